@@ -1,0 +1,47 @@
+# Build helpers shared by every folder.
+#
+# pellmar_library(<name> [DIRS dir...] [DEPS target...] [PRIVATE_DEPS target...])
+#   One static library from the *.cpp files of the listed folders (relative to the
+#   calling CMakeLists.txt; default "."), named pellmar_<name>. A folder that has no
+#   sources yet gives an interface library, so dependants link either way.
+function(pellmar_library name)
+  cmake_parse_arguments(PL "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  if(NOT PL_DIRS)
+    set(PL_DIRS .)
+  endif()
+  set(sources)
+  foreach(dir ${PL_DIRS})
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
+    list(APPEND sources ${found})
+  endforeach()
+  set(target pellmar_${name})
+  set_property(GLOBAL APPEND PROPERTY PELLMAR_LIBRARIES ${target})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${PL_DEPS} PRIVATE ${PL_PRIVATE_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${PL_DEPS})
+  endif()
+endfunction()
+
+# pellmar_test(<folder> DEPS target...)
+#   One GoogleTest program from test/<folder>/*_test.cpp (plus the shared helpers in
+#   test/support), its cases registered with CTest. Skipped while the folder is empty.
+function(pellmar_test folder)
+  cmake_parse_arguments(PT "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  string(REPLACE "/" "_" exe "${folder}")
+  set(exe test_${exe})
+  add_executable(${exe} ${sources})
+  target_link_libraries(${exe} PRIVATE ${PT_DEPS} pellmar_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${exe}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PELLMAR_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+endfunction()
