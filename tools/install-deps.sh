@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl1.2-dev libmad0-dev libvorbisidec-dev zlib1g-dev
   libclang-rt-14-dev
+  sox lame vorbis-tools xvfb
 )
 
 missing=()
