@@ -22,5 +22,11 @@ if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null && sudo="sudo" || { echo "install-deps: need root to install: ${missing[*]}" >&2; exit 1; }
 fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+log=$(mktemp)
+echo "install-deps: installing ${missing[*]}" >&2
+if ! { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  rm -f "$log"
+  exit 1
+fi
+rm -f "$log"
