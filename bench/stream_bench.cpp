@@ -1,0 +1,105 @@
+// Integer reads in both byte orders from a memory stream and from a file.
+#include "common/file.h"
+#include "common/stream.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const uint32 kDataSize = 64 * 1024;
+
+std::vector<byte> &testData() {
+	static std::vector<byte> data;
+	if (data.empty()) {
+		data.resize(kDataSize);
+		for (uint32 i = 0; i < kDataSize; i++)
+			data[i] = (byte)(i * 7 + 3);
+	}
+	return data;
+}
+
+// The same bytes on disk, written once and removed at exit.
+class ScratchFile {
+public:
+	ScratchFile() {
+		char pattern[] = "/tmp/pellmar-bench-XXXXXX";
+		if (!mkdtemp(pattern))
+			return;
+		_dir = pattern;
+		FILE *f = fopen((_dir + "/data.bin").c_str(), "wb");
+		if (f) {
+			fwrite(testData().data(), 1, testData().size(), f);
+			fclose(f);
+		}
+	}
+	~ScratchFile() {
+		if (!_dir.empty()) {
+			unlink((_dir + "/data.bin").c_str());
+			rmdir(_dir.c_str());
+		}
+	}
+	const std::string &dir() const { return _dir; }
+
+private:
+	std::string _dir;
+};
+
+ScratchFile &scratch() {
+	static ScratchFile file;
+	return file;
+}
+
+enum Kind { kU16LE, kU16BE, kU32LE, kU32BE };
+
+// Reads the whole stream as integers of one kind.
+uint32 readAll(Common::SeekableReadStream &s, Kind kind) {
+	uint32 sum = 0;
+	const uint32 count = kDataSize / (kind <= kU16BE ? 2 : 4);
+	for (uint32 i = 0; i < count; i++) {
+		switch (kind) {
+		case kU16LE: sum += s.readUint16LE(); break;
+		case kU16BE: sum += s.readUint16BE(); break;
+		case kU32LE: sum += s.readUint32LE(); break;
+		case kU32BE: sum += s.readUint32BE(); break;
+		}
+	}
+	return sum;
+}
+
+void BM_MemoryStreamInts(benchmark::State &state, Kind kind) {
+	Common::MemoryReadStream s(testData().data(), kDataSize);
+	for (auto _ : state) {
+		s.seek(0);
+		benchmark::DoNotOptimize(readAll(s, kind));
+	}
+	state.SetBytesProcessed((int64_t)state.iterations() * kDataSize);
+}
+BENCHMARK_CAPTURE(BM_MemoryStreamInts, u16le, kU16LE);
+BENCHMARK_CAPTURE(BM_MemoryStreamInts, u16be, kU16BE);
+BENCHMARK_CAPTURE(BM_MemoryStreamInts, u32le, kU32LE);
+BENCHMARK_CAPTURE(BM_MemoryStreamInts, u32be, kU32BE);
+
+void BM_FileStreamInts(benchmark::State &state, Kind kind) {
+	Common::File f;
+	if (!f.open("data.bin", Common::File::kFileReadMode, scratch().dir().c_str())) {
+		state.SkipWithError("cannot open the scratch file");
+		return;
+	}
+	for (auto _ : state) {
+		f.seek(0);
+		benchmark::DoNotOptimize(readAll(f, kind));
+	}
+	state.SetBytesProcessed((int64_t)state.iterations() * kDataSize);
+}
+BENCHMARK_CAPTURE(BM_FileStreamInts, u16le, kU16LE);
+BENCHMARK_CAPTURE(BM_FileStreamInts, u16be, kU16BE);
+BENCHMARK_CAPTURE(BM_FileStreamInts, u32le, kU32LE);
+BENCHMARK_CAPTURE(BM_FileStreamInts, u32be, kU32BE);
+
+} // End of anonymous namespace

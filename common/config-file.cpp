@@ -1,0 +1,357 @@
+// General ini files: reading, editing and writing back, and the safe file replacement.
+#include "common/config-file.h"
+
+#include "common/debug.h"
+#include "common/file.h"
+#include "common/stream.h"
+
+#include <cassert>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Common {
+
+namespace {
+
+// ASCII only, whatever the locale.
+bool isNameChar(char c) {
+	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+bool isBlank(char c) {
+	return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool sameName(const String &a, const String &b) {
+	return strcasecmp(a.c_str(), b.c_str()) == 0;
+}
+
+// A value holding a line break would come back as a second, malformed line.
+bool holdsLineBreak(const String &s) {
+	return strpbrk(s.c_str(), "\r\n") != nullptr;
+}
+
+void appendText(std::string &out, const String &s) {
+	out.append(s.c_str());
+}
+
+void writeSections(const ConfigFile::SectionList &sections, std::string &out) {
+	for (ConfigFile::SectionList::const_iterator s = sections.begin(); s != sections.end(); ++s) {
+		appendText(out, s->comment);
+		out += '[';
+		appendText(out, s->name);
+		out += "]\n";
+		for (ConfigFile::KeyValueList::const_iterator kv = s->keys.begin(); kv != s->keys.end(); ++kv) {
+			if (holdsLineBreak(kv->value)) {
+				warning("Not saving key '%s' of section '%s': its value holds a line break", kv->key.c_str(), s->name.c_str());
+				continue;
+			}
+			appendText(out, kv->comment);
+			appendText(out, kv->key);
+			out += '=';
+			appendText(out, kv->value);
+			out += '\n';
+		}
+	}
+}
+
+} // End of anonymous namespace
+
+const ConfigFile::KeyValue *ConfigFile::Section::getKey(const String &key) const {
+	for (KeyValueList::const_iterator i = keys.begin(); i != keys.end(); ++i) {
+		if (sameName(i->key, key))
+			return &(*i);
+	}
+	return nullptr;
+}
+
+bool ConfigFile::Section::hasKey(const String &key) const {
+	return getKey(key) != nullptr;
+}
+
+void ConfigFile::Section::setKey(const String &key, const String &value) {
+	for (KeyValueList::iterator i = keys.begin(); i != keys.end(); ++i) {
+		if (sameName(i->key, key)) {
+			i->value = value;
+			return;
+		}
+	}
+	KeyValue kv;
+	kv.key = key;
+	kv.value = value;
+	keys.push_back(kv);
+}
+
+void ConfigFile::Section::removeKey(const String &key) {
+	for (KeyValueList::iterator i = keys.begin(); i != keys.end(); ++i) {
+		if (sameName(i->key, key)) {
+			keys.erase(i);
+			return;
+		}
+	}
+}
+
+ConfigFile::ConfigFile() {
+}
+
+ConfigFile::~ConfigFile() {
+}
+
+bool ConfigFile::isValidName(const String &name) {
+	for (const char *p = name.c_str(); *p; p++) {
+		if (!isNameChar(*p))
+			return false;
+	}
+	return true;
+}
+
+void ConfigFile::clear() {
+	_sections.clear();
+}
+
+bool ConfigFile::loadFromFile(const String &filename) {
+	File file;
+	if (!file.open(filename.c_str(), File::kFileReadMode))
+		return false;
+	return loadFromStream(file);
+}
+
+bool ConfigFile::saveToFile(const String &filename) {
+	std::string text;
+	writeSections(_sections, text);
+	if (!replaceFileContents(filename, text.data(), text.size())) {
+		warning("Unable to write configuration file: %s", filename.c_str());
+		return false;
+	}
+	return true;
+}
+
+bool ConfigFile::loadFromStream(SeekableReadStream &stream) {
+	// Comment lines wait here for the header or key line they belong to. Kept in a
+	// std::string: a run of many short appends to a String is quadratic.
+	std::string comment;
+	// Where keys go; null before the first header and after an empty one "[]".
+	Section *current = nullptr;
+	int lineno = 0;
+	String line;
+
+	while (!stream.eos()) {
+		lineno++;
+		if (!stream.readLine(line))
+			break;
+		const char *text = line.c_str();
+
+		if (text[0] == '#' || text[0] == '(') {
+			comment.append(text, line.size());
+			comment += '\n';
+		} else if (text[0] == '[') {
+			const char *p = text + 1;
+			while (isNameChar(*p))
+				p++;
+			if (*p == 0)
+				error("Config file buggy: missing ] in line %d", lineno);
+			if (*p != ']')
+				error("Config file buggy: Invalid character '%c' occured in section name in line %d", *p, lineno);
+
+			String name(text + 1, (int)(p - text - 1));
+			current = nullptr;
+			// A section without a name is never stored; its comment goes with it.
+			if (!name.isEmpty()) {
+				Section section;
+				section.name = name;
+				section.comment = String(comment.data(), (int)comment.size());
+				_sections.push_back(section);
+				current = &_sections.back();
+			}
+			comment.clear();
+		} else {
+			const char *start = text;
+			const char *end = text + line.size();
+			while (start < end && isBlank(*start))
+				start++;
+			while (end > start && isBlank(end[-1]))
+				end--;
+			if (start == end)
+				continue;
+
+			if (!current)
+				error("Config file buggy: Key/value pair found outside a section in line %d", lineno);
+			const char *eq = (const char *)memchr(start, '=', end - start);
+			if (!eq)
+				error("Config file buggy: Junk found in line line %d: '%s'", lineno, String(start, (int)(end - start)).c_str());
+
+			const char *keyEnd = eq;
+			while (keyEnd > start && isBlank(keyEnd[-1]))
+				keyEnd--;
+			const char *value = eq + 1;
+			while (value < end && isBlank(*value))
+				value++;
+
+			KeyValue kv;
+			kv.key = String(start, (int)(keyEnd - start));
+			// setKey and getKey could never reach such a key; it goes with its comment.
+			if (!isValidName(kv.key)) {
+				warning("Config file buggy: Skipped key with invalid name '%s' in line %d", kv.key.c_str(), lineno);
+				comment.clear();
+				continue;
+			}
+			kv.value = String(value, (int)(end - value));
+			kv.comment = String(comment.data(), (int)comment.size());
+			comment.clear();
+			current->keys.push_back(kv);
+		}
+	}
+
+	// A file reports its end through the error flag too; only a failure before it counts.
+	return !stream.hasIoError() || stream.eos();
+}
+
+bool ConfigFile::saveToStream(WriteStream &stream) {
+	std::string text;
+	writeSections(_sections, text);
+	uint32 written = stream.write(text.data(), (uint32)text.size());
+	return !stream.hasIoError() && written == text.size();
+}
+
+ConfigFile::Section *ConfigFile::getSection(const String &section) {
+	for (SectionList::iterator i = _sections.begin(); i != _sections.end(); ++i) {
+		if (sameName(i->name, section))
+			return &(*i);
+	}
+	return nullptr;
+}
+
+const ConfigFile::Section *ConfigFile::getSection(const String &section) const {
+	for (SectionList::const_iterator i = _sections.begin(); i != _sections.end(); ++i) {
+		if (sameName(i->name, section))
+			return &(*i);
+	}
+	return nullptr;
+}
+
+bool ConfigFile::hasSection(const String &section) const {
+	assert(isValidName(section));
+	return getSection(section) != nullptr;
+}
+
+void ConfigFile::removeSection(const String &section) {
+	assert(isValidName(section));
+	for (SectionList::iterator i = _sections.begin(); i != _sections.end(); ++i) {
+		if (sameName(i->name, section)) {
+			_sections.erase(i);
+			return;
+		}
+	}
+}
+
+void ConfigFile::renameSection(const String &oldName, const String &newName) {
+	assert(isValidName(oldName));
+	assert(isValidName(newName));
+	Section *s = getSection(oldName);
+	if (s)
+		s->name = newName;
+}
+
+bool ConfigFile::hasKey(const String &key, const String &section) const {
+	assert(isValidName(key));
+	assert(isValidName(section));
+	const Section *s = getSection(section);
+	return s && s->hasKey(key);
+}
+
+bool ConfigFile::getKey(const String &key, const String &section, String &value) const {
+	assert(isValidName(key));
+	assert(isValidName(section));
+	const Section *s = getSection(section);
+	if (!s)
+		return false;
+	const KeyValue *kv = s->getKey(key);
+	if (!kv)
+		return false;
+	value = kv->value;
+	return true;
+}
+
+void ConfigFile::setKey(const String &key, const String &section, const String &value) {
+	assert(isValidName(key));
+	assert(isValidName(section));
+	Section *s = getSection(section);
+	if (s) {
+		s->setKey(key, value);
+		return;
+	}
+	Section newSection;
+	newSection.name = section;
+	newSection.setKey(key, value);
+	_sections.push_back(newSection);
+}
+
+void ConfigFile::removeKey(const String &key, const String &section) {
+	assert(isValidName(key));
+	assert(isValidName(section));
+	Section *s = getSection(section);
+	if (s)
+		s->removeKey(key);
+}
+
+bool replaceFileContents(const String &path, const char *data, size_t size) {
+	if (path.isEmpty())
+		return false;
+
+	// Through a symbolic link the file it names is replaced, and the link stays.
+	std::string target = path.c_str();
+	char *resolved = realpath(path.c_str(), nullptr);
+	if (resolved) {
+		target = resolved;
+		free(resolved);
+	}
+
+	// The old file's permissions carry over; a new file gets what fopen would give it.
+	mode_t mode;
+	struct stat st;
+	if (stat(target.c_str(), &st) == 0) {
+		mode = st.st_mode & 07777;
+	} else {
+		mode_t mask = umask(0);
+		umask(mask);
+		mode = 0666 & ~mask;
+	}
+
+	std::string temp = target + ".XXXXXX";
+	int fd = mkstemp(&temp[0]);
+	if (fd < 0)
+		return false;
+	// Failing to set the mode loses nothing; go on.
+	(void)fchmod(fd, mode);
+
+	bool ok = true;
+	size_t done = 0;
+	while (done < size) {
+		ssize_t n = ::write(fd, data + done, size - done);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0) {
+			ok = false;
+			break;
+		}
+		done += (size_t)n;
+	}
+	if (ok && fsync(fd) != 0)
+		ok = false;
+	if (::close(fd) != 0)
+		ok = false;
+	if (ok && rename(temp.c_str(), target.c_str()) != 0)
+		ok = false;
+	if (!ok) {
+		unlink(temp.c_str());
+		return false;
+	}
+	return true;
+}
+
+} // End of namespace Common
