@@ -1,0 +1,176 @@
+// The timer manager: slots, intervals, catching up and removal.
+#include "common/timer.h"
+
+#include "support/recording_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using TestSupport::RecordingSystem;
+using TestSupport::recordingSystem;
+
+int s_countA = 0;
+int s_countB = 0;
+
+void procA(void *refCon) {
+	s_countA++;
+	if (refCon)
+		(*static_cast<int *>(refCon))++;
+}
+
+void procB(void *) {
+	s_countB++;
+}
+
+void removesItself(void *) {
+	s_countA++;
+	g_timer->removeTimerProc(removesItself);
+}
+
+void installsB(void *) {
+	s_countA++;
+	g_timer->installTimerProc(procB, 10000, nullptr);
+	g_timer->removeTimerProc(installsB);
+}
+
+class TimerTest : public testing::Test {
+protected:
+	void SetUp() override {
+		s_countA = s_countB = 0;
+		_rec = &recordingSystem();
+		_rec->millis = 1000;
+		_timer = new Common::Timer(_rec);
+	}
+	void TearDown() override {
+		delete _timer;
+	}
+	// One platform callback ms milliseconds after the previous one.
+	void tick(uint32 ms) {
+		_rec->advanceMillis(ms);
+		_rec->fireTimer();
+	}
+
+	RecordingSystem *_rec;
+	Common::Timer *_timer;
+};
+
+TEST_F(TimerTest, OwnsThePlatformCallback) {
+	EXPECT_EQ(g_timer, _timer);
+	ASSERT_NE(_rec->timerProc, nullptr);
+	EXPECT_EQ(_rec->timerInterval, 10);
+	tick(10);
+	EXPECT_EQ(_rec->timerInterval, 10);
+	delete _timer;
+	_timer = nullptr;
+	EXPECT_EQ(_rec->timerProc, nullptr);
+	EXPECT_EQ(_rec->timerInterval, 0);
+	EXPECT_EQ(_rec->log.back(), "setTimerCallback null 0");
+	EXPECT_EQ(g_timer, nullptr);
+}
+
+TEST_F(TimerTest, IntervalsAgainstTenMillisecondCallbacks) {
+	struct Case {
+		int32 interval;
+		int callbacks;
+		int calls;
+	} cases[] = {
+		{10000, 1, 1}, {10000, 5, 5}, {20000, 1, 0}, {20000, 2, 1}, {20000, 7, 3}, {1000, 1, 10}, {1000, 3, 30},
+	};
+	for (const Case &c : cases) {
+		s_countA = 0;
+		ASSERT_TRUE(_timer->installTimerProc(procA, c.interval, nullptr));
+		for (int i = 0; i < c.callbacks; i++)
+			tick(10);
+		EXPECT_EQ(s_countA, c.calls) << c.interval << " us, " << c.callbacks << " callbacks";
+		_timer->removeTimerProc(procA);
+	}
+}
+
+TEST_F(TimerTest, LateCallbackCatchesUpAndKeepsThePhase) {
+	int calls = 0;
+	ASSERT_TRUE(_timer->installTimerProc(procA, 10000, &calls));
+	tick(35);
+	EXPECT_EQ(calls, 3); // -25,000 -> -15,000, -5,000, +5,000
+	tick(4);
+	EXPECT_EQ(calls, 3); // 1,000 left
+	tick(1);
+	EXPECT_EQ(calls, 4);
+}
+
+TEST_F(TimerTest, EightSlotsAtMost) {
+	for (int i = 0; i < 8; i++)
+		EXPECT_TRUE(_timer->installTimerProc(procA, 10000, nullptr)) << "slot " << i;
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(_timer->installTimerProc(procB, 10000, nullptr));
+	EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: Couldn't find free timer slot!!\n");
+	tick(10);
+	EXPECT_EQ(s_countA, 8);
+	EXPECT_EQ(s_countB, 0);
+	// One removal frees all eight.
+	_timer->removeTimerProc(procA);
+	EXPECT_TRUE(_timer->installTimerProc(procB, 10000, nullptr));
+}
+
+TEST_F(TimerTest, RemovalOfTwinsAndOfUnknownProcedures) {
+	ASSERT_TRUE(_timer->installTimerProc(procA, 10000, nullptr));
+	ASSERT_TRUE(_timer->installTimerProc(procA, 10000, nullptr));
+	ASSERT_TRUE(_timer->installTimerProc(procB, 10000, nullptr));
+	tick(10);
+	EXPECT_EQ(s_countA, 2);
+	EXPECT_EQ(s_countB, 1);
+	_timer->removeTimerProc(removesItself); // held by no slot
+	tick(10);
+	EXPECT_EQ(s_countA, 4);
+	EXPECT_EQ(s_countB, 2);
+	_timer->removeTimerProc(procA);
+	tick(10);
+	EXPECT_EQ(s_countA, 4);
+	EXPECT_EQ(s_countB, 3);
+}
+
+TEST_F(TimerTest, ProcedureThatRemovesItselfStopsAtOnce) {
+	ASSERT_TRUE(_timer->installTimerProc(removesItself, 10000, nullptr));
+	tick(50); // five calls due, but the first removes it
+	EXPECT_EQ(s_countA, 1);
+	tick(10);
+	EXPECT_EQ(s_countA, 1);
+}
+
+TEST_F(TimerTest, ProcedureMayInstallAnother) {
+	ASSERT_TRUE(_timer->installTimerProc(installsB, 10000, nullptr));
+	tick(10);
+	EXPECT_EQ(s_countA, 1);
+	// The new slot comes later in the same pass, so it already runs in this callback.
+	EXPECT_EQ(s_countB, 1);
+	tick(10);
+	tick(10);
+	EXPECT_EQ(s_countA, 1);
+	EXPECT_EQ(s_countB, 3);
+}
+
+TEST_F(TimerTest, DestructionClearsEverySlot) {
+	ASSERT_TRUE(_timer->installTimerProc(procA, 10000, nullptr));
+	delete _timer;
+	_timer = new Common::Timer(_rec);
+	tick(10);
+	EXPECT_EQ(s_countA, 0);
+}
+
+TEST_F(TimerTest, HandlerWithoutTimerEndsThePlatformTimer) {
+	OSystem::TimerProc proc = _rec->timerProc;
+	delete _timer;
+	_timer = nullptr;
+	EXPECT_EQ(proc(10), 0);
+}
+
+using TimerDeathTest = TimerTest;
+
+TEST_F(TimerDeathTest, IntervalMustBePositive) {
+	EXPECT_DEATH(_timer->installTimerProc(procA, 0, nullptr), "interval > 0");
+	EXPECT_DEATH(_timer->installTimerProc(procA, -10, nullptr), "interval > 0");
+}
+
+} // End of anonymous namespace
