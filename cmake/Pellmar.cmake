@@ -5,14 +5,19 @@
 #   calling CMakeLists.txt; default "."), named pellmar_<name>. A folder that has no
 #   sources yet gives an interface library, so dependants link either way.
 function(pellmar_library name)
-  cmake_parse_arguments(PL "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(PL "" "" "DIRS;DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   if(NOT PL_DIRS)
     set(PL_DIRS .)
   endif()
   set(sources)
   foreach(dir ${PL_DIRS})
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.c)
+    get_filename_component(absdir ${CMAKE_CURRENT_SOURCE_DIR}/${dir} ABSOLUTE)
+    file(GLOB found CONFIGURE_DEPENDS ${absdir}/*.cpp ${absdir}/*.c)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(excluded ${PL_EXCLUDE})
+    get_filename_component(absexcluded ${CMAKE_CURRENT_SOURCE_DIR}/${excluded} ABSOLUTE)
+    list(REMOVE_ITEM sources ${absexcluded})
   endforeach()
   set(target pellmar_${name})
   set_property(GLOBAL APPEND PROPERTY PELLMAR_LIBRARIES ${target})
@@ -44,4 +49,18 @@ function(pellmar_test folder)
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PELLMAR_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+endfunction()
+
+# pellmar_engine(<name> [ZOTH] [DIRS ...] [DEPS ...])
+#   An engine's library, as pellmar_library, that the programs link and register.
+#   ZOTH: the older build pellmar-zoth has this engine too.
+#   The engine's one public header <name>/<name>.h declares its registration function
+#   <Name>_registerPlugin (see base/engine-list.cpp).
+function(pellmar_engine name)
+  cmake_parse_arguments(PE "ZOTH" "" "" ${ARGN})
+  pellmar_library(${name} ${PE_UNPARSED_ARGUMENTS})
+  set_property(GLOBAL APPEND PROPERTY PELLMAR_ENGINES ${name})
+  if(PE_ZOTH)
+    set_property(GLOBAL APPEND PROPERTY PELLMAR_ZOTH_ENGINES ${name})
+  endif()
 endfunction()
