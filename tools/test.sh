@@ -7,9 +7,7 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh
 
 games=${PELLMAR_GAMES:-$HOME/.cache/pellmar-games}
-if [ -x ../shared/games/fetch-freeware ]; then
-  ../shared/games/fetch-freeware "$games" >/dev/null 2>&1 || echo "test: freeware game data not fetched; their tests will be skipped" >&2
-fi
+tools/fetch-games.sh "$games" >/dev/null 2>&1 || echo "test: freeware game data not fetched; their tests will be skipped" >&2
 export PELLMAR_GAMES="$games"
 
 jobs=$(nproc)
