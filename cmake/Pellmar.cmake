@@ -44,11 +44,10 @@ function(pellmar_test folder)
   string(REPLACE "/" "_" exe "${folder}")
   set(exe test_${exe})
   add_executable(${exe} ${sources})
-  target_link_libraries(${exe} PRIVATE ${PT_DEPS} pellmar_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${exe} PRIVATE ${PT_DEPS} pellmar_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${exe}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;PELLMAR_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+    DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # pellmar_engine(<name> [ZOTH] [DIRS ...] [DEPS ...])

@@ -1,0 +1,1238 @@
+// The back end's picture side: game screen, overlay, palettes, cursor, dirty
+// rectangles, the screen update, graphics transactions and screenshots.
+#include "backends/gp2x/sdl-system.h"
+
+#include "backends/gp2x/korean-overlay.h"
+#include "backends/gp2x/pixel-convert.h"
+#include "common/debug.h"
+#include "graphics/surface.h"
+
+#include <cassert>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <initializer_list>
+#include <unistd.h>
+
+namespace {
+
+const OSystem::GraphicsMode kGraphicsModes[] = {
+    {"1x", "Normal (no scaling)", 0},
+    {nullptr, nullptr, 0}};
+
+// The transparent colour of the cursor surfaces.
+const Uint32 kCursorColorKey = 1;
+const uint32 kPointerStepDelay = 25;
+
+// Holds an SDL mutex for a scope (SDL's mutexes may be locked again by their holder).
+class GraphicsLock {
+public:
+	explicit GraphicsLock(OSystem::MutexRef mutex)
+	    : _mutex((SDL_mutex *)mutex) {
+		if (_mutex)
+			SDL_mutexP(_mutex);
+	}
+	~GraphicsLock() {
+		if (_mutex)
+			SDL_mutexV(_mutex);
+	}
+
+private:
+	SDL_mutex *_mutex;
+};
+
+void lockSurface(SDL_Surface *s) {
+	if (SDL_LockSurface(s) == -1)
+		error("SDL_LockSurface failed: %s", SDL_GetError());
+}
+
+SDL_Surface *createSurface16(int w, int h, Uint32 flags, const SDL_Surface *like) {
+	if (like)
+		return SDL_CreateRGBSurface(flags, w, h, 16, like->format->Rmask, like->format->Gmask, like->format->Bmask, like->format->Amask);
+	return SDL_CreateRGBSurface(flags, w, h, 16, 0xF800, 0x07E0, 0x001F, 0);
+}
+
+int clampScale(int s) {
+	return s < 1 ? 1 : s > 3 ? 3
+	                         : s;
+}
+
+// Copies rows between two surfaces of the same depth, clipped to the smaller.
+void copySurfaceRows(SDL_Surface *from, SDL_Surface *to) {
+	const int w = from->w < to->w ? from->w : to->w;
+	const int h = from->h < to->h ? from->h : to->h;
+	const int bytes = w * from->format->BytesPerPixel;
+	lockSurface(from);
+	lockSurface(to);
+	for (int y = 0; y < h; ++y)
+		memcpy((byte *)to->pixels + y * to->pitch, (const byte *)from->pixels + y * from->pitch, bytes);
+	SDL_UnlockSurface(to);
+	SDL_UnlockSurface(from);
+}
+
+} // End of anonymous namespace
+
+const OSystem::GraphicsMode *OSystem_SDL::getSupportedGraphicsModes() const {
+	return kGraphicsModes;
+}
+
+int OSystem_SDL::getDefaultGraphicsMode() const {
+	return 0;
+}
+
+int OSystem_SDL::getGraphicsMode() const {
+	assert(_transactionMode == kTransactionNone);
+	return _graphicsMode;
+}
+
+void OSystem_SDL::beginGFXTransaction() {
+	assert(_transactionMode == kTransactionNone);
+	_transactionMode = kTransactionActive;
+	_pendingChanges.modeChanged = false;
+	_pendingChanges.sizeChanged = false;
+	_pendingChanges.aspectChanged = false;
+	_pendingChanges.fullscreenChanged = false;
+	_pendingChanges.needReload = false;
+	_pendingChanges.needRedraw = false;
+	_pendingChanges.needRebuild = false;
+	_pendingChanges.modeRequested = false;
+}
+
+void OSystem_SDL::endGFXTransaction() {
+	if (_pendingChanges.modeRequested)
+		setGraphicsMode(0);
+	assert(_transactionMode == kTransactionActive);
+	_transactionMode = kTransactionCommit;
+
+	if (_pendingChanges.modeChanged)
+		setGraphicsMode(_pendingChanges.mode);
+	if (_pendingChanges.sizeChanged)
+		initSize(_pendingChanges.width, _pendingChanges.height, _pendingChanges.overlayScale);
+	if (_pendingChanges.aspectChanged)
+		setAspectRatioCorrection(_pendingChanges.aspect);
+
+	if (_pendingChanges.needRebuild) {
+		unloadGFXMode();
+		loadGFXMode();
+		clearOverlay();
+	} else if (!_pendingChanges.fullscreenChanged) {
+		if (_pendingChanges.needReload)
+			reloadGFXMode();
+		else if (_pendingChanges.needRedraw)
+			internUpdateScreen();
+	}
+	if (_pendingChanges.fullscreenChanged)
+		setFullscreenMode(_pendingChanges.fullscreen);
+
+	_transactionMode = kTransactionNone;
+}
+
+bool OSystem_SDL::setGraphicsMode(int mode) {
+	GraphicsLock lock(_graphicsMutex);
+	if (mode != 0) {
+		warning("unknown gfx mode %d, using normal mode(%d)", mode, 0);
+		mode = 0;
+	}
+	_pendingChanges.modeRequested = true;
+	_graphicsMode = 0;
+	_scalerProc = Normal1x;
+
+	if (_transactionMode == kTransactionActive) {
+		_pendingChanges.mode = 0;
+		_pendingChanges.modeChanged = true;
+		if (_scaleFactor != 1) {
+			_pendingChanges.needReload = true;
+			_scaleFactor = 1;
+		}
+		_pendingChanges.needRedraw = true;
+		return true;
+	}
+
+	if (_scaleFactor != 1) {
+		_scaleFactor = 1;
+		assert(_transactionMode != kTransactionCommit);
+		reloadGFXMode();
+	}
+	if (!_screen)
+		return true;
+	_forceFullRedraw = true;
+	blitCursor();
+	if (_transactionMode != kTransactionCommit)
+		internUpdateScreen();
+	_screenChangePending = true;
+	return true;
+}
+
+void OSystem_SDL::initSize(uint w, uint h, int overlayScale) {
+	(void)overlayScale;
+	if ((int)w == _screenWidth && (int)h == _screenHeight && _overlayScale == 1 && _transactionMode != kTransactionCommit)
+		return;
+
+	_screenWidth = w;
+	_screenHeight = h;
+	_overlayScale = 1;
+	_overlayWidth = w;
+	_overlayHeight = h;
+	_checksumCount = (int)(w * h / 64);
+
+	if (_transactionMode == kTransactionActive) {
+		_pendingChanges.width = w;
+		_pendingChanges.height = h;
+		_pendingChanges.overlayScale = 1;
+		_pendingChanges.sizeChanged = true;
+		_pendingChanges.needRebuild = true;
+		return;
+	}
+
+	free(_blockChecksums);
+	_blockChecksums = (uint32 *)calloc((size_t)_checksumCount * 2 + 1, sizeof(uint32));
+	assert(_blockChecksums);
+	_checksumsValid = false;
+
+	if (_transactionMode != kTransactionCommit) {
+		unloadGFXMode();
+		loadGFXMode();
+		clearOverlay();
+	}
+}
+
+int16 OSystem_SDL::getHeight() {
+	return (int16)_screenHeight;
+}
+
+int16 OSystem_SDL::getWidth() {
+	return (int16)_screenWidth;
+}
+
+int16 OSystem_SDL::getOverlayHeight() {
+	return (int16)_overlayHeight;
+}
+
+int16 OSystem_SDL::getOverlayWidth() {
+	return (int16)_overlayWidth;
+}
+
+int OSystem_SDL::screenToOverlayX(int x) {
+	return x * _overlayScale;
+}
+
+int OSystem_SDL::screenToOverlayY(int y) {
+	return y * _overlayScale;
+}
+
+int OSystem_SDL::overlayToScreenX(int x) {
+	return x / _overlayScale;
+}
+
+int OSystem_SDL::overlayToScreenY(int y) {
+	return y / _overlayScale;
+}
+
+void OSystem_SDL::loadGFXMode() {
+	assert(_inited);
+	_forceFullRedraw = true;
+	_dirtyFlags |= kDirtyWiden;
+
+	if (_screenHeight != 200)
+		_aspectCorrection = false;
+
+	_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, _screenWidth, _screenHeight, 8, 0, 0, 0, 0);
+	if (!_screen)
+		error("allocating _screen failed");
+	setScreenColors(0, 256);
+
+	_hwscreen = SDL_SetVideoMode(kDisplayWidth, kDisplayHeight, 16, SDL_FULLSCREEN);
+	if (!_hwscreen) {
+		warning("SDL_SetVideoMode says we can't switch to that mode");
+		quit();
+		return;
+	}
+
+	setScalerPixelFormat(_hwscreen->format->Rmask == 0x7C00 ? 555 : 565);
+
+	_tmpscreen = createSurface16(_screenWidth + 3, _screenHeight + 3, SDL_SWSURFACE, _hwscreen);
+	if (!_tmpscreen)
+		error("allocating _tmpscreen failed");
+	_overlayscreen = createSurface16(_overlayWidth, _overlayHeight, SDL_SWSURFACE, _hwscreen);
+	if (!_overlayscreen)
+		error("allocating _overlayscreen failed");
+	_tmpscreen2 = createSurface16(_overlayWidth + 3, _overlayHeight + 3, SDL_SWSURFACE, _hwscreen);
+	if (!_tmpscreen2)
+		error("allocating _tmpscreen2 failed");
+
+	// The palette table follows the work surface's pixel layout.
+	setScreenColors(0, 256);
+
+	Gp2x::VirtualPointer &p = _input.pointer();
+	p.xMax = (int16)(_screenWidth * _scaleFactor - 1);
+	p.yMax = (int16)((_aspectCorrection ? kDisplayHeight * _scaleFactor : _screenHeight * _scaleFactor) - 1);
+	p.stepDelay = kPointerStepDelay;
+	p.lastStep = 0;
+}
+
+void OSystem_SDL::unloadGFXMode() {
+	SDL_Surface **surfaces[] = {&_screen, &_hwscreen, &_tmpscreen, &_tmpscreen2, &_overlayscreen};
+	for (SDL_Surface **s : surfaces) {
+		if (*s) {
+			SDL_FreeSurface(*s);
+			*s = nullptr;
+		}
+	}
+}
+
+void OSystem_SDL::reloadGFXMode() {
+	if (!_screen)
+		return;
+	SDL_Surface *oldScreen = _screen;
+	SDL_Surface *oldOverlay = _overlayscreen;
+	_screen = nullptr;
+	_overlayscreen = nullptr;
+	SDL_Surface **surfaces[] = {&_hwscreen, &_tmpscreen, &_tmpscreen2};
+	for (SDL_Surface **s : surfaces) {
+		if (*s) {
+			SDL_FreeSurface(*s);
+			*s = nullptr;
+		}
+	}
+
+	loadGFXMode();
+	setScreenColors(0, 256);
+	copySurfaceRows(oldScreen, _screen);
+	if (oldOverlay) {
+		copySurfaceRows(oldOverlay, _overlayscreen);
+		SDL_FreeSurface(oldOverlay);
+	}
+	SDL_FreeSurface(oldScreen);
+
+	blitCursor();
+	internUpdateScreen();
+	_screenChangePending = true;
+}
+
+void OSystem_SDL::setScreenColors(uint from, uint to) {
+	if (!_screen)
+		return;
+	SDL_Color colors[256];
+	for (uint i = from; i < to; ++i) {
+		const byte *c = _gamePalette + i * 4;
+		colors[i - from].r = c[0];
+		colors[i - from].g = c[1];
+		colors[i - from].b = c[2];
+		colors[i - from].unused = 0;
+	}
+	SDL_SetColors(_screen, colors, from, to - from);
+	const SDL_Surface *work = _tmpscreen ? _tmpscreen : _hwscreen;
+	if (work) {
+		for (uint i = from; i < to; ++i) {
+			const byte *c = _gamePalette + i * 4;
+			_screenLut[i] = (uint16)SDL_MapRGB(work->format, c[0], c[1], c[2]);
+		}
+	}
+}
+
+void OSystem_SDL::setFullscreenMode(bool enable) {
+	GraphicsLock lock(_graphicsMutex);
+	if (enable == _fullscreen && _transactionMode != kTransactionCommit)
+		return;
+	_fullscreen = enable;
+	if (_transactionMode == kTransactionActive) {
+		_pendingChanges.fullscreen = enable;
+		_pendingChanges.fullscreenChanged = true;
+		_pendingChanges.needReload = true;
+		return;
+	}
+	assert(_hwscreen != 0);
+	if (SDL_WM_ToggleFullScreen(_hwscreen)) {
+		internUpdateScreen();
+		_screenChangePending = true;
+	} else {
+		reloadGFXMode();
+	}
+}
+
+void OSystem_SDL::setAspectRatioCorrection(bool enable) {
+	GraphicsLock lock(_graphicsMutex);
+	if (!((_screenHeight == 200 && enable != _aspectCorrection) || _transactionMode == kTransactionCommit))
+		return;
+	_aspectCorrection = enable;
+	if (_transactionMode == kTransactionActive) {
+		_pendingChanges.aspect = enable;
+		_pendingChanges.aspectChanged = true;
+		_pendingChanges.needReload = true;
+		return;
+	}
+	if (_transactionMode != kTransactionCommit)
+		reloadGFXMode();
+	_screenChangePending = true;
+}
+
+void OSystem_SDL::setPalette(const byte *colors, uint start, uint num) {
+	assert(colors);
+	if (start >= 256)
+		return;
+	if (num > 256 - start)
+		num = 256 - start;
+	for (uint i = 0; i < num; ++i) {
+		byte *c = _gamePalette + (start + i) * 4;
+		c[0] = colors[i * 4];
+		c[1] = colors[i * 4 + 1];
+		c[2] = colors[i * 4 + 2];
+	}
+	if (start < _paletteChangedFrom)
+		_paletteChangedFrom = start;
+	if (start + num > _paletteChangedTo)
+		_paletteChangedTo = start + num;
+	if (!_overlayVisible && (!_cursorOwnPalette || _cursorPaletteDisabled))
+		blitCursor();
+}
+
+void OSystem_SDL::grabPalette(byte *colors, uint start, uint num) {
+	assert(colors);
+	if (start >= 256)
+		return;
+	if (num > 256 - start)
+		num = 256 - start;
+	for (uint i = 0; i < num; ++i) {
+		const byte *c = _gamePalette + (start + i) * 4;
+		colors[i * 4] = c[0];
+		colors[i * 4 + 1] = c[1];
+		colors[i * 4 + 2] = c[2];
+		colors[i * 4 + 3] = 255;
+	}
+}
+
+namespace {
+
+// Cuts a source rectangle (pitch in elements of T) to [0, areaW) x [0, areaH), moving the
+// source pointer with it; false when nothing is left.
+template<typename T>
+bool clipToArea(const T *&buf, int pitch, int &x, int &y, int &w, int &h, int areaW, int areaH) {
+	if (x < 0) {
+		w += x;
+		buf -= x;
+		x = 0;
+	}
+	if (y < 0) {
+		h += y;
+		buf -= y * pitch;
+		y = 0;
+	}
+	if (w > areaW - x)
+		w = areaW - x;
+	if (h > areaH - y)
+		h = areaH - y;
+	return w > 0 && h > 0;
+}
+
+} // End of anonymous namespace
+
+void OSystem_SDL::copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) {
+	assert(_transactionMode == kTransactionNone);
+	assert(buf);
+	if (!_screen)
+		return;
+	GraphicsLock lock(_graphicsMutex);
+
+	if (!clipToArea(buf, pitch, x, y, w, h, _screenWidth, _screenHeight))
+		return;
+
+	if (((uintptr_t)buf & 3) == 0 && pitch == _screenWidth && x == 0 && y == 0 && w == _screenWidth &&
+	    h == _screenHeight && (_dirtyFlags & kDirtyAuto)) {
+		addDirtyRgnAuto(buf);
+	} else {
+		_checksumsValid = false;
+		addDirtyRect(x, y, w, h, false);
+	}
+
+	lockSurface(_screen);
+	byte *dst = (byte *)_screen->pixels + y * _screen->pitch + x;
+	if (pitch == w && w == _screenWidth && _screen->pitch == _screenWidth) {
+		memcpy(dst, buf, (size_t)w * h);
+	} else {
+		for (int i = 0; i < h; ++i) {
+			memcpy(dst, buf, w);
+			dst += _screen->pitch;
+			buf += pitch;
+		}
+	}
+	SDL_UnlockSurface(_screen);
+}
+
+bool OSystem_SDL::grabRawScreen(Graphics::Surface *surf) {
+	assert(surf);
+	GraphicsLock lock(_graphicsMutex);
+	if (!_screen)
+		return false;
+	surf->create((uint16)_screenWidth, (uint16)_screenHeight, 1);
+	lockSurface(_screen);
+	for (int y = 0; y < _screenHeight; ++y)
+		memcpy((byte *)surf->pixels + y * surf->pitch, (const byte *)_screen->pixels + y * _screen->pitch, _screenWidth);
+	SDL_UnlockSurface(_screen);
+	return true;
+}
+
+void OSystem_SDL::clearScreen() {
+	assert(_transactionMode == kTransactionNone);
+	if (!_screen)
+		return;
+	lockSurface(_screen);
+	for (int y = 0; y < _screenHeight; ++y)
+		memset((byte *)_screen->pixels + y * _screen->pitch, 0, _screenWidth);
+	SDL_UnlockSurface(_screen);
+}
+
+void OSystem_SDL::updateScreen() {
+	assert(_transactionMode == kTransactionNone);
+	GraphicsLock lock(_graphicsMutex);
+	internUpdateScreen();
+}
+
+void OSystem_SDL::setShakePos(int shakeOffset) {
+	assert(_transactionMode == kTransactionNone);
+	// Engines only shake downwards; other offsets would move the picture off the display.
+	if (shakeOffset < 0)
+		shakeOffset = 0;
+	if (shakeOffset > _screenHeight)
+		shakeOffset = _screenHeight;
+	_shakeWanted = shakeOffset;
+}
+
+void OSystem_SDL::showOverlay() {
+	assert(_transactionMode == kTransactionNone);
+	_overlayVisible = true;
+	clearOverlay();
+}
+
+void OSystem_SDL::hideOverlay() {
+	assert(_transactionMode == kTransactionNone);
+	_overlayVisible = false;
+	clearOverlay();
+	_forceFullRedraw = true;
+}
+
+void OSystem_SDL::clearOverlay() {
+	if (!_overlayVisible || !_screen || !_overlayscreen)
+		return;
+	GraphicsLock lock(_graphicsMutex);
+
+	// Colours set since the last update already count; the update still redraws all.
+	if (_paletteChangedTo != 0)
+		setScreenColors(_paletteChangedFrom, _paletteChangedTo);
+
+	lockSurface(_screen);
+	lockSurface(_tmpscreen);
+	Gp2x::convert8To16((const byte *)_screen->pixels, _screen->pitch, (uint8 *)_tmpscreen->pixels + _tmpscreen->pitch + 2,
+	                   _tmpscreen->pitch, _screenWidth, _screenHeight, _screenLut);
+	SDL_UnlockSurface(_screen);
+
+	lockSurface(_overlayscreen);
+	ScalerProc *scaler = (_overlayScale == _scaleFactor) ? _scalerProc : kScalerTable[0][clampScale(_overlayScale) - 1];
+	scaler((const uint8 *)_tmpscreen->pixels + _tmpscreen->pitch + 2, _tmpscreen->pitch, (uint8 *)_overlayscreen->pixels,
+	       _overlayscreen->pitch, _screenWidth, _screenHeight);
+	SDL_UnlockSurface(_overlayscreen);
+	SDL_UnlockSurface(_tmpscreen);
+	_forceFullRedraw = true;
+}
+
+void OSystem_SDL::grabOverlay(OverlayColor *buf, int pitch) {
+	assert(_transactionMode == kTransactionNone);
+	if (!_overlayscreen)
+		return;
+	lockSurface(_overlayscreen);
+	for (int y = 0; y < _overlayHeight; ++y)
+		memcpy(buf + y * pitch, (const byte *)_overlayscreen->pixels + y * _overlayscreen->pitch, _overlayWidth * 2);
+	SDL_UnlockSurface(_overlayscreen);
+}
+
+void OSystem_SDL::copyRectToOverlay(const OverlayColor *buf, int pitch, int x, int y, int w, int h) {
+	assert(_transactionMode == kTransactionNone);
+	if (!_overlayscreen)
+		return;
+	if (!clipToArea(buf, pitch, x, y, w, h, _overlayWidth, _overlayHeight))
+		return;
+
+	_checksumsValid = false;
+	addDirtyRect(x, y, w, h, false);
+
+	lockSurface(_overlayscreen);
+	byte *dst = (byte *)_overlayscreen->pixels + y * _overlayscreen->pitch + x * 2;
+	for (int i = 0; i < h; ++i) {
+		memcpy(dst, buf, w * 2);
+		dst += _overlayscreen->pitch;
+		buf += pitch;
+	}
+	SDL_UnlockSurface(_overlayscreen);
+}
+
+OverlayColor OSystem_SDL::RGBToColor(uint8 r, uint8 g, uint8 b) {
+	if (!_overlayscreen)
+		return OSystem::RGBToColor(r, g, b);
+	return (OverlayColor)SDL_MapRGB(_overlayscreen->format, r, g, b);
+}
+
+void OSystem_SDL::colorToRGB(OverlayColor color, uint8 &r, uint8 &g, uint8 &b) {
+	if (!_overlayscreen) {
+		OSystem::colorToRGB(color, r, g, b);
+		return;
+	}
+	SDL_GetRGB(color, _overlayscreen->format, &r, &g, &b);
+}
+
+void OSystem_SDL::makeChecksums(const byte *buf) {
+	assert(buf);
+	const int blocksX = _screenWidth / 8;
+	const int blocksY = _screenHeight / 8;
+	uint32 *sums = _blockChecksums;
+	for (int by = 0; by < blocksY; ++by) {
+		for (int bx = 0; bx < blocksX; ++bx) {
+			const byte *p = buf + by * 8 * _screenWidth + bx * 8;
+			uint32 s1 = 1, s2 = 0;
+			// Row by row: the eight running sums of a row add 8 x s1 plus the row's
+			// bytes weighted 8, 7, ..., 1 (the same values, without the serial chain).
+			for (int y = 0; y < 8; ++y) {
+				const uint32 sum = p[0] + p[1] + p[2] + p[3] + p[4] + p[5] + p[6] + p[7];
+				const uint32 weighted = 8 * p[0] + 7 * p[1] + 6 * p[2] + 5 * p[3] + 4 * p[4] + 3 * p[5] + 2 * p[6] + p[7];
+				s2 += 8 * s1 + weighted;
+				s1 += sum;
+				p += _screenWidth;
+			}
+			*sums++ = (s1 % 65521) + ((s2 % 65521) << 16);
+		}
+	}
+}
+
+void OSystem_SDL::addDirtyRgnAuto(const byte *buf) {
+	assert(buf);
+	assert(((uintptr_t)buf & 3) == 0);
+	makeChecksums(buf);
+
+	if (!_checksumsValid) {
+		_forceFullRedraw = true;
+		_checksumsValid = true;
+	}
+
+	uint32 *current = _blockChecksums;
+	uint32 *previous = _blockChecksums + _checksumCount;
+	if (!_forceFullRedraw) {
+		const int blocksX = _screenWidth / 8;
+		const int blocksY = _screenHeight / 8;
+		for (int by = 0; by < blocksY && !_forceFullRedraw; ++by) {
+			uint32 *cur = current + by * blocksX;
+			uint32 *prev = previous + by * blocksX;
+			int bx = 0;
+			while (bx < blocksX && !_forceFullRedraw) {
+				if (cur[bx] == prev[bx]) {
+					++bx;
+					continue;
+				}
+				const int start = bx;
+				while (bx < blocksX && cur[bx] != prev[bx]) {
+					prev[bx] = cur[bx];
+					++bx;
+				}
+				addDirtyRect(start * 8, by * 8, (bx - start) * 8, 8, false);
+			}
+		}
+	}
+	if (_forceFullRedraw)
+		memcpy(previous, current, (size_t)_checksumCount * sizeof(uint32));
+}
+
+void OSystem_SDL::addDirtyRect(int x, int y, int w, int h, bool realCoordinates) {
+	if (_forceFullRedraw)
+		return;
+	if (_dirtyRectCount == kMaxDirtyRects) {
+		_forceFullRedraw = true;
+		return;
+	}
+
+	if (!realCoordinates) {
+		if (_dirtyFlags & kDirtyWiden) {
+			--x;
+			--y;
+			w += 2;
+			h += 2;
+		}
+		const int width = _overlayVisible ? _overlayWidth : _screenWidth;
+		const int height = _overlayVisible ? _overlayHeight : _screenHeight;
+		if (x < 0) {
+			w += x;
+			x = 0;
+		}
+		if (y < 0) {
+			h += y;
+			y = 0;
+		}
+		if (w > width - x)
+			w = width - x;
+		if (h > height - y)
+			h = height - y;
+		if (_aspectCorrection)
+			alignRectForStretch(x, y, w, h);
+	}
+	if (w <= 0 || h <= 0)
+		return;
+
+	DirtyRect &r = _dirtyRects[_dirtyRectCount++];
+	r.x = (int16)x;
+	r.y = (int16)y;
+	r.w = (uint16)w;
+	r.h = (uint16)h;
+}
+
+void OSystem_SDL::drawKoreanText() {
+	if (!_tmpscreen)
+		return;
+	const int right = v1HighResGame ? 640 : 320;
+	if (v1KoreanMode) {
+		for (KoreanOverlayLine *table : {koreanTalkLines, koreanSubtitleLines}) {
+			for (int i = 0; i < kKoreanOverlayLines; ++i) {
+				KoreanOverlayLine &line = table[i];
+				if (!line.shown)
+					continue;
+				const byte *c = _gamePalette + line.colour * 4;
+				const int x = v1KoreanOnly ? line.x : 1;
+				const int y = v1KoreanOnly ? line.y : 1;
+				putEmergencyFont(_tmpscreen, x, y, right, 200, RGBToColor(c[0], c[1], c[2]), line.text);
+			}
+		}
+	}
+	for (int i = 0; i < kKoreanQueueEntries; ++i) {
+		KoreanTextLine &entry = koreanTextQueue[i];
+		if (!entry.used)
+			continue;
+		const byte *c = _gamePalette + 1 * 4;
+		const int x = v1KoreanOnly ? entry.x : 1;
+		const int y = v1KoreanOnly ? entry.y : 1;
+		putEmergencyFont(_tmpscreen, x, y, right, v1HighResGame ? 480 : 200, RGBToColor(c[0], c[1], c[2]), entry.text);
+		entry.text[0] = 0;
+		entry.text[1] = 0;
+	}
+}
+
+void OSystem_SDL::internUpdateScreen() {
+	if (!_screen || !_hwscreen)
+		return;
+
+	// Shake: the band above the shifted picture is cleared.
+	if (_shakeShown != _shakeWanted) {
+		int h = _shakeWanted * _scaleFactor;
+		if (_aspectCorrection)
+			h += h / 5;
+		if (h > 0) {
+			SDL_Rect band = {0, 0, (Uint16)(_screenWidth * _scaleFactor), (Uint16)h};
+			SDL_FillRect(_hwscreen, &band, 0);
+		}
+		_shakeShown = _shakeWanted;
+		_forceFullRedraw = true;
+	}
+
+	// Korean lines that expired or appeared need one redraw without or with them.
+	if (v1KoreanMode) {
+		for (KoreanOverlayLine *table : {koreanTalkLines, koreanSubtitleLines}) {
+			for (int i = 0; i < kKoreanOverlayLines; ++i) {
+				KoreanOverlayLine &line = table[i];
+				if (line.timer == 0) {
+					line.text[0] = 0;
+					line.text[1] = 0;
+					if (line.shown) {
+						line.erase = 1;
+						line.shown = 0;
+					}
+				}
+				if (line.changed || line.erase) {
+					_forceFullRedraw = true;
+					overlayPalette = _gamePalette;
+					line.changed = 0;
+					line.erase = 0;
+				}
+			}
+		}
+	}
+	// A queued line forces a redraw to show it, and once drawn one more to erase it.
+	if (_dirtyRectCount == 0) {
+		for (int i = 0; i < kKoreanQueueEntries; ++i) {
+			if (koreanTextQueue[i].used)
+				_forceFullRedraw = true;
+		}
+	}
+
+	if (_paletteChangedTo != 0) {
+		setScreenColors(_paletteChangedFrom, _paletteChangedTo);
+		_paletteChangedTo = 0;
+		_forceFullRedraw = true;
+	}
+
+	SDL_Surface *source, *work;
+	int sourceWidth, sourceHeight, scale;
+	ScalerProc *scaler;
+	if (!_overlayVisible) {
+		source = _screen;
+		work = _tmpscreen;
+		sourceWidth = _screenWidth;
+		sourceHeight = _screenHeight;
+		scaler = _scalerProc;
+		scale = _scaleFactor;
+	} else {
+		source = _overlayscreen;
+		work = _tmpscreen2;
+		sourceWidth = _overlayWidth;
+		sourceHeight = _overlayHeight;
+		scaler = kScalerTable[clampScale(_overlayScale) - 1][clampScale(_scaleFactor) - 1];
+		scale = _scaleFactor / _overlayScale;
+	}
+
+	if (_forceFullRedraw) {
+		_dirtyRectCount = 1;
+		_dirtyRects[0].x = 0;
+		_dirtyRects[0].y = 0;
+		_dirtyRects[0].w = (uint16)sourceWidth;
+		_dirtyRects[0].h = (uint16)sourceHeight;
+	} else {
+		undrawMouse();
+	}
+
+	if (_dirtyRectCount == 0) {
+		drawMouse();
+		if (_dirtyRectCount)
+			presentDirtyRects();
+		_dirtyRectCount = 0;
+		_forceFullRedraw = false;
+		return;
+	}
+
+	for (int i = 0; i < kKoreanQueueEntries; ++i) {
+		KoreanTextLine &entry = koreanTextQueue[i];
+		if (!entry.used)
+			continue;
+		_dirtyRectCount = 1;
+		_dirtyRects[0].x = 0;
+		_dirtyRects[0].y = 0;
+		_dirtyRects[0].w = (uint16)_screenWidth;
+		_dirtyRects[0].h = (uint16)_screenHeight;
+		overlayPalette = _gamePalette;
+		if (!entry.text[0])
+			entry.used = 0;
+	}
+
+	// With the 1:1 scaler and no Korean line to draw onto the work surface, the pixels
+	// go straight onto the display; the picture is the same, one copy is saved.
+	const bool direct = scaler == Normal1x && (_overlayVisible || !koreanTextToDraw());
+
+	if (!direct) {
+		// The dirty parts, converted to 16 bit into the work surface at (x + 1, y + 1).
+		lockSurface(source);
+		lockSurface(work);
+		for (int i = 0; i < _dirtyRectCount; ++i) {
+			const DirtyRect &r = _dirtyRects[i];
+			int w = r.w, h = r.h;
+			if (r.x + w > sourceWidth)
+				w = sourceWidth - r.x;
+			if (r.y + h > sourceHeight)
+				h = sourceHeight - r.y;
+			if (w <= 0 || h <= 0)
+				continue;
+			copySourceRect(source, r.x, r.y, (uint8 *)work->pixels + (r.y + 1) * work->pitch + (r.x + 1) * 2, work->pitch, w, h);
+		}
+		SDL_UnlockSurface(work);
+		SDL_UnlockSurface(source);
+	}
+
+	drawKoreanText();
+
+	// Scaled onto the display, shaken and stretched; everything clipped to the display.
+	SDL_Surface *from = direct ? source : work;
+	lockSurface(from);
+	lockSurface(_hwscreen);
+	const int displayWidth = _hwscreen->w;
+	const int displayHeight = _hwscreen->h;
+	for (int i = 0; i < _dirtyRectCount; ++i) {
+		DirtyRect &r = _dirtyRects[i];
+		const int shakenY = r.y + _shakeShown;
+		const int dstX = r.x * scale;
+		int dstY = shakenY;
+		int rows = 0, cols = 0;
+		if (shakenY < sourceHeight) {
+			rows = r.h < sourceHeight - shakenY ? r.h : sourceHeight - shakenY;
+			dstY = shakenY * scale;
+			if (_aspectCorrection)
+				dstY = realToAspect(dstY);
+			cols = r.w;
+			if (r.x + cols > sourceWidth)
+				cols = sourceWidth - r.x;
+			if (dstX + cols > displayWidth)
+				cols = displayWidth - dstX;
+			if (!_aspectCorrection && dstY + rows > displayHeight)
+				rows = displayHeight - dstY;
+			if (cols > 0 && rows > 0) {
+				uint8 *dst = (uint8 *)_hwscreen->pixels + dstY * _hwscreen->pitch + dstX * 2;
+				if (direct)
+					copySourceRect(source, r.x, r.y, dst, _hwscreen->pitch, cols, rows);
+				else
+					scaler((const uint8 *)work->pixels + (r.y + 1) * work->pitch + (r.x + 1) * 2, work->pitch, dst,
+					       _hwscreen->pitch, cols, rows);
+				if (_aspectCorrection)
+					rows = stretchTo240Lines((uint8 *)_hwscreen->pixels, _hwscreen->pitch, cols, rows, dstX, dstY, shakenY);
+			} else {
+				cols = rows = 0;
+			}
+		}
+		r.x = (int16)dstX;
+		r.y = (int16)dstY;
+		r.w = (uint16)(cols > 0 ? cols * scale : 0);
+		r.h = (uint16)(rows > 0 ? rows * (_aspectCorrection ? 1 : scale) : 0);
+	}
+	SDL_UnlockSurface(_hwscreen);
+	SDL_UnlockSurface(from);
+
+	if (_forceFullRedraw) {
+		_dirtyRects[0].y = 0;
+		_dirtyRects[0].h = (uint16)(_aspectCorrection ? kDisplayHeight * _scaleFactor : _screenHeight * _scaleFactor);
+	}
+
+	drawMouse();
+	presentDirtyRects();
+
+	_dirtyRectCount = 0;
+	_forceFullRedraw = false;
+}
+
+bool OSystem_SDL::koreanTextToDraw() const {
+	if (v1KoreanMode) {
+		for (int i = 0; i < kKoreanOverlayLines; ++i) {
+			if (koreanTalkLines[i].shown || koreanSubtitleLines[i].shown)
+				return true;
+		}
+	}
+	for (int i = 0; i < kKoreanQueueEntries; ++i) {
+		if (koreanTextQueue[i].used)
+			return true;
+	}
+	return false;
+}
+
+void OSystem_SDL::copySourceRect(SDL_Surface *source, int x, int y, uint8 *dst, uint32 dstPitch, int w, int h) {
+	if (source == _screen) {
+		Gp2x::convert8To16((const byte *)source->pixels + y * source->pitch + x, source->pitch, dst, dstPitch, w, h, _screenLut);
+		return;
+	}
+	const uint8 *src = (const uint8 *)source->pixels + y * source->pitch + x * 2;
+	for (int i = 0; i < h; ++i)
+		memcpy(dst + i * dstPitch, src + i * source->pitch, w * 2);
+}
+
+void OSystem_SDL::presentDirtyRects() {
+	SDL_Rect rects[kMaxDirtyRects + 1];
+	int n = 0;
+	for (int i = 0; i < _dirtyRectCount && n < kMaxDirtyRects + 1; ++i) {
+		int x = _dirtyRects[i].x, y = _dirtyRects[i].y;
+		int w = _dirtyRects[i].w, h = _dirtyRects[i].h;
+		if (x < 0) {
+			w += x;
+			x = 0;
+		}
+		if (y < 0) {
+			h += y;
+			y = 0;
+		}
+		if (w > _hwscreen->w - x)
+			w = _hwscreen->w - x;
+		if (h > _hwscreen->h - y)
+			h = _hwscreen->h - y;
+		if (w <= 0 || h <= 0)
+			continue;
+		rects[n].x = (Sint16)x;
+		rects[n].y = (Sint16)y;
+		rects[n].w = (Uint16)w;
+		rects[n].h = (Uint16)h;
+		++n;
+	}
+	if (n)
+		SDL_UpdateRects(_hwscreen, n, rects);
+}
+
+bool OSystem_SDL::showMouse(bool visible) {
+	if (_cursorVisible == visible)
+		return visible;
+	const bool last = _cursorVisible;
+	_cursorVisible = visible;
+	updateScreen();
+	return last;
+}
+
+void OSystem_SDL::setPointerPosition(int x, int y) {
+	if (x != _cursorState.x || y != _cursorState.y) {
+		_cursorState.x = (int16)x;
+		_cursorState.y = (int16)y;
+		updateScreen();
+	}
+}
+
+void OSystem_SDL::warpMouse(int x, int y) {
+	if (x == _cursorState.x && y == _cursorState.y)
+		return;
+	int dx, dy;
+	if (_overlayVisible) {
+		dx = x * _scaleFactor / _overlayScale;
+		dy = y * _scaleFactor / _overlayScale;
+	} else {
+		dx = x * _scaleFactor;
+		dy = y * _scaleFactor;
+	}
+	// The display row of that game row, so that the motion SDL reports maps back to y.
+	if (_aspectCorrection)
+		dy = realToAspect(dy);
+	SDL_WarpMouse((Uint16)dx, (Uint16)dy);
+	setPointerPosition(x, y);
+}
+
+void OSystem_SDL::setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, int hotspotY, byte keycolor,
+                                 int cursorTargetScale) {
+	if (w == 0 || h == 0)
+		return;
+	assert(buf);
+	_cursorState.hotX = (int16)hotspotX;
+	_cursorState.hotY = (int16)hotspotY;
+	_cursorKeyColor = keycolor;
+	_cursorTargetScale = cursorTargetScale < 1 ? 1 : cursorTargetScale;
+
+	if ((int)w != _cursorState.w || (int)h != _cursorState.h) {
+		_cursorState.w = (int16)w;
+		_cursorState.h = (int16)h;
+		if (_mouseOrigSurface)
+			SDL_FreeSurface(_mouseOrigSurface);
+		_mouseOrigSurface = createSurface16(w + 2, h + 2, SDL_RLEACCEL | SDL_SRCCOLORKEY | SDL_SRCALPHA, _hwscreen);
+		if (!_mouseOrigSurface)
+			error("allocating _mouseOrigSurface failed");
+		SDL_SetColorKey(_mouseOrigSurface, SDL_RLEACCEL | SDL_SRCCOLORKEY | SDL_SRCALPHA, kCursorColorKey);
+	}
+
+	free(_cursorImage);
+	_cursorImage = (byte *)malloc(w * h);
+	assert(_cursorImage);
+	memcpy(_cursorImage, buf, w * h);
+	blitCursor();
+}
+
+void OSystem_SDL::setCursorPalette(const byte *colors, uint start, uint num) {
+	assert(colors);
+	if (start >= 256)
+		return;
+	if (num > 256 - start)
+		num = 256 - start;
+	for (uint i = 0; i < num; ++i) {
+		byte *c = _cursorPalette + (start + i) * 4;
+		c[0] = colors[i * 4];
+		c[1] = colors[i * 4 + 1];
+		c[2] = colors[i * 4 + 2];
+	}
+	_cursorOwnPalette = true;
+	_cursorPaletteDisabled = false;
+	if (!_overlayVisible)
+		blitCursor();
+}
+
+void OSystem_SDL::disableCursorPalette(bool disable) {
+	_cursorPaletteDisabled = disable;
+}
+
+void OSystem_SDL::blitCursor() {
+	if (!_mouseOrigSurface || !_cursorImage)
+		return;
+	const int w = _cursorState.w, h = _cursorState.h;
+
+	lockSurface(_mouseOrigSurface);
+	const int pitch = _mouseOrigSurface->pitch / 2;
+	uint16 *pixels = (uint16 *)_mouseOrigSurface->pixels;
+	for (int y = 0; y < h + 2; ++y)
+		for (int x = 0; x < w + 2; ++x)
+			pixels[y * pitch + x] = (uint16)kCursorColorKey;
+
+	const byte *palette = (_cursorOwnPalette && !_overlayVisible && !_cursorPaletteDisabled) ? _cursorPalette : _gamePalette;
+	const byte *src = _cursorImage;
+	for (int y = 0; y < h; ++y) {
+		for (int x = 0; x < w; ++x) {
+			const byte index = *src++;
+			if (index == _cursorKeyColor)
+				continue;
+			const byte *c = palette + index * 4;
+			pixels[(y + 1) * pitch + x + 1] = (uint16)SDL_MapRGB(_mouseOrigSurface->format, c[0], c[1], c[2]);
+		}
+	}
+	SDL_UnlockSurface(_mouseOrigSurface);
+
+	int scaledW, scaledH;
+	if (_cursorTargetScale >= _scaleFactor) {
+		scaledW = w;
+		scaledH = h;
+	} else {
+		scaledW = w * _scaleFactor / _cursorTargetScale;
+		scaledH = h * _scaleFactor / _cursorTargetScale;
+	}
+	if (_aspectCorrection)
+		scaledH += scaledH / 5;
+
+	if (scaledW != _cursorState.scaledW || scaledH != _cursorState.scaledH || !_mouseSurface) {
+		_cursorState.scaledW = (int16)scaledW;
+		_cursorState.scaledH = (int16)scaledH;
+		if (_mouseSurface)
+			SDL_FreeSurface(_mouseSurface);
+		_mouseSurface = createSurface16(scaledW, scaledH, SDL_RLEACCEL | SDL_SRCCOLORKEY | SDL_SRCALPHA, _hwscreen);
+		if (!_mouseSurface)
+			error("allocating _mouseSurface failed");
+		SDL_SetColorKey(_mouseSurface, SDL_RLEACCEL | SDL_SRCCOLORKEY | SDL_SRCALPHA, kCursorColorKey);
+	}
+
+	lockSurface(_mouseOrigSurface);
+	lockSurface(_mouseSurface);
+	ScalerProc *scaler = kScalerTable[clampScale(_cursorTargetScale) - 1][clampScale(_scaleFactor) - 1];
+	const int copyW = w < scaledW ? w : scaledW;
+	const int copyH = h < _mouseSurface->h ? h : _mouseSurface->h;
+	scaler((const uint8 *)_mouseOrigSurface->pixels + _mouseOrigSurface->pitch + 2, _mouseOrigSurface->pitch,
+	       (uint8 *)_mouseSurface->pixels, _mouseSurface->pitch, copyW, copyH);
+	if (_aspectCorrection)
+		stretchCursorRows();
+	SDL_UnlockSurface(_mouseSurface);
+	SDL_UnlockSurface(_mouseOrigSurface);
+}
+
+void OSystem_SDL::stretchCursorRows() {
+	// Every fifth row repeated, bottom-up so that no row is overwritten before use.
+	byte *pixels = (byte *)_mouseSurface->pixels;
+	const int pitch = _mouseSurface->pitch;
+	for (int y = _mouseSurface->h - 1; y >= 0; --y) {
+		const int from = aspectToReal(y);
+		if (from != y)
+			memcpy(pixels + y * pitch, pixels + from * pitch, _mouseSurface->w * 2);
+	}
+}
+
+void OSystem_SDL::drawMouse() {
+	if (!_cursorVisible || !_mouseSurface) {
+		_cursorLastRect.x = _cursorLastRect.y = _cursorLastRect.w = _cursorLastRect.h = 0;
+		return;
+	}
+
+	int width, height, factor;
+	if (!_overlayVisible) {
+		width = _screenWidth;
+		height = _screenHeight;
+		factor = 1;
+	} else {
+		width = _overlayWidth;
+		height = _overlayHeight;
+		factor = _overlayScale;
+	}
+
+	int x = _cursorState.x - _cursorState.hotX * factor / _cursorTargetScale;
+	int y = _cursorState.y - _cursorState.hotY * factor / _cursorTargetScale;
+	int w = _cursorState.scaledW;
+	int h = _cursorState.scaledH;
+	int srcX = 0, srcY = 0;
+	if (x < 0) {
+		srcX = _scaleFactor > _cursorTargetScale ? -x / _cursorTargetScale : -x;
+		w += x;
+		x = 0;
+	}
+	if (y < 0) {
+		srcY = _scaleFactor > _cursorTargetScale ? -y / _cursorTargetScale : -y;
+		h += y;
+		y = 0;
+	}
+	if (w <= 0 || h <= 0 || x >= width || y >= height)
+		return;
+
+	if (_aspectCorrection)
+		y = realToAspect(y);
+	_cursorLastRect.x = (int16)x;
+	_cursorLastRect.y = (int16)y;
+	_cursorLastRect.w = (int16)(_cursorState.w * (_overlayVisible ? _overlayScale : 1));
+	_cursorLastRect.h = (int16)(_cursorState.h * (_overlayVisible ? _overlayScale : 1));
+
+	const int dstX = x * _scaleFactor / factor;
+	const int dstY = (y + _shakeShown) * _scaleFactor / factor;
+	if (height < kDisplayHeight && !_aspectCorrection) {
+		const int bottom = height * _scaleFactor / factor;
+		if (dstY + h > bottom)
+			h = bottom - dstY;
+		if (h <= 0)
+			return;
+	}
+
+	SDL_Rect src = {(Sint16)srcX, (Sint16)srcY, (Uint16)w, (Uint16)h};
+	SDL_Rect dst = {(Sint16)dstX, (Sint16)dstY, 0, 0};
+	if (SDL_BlitSurface(_mouseSurface, &src, _hwscreen, &dst) != 0)
+		error("SDL_BlitSurface failed: %s", SDL_GetError());
+	addDirtyRect(dst.x, dst.y, dst.w, dst.h, true);
+}
+
+void OSystem_SDL::undrawMouse() {
+	const int x = _cursorLastRect.x;
+	int y = _cursorLastRect.y;
+	if (_aspectCorrection)
+		y = aspectToReal(y);
+	if (!_overlayVisible && (x >= _screenWidth || y >= _screenHeight))
+		return;
+	if (_cursorLastRect.w != 0 && _cursorLastRect.h != 0)
+		addDirtyRect(x, y, _cursorLastRect.w, _cursorLastRect.h, false);
+}
+
+bool OSystem_SDL::writeScreenshot(int fd) {
+	FILE *file = fdopen(fd, "wb");
+	if (!file) {
+		close(fd);
+		return false;
+	}
+	bool ok = false;
+	SDL_RWops *rw = SDL_RWFromFP(file, 0);
+	if (rw) {
+		ok = SDL_SaveBMP_RW(_hwscreen, rw, 0) == 0;
+		SDL_FreeRW(rw);
+	}
+	if (fflush(file) != 0 || ferror(file))
+		ok = false;
+	if (fclose(file) != 0)
+		ok = false;
+	return ok;
+}
+
+int OSystem_SDL::createScreenshotFile(const char *filename) {
+	// Always a new file: never an existing one, and never through a link.
+	return open(filename, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+}
+
+bool OSystem_SDL::saveScreenshot(const char *filename) {
+	assert(_hwscreen);
+	GraphicsLock lock(_graphicsMutex);
+	int fd = createScreenshotFile(filename);
+	if (fd < 0)
+		return false;
+	if (writeScreenshot(fd))
+		return true;
+	unlink(filename);
+	return false;
+}
+
+bool OSystem_SDL::takeScreenshot(char *name, size_t nameSize) {
+	if (!_hwscreen)
+		return false;
+	GraphicsLock lock(_graphicsMutex);
+	for (int n = 0; n <= 99999; ++n) {
+		snprintf(name, nameSize, "pellmar%05d.bmp", n);
+		int fd = createScreenshotFile(name);
+		if (fd < 0) {
+			// Taken names (files, links, dangling links) are skipped; other errors end it.
+			if (errno == EEXIST)
+				continue;
+			return false;
+		}
+		if (writeScreenshot(fd))
+			return true;
+		unlink(name);
+		return false;
+	}
+	return false;
+}

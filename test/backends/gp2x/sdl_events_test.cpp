@@ -1,0 +1,203 @@
+// Tests of pollEvent end to end: SDL events pushed into SDL's queue, a clock of the
+// test's own, platform events and the back end's own hot keys out.
+#include "backends/gp2x/sdl-system.h"
+
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class ClockedSystem : public OSystem_SDL {
+public:
+	uint32 now = 1000;
+	uint32 getMillis() override { return now; }
+};
+
+class EventTest : public testing::Test {
+protected:
+	void SetUp() override {
+		sys.reset(new ClockedSystem());
+		sys->initBackend();
+		sys->initSize(320, 200, 1);
+		drain();
+	}
+	void TearDown() override {
+		SDL_SetModState(KMOD_NONE);
+		sys.reset();
+	}
+	void drain() {
+		OSystem::Event e;
+		while (sys->pollEvent(e)) {
+		}
+	}
+	void pushKey(SDLKey key, int mod, Uint16 unicode = 0, bool down = true) {
+		SDL_SetModState((SDLMod)mod);
+		SDL_Event e;
+		memset(&e, 0, sizeof(e));
+		e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+		e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+		e.key.keysym.sym = key;
+		e.key.keysym.mod = (SDLMod)mod;
+		e.key.keysym.unicode = unicode;
+		ASSERT_EQ(0, SDL_PushEvent(&e));
+	}
+	void pushButton(int button, bool down) {
+		SDL_Event e;
+		memset(&e, 0, sizeof(e));
+		e.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+		e.jbutton.button = (Uint8)button;
+		ASSERT_EQ(0, SDL_PushEvent(&e));
+	}
+	void pushMotion(int x, int y) {
+		SDL_Event e;
+		memset(&e, 0, sizeof(e));
+		e.type = SDL_MOUSEMOTION;
+		e.motion.x = (Uint16)x;
+		e.motion.y = (Uint16)y;
+		ASSERT_EQ(0, SDL_PushEvent(&e));
+	}
+
+	std::unique_ptr<ClockedSystem> sys;
+	OSystem::Event event;
+};
+
+TEST_F(EventTest, NothingWaiting) {
+	EXPECT_FALSE(sys->pollEvent(event));
+}
+
+TEST_F(EventTest, KeysBecomeKeyEvents) {
+	pushKey(SDLK_a, KMOD_LSHIFT, 'A');
+	ASSERT_TRUE(sys->pollEvent(event));
+	EXPECT_EQ(OSystem::kEventKeyDown, event.type);
+	EXPECT_EQ('a', event.kbd.keycode);
+	EXPECT_EQ('A', event.kbd.ascii);
+	EXPECT_EQ(OSystem::kKeyFlagShift, event.kbd.flags);
+	pushKey(SDLK_a, KMOD_NONE, 0, false);
+	ASSERT_TRUE(sys->pollEvent(event));
+	EXPECT_EQ(OSystem::kEventKeyUp, event.type);
+	EXPECT_FALSE(sys->pollEvent(event));
+}
+
+TEST_F(EventTest, AltReturnTogglesFullScreenAndReportsTheChange) {
+	ASSERT_TRUE(sys->getFeatureState(OSystem::kFeatureFullscreen));
+	pushKey(SDLK_RETURN, KMOD_LALT);
+	EXPECT_FALSE(sys->pollEvent(event)); // consumed; the change is reported next
+	ASSERT_TRUE(sys->pollEvent(event));
+	EXPECT_EQ(OSystem::kEventScreenChanged, event.type);
+	EXPECT_FALSE(sys->getFeatureState(OSystem::kFeatureFullscreen));
+
+	pushKey(SDLK_RETURN, KMOD_LALT | KMOD_LCTRL);
+	EXPECT_FALSE(sys->pollEvent(event));
+	EXPECT_FALSE(sys->getFeatureState(OSystem::kFeatureFullscreen));
+}
+
+TEST_F(EventTest, ScalerHotKeys) {
+	pushKey(SDLK_a, KMOD_LALT | KMOD_LCTRL);
+	EXPECT_FALSE(sys->pollEvent(event));
+	ASSERT_TRUE(sys->pollEvent(event));
+	EXPECT_EQ(OSystem::kEventScreenChanged, event.type);
+	EXPECT_TRUE(sys->getFeatureState(OSystem::kFeatureAspectRatioCorrection));
+
+	// Family 2 at scale 1 is the normal mode; one column up is mode 6, not offered here.
+	pushKey(SDLK_2, KMOD_LALT | KMOD_LCTRL);
+	EXPECT_FALSE(sys->pollEvent(event));
+	ASSERT_TRUE(sys->pollEvent(event));
+	EXPECT_EQ(OSystem::kEventScreenChanged, event.type);
+	testing::internal::CaptureStderr();
+	pushKey(SDLK_PLUS, KMOD_LALT | KMOD_LCTRL);
+	EXPECT_FALSE(sys->pollEvent(event));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("unknown gfx mode 6, using normal mode(0)"));
+	ASSERT_TRUE(sys->pollEvent(event));
+	EXPECT_EQ(OSystem::kEventScreenChanged, event.type);
+	EXPECT_EQ(0, sys->getGraphicsMode());
+}
+
+TEST_F(EventTest, QuitEvents) {
+	pushKey(SDLK_q, KMOD_LCTRL | KMOD_LSHIFT);
+	ASSERT_TRUE(sys->pollEvent(event));
+	EXPECT_EQ(OSystem::kEventQuit, event.type);
+	SDL_Event e;
+	memset(&e, 0, sizeof(e));
+	e.type = SDL_QUIT;
+	SDL_PushEvent(&e);
+	ASSERT_TRUE(sys->pollEvent(event));
+	EXPECT_EQ(OSystem::kEventQuit, event.type);
+}
+
+TEST_F(EventTest, ScreenshotHotKey) {
+	TestSupport::TempDir dir;
+	char old[4096];
+	ASSERT_TRUE(getcwd(old, sizeof(old)));
+	ASSERT_EQ(0, chdir(dir.path().c_str()));
+	sys->updateScreen();
+	testing::internal::CaptureStdout();
+	pushKey(SDLK_s, KMOD_RALT);
+	EXPECT_FALSE(sys->pollEvent(event));
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ("Saved 'pellmar00000.bmp'\n", out);
+	EXPECT_TRUE(dir.exists("pellmar00000.bmp"));
+	ASSERT_EQ(0, chdir(old));
+}
+
+TEST_F(EventTest, MousePositionsAreGameRows) {
+	sys->setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
+	drain();
+	pushMotion(10, 239);
+	ASSERT_TRUE(sys->pollEvent(event));
+	EXPECT_EQ(OSystem::kEventMouseMove, event.type);
+	EXPECT_EQ(10, event.mouse.x);
+	EXPECT_EQ(199, event.mouse.y);
+
+	// A warp there comes back as the same game row.
+	sys->warpMouse(20, 150);
+	ASSERT_TRUE(sys->pollEvent(event));
+	EXPECT_EQ(20, event.mouse.x);
+	EXPECT_EQ(150, event.mouse.y);
+}
+
+TEST_F(EventTest, TheStickMovesThePointer) {
+	sys->warpMouse(100, 100);
+	drain();
+	pushButton(Gp2x::kStickRight, true);
+	ASSERT_TRUE(sys->pollEvent(event));
+	EXPECT_EQ(OSystem::kEventMouseMove, event.type);
+	EXPECT_EQ(100, event.mouse.x);
+
+	// Each step warps SDL's pointer, and the motion comes back as a pointer move.
+	for (int step = 1; step <= 3; ++step) {
+		sys->now += 25;
+		ASSERT_TRUE(sys->pollEvent(event)) << step;
+		EXPECT_EQ(OSystem::kEventMouseMove, event.type);
+		EXPECT_EQ(100 + step, event.mouse.x);
+		EXPECT_EQ(100, event.mouse.y);
+	}
+	// No time passed: no step.
+	EXPECT_FALSE(sys->pollEvent(event));
+
+	pushButton(Gp2x::kStickRight, false);
+	ASSERT_TRUE(sys->pollEvent(event));
+	sys->now += 25;
+	EXPECT_FALSE(sys->pollEvent(event));
+
+	pushButton(13, true);
+	ASSERT_TRUE(sys->pollEvent(event));
+	EXPECT_EQ(OSystem::kEventLButtonDown, event.type);
+	EXPECT_EQ(103, event.mouse.x);
+}
+
+TEST_F(EventTest, ExposureRedrawsEverything) {
+	sys->updateScreen();
+	SDL_Event e;
+	memset(&e, 0, sizeof(e));
+	e.type = SDL_VIDEOEXPOSE;
+	SDL_PushEvent(&e);
+	EXPECT_FALSE(sys->pollEvent(event));
+	EXPECT_TRUE(sys->fullRedrawForced());
+}
+
+} // End of anonymous namespace

@@ -1,0 +1,11 @@
+// The tests' main: headless SDL drivers unless the caller chose others.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char **argv) {
+	setenv("SDL_VIDEODRIVER", "dummy", 0);
+	setenv("SDL_AUDIODRIVER", "dummy", 0);
+	testing::InitGoogleTest(&argc, argv);
+	return RUN_ALL_TESTS();
+}
