@@ -9,6 +9,7 @@ packages=(
   libsdl1.2-dev libmad0-dev libvorbisidec-dev zlib1g-dev
   libclang-rt-14-dev
   sox lame vorbis-tools xvfb
+  python3 xfonts-base xfonts-100dpi xfonts-baekmuk
 )
 
 missing=()
