@@ -1,0 +1,327 @@
+// Copy and linear-interpolating rate converters with volume and clipping.
+#include "sound/rate.h"
+
+#include "common/debug.h"
+#include "sound/audiostream.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include <algorithm>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace Audio {
+
+namespace {
+
+// Values read from the stream at a time by the linear converter.
+const int kIntermediateBufferSize = 512;
+// Frames interpolated at a time by the linear converter before they are mixed.
+const int kBlockFrames = 256;
+
+// o = clamp(o + s * v / 256); the division truncates toward zero.
+inline void clampedAdd(st_sample_t &o, int s, st_volume_t v) {
+	int r = o + (s * (int)v) / 256;
+	if (r > 32767)
+		r = 32767;
+	else if (r < -32768)
+		r = -32768;
+	o = (st_sample_t)r;
+}
+
+// Adds frames frames of input (mono: one value per frame for both sides; stereo: left
+// and right, swapped when reverse) into the interleaved output.
+template<bool stereo, bool reverse>
+void mixScalar(st_sample_t *out, const st_sample_t *in, int frames, st_volume_t volLeft, st_volume_t volRight) {
+	for (int i = 0; i < frames; ++i, out += 2) {
+		if (stereo) {
+			clampedAdd(out[0], reverse ? in[1] : in[0], volLeft);
+			clampedAdd(out[1], reverse ? in[0] : in[1], volRight);
+			in += 2;
+		} else {
+			clampedAdd(out[0], *in, volLeft);
+			clampedAdd(out[1], *in, volRight);
+			in += 1;
+		}
+	}
+}
+
+#ifdef __SSE2__
+// With volumes up to 256 the scaled sample s * v / 256 fits 16 bits, so clamping the sum
+// is a saturating 16-bit add; this gives exactly the values of mixScalar.
+inline __m128i scaleBy256ths(__m128i samples, __m128i volumes) {
+	const __m128i lo = _mm_mullo_epi16(samples, volumes);
+	const __m128i hi = _mm_mulhi_epi16(samples, volumes);
+	__m128i p0 = _mm_unpacklo_epi16(lo, hi);
+	__m128i p1 = _mm_unpackhi_epi16(lo, hi);
+	// Round toward zero: add 255 to negative products before the shift.
+	const __m128i bias = _mm_set1_epi32(255);
+	p0 = _mm_srai_epi32(_mm_add_epi32(p0, _mm_and_si128(_mm_srai_epi32(p0, 31), bias)), 8);
+	p1 = _mm_srai_epi32(_mm_add_epi32(p1, _mm_and_si128(_mm_srai_epi32(p1, 31), bias)), 8);
+	return _mm_packs_epi32(p0, p1);
+}
+#endif
+
+template<bool stereo, bool reverse>
+void mixFrames(st_sample_t *out, const st_sample_t *in, int frames, st_volume_t volLeft, st_volume_t volRight) {
+#ifdef __SSE2__
+	if (volLeft <= 256 && volRight <= 256) {
+		const __m128i volumes = _mm_set_epi16(volRight, volLeft, volRight, volLeft, volRight, volLeft, volRight, volLeft);
+		for (; frames >= 4; frames -= 4, out += 8) {
+			__m128i samples;
+			if (stereo) {
+				samples = _mm_loadu_si128((const __m128i *)in);
+				if (reverse)
+					samples = _mm_shufflehi_epi16(_mm_shufflelo_epi16(samples, 0xB1), 0xB1);
+				in += 8;
+			} else {
+				samples = _mm_loadl_epi64((const __m128i *)in);
+				samples = _mm_unpacklo_epi16(samples, samples);
+				in += 4;
+			}
+			const __m128i o = _mm_loadu_si128((const __m128i *)out);
+			_mm_storeu_si128((__m128i *)out, _mm_adds_epi16(o, scaleBy256ths(samples, volumes)));
+		}
+	}
+#endif
+	mixScalar<stereo, reverse>(out, in, frames, volLeft, volRight);
+}
+
+template<bool stereo, bool reverseStereo>
+class CopyRateConverter : public RateConverter {
+public:
+	CopyRateConverter() : _buffer(0), _bufferSize(0) {}
+	~CopyRateConverter() { free(_buffer); }
+
+	int flow(AudioStream &input, st_sample_t *obuf, st_size_t frames, st_volume_t volLeft, st_volume_t volRight) {
+		// A stream of the wrong channel count would be mixed at the wrong speed.
+		if (input.isStereo() != stereo)
+			return 0;
+
+		const st_size_t needed = stereo ? frames * 2 : frames;
+		if (_bufferSize < needed) {
+			st_sample_t *grown = (st_sample_t *)malloc(needed * sizeof(st_sample_t));
+			if (!grown)
+				return 0;
+			free(_buffer);
+			_buffer = grown;
+			_bufferSize = needed;
+		}
+
+		int count = input.readBuffer(_buffer, (int)needed);
+		if (count <= 0)
+			return 0;
+		if ((st_size_t)count > needed)
+			count = (int)needed;
+
+		mixFrames<stereo, reverseStereo>(obuf, _buffer, stereo ? count / 2 : count, volLeft, volRight);
+		return 0;
+	}
+
+private:
+	st_sample_t *_buffer;
+	st_size_t _bufferSize;
+};
+
+template<bool stereo, bool reverseStereo>
+class LinearRateConverter : public RateConverter {
+public:
+	LinearRateConverter(uint inRate, uint outRate);
+
+	int flow(AudioStream &input, st_sample_t *obuf, st_size_t frames, st_volume_t volLeft, st_volume_t volRight);
+
+private:
+	enum { kChannels = stereo ? 2 : 1 };
+
+	st_sample_t _inBuf[kIntermediateBufferSize];
+	const st_sample_t *_inNext;
+	int _inLen;
+	uint32 _opos;
+	uint32 _oposFrac;
+	uint32 _oposInc;
+	uint32 _oposIncFrac;
+	uint32 _ipos;
+	st_sample_t _ilast[2];
+	st_sample_t _icur[2];
+};
+
+template<bool stereo, bool reverseStereo>
+LinearRateConverter<stereo, reverseStereo>::LinearRateConverter(uint inRate, uint outRate) {
+	if (inRate == outRate)
+		error("Input and Output rates must be different to use rate effect");
+	if (inRate >= 65536 || outRate >= 65536)
+		error("rate effect can only handle rates < 65536");
+
+	_opos = 1;
+	_oposFrac = 0;
+	// 16.16 fixed-point step per output frame; the limit keeps this within 32 bits.
+	const uint32 incr = (uint32)(((uint32)inRate << 16) / outRate);
+	_oposInc = incr >> 16;
+	_oposIncFrac = incr & 0xFFFF;
+	_ipos = 0;
+	_ilast[0] = _ilast[1] = 0;
+	_icur[0] = _icur[1] = 0;
+	_inNext = _inBuf;
+	_inLen = 0;
+}
+
+template<bool stereo, bool reverseStereo>
+int LinearRateConverter<stereo, reverseStereo>::flow(AudioStream &input, st_sample_t *obuf, st_size_t frames, st_volume_t volLeft, st_volume_t volRight) {
+	// The position and the two frames live in locals while converting (they cannot alias
+	// the output then) and are stored back at the end. Interpolated frames are collected
+	// in a block and mixed in one go.
+	uint32 opos = _opos, oposFrac = _oposFrac, ipos = _ipos;
+	const uint32 oposInc = _oposInc, oposIncFrac = _oposIncFrac;
+	int last0 = _ilast[0], last1 = _ilast[1], cur0 = _icur[0], cur1 = _icur[1];
+	const st_sample_t *inNext = _inNext;
+	int inLen = _inLen;
+	st_sample_t block[kBlockFrames * kChannels];
+	st_sample_t work[2 * kChannels + kIntermediateBufferSize];
+	st_size_t left = frames;
+	bool dry = false;
+
+	while (left > 0 && !dry) {
+		const int wanted = left < (st_size_t)kBlockFrames ? (int)left : kBlockFrames;
+		int made = 0;
+		while (made < wanted) {
+			// Fast run over the input already read. At each output the frames used are
+			// opos - 1 and opos, and frame k is work frame k - (ipos - 2): work holds
+			// last, cur and then the unread frames.
+			const uint32 avail = (uint32)(inLen / kChannels);
+			work[0] = (st_sample_t)last0;
+			work[kChannels] = (st_sample_t)cur0;
+			if (stereo) {
+				work[1] = (st_sample_t)last1;
+				work[3] = (st_sample_t)cur1;
+			}
+			memcpy(work + 2 * kChannels, inNext, avail * kChannels * sizeof(st_sample_t));
+			const uint32 base = ipos - 2;
+			// Positions relative to work, in 16.16 fixed point: each output adds the step,
+			// exactly as the integer and fraction parts are stepped one by one.
+			const uint64 step = ((uint64)oposInc << 16) | oposIncFrac;
+			uint64 q = ((uint64)(opos - base) << 16) | oposFrac;
+			const uint64 qLimit = ((uint64)(avail + 1) << 16) | 0xFFFF;
+			uint32 count = 0;
+			if (q <= qLimit)
+				count = step ? (uint32)std::min<uint64>((qLimit - q) / step + 1, (uint64)(wanted - made)) : (uint32)(wanted - made);
+			uint32 lastR = 0;
+			if (count > 0) {
+				st_sample_t *dst = block + made * kChannels;
+				for (uint32 n = 0; n < count; ++n, q += step, dst += kChannels) {
+					const uint32 rr = (uint32)(q >> 16);
+					const int64 fr = (int64)(q & 0xFFFF);
+					const st_sample_t *f = work + rr * kChannels;
+					for (int c = 0; c < kChannels; ++c) {
+						const int l = f[c - kChannels];
+						dst[c] = (st_sample_t)(l + (int)(((f[c] - l) * fr + 32768) >> 16));
+					}
+				}
+				made += (int)count;
+				lastR = (uint32)((q - step) >> 16);
+				opos = base + (uint32)(q >> 16);
+				oposFrac = (uint32)(q & 0xFFFF);
+			}
+			if (lastR >= 2) {
+				// Frames up to work frame lastR are read: it is cur now.
+				const uint32 consumed = lastR - 1;
+				const st_sample_t *f = work + lastR * kChannels;
+				last0 = f[-kChannels];
+				cur0 = f[0];
+				if (stereo) {
+					last1 = f[1 - kChannels];
+					cur1 = f[1];
+				}
+				inNext += consumed * kChannels;
+				inLen -= (int)(consumed * kChannels);
+				ipos += consumed;
+			}
+			if (made >= wanted)
+				break;
+
+			// Read input frames until the output position lies between last and cur.
+			while (ipos <= opos) {
+				// A stream that returned an odd count leaves half a stereo frame: keep it and
+				// read the rest behind it, so a frame is never taken from past the data.
+				if (inLen < kChannels) {
+					for (int i = 0; i < inLen; ++i)
+						_inBuf[i] = inNext[i];
+					inNext = _inBuf;
+					const int got = input.readBuffer(_inBuf + inLen, kIntermediateBufferSize - inLen);
+					if (got <= 0) {
+						dry = true;
+						break;
+					}
+					inLen += got;
+					continue;
+				}
+				last0 = cur0;
+				cur0 = inNext[0];
+				if (stereo) {
+					last1 = cur1;
+					cur1 = inNext[1];
+				}
+				inNext += kChannels;
+				inLen -= kChannels;
+				ipos++;
+			}
+			if (dry)
+				break;
+
+			// Output frames until the position passes the current input frame.
+			// floor(((cur - last) * frac + 0.5) / 65536): the product needs 33 bits.
+			const int64 diff0 = cur0 - last0, diff1 = cur1 - last1;
+			do {
+				st_sample_t *dst = block + made * kChannels;
+				dst[0] = (st_sample_t)(last0 + (int)((diff0 * oposFrac + 32768) >> 16));
+				if (stereo)
+					dst[1] = (st_sample_t)(last1 + (int)((diff1 * oposFrac + 32768) >> 16));
+				made++;
+
+				oposFrac += oposIncFrac;
+				opos += oposInc + (oposFrac >> 16);
+				oposFrac &= 0xFFFF;
+			} while (made < wanted && ipos > opos);
+		}
+
+		mixFrames<stereo, reverseStereo>(obuf, block, made, volLeft, volRight);
+		obuf += 2 * made;
+		left -= made;
+	}
+
+	_inNext = inNext;
+	_inLen = inLen;
+	_opos = opos;
+	_oposFrac = oposFrac;
+	_ipos = ipos;
+	_ilast[0] = (st_sample_t)last0;
+	_ilast[1] = (st_sample_t)last1;
+	_icur[0] = (st_sample_t)cur0;
+	_icur[1] = (st_sample_t)cur1;
+	return 0;
+}
+
+} // End of anonymous namespace
+
+int RateConverter::drain(st_sample_t *, st_size_t, st_volume_t) {
+	return 0;
+}
+
+RateConverter *makeRateConverter(uint inRate, uint outRate, bool stereo, bool reverseStereo) {
+	if (inRate != outRate) {
+		if (!stereo)
+			return new LinearRateConverter<false, false>(inRate, outRate);
+		if (reverseStereo)
+			return new LinearRateConverter<true, true>(inRate, outRate);
+		return new LinearRateConverter<true, false>(inRate, outRate);
+	}
+	if (!stereo)
+		return new CopyRateConverter<false, false>();
+	if (reverseStereo)
+		return new CopyRateConverter<true, true>();
+	return new CopyRateConverter<true, false>();
+}
+
+} // End of namespace Audio
