@@ -14,6 +14,7 @@ const size_t kMessageSize = 1024;
 
 Common::ErrorFormatter s_formatter = nullptr;
 Common::ErrorQuit s_quit = nullptr;
+volatile bool s_inFatalError = false;
 
 } // End of anonymous namespace
 
@@ -25,6 +26,10 @@ void setErrorFormatter(ErrorFormatter formatter) {
 
 void setErrorQuit(ErrorQuit quit) {
 	s_quit = quit;
+}
+
+bool inFatalError() {
+	return s_inFatalError;
 }
 
 } // End of namespace Common
@@ -47,6 +52,7 @@ void error(const char *fmt, ...) {
 
 	fprintf(stderr, "%s!\n", out);
 	fflush(stderr);
+	s_inFatalError = true;
 	if (s_quit)
 		s_quit();
 	exit(1);

@@ -38,6 +38,9 @@ typedef void (*ErrorQuit)();
 void setErrorFormatter(ErrorFormatter formatter);
 // The platform layer installs its quit while it exists (null removes it).
 void setErrorQuit(ErrorQuit quit);
+// True while error() is leaving the program: a platform quit that would end the process
+// normally returns instead, so that error() ends it with status 1.
+bool inFatalError();
 
 } // End of namespace Common
 

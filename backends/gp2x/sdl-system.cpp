@@ -406,6 +406,9 @@ void OSystem_SDL::quit() {
 		errorQuit();
 	shutdown();
 	Gp2x::startMenuProgram();
-	// No menu program to hand over to: a normal end.
+	// No menu program to hand over to: a normal end, unless error() is leaving, which
+	// ends the process with status 1 itself.
+	if (Common::inFatalError())
+		return;
 	exit(0);
 }

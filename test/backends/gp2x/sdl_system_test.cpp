@@ -1,6 +1,7 @@
 // Tests of the back end's life cycle, audio, timer, mutexes, CD audio and quit, run on
 // SDL's dummy video and audio drivers.
 #include "backends/gp2x/sdl-system.h"
+#include "backends/gp2x/sdl-create.h"
 
 #include "common/config-manager.h"
 #include "common/debug.h"
@@ -152,6 +153,18 @@ TEST_F(SdlSystemTest, FatalErrorBeforeTheStartExitsWithOne) {
 		    error("before the start");
 	    },
 	    testing::ExitedWithCode(1), "before the start!");
+}
+
+// error() before the platform exists creates it through the factory and quits through it;
+// without a menu program that quit must still leave with status 1.
+TEST_F(SdlSystemTest, FatalErrorBeforeThePlatformExistsExitsWithOne) {
+	testing::FLAGS_gtest_death_test_style = "threadsafe";
+	EXPECT_EXIT(
+	    {
+		    OSystem::setCreateFunc(OSystem_SDL_create);
+		    error("config %s", "buggy");
+	    },
+	    testing::ExitedWithCode(1), "config buggy!");
 }
 
 void failingSound(void *, byte *buf, int len) {

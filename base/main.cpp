@@ -1,0 +1,9 @@
+// The program's entry: the SDL back end, then start-up and the main loop.
+#include "backends/gp2x/sdl-create.h"
+#include "base/startup.h"
+#include "common/system.h"
+
+int main(int argc, char **argv) {
+	OSystem::setCreateFunc(OSystem_SDL_create);
+	pellmarMain(argc, argv);
+}
