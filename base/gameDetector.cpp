@@ -3,7 +3,7 @@
 #include "base/gameDetector.h"
 
 #include "base/engine.h"
-#include "base/version.h"
+#include "common/version.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/map.h"

@@ -4,7 +4,7 @@
 #include "base/engine.h"
 #include "base/gameDetector.h"
 #include "base/plugins.h"
-#include "base/version.h"
+#include "common/version.h"
 #include "common/config-manager.h"
 #include "common/file.h"
 #include "common/system.h"

@@ -1,13 +1,2 @@
-// The program's version texts, fixed when it is built.
-#ifndef BASE_VERSION_H
-#define BASE_VERSION_H
-
-// "0.4.2Qel": stored as "versioninfo" in the application domain.
-extern const char *const gVersionText;
-// Program name, edition, version, build date and time: the window caption and the
-// first line of the --version output.
-extern const char *const gFullVersionText;
-// The optional libraries built in, each followed by a blank.
-extern const char *const gFeaturesText;
-
-#endif
+// The version texts now live in common/version.h; kept so older includes still build.
+#include "common/version.h"

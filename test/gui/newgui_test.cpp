@@ -242,16 +242,27 @@ TEST_F(NewGuiTest, PointerIsAnAnimatedCross) {
 		if (tick == 150)
 			d.close();
 	};
-	const uint32 start = sys->millis;
 	d.runModal();
-	// 15 twice, then 7, 8 and 15 again: a new step every 260 ms of 10-ms iterations,
-	// seen at the iteration after it was painted.
+	// The colours run 15, 15, 7, 8 and round again, a new step every 260 ms of 10-ms
+	// iterations. The GUI manager lives for the whole process, so the phase the loop
+	// starts in depends on earlier tests: check the order and the spacing of the changes.
 	ASSERT_GE(colors.size(), 4u);
-	EXPECT_EQ(colors[0].second, 15);
-	EXPECT_EQ(colors[1].second, 7);
-	EXPECT_EQ(colors[2].second, 8);
-	EXPECT_EQ(colors[3].second, 15);
-	EXPECT_EQ(colors[1].first - start, 2 * 260u + 10u);
+	for (size_t i = 1; i < colors.size(); i++) {
+		const int from = colors[i - 1].second, to = colors[i].second;
+		const uint32 gap = colors[i].first - colors[i - 1].first;
+		if (from == 15) {
+			EXPECT_EQ(to, 7);
+			if (i > 1)
+				EXPECT_EQ(gap, 2 * 260u) << "15 shows for two steps";
+		} else if (from == 7) {
+			EXPECT_EQ(to, 8);
+			EXPECT_EQ(gap, 260u);
+		} else {
+			EXPECT_EQ(from, 8);
+			EXPECT_EQ(to, 15);
+			EXPECT_EQ(gap, 260u);
+		}
+	}
 }
 
 TEST_F(NewGuiTest, BigFontOnlyFromFourHundredByThreeHundred) {
