@@ -1,5 +1,5 @@
 // The AdLib driver playing a looping General MIDI song, in seconds of audio per CPU second.
-#include "midi_bench_system.h"
+#include "bench_system.h"
 #include "sound/mididrv.h"
 #include "sound/midiparser.h"
 #include "sound/mixer.h"
@@ -62,7 +62,7 @@ void parserTick(void *param) {
 }
 
 void BM_AdlibSong(benchmark::State &state) {
-	MidiBench::useBenchSystem();
+	Bench::benchSystem();
 	Audio::Mixer mixer;
 	std::unique_ptr<MidiDriver> driver(createAdlibMidiDriver(&mixer));
 	driver->open();
@@ -81,7 +81,7 @@ void BM_AdlibSong(benchmark::State &state) {
 		benchmark::DoNotOptimize(buffer.data());
 	}
 	state.counters["audio_s_per_cpu_s"] =
-		benchmark::Counter((double)state.iterations() * kBlock / MidiBench::kOutputRate, benchmark::Counter::kIsRate);
+		benchmark::Counter((double)state.iterations() * kBlock / Bench::kOutputRate, benchmark::Counter::kIsRate);
 
 	driver->setTimerCallback(nullptr, nullptr);
 	parser.reset();

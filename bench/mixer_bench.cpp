@@ -4,6 +4,8 @@
 #include "sound/audiostream.h"
 #include "sound/mixer.h"
 
+#include "bench_system.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,75 +16,12 @@
 
 namespace {
 
-const int kOutputRate = 22050;
+const int kOutputRate = Bench::kOutputRate;
 // Frames per callback, as the back end asks at 22050 Hz.
 const int kFrames = 2048;
 
-// Just enough platform for a mixer: a clock, recursive mutexes and an audio callback
-// that the benchmark calls itself.
-class BenchSystem : public OSystem {
-public:
-	const GraphicsMode *getSupportedGraphicsModes() const override {
-		static const GraphicsMode modes[] = { { "1x", "Normal", 0 }, { 0, 0, 0 } };
-		return modes;
-	}
-	int getDefaultGraphicsMode() const override { return 0; }
-	bool setGraphicsMode(int) override { return true; }
-	int getGraphicsMode() const override { return 0; }
-	void initSize(uint, uint, int) override {}
-	int16 getHeight() override { return 200; }
-	int16 getWidth() override { return 320; }
-	void setPalette(const byte *, uint, uint) override {}
-	void grabPalette(byte *, uint, uint) override {}
-	void copyRectToScreen(const byte *, int, int, int, int, int) override {}
-	void updateScreen() override {}
-	void setShakePos(int) override {}
-	void showOverlay() override {}
-	void hideOverlay() override {}
-	void clearOverlay() override {}
-	void grabOverlay(OverlayColor *, int) override {}
-	void copyRectToOverlay(const OverlayColor *, int, int, int, int, int) override {}
-	bool showMouse(bool) override { return false; }
-	void warpMouse(int, int) override {}
-	void setMouseCursor(const byte *, uint, uint, int, int, byte, int) override {}
-	bool pollEvent(Event &) override { return false; }
-	uint32 getMillis() override { return ++_millis; }
-	void delayMillis(uint) override {}
-	void setTimerCallback(TimerProc, int) override {}
-	MutexRef createMutex() override { return (MutexRef) new std::recursive_mutex(); }
-	void lockMutex(MutexRef m) override { ((std::recursive_mutex *)m)->lock(); }
-	void unlockMutex(MutexRef m) override { ((std::recursive_mutex *)m)->unlock(); }
-	void deleteMutex(MutexRef m) override { delete (std::recursive_mutex *)m; }
-	bool setSoundCallback(SoundProc proc, void *param) override {
-		_proc = proc;
-		_param = param;
-		return true;
-	}
-	void clearSoundCallback() override { _proc = 0; }
-	int getOutputSampleRate() const override { return kOutputRate; }
-	bool openCD(int) override { return false; }
-	bool pollCD() override { return false; }
-	void playCD(int, int, int, int) override {}
-	void stopCD() override {}
-	void updateCD() override {}
-	void quit() override {}
-
-	void mix(byte *buf, int len) { _proc(_param, buf, len); }
-
-private:
-	uint32 _millis = 0;
-	SoundProc _proc = 0;
-	void *_param = 0;
-};
-
-OSystem *createBenchSystem() {
-	return new BenchSystem();
-}
-
-BenchSystem &benchSystem() {
-	OSystem::setCreateFunc(createBenchSystem);
-	return *(BenchSystem *)OSystem::instance();
-}
+using Bench::BenchSystem;
+using Bench::benchSystem;
 
 // One second of 16-bit samples, played as a looping raw sound.
 void playLoop(Audio::Mixer &mixer, int rate, bool stereo, int seed) {

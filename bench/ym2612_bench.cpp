@@ -1,5 +1,5 @@
 // The FM Towns driver with all sixteen channels sounding, in seconds of audio per CPU second.
-#include "midi_bench_system.h"
+#include "bench_system.h"
 #include "sound/mixer.h"
 #include "sound/softsynth/ym2612.h"
 
@@ -31,7 +31,7 @@ std::vector<byte> instrument(int channel, int algorithm) {
 }
 
 void BM_YM2612AllChannels(benchmark::State &state) {
-	MidiBench::useBenchSystem();
+	Bench::benchSystem();
 	Audio::Mixer mixer;
 	MidiDriver_YM2612 driver(&mixer);
 	driver.open();
@@ -52,7 +52,7 @@ void BM_YM2612AllChannels(benchmark::State &state) {
 		benchmark::DoNotOptimize(buffer.data());
 	}
 	state.counters["audio_s_per_cpu_s"] =
-		benchmark::Counter((double)state.iterations() * kBlock / MidiBench::kOutputRate, benchmark::Counter::kIsRate);
+		benchmark::Counter((double)state.iterations() * kBlock / Bench::kOutputRate, benchmark::Counter::kIsRate);
 	driver.close();
 }
 BENCHMARK(BM_YM2612AllChannels);

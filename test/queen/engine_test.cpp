@@ -1,0 +1,225 @@
+// The plugin and its detection, the engine's settings, frame and main loop.
+#include "queen/queen.h"
+
+#include "base/plugins.h"
+#include "common/debug.h"
+#include "common/fs.h"
+#include "queen/display.h"
+#include "queen/input.h"
+#include "queen/logic.h"
+#include "queen/sound.h"
+
+#include "queen_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace QueenTest;
+
+namespace {
+
+DetectedGameList detectIn(const TestSupport::TempDir &dir) {
+	const PluginManager::RegisterFunc regs[] = { Queen_registerPlugin, nullptr };
+	PluginManager::instance().loadPlugins(regs);
+	FSList files = FilesystemNode(Common::String(dir.path().c_str())).listDir(AbstractFilesystemNode::kListAll);
+	return PluginManager::instance().detectGames(files);
+}
+
+void sparseFile(const TestSupport::TempDir &dir, const char *name, long size) {
+	FILE *f = fopen(dir.file(name).c_str(), "wb");
+	ASSERT_NE(nullptr, f);
+	ASSERT_EQ(0, fseek(f, size - 1, SEEK_SET));
+	fputc(0, f);
+	fclose(f);
+}
+
+} // End of anonymous namespace
+
+TEST(QueenPlugin, GameList) {
+	const PluginManager::RegisterFunc regs[] = { Queen_registerPlugin, nullptr };
+	PluginManager::instance().loadPlugins(regs);
+	const Plugin *queen = nullptr;
+	for (int i = 0; i < (int)PluginManager::instance().getPlugins().size(); ++i)
+		if (!strcmp(PluginManager::instance().getPlugins()[i]->getName(), "Flight of the Amazon Queen"))
+			queen = PluginManager::instance().getPlugins()[i];
+	ASSERT_NE(nullptr, queen);
+	GameList games = queen->getSupportedGames();
+	ASSERT_EQ(3, (int)games.size());
+	EXPECT_STREQ("Flight of the Amazon Queen (Demo)", games[1].description);
+	EXPECT_STREQ("Flight of the Amazon Queen (Interview)", games[2].description);
+	for (int i = 0; i < 3; ++i) {
+		EXPECT_STREQ("queen", games[i].gameid);
+		EXPECT_EQ(0u, games[i].features);
+	}
+}
+
+TEST(QueenPlugin, DetectsByFileSizeAndHeader) {
+	struct Case {
+		const char *file;
+		long size;          // for "queen.1"
+		const char *header; // for "queen.1c"
+		const char *description;
+	} cases[] = {
+		{ "queen.1", 3732177, nullptr, "Flight of the Amazon Queen (Demo)" },
+		{ "QUEEN.1", 3724538, nullptr, "Flight of the Amazon Queen (Demo)" },
+		{ "queen.1", 1915913, nullptr, "Flight of the Amazon Queen (Interview)" },
+		{ "queen.1", 2000000, nullptr, "Flight of the Amazon Queen" },
+		{ "queen.1c", 0, "QTBLCEM10", "Flight of the Amazon Queen" },
+		{ "queen.1c", 0, "qtblpe100", "Flight of the Amazon Queen (Demo)" },
+		{ "Queen.1C", 0, "QTBLPEINT", "Flight of the Amazon Queen (Interview)" },
+		{ "queen.1c", 0, "XXXXCEM10", nullptr },
+		{ "queen.2", 3732177, nullptr, nullptr },
+	};
+	for (const Case &c : cases) {
+		TestSupport::TempDir dir;
+		if (c.header)
+			dir.writeFile(c.file, std::string(c.header) + std::string(20, '\0'));
+		else
+			sparseFile(dir, c.file, c.size);
+		DetectedGameList games = detectIn(dir);
+		if (!c.description) {
+			EXPECT_EQ(0, (int)games.size()) << c.file;
+			continue;
+		}
+		ASSERT_EQ(1, (int)games.size()) << c.file;
+		EXPECT_STREQ(c.description, games[0].description) << c.file;
+		EXPECT_EQ(-1, games[0].language);
+	}
+}
+
+namespace {
+
+class QueenEngineTest : public ::testing::Test {
+protected:
+	void start(const char *version = "CEM10") {
+		harness.reset();
+		std::map<std::string, std::string> e = smallWorldEntries(smallWorld(), version);
+		if (!strcmp(version, "PE100")) {
+			std::string jas = makeJas(smallWorld(), version, true);
+			jas.resize(72104);
+			jas += "PE100";
+			jas += '\0';
+			e["QUEEN.JAS"] = jas;
+		}
+		folder.reset(new GameFolder(e, version));
+		harness.reset(new EngineHarness(folder->dir.path()));
+	}
+	void TearDown() override {
+		harness.reset();
+		Common::ConfigManager &cm = Common::ConfigManager::instance();
+		const char *keys[] = { "talkspeed", "speech_mute", "subtitles", "sfx_mute" };
+		for (const char *k : keys)
+			cm.removeKey(k, Common::ConfigManager::kTransientDomain);
+	}
+	void setTransient(const char *key, const char *value) {
+		Common::ConfigManager::instance().set(key, value, Common::ConfigManager::kTransientDomain);
+	}
+	Queen::QueenEngine *vm() { return harness->engine; }
+
+	std::unique_ptr<GameFolder> folder;
+	std::unique_ptr<EngineHarness> harness;
+};
+
+} // End of anonymous namespace
+
+TEST_F(QueenEngineTest, InitSizesTheScreen) {
+	start();
+	bool sized = false;
+	for (const std::string &l : harness->system.log)
+		sized |= l.compare(0, 12, "initSize 320") == 0 && l.find(" 200") != std::string::npos;
+	EXPECT_TRUE(sized);
+	EXPECT_EQ(21, vm()->talkSpeed());
+	EXPECT_TRUE(vm()->subtitles());
+	EXPECT_TRUE(vm()->canLoadOrSave());
+}
+
+TEST_F(QueenEngineTest, TalkSpeedIsClamped) {
+	setTransient("talkspeed", "0");
+	start();
+	EXPECT_EQ(4, vm()->talkSpeed());
+	setTransient("talkspeed", "250");
+	start();
+	EXPECT_EQ(100, vm()->talkSpeed());
+}
+
+TEST_F(QueenEngineTest, SpeechOffMeansSubtitles) {
+	setTransient("speech_mute", "true");
+	setTransient("subtitles", "false");
+	start();
+	EXPECT_FALSE(vm()->sound()->speechOn());
+	EXPECT_TRUE(vm()->subtitles());
+}
+
+TEST_F(QueenEngineTest, DemoHasNoSpeechAndNoSaves) {
+	setTransient("speech_mute", "false");
+	setTransient("subtitles", "false");
+	start("PE100");
+	EXPECT_FALSE(vm()->sound()->speechOn());
+	EXPECT_TRUE(vm()->subtitles());
+	EXPECT_FALSE(vm()->canLoadOrSave());
+}
+
+TEST_F(QueenEngineTest, NoSavesDuringACutScene) {
+	start();
+	vm()->input()->cutawayRunning(true);
+	EXPECT_FALSE(vm()->canLoadOrSave());
+	// a quick-save request stays pending until the cut-scene ends
+	harness->system.pushKey(292, 0);
+	vm()->update(false);
+	EXPECT_TRUE(vm()->input()->quickSave());
+	vm()->input()->cutawayRunning(false);
+	vm()->update(false);
+	EXPECT_FALSE(vm()->input()->quickSave());
+}
+
+TEST_F(QueenEngineTest, SaveNames) {
+	start();
+	char name[20];
+	vm()->makeGameStateName(7, name);
+	EXPECT_STREQ("queen.s07", name);
+	vm()->makeGameStateName(255, name);
+	EXPECT_STREQ("queen.asd", name);
+}
+
+TEST_F(QueenEngineTest, FramePacingAndTheMainLoop) {
+	start();
+	vm()->logic()->start();
+	vm()->logic()->entryObj(1);
+	vm()->mainLoopStep(); // the room change
+	EXPECT_EQ(1, vm()->logic()->currentRoom());
+	const uint32 t = harness->system.millis;
+	vm()->mainLoopStep(); // one frame
+	EXPECT_EQ(t + 100, harness->system.millis);
+	// a key reaches the engine within the frame
+	harness->system.pushKey('o', 'o');
+	vm()->mainLoopStep();
+	EXPECT_EQ(Queen::VERB_OPEN, vm()->input()->keyVerb());
+	// a pending command goes to the command code, then the frames go on
+	vm()->logic()->joeWalk(Queen::JWM_EXECUTE);
+	const uint32 t2 = harness->system.millis;
+	vm()->mainLoopStep();
+	EXPECT_EQ(Queen::JWM_NORMAL, vm()->logic()->joeWalk());
+	EXPECT_EQ(t2, harness->system.millis);
+}
+
+TEST_F(QueenEngineTest, ScreenSaverAfterFiveIdleMinutes) {
+	start();
+	vm()->logic()->start();
+	vm()->logic()->entryObj(1);
+	vm()->mainLoopStep();
+	vm()->input()->delay(300000);
+	// an event ends the screen saver
+	harness->system.pushMouse(OSystem::kEventMouseMove, 5, 5);
+	vm()->display()->setFullRedraw(0);
+	vm()->update(true);
+	EXPECT_LT(vm()->input()->idleTime(), 300000u);
+}
+
+TEST_F(QueenEngineTest, FatalErrorsAreFormatted) {
+	start();
+	char out[1024];
+	vm()->formatErrorMessage("Something broke", out);
+	EXPECT_STREQ("Something broke", out);
+	EXPECT_EXIT(error("Bad %d", 5), ::testing::ExitedWithCode(1), "Bad 5!");
+}

@@ -1,0 +1,305 @@
+// The engine over the real game data (skipped when the data is not installed).
+#include "base/plugins.h"
+#include "common/fs.h"
+#include "queen/bankman.h"
+#include "queen/command.h"
+#include "queen/display.h"
+#include "queen/graphics.h"
+#include "queen/grid.h"
+#include "queen/logic.h"
+#include "queen/resource.h"
+
+#include "queen_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace QueenTest;
+
+namespace {
+
+#define REQUIRE_REAL_DATA(dir)                                                                       \
+	const std::string dir = realDataDir();                                                           \
+	if (dir.empty())                                                                                 \
+	GTEST_SKIP() << "queen.1c not found (PELLMAR_GAMES or ~/.cache/pellmar-games/queen)"
+
+std::string readPrefix(const std::string &path, size_t n) {
+	std::ifstream f(path, std::ios::binary);
+	std::string s(n, '\0');
+	f.read(&s[0], (std::streamsize)n);
+	s.resize((size_t)f.gcount());
+	return s;
+}
+
+uint32_t be32(const std::string &s, size_t o) {
+	return ((uint32_t)(uint8_t)s[o] << 24) | ((uint32_t)(uint8_t)s[o + 1] << 16) |
+	       ((uint32_t)(uint8_t)s[o + 2] << 8) | (uint32_t)(uint8_t)s[o + 3];
+}
+
+// The named entries of the real data file.
+std::map<std::string, std::string> realEntries(const std::string &dir, const std::vector<std::string> &names) {
+	const std::string path = dir + "/queen.1c";
+	const std::string head = readPrefix(path, 15 + 7671 * 21);
+	const int count = ((uint8_t)head[13] << 8) | (uint8_t)head[14];
+	std::map<std::string, std::string> out;
+	std::ifstream f(path, std::ios::binary);
+	for (int i = 0; i < count; ++i) {
+		const size_t p = 15 + (size_t)i * 21;
+		const std::string name(head.c_str() + p);
+		for (const std::string &n : names) {
+			if (n == name) {
+				std::string data(be32(head, p + 17), '\0');
+				f.seekg(be32(head, p + 13));
+				f.read(&data[0], (std::streamsize)data.size());
+				out[name] = data;
+			}
+		}
+	}
+	return out;
+}
+
+// Every entry but the sound samples.
+std::map<std::string, std::string> nonSoundEntries(const std::string &dir) {
+	const std::string head = readPrefix(dir + "/queen.1c", 15 + 7671 * 21);
+	std::vector<std::string> names;
+	for (int i = 0; i < 7671; ++i) {
+		const std::string name(head.c_str() + 15 + (size_t)i * 21);
+		if (name.size() < 3 || name.compare(name.size() - 3, 3, ".SB") != 0)
+			names.push_back(name);
+	}
+	return realEntries(dir, names);
+}
+
+class QueenRealData : public ::testing::Test {
+protected:
+	void TearDown() override { harness.reset(); }
+	Queen::QueenEngine *vm() { return harness->engine; }
+	std::unique_ptr<EngineHarness> harness;
+};
+
+bool anyNonZero(const uint8 *p, size_t n) {
+	for (size_t i = 0; i < n; ++i)
+		if (p[i])
+			return true;
+	return false;
+}
+
+} // End of anonymous namespace
+
+TEST_F(QueenRealData, VersionAndEntries) {
+	REQUIRE_REAL_DATA(dir);
+	harness.reset(new EngineHarness(dir));
+	Queen::Resource *res = vm()->resource();
+	EXPECT_STREQ("CEM10", res->versionString());
+	EXPECT_EQ('E', res->getLanguage());
+	EXPECT_EQ(Queen::Resource::COMPRESSION_MP3, res->compression());
+	EXPECT_EQ(7671u, res->entryCount());
+	EXPECT_FALSE(res->isDemo());
+	EXPECT_FALSE(res->isInterview());
+	ASSERT_NE(nullptr, res->resourceEntry("QUEEN.JAS"));
+	EXPECT_EQ(79642u, res->resourceEntry("QUEEN.JAS")->size);
+	EXPECT_EQ(35840u, res->resourceEntry("QUEEN2.JAS")->size);
+}
+
+TEST_F(QueenRealData, GameDataTables) {
+	REQUIRE_REAL_DATA(dir);
+	harness.reset(new EngineHarness(dir));
+	Queen::Logic *l = vm()->logic();
+	EXPECT_EQ(126, l->numRooms());
+	EXPECT_EQ(325, l->numNames());
+	EXPECT_EQ(792, l->numObjects());
+	EXPECT_EQ(724, l->numDescriptions());
+	EXPECT_EQ(100, l->itemDataCount());
+	EXPECT_EQ(679, l->numGraphics());
+	EXPECT_EQ(149, l->walkOffCount());
+	EXPECT_EQ(4, l->objectDescriptionCount());
+	EXPECT_EQ(203, l->furnitureCount());
+	EXPECT_EQ(140, l->actorCount());
+	EXPECT_EQ(220, l->graphicAnimCount());
+	EXPECT_EQ(866, vm()->command()->numCmdList());
+	EXPECT_EQ(34, vm()->command()->numCmdArea());
+	EXPECT_EQ(338, vm()->command()->numCmdObject());
+	EXPECT_EQ(249, vm()->command()->numCmdInventory());
+	EXPECT_EQ(1356, vm()->command()->numCmdGameState());
+	EXPECT_EQ(792, l->roomData(127));
+	EXPECT_EQ(95, l->currentRoom());
+	// "QUEEN2.JAS": 1,427 lines over the eight lists
+	EXPECT_EQ(1427, l->numDescriptions() + l->numNames() + l->numRooms() + 12 + 40 + l->numAAnim() + l->numAName() +
+	                    l->numAFile());
+	EXPECT_STREQ("COPY", l->roomName(95));
+	EXPECT_STREQ("D4", l->roomName(73));
+	EXPECT_STREQ("SPARKY", l->actorName(1));
+	EXPECT_STREQ("sparky.act", l->actorFile(1));
+	EXPECT_STREQ("I don't see anything special*24", l->objectTextualDescription(1));
+	EXPECT_STRNE("", l->verbName(Queen::VERB_OPEN));
+	for (int r = 1; r <= l->numRooms(); ++r)
+		EXPECT_LE(vm()->grid()->areaMax(r), 10) << r;
+}
+
+TEST(QueenRealDetection, FullGameFromItsFolder) {
+	REQUIRE_REAL_DATA(dir);
+	const PluginManager::RegisterFunc regs[] = { Queen_registerPlugin, nullptr };
+	PluginManager::instance().loadPlugins(regs);
+	FSList files = FilesystemNode(Common::String(dir.c_str())).listDir(AbstractFilesystemNode::kListAll);
+	DetectedGameList games = PluginManager::instance().detectGames(files);
+	ASSERT_EQ(1, (int)games.size());
+	EXPECT_STREQ("queen", games[0].gameid);
+	EXPECT_STREQ("Flight of the Amazon Queen", games[0].description);
+	EXPECT_EQ(-1, games[0].language);
+	EXPECT_EQ(-1, games[0].platform);
+}
+
+TEST_F(QueenRealData, FirstRoomShowsHeadless) {
+	REQUIRE_REAL_DATA(dir);
+	harness.reset(new EngineHarness(dir));
+	Queen::Logic *l = vm()->logic();
+	l->start();
+	EXPECT_EQ(95, l->newRoom());
+	vm()->mainLoopStep(); // the intro's rooms, ending in room 73
+	EXPECT_EQ(73, l->currentRoom());
+	EXPECT_EQ(1, l->gameState(117));
+	// frames of the room (the intro's last cut-scene would also clear the pending room)
+	for (int i = 0; i < 5; ++i)
+		vm()->update(true);
+
+	TestSupport::RecordingSystem &sys = harness->system;
+	// palette set
+	EXPECT_TRUE(anyNonZero(sys.palette, 224 * 4));
+	// the picture is not black
+	EXPECT_TRUE(anyNonZero(sys.screen.data(), 320 * 150));
+	// the panel is drawn
+	EXPECT_FALSE(vm()->display()->fullscreen());
+	EXPECT_EQ(0, memcmp(sys.screen.data() + 150 * 320, vm()->display()->panel(), 320 * 50));
+	EXPECT_TRUE(anyNonZero(sys.screen.data() + 160 * 320, 320 * 40));
+	// Joe and the room's persons are bobs
+	EXPECT_TRUE(vm()->graphics()->bob(0)->active);
+	EXPECT_TRUE(vm()->graphics()->bob(1)->active);
+	EXPECT_EQ(1, harness->system.cursorHotspotX);
+}
+
+TEST_F(QueenRealData, RoomsByNumber) {
+	REQUIRE_REAL_DATA(dir);
+	harness.reset(new EngineHarness(dir));
+	Queen::Logic *l = vm()->logic();
+	l->start();
+	l->gameState(117, 1); // past the intro
+	for (uint16 room = 1; room <= l->numRooms(); ++room) {
+		if (room == 7 || room == 95)
+			continue; // the map waits for a click; the intro room plays the intro
+		l->joePos(0, 0);
+		l->entryObj((int16)(l->roomData(room) + 1));
+		l->newRoom(room);
+		vm()->mainLoopStep();
+		ASSERT_EQ(room, l->currentRoom());
+		EXPECT_EQ(0, l->newRoom()) << room;
+		vm()->mainLoopStep(); // one frame in the room
+		EXPECT_GT(vm()->display()->bdWidth(), 0) << room;
+	}
+}
+
+TEST_F(QueenRealData, TruncatedAndCorruptedCopies) {
+	REQUIRE_REAL_DATA(dir);
+	const std::string path = dir + "/queen.1c";
+	struct Case {
+		const char *what;
+		std::string data;
+		const char *message;
+	} cases[] = {
+		{ "header only", readPrefix(path, 12), "Invalid table header" },
+		{ "half the table", readPrefix(path, 80000), "entry table of 'queen.1c' is truncated" },
+		{ "table, no entries", readPrefix(path, 1 << 20), "runs past the end of the data file" },
+	};
+	for (const Case &c : cases) {
+		GameFolder folder(c.data);
+		EXPECT_EXIT({ EngineHarness h(folder.dir.path()); }, ::testing::ExitedWithCode(1), c.message) << c.what;
+	}
+
+	// the two game data entries alone, with counts past the file's size
+	std::map<std::string, std::string> e = realEntries(dir, { "QUEEN.JAS", "QUEEN2.JAS" });
+	ASSERT_EQ(2u, e.size());
+	struct Patch {
+		size_t offset; // of a count word, from the start of the entry
+		const char *message;
+	} patches[] = {
+		{ 24, "is too short for the tables it announces" }, // object count
+		{ 20, "is too short for the tables it announces" }, // room count
+	};
+	for (const Patch &p : patches) {
+		std::map<std::string, std::string> bad = e;
+		bad["QUEEN.JAS"][p.offset] = (char)0xFF;
+		bad["QUEEN.JAS"][p.offset + 1] = (char)0xF0;
+		GameFolder folder(bad);
+		EXPECT_EXIT({ EngineHarness h(folder.dir.path()); }, ::testing::ExitedWithCode(1), p.message);
+	}
+}
+
+// Random damage to the game data entries: every copy either loads and shows a few rooms
+// or stops with an error message or one of the stated assertions (a missing entry, an
+// unloaded bank), never with a sanitizer report or a crash.
+TEST_F(QueenRealData, RandomlyDamagedGameData) {
+	REQUIRE_REAL_DATA(dir);
+	const std::map<std::string, std::string> e = nonSoundEntries(dir);
+	srand(1234);
+	for (int round = 0; round < 24; ++round) {
+		std::map<std::string, std::string> bad = e;
+		std::string &jas = bad["QUEEN.JAS"];
+		for (int k = 0; k < 4; ++k) {
+			// within the tables (the version texts are left alone)
+			const size_t pos = 20 + (size_t)rand() % (74864 - 20);
+			jas[pos] = (char)(rand() & 0xFF);
+		}
+		if (round % 4 == 0) {
+			std::string &text = bad["QUEEN2.JAS"];
+			text.resize((size_t)rand() % text.size());
+		}
+		GameFolder folder(bad);
+
+		int pipefd[2];
+		ASSERT_EQ(0, pipe(pipefd));
+		fflush(stdout);
+		fflush(stderr);
+		const pid_t pid = fork();
+		if (pid == 0) {
+			dup2(pipefd[1], 2);
+			close(pipefd[0]);
+			{
+				EngineHarness h(folder.dir.path());
+				Queen::Logic *l = h.engine->logic();
+				l->start();
+				const uint16 rooms[] = { 1, 2, 73 };
+				for (uint16 r : rooms) {
+					if (r > l->numRooms())
+						break;
+					l->joePos(0, 0);
+					l->entryObj((int16)(l->roomData(r) + 1));
+					l->newRoom(r);
+					h.engine->mainLoopStep();
+					h.engine->mainLoopStep();
+				}
+			}
+			_exit(0);
+		}
+		close(pipefd[1]);
+		std::string err;
+		char buf[512];
+		ssize_t n;
+		while ((n = read(pipefd[0], buf, sizeof(buf))) > 0)
+			err.append(buf, (size_t)n);
+		close(pipefd[0]);
+		int status = 0;
+		waitpid(pid, &status, 0);
+		EXPECT_EQ(std::string::npos, err.find("Sanitizer")) << round << ": " << err;
+		EXPECT_EQ(std::string::npos, err.find("runtime error")) << round << ": " << err;
+		const bool exited = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
+		const bool asserted = WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT &&
+		                      err.find("Assertion") != std::string::npos;
+		EXPECT_TRUE(exited || asserted) << round << ": status " << status << " " << err;
+	}
+}
