@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -28,9 +30,24 @@ struct ProgramRun {
 	std::string err;
 };
 
+// Whether the process has a handler for SIGTERM: SDL installs one when its event loop
+// starts, after which SIGTERM arrives as a quit event.
+bool catchesTerm(pid_t pid) {
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	while (std::getline(status, line)) {
+		if (line.compare(0, 7, "SigCgt:") == 0)
+			return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+	}
+	return false;
+}
+
 // Runs the program in work with HOME set to home, the dummy SDL drivers and no
-// PELLMAR_SAVEPATH; gives up (and kills it) after a minute.
-ProgramRun runProgram(const TempDir &work, const std::string &home, const std::vector<std::string> &args) {
+// PELLMAR_SAVEPATH; gives up (and kills it) after a minute. With closeLauncher the
+// program is asked to quit (a quit event, as closing the window gives) once its event
+// loop runs: with no game named it waits in the launcher.
+ProgramRun runProgram(const TempDir &work, const std::string &home, const std::vector<std::string> &args,
+                      bool closeLauncher = false) {
 	std::vector<std::string> env;
 	for (char **e = environ; *e; ++e) {
 		const std::string entry(*e);
@@ -74,6 +91,8 @@ ProgramRun runProgram(const TempDir &work, const std::string &home, const std::v
 		done = waitpid(pid, &status, WNOHANG);
 		if (done != 0)
 			break;
+		if (closeLauncher && waited % 500 == 0 && catchesTerm(pid))
+			kill(pid, SIGTERM);
 		usleep(10000);
 	}
 	if (done == 0) {
@@ -98,10 +117,10 @@ protected:
 	TempDir _work;
 };
 
-TEST_F(ProgramTest, WithoutAGameItSaysSoAndEndsCleanly) {
-	ProgramRun run = runProgram(_work, _home.path(), {});
+TEST_F(ProgramTest, WithoutAGameTheLauncherOpensAndQuitsCleanly) {
+	ProgramRun run = runProgram(_work, _home.path(), {}, true);
 	EXPECT_EQ(run.status, 0) << run.err;
-	EXPECT_TRUE(contains(run.err, "WARNING: This build has no launcher")) << run.err;
+	EXPECT_FALSE(contains(run.err, "no launcher")) << run.err;
 	struct stat st;
 	EXPECT_EQ(stat(_home.file(".pellmar").c_str(), &st), 0);
 	EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -138,12 +157,11 @@ TEST_F(ProgramTest, ReadsTheConfigurationFileNamedOnTheCommandLine) {
 	EXPECT_FALSE(contains(list.out, "defaultgame")) << list.out;
 
 	// A configured target whose game no engine knows: detection fails, then the launcher
-	// would open.
-	ProgramRun run = runProgram(_work, _home.path(), {"-c", "other.ini", "mygame"});
+	// opens.
+	ProgramRun run = runProgram(_work, _home.path(), {"-c", "other.ini", "mygame"}, true);
 	EXPECT_EQ(run.status, 0) << run.err;
 	EXPECT_TRUE(contains(run.out, "Looking for nosuch\nFailed game detection\n")) << run.out;
 	EXPECT_TRUE(contains(run.err, "WARNING: mygame is an invalid target")) << run.err;
-	EXPECT_TRUE(contains(run.err, "WARNING: This build has no launcher")) << run.err;
 	EXPECT_EQ(_work.readFile("pellmar.ini"), "[pellmar]\n[defaultgame]\ndescription=Default\n");
 }
 

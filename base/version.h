@@ -1,2 +1,0 @@
-// The version texts now live in common/version.h; kept so older includes still build.
-#include "common/version.h"
