@@ -1,5 +1,6 @@
-// The benchmarks' platform: the game screen and palette in memory, a clock that moves on
-// delays, recursive mutexes and an audio callback the benchmark calls itself.
+// The benchmarks' platform: the game screen and palette in memory, a virtual clock whose
+// delays drive the timer callback every 10 ms, recursive mutexes and an audio callback
+// the benchmark calls itself.
 #ifndef BENCH_BENCH_SYSTEM_H
 #define BENCH_BENCH_SYSTEM_H
 
@@ -60,8 +61,12 @@ public:
 	void setMouseCursor(const byte *, uint, uint, int, int, byte, int) override {}
 	bool pollEvent(Event &) override { return false; }
 	uint32 getMillis() override { return _millis; }
-	void delayMillis(uint ms) override { _millis += ms; }
-	void setTimerCallback(TimerProc, int) override {}
+	void delayMillis(uint ms) override {
+		for (uint i = 0; i < ms; i++)
+			if (++_millis % 10 == 0 && _timerProc)
+				_timerProc(10);
+	}
+	void setTimerCallback(TimerProc proc, int) override { _timerProc = proc; }
 	MutexRef createMutex() override { return (MutexRef) new std::recursive_mutex(); }
 	void lockMutex(MutexRef m) override { ((std::recursive_mutex *)m)->lock(); }
 	void unlockMutex(MutexRef m) override { ((std::recursive_mutex *)m)->unlock(); }
@@ -99,6 +104,7 @@ private:
 	uint32 _millis = 0;
 	SoundProc _proc = nullptr;
 	void *_param = nullptr;
+	TimerProc _timerProc = nullptr;
 };
 
 inline OSystem *createBenchSystem() {

@@ -68,7 +68,7 @@ bool getWavInfo(Common::SeekableReadStream &stream, int &size, int &rate, byte &
 		return false;
 	}
 
-	if (blockAlign != numChannels * bitsPerSample / 8)
+	if (blockAlign != (uint32)numChannels * bitsPerSample / 8)
 		debug(0, "getWavInfo: blockAlign is invalid");
 	if ((uint32)blockAlign * samplesPerSec != avgBytesPerSec)
 		debug(0, "getWavInfo: avgBytesPerSec is invalid");

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian machine, builds Pellmar and starts it. Arguments go to the program.
+# Sets up a fresh Debian machine, builds Pellmar and starts it. With no arguments it fetches
+# the two freeware games and starts Beneath a Steel Sky; arguments go to the program.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -8,7 +9,9 @@ tools/install-deps.sh
   echo "run: could not make font/korean_g.fnt; Korean text will not show" >&2
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLMAR_TESTS=OFF -DPELLMAR_BENCH=OFF >/dev/null
 cmake --build build/release
-if [ -x build/release/pellmar ]; then
-  exec build/release/pellmar "$@"
+if [ $# -eq 0 ]; then
+  games=${PELLMAR_GAMES:-$HOME/.cache/pellmar-games}
+  tools/fetch-games.sh "$games"
+  exec build/release/pellmar -p "$games/sky" sky
 fi
-echo "run: the libraries are built; the pellmar program is not part of this tree yet." >&2
+exec build/release/pellmar "$@"

@@ -16,3 +16,6 @@ cmake --build build/test
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600
+
+# The fuzz targets for a few seconds each, when clang is there to build them.
+if command -v clang++ >/dev/null; then tools/fuzz.sh; fi

@@ -175,6 +175,21 @@ TEST(GetWavInfo, TruncatedAndRandomFilesFailCleanly) {
 	}
 }
 
+// Found by fuzzing: 65535 channels of 65535 bits overflowed the block-size check.
+TEST(GetWavInfo, HugeChannelAndBitCountsDoNotOverflow) {
+	const byte file[] = {
+		0x52, 0x49, 0x46, 0x46, 0x24, 0x00, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6D, 0x74, 0x20,
+		0x10, 0x00, 0x00, 0x00, 0x01, 0x00, 0xFF, 0xFF, 0x22, 0x56, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+		0x00, 0x00, 0xFF, 0xFF, 0x64, 0x61, 0x74, 0x61, 0x00, 0x00, 0x00, 0x00,
+	};
+	Common::MemoryReadStream stream(file, sizeof(file));
+	testing::internal::CaptureStderr();
+	std::unique_ptr<AudioStream> s(makeWAVStream(stream));
+	testing::internal::GetCapturedStderr();
+	if (s)
+		SoundTest::readAll(*s);
+}
+
 class WavFileTest : public testing::Test {
 protected:
 	// Encodes the source with sox; the extra arguments set the output format.

@@ -1,0 +1,110 @@
+// Shared pieces of the fuzz targets: fatal errors as a return, temporary files, stream draining.
+#include "fuzz_support.h"
+
+#include "common/debug.h"
+#include "common/file.h"
+#include "sound/audiostream.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace FuzzSupport {
+
+namespace {
+
+std::string s_dir;
+
+[[noreturn]] void throwFatal() {
+	throw FatalError();
+}
+
+void removeScratchDir() {
+	if (s_dir.empty())
+		return;
+	if (DIR *d = opendir(s_dir.c_str())) {
+		while (dirent *e = readdir(d)) {
+			if (strcmp(e->d_name, ".") && strcmp(e->d_name, ".."))
+				unlink((s_dir + "/" + e->d_name).c_str());
+		}
+		closedir(d);
+	}
+	rmdir(s_dir.c_str());
+}
+
+} // End of anonymous namespace
+
+void installFatalHook() {
+	Common::setErrorQuit(throwFatal);
+}
+
+void removeFatalHook() {
+	// An error() outside guarded() exits, which libFuzzer reports as a finding.
+	Common::setErrorQuit(nullptr);
+}
+
+const std::string &scratchDir() {
+	if (s_dir.empty()) {
+		// Memory-backed when possible: a file rewritten for every input costs a disk
+		// flush on some file systems.
+		const char *tmp = getenv("TMPDIR");
+		if (!tmp || !*tmp)
+			tmp = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+		std::string pattern = std::string(tmp) + "/pellmar-fuzz-XXXXXX";
+		std::vector<char> buf(pattern.begin(), pattern.end());
+		buf.push_back(0);
+		if (!mkdtemp(buf.data())) {
+			perror("mkdtemp");
+			abort();
+		}
+		s_dir = buf.data();
+		atexit(removeScratchDir);
+		Common::File::addDefaultDirectory(s_dir.c_str());
+	}
+	return s_dir;
+}
+
+std::string writeScratchFile(const char *name, const uint8_t *data, size_t size) {
+	const std::string path = scratchDir() + "/" + name;
+	// A new file each time, not a truncated one, which ext4 flushes on close.
+	unlink(path.c_str());
+	FILE *f = fopen(path.c_str(), "wb");
+	if (!f || (size && fwrite(data, 1, size, f) != size) || fclose(f) != 0) {
+		perror(path.c_str());
+		abort();
+	}
+	return path;
+}
+
+void drain(AudioStream *stream, size_t limit) {
+	if (!stream)
+		return;
+	static const int kChunks[] = { 1, 2, 7, 64, 1000, 4096 };
+	int16 buf[4096];
+	const bool stereo = stream->isStereo();
+	stream->getRate();
+	size_t total = 0;
+	int stalls = 0;
+	for (int i = 0; total < limit; ++i) {
+		int chunk = kChunks[i % ARRAYSIZE(kChunks)];
+		if (stereo && (chunk & 1))
+			chunk++;
+		const int n = stream->readBuffer(buf, chunk);
+		if (n < 0 || n > chunk)
+			abort(); // a stream may never claim more than it was asked for
+		if (n == 0 && stream->isDrained())
+			break;
+		if (n == 0 && ++stalls > 64)
+			break; // empty reads without being drained: give up
+		total += (size_t)n;
+	}
+	stream->isFinished();
+	delete stream;
+}
+
+} // End of namespace FuzzSupport

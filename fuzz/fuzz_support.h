@@ -1,0 +1,49 @@
+// Shared pieces of the fuzz targets: fatal errors as a return, temporary files, stream draining.
+#ifndef FUZZ_FUZZ_SUPPORT_H
+#define FUZZ_FUZZ_SUPPORT_H
+
+#include "common/types.h"
+
+#include <cstddef>
+#include <string>
+
+class AudioStream;
+
+namespace FuzzSupport {
+
+// What error() throws from inside guarded(): a fatal message is a loader's stated way
+// of refusing a file, so the run goes on with the next input.
+struct FatalError {};
+
+void installFatalHook();
+void removeFatalHook();
+
+// Runs f(); false when it ended in error(). Destructors run on the way out, so what
+// the loader had allocated before the message is still freed.
+template<class F>
+bool guarded(F f) {
+	installFatalHook();
+	try {
+		f();
+	} catch (const FatalError &) {
+		removeFatalHook();
+		return false;
+	}
+	removeFatalHook();
+	return true;
+}
+
+// This process's scratch folder (made on first use, removed at exit), also registered
+// as a default directory of Common::File, so loaders that search for a file find it.
+const std::string &scratchDir();
+
+// Writes the bytes to name in the scratch folder and returns its path.
+std::string writeScratchFile(const char *name, const uint8_t *data, size_t size);
+
+// Reads the stream to its end, or to limit values, in varied chunk sizes (even for
+// stereo streams), the way the mixer pulls it; then deletes it. Null is accepted.
+void drain(AudioStream *stream, size_t limit = 1 << 20);
+
+} // End of namespace FuzzSupport
+
+#endif

@@ -1,0 +1,91 @@
+// The pointer: its shapes (system and carried-object cursors), its position and buttons, and
+// handing control to and from the player.
+//
+// Finding the object under the pointer and running its enter, leave and click scripts (the
+// pointer and button engines) comes with the mouse code proper; today the pointer's shape,
+// position, clicks and the operations the mcodes use are here.
+#ifndef SKY_MOUSE_H
+#define SKY_MOUSE_H
+
+#include "common/types.h"
+
+class OSystem;
+
+namespace Sky {
+
+class Disk;
+class Logic;
+class SkyCompact;
+
+class Mouse {
+public:
+	// System cursor frames.
+	enum {
+		kMouseObject = 0,
+		kMouseNormal = 1,
+		kMouseDisk = 2,
+		kMouseDown = 3,
+		kMouseRight = 4,
+		kMouseLeft = 5,
+		kMouseBlank = 6,
+		kMouseCross = 7,
+		kMouseUp = 8
+	};
+
+	// Loads the system cursors (60300) and the object cursors (60301).
+	Mouse(OSystem *system, Disk *disk, SkyCompact *compact);
+	~Mouse();
+
+	void useLogicInstance(Logic *logic) { _skyLogic = logic; }
+
+	// Once a frame, with the pointer position in screen pixels.
+	void update(uint16 x, uint16 y);
+	// From the event pump: 2 left, 1 right.
+	void setButton(uint8 button) { _button = button; }
+	// Whether a button went down (or '.' was pressed) since the last call; clears it.
+	bool takeClick();
+	void setClickPending() { _clickPending = 1; }
+
+	// Shows system cursor frame with its hot spot (frame 6 hides the pointer).
+	void setCursor(uint16 frame, uint8 hotX, uint8 hotY);
+	void resetCursor() { setCursor(_currentCursor, 0, 0); }
+	// The held object's open or closed hand (the normal pointer when nothing is held).
+	void setHandCursor(bool open);
+	uint16 currentCursor() const { return _currentCursor; }
+
+	// Gives the player control: pointer and buttons on, the item under the pointer found
+	// anew. Returns 1.
+	bool addHuman();
+	// The pointer in game coordinates into safex and safey.
+	void saveCoords();
+	void lockPointer();
+	void unlockPointer();
+	// Until the left button is released (or a quit arrives).
+	void waitForRelease();
+	// Object cursors of a section (60301, or 60302 in section 5).
+	void loadObjectCursors(uint16 fileNr);
+
+	uint16 x() const { return _x; }
+	uint16 y() const { return _y; }
+
+private:
+	Mouse(const Mouse &);
+	Mouse &operator=(const Mouse &);
+
+	uint8 _clickPending;
+	uint16 _button;
+	uint16 _x, _y;
+	uint16 _currentCursor;
+	byte *_cursorData;
+	uint32 _cursorSize;
+	byte *_objectCursorData;
+	uint32 _objectCursorSize;
+	OSystem *_system;
+	Disk *_skyDisk;
+	Logic *_skyLogic;
+	SkyCompact *_skyCompact;
+};
+
+} // End of namespace Sky
+
+#endif

@@ -1,0 +1,68 @@
+// RNC method-1 unpacker: Huffman-coded literal runs and back references with CRC-16 checks.
+#ifndef SKY_RNC_DECO_H
+#define SKY_RNC_DECO_H
+
+#include "common/types.h"
+
+namespace Sky {
+
+class RncUnpacker {
+public:
+	// Results of unpackM1 other than the unpacked length.
+	enum {
+		kNotPacked = 0,          // no "RNC" method-1 signature
+		kPackedCrcError = -1,    // the packed data fail their CRC (or run past the input)
+		kUnpackedCrcError = -2,  // the output fails its CRC
+		kCorruptStream = -3      // codes or copies that leave the buffers, or output too small
+	};
+
+	enum { kHeaderSize = 18 };
+
+	RncUnpacker();
+
+	// Unpacks the stream at input (inputSize bytes readable) into output (outputSize bytes
+	// writable). Returns the unpacked length or one of the codes above; nothing outside the
+	// two buffers is read or written. When the packed data lie inside the output area they
+	// are first moved to its end, as far as the header's leeway asks.
+	int32 unpackM1(const byte *input, uint32 inputSize, byte *output, uint32 outputSize);
+
+	// CRC-16/ARC (reflected 0xA001, start 0) of length bytes.
+	uint16 crc16(const byte *data, uint32 length) const;
+
+private:
+	struct HuffEntry {
+		uint16 mask;
+		uint16 code;
+		uint8 symbol;
+		uint8 length;
+	};
+	enum { kMaxCodes = 16 };
+	struct HuffTable {
+		HuffEntry entries[kMaxCodes];
+		uint8 count;
+	};
+
+	// The little-endian word at offset pos of the packed data; bytes past their end read as 0.
+	uint16 wordAt(uint32 pos) const;
+	uint16 readBits(uint8 n);
+	bool makeHufTable(HuffTable &table);
+	// The coded value, or -1 when no code matches or it needs more than 16 bits.
+	int32 inputValue(const HuffTable &table);
+
+	HuffTable _literalTable;
+	HuffTable _distanceTable;
+	HuffTable _lengthTable;
+	uint16 _crcTable[256];
+
+	uint16 _bitLow;
+	uint16 _bitHigh;
+	uint8 _bitCount;
+	const byte *_src; // the packed data
+	uint32 _srcLen;   // their length
+	uint32 _srcPos;   // offset of the word last taken into the window
+	byte *_dst;
+};
+
+} // End of namespace Sky
+
+#endif

@@ -1,0 +1,429 @@
+// The engine on the real release, headless: plugin and detection, start-up, the first room
+// and a few hundred logic cycles.
+#include "sky/sky.h"
+
+#include "base/gameDetector.h"
+#include "base/plugins.h"
+#include "common/config-manager.h"
+#include "common/endian.h"
+#include "common/file.h"
+#include "common/fs.h"
+#include "common/timer.h"
+#include "sky/compact.h"
+#include "sky/control.h"
+#include "sky/disk.h"
+#include "sky/logic.h"
+#include "sky/screen.h"
+#include "support/temp_dir.h"
+
+#include "sky_data.h"
+#include "sky_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Common::ConfigManager;
+using Sky::SkyEngine;
+
+// A game detector whose defaults land in a scratch home folder.
+class EngineFixture : public testing::Test {
+protected:
+	void SetUp() override {
+		TestSupport::recordingSystem();
+		_data = SkyTest::skyDataDir();
+		_home.reset(new TestSupport::TempDir());
+		_oldHome = getenv("HOME") ? getenv("HOME") : "";
+		setenv("HOME", _home->path().c_str(), 1);
+		_detector.reset(new GameDetector());
+		_timer.reset(new Common::Timer(&_system));
+	}
+	void TearDown() override {
+		_engine.reset();
+		_timer.reset();
+		_detector.reset();
+		ConfigManager &cm = ConfigManager::instance();
+		for (const char *key : {"path", "save_slot", "language", "subtitles"})
+			if (cm.hasKey(key, ConfigManager::kTransientDomain))
+				cm.removeKey(key, ConfigManager::kTransientDomain);
+		setenv("HOME", _oldHome.c_str(), 1);
+	}
+	void set(const char *key, const std::string &value) {
+		ConfigManager::instance().set(key, value.c_str(), ConfigManager::kTransientDomain);
+	}
+	// A folder of links to the three data files, where saves may be written.
+	std::string linkData() {
+		_linked.reset(new TestSupport::TempDir());
+		for (const char *name : {"sky.dnr", "sky.dsk", "sky.cpt"})
+			EXPECT_EQ(symlink((_data + name).c_str(), _linked->file(name).c_str()), 0);
+		return _linked->path() + "/";
+	}
+	SkyEngine *start(const std::string &data) {
+		set("path", data);
+		_engine.reset(new SkyEngine(_detector.get(), &_system));
+		EXPECT_EQ(_engine->init(*_detector), 0);
+		return _engine.get();
+	}
+
+	std::string _data; // the game folder, empty without the data
+	SkyTest::TickingSystem _system;
+	std::unique_ptr<TestSupport::TempDir> _home;
+	std::unique_ptr<TestSupport::TempDir> _linked;
+	std::string _oldHome;
+	std::unique_ptr<GameDetector> _detector;
+	std::unique_ptr<Common::Timer> _timer;
+	std::unique_ptr<SkyEngine> _engine;
+};
+
+TEST(SkyPluginTest, ListsTheGameAndDetectsItsFolder) {
+	const PluginManager::RegisterFunc registrations[] = {Sky_registerPlugin, nullptr};
+	PluginManager &pm = PluginManager::instance();
+	pm.loadPlugins(registrations);
+	const Plugin *sky = nullptr;
+	for (const Plugin *p : pm.getPlugins())
+		if (!strcmp(p->getName(), "Beneath a Steel Sky"))
+			sky = p;
+	ASSERT_NE(sky, nullptr);
+	GameList games = sky->getSupportedGames();
+	ASSERT_EQ(games.size(), 1u);
+	EXPECT_STREQ(games[0].gameid, "sky");
+	EXPECT_STREQ(games[0].description, "Beneath a Steel Sky");
+	EXPECT_EQ(games[0].features, 0u);
+
+	struct Case {
+		const char *file;
+		bool asFolder;
+		bool detected;
+	} cases[] = {{"sky.dsk", false, true}, {"SKY.DSK", false, true}, {"sky.dsk", true, false}, {"sky.dnr", false, false}};
+	for (const Case &c : cases) {
+		TestSupport::TempDir dir;
+		if (c.asFolder)
+			dir.makeDir(c.file);
+		else
+			dir.writeFile(c.file, "x");
+		FSList files = FilesystemNode(dir.path().c_str()).listDir(AbstractFilesystemNode::kListAll);
+		DetectedGameList found = sky->detectGames(files);
+		ASSERT_EQ(found.size(), c.detected ? 1u : 0u) << c.file;
+		if (c.detected) {
+			EXPECT_STREQ(found[0].gameid, "sky");
+			EXPECT_EQ(found[0].language, Common::kLanguageEnglishGB);
+			EXPECT_EQ(found[0].platform, -1);
+		}
+	}
+	pm.unloadAllPlugins();
+}
+
+// The expanded palette of 6-bit palette data, as the platform receives it.
+std::vector<byte> expandPalette(const byte *data) {
+	std::vector<byte> out;
+	for (int i = 0; i < 240 * 3; i++)
+		out.push_back((byte)(((data[i] & 63) << 2) + ((data[i] & 63) >> 4)));
+	return out;
+}
+
+#define SKIP_WITHOUT_DATA()                                                             \
+	if (_data.empty())                                                                  \
+	GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)"
+
+TEST_F(EngineFixture, RealDataStartsInTheFirstRoom) {
+	SKIP_WITHOUT_DATA();
+	SkyEngine *engine = start(linkData());
+	EXPECT_EQ(SkyEngine::_systemVars.gameVersion, 372u);
+	EXPECT_TRUE(SkyEngine::isCdVersion());
+	EXPECT_FALSE(SkyEngine::isDemoVersion());
+	EXPECT_EQ(SkyEngine::_systemVars.frameMillis, 50);
+	EXPECT_TRUE(SkyEngine::_systemVars.flags & Sky::kFlagAllowSpeech);
+	// The resident files.
+	for (uint32 nr : {49u, 50u, 73u, 262u, 36u, 263u, 272u})
+		EXPECT_NE(SkyEngine::fetchItem(nr), nullptr) << nr;
+
+	engine->logic()->random().setSeed(1);
+	engine->startGame();
+	const uint32 *vars = Sky::Logic::_scriptVariables;
+	EXPECT_EQ(SkyEngine::_systemVars.pastIntro, 1);
+	EXPECT_EQ(vars[Sky::kVarScreen], 0u);
+	EXPECT_EQ(vars[Sky::kVarLogicListNo], 4182u);
+	EXPECT_EQ(vars[Sky::kVarCurSection], 0u);
+	EXPECT_EQ(engine->logic()->currentSection(), 0u);
+
+	// The room's palette, from its compact, reached the platform.
+	const uint32 palette = SkyEngine::_systemVars.currentPalette;
+	EXPECT_EQ(palette, 4316u);
+	const std::vector<byte> expected = expandPalette((const byte *)engine->compact()->fetchCpt((uint16)palette));
+	int differ = 0, lit = 0;
+	for (int c = 0; c < 240; c++)
+		for (int k = 0; k < 3; k++) {
+			differ += _system.palette[c * 4 + k] != expected[c * 3 + k];
+			lit += _system.palette[c * 4 + k] != 0;
+		}
+	EXPECT_EQ(differ, 0);
+	EXPECT_GT(lit, 300);
+}
+
+TEST_F(EngineFixture, RealDataRunsAFewHundredCycles) {
+	SKIP_WITHOUT_DATA();
+	SkyEngine *engine = start(linkData());
+	engine->logic()->random().setSeed(1);
+	engine->startGame();
+	const uint32 clockAtStart = _system.millis;
+	Sky::SkyCompact *cpt = engine->compact();
+	std::set<uint16> fanFrames, guardFrames;
+	for (int frame = 0; frame < 300; frame++) {
+		engine->runFrame();
+		fanFrames.insert(cpt->fetchCpt(4102)->frame);
+		guardFrames.insert(cpt->fetchCpt(4100)->frame);
+		ASSERT_FALSE(SkyEngine::_systemVars.quitGame);
+	}
+	// 300 frames of 50 ms on the virtual clock.
+	EXPECT_GE(_system.millis - clockAtStart, 300u * 50);
+	EXPECT_LT(_system.millis - clockAtStart, 300u * 50 + 1000);
+
+	const uint32 *vars = Sky::Logic::_scriptVariables;
+	// The opening scripts handed control to the player (fn_add_human), and the room's
+	// animations run: the fan's program of mode 6 and the guard's frames.
+	EXPECT_EQ(vars[Sky::kVarMouseStatus], 6u);
+	EXPECT_EQ(vars[Sky::kVarScreen], 0u);
+	EXPECT_GE(fanFrames.size(), 2u);
+	EXPECT_GE(guardFrames.size(), 3u);
+	Sky::Compact *foster = cpt->fetchCpt(Sky::kCptFoster);
+	EXPECT_EQ(foster->screen, 0);
+	EXPECT_GE(foster->xCoord, 128);
+	EXPECT_LT(foster->xCoord, 448);
+	EXPECT_GE(foster->yCoord, 136);
+	EXPECT_LT(foster->yCoord, 328);
+
+	// What the platform shows is the engine's picture, and it is not black.
+	const byte *picture = engine->screen()->giveCurrent();
+	EXPECT_EQ(memcmp(_system.screen.data(), picture, 320 * 192), 0);
+	std::set<byte> colours(_system.screen.begin(), _system.screen.begin() + 320 * 192);
+	EXPECT_GT(colours.size(), 64u);
+
+	// Most 16x8 blocks show the room's background exactly: a wrong unpacker or block
+	// order would leave few of them.
+	const byte *background = (const byte *)SkyEngine::fetchItem(vars[Sky::kVarLayer0Id]);
+	ASSERT_NE(background, nullptr);
+	int same = 0;
+	for (int block = 0; block < 480; block++) {
+		const int bx = (block % 20) * 16, by = (block / 20) * 8;
+		bool equal = true;
+		for (int line = 0; line < 8 && equal; line++)
+			equal = !memcmp(picture + (by + line) * 320 + bx, background + block * 128 + line * 16, 16);
+		same += equal;
+	}
+	EXPECT_GT(same, 300);
+
+	// Foster's frame is drawn where his compact and his sprite header put it.
+	const byte *sprite = (const byte *)SkyEngine::fetchItem(foster->frame >> 6);
+	ASSERT_NE(sprite, nullptr);
+	const int w = READ_LE_UINT16(sprite + 6), h = READ_LE_UINT16(sprite + 8), size = READ_LE_UINT16(sprite + 10);
+	const int x0 = foster->xCoord + (int16)READ_LE_UINT16(sprite + 16) - 128;
+	const int y0 = foster->yCoord + (int16)READ_LE_UINT16(sprite + 18) - 136;
+	const byte *pixels = sprite + 22 + (foster->frame & 63) * size;
+	int opaque = 0, shown = 0;
+	for (int y = 0; y < h; y++)
+		for (int x = 0; x < w; x++) {
+			const int sx = x0 + x, sy = y0 + y;
+			if (!pixels[y * w + x] || sx < 0 || sx >= 319 || sy < 0 || sy >= 192)
+				continue;
+			opaque++;
+			shown += picture[sy * 320 + sx] == pixels[y * w + x];
+		}
+	EXPECT_GT(opaque, 200);
+	EXPECT_GT(shown, opaque * 8 / 10);
+}
+
+TEST_F(EngineFixture, RealDataKeysAndFrameTiming) {
+	SKIP_WITHOUT_DATA();
+	SkyEngine *engine = start(linkData());
+	engine->startGame();
+	engine->runFrame();
+
+	auto frameTime = [&]() {
+		const uint32 before = _system.millis;
+		engine->runFrame();
+		return _system.millis - before;
+	};
+	EXPECT_GE(frameTime(), 45u);
+
+	_system.pushKey('f', 'f', OSystem::kKeyFlagCtrl);
+	engine->runFrame(); // the key arrives in this frame's wait
+	engine->runFrame(); // and acts here
+	EXPECT_EQ(engine->fastMode(), 1u);
+	EXPECT_EQ(frameTime(), 10u);
+	_system.pushKey('g', 'g', OSystem::kKeyFlagCtrl);
+	engine->runFrame();
+	engine->runFrame();
+	EXPECT_EQ(engine->fastMode(), 3u);
+	EXPECT_EQ(frameTime(), 0u) << "no wait wins while both are set";
+	_system.pushKey('g', 'g', OSystem::kKeyFlagCtrl);
+	engine->runFrame();
+	engine->runFrame();
+	EXPECT_EQ(frameTime(), 10u);
+	_system.pushKey('f', 'f', OSystem::kKeyFlagCtrl);
+	engine->runFrame();
+	engine->runFrame();
+	EXPECT_EQ(engine->fastMode(), 0u);
+
+	// A frame that took 300 ms: the clock is reset, no burst of short frames follows.
+	engine->runFrame();
+	_system.advanceMillis(300);
+	EXPECT_EQ(frameTime(), 0u);
+	EXPECT_GE(frameTime(), 45u);
+
+	// P pauses at half brightness; any key, even Escape, only resumes.
+	const byte litColour = _system.palette[4 * 100];
+	_system.pushKey('p', 'p');
+	engine->runFrame();
+	_system.pushKey(27, 27);
+	engine->runFrame();
+	EXPECT_EQ(SkyEngine::_systemVars.paused, 0);
+	EXPECT_EQ(_system.palette[4 * 100], litColour);
+
+	// Quit ends the loop; run's end waits 1.5 s and a quit then changes nothing.
+	_system.pushMouse(OSystem::kEventQuit, 0, 0);
+	engine->runFrame();
+	EXPECT_EQ(SkyEngine::_systemVars.quitGame, 1);
+	const uint32 before = _system.millis;
+	_system.pushMouse(OSystem::kEventQuit, 0, 0);
+	engine->endGame();
+	EXPECT_GE(_system.millis - before, 1500u);
+}
+
+TEST_F(EngineFixture, RealDataAutosaveRestoresAtStart) {
+	SKIP_WITHOUT_DATA();
+	const std::string dir = linkData();
+	{
+		SkyEngine *engine = start(dir);
+		engine->startGame();
+		for (int i = 0; i < 20; i++)
+			engine->runFrame();
+		Sky::Logic::_scriptVariables[700] = 4242;
+		engine->compact()->fetchCpt(Sky::kCptFoster)->xCoord = 300;
+		engine->control()->writeAutosave();
+		_engine.reset();
+	}
+	EXPECT_TRUE(SkyTest::fileExists(dir + "SKY-QX-CD.ASD"));
+	set("save_slot", "0");
+	SkyEngine *engine = start(dir);
+	engine->startGame();
+	EXPECT_EQ(Sky::Logic::_scriptVariables[700], 4242u);
+	EXPECT_EQ(engine->compact()->fetchCpt(Sky::kCptFoster)->xCoord, 300);
+	EXPECT_EQ(SkyEngine::_systemVars.pastIntro, 1);
+	for (int i = 0; i < 20; i++)
+		engine->runFrame();
+
+	// A slot that does not exist falls through to a normal start.
+	_engine.reset();
+	set("save_slot", "5");
+	engine = start(dir);
+	engine->startGame();
+	EXPECT_EQ(Sky::Logic::_scriptVariables[700], 0u);
+}
+
+TEST_F(EngineFixture, RealDataSaveBlocks) {
+	SKIP_WITHOUT_DATA();
+	SkyEngine *engine = start(linkData());
+	engine->startGame();
+	engine->runFrame();
+	Sky::Control *control = engine->control();
+
+	std::vector<byte> block(Sky::Control::kMaxSaveBlock);
+	const uint32 size = control->buildSaveBlock(block.data());
+	EXPECT_EQ(size, 56730u) << "the same layout as the start-of-game image";
+	EXPECT_EQ(READ_LE_UINT32(block.data()), size);
+	EXPECT_EQ(READ_LE_UINT32(block.data() + 4), 6u);
+	EXPECT_EQ(READ_LE_UINT32(block.data() + 8), 372u);
+	block.resize(size);
+
+	// A round trip brings variables and compacts back.
+	Sky::Logic::_scriptVariables[700] = 0;
+	engine->compact()->fetchCpt(Sky::kCptFoster)->yCoord = 1;
+	EXPECT_EQ(control->parseSaveData(block.data(), size), Sky::Control::kGameRestored);
+	EXPECT_NE(engine->compact()->fetchCpt(Sky::kCptFoster)->yCoord, 1);
+
+	// Refused before anything changes: revisions and versions it cannot read.
+	struct Case {
+		uint32 revision, version;
+		uint16 result;
+	} cases[] = {{7, 372, 107}, {4, 372, 107}, {5, 372, 107}, {6, 288, 107}, {6, 364, 107}, {6, 365, 106}, {6, 368, 106}};
+	for (const Case &c : cases) {
+		std::vector<byte> b = block;
+		WRITE_LE_UINT32(b.data() + 4, c.revision);
+		WRITE_LE_UINT32(b.data() + 8, c.version);
+		Sky::Logic::_scriptVariables[700] = 77;
+		EXPECT_EQ(control->parseSaveData(b.data(), size), c.result) << c.revision << " " << c.version;
+		if (c.result == 107) {
+			EXPECT_EQ(Sky::Logic::_scriptVariables[700], 77u);
+		}
+	}
+	// A block shorter than its compacts: the state is half replaced, so this is fatal.
+	EXPECT_DEATH(control->parseSaveData(block.data(), size - 100), "Restore failed! Savegame data = ");
+	EXPECT_EQ(control->parseSaveData(block.data(), 8), Sky::Control::kRestoreFailed);
+}
+
+TEST_F(EngineFixture, RealDataWhenSavingIsAllowed) {
+	SKIP_WITHOUT_DATA();
+	SkyEngine *engine = start(linkData());
+	engine->startGame();
+	Sky::Control *control = engine->control();
+	struct Case {
+		uint32 screen;
+		bool allowed;
+	} cases[] = {{0, true}, {81, true}, {82, false}, {84, false}, {85, true}, {86, false}, {89, false}, {90, true},
+	             {100, true}, {101, false}};
+	for (const Case &c : cases) {
+		Sky::Logic::_scriptVariables[Sky::kVarScreen] = c.screen;
+		EXPECT_EQ(control->mayOpenSlots(), c.allowed) << c.screen;
+	}
+	Sky::Logic::_scriptVariables[Sky::kVarScreen] = 0;
+	SkyEngine::_systemVars.flags |= Sky::kFlagChoosing;
+	EXPECT_FALSE(control->mayOpenSlots());
+}
+
+TEST_F(EngineFixture, RealDataMissingLanguageFallsBack) {
+	SKIP_WITHOUT_DATA();
+	// A dinner table without file 60600 (British English): "gb" falls back to 60624 (3).
+	const std::string dir = linkData();
+	std::vector<unsigned char> dnr = SkyTest::readWholeFile(_data + "sky.dnr");
+	int renamed = 0;
+	for (size_t e = 4; e + 8 <= dnr.size(); e += 8)
+		if ((dnr[e] | dnr[e + 1] << 8) == 60600) {
+			dnr[e] = (byte)(65000 & 0xFF);
+			dnr[e + 1] = (byte)(65000 >> 8);
+			renamed++;
+		}
+	ASSERT_EQ(renamed, 1);
+	unlink((dir + "sky.dnr").c_str());
+	SkyTest::writeWholeFile(dir + "sky.dnr", dnr);
+	set("language", "gb");
+	start(dir);
+	EXPECT_EQ(SkyEngine::_systemVars.language, 3);
+}
+
+TEST_F(EngineFixture, RealDataLanguageSetting) {
+	SKIP_WITHOUT_DATA();
+	struct Case {
+		const char *code;
+		uint16 wanted;
+	} cases[] = {{"en", 3}, {"gb", 0}, {"de", 1}, {"se", 4}, {"zz", 0}};
+	for (const Case &c : cases) {
+		set("language", c.code);
+		SkyEngine *engine = start(linkData());
+		const bool present = engine->disk()->hasFile((uint16)(60600 + 8 * c.wanted));
+		if (present) {
+			EXPECT_EQ(SkyEngine::_systemVars.language, c.wanted) << c.code;
+		} else {
+			EXPECT_TRUE(engine->disk()->hasFile((uint16)(60600 + 8 * SkyEngine::_systemVars.language))) << c.code;
+		}
+		_engine.reset();
+	}
+}
+
+} // End of anonymous namespace

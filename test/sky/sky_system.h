@@ -1,0 +1,27 @@
+// A recording platform whose sleeps drive the timer, so the engine runs headless on a
+// virtual clock: every 10 ms slept the timer manager ticks, as the platform's timer thread
+// would.
+#ifndef TEST_SKY_SKY_SYSTEM_H
+#define TEST_SKY_SKY_SYSTEM_H
+
+#include "support/recording_system.h"
+
+namespace SkyTest {
+
+class TickingSystem : public TestSupport::RecordingSystem {
+public:
+	void delayMillis(uint msecs) override {
+		for (uint i = 0; i < msecs; i++) {
+			millis++;
+			if (millis % 10 == 0)
+				fireTimer();
+		}
+		slept += msecs;
+	}
+	// Milliseconds slept in delayMillis.
+	uint64_t slept = 0;
+};
+
+} // End of namespace SkyTest
+
+#endif
