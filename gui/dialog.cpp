@@ -1,6 +1,7 @@
 // Dialogs: opening and closing, drawing, and routing mouse, key and idle events to widgets.
 #include "gui/dialog.h"
 
+#include "gui/PopUpWidget.h"
 #include "gui/newgui.h"
 #include "gui/widget.h"
 
@@ -206,6 +207,11 @@ CheckboxWidget *Dialog::addCheckbox(GuiObject *boss, int x, int y, const Common:
 	NewGui &gui = g_gui;
 	const int w = gui.getFontHeight() + gui.getStringWidth(label) + 10;
 	return new CheckboxWidget(boss, x, y, w, size == kBigWidgetSize ? 24 : 16, label, cmd, (uint8)hotkey, size);
+}
+
+PopUpWidget *Dialog::addPopUp(GuiObject *boss, int x, int y, int w, const Common::String &label, uint labelWidth,
+                              int size) {
+	return new PopUpWidget(boss, x, y, w, g_gui.getFontHeight() + 2, label, labelWidth, size);
 }
 
 SliderWidget *Dialog::addSlider(GuiObject *boss, int x, int y, uint32 cmd, int size) {

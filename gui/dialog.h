@@ -10,6 +10,7 @@ namespace GUI {
 class ButtonWidget;
 class CheckboxWidget;
 class SliderWidget;
+class PopUpWidget;
 class Widget;
 
 // Mouse coordinates a dialog receives are relative to its top-left corner (_x, _y, in
@@ -60,6 +61,8 @@ public:
 	ButtonWidget *addButton(GuiObject *boss, int x, int y, const Common::String &label, uint32 cmd, char hotkey, int size);
 	CheckboxWidget *addCheckbox(GuiObject *boss, int x, int y, const Common::String &label, uint32 cmd, char hotkey, int size);
 	SliderWidget *addSlider(GuiObject *boss, int x, int y, uint32 cmd, int size);
+	// A pop-up one font height + 2 high; labelWidth 0 sizes the label to its text.
+	PopUpWidget *addPopUp(GuiObject *boss, int x, int y, int w, const Common::String &label, uint labelWidth, int size);
 
 protected:
 	Widget *_mouseWidget;   // under the pointer

@@ -104,14 +104,14 @@ EditGameDialog::EditGameDialog(const Common::String &domain, GameSettings game)
 	_nameField = new EditTextWidget(tab, labelWidth + 5, yoffset, w - labelWidth - 15, lineHeight, description, ws);
 	yoffset += _nameField->_h + 3;
 
-	_languageMenu = new PopUpWidget(tab, 5, yoffset, w - 15, gui.getFontHeight() + 2, "Language: ", labelWidth, ws);
+	_languageMenu = addPopUp(tab, 5, yoffset, w - 15, "Language: ", labelWidth, ws);
 	yoffset += _languageMenu->_h + 4;
 	_languageMenu->appendEntry("<default>", (uint32)-1);
 	_languageMenu->appendEntry("", (uint32)-1);
 	for (const Common::LanguageDescription *l = Common::g_languages; l->code; ++l)
 		_languageMenu->appendEntry(l->description, (uint32)l->id);
 
-	_platformMenu = new PopUpWidget(tab, 5, yoffset, w - 15, gui.getFontHeight() + 2, "Platform: ", labelWidth, ws);
+	_platformMenu = addPopUp(tab, 5, yoffset, w - 15, "Platform: ", labelWidth, ws);
 	yoffset += _platformMenu->_h + 4;
 	_platformMenu->appendEntry("<default>", (uint32)-1);
 	_platformMenu->appendEntry("", (uint32)-1);

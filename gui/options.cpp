@@ -44,10 +44,6 @@ bool isBig(int ws) {
 	return ws == kBigWidgetSize;
 }
 
-PopUpWidget *addPopUp(GuiObject *boss, int x, int y, int w, const Common::String &label, uint labelWidth, int ws) {
-	return new PopUpWidget(boss, x, y, w, g_gui.getFontHeight() + 2, label, labelWidth, ws);
-}
-
 // The working folder, or the empty text when it cannot be read.
 Common::String currentFolder() {
 	std::vector<char> buf(4096);

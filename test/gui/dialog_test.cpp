@@ -1,6 +1,7 @@
 // Dialogs: initial focus, hot keys and Escape, press, drag and release, the wheel, mouse
 // tracking, idle ticks, commands and the standard widget creators.
 #include "gui/dialog.h"
+#include "gui/PopUpWidget.h"
 
 #include "gui_fixture.h"
 
@@ -253,6 +254,7 @@ TEST_F(DialogTest, StandardWidgetSizes) {
 	GUI::CheckboxWidget *cb = d.addCheckbox(&d, 1, 2, "Sound", 1, 's', GUI::kBigWidgetSize);
 	GUI::SliderWidget *s = d.addSlider(&d, 1, 2, 1, GUI::kNormalWidgetSize);
 	GUI::SliderWidget *sb = d.addSlider(&d, 1, 2, 1, GUI::kBigWidgetSize);
+	GUI::PopUpWidget *p = d.addPopUp(&d, 1, 2, 150, "Mode: ", 0, GUI::kNormalWidgetSize);
 	const int checkWidth = g_gui.getFontHeight() + g_gui.getStringWidth("Sound") + 10;
 	struct Case {
 		GUI::Widget *w;
@@ -263,6 +265,7 @@ TEST_F(DialogTest, StandardWidgetSizes) {
 		{b, 72, 16, GUI::kButtonWidget}, {bb, 108, 24, GUI::kButtonWidget},
 		{c, checkWidth, 16, GUI::kCheckboxWidget}, {cb, checkWidth, 24, GUI::kCheckboxWidget},
 		{s, 85, 12, GUI::kSliderWidget}, {sb, 128, 18, GUI::kSliderWidget},
+		{p, 150, g_gui.getFontHeight() + 2, GUI::kPopUpWidget},
 	};
 	for (const Case &k : cases) {
 		EXPECT_EQ(k.w->_w, k.width);
