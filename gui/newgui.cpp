@@ -197,8 +197,9 @@ void NewGui::restoreState() {
 }
 
 void NewGui::animateCursor() {
-	const int time = (int)_system->getMillis();
-	if (time > _cursorAnimateTimer + 250) {
+	// Unsigned, so the clock passing 2^31 ms (or wrapping) keeps the pace.
+	const uint32 time = _system->getMillis();
+	if (time - _cursorAnimateTimer > 250) {
 		const byte color = kCursorColors[_cursorAnimateCounter];
 		for (int i = 0; i < 15; i++) {
 			if (i < 6 || i > 8) {

@@ -98,7 +98,7 @@ protected:
 
 	bool _oldCursorMode;
 	int _cursorAnimateCounter;
-	int _cursorAnimateTimer;
+	uint32 _cursorAnimateTimer;
 	byte _cursor[2048]; // the first 256 bytes are the 16 x 16 pointer
 
 	void saveState();

@@ -265,6 +265,23 @@ TEST_F(NewGuiTest, PointerIsAnAnimatedCross) {
 	}
 }
 
+// The platform clock passes 2^31 ms and then wraps; the pointer keeps animating.
+TEST_F(NewGuiTest, PointerAnimatesAcrossTheClockWrap) {
+	for (uint32 startTime : {0x7FFFFF00u, 0xFFFFFF00u}) {
+		ScriptedDialog d(0, 0, 100, 100);
+		std::vector<int> colors;
+		sys->millis = startTime;
+		d.onTick = [&](int tick) {
+			if (tick > 0 && (colors.empty() || colors.back() != sys->cursor[7 * 16]))
+				colors.push_back(sys->cursor[7 * 16]);
+			if (tick == 150)
+				d.close();
+		};
+		d.runModal();
+		EXPECT_GE(colors.size(), 3u) << "start " << startTime;
+	}
+}
+
 TEST_F(NewGuiTest, BigFontOnlyFromFourHundredByThreeHundred) {
 	struct Case {
 		int w, h, fontHeight;
