@@ -265,7 +265,7 @@ TEST_F(DialogTest, StandardWidgetSizes) {
 		{b, 72, 16, GUI::kButtonWidget}, {bb, 108, 24, GUI::kButtonWidget},
 		{c, checkWidth, 16, GUI::kCheckboxWidget}, {cb, checkWidth, 24, GUI::kCheckboxWidget},
 		{s, 85, 12, GUI::kSliderWidget}, {sb, 128, 18, GUI::kSliderWidget},
-		{p, 150, g_gui.getFontHeight() + 2, GUI::kPopUpWidget},
+		{p, 150, g_gui.getFontHeight() + 4, GUI::kPopUpWidget},
 	};
 	for (const Case &k : cases) {
 		EXPECT_EQ(k.w->_w, k.width);
@@ -274,8 +274,10 @@ TEST_F(DialogTest, StandardWidgetSizes) {
 		EXPECT_EQ(k.w->_x, 1);
 		EXPECT_EQ(k.w->_boss, &d);
 	}
+	// A pop-up reaches one pixel above and below the line it was placed on.
+	EXPECT_EQ(p->_y, 1);
 	EXPECT_EQ(checkWidth, 10 + 30 + 10);
-	EXPECT_EQ(d._firstWidget, sb);
+	EXPECT_EQ(d._firstWidget, p);
 }
 
 TEST_F(DialogTest, DrawDialogBlendsFramesAndShowsItsWidgets) {
