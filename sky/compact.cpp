@@ -65,6 +65,13 @@ SkyCompact::SkyCompact(uint32 gameVersion)
 		_dataListLen[l] = r.u16le();
 	if (r.failed())
 		error("sky.cpt: truncated in the list lengths");
+	// Every entry takes at least its size word in the compact block, so a damaged file
+	// cannot make the tables below larger than the file itself.
+	uint64 entries = 0;
+	for (uint16 l = 0; l < _numDataLists; l++)
+		entries += _dataListLen[l];
+	if (entries > r.remaining() / 2)
+		error("sky.cpt: %u list entries announced, the file holds %u bytes", (uint32)entries, fileSize);
 
 	_compacts.resize(_numDataLists);
 	_cptNames.resize(_numDataLists);

@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/system.h"
+#include "sky/compact.h"
 #include "sky/disk.h"
 #include "sky/logic.h"
 #include "sky/sky.h"
@@ -16,6 +17,9 @@
 namespace Sky {
 
 namespace {
+
+// Mouse lists link on through 0xFFFF entries; more links than this is a loop.
+const uint32 kMaxListLinks = 1000;
 
 // The object menu compacts whose cursors file the object cursor file holds, in its order.
 const uint16 kMouseMainObjects[24] = {
@@ -65,7 +69,75 @@ void Mouse::update(uint16 x, uint16 y) {
 	_x = x;
 	_y = y;
 	_clickPending = _button != 0;
+	const uint32 *vars = Logic::_scriptVariables;
+	if (!vars[kVarMouseStop] && (vars[kVarMouseStatus] & 2)) {
+		pointerEngine((uint16)(x + kTopLeftX), (uint16)(y + kTopLeftY));
+		if (vars[kVarMouseStatus] & 4)
+			buttonEngine();
+	}
 	_button = 0;
+}
+
+void Mouse::pointerEngine(uint16 xPos, uint16 yPos) {
+	uint32 *vars = Logic::_scriptVariables;
+	const uint16 *list = (const uint16 *)_skyCompact->fetchCpt((uint16)vars[kVarMouseListNo]);
+	if (!list)
+		error("Mouse: list %d does not exist", (int)(uint16)vars[kVarMouseListNo]);
+	uint32 i = 0, links = 0;
+	for (;;) {
+		const uint16 id = _skyCompact->word(list, i++);
+		if (!id)
+			break;
+		if (id == 0xFFFF) {
+			// A list that continues in another compact; a loop of links would never end.
+			if (++links > kMaxListLinks)
+				error("Mouse: list %d links on more than %d times", (int)(uint16)vars[kVarMouseListNo], (int)kMaxListLinks);
+			const uint16 next = _skyCompact->word(list, i);
+			list = (const uint16 *)_skyCompact->fetchCpt(next);
+			if (!list)
+				error("Mouse: list %d does not exist", (int)next);
+			i = 0;
+			continue;
+		}
+		Compact *item = _skyCompact->fetchCpt(id);
+		if (!item)
+			error("Mouse: compact %d does not exist", (int)id);
+		if (item->screen != vars[kVarScreen] || !(item->status & kStatusMouse))
+			continue;
+		const int16 left = (int16)(item->xCoord + item->mouseRelX);
+		const int16 top = (int16)(item->yCoord + item->mouseRelY);
+		if ((int16)xPos < left || (int16)yPos < top || (int16)xPos > (int16)(left + item->mouseSizeX) ||
+		    (int16)yPos > (int16)(top + item->mouseSizeY))
+			continue;
+		if (id == vars[kVarSpecialItem])
+			return;
+		vars[kVarSpecialItem] = id;
+		if (vars[kVarGetOff])
+			_skyLogic->runScriptFor(vars[kVarGetOff], item);
+		vars[kVarGetOff] = item->mouseOff;
+		if (item->mouseOn)
+			_skyLogic->runScriptFor(item->mouseOn, item);
+		return;
+	}
+	// Nothing under the pointer: the last item is left.
+	if (vars[kVarSpecialItem]) {
+		vars[kVarSpecialItem] = 0;
+		if (vars[kVarGetOff])
+			_skyLogic->script((uint16)vars[kVarGetOff], (uint16)(vars[kVarGetOff] >> 16));
+		vars[kVarGetOff] = 0;
+	}
+}
+
+void Mouse::buttonEngine() {
+	if (!_button)
+		return;
+	uint32 *vars = Logic::_scriptVariables;
+	vars[kVarButton] = _button;
+	if (!vars[kVarSpecialItem])
+		return;
+	Compact *item = _skyCompact->fetchCpt((uint16)vars[kVarSpecialItem]);
+	if (item && item->mouseClick)
+		_skyLogic->runScriptFor(item->mouseClick, item);
 }
 
 bool Mouse::takeClick() {

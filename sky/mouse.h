@@ -1,9 +1,5 @@
-// The pointer: its shapes (system and carried-object cursors), its position and buttons, and
-// handing control to and from the player.
-//
-// Finding the object under the pointer and running its enter, leave and click scripts (the
-// pointer and button engines) comes with the mouse code proper; today the pointer's shape,
-// position, clicks and the operations the mcodes use are here.
+// The pointer: finding the object under it and running its enter, leave and click scripts,
+// its shapes (system and carried-object cursors), and handing control to and from the player.
 #ifndef SKY_MOUSE_H
 #define SKY_MOUSE_H
 
@@ -38,7 +34,8 @@ public:
 
 	void useLogicInstance(Logic *logic) { _skyLogic = logic; }
 
-	// Once a frame, with the pointer position in screen pixels.
+	// Once a frame, with the pointer position in screen pixels: the item under the pointer
+	// and its scripts, then the click.
 	void update(uint16 x, uint16 y);
 	// From the event pump: 2 left, 1 right.
 	void setButton(uint8 button) { _button = button; }
@@ -71,6 +68,11 @@ public:
 private:
 	Mouse(const Mouse &);
 	Mouse &operator=(const Mouse &);
+
+	// Finds the item at game coordinates (x, y) and runs its enter and leave scripts.
+	void pointerEngine(uint16 xPos, uint16 yPos);
+	// Hands a pending click to the script variable and the item's click script.
+	void buttonEngine();
 
 	uint8 _clickPending;
 	uint16 _button;

@@ -74,6 +74,11 @@ public:
 	// 50 times a second from the engine's timer (timer thread).
 	void onTimerTick();
 	bool sequenceRunning() const { return _seqRunning != 0; }
+	// Frames the running sequence has still to show.
+	uint32 seqFramesLeft() {
+		Common::StackLock lock(_seqMutex);
+		return _seqFramesLeft;
+	}
 
 	// Outlines the blocked cells of a walk grid (120 bytes) over the picture.
 	void showWalkGrid(const byte *grid);

@@ -10,13 +10,17 @@
 #include "common/system.h"
 #include "common/timer.h"
 #include "common/util.h"
+#include "sky/adlibmusic.h"
 #include "sky/compact.h"
 #include "sky/control.h"
+#include "sky/debugger.h"
 #include "sky/disk.h"
+#include "sky/gmmusic.h"
 #include "sky/grid.h"
+#include "sky/intro.h"
 #include "sky/logic.h"
 #include "sky/mouse.h"
-#include "sky/musicbase.h"
+#include "sky/mt32music.h"
 #include "sky/screen.h"
 #include "sky/sound.h"
 #include "sky/text.h"
@@ -113,8 +117,6 @@ const uint32 kFastModeShort = 1; // 10 ms frames
 const uint32 kFastModeNoWait = 2;
 const int32 kTimerInterval = 20000; // microseconds: 50 ticks a second
 const uint32 kAutosaveRetry = 30000;
-const uint16 kMusicFileAdlib = 60202;
-const uint16 kMusicFileMidi = 60200;
 
 bool configBool(const char *key, bool byDefault) {
 	Common::ConfigManager &cm = Common::ConfigManager::instance();
@@ -152,7 +154,7 @@ Engine *Engine_SKY_create(GameDetector *detector, OSystem *system) {
 SkyEngine::SkyEngine(GameDetector *detector, OSystem *system)
     : Engine(system), _lastKey(0), _lastKeyFlags(0), _altIntro(false), _mouseX(160), _mouseY(96), _skySound(nullptr),
       _skyDisk(nullptr), _skyText(nullptr), _skyLogic(nullptr), _skyMouse(nullptr), _skyScreen(nullptr),
-      _skyControl(nullptr), _skyCompact(nullptr), _skyMusic(nullptr), _fastMode(0), _lastAutosaveTime(0),
+      _skyControl(nullptr), _skyCompact(nullptr), _skyMusic(nullptr), _skyDebugger(nullptr), _fastMode(0), _lastAutosaveTime(0),
       _frameClock(0), _timerInstalled(false) {
 	(void)detector;
 	memset(&_systemVars, 0, sizeof(_systemVars));
@@ -169,6 +171,7 @@ SkyEngine::~SkyEngine() {
 	delete _skyText;
 	delete _skyMouse;
 	delete _skyScreen;
+	delete _skyDebugger;
 	delete _skyDisk;
 	delete _skyControl;
 	delete _skyCompact;
@@ -182,8 +185,13 @@ void SkyEngine::onTimer(void *refCon) {
 }
 
 void SkyEngine::formatErrorMessage(const char *in, char *out) {
-	// The debugger console that shows the message first comes with the debugger.
 	snprintf(out, 1024, "%s", in);
+	// The console shows the error before the program ends.
+	if (_skyDebugger && !_skyDebugger->isAttached()) {
+		printf("%s\n", out);
+		_skyDebugger->attach(out);
+		_skyDebugger->onFrame();
+	}
 }
 
 void SkyEngine::loadFixedItems() {
@@ -260,15 +268,19 @@ int SkyEngine::init(GameDetector &detector) {
 	_systemVars.gameVersion = _skyDisk->findGameVersion();
 	isDemoVersion(); // an unknown version ends here
 
-	// The music device: the flags choose the effects' volumes; the players come with the
-	// music engine, so for now both kinds stay silent.
 	const int midiDriver = MidiDriver::detectMusicDriver(kMidiFlagAdlib | kMidiFlagNative | kMidiFlagPreferAdlib);
 	if (midiDriver == kMidiDriverAdlib) {
 		_systemVars.flags |= kFlagAdlibMusic;
-		_skyMusic = new MusicBase(_skyDisk, kMusicFileAdlib);
+		_skyMusic = new AdlibMusic(_mixer, _skyDisk);
 	} else {
 		_systemVars.flags |= kFlagMidiMusic;
-		_skyMusic = new MusicBase(_skyDisk, kMusicFileMidi);
+		MidiDriver *driver = MidiDriver::createDriver(midiDriver);
+		if (!driver)
+			error("Invalid midi driver selected");
+		if (configBool("native_mt32", false) || midiDriver == kMidiDriverMT32)
+			_skyMusic = new MT32Music(driver, _skyDisk);
+		else
+			_skyMusic = new GmMusic(driver, _skyDisk);
 	}
 
 	if (isCdVersion()) {
@@ -308,6 +320,7 @@ int SkyEngine::init(GameDetector &detector) {
 
 	selectLanguage();
 	_skyMusic->setMusicVolume((uint16)(musicVolume / 2));
+	_skyDebugger = new Debugger(_skyLogic, _skyMouse, _skyScreen, _skyCompact);
 	return 0;
 }
 
@@ -328,8 +341,10 @@ void SkyEngine::startGame() {
 		// A game restored at start: no intro, no first screen.
 	} else {
 		if (_systemVars.gameVersion > 267) {
-			// The intro comes with the sound engine; until then it counts as skipped.
-			introSkipped = true;
+			IntroPlayer *intro = new IntroPlayer(_skyDisk, _skyScreen, _skyMusic, _skySound, _skyText, _mixer, _system);
+			introSkipped = !intro->playIntro(_altIntro);
+			_systemVars.quitGame = intro->quitAsked() ? 1 : 0;
+			delete intro;
 		}
 		if (!_systemVars.quitGame) {
 			_skyLogic->startFirstScreen();
@@ -342,6 +357,8 @@ void SkyEngine::startGame() {
 }
 
 void SkyEngine::runFrame() {
+	if (_skyDebugger->isAttached())
+		_skyDebugger->onFrame();
 	if (isAutosaveDue((int)_lastAutosaveTime)) {
 		if (_skyControl->mayOpenSlots()) {
 			_lastAutosaveTime = _system->getMillis();
@@ -365,6 +382,10 @@ void SkyEngine::runFrame() {
 	_skyLogic->runCycle();
 	_skyScreen->recreate();
 	_skyScreen->drawSprites();
+	if (_skyDebugger->showGrid()) {
+		_skyScreen->showWalkGrid(_skyLogic->grid()->giveGrid(Logic::_scriptVariables[kVarScreen]));
+		_skyScreen->forceRefresh();
+	}
 	_skyScreen->flushToScreen(true);
 
 	if (_fastMode & kFastModeNoWait) {
@@ -445,13 +466,13 @@ void SkyEngine::processKey() {
 		else if (_lastKey == 'g')
 			_fastMode ^= kFastModeNoWait;
 		else if (_lastKey == 'd')
-			debug(1, "SkyEngine: the debugger console is not available yet");
+			_skyDebugger->attach();
 	} else {
 		switch (_lastKey) {
 		case '`':
 		case '~':
 		case '#':
-			debug(1, "SkyEngine: the debugger console is not available yet");
+			_skyDebugger->attach();
 			break;
 		case 63: // F5 (its character value 319 keeps only its low byte) and '?'
 			_skyControl->openControlPanel();

@@ -11,6 +11,7 @@ class GameDetector;
 namespace Sky {
 
 class Control;
+class Debugger;
 class Disk;
 class Logic;
 class Mouse;
@@ -58,6 +59,9 @@ public:
 	Mouse *mouse() const { return _skyMouse; }
 	Control *control() const { return _skyControl; }
 	MusicBase *music() const { return _skyMusic; }
+	Sound *sound() const { return _skySound; }
+	Text *text() const { return _skyText; }
+	Debugger *debugger() const { return _skyDebugger; }
 	uint32 fastMode() const { return _fastMode; }
 
 	// One pass of the main loop's body (frame wait included); run() repeats it until
@@ -88,6 +92,7 @@ private:
 	Control *_skyControl;
 	SkyCompact *_skyCompact;
 	MusicBase *_skyMusic;
+	Debugger *_skyDebugger;
 
 	uint32 _fastMode;
 	uint32 _lastAutosaveTime;

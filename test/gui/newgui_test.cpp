@@ -252,8 +252,9 @@ TEST_F(NewGuiTest, PointerIsAnAnimatedCross) {
 		const uint32 gap = colors[i].first - colors[i - 1].first;
 		if (from == 15) {
 			EXPECT_EQ(to, 7);
-			if (i > 1)
+			if (i > 1) {
 				EXPECT_EQ(gap, 2 * 260u) << "15 shows for two steps";
+			}
 		} else if (from == 7) {
 			EXPECT_EQ(to, 8);
 			EXPECT_EQ(gap, 260u);

@@ -254,6 +254,13 @@ TEST_F(CompactTest, BrokenFilesAreFatal) {
 	badTarget.link(4097, 4099, "bad target");
 	EXPECT_DEATH(load(badTarget.build()), "cptId >> 12");
 
+	// A short file announcing 200 full lists is refused before any table is made for them.
+	std::string huge("\0\0\xc8\0", 4);
+	for (int l = 0; l < 200; l++)
+		huge += std::string("\xff\xff", 2);
+	huge += std::string("\0\0\0\0\x10\0\0\0", 8) + std::string(32, '\0');
+	EXPECT_DEATH(load(huge), "sky.cpt: 13107000 list entries announced");
+
 	// Cut anywhere before the reset data: a fatal error, never a read past the data.
 	const std::string file = standard().build();
 	const size_t resetStart = file.size() - (2 + 8 + 2 + 8 + 12);

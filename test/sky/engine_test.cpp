@@ -9,10 +9,13 @@
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/timer.h"
+#include "sky/adlibmusic.h"
 #include "sky/compact.h"
 #include "sky/control.h"
 #include "sky/disk.h"
+#include "sky/gmmusic.h"
 #include "sky/logic.h"
+#include "sky/mt32music.h"
 #include "sky/screen.h"
 #include "support/temp_dir.h"
 
@@ -50,7 +53,7 @@ protected:
 		_timer.reset();
 		_detector.reset();
 		ConfigManager &cm = ConfigManager::instance();
-		for (const char *key : {"path", "save_slot", "language", "subtitles"})
+		for (const char *key : {"path", "save_slot", "language", "subtitles", "music_driver", "native_mt32"})
 			if (cm.hasKey(key, ConfigManager::kTransientDomain))
 				cm.removeKey(key, ConfigManager::kTransientDomain);
 		setenv("HOME", _oldHome.c_str(), 1);
@@ -69,6 +72,9 @@ protected:
 		set("path", data);
 		_engine.reset(new SkyEngine(_detector.get(), &_system));
 		EXPECT_EQ(_engine->init(*_detector), 0);
+		_engine->control()->messageHook = [this](const char *message) { _messages.push_back(message); };
+		// Escape cuts the intro short at its first wait: the game starts from its reset image.
+		_system.pushKey(27, 27);
 		return _engine.get();
 	}
 
@@ -80,6 +86,7 @@ protected:
 	std::unique_ptr<GameDetector> _detector;
 	std::unique_ptr<Common::Timer> _timer;
 	std::unique_ptr<SkyEngine> _engine;
+	std::vector<std::string> _messages; // what the control panel told the player
 };
 
 TEST(SkyPluginTest, ListsTheGameAndDetectsItsFolder) {
@@ -165,6 +172,39 @@ TEST_F(EngineFixture, RealDataStartsInTheFirstRoom) {
 		}
 	EXPECT_EQ(differ, 0);
 	EXPECT_GT(lit, 300);
+}
+
+TEST_F(EngineFixture, RealDataMusicDriverSetting) {
+	SKIP_WITHOUT_DATA();
+	enum Kind { kAdlib, kGm, kMt32 };
+	struct Case {
+		const char *driver;
+		const char *nativeMt32;
+		Kind kind;
+		uint32 flag;
+	} cases[] = {{"", "false", kAdlib, Sky::kFlagAdlibMusic},
+	             {"auto", "false", kAdlib, Sky::kFlagAdlibMusic},
+	             {"adlib", "true", kAdlib, Sky::kFlagAdlibMusic},
+	             {"null", "false", kGm, Sky::kFlagMidiMusic},
+	             {"null", "true", kMt32, Sky::kFlagMidiMusic}};
+	const std::string data = linkData();
+	for (const Case &c : cases) {
+		set("music_driver", c.driver);
+		set("native_mt32", c.nativeMt32);
+		start(data);
+		Sky::MusicBase *music = _engine->music();
+		const bool adlib = dynamic_cast<Sky::AdlibMusic *>(music) != nullptr;
+		const bool gm = dynamic_cast<Sky::GmMusic *>(music) != nullptr;
+		const bool mt32 = dynamic_cast<Sky::MT32Music *>(music) != nullptr;
+		EXPECT_EQ(adlib, c.kind == kAdlib) << c.driver << " " << c.nativeMt32;
+		EXPECT_EQ(gm, c.kind == kGm) << c.driver << " " << c.nativeMt32;
+		EXPECT_EQ(mt32, c.kind == kMt32) << c.driver << " " << c.nativeMt32;
+		const uint32 musicFlags = SkyEngine::_systemVars.flags & (Sky::kFlagAdlibMusic | Sky::kFlagMidiMusic);
+		EXPECT_EQ(musicFlags, c.flag) << c.driver;
+		EXPECT_EQ(music->musicVolume(), 96) << "half the music_volume setting";
+		_engine.reset();
+		_system.events.clear();
+	}
 }
 
 TEST_F(EngineFixture, RealDataRunsAFewHundredCycles) {
@@ -363,8 +403,12 @@ TEST_F(EngineFixture, RealDataSaveBlocks) {
 			EXPECT_EQ(Sky::Logic::_scriptVariables[700], 77u);
 		}
 	}
-	// A block shorter than its compacts: the state is half replaced, so this is fatal.
-	EXPECT_DEATH(control->parseSaveData(block.data(), size - 100), "Restore failed! Savegame data = ");
+	// A block shorter than its compacts is refused before anything changes.
+	Sky::Logic::_scriptVariables[700] = 77;
+	EXPECT_EQ(control->parseSaveData(block.data(), size - 100), Sky::Control::kRestoreFailed);
+	EXPECT_EQ(Sky::Logic::_scriptVariables[700], 77u);
+	ASSERT_FALSE(_messages.empty());
+	EXPECT_EQ(_messages.back().rfind("Restore failed! Savegame data = ", 0), 0u) << _messages.back();
 	EXPECT_EQ(control->parseSaveData(block.data(), 8), Sky::Control::kRestoreFailed);
 }
 

@@ -6,6 +6,8 @@
 
 #include "support/recording_system.h"
 
+#include <functional>
+
 namespace SkyTest {
 
 class TickingSystem : public TestSupport::RecordingSystem {
@@ -13,13 +15,18 @@ public:
 	void delayMillis(uint msecs) override {
 		for (uint i = 0; i < msecs; i++) {
 			millis++;
-			if (millis % 10 == 0)
+			if (millis % 10 == 0) {
 				fireTimer();
+				if (afterTick)
+					afterTick();
+			}
 		}
 		slept += msecs;
 	}
 	// Milliseconds slept in delayMillis.
 	uint64_t slept = 0;
+	// Called after every timer tick (the sound tests pull the mixer here).
+	std::function<void()> afterTick;
 };
 
 } // End of namespace SkyTest

@@ -6,6 +6,7 @@
 
 #include "common/file.h"
 #include "common/timer.h"
+#include "sky/adlibmusic.h"
 #include "sky/compact.h"
 #include "sky/control.h"
 #include "sky/disk.h"
@@ -16,6 +17,7 @@
 #include "sky/sky.h"
 #include "sky/sound.h"
 #include "sky/text.h"
+#include "sound/mixer.h"
 #include "support/temp_dir.h"
 
 #include "cpt_builder.h"
@@ -123,14 +125,17 @@ public:
 		text.reset(new Sky::Text(skyDisk.get(), compact.get()));
 		mouse.reset(new Sky::Mouse(&system, skyDisk.get(), compact.get()));
 		screen.reset(new Sky::Screen(&system, skyDisk.get(), compact.get()));
-		sound.reset(new Sky::Sound(nullptr, skyDisk.get(), 192));
-		music.reset(new Sky::MusicBase(skyDisk.get(), 60202));
+		mixer.reset(new Audio::Mixer());
+		sound.reset(new Sky::Sound(mixer.get(), skyDisk.get(), 192));
+		music.reset(new Sky::AdlibMusic(mixer.get(), skyDisk.get()));
 		logic.reset(new Sky::Logic(compact.get(), screen.get(), skyDisk.get(), text.get(), music.get(), mouse.get(),
 		                           sound.get()));
 		mouse->useLogicInstance(logic.get());
 		control.reset(new Sky::Control(nullptr, screen.get(), skyDisk.get(), mouse.get(), text.get(), music.get(),
 		                               logic.get(), sound.get(), compact.get(), &system));
 		logic->useControlInstance(control.get());
+		// Messages for the player are taken here rather than in a message box.
+		control->messageHook = [this](const char *message) { messages.push_back(message); };
 		timer.reset(new Common::Timer(&system));
 		timer->installTimerProc(onTimer, 20000, screen.get());
 	}
@@ -141,6 +146,7 @@ public:
 		logic.reset();
 		music.reset();
 		sound.reset();
+		mixer.reset();
 		screen.reset();
 		mouse.reset();
 		text.reset();
@@ -199,10 +205,12 @@ public:
 	std::unique_ptr<Sky::Text> text;
 	std::unique_ptr<Sky::Mouse> mouse;
 	std::unique_ptr<Sky::Screen> screen;
+	std::unique_ptr<Audio::Mixer> mixer;
 	std::unique_ptr<Sky::Sound> sound;
 	std::unique_ptr<Sky::MusicBase> music;
 	std::unique_ptr<Sky::Logic> logic;
 	std::unique_ptr<Sky::Control> control;
+	std::vector<std::string> messages; // what the control panel told the player
 	std::unique_ptr<Common::Timer> timer;
 
 private:

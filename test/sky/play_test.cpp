@@ -1,0 +1,358 @@
+// The game played on the real release, headless: texts decode, a click walks Foster round the
+// walls of the first room, and games save, restore, restart and autosave exactly.
+#include "sky/sky.h"
+
+#include "base/gameDetector.h"
+#include "common/config-manager.h"
+#include "common/endian.h"
+#include "common/savefile.h"
+#include "common/timer.h"
+#include "sky/compact.h"
+#include "sky/control.h"
+#include "sky/disk.h"
+#include "sky/grid.h"
+#include "sky/logic.h"
+#include "sky/mouse.h"
+#include "sky/text.h"
+#include "support/temp_dir.h"
+
+#include "sky_data.h"
+#include "sky_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Common::ConfigManager;
+using Sky::Compact;
+using Sky::SkyEngine;
+
+class PlayTest : public testing::Test {
+protected:
+	void SetUp() override {
+		TestSupport::recordingSystem();
+		_data = SkyTest::skyDataDir();
+		_home.reset(new TestSupport::TempDir());
+		_oldHome = getenv("HOME") ? getenv("HOME") : "";
+		setenv("HOME", _home->path().c_str(), 1);
+		_detector.reset(new GameDetector());
+		_timer.reset(new Common::Timer(&_system));
+	}
+	void TearDown() override {
+		_engine.reset();
+		_timer.reset();
+		_detector.reset();
+		ConfigManager &cm = ConfigManager::instance();
+		for (const char *key : {"path", "save_slot", "savepath"})
+			if (cm.hasKey(key, ConfigManager::kTransientDomain))
+				cm.removeKey(key, ConfigManager::kTransientDomain);
+		setenv("HOME", _oldHome.c_str(), 1);
+	}
+	// Starts the game in a folder of links to the data, where the saves land too.
+	SkyEngine *startGame() {
+		_linked.reset(new TestSupport::TempDir());
+		for (const char *name : {"sky.dnr", "sky.dsk", "sky.cpt"})
+			EXPECT_EQ(symlink((_data + name).c_str(), _linked->file(name).c_str()), 0);
+		ConfigManager &cm = ConfigManager::instance();
+		cm.set("path", (_linked->path() + "/").c_str(), ConfigManager::kTransientDomain);
+		cm.set("savepath", _linked->path().c_str(), ConfigManager::kTransientDomain);
+		_engine.reset(new SkyEngine(_detector.get(), &_system));
+		EXPECT_EQ(_engine->init(*_detector), 0);
+		_engine->control()->messageHook = [this](const char *m) { _messages.push_back(m); };
+		_engine->logic()->random().setSeed(1);
+		// Escape cuts an intro short.
+		_system.pushKey(27, 27);
+		_engine->startGame();
+		return _engine.get();
+	}
+	void frames(int n) {
+		for (int i = 0; i < n && !SkyEngine::_systemVars.quitGame; i++)
+			_engine->runFrame();
+	}
+	Compact *cpt(uint16 id) { return _engine->compact()->fetchCpt(id); }
+
+	// Everything a save game holds, to compare two states.
+	std::vector<uint16> snapshot() {
+		std::vector<uint16> s(Sky::Logic::_scriptVariables, Sky::Logic::_scriptVariables + Sky::kNumScriptVars);
+		Sky::SkyCompact *c = _engine->compact();
+		for (uint16 i = 0; i < c->numSaveIds(); i++) {
+			uint16 elems = 0;
+			const uint16 *w = (const uint16 *)c->fetchCptInfo(c->saveIds()[i], &elems);
+			if (w)
+				s.insert(s.end(), w, w + elems);
+		}
+		return s;
+	}
+
+	std::string _data;
+	SkyTest::TickingSystem _system;
+	std::unique_ptr<TestSupport::TempDir> _home, _linked;
+	std::string _oldHome;
+	std::unique_ptr<GameDetector> _detector;
+	std::unique_ptr<Common::Timer> _timer;
+	std::unique_ptr<SkyEngine> _engine;
+	std::vector<std::string> _messages;
+};
+
+#define SKIP_WITHOUT_DATA()                                                             \
+	if (_data.empty())                                                                  \
+	GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)"
+
+bool blockedIn(const byte *grid, int col, int row) {
+	const uint32 f = (uint32)(row * 40 + col) ^ 31;
+	return grid[f >> 3] & (1 << (f & 7));
+}
+
+TEST_F(PlayTest, RealDataTextsDecodeToEnglish) {
+	SKIP_WITHOUT_DATA();
+	startGame();
+	Sky::Text *text = nullptr;
+	// The engine keeps its text part to itself; a second one over the same disk decodes alike.
+	std::unique_ptr<Sky::Text> own(new Sky::Text(_engine->disk(), _engine->compact()));
+	text = own.get();
+	ASSERT_TRUE(text->canDecode());
+	struct Case {
+		uint16 num;
+		const char *text;
+	} cases[] = {{2, "Hobbins"},
+	             {5, "Metal bar"},
+	             {221, "Got any use for this metal bar?"},
+	             {28721, "Cancel"},
+	             {28723, "Restore Game"},
+	             {28751, "Save game"},
+	             {28728, "Please insert Disk 1"},
+	             {28736, "Please insert Disk 9"}};
+	for (const Case &c : cases) {
+		text->decodeText(c.num);
+		EXPECT_STREQ(text->textBuffer(), c.text) << c.num;
+	}
+
+	// Every text of the eight English sections decodes to printable characters and ends
+	// before its data does.
+	int texts = 0;
+	for (uint16 section = 0; section < 8; section++) {
+		const byte *data = (const byte *)SkyEngine::fetchItem(Sky::Text::kFirstSectionSlot + section);
+		if (!data) {
+			text->decodeText((uint16)(section << 12));
+			data = (const byte *)SkyEngine::fetchItem(Sky::Text::kFirstSectionSlot + section);
+		}
+		ASSERT_NE(data, nullptr) << section;
+		const uint32 count = READ_LE_UINT16(data + 2) - READ_LE_UINT16(data);
+		for (uint32 i = 0; i < count; i++) {
+			text->decodeText((uint16)((section << 12) | i));
+			for (const char *p = text->textBuffer(); *p; p++)
+				ASSERT_GE((uint8)*p, 32) << section << " " << i;
+			texts++;
+		}
+	}
+	EXPECT_GT(texts, 5000);
+
+	// A decoded text lays out and renders: pixels in the text colour and the outline.
+	Sky::RenderedText r = text->renderText(221, nullptr, true, 128, 241);
+	ASSERT_NE(r.textData, nullptr);
+	const uint32 w = READ_LE_UINT16(r.textData + 6), h = READ_LE_UINT16(r.textData + 8);
+	EXPECT_EQ(w, 128u);
+	EXPECT_EQ(h, 24u) << "two lines";
+	int ink = 0, outline = 0;
+	for (uint32 i = 0; i < w * h; i++) {
+		ink += r.textData[22 + i] == 241;
+		outline += r.textData[22 + i] == 240;
+	}
+	EXPECT_GT(ink, 100);
+	EXPECT_GT(outline, 100);
+	free(r.textData);
+}
+
+TEST_F(PlayTest, RealDataAClickWalksFosterRoundTheWalls) {
+	SKIP_WITHOUT_DATA();
+	startGame();
+	frames(40);
+	uint32 *vars = Sky::Logic::_scriptVariables;
+	ASSERT_EQ(vars[Sky::kVarMouseStatus], 6u) << "the player has control";
+	Compact *foster = cpt(Sky::kCptFoster);
+	const uint32 screen = vars[Sky::kVarScreen];
+	ASSERT_EQ(foster->screen, screen);
+
+	// The grid as the data holds it: what no walk may enter.
+	const int gridNr = Sky::Grid::gridForScreen(screen);
+	ASSERT_GE(gridNr, 0);
+	byte *fileGrid = _engine->disk()->loadFile((uint16)(60000 + gridNr));
+	ASSERT_NE(fileGrid, nullptr);
+
+	// The floor of the room: the mouse list item the pointer walks Foster on.
+	const uint16 *list = (const uint16 *)cpt((uint16)vars[Sky::kVarMouseListNo]);
+	ASSERT_NE(list, nullptr);
+	std::vector<uint16> floors;
+	for (uint32 i = 0; list[i] && list[i] != 0xFFFF; i++) {
+		char name[256];
+		_engine->compact()->fetchCptInfo(list[i], nullptr, nullptr, name);
+		if (strstr(name, "floor"))
+			floors.push_back(list[i]);
+	}
+	ASSERT_FALSE(floors.empty());
+
+	// Points of the floor whose cells are free, far from Foster: click there and watch.
+	bool walked = false;
+	for (uint16 floorId : floors) {
+		Compact *floor = cpt(floorId);
+		for (int tries = 0; tries < 12 && !walked; tries++) {
+			const int gx = floor->xCoord + floor->mouseRelX + (floor->mouseSizeX * (tries + 1)) / 13;
+			const int gy = floor->yCoord + floor->mouseRelY + floor->mouseSizeY / 2;
+			const int col = (gx - 128) / 8, row = (gy - 136) / 8;
+			if (col < 0 || col >= 40 || row < 0 || row >= 24 || blockedIn(fileGrid, col, row))
+				continue;
+			if (ABS(gx - foster->xCoord) < 48)
+				continue;
+			const uint16 startX = foster->xCoord, startY = foster->yCoord;
+			_system.pushMouse(OSystem::kEventMouseMove, gx - 128, gy - 136);
+			frames(2);
+			_system.pushMouse(OSystem::kEventLButtonDown, gx - 128, gy - 136);
+			_system.pushMouse(OSystem::kEventLButtonUp, gx - 128, gy - 136);
+			bool routed = false;
+			std::set<std::pair<int, int>> cells;
+			for (int f = 0; f < 200; f++) {
+				frames(1);
+				if (foster->logic == 3 || foster->logic == 4)
+					routed = true;
+				if ((foster->xCoord & 7) == 0 && (foster->yCoord & 7) == 0)
+					cells.insert({(foster->xCoord - 128) / 8, (foster->yCoord - 136) / 8});
+			}
+			if (!routed || (foster->xCoord == startX && foster->yCoord == startY))
+				continue;
+			walked = true;
+			EXPECT_EQ(foster->downFlag, 0) << "the route finder found the route";
+			for (const auto &c : cells) {
+				ASSERT_TRUE(c.first >= 0 && c.first < 40 && c.second >= 0 && c.second < 24);
+				EXPECT_FALSE(blockedIn(fileGrid, c.first, c.second)) << c.first << "," << c.second;
+			}
+			EXPECT_GT(cells.size(), 3u);
+		}
+		if (walked)
+			break;
+	}
+	free(fileGrid);
+	EXPECT_TRUE(walked) << "no click on the floor walked Foster";
+}
+
+TEST_F(PlayTest, RealDataSaveChangeRestore) {
+	SKIP_WITHOUT_DATA();
+	SkyEngine *engine = startGame();
+	frames(30);
+	Sky::Control *control = engine->control();
+	const std::vector<uint16> before = snapshot();
+	const uint32 screenBefore = Sky::Logic::_scriptVariables[Sky::kVarScreen];
+
+	control->setSelectedSlot(4);
+	ASSERT_EQ(control->writeSlot(), Sky::Control::kGameSaved);
+	EXPECT_TRUE(SkyTest::fileExists(_linked->file("SKY-QX.004")));
+
+	// Walk on: logic cycles and a few changes of our own.
+	frames(60);
+	cpt(Sky::kCptFoster)->xCoord = 300;
+	Sky::Logic::_scriptVariables[700] = 1234;
+	ASSERT_NE(snapshot(), before);
+
+	ASSERT_EQ(control->readSaveFile(false), Sky::Control::kGameRestored);
+	EXPECT_EQ(snapshot(), before);
+	EXPECT_EQ(Sky::Logic::_scriptVariables[Sky::kVarScreen], screenBefore);
+	frames(20);
+
+	// A damaged copy of the save leaves the game as it is, with the message.
+	struct Damage {
+		const char *what;
+		int cut;      // bytes cut from the end of the block
+		int revision; // 0: as it is
+		int version;
+		const char *message;
+	} damages[] = {{"truncated", 100, 0, 0, "Can't read from file"},
+	               {"revision 7", 0, 7, 0, "Unknown save file revision (7)"},
+	               {"revision 4", 0, 4, 0, "This savegame version is unsupported."},
+	               {"floppy version", 0, 0, 288, "This savegame was created by"}};
+	std::vector<byte> block(Sky::Control::kMaxSaveBlock);
+	const uint32 size = control->buildSaveBlock(block.data());
+	block.resize(size);
+	for (const Damage &d : damages) {
+		std::vector<byte> b = block;
+		if (d.revision)
+			WRITE_LE_UINT32(b.data() + 4, (uint32)d.revision);
+		if (d.version)
+			WRITE_LE_UINT32(b.data() + 8, (uint32)d.version);
+		if (d.cut)
+			b.resize(b.size() - d.cut);
+		Common::OutSaveFile *out = engine->getSaveFileManager()->openForSaving("SKY-QX.007");
+		ASSERT_NE(out, nullptr);
+		out->write(b.data(), (uint32)b.size());
+		ASSERT_TRUE(out->finalize());
+		delete out;
+		cpt(Sky::kCptFoster)->xCoord = 200;
+		const std::vector<uint16> now = snapshot();
+		_messages.clear();
+		control->setSelectedSlot(7);
+		EXPECT_EQ(control->readSaveFile(false), Sky::Control::kRestoreFailed) << d.what;
+		EXPECT_EQ(snapshot(), now) << d.what;
+		ASSERT_FALSE(_messages.empty()) << d.what;
+		EXPECT_EQ(_messages.back().rfind(d.message, 0), 0u) << d.what << ": " << _messages.back();
+	}
+}
+
+TEST_F(PlayTest, RealDataRestartReturnsTheStartOfGameImage) {
+	SKIP_WITHOUT_DATA();
+	SkyEngine *engine = startGame();
+	frames(5);
+	// The image the game starts from, as a save block.
+	uint32 resetSize = 0;
+	byte *reset = engine->compact()->buildResetImage(372, &resetSize);
+	ASSERT_NE(reset, nullptr);
+	frames(80);
+	cpt(Sky::kCptFoster)->xCoord = 333;
+	Sky::Logic::_scriptVariables[700] = 99;
+
+	engine->control()->restartFromBeginning();
+	EXPECT_EQ(SkyEngine::_systemVars.pastIntro, 1);
+	// Variables and compacts hold the image again.
+	for (uint32 i = 0; i < Sky::kNumScriptVars; i++) {
+		if (i == Sky::kVarCurSection)
+			continue;
+		ASSERT_EQ(Sky::Logic::_scriptVariables[i], READ_LE_UINT32(reset + 32 + 4 * i)) << i;
+	}
+	const byte *p = reset + Sky::Control::kSaveHeaderSize;
+	Sky::SkyCompact *c = engine->compact();
+	for (uint16 i = 0; i < c->numSaveIds(); i++) {
+		uint16 elems = 0;
+		const uint16 *w = (const uint16 *)c->fetchCptInfo(c->saveIds()[i], &elems);
+		if (!w)
+			continue;
+		for (uint16 k = 0; k < elems; k++, p += 2)
+			ASSERT_EQ(w[k], READ_LE_UINT16(p)) << c->saveIds()[i] << " word " << k;
+	}
+	free(reset);
+	frames(20);
+	EXPECT_FALSE(SkyEngine::_systemVars.quitGame);
+}
+
+TEST_F(PlayTest, RealDataAutosaveAndSlotFiles) {
+	SKIP_WITHOUT_DATA();
+	SkyEngine *engine = startGame();
+	frames(10);
+	Sky::Control *control = engine->control();
+	EXPECT_FALSE(control->hasAutosaveFile());
+	control->writeAutosave();
+	EXPECT_TRUE(control->hasAutosaveFile());
+	EXPECT_TRUE(SkyTest::fileExists(_linked->file("SKY-QX-CD.ASD")));
+	EXPECT_TRUE(_messages.empty());
+
+	// Slot 0 is "SKY-QX.000".
+	control->setSelectedSlot(0);
+	ASSERT_EQ(control->writeSlot(), Sky::Control::kGameSaved);
+	EXPECT_TRUE(SkyTest::fileExists(_linked->file("SKY-QX.000")));
+}
+
+} // End of anonymous namespace
