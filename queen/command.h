@@ -54,6 +54,26 @@ public:
 	void pollPlayerInput();
 	// Runs the completed sentence.
 	void executeCurrentAction();
+	// Joe turns to his facing; the hover memory is forgotten.
+	void finishAction();
+
+	// Applies command com; cond is the result of its conditions; returns it, maybe cleared.
+	int16 executeCommand(uint16 com, int16 cond);
+	// -1 a condition failed, -2 it failed and its answer ran, else the success result
+	// (0 or a description number).
+	int16 setConditions(uint16 command, bool lastCmd);
+	void setAreas(uint16 command);
+	void setObjects(uint16 command);
+	void setItems(uint16 command);
+	// 0 when Joe is there or need not walk, else the walk's result.
+	int16 makeJoeWalkTo(int16 x, int16 y, int16 objNum, Verb v, bool mustWalk);
+	void openOrCloseAssociatedObject(Verb action, int16 otherObj);
+	void lookAtSelectedObject();
+	// The description to say for the sequence record; firstDesc is the object's own.
+	uint16 nextObjectDescription(ObjectDescData *objDesc, uint16 firstDesc);
+	// True when the text named a cut-scene (or a dialogue) and it ran.
+	bool runIfCutawayName(const char *text);
+	bool runIfDialogueName(const char *text);
 
 	uint16 numCmdList() const { return _numCmdList; }
 	uint16 numCmdArea() const { return _numCmdArea; }
@@ -67,10 +87,6 @@ public:
 	const CmdGameState &cmdGameState(int i) const;
 	const CommandSentence &sentence() const { return _sentence; }
 
-private:
-	Command(const Command &);
-	Command &operator=(const Command &);
-
 	struct SelectionState {
 		Verb prevVerb;
 		Verb verb;
@@ -82,10 +98,39 @@ private:
 		Verb selectedAction;
 		int16 selectedNoun;
 	};
+	const SelectionState &state() const { return _state; }
+	bool sentenceDone() const { return _sentenceDone; }
 
-	// A table of count + 1 records: a count of 0 still holds one record (record 0).
-	template<class T>
-	static T *readTable(Common::ByteReader &r, uint16 &count);
+	enum {
+		MAX_MATCHING_CMDS = 50,
+		MAX_SETTINGS = 21
+	};
+
+private:
+	Command(const Command &);
+	Command &operator=(const Command &);
+
+	void hoverRoomObject(int16 x, int16 y);
+	void hoverPanelIcon(int16 x, int16 y);
+	void pickUnderCursor();
+	void pickVerb();
+	void pickItem();
+	void pickRoomObject();
+	void pickObject(int16 objNum, uint16 state, int16 nameIndex);
+	bool checkActionBlocked();
+	void complainAboutAction(Verb action, int16 subj1, int16 subj2);
+	void updateOpenCloseState(Verb action, int16 obj, int16 song, bool cutDone);
+	// The object of a room-relative number, null for 0 or a number past the table.
+	ObjectData *roomObjectData(int16 noun) const;
+	// The item shown in inventory slot invSlot (0..3), null when empty.
+	ItemData *inventoryItemData(int invSlot) const;
+	// Numbers that the command tables give: checked before they index the tables.
+	bool validObject(int obj) const;
+	bool validItem(int item) const;
+	bool validDescription(int desc) const;
+	// Joe says the object description, when it is one.
+	void joeSpeakDescription(uint16 desc);
+	void playSong(int16 song);
 
 	CmdListData *_cmdList;
 	uint16 _numCmdList;

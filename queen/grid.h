@@ -8,6 +8,7 @@
 namespace Queen {
 
 class QueenEngine;
+struct SavedGame;
 
 struct ZoneSlot {
 	bool valid;
@@ -47,6 +48,10 @@ public:
 	uint16 objMax(int room) const;
 	const Box &objectBox(int obj) const;
 	uint16 numRoomAreas() const { return _numRoomAreas; }
+
+	// The save-game section: every room's areas, 8 words each.
+	void saveState(byte *&ptr) const;
+	void loadState(const SavedGame &game);
 
 private:
 	Grid(const Grid &);

@@ -750,12 +750,12 @@ void Logic::executeSpecialMove(uint16 sm) {
 
 void Logic::removeHotelItemsFromInventory() {
 	if (currentRoom() == 1 && gameState(3) == 0) {
-		inventoryDeleteItem(54, false);
-		inventoryDeleteItem(56, false);
-		inventoryDeleteItem(58, false);
-		inventoryDeleteItem(59, false);
-		inventoryDeleteItem(60, false);
-		inventoryDeleteItem(61, false);
+		static const uint16 hotelItems[] = { 54, 56, 58, 59, 60, 61 };
+		for (uint16 item : hotelItems) {
+			// a smaller item table than the game's has no such items
+			if (item <= _numItems)
+				inventoryDeleteItem(item, false);
+		}
 		gameState(3, 1);
 		inventoryRefresh();
 	}
@@ -1157,16 +1157,23 @@ void Logic::joeSpeak(uint16 descNum, bool objectType) {
 
 void Logic::makePersonSpeak(const char *sentence, Person *person, const char *voiceFilePrefix) {
 	_vm->command()->clear(false);
-	Talk::speak(sentence, person, voiceFilePrefix, _vm);
+	Talk::saySentence(sentence, person, voiceFilePrefix, _vm);
 }
 
 void Logic::startDialogue(const char *dlgFile, int personInRoom, char *cutaway) {
-	const ObjectData *data = objectData(_roomData[_currentRoom] + personInRoom);
+	const int obj = _roomData[_currentRoom] + personInRoom;
+	if (personInRoom < 1 || obj > _numObjects) {
+		warning("Logic::startDialogue(): '%s' with object %d of room %d", dlgFile, personInRoom, _currentRoom);
+		return;
+	}
+	const ObjectData *data = objectData(obj);
 	if (data->name > 0 && data->entryObj <= 0) {
-		if (findTalk(data->state) == 0) {
+		// In the game data the persons one can talk to have bit 9 of their state set.
+		if (findTalk(data->state) == 1) {
 			joeSpeak((uint16)(24 + _vm->randomizer().getRandomNumber(2)));
 		} else {
 			char cutawayFile[20];
+			cutawayFile[0] = 0;
 			if (cutaway == nullptr)
 				cutaway = cutawayFile;
 			_vm->display()->fullscreen(true);
@@ -1267,6 +1274,11 @@ uint16 Logic::numItemsInventory() const {
 }
 
 void Logic::inventoryInsertItem(uint16 itemNum, bool refresh) {
+	// item numbers come from the game data and from fixed lists
+	if (itemNum < 1 || itemNum > _numItems) {
+		warning("Logic::inventoryInsertItem(): no item %d", itemNum);
+		return;
+	}
 	int16 item = (int16)itemNum;
 	_inventoryItem[0] = item;
 	itemData(itemNum)->name = (int16)ABS(_itemData[itemNum].name);
@@ -1280,6 +1292,10 @@ void Logic::inventoryInsertItem(uint16 itemNum, bool refresh) {
 }
 
 void Logic::inventoryDeleteItem(uint16 itemNum, bool refresh) {
+	if (itemNum < 1 || itemNum > _numItems) {
+		warning("Logic::inventoryDeleteItem(): no item %d", itemNum);
+		return;
+	}
 	int16 item = (int16)itemNum;
 	itemData(itemNum)->name = (int16)-ABS(_itemData[itemNum].name);
 	for (int i = 0; i < 4; i++) {
@@ -1360,12 +1376,6 @@ bool LogicDemo::changeToSpecialRoom() {
 	return false;
 }
 
-bool LogicDemo::handleSpecialMove(uint16 sm) {
-	// Moves 4, 5 and 14 come with the special moves.
-	(void)sm;
-	return false;
-}
-
 void LogicInterview::useJournal() {
 }
 
@@ -1378,12 +1388,6 @@ bool LogicInterview::changeToSpecialRoom() {
 		inventoryRefresh();
 		return true;
 	}
-	return false;
-}
-
-bool LogicInterview::handleSpecialMove(uint16 sm) {
-	// Moves 1 and 2 come with the special moves.
-	(void)sm;
 	return false;
 }
 
@@ -1402,12 +1406,6 @@ bool LogicGame::changeToSpecialRoom() {
 		playIntro(false);
 		return true;
 	}
-	return false;
-}
-
-bool LogicGame::handleSpecialMove(uint16 sm) {
-	// The 40 moves come with the special moves.
-	(void)sm;
 	return false;
 }
 

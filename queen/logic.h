@@ -11,6 +11,7 @@ namespace Queen {
 class Credits;
 class Journal;
 class QueenEngine;
+struct SavedGame;
 
 class Logic {
 public:
@@ -147,9 +148,18 @@ public:
 	Credits *credits() const { return _credits; }
 	// Takes over the credits; null stops them.
 	void credits(Credits *credits);
+	// Stops any credits and rolls the named credits file.
+	void startCredits(const char *filename);
+	// Removes the credits' texts (lines 0..199) and stops them.
+	void stopCredits();
 	Journal *journal() const { return _journal; }
 
 	virtual void useJournal() = 0;
+
+	// The save-game section (inventory, Joe, room, tables, game state, talk memory);
+	// loading puts Joe's saved place into joe.x and joe.y for the room display.
+	void saveState(byte *&ptr) const;
+	void loadState(const SavedGame &game);
 
 	enum {
 		JOE_RESPONSE_MAX = 40,
@@ -250,9 +260,58 @@ public:
 	explicit LogicGame(QueenEngine *vm) : Logic(vm) {}
 	void useJournal() override;
 
+	enum { SPECIAL_MOVE_COUNT = 40 };
+
 protected:
 	bool changeToSpecialRoom() override;
 	bool handleSpecialMove(uint16 sm) override;
+
+private:
+	typedef void (LogicGame::*SpecialMoveProc)();
+	static const SpecialMoveProc _specialMoves[SPECIAL_MOVE_COUNT];
+
+	// One engine frame without player input.
+	void frame();
+	// The camera leaves its bob; the scroll moves to target by step a frame.
+	void scrollTo(int target, int step);
+
+	void smCostumeD();
+	void smCostumeNormal();
+	void smCostumeU();
+	void smPalCostumeD();
+	void smPalNormal();
+	void smStartLoopingScene();
+	void smStopLoopingScene();
+	void smStartShakingScene();
+	void smStopShakingScene();
+	void smPersonGrows();
+	void smPersonGrowsAgain();
+	void smBobShrinks();
+	void smEndGame();
+	void smPanRightFollowBob1();
+	void smCameraOnJoe();
+	void smPanRightSlowly();
+	void smPanLeft();
+	void smSetGameState167();
+	void smPanRight();
+	void smLightsOff();
+	void smLightsOn();
+	void smAreaOn();
+	void smPanToJoe();
+	void smSetGameState85();
+	void smPanLeftTo144();
+	void smPanRightPushingBobs();
+	void smFlyIn();
+	void smFlyAway();
+	void smGrowAndFade();
+	void smWaitSceneIndex60();
+	void smShake();
+	void smPuzzleAttempt();
+	void smRise();
+	void smParallaxPan();
+	void smFlash();
+	void smPanRightThreeBobs();
+	void smPanLeftPushingBob21();
 };
 
 } // End of namespace Queen

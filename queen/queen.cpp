@@ -306,19 +306,7 @@ void QueenEngine::makeGameStateName(uint16 slot, char *buf) const {
 		sprintf(buf, "queen.s%02d", slot);
 }
 
-void QueenEngine::saveGameState(uint16 slot, const char *desc) {
-	// Saved games come with the save-game code.
-	debug(3, "Saving game to slot %d", slot);
-	(void)desc;
-}
-
-void QueenEngine::loadGameState(uint16 slot) {
-	debug(3, "Loading game from slot %d", slot);
-}
-
-void QueenEngine::findGameStateDescriptions(char descriptions[100][32]) {
-	(void)descriptions;
-}
+// Saving and loading are in savegame.cpp.
 
 void QueenEngine::formatErrorMessage(const char *in, char *out) {
 	snprintf(out, 1024, "%s", in);

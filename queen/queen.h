@@ -7,6 +7,10 @@
 
 class GameDetector;
 
+namespace Common {
+class InSaveFile;
+}
+
 // Registers the Queen engine's plugin with the plugin registry.
 void Queen_registerPlugin();
 
@@ -48,7 +52,11 @@ public:
 	void checkOptionSettings();
 
 	void saveGameState(uint16 slot, const char *desc);
-	void loadGameState(uint16 slot);
+	// False, with a warning for a damaged file, when nothing was loaded.
+	bool loadGameState(uint16 slot);
+	// The open slot file (the caller deletes it) with its header read, or null; the
+	// header is all zeros unless the file starts with the save tag.
+	Common::InSaveFile *readGameStateHeader(uint16 slot, GameStateHeader *gsh);
 	void makeGameStateName(uint16 slot, char *buf) const;
 	void findGameStateDescriptions(char descriptions[100][32]);
 

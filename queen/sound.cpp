@@ -2,11 +2,13 @@
 #include "queen/sound.h"
 
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/file.h"
 #include "queen/input.h"
 #include "queen/music.h"
 #include "queen/queen.h"
 #include "queen/resource.h"
+#include "queen/savegame.h"
 #include "sound/audiostream.h"
 #include "sound/mp3.h"
 #include "sound/vorbis.h"
@@ -110,12 +112,66 @@ void Sound::playSpeech(const char *base, bool isSpeech) {
 
 void Sound::playSong(int16 songNum) {
 	if (songNum <= 0) {
-		if (_vm->music())
-			_vm->music()->stopSong();
+		_vm->music()->stopSong();
 		return;
 	}
-	// The song and tune tables come with the music code.
-	debug(6, "Sound::playSong(%d)", songNum);
+
+	const SongData *songs = kSongFull;
+	int songCount = kSongFullCount;
+	const TuneData *tunes = kTuneFull;
+	int tuneCount = kTuneFullCount;
+	if (_vm->resource()->isDemo()) {
+		if (songNum == 17) {
+			_vm->music()->stopSong();
+			return;
+		}
+		songs = kSongDemo;
+		songCount = kSongDemoCount;
+		tunes = kTuneDemo;
+		tuneCount = kTuneDemoCount;
+	}
+
+	// Song numbers come from the game data and from save games.
+	if (songNum >= songCount) {
+		warning("Sound::playSong(): no song %d", songNum);
+		return;
+	}
+	const int16 newTune = (int16)(songs[songNum].tuneList[0] - 1);
+	if (newTune < 0 || newTune >= tuneCount) {
+		warning("Sound::playSong(): song %d has no tune list", songNum);
+		return;
+	}
+
+	if (tunes[newTune].sfx[0]) {
+		if (sfxOn())
+			playSfx((uint16)tunes[newTune].sfx[0], false);
+		return;
+	}
+
+	if (!musicOn())
+		return;
+
+	switch (songs[songNum].override) {
+	case 1:
+		_lastOverride = songNum;
+		_vm->music()->queueTuneList(newTune);
+		_vm->music()->playMusic();
+		break;
+	case 2:
+		_vm->music()->toggleVChange();
+		break;
+	default:
+		break;
+	}
+}
+
+void Sound::saveState(byte *&ptr) const {
+	WRITE_BE_UINT16(ptr, (uint16)_lastOverride);
+	ptr += 2;
+}
+
+void Sound::loadState(const SavedGame &game) {
+	_lastOverride = game.lastOverride;
 }
 
 bool SilentSound::sfxPlay(const char *name, Audio::SoundHandle *soundHandle) {
@@ -125,8 +181,14 @@ bool SilentSound::sfxPlay(const char *name, Audio::SoundHandle *soundHandle) {
 }
 
 bool SBSound::sfxPlay(const char *name, Audio::SoundHandle *soundHandle) {
-	if (!_vm->resource()->fileExists(name))
+	const ResourceEntry *re = _vm->resource()->resourceEntry(name);
+	if (!re)
 		return false;
+	// A sample shorter than its header has nothing to play.
+	if (re->size <= SB_HEADER_SIZE) {
+		warning("SBSound::sfxPlay(): '%s' holds no samples", name);
+		return false;
+	}
 	uint32 size = 0;
 	uint8 *buf = _vm->resource()->loadFile(name, SB_HEADER_SIZE, &size, true);
 	_mixer->playRaw(soundHandle, buf, size, SB_RATE, kRawUnsigned | kRawAutoFree, -1, 255, 0, 0, 0,

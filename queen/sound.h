@@ -8,6 +8,7 @@
 namespace Queen {
 
 class QueenEngine;
+struct SavedGame;
 
 class Sound {
 public:
@@ -27,6 +28,10 @@ public:
 	void playSong(int16 songNum);
 	// Waits while the speech (or effect) handle still plays.
 	void waitFinished(bool isSpeech);
+
+	// The save-game section: lastOverride, 2 bytes big-endian. Loading starts nothing.
+	void saveState(byte *&ptr) const;
+	void loadState(const SavedGame &game);
 
 	bool sfxOn() const { return _sfxToggle; }
 	void sfxToggle(bool val) { _sfxToggle = val; }

@@ -10,6 +10,7 @@
 #include "gui/dialog.h"
 #include "gui/newgui.h"
 #include "support/recording_system.h"
+#include "support/readable_console.h"
 
 #include <deque>
 #include <functional>
@@ -18,9 +19,15 @@
 
 namespace ConsoleTest {
 
+using TestSupport::ReadableConsole;
+
 // The console font on the handheld's 320x240 overlay: 5x7 glyphs in rows of 9 pixels,
 // 61 characters per line, 17 rows.
-enum { kCharWidth = 5, kGlyphHeight = 7, kRowHeight = 9, kLineWidth = 61, kRows = 17 };
+enum { kCharWidth = 5,
+	   kGlyphHeight = 7,
+	   kRowHeight = 9,
+	   kLineWidth = 61,
+	   kRows = 17 };
 
 // Reads text rows of an open console (box at y = 0) from overlay pixels: a cell's pixels
 // in the text colour are matched against every printable glyph of the console font.
@@ -69,32 +76,6 @@ private:
 	std::vector<std::string> _glyphs;
 };
 
-// A console whose text can be read back: the output since a mark, line by line with
-// trailing blanks removed.
-class ReadableConsole : public GUI::ConsoleDialog {
-public:
-	ReadableConsole() : ConsoleDialog(1.0f, 0.67f) {}
-
-	int mark() const { return _currentPos; }
-	std::string since(int mark) {
-		std::string out;
-		const int lastLine = _currentPos / _lineWidth;
-		for (int line = mark / _lineWidth; line <= lastLine; line++) {
-			const int from = line == mark / _lineWidth ? mark : line * _lineWidth;
-			const int to = line == lastLine ? _currentPos : (line + 1) * _lineWidth;
-			std::string text;
-			for (int p = from; p < to; p++)
-				text += bufferAt(p);
-			while (!text.empty() && text.back() == ' ')
-				text.pop_back();
-			out += text;
-			if (line < lastLine)
-				out += '\n';
-		}
-		return out;
-	}
-};
-
 // One step of a script: an action run at the first frame at or after a time.
 struct Step {
 	uint32 atMillis; // after the script's start
@@ -109,7 +90,8 @@ struct Step {
 // (when given) if the script is done and the console still runs a second later.
 class ScriptDriver : public GUI::Dialog {
 public:
-	ScriptDriver(TestSupport::RecordingSystem &sys) : Dialog(0, 0, 1, 1), _sys(sys) {}
+	ScriptDriver(TestSupport::RecordingSystem &sys)
+	    : Dialog(0, 0, 1, 1), _sys(sys) {}
 
 	GUI::Dialog *guard = nullptr;
 	std::deque<Step> steps;

@@ -4,6 +4,7 @@
 #include "base/plugins.h"
 #include "common/debug.h"
 #include "common/fs.h"
+#include "queen/command.h"
 #include "queen/display.h"
 #include "queen/input.h"
 #include "queen/logic.h"
@@ -194,13 +195,14 @@ TEST_F(QueenEngineTest, FramePacingAndTheMainLoop) {
 	// a key reaches the engine within the frame
 	harness->system.pushKey('o', 'o');
 	vm()->mainLoopStep();
-	EXPECT_EQ(Queen::VERB_OPEN, vm()->input()->keyVerb());
-	// a pending command goes to the command code, then the frames go on
+	EXPECT_EQ(Queen::VERB_OPEN, vm()->command()->state().action);
+	// a pending command goes to the command code (here Joe cannot reach the click and
+	// says so), then the frames go on in the normal mode
 	vm()->logic()->joeWalk(Queen::JWM_EXECUTE);
-	const uint32 t2 = harness->system.millis;
+	vm()->mainLoopStep();
+	EXPECT_NE(Queen::JWM_EXECUTE, vm()->logic()->joeWalk());
 	vm()->mainLoopStep();
 	EXPECT_EQ(Queen::JWM_NORMAL, vm()->logic()->joeWalk());
-	EXPECT_EQ(t2, harness->system.millis);
 }
 
 TEST_F(QueenEngineTest, ScreenSaverAfterFiveIdleMinutes) {
@@ -219,6 +221,13 @@ TEST_F(QueenEngineTest, ScreenSaverAfterFiveIdleMinutes) {
 TEST_F(QueenEngineTest, FatalErrorsAreFormatted) {
 	start();
 	char out[1024];
+	// the console opens on the message; Escape, held until the console has slid
+	// down, closes it
+	OSystem::Event escape;
+	escape.type = OSystem::kEventKeyDown;
+	escape.kbd.keycode = 27;
+	escape.kbd.ascii = 27;
+	harness->system.pushEvent(escape);
 	vm()->formatErrorMessage("Something broke", out);
 	EXPECT_STREQ("Something broke", out);
 	EXPECT_EXIT(error("Bad %d", 5), ::testing::ExitedWithCode(1), "Bad 5!");

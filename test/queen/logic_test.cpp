@@ -245,9 +245,10 @@ TEST_F(QueenWorld, RoomChangeThroughAnExitWithAWalkOff) {
 	EXPECT_EQ(1, logic()->oldRoom());
 	EXPECT_EQ(0, logic()->newRoom());
 	EXPECT_EQ(200, vm()->display()->bdHeight());
-	// Joe appears at the walk-off point
-	EXPECT_EQ(20, vm()->graphics()->bob(0)->x);
-	EXPECT_EQ(180, vm()->graphics()->bob(0)->y);
+	// Joe appears at the walk-off point (20, 180) and walks to the door
+	EXPECT_EQ(40, vm()->graphics()->bob(0)->x);
+	EXPECT_EQ(170, vm()->graphics()->bob(0)->y);
+	EXPECT_EQ(0, logic()->joeX());
 	// the clock animates: first frame slot 39, three frames
 	Queen::BobSlot *clock = vm()->graphics()->bob(5);
 	EXPECT_TRUE(clock->animating);

@@ -5,6 +5,7 @@
 
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "common/file.h"
 #include "queen/queen.h"
 #include "support/recording_system.h"
@@ -302,6 +303,39 @@ inline std::map<std::string, std::string> smallWorldEntries(const World &w, cons
 	return e;
 }
 
+// A music file ("AQ.RL") of songs 0..numSongs, each a short type-0 MIDI song: a
+// volume, a program and one note on channel (song mod 8).
+inline std::string makeMusicFile(int numSongs) {
+	std::vector<std::string> songs;
+	for (int i = 0; i <= numSongs; ++i) {
+		const char ch = (char)(i % 8);
+		const char ev[] = { 0, (char)(0xB0 | ch), 7, 100, 0, (char)(0xC0 | ch), 5, 0, (char)(0x90 | ch), 60, 64,
+		                    10, (char)(0x80 | ch), 60, 0, 0, (char)0xFF, 0x2F, 0 };
+		const std::string track(ev, sizeof(ev));
+		std::string song = "MThd";
+		putBE32(song, 6);
+		putBE16(song, 0);
+		putBE16(song, 1);
+		putBE16(song, 96);
+		song += "MTrk";
+		putBE32(song, (uint32_t)track.size());
+		songs.push_back(song + track);
+	}
+	std::string s;
+	putLE16(s, numSongs);
+	const uint32_t tableEnd = 2 + 4 * (uint32_t)songs.size() + 2;
+	uint32_t offset = tableEnd;
+	for (const std::string &song : songs) {
+		putLE16(s, (int)(offset & 0xF));
+		putLE16(s, (int)(offset >> 4));
+		offset += (uint32_t)song.size();
+	}
+	s.resize(tableEnd, '\0');
+	for (const std::string &song : songs)
+		s += song;
+	return s;
+}
+
 // The recording platform, the configuration pointing at dir, and an engine after init.
 class EngineHarness {
 public:
@@ -312,6 +346,9 @@ public:
 		cm.set("path", dir.c_str(), Common::ConfigManager::kTransientDomain);
 		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
 		engine = new Queen::QueenEngine(&detector, &system);
+		// A fatal error opens the debugger console, which nobody closes in a headless
+		// run: the messages go out as they are.
+		Common::setErrorFormatter(nullptr);
 		engine->init(detector);
 	}
 	~EngineHarness() {

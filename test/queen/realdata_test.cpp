@@ -162,8 +162,11 @@ TEST_F(QueenRealData, FirstRoomShowsHeadless) {
 	Queen::Logic *l = vm()->logic();
 	l->start();
 	EXPECT_EQ(95, l->newRoom());
-	vm()->mainLoopStep(); // the intro's rooms, ending in room 73
-	EXPECT_EQ(73, l->currentRoom());
+	// The intro ends with "c70d.cut", shown from room 73; that scene names room 70 (the
+	// hotel room) as its final room, so the game starts there.
+	vm()->mainLoopStep();
+	EXPECT_EQ(70, l->currentRoom());
+	EXPECT_EQ(0, l->newRoom());
 	EXPECT_EQ(1, l->gameState(117));
 	// frames of the room (the intro's last cut-scene would also clear the pending room)
 	for (int i = 0; i < 5; ++i)
@@ -178,9 +181,10 @@ TEST_F(QueenRealData, FirstRoomShowsHeadless) {
 	EXPECT_FALSE(vm()->display()->fullscreen());
 	EXPECT_EQ(0, memcmp(sys.screen.data() + 150 * 320, vm()->display()->panel(), 320 * 50));
 	EXPECT_TRUE(anyNonZero(sys.screen.data() + 160 * 320, 320 * 40));
-	// Joe and the room's persons are bobs
+	// Joe is a bob; Anderson (object 548) left during the scene, so his bob is off
 	EXPECT_TRUE(vm()->graphics()->bob(0)->active);
-	EXPECT_TRUE(vm()->graphics()->bob(1)->active);
+	EXPECT_GT(0, l->objectData(548)->name);
+	EXPECT_FALSE(vm()->graphics()->bob(1)->active);
 	EXPECT_EQ(1, harness->system.cursorHotspotX);
 }
 

@@ -14,6 +14,7 @@
 #include "sky/screen.h"
 #include "sky/sky.h"
 #include "support/temp_dir.h"
+#include "support/readable_console.h"
 
 #include "sky_data.h"
 #include "sky_system.h"
@@ -26,6 +27,8 @@
 #include <string>
 
 namespace {
+
+using TestSupport::ReadableConsole;
 
 TEST(SkyTrace, LinesAtDebugLevelSix) {
 	const int oldLevel = gDebugLevel;
@@ -65,33 +68,6 @@ TEST(SkyTrace, ScriptVariableNames) {
 	EXPECT_EQ(Sky::Debug::findMcode("fn_nothing"), -1);
 }
 
-// A console whose text since a mark can be read back, lines joined by '\n'.
-class ReadableConsole : public GUI::ConsoleDialog {
-public:
-	ReadableConsole() : ConsoleDialog(1.0f, 0.67f) {}
-	int mark() const { return _currentPos; }
-	// Output older than the ring holds is gone; what is left of it is returned.
-	std::string since(int mark) {
-		std::string out;
-		const int lastLine = _currentPos / _lineWidth;
-		if (mark < _firstLineInBuffer * _lineWidth)
-			mark = _firstLineInBuffer * _lineWidth;
-		for (int line = mark / _lineWidth; line <= lastLine; line++) {
-			const int from = line == mark / _lineWidth ? mark : line * _lineWidth;
-			const int to = line == lastLine ? _currentPos : (line + 1) * _lineWidth;
-			std::string text;
-			for (int p = from; p < to; p++)
-				text += bufferAt(p);
-			while (!text.empty() && text.back() == ' ')
-				text.pop_back();
-			out += text;
-			if (line < lastLine)
-				out += '\n';
-		}
-		return out;
-	}
-};
-
 // The engine's debugger with its lines run directly and its output kept readable.
 class LineDebugger : public Sky::Debugger {
 public:
@@ -124,7 +100,7 @@ void holdKey(TestSupport::RecordingSystem *system, uint16 ascii) {
 }
 
 // Every name of a list command, one per line, as the console prints them.
-template<typename NameOf>
+template <typename NameOf>
 std::string nameLines(uint32 count, NameOf nameOf) {
 	std::string out;
 	for (uint32 i = 0; i < count; i++)
@@ -152,7 +128,7 @@ protected:
 		for (const char *name : {"sky.dnr", "sky.dsk", "sky.cpt"})
 			EXPECT_EQ(symlink((_data + name).c_str(), _linked->file(name).c_str()), 0);
 		Common::ConfigManager::instance().set("path", (_linked->path() + "/").c_str(),
-		                                       Common::ConfigManager::kTransientDomain);
+		                                      Common::ConfigManager::kTransientDomain);
 		_engine.reset(new Sky::SkyEngine(_detector.get(), &_system));
 		EXPECT_EQ(_engine->init(*_detector), 0);
 		_system.pushKey(27, 27); // no intro
@@ -181,8 +157,8 @@ protected:
 	std::unique_ptr<LineDebugger> _debugger;
 };
 
-#define SKIP_WITHOUT_DATA()                                                             \
-	if (_data.empty())                                                                  \
+#define SKIP_WITHOUT_DATA() \
+	if (_data.empty())      \
 	GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)"
 
 TEST_F(SkyDebuggerTest, HelpAndInfo) {

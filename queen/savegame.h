@@ -1,0 +1,63 @@
+// Save games: the data block of a save file, parsed and checked whole before the game
+// takes any of it.
+#ifndef QUEEN_SAVEGAME_H
+#define QUEEN_SAVEGAME_H
+
+#include "common/array.h"
+#include "queen/structs.h"
+
+namespace Queen {
+
+class QueenEngine;
+
+// The table sizes of the running game, which fix the layout of its save data and the
+// values a save may hold.
+struct SaveGameLimits {
+	uint16 numRooms;
+	uint16 numObjects;
+	uint16 numItems;
+	uint16 numWalkOffs;
+	uint16 numObjectDesc;
+	uint16 numNames;
+	uint16 numGraphics;
+	Common::Array<uint16> areaMax; // rooms 0..numRooms
+
+	SaveGameLimits()
+	    : numRooms(0), numObjects(0), numItems(0), numWalkOffs(0), numObjectDesc(0), numNames(0), numGraphics(0) {}
+	static SaveGameLimits of(QueenEngine *vm);
+
+	// Data bytes of a save of that version.
+	uint32 dataSize(uint32 version) const;
+};
+
+// Everything a save's data block holds, in section order. Records keep the tables'
+// numbering: entry 0 stays empty.
+struct SavedGame {
+	enum { TAG = 0x5451524C }; // "TQRL"
+
+	int16 sceneAnimState;
+	Common::Array<Area> areas; // room by room, areas 1..areaMax of each
+	int16 inventory[4];
+	uint16 joeX, joeY;
+	uint16 currentRoom;
+	Common::Array<ObjectData> objects;
+	Common::Array<ItemData> items;
+	int16 gameState[GAME_STATE_COUNT];
+	TalkSelected talkSelected[TALK_SELECTED_COUNT];
+	Common::Array<WalkOffData> walkOffs;
+	uint16 joeFacing;
+	bool hasExtras; // version 1 on: the puzzle counter and the object descriptions
+	uint8 puzzleAttemptCount;
+	Common::Array<ObjectDescData> objectDescs;
+	int16 lastOverride;
+
+	SavedGame();
+
+	// Reads a whole data block of that version. False, with the reason in *problem,
+	// when the block's size does not match the tables or a value lies outside them.
+	bool parse(uint32 version, const byte *data, uint32 size, const SaveGameLimits &limits, const char **problem);
+};
+
+} // End of namespace Queen
+
+#endif

@@ -1,0 +1,194 @@
+// Playing the real game headless: walking, a command from the panel, a conversation, a cut-scene.
+#include "queen/command.h"
+#include "queen/display.h"
+#include "queen/graphics.h"
+#include "queen/grid.h"
+#include "queen/input.h"
+#include "queen/logic.h"
+#include "queen/queen.h"
+#include "queen/walk.h"
+
+#include "script_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace QueenTest;
+
+namespace {
+
+#define REQUIRE_REAL_DATA(dir)                                                                       \
+	const std::string dir = realDataDir();                                                           \
+	if (dir.empty())                                                                                 \
+	GTEST_SKIP() << "queen.1c not found (PELLMAR_GAMES or ~/.cache/pellmar-games/queen)"
+
+// Objects of room 70, the hotel room where the game starts.
+enum {
+	kChest = 529,
+	kRadiator = 541,
+	kAnderson = 548
+};
+
+class QueenRealPlay : public ::testing::Test {
+protected:
+	// From the start of the game through the intro into room 70.
+	void startGame(const std::string &dir) {
+		harness.reset(new EngineHarness(dir));
+		logic()->start();
+		vm()->mainLoopStep();
+		ASSERT_EQ(70, logic()->currentRoom());
+		for (int i = 0; i < 3; ++i)
+			vm()->mainLoopStep();
+	}
+	Queen::QueenEngine *vm() { return harness->engine; }
+	Queen::Logic *logic() { return vm()->logic(); }
+	Queen::BobSlot *joe() { return vm()->graphics()->bob(0); }
+	TestSupport::RecordingSystem &sys() { return harness->system; }
+
+	// A left click at a screen point, handled by the next frame.
+	void click(int x, int y) {
+		sys().pushMouse(OSystem::kEventMouseMove, x, y);
+		sys().pushMouse(OSystem::kEventLButtonDown, x, y);
+		vm()->mainLoopStep();
+	}
+	void clickVerb(uint16 zone) {
+		const Queen::Box &b = vm()->grid()->zone(Queen::GS_PANEL, zone);
+		click((b.x1 + b.x2) / 2, 150 + (b.y1 + b.y2) / 2);
+	}
+	void clickObject(uint16 obj) {
+		const Queen::Box &b = vm()->grid()->objectBox(obj);
+		click((b.x1 + b.x2) / 2 - vm()->display()->horizontalScroll(), (b.y1 + b.y2) / 2);
+	}
+	// "Look at" (panel zone 5) on an object, run to its end; the sentences said.
+	std::vector<std::string> lookAt(uint16 obj, std::string *text = nullptr) {
+		clickVerb(5);
+		EXPECT_STREQ(logic()->verbName(Queen::VERB_LOOK_AT), vm()->command()->sentence().text());
+		TraceCapture trace;
+		clickObject(obj);
+		EXPECT_EQ(Queen::JWM_EXECUTE, logic()->joeWalk());
+		vm()->mainLoopStep(); // executes the sentence
+		if (text)
+			*text = trace.text();
+		return trace.sentences();
+	}
+
+	std::unique_ptr<EngineHarness> harness;
+};
+
+} // End of anonymous namespace
+
+TEST_F(QueenRealPlay, JoeWalksToAPointOfTheFirstRoom) {
+	REQUIRE_REAL_DATA(dir);
+	startGame(dir);
+	// the final position of the intro's last scene
+	EXPECT_EQ(78, joe()->x);
+	EXPECT_EQ(125, joe()->y);
+
+	// a point in another area of the room, next to Joe's
+	Queen::Grid *grid = vm()->grid();
+	const uint16 from = grid->findAreaForPos(Queen::GS_ROOM, (uint16)joe()->x, (uint16)joe()->y);
+	ASSERT_NE(0, from);
+	const uint16 count = grid->areaMax(70);
+	const uint16 mask = (uint16)ABS(grid->area(70, from)->mapNeighbours);
+	uint16 to = 0;
+	for (uint16 i = 1; i <= count && !to; ++i)
+		if ((mask & (1 << (count - i))) && grid->area(70, i)->mapNeighbours >= 0)
+			to = i;
+	ASSERT_NE(0, to) << "area " << from << " of room 70 has no plain neighbour";
+	const Queen::Box &b = grid->area(70, to)->box;
+	const int16 x = (int16)((b.x1 + b.x2) / 2), y = (int16)((b.y1 + b.y2) / 2);
+
+	const uint32 t0 = sys().millis;
+	EXPECT_EQ(0, vm()->walk()->moveJoe(0, x, y, false));
+	EXPECT_EQ(x, joe()->x);
+	EXPECT_EQ(y, joe()->y);
+	EXPECT_FALSE(joe()->moving);
+	EXPECT_GT(sys().millis - t0, 100u); // he walked, frame by frame
+	EXPECT_EQ(grid->area(70, to)->calcScale(y), logic()->joeScale());
+}
+
+TEST_F(QueenRealPlay, LookAtFromThePanelSaysTheDescription) {
+	REQUIRE_REAL_DATA(dir);
+	startGame(dir);
+	// no command answers "look at radiator": Joe says its description
+	const Queen::ObjectData *radiator = logic()->objectData(kRadiator);
+	ASSERT_STREQ("radiator", logic()->objectName((uint16)radiator->name));
+	std::vector<std::string> said = lookAt(kRadiator);
+	ASSERT_EQ(1u, said.size());
+	EXPECT_EQ(logic()->objectTextualDescription(radiator->description), said[0]);
+	// he walked to the radiator's walk position first
+	EXPECT_EQ(radiator->x, joe()->x);
+	EXPECT_EQ(radiator->y, joe()->y);
+
+	// "look at chest" matches commands of the tables whose conditions all fail with no
+	// answer of their own: Joe falls back to the chest's description
+	const Queen::Command *cmd = vm()->command();
+	int matching = 0;
+	for (uint16 i = 1; i <= cmd->numCmdList(); ++i)
+		if (cmd->cmdList(i).verb == Queen::VERB_LOOK_AT && cmd->cmdList(i).nounObj1 == kChest &&
+		    cmd->cmdList(i).nounObj2 == 0)
+			++matching;
+	ASSERT_EQ(3, matching);
+	std::string text;
+	said = lookAt(kChest, &text);
+	char line[80];
+	snprintf(line, sizeof(line), "Command::executeCurrentAction() - comMax=%d subj1=%X subj2=0", matching, kChest);
+	EXPECT_NE(std::string::npos, text.find(line)) << text;
+	EXPECT_NE(std::string::npos, text.find("Command::setConditions() - GS[47] == 0 (should be 1)")) << text;
+	ASSERT_EQ(1u, said.size());
+	EXPECT_EQ(logic()->objectTextualDescription(logic()->objectData(kChest)->description), said[0]);
+}
+
+TEST_F(QueenRealPlay, ConversationStartsFromItsDialogueFile) {
+	REQUIRE_REAL_DATA(dir);
+	harness.reset(new EngineHarness(dir));
+	logic()->start();
+	logic()->gameState(117, 1); // past the intro
+	logic()->entryObj((int16)(logic()->roomData(1) + 1));
+	logic()->newRoom(1);
+	vm()->mainLoopStep();
+	ASSERT_EQ(1, logic()->currentRoom());
+	// Sparky (object 2 of room 1) talks through "sparky1.dog"; Escape ends the talk early.
+	// The data marks the persons one can talk to with bit 9 of the state word.
+	EXPECT_NE(0, logic()->objectData(logic()->roomData(1) + 2)->state & 0x200);
+	char next[20] = "x";
+	vm()->input()->canQuit(true); // as after the intro's scenes
+	sys().pushKey(27, 27);
+	TraceCapture trace;
+	logic()->startDialogue("sparky1.dog", 2, next);
+	EXPECT_TRUE(trace.has("----- talk(\"sparky1.dog\") -----")) << trace.text();
+	const std::vector<std::string> said = trace.sentences();
+	// Joe's opening line and Sparky's first line come from the file, then the answer to a
+	// talk cut short
+	ASSERT_EQ(3u, said.size()) << trace.text();
+	EXPECT_EQ("How are things, Sparky?*03", said[0]);
+	EXPECT_EQ("Could be better Joe.*00The plane is pretty badly damaged.", said[1]);
+	EXPECT_TRUE(trace.has("person 'SPARKY' and voice files with prefix '51   1P'")) << trace.text();
+	EXPECT_EQ(logic()->joeResponse(15), said.back());
+	EXPECT_STREQ("", next);
+	EXPECT_FALSE(vm()->input()->talkQuit());
+	EXPECT_FALSE(vm()->display()->fullscreen());
+}
+
+TEST_F(QueenRealPlay, SkippedCutSceneStillLeavesItsFinalState) {
+	REQUIRE_REAL_DATA(dir);
+	startGame(dir);
+	// play the intro's last scene again, skipped at once: Anderson is brought back first
+	Queen::ObjectData *anderson = logic()->objectData(kAnderson);
+	anderson->name = (int16)ABS(anderson->name);
+	joe()->curPos(150, 130);
+	logic()->currentRoom(73);
+	logic()->entryObj(584);
+	logic()->displayRoom(73, 1, 100, 2, true);
+	char next[20] = "x";
+	sys().pushKey(27, 27);
+	logic()->playCutaway("c70d.cut", next);
+	EXPECT_STREQ("", next);
+	EXPECT_EQ(70, logic()->currentRoom());
+	EXPECT_EQ(0, logic()->newRoom());
+	EXPECT_GT(0, anderson->name); // its game-state records ran
+	EXPECT_EQ(78, joe()->x);
+	EXPECT_EQ(125, joe()->y);
+	EXPECT_FALSE(vm()->input()->cutawayRunning());
+}

@@ -1,0 +1,268 @@
+// Commands from the panel against the command tables, a conversation and a cut-scene, on
+// a small synthetic world.
+#include "queen/command.h"
+#include "queen/display.h"
+#include "queen/graphics.h"
+#include "queen/grid.h"
+#include "queen/input.h"
+#include "queen/logic.h"
+#include "queen/queen.h"
+
+#include "script_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace QueenTest;
+
+namespace {
+
+enum {
+	kLamp = 2,
+	kGuard = 3,
+	kItemThree = 3
+};
+
+class QueenScript : public ::testing::Test {
+protected:
+	void make(const World &w, const std::map<std::string, std::string> &extra = {}) {
+		harness.reset();
+		std::map<std::string, std::string> e = smallWorldEntries(w, "CEM10");
+		for (const auto &x : extra)
+			e[x.first] = x.second;
+		folder.reset(new GameFolder(e));
+		harness.reset(new EngineHarness(folder->dir.path()));
+		logic()->start();
+		logic()->entryObj(1);
+		vm()->mainLoopStep();
+		ASSERT_EQ(1, logic()->currentRoom());
+	}
+	Queen::QueenEngine *vm() { return harness->engine; }
+	Queen::Logic *logic() { return vm()->logic(); }
+	Queen::BobSlot *joe() { return vm()->graphics()->bob(0); }
+	TestSupport::RecordingSystem &sys() { return harness->system; }
+
+	void click(int x, int y) {
+		sys().pushMouse(OSystem::kEventMouseMove, x, y);
+		sys().pushMouse(OSystem::kEventLButtonDown, x, y);
+		vm()->mainLoopStep();
+	}
+	// "Look at" (panel zone 5) on an object of room 1, run to its end: what was said.
+	std::vector<std::string> lookAt(uint16 obj) {
+		const Queen::Box &v = vm()->grid()->zone(Queen::GS_PANEL, 5);
+		click((v.x1 + v.x2) / 2, 150 + (v.y1 + v.y2) / 2);
+		TraceCapture trace;
+		const Queen::Box &b = vm()->grid()->objectBox(obj);
+		click((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
+		EXPECT_EQ(Queen::JWM_EXECUTE, logic()->joeWalk());
+		vm()->mainLoopStep();
+		return trace.sentences();
+	}
+
+	std::unique_ptr<GameFolder> folder;
+	std::unique_ptr<EngineHarness> harness;
+};
+
+// Two "look at lamp" commands: the first needs game state 5 at 1; the second sets game
+// state 6 to 3 with the answer "A clock", hides the guard and gives item 3.
+World lampCommands() {
+	World w = smallWorld();
+	// verb, noun1, noun2, song, areas, objects, items, conditions, image, special
+	w.cmdList = {
+		{ Queen::VERB_LOOK_AT, kLamp, 0, 0, 0, 0, 0, 1, 0, 0 },
+		{ Queen::VERB_LOOK_AT, kLamp, 0, 0, 0, 1, 1, 1, 0, 0 },
+	};
+	// command, slot, value, answer
+	w.cmdGameState = { { 1, 5, 1, 0 }, { 2, -6, 3, 5 } };
+	w.cmdObject = { { 2, -kGuard, 0 } };
+	w.cmdInventory = { { 2, kItemThree, 0 } };
+	return w;
+}
+
+} // End of anonymous namespace
+
+TEST_F(QueenScript, LookAtWithoutACommandSaysTheDescription) {
+	make(smallWorld());
+	const std::vector<std::string> said = lookAt(kLamp);
+	ASSERT_EQ(1u, said.size());
+	EXPECT_EQ("A lamp", said[0]);
+	EXPECT_EQ(0, vm()->command()->state().action);
+}
+
+TEST_F(QueenScript, TheFirstCommandWhoseConditionsHoldRuns) {
+	make(lampCommands());
+	// game state 5 is 0: the first command fails, the second runs with its answer
+	std::vector<std::string> said = lookAt(kLamp);
+	EXPECT_EQ(3, logic()->gameState(6));
+	EXPECT_GT(0, logic()->objectData(kGuard)->name);
+	EXPECT_LT(0, logic()->itemData(kItemThree)->name);
+	EXPECT_EQ(kItemThree, logic()->findInventoryItem(0));
+	ASSERT_EQ(1u, said.size());
+	EXPECT_EQ("A clock", said[0]);
+
+	// with game state 5 at 1 the first command runs: no settings, no answer, so the
+	// description; the second one's settings stay away
+	make(lampCommands());
+	logic()->gameState(5, 1);
+	said = lookAt(kLamp);
+	EXPECT_EQ(0, logic()->gameState(6));
+	EXPECT_LT(0, logic()->objectData(kGuard)->name);
+	ASSERT_EQ(1u, said.size());
+	EXPECT_EQ("A lamp", said[0]);
+}
+
+TEST_F(QueenScript, FailedLastConditionGivesItsAnswer) {
+	World w = smallWorld();
+	w.cmdList = { { Queen::VERB_LOOK_AT, kLamp, 0, 0, 0, 0, 0, 1, 0, 0 } };
+	w.cmdGameState = { { 1, 5, 1, 6 } };
+	make(w);
+	const std::vector<std::string> said = lookAt(kLamp);
+	ASSERT_EQ(1u, said.size());
+	EXPECT_EQ("A box", said[0]);
+}
+
+TEST_F(QueenScript, ConversationWithOneOptionRunsWithoutAClick) {
+	Dog d;
+	d.dialogueKey = 2;
+	d.voiceKey = 7;
+	d.items[0][0] = 9; // game state 9 at 4 gives item 3
+	d.items[0][1] = 4;
+	d.items[0][2] = kItemThree;
+	std::array<DogNode, 6> level{};
+	level[0] = { 1, 0, 0, 0 };
+	level[1] = { 10, -1, 9, 4 }; // the one option: ends the talk, game state 9 := 4
+	d.levels = { level };
+	d.joeLines = { { 10, "Bye then" } };
+	d.personLines = { { 1, "Hello Joe" }, { 10, "Goodbye" } };
+	World w = smallWorld();
+	w.objects[kGuard - 1][6] = 0x200; // a person one can talk to
+	make(w, { { "TEST.DOG", makeDog(d) } });
+
+	char next[20] = "x";
+	TraceCapture trace;
+	logic()->startDialogue("test.dog", kGuard, next);
+	const std::vector<std::string> said = trace.sentences();
+	// Joe has no opening line here: his empty one says nothing
+	ASSERT_EQ(4u, said.size()) << trace.text();
+	EXPECT_EQ("", said[0]);
+	EXPECT_EQ("Hello Joe", said[1]);
+	EXPECT_EQ("Bye then", said[2]);
+	EXPECT_EQ("Goodbye", said[3]);
+	EXPECT_TRUE(trace.has("person 'GUARD' and voice files with prefix ' 7   1P'")) << trace.text();
+	EXPECT_TRUE(trace.has("person 'JOE' and voice files with prefix ' 7   aJ'")) << trace.text();
+	EXPECT_STREQ("", next);
+	EXPECT_EQ(4, logic()->gameState(9));
+	EXPECT_LT(0, logic()->itemData(kItemThree)->name);
+	EXPECT_TRUE(logic()->talkSelected(2)->hasTalkedTo);
+	EXPECT_FALSE(vm()->display()->fullscreen());
+}
+
+namespace {
+
+// A scene of one shown text, leaving game state 7 at 2, the guard hidden and Joe at
+// (200, 130) in room 1.
+Cut textScene(int countSign) {
+	Cut c;
+	c.objectCountSign = countSign;
+	CutRecord text;
+	text.set(kObject, -4).set(kSpecial, 5).set(kStartX, 160).set(kStartY, 50);
+	text.text = "Hello there";
+	c.records = { text };
+	c.gameStates = { { -7, 2, -kGuard, 0, 0, 0 } };
+	c.joeRoom = 1;
+	c.joeX = 200;
+	c.joeY = 130;
+	return c;
+}
+
+} // End of anonymous namespace
+
+TEST_F(QueenScript, CutSceneLeavesItsStateWhetherSkippedOrNot) {
+	struct Case {
+		int countSign;
+		bool escape;
+		bool shortRun; // the text was cut short
+	} cases[] = {
+		{ 1, false, false },
+		{ 1, true, true },
+		{ -1, true, false }, // this scene cannot be skipped
+	};
+	for (const Case &c : cases) {
+		make(smallWorld(), { { "TEST.CUT", makeCut(textScene(c.countSign)) } });
+		vm()->input()->canQuit(true);
+		if (c.escape) {
+			// Escape pressed as the scene starts (the scene's first frames read it)
+			vm()->input()->cutawayRunning(true);
+			sys().pushKey(27, 27);
+		}
+		char next[20] = "x";
+		const uint32 t0 = sys().millis;
+		TraceCapture trace(7);
+		logic()->playCutaway("test.cut", next);
+		EXPECT_STREQ("", next);
+		EXPECT_TRUE(trace.has("Setting text 'Hello there")) << c.countSign << c.escape;
+		// the text stays its time: 150 characters' worth at the default talk speed, 42 frames
+		if (c.shortRun)
+			EXPECT_LT(sys().millis - t0, 500u) << c.countSign << c.escape;
+		else
+			EXPECT_GT(sys().millis - t0, 42u * 20) << c.countSign << c.escape;
+		EXPECT_EQ(2, logic()->gameState(7));
+		EXPECT_GT(0, logic()->objectData(kGuard)->name);
+		EXPECT_EQ(200, joe()->x);
+		EXPECT_EQ(130, joe()->y);
+		EXPECT_FALSE(vm()->input()->cutawayRunning());
+		EXPECT_FALSE(vm()->input()->cutawayQuit());
+	}
+}
+
+TEST_F(QueenScript, SpecialMovesOfTheFullGame) {
+	const std::map<std::string, std::string> banks = {
+		{ "JOEU_A.BBK", sameFrames(20, 16, 40, 150) }, { "JOEU_B.BBK", sameFrames(9, 16, 40, 170) },
+		{ "JOED_A.BBK", sameFrames(20, 16, 40, 150) }, { "JOED_B.BBK", sameFrames(9, 16, 40, 170) },
+	};
+	struct Case {
+		uint16 move;
+		int slot, value; // a game state the move sets
+	} cases[] = {
+		{ 19, 167, 1 }, { 25, 85, 1 }, { 4, 19, 1 }, { 2, 19, 2 }, { 3, 19, 0 },
+	};
+	for (const Case &c : cases) {
+		make(smallWorld(), banks);
+		logic()->gameState(c.slot, (int16)(c.value + 5));
+		logic()->executeSpecialMove(c.move);
+		EXPECT_EQ(c.value, logic()->gameState(c.slot)) << c.move;
+	}
+
+	// the costume-D palette for colours 144..159
+	make(smallWorld(), banks);
+	logic()->executeSpecialMove(5);
+	EXPECT_EQ(0x50, vm()->display()->screenPal()[145 * 3]);
+	EXPECT_EQ(0x47, sys().palette[151 * 4]);
+
+	// a pan to the right edge of the wide room, 16 pixels a frame
+	make(smallWorld(), banks);
+	const int updates = sys().updateCount;
+	logic()->executeSpecialMove(20);
+	EXPECT_EQ(320, vm()->display()->horizontalScroll());
+	EXPECT_GE(sys().updateCount - updates, 20);
+
+	// a skipped slow pan stops at once and leaves fast mode off
+	make(smallWorld(), banks);
+	vm()->input()->cutawayRunning(true);
+	vm()->input()->canQuit(true);
+	sys().pushKey(27, 27);
+	logic()->executeSpecialMove(17);
+	EXPECT_LT(vm()->display()->horizontalScroll(), 285);
+	EXPECT_FALSE(vm()->input()->fastMode());
+
+	// every fourth puzzle attempt starts the count again
+	for (int i = 1; i <= 5; ++i) {
+		logic()->executeSpecialMove(33);
+		EXPECT_EQ(i % 4, logic()->puzzleAttemptCount()) << i;
+	}
+
+	// the end of the game
+	logic()->executeSpecialMove(14);
+	EXPECT_TRUE(vm()->quitRequested());
+}
