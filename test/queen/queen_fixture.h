@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -336,11 +337,27 @@ inline std::string makeMusicFile(int numSongs) {
 	return s;
 }
 
-// The recording platform, the configuration pointing at dir, and an engine after init.
+// A recording platform that runs onIdle whenever the engine polls with no event queued,
+// once or more per frame: a test answers what the engine shows as play goes on (the
+// shared platform hands every queued event to the first frame that polls).
+class HookedSystem : public TestSupport::RecordingSystem {
+public:
+	std::function<void()> onIdle;
+	bool pollEvent(Event &event) override {
+		if (events.empty() && onIdle)
+			onIdle();
+		return RecordingSystem::pollEvent(event);
+	}
+};
+
+// The recording platform (or the one given), the configuration pointing at dir, and an
+// engine after init.
 class EngineHarness {
 public:
-	explicit EngineHarness(const std::string &dir, bool sound = false)
-	    : system(TestSupport::recordingSystem()), engine(nullptr) {
+	explicit EngineHarness(const std::string &dir, bool sound = false, TestSupport::RecordingSystem *platform = nullptr)
+	    : system(platform ? *platform : TestSupport::recordingSystem()), engine(nullptr) {
+		// the process's platform object (the mixer's) starts fresh either way
+		TestSupport::recordingSystem().soundAvailable = sound;
 		system.soundAvailable = sound;
 		Common::ConfigManager &cm = Common::ConfigManager::instance();
 		cm.set("path", dir.c_str(), Common::ConfigManager::kTransientDomain);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 using namespace QueenTest;
@@ -191,4 +193,136 @@ TEST_F(QueenRealPlay, SkippedCutSceneStillLeavesItsFinalState) {
 	EXPECT_EQ(78, joe()->x);
 	EXPECT_EQ(125, joe()->y);
 	EXPECT_FALSE(vm()->input()->cutawayRunning());
+}
+
+namespace {
+
+// The real game in room 1 with Sparky, on a platform that lets the test answer each set of
+// options the panel shows.
+class QueenRealTalk : public ::testing::Test {
+protected:
+	void startInRoom1(const std::string &dir) {
+		harness.reset(new EngineHarness(dir, false, &platform));
+		logic()->start();
+		logic()->gameState(117, 1); // past the intro
+		logic()->entryObj((int16)(logic()->roomData(1) + 1));
+		logic()->newRoom(1);
+		vm()->mainLoopStep();
+		ASSERT_EQ(1, logic()->currentRoom());
+		vm()->input()->canQuit(true);
+	}
+	void TearDown() override {
+		platform.onIdle = nullptr;
+		harness.reset();
+	}
+	Queen::QueenEngine *vm() { return harness->engine; }
+	Queen::Logic *logic() { return vm()->logic(); }
+
+	// Talks to Sparky; each new set of options shown is kept (rows 1 to 4), with the
+	// conversation memories of that moment, and answered with the next key (then Escape).
+	std::vector<std::vector<std::string>> talk(const std::string &keys) {
+		std::vector<std::vector<std::string>> menus;
+		memories.clear();
+		int idle = 0;
+		platform.onIdle = [&]() {
+			if (++idle > 50000) {
+				ADD_FAILURE() << "the conversation never ended";
+				vm()->quitGame();
+				return;
+			}
+			std::vector<std::string> rows;
+			for (int r = 0; r < 4; ++r) {
+				const std::string t = vm()->display()->lineText((uint16)(156 + 10 * r));
+				if (!t.empty())
+					rows.push_back(t);
+			}
+			if (rows.empty() || (!menus.empty() && menus.back() == rows))
+				return;
+			menus.push_back(rows);
+			std::vector<Queen::TalkSelected> memory;
+			for (int i = 0; i < Queen::TALK_SELECTED_COUNT; ++i)
+				memory.push_back(*logic()->talkSelected((uint16)i));
+			memories.push_back(memory);
+			const char k = menus.size() <= keys.size() ? keys[menus.size() - 1] : 27;
+			platform.pushKey(k, (uint16)k);
+		};
+		char next[20] = "x";
+		logic()->startDialogue("sparky1.dog", 2, next);
+		platform.onIdle = nullptr;
+		EXPECT_STREQ("", next);
+		return menus;
+	}
+
+	HookedSystem platform;
+	std::unique_ptr<EngineHarness> harness;
+	std::vector<std::vector<Queen::TalkSelected>> memories;
+};
+
+bool contains(const std::vector<std::string> &v, const std::string &s) {
+	return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+} // End of anonymous namespace
+
+TEST_F(QueenRealTalk, ConversationGoesOnPastItsFirstChoice) {
+	REQUIRE_REAL_DATA(dir);
+	startInRoom1(dir);
+	Queen::TalkSelected before[Queen::TALK_SELECTED_COUNT];
+	for (int i = 0; i < Queen::TALK_SELECTED_COUNT; ++i)
+		before[i] = *logic()->talkSelected((uint16)i);
+
+	// the first option; then the second of the three left, "What supplies do we have?";
+	// Escape on the options its answer opens
+	TraceCapture trace;
+	const std::vector<std::vector<std::string>> menus = talk("12");
+	const std::vector<std::string> said = trace.sentences();
+	ASSERT_EQ(3u, menus.size()) << trace.text();
+	const std::vector<std::string> opening = { "How long will it take you to fix her?", "Can you stop the water leak?",
+		                                       "What supplies do we have?", "Hang in there." };
+	EXPECT_EQ(opening, menus[0]);
+	// the option taken is used up, the others keep their order
+	const std::vector<std::string> left(opening.begin() + 1, opening.end());
+	EXPECT_EQ(left, menus[1]);
+	// a new level of the tree
+	EXPECT_TRUE(contains(menus[2], "I'm starved. I'd love some beef jerky.")) << menus[2][0];
+	EXPECT_FALSE(contains(menus[2], "Can you stop the water leak?"));
+
+	// Joe says each option taken and Sparky answers it, from their voice files
+	auto at = [&](const std::string &s) { return std::find(said.begin(), said.end(), s) - said.begin(); };
+	const long fix = at("How long will it take you to fix her?*02");
+	const long supplies = at("What supplies do we have?*04*02");
+	ASSERT_LT(fix, (long)said.size()) << trace.text();
+	ASSERT_LT(supplies, (long)said.size()) << trace.text();
+	EXPECT_LT(fix, supplies);
+	EXPECT_EQ(0u, said[fix + 1].find("Fix her?")) << said[fix + 1];
+	EXPECT_EQ(0u, said[supplies + 1].find("Just about everything's been water damaged")) << said[supplies + 1];
+	EXPECT_TRUE(trace.has("person 'JOE' and voice files with prefix '51   6J'")) << trace.text();
+	EXPECT_TRUE(trace.has("person 'SPARKY' and voice files with prefix '51   6P'")) << trace.text();
+	// Escape: Joe's answer to a talk cut short
+	EXPECT_EQ(logic()->joeResponse(15), said.back());
+	EXPECT_FALSE(vm()->input()->talkQuit());
+
+	// The conversation's memory: the used-up first option stays so; the third, used up
+	// when taken, gets its old value back from Escape; Sparky is not marked as talked to.
+	int changed = -1;
+	for (int i = 0; i < Queen::TALK_SELECTED_COUNT; ++i) {
+		const Queen::TalkSelected &t = *logic()->talkSelected((uint16)i);
+		if (memcmp(t.values, before[i].values, sizeof(t.values)) != 0 || t.hasTalkedTo != before[i].hasTalkedTo) {
+			EXPECT_EQ(-1, changed) << "a second record changed: " << i;
+			changed = i;
+		}
+	}
+	ASSERT_NE(-1, changed);
+	const Queen::TalkSelected &memory = *logic()->talkSelected((uint16)changed);
+	EXPECT_EQ(-1, memories[1][changed].values[0]);
+	EXPECT_EQ(-1, memories[2][changed].values[2]);
+	EXPECT_EQ(-1, memory.values[0]);
+	EXPECT_EQ(0, memory.values[2]);
+	EXPECT_FALSE(memory.hasTalkedTo);
+
+	// Talking again starts from the options left.
+	TraceCapture again;
+	const std::vector<std::vector<std::string>> second = talk("");
+	ASSERT_EQ(1u, second.size()) << again.text();
+	EXPECT_EQ(left, second[0]);
 }
