@@ -157,7 +157,11 @@ uint16 Grid::findAreaForPos(GridScreen screen, uint16 x, uint16 y) const {
 	const uint16 zoneNum = findZoneForPos(screen, x, y);
 	if (zoneNum <= _objMax[room])
 		return 0;
-	return (uint16)(zoneNum - _objMax[room]);
+	// A zone past the room's areas (the journal's, left over after it) is no area.
+	const uint16 areaNum = (uint16)(zoneNum - _objMax[room]);
+	if (areaNum > _areaMax[room])
+		return 0;
+	return areaNum;
 }
 
 uint16 Grid::findObjectUnderCursor(uint16 cursorx, uint16 cursory) const {

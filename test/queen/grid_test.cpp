@@ -104,3 +104,12 @@ TEST_F(QueenGrid, Scale) {
 	down.bottomScaleFactor = 20;
 	EXPECT_EQ(60, down.calcScale(50));
 }
+
+TEST_F(QueenGrid, ZoneBeyondTheRoomsAreasIsNoArea) {
+	// the journal's zones outlive it until the room is set up again; one of them under
+	// Joe made a walk index past the room's areas
+	grid()->setZone(GS_ROOM, 20, 290, 40, 310, 60);
+	ASSERT_EQ(20, grid()->findZoneForPos(GS_ROOM, 300, 50));
+	EXPECT_EQ(0, grid()->findAreaForPos(GS_ROOM, 300, 50));
+	EXPECT_EQ(2, grid()->findAreaForPos(GS_ROOM, 20, 20)); // the last area is still one
+}

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -353,6 +354,67 @@ TEST_F(PlayTest, RealDataAutosaveAndSlotFiles) {
 	control->setSelectedSlot(0);
 	ASSERT_EQ(control->writeSlot(), Sky::Control::kGameSaved);
 	EXPECT_TRUE(SkyTest::fileExists(_linked->file("SKY-QX.000")));
+}
+
+// Seeded random play: pointer moves, clicks and keys reach the game, its control panel and
+// its modal waits alike, with saves and restores in between. Nothing may end the program,
+// and the game runs on (a quit through the panel starts a new one).
+TEST_F(PlayTest, RealDataRandomPlaySurvives) {
+	SKIP_WITHOUT_DATA();
+	std::mt19937 rng(20261215);
+	auto rnd = [&](int n) { return (int)(rng() % (unsigned)n); };
+	// Input arrives on the virtual clock, so the panel and every wait of the game get some.
+	_system.afterTick = [&]() {
+		if (_system.events.size() > 2 || rnd(3))
+			return;
+		const int x = rnd(320), y = rnd(200), kind = rnd(100);
+		const int keys[] = {27, 13, 8, ' ', '0' + rnd(10), 'a' + rnd(26)};
+		if (kind < 65)
+			_system.pushMouse(OSystem::kEventMouseMove, x, y);
+		if (kind >= 45 && kind < 65) {
+			_system.pushMouse(OSystem::kEventLButtonDown, x, y);
+			_system.pushMouse(OSystem::kEventLButtonUp, x, y);
+		} else if (kind >= 65 && kind < 75) {
+			_system.pushMouse(OSystem::kEventRButtonDown, x, y);
+			_system.pushMouse(OSystem::kEventRButtonUp, x, y);
+		} else if (kind >= 75 && kind < 77) {
+			_system.pushKey(286, 319); // F5: the control panel
+		} else if (kind >= 77) {
+			const int k = keys[rnd(ARRAYSIZE(keys))];
+			_system.pushKey(k, (uint16)k);
+		}
+	};
+	startGame();
+	int saved = 0, restored = 0, games = 1, lastSlot = -1;
+	for (int frame = 0; frame < 3000; frame++) {
+		if (SkyEngine::_systemVars.quitGame) {
+			// A new game starts in a new folder, without the saves of the last.
+			_engine.reset();
+			startGame();
+			games++;
+			lastSlot = -1;
+		}
+		_engine->runFrame();
+		const int act = rnd(1000);
+		Sky::Control *control = _engine->control();
+		if (act < 4 && control->mayOpenSlots()) {
+			lastSlot = rnd(3);
+			control->setSelectedSlot((uint16)lastSlot);
+			saved += control->writeSlot() == Sky::Control::kGameSaved;
+		} else if (act < 6 && lastSlot >= 0) {
+			control->setSelectedSlot((uint16)lastSlot);
+			restored += control->readSaveFile(false) == Sky::Control::kGameRestored;
+		}
+	}
+	_system.afterTick = nullptr;
+	EXPECT_GT(saved, 0);
+	EXPECT_GT(restored, 0);
+	EXPECT_GT(games, 1) << "the panel's quit was reached";
+	// Still playing: the next frames run and the logic moves on.
+	const uint32 before = _system.getMillis();
+	frames(20);
+	EXPECT_FALSE(SkyEngine::_systemVars.quitGame);
+	EXPECT_GT(_system.getMillis(), before);
 }
 
 } // End of anonymous namespace
