@@ -19,6 +19,7 @@
 #include "sky/screen.h"
 #include "support/temp_dir.h"
 
+#include "engine_fixture.h"
 #include "sky_data.h"
 #include "sky_system.h"
 
@@ -36,58 +37,7 @@ namespace {
 using Common::ConfigManager;
 using Sky::SkyEngine;
 
-// A game detector whose defaults land in a scratch home folder.
-class EngineFixture : public testing::Test {
-protected:
-	void SetUp() override {
-		TestSupport::recordingSystem();
-		_data = SkyTest::skyDataDir();
-		_home.reset(new TestSupport::TempDir());
-		_oldHome = getenv("HOME") ? getenv("HOME") : "";
-		setenv("HOME", _home->path().c_str(), 1);
-		_detector.reset(new GameDetector());
-		_timer.reset(new Common::Timer(&_system));
-	}
-	void TearDown() override {
-		_engine.reset();
-		_timer.reset();
-		_detector.reset();
-		ConfigManager &cm = ConfigManager::instance();
-		for (const char *key : {"path", "save_slot", "language", "subtitles", "music_driver", "native_mt32"})
-			if (cm.hasKey(key, ConfigManager::kTransientDomain))
-				cm.removeKey(key, ConfigManager::kTransientDomain);
-		setenv("HOME", _oldHome.c_str(), 1);
-	}
-	void set(const char *key, const std::string &value) {
-		ConfigManager::instance().set(key, value.c_str(), ConfigManager::kTransientDomain);
-	}
-	// A folder of links to the three data files, where saves may be written.
-	std::string linkData() {
-		_linked.reset(new TestSupport::TempDir());
-		for (const char *name : {"sky.dnr", "sky.dsk", "sky.cpt"})
-			EXPECT_EQ(symlink((_data + name).c_str(), _linked->file(name).c_str()), 0);
-		return _linked->path() + "/";
-	}
-	SkyEngine *start(const std::string &data) {
-		set("path", data);
-		_engine.reset(new SkyEngine(_detector.get(), &_system));
-		EXPECT_EQ(_engine->init(*_detector), 0);
-		_engine->control()->messageHook = [this](const char *message) { _messages.push_back(message); };
-		// Escape cuts the intro short at its first wait: the game starts from its reset image.
-		_system.pushKey(27, 27);
-		return _engine.get();
-	}
-
-	std::string _data; // the game folder, empty without the data
-	SkyTest::TickingSystem _system;
-	std::unique_ptr<TestSupport::TempDir> _home;
-	std::unique_ptr<TestSupport::TempDir> _linked;
-	std::string _oldHome;
-	std::unique_ptr<GameDetector> _detector;
-	std::unique_ptr<Common::Timer> _timer;
-	std::unique_ptr<SkyEngine> _engine;
-	std::vector<std::string> _messages; // what the control panel told the player
-};
+using SkyTest::EngineFixture;
 
 TEST(SkyPluginTest, ListsTheGameAndDetectsItsFolder) {
 	const PluginManager::RegisterFunc registrations[] = {Sky_registerPlugin, nullptr};
@@ -135,8 +85,8 @@ std::vector<byte> expandPalette(const byte *data) {
 	return out;
 }
 
-#define SKIP_WITHOUT_DATA()                                                             \
-	if (_data.empty())                                                                  \
+#define SKIP_WITHOUT_DATA() \
+	if (_data.empty())      \
 	GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)"
 
 TEST_F(EngineFixture, RealDataStartsInTheFirstRoom) {
@@ -176,7 +126,9 @@ TEST_F(EngineFixture, RealDataStartsInTheFirstRoom) {
 
 TEST_F(EngineFixture, RealDataMusicDriverSetting) {
 	SKIP_WITHOUT_DATA();
-	enum Kind { kAdlib, kGm, kMt32 };
+	enum Kind { kAdlib,
+		        kGm,
+		        kMt32 };
 	struct Case {
 		const char *driver;
 		const char *nativeMt32;
@@ -420,8 +372,7 @@ TEST_F(EngineFixture, RealDataWhenSavingIsAllowed) {
 	struct Case {
 		uint32 screen;
 		bool allowed;
-	} cases[] = {{0, true}, {81, true}, {82, false}, {84, false}, {85, true}, {86, false}, {89, false}, {90, true},
-	             {100, true}, {101, false}};
+	} cases[] = {{0, true}, {81, true}, {82, false}, {84, false}, {85, true}, {86, false}, {89, false}, {90, true}, {100, true}, {101, false}};
 	for (const Case &c : cases) {
 		Sky::Logic::_scriptVariables[Sky::kVarScreen] = c.screen;
 		EXPECT_EQ(control->mayOpenSlots(), c.allowed) << c.screen;

@@ -16,6 +16,7 @@
 #include "sky/text.h"
 #include "support/temp_dir.h"
 
+#include "engine_fixture.h"
 #include "sky_data.h"
 #include "sky_system.h"
 
@@ -36,35 +37,12 @@ using Common::ConfigManager;
 using Sky::Compact;
 using Sky::SkyEngine;
 
-class PlayTest : public testing::Test {
+class PlayTest : public SkyTest::EngineFixture {
 protected:
-	void SetUp() override {
-		TestSupport::recordingSystem();
-		_data = SkyTest::skyDataDir();
-		_home.reset(new TestSupport::TempDir());
-		_oldHome = getenv("HOME") ? getenv("HOME") : "";
-		setenv("HOME", _home->path().c_str(), 1);
-		_detector.reset(new GameDetector());
-		_timer.reset(new Common::Timer(&_system));
-	}
-	void TearDown() override {
-		_engine.reset();
-		_timer.reset();
-		_detector.reset();
-		ConfigManager &cm = ConfigManager::instance();
-		for (const char *key : {"path", "save_slot", "savepath"})
-			if (cm.hasKey(key, ConfigManager::kTransientDomain))
-				cm.removeKey(key, ConfigManager::kTransientDomain);
-		setenv("HOME", _oldHome.c_str(), 1);
-	}
 	// Starts the game in a folder of links to the data, where the saves land too.
 	SkyEngine *startGame() {
-		_linked.reset(new TestSupport::TempDir());
-		for (const char *name : {"sky.dnr", "sky.dsk", "sky.cpt"})
-			EXPECT_EQ(symlink((_data + name).c_str(), _linked->file(name).c_str()), 0);
-		ConfigManager &cm = ConfigManager::instance();
-		cm.set("path", (_linked->path() + "/").c_str(), ConfigManager::kTransientDomain);
-		cm.set("savepath", _linked->path().c_str(), ConfigManager::kTransientDomain);
+		set("path", linkData());
+		set("savepath", _linked->path());
 		_engine.reset(new SkyEngine(_detector.get(), &_system));
 		EXPECT_EQ(_engine->init(*_detector), 0);
 		_engine->control()->messageHook = [this](const char *m) { _messages.push_back(m); };
@@ -92,19 +70,10 @@ protected:
 		}
 		return s;
 	}
-
-	std::string _data;
-	SkyTest::TickingSystem _system;
-	std::unique_ptr<TestSupport::TempDir> _home, _linked;
-	std::string _oldHome;
-	std::unique_ptr<GameDetector> _detector;
-	std::unique_ptr<Common::Timer> _timer;
-	std::unique_ptr<SkyEngine> _engine;
-	std::vector<std::string> _messages;
 };
 
-#define SKIP_WITHOUT_DATA()                                                             \
-	if (_data.empty())                                                                  \
+#define SKIP_WITHOUT_DATA() \
+	if (_data.empty())      \
 	GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)"
 
 bool blockedIn(const byte *grid, int col, int row) {
