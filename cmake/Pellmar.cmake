@@ -32,12 +32,17 @@ function(pellmar_library name)
   endif()
 endfunction()
 
-# pellmar_test(<folder> DEPS target...)
+# pellmar_test(<folder> [RECURSE] DEPS target...)
 #   One GoogleTest program from test/<folder>/*_test.cpp (plus the shared helpers in
 #   test/support), its cases registered with CTest. Skipped while the folder is empty.
+#   RECURSE: the folder's subfolders' tests join the same program (one per engine).
 function(pellmar_test folder)
-  cmake_parse_arguments(PT "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  cmake_parse_arguments(PT "RECURSE" "" "DEPS" ${ARGN})
+  if(PT_RECURSE)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  endif()
   if(NOT sources)
     return()
   endif()
@@ -62,4 +67,21 @@ function(pellmar_engine name)
   if(PE_ZOTH)
     set_property(GLOBAL APPEND PROPERTY PELLMAR_ZOTH_ENGINES ${name})
   endif()
+endfunction()
+
+# pellmar_testdata(<engine>)
+#   The engine's test data builder, test/support/<engine>/*.cpp, as the library
+#   pellmar_testdata_<engine>, shared by its tests, fuzz seeds and benchmarks. It is written
+#   from the file formats on its own and links only pellmar_common, never the engine.
+function(pellmar_testdata engine)
+  set(dir ${PROJECT_SOURCE_DIR}/test/support/${engine})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT sources OR TARGET pellmar_testdata_${engine})
+    return()
+  endif()
+  add_library(pellmar_testdata_${engine} STATIC ${sources})
+  target_include_directories(pellmar_testdata_${engine} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/test
+    ${PROJECT_SOURCE_DIR}/test/support)
+  target_link_libraries(pellmar_testdata_${engine} PUBLIC pellmar_common)
+  set_property(GLOBAL APPEND PROPERTY PELLMAR_TESTDATA_LIBRARIES pellmar_testdata_${engine})
 endfunction()

@@ -13,6 +13,7 @@
 #include "sound/midi_fixtures.h"
 #include "sound/sound_fixtures.h"
 #include "support/bad_text.h"
+#include "seeds.h"
 #ifdef SEEDS_WITH_QUEEN
 #include "queen/queen_fixture.h"
 #endif
@@ -33,7 +34,7 @@ namespace {
 using SoundTest::putLE16;
 using SoundTest::putLE32;
 
-typedef std::vector<std::pair<std::string, std::string>> Seeds;
+using FuzzSeeds::Seeds;
 
 // Seeds above this size make every run slower (libFuzzer's longest input follows them).
 const size_t kMaxSeed = 16 * 1024;
@@ -969,6 +970,24 @@ bool writeSeed(const std::string &dir, const std::string &name, const std::strin
 
 } // End of anonymous namespace
 
+namespace FuzzSeeds {
+
+static std::vector<Registered> &registry() {
+	static std::vector<Registered> list;
+	return list;
+}
+
+bool registerSeeds(const char *target, SeedMaker make) {
+	registry().push_back({target, make});
+	return true;
+}
+
+const std::vector<Registered> &registeredSeeds() {
+	return registry();
+}
+
+} // End of namespace FuzzSeeds
+
 int main(int argc, char **argv) {
 	if (argc < 2 || argc > 3) {
 		fprintf(stderr, "usage: %s OUTDIR [GAMESDIR]\n", argv[0]);
@@ -1004,8 +1023,12 @@ int main(int argc, char **argv) {
 #endif
 	};
 
+	std::vector<TargetSeeds> targets(std::begin(table), std::end(table));
+	for (const FuzzSeeds::Registered &r : FuzzSeeds::registeredSeeds())
+		targets.push_back({r.target, r.make});
+
 	int failures = 0;
-	for (const TargetSeeds &t : table) {
+	for (const TargetSeeds &t : targets) {
 		const std::string dir = outDir + "/" + t.target;
 		mkdir(dir.c_str(), 0777);
 		int written = 0;

@@ -92,7 +92,7 @@ Engine *Engine_QUEEN_create(GameDetector *detector, OSystem *system) {
 
 } // End of anonymous namespace
 
-void Queen_registerPlugin() {
+void Engine_QUEEN_registerPlugin() {
 	providePluginDescriptor(new PluginDescriptor("Flight of the Amazon Queen", Engine_QUEEN_gameList(),
 	                                             Engine_QUEEN_create, Engine_QUEEN_detectGames));
 }

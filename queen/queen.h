@@ -12,7 +12,7 @@ class InSaveFile;
 }
 
 // Registers the Queen engine's plugin with the plugin registry.
-void Queen_registerPlugin();
+void Engine_QUEEN_registerPlugin();
 
 namespace Queen {
 

@@ -498,7 +498,7 @@ void SkyEngine::processKey() {
 
 } // End of namespace Sky
 
-void Sky_registerPlugin() {
+void Engine_SKY_registerPlugin() {
 	providePluginDescriptor(
 	    new PluginDescriptor("Beneath a Steel Sky", Sky::Engine_SKY_gameList(), Sky::Engine_SKY_create, Sky::Engine_SKY_detectGames));
 }

@@ -106,6 +106,6 @@ private:
 } // End of namespace Sky
 
 // Registers the engine with the plugin manager.
-void Sky_registerPlugin();
+void Engine_SKY_registerPlugin();
 
 #endif

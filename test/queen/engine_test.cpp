@@ -21,7 +21,7 @@ using namespace QueenTest;
 namespace {
 
 DetectedGameList detectIn(const TestSupport::TempDir &dir) {
-	const PluginManager::RegisterFunc regs[] = { Queen_registerPlugin, nullptr };
+	const PluginManager::RegisterFunc regs[] = { Engine_QUEEN_registerPlugin, nullptr };
 	PluginManager::instance().loadPlugins(regs);
 	FSList files = FilesystemNode(Common::String(dir.path().c_str())).listDir(AbstractFilesystemNode::kListAll);
 	return PluginManager::instance().detectGames(files);
@@ -38,7 +38,7 @@ void sparseFile(const TestSupport::TempDir &dir, const char *name, long size) {
 } // End of anonymous namespace
 
 TEST(QueenPlugin, GameList) {
-	const PluginManager::RegisterFunc regs[] = { Queen_registerPlugin, nullptr };
+	const PluginManager::RegisterFunc regs[] = { Engine_QUEEN_registerPlugin, nullptr };
 	PluginManager::instance().loadPlugins(regs);
 	const Plugin *queen = nullptr;
 	for (int i = 0; i < (int)PluginManager::instance().getPlugins().size(); ++i)

@@ -145,7 +145,7 @@ TEST_F(QueenRealData, GameDataTables) {
 
 TEST(QueenRealDetection, FullGameFromItsFolder) {
 	REQUIRE_REAL_DATA(dir);
-	const PluginManager::RegisterFunc regs[] = { Queen_registerPlugin, nullptr };
+	const PluginManager::RegisterFunc regs[] = { Engine_QUEEN_registerPlugin, nullptr };
 	PluginManager::instance().loadPlugins(regs);
 	FSList files = FilesystemNode(Common::String(dir.c_str())).listDir(AbstractFilesystemNode::kListAll);
 	DetectedGameList games = PluginManager::instance().detectGames(files);

@@ -40,7 +40,7 @@ using Sky::SkyEngine;
 using SkyTest::EngineFixture;
 
 TEST(SkyPluginTest, ListsTheGameAndDetectsItsFolder) {
-	const PluginManager::RegisterFunc registrations[] = {Sky_registerPlugin, nullptr};
+	const PluginManager::RegisterFunc registrations[] = {Engine_SKY_registerPlugin, nullptr};
 	PluginManager &pm = PluginManager::instance();
 	pm.loadPlugins(registrations);
 	const Plugin *sky = nullptr;

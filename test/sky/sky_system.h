@@ -1,33 +1,12 @@
-// A recording platform whose sleeps drive the timer, so the engine runs headless on a
-// virtual clock: every 10 ms slept the timer manager ticks, as the platform's timer thread
-// would.
+// The Sky tests' platform: the shared ticking platform under its old name.
 #ifndef TEST_SKY_SKY_SYSTEM_H
 #define TEST_SKY_SKY_SYSTEM_H
 
-#include "support/recording_system.h"
-
-#include <functional>
+#include "support/ticking_system.h"
 
 namespace SkyTest {
 
-class TickingSystem : public TestSupport::RecordingSystem {
-public:
-	void delayMillis(uint msecs) override {
-		for (uint i = 0; i < msecs; i++) {
-			millis++;
-			if (millis % 10 == 0) {
-				fireTimer();
-				if (afterTick)
-					afterTick();
-			}
-		}
-		slept += msecs;
-	}
-	// Milliseconds slept in delayMillis.
-	uint64_t slept = 0;
-	// Called after every timer tick (the sound tests pull the mixer here).
-	std::function<void()> afterTick;
-};
+using TickingSystem = TestSupport::TickingSystem;
 
 } // End of namespace SkyTest
 
