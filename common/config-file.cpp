@@ -3,6 +3,7 @@
 
 #include "common/debug.h"
 #include "common/file.h"
+#include "common/ini-syntax.h"
 #include "common/stream.h"
 
 #include <cassert>
@@ -18,22 +19,8 @@ namespace Common {
 
 namespace {
 
-// ASCII only, whatever the locale.
-bool isNameChar(char c) {
-	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
-
-bool isBlank(char c) {
-	return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool sameName(const String &a, const String &b) {
 	return strcasecmp(a.c_str(), b.c_str()) == 0;
-}
-
-// A value holding a line break would come back as a second, malformed line.
-bool holdsLineBreak(const String &s) {
-	return strpbrk(s.c_str(), "\r\n") != nullptr;
 }
 
 void appendText(std::string &out, const String &s) {
@@ -104,7 +91,7 @@ ConfigFile::~ConfigFile() {
 
 bool ConfigFile::isValidName(const String &name) {
 	for (const char *p = name.c_str(); *p; p++) {
-		if (!isNameChar(*p))
+		if (!isIniNameChar(*p))
 			return false;
 	}
 	return true;
@@ -144,66 +131,43 @@ bool ConfigFile::loadFromStream(SeekableReadStream &stream) {
 		lineno++;
 		if (!stream.readLine(line))
 			break;
-		const char *text = line.c_str();
 
-		if (text[0] == '#' || text[0] == '(') {
-			comment.append(text, line.size());
+		IniLine parsed = parseIniLine(line, lineno, "#(", "section", current != nullptr);
+		switch (parsed.type) {
+		case IniLine::kBlank:
+			break;
+		case IniLine::kComment:
+			comment.append(parsed.name.c_str(), parsed.name.size());
 			comment += '\n';
-		} else if (text[0] == '[') {
-			const char *p = text + 1;
-			while (isNameChar(*p))
-				p++;
-			if (*p == 0)
-				error("Config file buggy: missing ] in line %d", lineno);
-			if (*p != ']')
-				error("Config file buggy: Invalid character '%c' occured in section name in line %d", *p, lineno);
-
-			String name(text + 1, (int)(p - text - 1));
+			break;
+		case IniLine::kHeader:
 			current = nullptr;
 			// A section without a name is never stored; its comment goes with it.
-			if (!name.isEmpty()) {
+			if (!parsed.name.isEmpty()) {
 				Section section;
-				section.name = name;
+				section.name = parsed.name;
 				section.comment = String(comment.data(), (int)comment.size());
 				_sections.push_back(section);
 				current = &_sections.back();
 			}
 			comment.clear();
-		} else {
-			const char *start = text;
-			const char *end = text + line.size();
-			while (start < end && isBlank(*start))
-				start++;
-			while (end > start && isBlank(end[-1]))
-				end--;
-			if (start == end)
-				continue;
-
-			if (!current)
-				error("Config file buggy: Key/value pair found outside a section in line %d", lineno);
-			const char *eq = (const char *)memchr(start, '=', end - start);
-			if (!eq)
-				error("Config file buggy: Junk found in line line %d: '%s'", lineno, String(start, (int)(end - start)).c_str());
-
-			const char *keyEnd = eq;
-			while (keyEnd > start && isBlank(keyEnd[-1]))
-				keyEnd--;
-			const char *value = eq + 1;
-			while (value < end && isBlank(*value))
-				value++;
-
-			KeyValue kv;
-			kv.key = String(start, (int)(keyEnd - start));
+			break;
+		case IniLine::kKeyValue: {
 			// setKey and getKey could never reach such a key; it goes with its comment.
-			if (!isValidName(kv.key)) {
-				warning("Config file buggy: Skipped key with invalid name '%s' in line %d", kv.key.c_str(), lineno);
+			if (!isValidName(parsed.name)) {
+				warning("Config file buggy: Skipped key with invalid name '%s' in line %d",
+				        escapeControlBytes(parsed.name.c_str(), parsed.name.size()).c_str(), lineno);
 				comment.clear();
-				continue;
+				break;
 			}
-			kv.value = String(value, (int)(end - value));
+			KeyValue kv;
+			kv.key = parsed.name;
+			kv.value = parsed.value;
 			kv.comment = String(comment.data(), (int)comment.size());
 			comment.clear();
 			current->keys.push_back(kv);
+			break;
+		}
 		}
 	}
 

@@ -4,6 +4,7 @@
 #include "common/config-file.h"
 #include "common/debug.h"
 #include "common/file.h"
+#include "common/ini-syntax.h"
 #include "common/stream.h"
 
 #include <cassert>
@@ -23,20 +24,6 @@ const char kTransientDomainName[] = "__TRANSIENT";
 const char kTrueText[] = "true";
 const char kFalseText[] = "false";
 const char kDefaultConfigFile[] = "pellmar.ini";
-
-// ASCII only, whatever the locale.
-bool isNameChar(char c) {
-	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
-
-bool isBlank(char c) {
-	return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// A line break would make a second, malformed line of the entry.
-bool holdsLineBreak(const String &s) {
-	return strpbrk(s.c_str(), "\r\n") != nullptr;
-}
 
 // Whether key=value comes back from the file as the same entry. Keys read from a file
 // can begin with '#' or '[' (the line had leading blanks) and keys set by callers can
@@ -127,59 +114,36 @@ void ConfigManager::loadFromStream(SeekableReadStream &stream) {
 		lineno++;
 		if (!stream.readLine(line))
 			break;
-		const char *text = line.c_str();
 
-		if (text[0] == '#') {
-			comment.append(text, line.size());
+		IniLine parsed = parseIniLine(line, lineno, "#", "domain", !domain.isEmpty());
+		switch (parsed.type) {
+		case IniLine::kBlank:
+			break;
+		case IniLine::kComment:
+			comment.append(parsed.name.c_str(), parsed.name.size());
 			comment += '\n';
-		} else if (text[0] == '[') {
-			const char *p = text + 1;
-			while (isNameChar(*p))
-				p++;
-			if (*p == 0)
-				error("Config file buggy: missing ] in line %d", lineno);
-			if (*p != ']')
-				error("Config file buggy: Invalid character '%c' occured in domain name in line %d", *p, lineno);
-
-			domain = String(text + 1, (int)(p - text - 1));
+			break;
+		case IniLine::kHeader: {
+			domain = parsed.name;
 			// "[]" names no domain: a nameless game domain could never be chosen or
 			// removed. Keys after it fail as keys outside a domain.
 			if (domain.isEmpty()) {
 				comment.clear();
-				continue;
+				break;
 			}
 			Domain &d = _globalDomains.contains(domain) ? _globalDomains[domain] : _gameDomains[domain];
 			d.setDomainComment(String(comment.data(), (int)comment.size()));
 			comment.clear();
 			_domainSaveOrder.push_back(domain);
-		} else {
-			const char *start = text;
-			const char *end = text + line.size();
-			while (start < end && isBlank(*start))
-				start++;
-			while (end > start && isBlank(end[-1]))
-				end--;
-			if (start == end)
-				continue;
-
-			if (domain.isEmpty())
-				error("Config file buggy: Key/value pair found outside a domain in line %d", lineno);
-			const char *eq = (const char *)memchr(start, '=', end - start);
-			if (!eq)
-				error("Config file buggy: Junk found in line line %d: '%s'", lineno, String(start, (int)(end - start)).c_str());
-
-			const char *keyEnd = eq;
-			while (keyEnd > start && isBlank(keyEnd[-1]))
-				keyEnd--;
-			const char *value = eq + 1;
-			while (value < end && isBlank(*value))
-				value++;
-
-			String key(start, (int)(keyEnd - start));
-			set(key, String(value, (int)(end - value)), domain);
+			break;
+		}
+		case IniLine::kKeyValue: {
+			set(parsed.name, parsed.value, domain);
 			Domain &d = _globalDomains.contains(domain) ? _globalDomains[domain] : _gameDomains[domain];
-			d.setKVComment(key, String(comment.data(), (int)comment.size()));
+			d.setKVComment(parsed.name, String(comment.data(), (int)comment.size()));
 			comment.clear();
+			break;
+		}
 		}
 	}
 }

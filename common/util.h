@@ -35,7 +35,7 @@ public:
 };
 
 // Game languages; -1 is no language.
-enum Language {
+enum Language : int {
 	kLanguageEnglishUS = 0,
 	kLanguageGerman = 1,
 	kLanguageFrench = 2,
@@ -73,7 +73,7 @@ const char *getLanguageCode(Language id);
 const char *getLanguageDescription(Language id);
 
 // Game platforms; -1 is no platform.
-enum Platform {
+enum Platform : int {
 	kPlatformPC = 0,
 	kPlatformAmiga = 1,
 	kPlatformAtariST = 2,
@@ -107,7 +107,7 @@ const char *getPlatformCode(Platform id);
 const char *getPlatformDescription(Platform id);
 
 // Render modes; 0 is the default mode and has no row.
-enum RenderMode {
+enum RenderMode : int {
 	kRenderModeDefault = 0,
 	kRenderModeEGA = 1,
 	kRenderModeCGA = 2,

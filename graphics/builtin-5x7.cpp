@@ -4,7 +4,7 @@
 
 namespace Graphics {
 
-static const uint16 kBits[] = {
+static const uint16 kConsoleFontBits[] = {
 	/* 0x00 */ 0x0000, 0xA800, 0x0000, 0x8800, 0x0000, 0xA800, 0x0000,
 	/* 0x01 */ 0x0000, 0x2000, 0x7000, 0xF800, 0x7000, 0x2000, 0x0000,
 	/* 0x02 */ 0xA800, 0x5000, 0xA800, 0x5000, 0xA800, 0x5000, 0xA800,
@@ -231,7 +231,7 @@ static const uint16 kBits[] = {
 	/* 0xFF */ 0x5000, 0x0000, 0x9000, 0x9000, 0x5000, 0x2000, 0x4000,
 };
 
-static const uint32 kOffsets[] = {
+static const uint32 kConsoleFontOffsets[] = {
 	0, 7, 14, 21, 28, 35, 42, 49, 56, 63, 70, 77, 84, 91, 98, 105,
 	112, 119, 126, 133, 140, 147, 154, 161, 168, 175, 182, 189, 196, 203, 210, 217,
 	224, 231, 238, 245, 252, 259, 266, 273, 280, 287, 294, 301, 308, 315, 322, 329,
@@ -252,7 +252,7 @@ static const uint32 kOffsets[] = {
 
 extern const FontDesc kConsoleFontDesc = {
 	"5x7", 5, 7, 6, 0, 256,
-	kBits, kOffsets, nullptr, 0, 1568
+	kConsoleFontBits, kConsoleFontOffsets, nullptr, 0, 1568
 };
 
 } // End of namespace Graphics

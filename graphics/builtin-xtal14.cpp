@@ -24,7 +24,7 @@
 
 namespace Graphics {
 
-static const uint16 kBits[] = {
+static const uint16 kBigGuiFontBits[] = {
 	/* 0x20 */ 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
 	/* 0x21 '!' */ 0x2000, 0x2000, 0x2000, 0x2000, 0x2000, 0x2000, 0x2000, 0x2000, 0x0000, 0x2000, 0x2000, 0x0000, 0x0000, 0x0000,
 	/* 0x22 '"' */ 0x5000, 0x5000, 0x5000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
@@ -218,7 +218,7 @@ static const uint16 kBits[] = {
 	/* 0xFF */ 0x2400, 0x2400, 0x0000, 0x8200, 0xC200, 0x4400, 0x4400, 0x2400, 0x2800, 0x1800, 0x1000, 0x1000, 0x3000, 0x6000,
 };
 
-static const uint32 kOffsets[] = {
+static const uint32 kBigGuiFontOffsets[] = {
 	0, 14, 28, 42, 56, 70, 84, 98, 112, 126, 140, 154, 168, 182, 196, 210,
 	224, 238, 252, 266, 280, 294, 308, 322, 336, 350, 364, 378, 392, 406, 420, 434,
 	448, 462, 476, 490, 504, 518, 532, 546, 560, 574, 588, 602, 616, 630, 644, 658,
@@ -235,7 +235,7 @@ static const uint32 kOffsets[] = {
 	2450, 2464, 2478, 2492, 2506, 2520, 2534, 2548, 2562, 2576, 2590, 2604, 2618, 2632, 2646, 2660,
 };
 
-static const uint8 kWidths[] = {
+static const uint8 kBigGuiFontWidths[] = {
 	4, 4, 5, 8, 8, 12, 10, 3, 5, 5, 7, 9, 3, 4, 3, 4,
 	8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 3, 4, 8, 9, 8, 8,
 	12, 9, 9, 10, 10, 9, 8, 11, 10, 4, 7, 9, 8, 12, 10, 11,
@@ -254,7 +254,7 @@ static const uint8 kWidths[] = {
 
 extern const FontDesc kBigGuiFontDesc = {
 	"xtal-14", 12, 14, 11, 32, 224,
-	kBits, kOffsets, kWidths, 32, 2674
+	kBigGuiFontBits, kBigGuiFontOffsets, kBigGuiFontWidths, 32, 2674
 };
 
 } // End of namespace Graphics

@@ -20,7 +20,6 @@ namespace {
 // The program's version line, as the window caption shows it.
 
 
-const uint32 kCaretBlinkTime = 300;
 const double kSlideTime = 200.0;
 
 bool isPrintable(int c) {

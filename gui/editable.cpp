@@ -8,12 +8,6 @@
 
 namespace GUI {
 
-namespace {
-
-const uint32 kCaretBlinkTime = 300;
-
-} // End of anonymous namespace
-
 EditableWidget::EditableWidget(GuiObject *boss, int x, int y, int w, int h)
 	: Widget(boss, x, y, w, h), _caretVisible(false), _caretTime(0), _caretPos(0), _caretInverse(false),
 	  _editScrollOffset(0) {

@@ -19,7 +19,6 @@ using Common::ConfigManager;
 
 namespace {
 
-const char *const kNone = "None";
 const char *const kDefault = "Default";
 
 // The override box of a group is on when the game domain itself holds any of these.
@@ -35,12 +34,6 @@ bool domainHoldsAny(const Common::String &domain, const char *const *keys) {
 			return true;
 	}
 	return false;
-}
-
-void removeKeyIfPresent(const char *key, const Common::String &domain) {
-	ConfigManager &cm = ConfigManager::instance();
-	if (cm.hasKey(key, domain))
-		cm.removeKey(key, domain);
 }
 
 } // End of anonymous namespace
@@ -133,7 +126,7 @@ EditGameDialog::EditGameDialog(const Common::String &domain, GameSettings game)
 	_extraPathLabel = new StaticTextWidget(tab, buttonWidth + 25, yoffset + 3, w - buttonWidth - 35, lineHeight,
 	                                       extraPath, Graphics::kTextAlignLeft, ws);
 	if (extraPath.isEmpty() || !cm.hasKey("extrapath", _domain))
-		_extraPathLabel->setLabel(kNone);
+		_extraPathLabel->setLabel(kNoPathLabel);
 	yoffset += buttonHeight + 4;
 
 	new ButtonWidget(tab, 5, yoffset, buttonWidth + 5, buttonHeight, "Save Path: ", kCmdSaveBrowser, 0, ws);
@@ -217,7 +210,7 @@ void EditGameDialog::close() {
 			cm.set("path", gamePath, _domain);
 
 		const Common::String &extraPath = _extraPathLabel->labelText();
-		if (!extraPath.isEmpty() && extraPath != kNone)
+		if (!extraPath.isEmpty() && extraPath != kNoPathLabel)
 			cm.set("extrapath", extraPath, _domain);
 
 		const Common::String &savePath = _savePathLabel->labelText();

@@ -16,6 +16,9 @@ class Dialog;
 // Milliseconds of the platform's clock; the GUI's timers use it.
 uint32 getMillis();
 
+// Milliseconds between two blinks of a text caret.
+const uint32 kCaretBlinkTime = 300;
+
 // One object for the process. While a dialog runs, the platform shows its 16-bit overlay
 // and the GUI keeps a private copy of it (the screen) in which every dialog and widget
 // draws; addDirtyRect copies a changed rectangle to the platform. All coordinates are

@@ -22,8 +22,6 @@ using Common::ConfigManager;
 
 namespace {
 
-const char *const kNone = "None";
-
 void setWidgetEnabled(Widget *w, bool enabled) {
 	if (!w)
 		return;
@@ -31,13 +29,6 @@ void setWidgetEnabled(Widget *w, bool enabled) {
 		w->_flags |= kWidgetEnabled;
 	else
 		w->_flags &= ~kWidgetEnabled;
-}
-
-// Removing a key the domain does not hold is no error here.
-void removeKeyIfPresent(const char *key, const Common::String &domain) {
-	ConfigManager &cm = ConfigManager::instance();
-	if (cm.hasKey(key, domain))
-		cm.removeKey(key, domain);
 }
 
 bool isBig(int ws) {
@@ -53,6 +44,12 @@ Common::String currentFolder() {
 }
 
 } // End of anonymous namespace
+
+void OptionsDialog::removeKeyIfPresent(const char *key, const Common::String &domain) {
+	ConfigManager &cm = ConfigManager::instance();
+	if (cm.hasKey(key, domain))
+		cm.removeKey(key, domain);
+}
 
 // ---- OptionsDialog ----
 
@@ -307,7 +304,7 @@ int OptionsDialog::addMIDIControls(GuiObject *boss, int yoffset, int ws) {
 	_soundFontButton = new ButtonWidget(boss, 10, yoffset, buttonWidth, buttonHeight, "SoundFont:",
 	                                    kChooseSoundFontCmd, 0, ws);
 	_soundFont = new StaticTextWidget(boss, buttonWidth + 30, yoffset + 3, _w - buttonWidth - 40,
-	                                  g_gui.getFontHeight() + 2, kNone, Graphics::kTextAlignLeft, ws);
+	                                  g_gui.getFontHeight() + 2, kNoPathLabel, Graphics::kTextAlignLeft, ws);
 	yoffset += buttonHeight + 2 * spacing;
 
 	_multiMidiCheckbox = addCheckbox(boss, 10, yoffset, "Mixed Adlib/MIDI mode", 0, 0, ws);
@@ -395,7 +392,7 @@ GlobalOptionsDialog::GlobalOptionsDialog()
 	new ButtonWidget(tab, 5, buttonHeight + 9, buttonWidth + 5, buttonHeight, "Extra Path:", kChooseExtraDirCmd, 0,
 	                 ws);
 	_extraPath = new StaticTextWidget(tab, buttonWidth + 25, buttonHeight + 12, _w - buttonWidth - 35, labelHeight,
-	                                  kNone, Graphics::kTextAlignLeft, ws);
+	                                  kNoPathLabel, Graphics::kTextAlignLeft, ws);
 
 	tab->setActiveTab(0);
 
@@ -415,10 +412,10 @@ void GlobalOptionsDialog::open() {
 	_savePath->setLabel(!savePath.isEmpty() ? savePath : currentFolder());
 
 	const Common::String extraPath = cm.get("extrapath", _domain);
-	_extraPath->setLabel(!extraPath.isEmpty() && cm.hasKey("extrapath", _domain) ? extraPath : Common::String(kNone));
+	_extraPath->setLabel(!extraPath.isEmpty() && cm.hasKey("extrapath", _domain) ? extraPath : Common::String(kNoPathLabel));
 
 	const Common::String soundFont = cm.get("soundfont", _domain);
-	_soundFont->setLabel(!soundFont.isEmpty() && cm.hasKey("soundfont", _domain) ? soundFont : Common::String(kNone));
+	_soundFont->setLabel(!soundFont.isEmpty() && cm.hasKey("soundfont", _domain) ? soundFont : Common::String(kNoPathLabel));
 }
 
 void GlobalOptionsDialog::close() {
@@ -427,11 +424,11 @@ void GlobalOptionsDialog::close() {
 		cm.set("savepath", _savePath->labelText(), _domain);
 
 		const Common::String &extraPath = _extraPath->labelText();
-		if (!extraPath.isEmpty() && extraPath != kNone)
+		if (!extraPath.isEmpty() && extraPath != kNoPathLabel)
 			cm.set("extrapath", extraPath, _domain);
 
 		const Common::String &soundFont = _soundFont->labelText();
-		if (!soundFont.isEmpty() && soundFont != kNone)
+		if (!soundFont.isEmpty() && soundFont != kNoPathLabel)
 			cm.set("soundfont", soundFont, _domain);
 	}
 	OptionsDialog::close();

@@ -13,6 +13,9 @@ class PopUpWidget;
 class SliderWidget;
 class StaticTextWidget;
 
+// The label of a path setting that names nothing.
+const char *const kNoPathLabel = "None";
+
 enum : uint32 {
 	kOptionsOkCmd = fourCC("ok  "),
 	kMusicVolumeChanged = fourCC("muvc"),
@@ -72,6 +75,9 @@ protected:
 	int addAudioControls(GuiObject *boss, int yoffset, int ws);
 	int addMIDIControls(GuiObject *boss, int yoffset, int ws);
 	int addVolumeControls(GuiObject *boss, int yoffset, int ws);
+
+	// Removing a key the domain does not hold is no error here.
+	static void removeKeyIfPresent(const char *key, const Common::String &domain);
 
 	// Enable or disable a group's controls without redrawing.
 	void setGraphicSettingsState(bool enabled);

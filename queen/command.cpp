@@ -102,12 +102,6 @@ void CommandSentence::addObject(const char *objName) {
 
 namespace {
 
-// A name of more than 4 characters ending in ext (".cut" or ".dog"), any case.
-bool hasFileExtension(const char *name, const char *ext) {
-	const size_t len = strlen(name);
-	return len > 4 && !strcasecmp(name + len - 4, ext);
-}
-
 bool isPerson(const ObjectData *od) {
 	return od->image == -3 || od->image == -4;
 }

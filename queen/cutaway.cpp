@@ -21,15 +21,6 @@
 
 namespace Queen {
 
-namespace {
-
-bool hasFileExtension(const char *name, const char *ext) {
-	const size_t len = strlen(name);
-	return len > 4 && !strcasecmp(name + len - 4, ext);
-}
-
-} // End of anonymous namespace
-
 void Cutaway::run(const char *filename, char *nextFilename, QueenEngine *vm) {
 	// the caller may hand the same buffer for both names
 	char name[20];

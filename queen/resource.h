@@ -5,9 +5,17 @@
 #include "common/file.h"
 #include "common/types.h"
 
+#include <cstring>
 #include <memory>
+#include <strings.h>
 
 namespace Queen {
+
+// A name of more than 4 characters ending in ext (".cut" or ".dog"), any case.
+inline bool hasFileExtension(const char *name, const char *ext) {
+	const size_t len = strlen(name);
+	return len > 4 && !strcasecmp(name + len - 4, ext);
+}
 
 // One row of the entry table.
 struct ResourceEntry {

@@ -19,7 +19,7 @@ namespace Sky {
 namespace {
 
 // Mouse lists link on through 0xFFFF entries; more links than this is a loop.
-const uint32 kMaxListLinks = 1000;
+const uint32 kMouseMaxListLinks = 1000;
 
 // The object menu compacts whose cursors file the object cursor file holds, in its order.
 const uint16 kMouseMainObjects[24] = {
@@ -90,8 +90,8 @@ void Mouse::pointerEngine(uint16 xPos, uint16 yPos) {
 			break;
 		if (id == 0xFFFF) {
 			// A list that continues in another compact; a loop of links would never end.
-			if (++links > kMaxListLinks)
-				error("Mouse: list %d links on more than %d times", (int)(uint16)vars[kVarMouseListNo], (int)kMaxListLinks);
+			if (++links > kMouseMaxListLinks)
+				error("Mouse: list %d links on more than %d times", (int)(uint16)vars[kVarMouseListNo], (int)kMouseMaxListLinks);
 			const uint16 next = _skyCompact->word(list, i);
 			list = (const uint16 *)_skyCompact->fetchCpt(next);
 			if (!list)

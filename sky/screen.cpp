@@ -31,7 +31,7 @@ const uint32 kGameColours = 240;
 const uint32 kScrollCodeRight = 123;
 const uint32 kScrollCodeLeft = 321;
 const uint32 kBackgroundSize = Screen::kGridX * Screen::kGridY * Screen::kBlockSize;
-const uint32 kMaxListLinks = 256;
+const uint32 kScreenMaxListLinks = 256;
 // Waiting for the timer gives up after this long without a tick, so a timer that stopped
 // cannot freeze the game.
 const uint32 kTickTimeout = 1000;
@@ -303,8 +303,8 @@ void Screen::forEachInDrawList(uint16 listId, F f) {
 		if (!id)
 			return;
 		if (id == 0xFFFF) {
-			if (++links > kMaxListLinks)
-				error("Screen: draw list %d links on more than %d times", listId, (int)kMaxListLinks);
+			if (++links > kScreenMaxListLinks)
+				error("Screen: draw list %d links on more than %d times", listId, (int)kScreenMaxListLinks);
 			list = (const uint16 *)_skyCompact->fetchCpt(_skyCompact->word(list, i));
 			i = 0;
 			continue;

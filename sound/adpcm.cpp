@@ -3,6 +3,8 @@
 
 #include "common/debug.h"
 #include "common/stream.h"
+#include "common/util.h"
+#include "sound/sample.h"
 
 namespace {
 
@@ -28,10 +30,6 @@ const int16 kImaStepSize[89] = {
 	5894, 6484, 7132, 7845, 8630, 9493, 10442, 11487, 12635, 13899,
 	15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767
 };
-
-inline int clampInt(int v, int lo, int hi) {
-	return v < lo ? lo : (v > hi ? hi : v);
-}
 
 } // End of anonymous namespace
 
@@ -104,11 +102,11 @@ int16 ADPCMInputStream::decodeOKI(byte code) {
 	int diff = ((2 * (code & 7) + 1) * step) / 8;
 	if (code & 8)
 		diff = -diff;
-	const int sample = clampInt(_last[0] + diff, -2048, 2048);
+	const int sample = CLIP<int>(_last[0] + diff, -2048, 2048);
 	_last[0] = sample;
-	_stepIndex[0] = clampInt(_stepIndex[0] + kStepAdjust[code & 7], 0, 48);
+	_stepIndex[0] = CLIP<int>(_stepIndex[0] + kStepAdjust[code & 7], 0, 48);
 	// +2048 would give 32768.
-	return (int16)clampInt(sample * 16, -32768, 32767);
+	return Audio::clampSample(sample * 16);
 }
 
 int16 ADPCMInputStream::decodeMSIMA(byte code, int channel) {
@@ -116,9 +114,9 @@ int16 ADPCMInputStream::decodeMSIMA(byte code, int channel) {
 	int diff = ((2 * (code & 7) + 1) * step) / 8;
 	if (code & 8)
 		diff = -diff;
-	const int sample = clampInt(_last[channel] + diff, -32768, 32767);
+	const int sample = Audio::clampSample(_last[channel] + diff);
 	_last[channel] = sample;
-	_stepIndex[channel] = clampInt(_stepIndex[channel] + kStepAdjust[code & 7], 0, 88);
+	_stepIndex[channel] = CLIP<int>(_stepIndex[channel] + kStepAdjust[code & 7], 0, 88);
 	return (int16)sample;
 }
 
@@ -147,7 +145,7 @@ bool ADPCMInputStream::startBlock() {
 	for (int c = 0; c < channels; ++c) {
 		_last[c] = (int16)(header[4 * c] | (header[4 * c + 1] << 8));
 		// The byte after the step index is reserved; a bad index is brought into range.
-		_stepIndex[c] = clampInt(header[4 * c + 2], 0, 88);
+		_stepIndex[c] = CLIP<int>(header[4 * c + 2], 0, 88);
 	}
 	_blockLeft = _blockAlign - 4 * channels;
 	return true;

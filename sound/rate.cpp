@@ -3,6 +3,7 @@
 
 #include "common/debug.h"
 #include "sound/audiostream.h"
+#include "sound/sample.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,12 +25,7 @@ const int kBlockFrames = 256;
 
 // o = clamp(o + s * v / 256); the division truncates toward zero.
 inline void clampedAdd(st_sample_t &o, int s, st_volume_t v) {
-	int r = o + (s * (int)v) / 256;
-	if (r > 32767)
-		r = 32767;
-	else if (r < -32768)
-		r = -32768;
-	o = (st_sample_t)r;
+	o = Audio::clampSample(o + (s * (int)v) / 256);
 }
 
 // Adds frames frames of input (mono: one value per frame for both sides; stereo: left

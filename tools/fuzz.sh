@@ -1,25 +1,29 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang (ASan + UBSan), makes their seed inputs
 # and runs each one for a bounded time; fails on any crash, leak, hang or sanitizer report.
+# The build is the one tools/test.sh makes for the tests, so neither builds the code twice.
 #
 #   tools/fuzz.sh [SECONDS]        seconds per target (default FUZZ_SECONDS, else 5)
 #   FUZZ_SECONDS=600 tools/fuzz.sh a long local run
 #   FUZZ_TARGETS="wav smf"         only these targets
 #   FUZZ_JOBS=N                    targets run at once (default: the number of CPUs)
-#   FUZZ_BUILD=DIR                 build folder (default build/fuzz)
+#   FUZZ_BUILD=DIR                 build folder (default build/test, shared with the tests)
 # The corpus grows in DIR/corpus/<target> from run to run; inputs that fail are kept in
 # DIR/findings, each run's output in DIR/logs. Replay one with DIR/fuzz/<target>_fuzz FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-${FUZZ_SECONDS:-5}}
-build=${FUZZ_BUILD:-build/fuzz}
+build=${FUZZ_BUILD:-build/test}
 jobs=${FUZZ_JOBS:-$(nproc)}
 games=${PELLMAR_GAMES:-$HOME/.cache/pellmar-games}
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is not installed" >&2; exit 1; }
 
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPELLMAR_FUZZ=ON -DPELLMAR_TESTS=OFF -DPELLMAR_BENCH=OFF >/dev/null
+  -DPELLMAR_SANITIZE=ON -DPELLMAR_FUZZ=ON >/dev/null
 all=$(cat "$build/fuzz/targets.txt")
 targets=()
 for t in $all; do

@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer and runs them all.
+# Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer and runs them all,
+# then the threaded tests under ThreadSanitizer, then each fuzz target for a few seconds.
+# One clang build serves the tests and the fuzz targets: its libraries carry the fuzzer's
+# coverage, the tests link normally and the fuzz targets link the fuzzer's main.
 # The freeware games' data are fetched once into PELLMAR_GAMES (default ~/.cache/pellmar-games);
 # the tests that need them are skipped when the fetch fails.
+#
+#   PELLMAR_JOBS=N     compile and test jobs (default: the number of CPUs)
+#   TEST_TSAN=0        leave out the ThreadSanitizer run
+#   TEST_FUZZ=0        leave out the fuzz run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -10,12 +17,31 @@ games=${PELLMAR_GAMES:-$HOME/.cache/pellmar-games}
 tools/fetch-games.sh "$games" >/dev/null 2>&1 || echo "test: freeware game data not fetched; their tests will be skipped" >&2
 export PELLMAR_GAMES="$games"
 
-jobs=$(nproc)
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLMAR_SANITIZE=ON >/dev/null
+jobs=${PELLMAR_JOBS:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
+
+# A folder configured by another compiler cannot be switched over: start it again.
+fresh() { # build-folder
+  if [ -f "$1/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$1/CMakeCache.txt"; then
+    rm -rf "$1"
+  fi
+}
+
+fresh build/test
+CC=clang CXX=clang++ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPELLMAR_SANITIZE=ON -DPELLMAR_FUZZ=ON >/dev/null
 cmake --build build/test
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600
 
-# The fuzz targets for a few seconds each, when clang is there to build them.
-if command -v clang++ >/dev/null; then tools/fuzz.sh; fi
+# The tests where the audio, timer and main threads meet, under ThreadSanitizer: only the
+# programs that hold them are built, and of the engines' programs only their sound tests run.
+if [ "${TEST_TSAN:-1}" != 0 ]; then
+  tools/tsan.sh
+fi
+
+# The fuzz targets for a few seconds each, from the same build.
+if [ "${TEST_FUZZ:-1}" != 0 ]; then
+  FUZZ_BUILD=build/test tools/fuzz.sh
+fi

@@ -2,6 +2,7 @@
 #include "sound/softsynth/adlib.h"
 
 #include "common/debug.h"
+#include "common/util.h"
 #include "sound/fmopl.h"
 #include "sound/mixer.h"
 #include "sound/softsynth/adlib_tables.h"
@@ -101,18 +102,14 @@ void buildScaleTable() {
 	}
 }
 
-inline int clampInt(int v, int lo, int hi) {
-	return v < lo ? lo : (v > hi ? hi : v);
-}
-
 // The table entry for small values; columns past 31 (full) count as 31.
 inline byte scaleLookup(int a, int b) {
-	return g_scaleTable[clampInt(a, 0, 63)][clampInt(b, 0, 31)];
+	return g_scaleTable[CLIP<int>(a, 0, 63)][CLIP<int>(b, 0, 31)];
 }
 
 // a scaled by b out of 31, keeping the sign of a x b.
 int scaleByLookup(int a, int b) {
-	b = clampInt(b, -31, 31);
+	b = CLIP<int>(b, -31, 31);
 	if (b == 0)
 		return 0;
 	if (b == 31)
@@ -821,7 +818,7 @@ void MidiDriver_ADLIB::setupStage(AdlibEffect &effect) {
 	int s = effect.stage - 1;
 	byte timeIndex = effect.stageTimes[s];
 	// Time indexes past the step-count table take its slowest entry.
-	int t = kEffectStepCounts[clampInt(scaleLookup(timeIndex & 0x7F, effect.timeScale), 0, 31)];
+	int t = kEffectStepCounts[CLIP<int>(scaleLookup(timeIndex & 0x7F, effect.timeScale), 0, 31)];
 	if (timeIndex & 0x80)
 		t = randomScale(t);
 	if (t < 1)
@@ -893,11 +890,11 @@ void MidiDriver_ADLIB::applyEffect(AdlibVoice *voice, AdlibEffectTarget &target,
 		int value = effect.startValue + target.value;
 		switch (target.param) {
 		case 0:
-			voice->loudness2 = (byte)clampInt(value, 0, 63);
+			voice->loudness2 = (byte)CLIP<int>(value, 0, 63);
 			adlibSetParam(voice->channel, 0, _smallHeaderMode ? voice->loudness2 : partScaledLoudness(voice->part, voice->loudness2));
 			break;
 		case 13:
-			voice->loudness1 = (byte)clampInt(value, 0, 63);
+			voice->loudness1 = (byte)CLIP<int>(value, 0, 63);
 			adlibSetParam(voice->channel, 13, (voice->twoOperators && !_smallHeaderMode) ? partScaledLoudness(voice->part, voice->loudness1) : voice->loudness1);
 			break;
 		case 30:

@@ -2,6 +2,8 @@
 #include "sound/softsynth/ym2612.h"
 
 #include "common/debug.h"
+#include "common/util.h"
+#include "sound/sample.h"
 #include "sound/mixer.h"
 
 #include <cmath>
@@ -17,10 +19,6 @@ const int kCarrierRows[8][4] = {
 	{ 0, 0, 0, 1 }, { 0, 0, 0, 1 }, { 0, 0, 0, 1 }, { 0, 0, 0, 1 },
 	{ 0, 1, 0, 1 }, { 0, 1, 1, 1 }, { 0, 1, 1, 1 }, { 1, 1, 1, 1 }
 };
-
-inline int clampInt(int v, int lo, int hi) {
-	return v < lo ? lo : (v > hi ? hi : v);
-}
 
 } // End of anonymous namespace
 
@@ -92,21 +90,21 @@ void Operator_YM2612::frequency(int freq) {
 	_phaseStep = freq / rate;
 
 	int index = freq / 262205;
-	int ks = t.keyScale[clampInt(index, 0, 8191)] >> (3 - _keyScale);
+	int ks = t.keyScale[CLIP<int>(index, 0, 8191)] >> (3 - _keyScale);
 
 	int r = _instrumentAttackRate ? 2 * _instrumentAttackRate + ks : 0;
-	r = 63 - clampInt(r, 0, 63);
+	r = 63 - CLIP<int>(r, 0, 63);
 	double attack = 0.0;
 	if (_instrumentTotalLevel <= 127)
 		attack = t.power[(r & 3) * 128] * pow(2.0, r >> 2) * 41.0 / 1048576.0 * (127 - _instrumentTotalLevel) / 127.0;
 	int64 attackTime = (int64)attack;
 	_attackStep = attackTime > 0 ? (int32)(0x400000 / ((int64)rate * attackTime)) : 0;
 
-	r = _instrumentDecayRate ? clampInt(2 * _instrumentDecayRate + ks, 0, 63) : 0;
+	r = _instrumentDecayRate ? CLIP<int>(2 * _instrumentDecayRate + ks, 0, 63) : 0;
 	_decayStep = (int32)((int64)(t.power[(r & 3) * 128] * (double)(16 << (r >> 2)) / 31.0) / rate);
-	r = _instrumentSustainRate ? clampInt(2 * _instrumentSustainRate + ks, 0, 63) : 0;
+	r = _instrumentSustainRate ? CLIP<int>(2 * _instrumentSustainRate + ks, 0, 63) : 0;
 	_sustainStep = (int32)((int64)(t.power[(r & 3) * 128] * (double)(16 << (r >> 2)) / 31.0) / rate);
-	r = _instrumentReleaseRate ? clampInt(2 * _instrumentReleaseRate + 1 + ks, 0, 63) : 0;
+	r = _instrumentReleaseRate ? CLIP<int>(2 * _instrumentReleaseRate + 1 + ks, 0, 63) : 0;
 	_releaseStep = (int32)((int64)(t.power[(r & 3) * 128] * (double)(16 << (r >> 2)) / 31.0) / rate);
 }
 
@@ -227,7 +225,7 @@ void Voice_YM2612::applyVelocity() {
 
 void Voice_YM2612::recalculateFrequency() {
 	const int32 *freq = _tables->noteFrequency;
-	int note = clampInt(_note, 0, 119);
+	int note = CLIP<int>(_note, 0, 119);
 	int octave = note / 12;
 	int p = (int)(freq[note] * 8192.0 / freq[12 * octave]);
 	p += _bend;
@@ -240,7 +238,7 @@ void Voice_YM2612::recalculateFrequency() {
 		octave++;
 	}
 	// The tables end at notes 0 and 119: bends past them stay in the outermost octave.
-	octave = clampInt(octave, 0, 9);
+	octave = CLIP<int>(octave, 0, 9);
 	_frequency = (int)(freq[12 * octave] * (double)p * 0.125);
 	for (int i = 0; i < 4; i++)
 		_opr[i]->frequency(_frequency);
@@ -527,8 +525,7 @@ void MidiDriver_YM2612::generateSamples(int16 *buffer, int frames) {
 		_channel[i]->render(_mixBuffer, frames);
 	for (int i = 0; i < frames; i++) {
 		int64 s = ((int64)_outputGain * _mixBuffer[i]) >> 10;
-		// Saturate: a loud chord would otherwise wrap round to the other rail.
-		int16 v = (int16)(s > 32767 ? 32767 : (s < -32768 ? -32768 : s));
+		int16 v = Audio::clampSample(s);
 		buffer[2 * i] = v;
 		buffer[2 * i + 1] = v;
 	}

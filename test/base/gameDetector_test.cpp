@@ -6,6 +6,7 @@
 #include "common/debug.h"
 #include "support/recording_system.h"
 #include "support/temp_dir.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+using TestSupport::Args;
 
 using Common::ConfigManager;
 using TestSupport::TempDir;
@@ -43,34 +46,6 @@ public:
 };
 
 testing::Environment *const kTemporaryHome = testing::AddGlobalTestEnvironment(new TemporaryHome);
-
-// An argument vector with the program name in front; copies stay usable.
-class Args {
-public:
-	Args() : _strings{"pellmar"} {}
-	Args(std::initializer_list<const char *> args) : _strings{"pellmar"} {
-		for (const char *a : args)
-			_strings.push_back(a);
-	}
-	int argc() const { return (int)_strings.size(); }
-	char **argv() {
-		_pointers.clear();
-		for (std::string &s : _strings)
-			_pointers.push_back(&s[0]);
-		_pointers.push_back(nullptr);
-		return _pointers.data();
-	}
-	std::string line() const {
-		std::string text;
-		for (size_t i = 1; i < _strings.size(); i++)
-			text += " " + _strings[i];
-		return text;
-	}
-
-private:
-	std::vector<std::string> _strings;
-	std::vector<char *> _pointers;
-};
 
 const GameSettings kDetectorGames[] = {
 	{"fakequest", "Fake Quest", 0},

@@ -11,6 +11,7 @@
 #include "common/timer.h"
 #include "support/recording_system.h"
 #include "support/temp_dir.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@
 #include <vector>
 
 namespace {
+
+using TestSupport::Args;
 
 using Common::ConfigManager;
 using TestSupport::RecordingSystem;
@@ -90,7 +93,7 @@ const GameSettings kOtherGames[] = {
 };
 
 template<size_t N>
-GameList toList(const GameSettings (&rows)[N]) {
+GameList gameList(const GameSettings (&rows)[N]) {
 	GameList list;
 	for (const GameSettings &row : rows)
 		list.push_back(row);
@@ -98,11 +101,11 @@ GameList toList(const GameSettings (&rows)[N]) {
 }
 
 void Engine_FAKE_registerPlugin() {
-	providePluginDescriptor(new PluginDescriptor("Fake Engine", toList(kFakeGames), createFakeEngine, nullptr));
+	providePluginDescriptor(new PluginDescriptor("Fake Engine", gameList(kFakeGames), createFakeEngine, nullptr));
 }
 
 void Engine_OTHER_registerPlugin() {
-	providePluginDescriptor(new PluginDescriptor("Other Engine", toList(kOtherGames), createFakeEngine, nullptr));
+	providePluginDescriptor(new PluginDescriptor("Other Engine", gameList(kOtherGames), createFakeEngine, nullptr));
 }
 
 const PluginManager::RegisterFunc kProgramEngines[] = {
@@ -128,33 +131,6 @@ void PluginManager::loadPlugins() {
 }
 
 namespace {
-
-class Args {
-public:
-	Args() : _strings{"pellmar"} {}
-	Args(std::initializer_list<const char *> args) : _strings{"pellmar"} {
-		for (const char *a : args)
-			_strings.push_back(a);
-	}
-	int argc() const { return (int)_strings.size(); }
-	char **argv() {
-		_pointers.clear();
-		for (std::string &s : _strings)
-			_pointers.push_back(&s[0]);
-		_pointers.push_back(nullptr);
-		return _pointers.data();
-	}
-	std::string line() const {
-		std::string text;
-		for (size_t i = 1; i < _strings.size(); i++)
-			text += " " + _strings[i];
-		return text;
-	}
-
-private:
-	std::vector<std::string> _strings;
-	std::vector<char *> _pointers;
-};
 
 std::string joined(const std::vector<std::string> &lines) {
 	std::string text;
@@ -467,7 +443,7 @@ void printLogAtExit() {
 	fprintf(stderr, "\nlog at exit: [%s]\n", joined(s_rec->log).c_str());
 }
 
-void runProgram(Args &args) {
+void runMain(Args &args) {
 	atexit(printLogAtExit);
 	fflush(stdout);
 	dup2(2, 1);
@@ -479,7 +455,7 @@ using StartupDeathTest = StartupTest;
 TEST_F(StartupDeathTest, WithoutALauncherTheProgramEndsThroughTheQuit) {
 	// The recording platform's quit returns, so the program's last check fires.
 	Args args;
-	EXPECT_EXIT(runProgram(args), testing::ExitedWithCode(1),
+	EXPECT_EXIT(runMain(args), testing::ExitedWithCode(1),
 	            "WARNING: Couldn't load any font!\n"
 	            "WARNING: This build has no launcher[^\n]*\n"
 	            "If you are seeing this, your OSystem backend is not working properly!\n"
@@ -491,7 +467,7 @@ TEST_F(StartupDeathTest, ANamedGameRunsBetweenStartAndQuit) {
 	_dir.writeFile("game.ini", "[first]\ngameid=fakequest\npath=/games/first\n");
 	s_runResults = {0};
 	Args args{"-c", "game.ini", "first"};
-	EXPECT_EXIT(runProgram(args), testing::ExitedWithCode(1),
+	EXPECT_EXIT(runMain(args), testing::ExitedWithCode(1),
 	            "Looking for fakequest\nTrying to start game 'Fake Quest'\n(.|\n)*"
 	            "log at exit: \\[setTimerCallback proc 10\\|setWindowCaption Pellmar[^|]*\\|"
 	            "setSoundCallback\\|setWindowCaption Fake Quest\\|clearSoundCallback\\|clearSoundCallback\\|"
@@ -501,10 +477,10 @@ TEST_F(StartupDeathTest, ANamedGameRunsBetweenStartAndQuit) {
 TEST_F(StartupDeathTest, CommandsEndBeforeThePlatformStarts) {
 	_dir.writeFile("pellmar.ini", "[pellmar]\n");
 	Args version{"-v"};
-	EXPECT_EXIT(runProgram(version), testing::ExitedWithCode(0),
+	EXPECT_EXIT(runMain(version), testing::ExitedWithCode(0),
 	            "^Pellmar Qel\\. 0\\.4\\.2 \\([^)]*\\)\nFeatures compiled in: Tremor MP3 zLib \n\nlog at exit: \\[\\]\n$");
 	Args bad{"--bogus"};
-	EXPECT_EXIT(runProgram(bad), testing::ExitedWithCode(1), "Usage: pellmar(.|\n)*log at exit: \\[\\]\n$");
+	EXPECT_EXIT(runMain(bad), testing::ExitedWithCode(1), "Usage: pellmar(.|\n)*log at exit: \\[\\]\n$");
 }
 
 } // End of anonymous namespace

@@ -5,6 +5,7 @@
 #include "common/stream.h"
 #include "support/bad_text.h"
 #include "support/temp_dir.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,10 @@
 #include <unistd.h>
 
 namespace {
+
+using TestSupport::readWholeFile;
+using TestSupport::countFiles;
+using TestSupport::endedCleanly;
 
 using Common::ConfigFile;
 using Common::String;
@@ -47,28 +52,6 @@ std::string value(const ConfigFile &cf, const char *key, const char *section) {
 	String v("<none>");
 	cf.getKey(key, section, v);
 	return v.c_str();
-}
-
-std::string readWhole(const std::string &path) {
-	std::string text;
-	FILE *f = fopen(path.c_str(), "rb");
-	if (!f)
-		return text;
-	char buf[4096];
-	size_t n;
-	while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-		text.append(buf, n);
-	fclose(f);
-	return text;
-}
-
-int fileCount(const std::string &dir) {
-	int n = 0;
-	for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-		(void)entry;
-		n++;
-	}
-	return n;
 }
 
 TEST(ConfigFile, KeyLines) {
@@ -266,7 +249,7 @@ TEST_F(ConfigFileSaveTest, ReplacesTheFileKeepingModeAndLinks) {
 	ASSERT_EQ(stat(_dir.file("game.ini").c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 07777, 0640u);
 	EXPECT_EQ(_dir.readFile("game.ini"), "[s]\nk=2\n");
-	EXPECT_EQ(fileCount(_dir.path()), 2);
+	EXPECT_EQ(countFiles(_dir.path()), 2);
 }
 
 TEST_F(ConfigFileSaveTest, FailedRenameKeepsNoTemporary) {
@@ -277,7 +260,7 @@ TEST_F(ConfigFileSaveTest, FailedRenameKeepsNoTemporary) {
 	testing::internal::CaptureStderr();
 	EXPECT_FALSE(cf.saveToFile(_dir.file("taken.ini").c_str()));
 	EXPECT_EQ(testing::internal::GetCapturedStderr(), "WARNING: Unable to write configuration file: " + _dir.file("taken.ini") + "!\n");
-	EXPECT_EQ(fileCount(_dir.path()), 1);
+	EXPECT_EQ(countFiles(_dir.path()), 1);
 	EXPECT_FALSE(cf.saveToFile(_dir.file("no/such/folder/x.ini").c_str()));
 }
 
@@ -290,8 +273,8 @@ bool saveWithFullDisk(const std::string &path, const std::string &dir) {
 	ConfigFile cf;
 	cf.setKey("big", "s", std::string(20000, 'b').c_str());
 	bool saved = cf.saveToFile(path.c_str());
-	std::string old = readWhole(path);
-	return !saved && old == "[s]\nold=1\n" && fileCount(dir) == 1;
+	std::string old = readWholeFile(path);
+	return !saved && old == "[s]\nold=1\n" && countFiles(dir) == 1;
 }
 
 TEST_F(ConfigFileSaveTest, FullDiskKeepsTheOldFile) {
@@ -334,10 +317,6 @@ TEST(ConfigFileDeathTest, LongLinesCountAsOneLine) {
 		    load(cf, text);
 	    },
 	    testing::ExitedWithCode(1), "^Config file buggy: Junk found in line line 3: 'junk'!\n$");
-}
-
-bool endedCleanly(int status) {
-	return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
 }
 
 // Loads the file; what it saves must load again and save the same.

@@ -5,6 +5,7 @@
 #include "common/file.h"
 #include "support/bad_text.h"
 #include "support/temp_dir.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -29,34 +30,16 @@ void PrintTo(const String &s, std::ostream *os) {
 
 namespace {
 
+using TestSupport::readWholeFile;
+using TestSupport::countFiles;
+using TestSupport::endedCleanly;
+
 using Common::ConfigManager;
 using Common::String;
 
 // References: the constants live in another file, built in an unknown order.
 const String &kGlobal = ConfigManager::kApplicationDomain;
 const String &kTransient = ConfigManager::kTransientDomain;
-
-std::string readWhole(const std::string &path) {
-	std::string text;
-	FILE *f = fopen(path.c_str(), "rb");
-	if (!f)
-		return text;
-	char buf[4096];
-	size_t n;
-	while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-		text.append(buf, n);
-	fclose(f);
-	return text;
-}
-
-int fileCount(const std::string &dir) {
-	int n = 0;
-	for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-		(void)entry;
-		n++;
-	}
-	return n;
-}
 
 // Each test owns a manager and a folder for its configuration file.
 class ConfigManagerTest : public testing::Test {
@@ -395,7 +378,7 @@ TEST_F(ConfigManagerTest, DefaultFileIsInTheCurrentDirectory) {
 	_cm.flushToDisk();
 	ASSERT_EQ(chdir(cwd), 0);
 	EXPECT_EQ(_dir.readFile("pellmar.ini"), "[pellmar]\nk=changed\n\n");
-	EXPECT_EQ(fileCount(_dir.path()), 1);
+	EXPECT_EQ(countFiles(_dir.path()), 1);
 }
 
 TEST_F(ConfigManagerTest, LongLinesReadBack) {
@@ -458,7 +441,7 @@ TEST_F(ConfigManagerTest, ReplacesTheFileKeepingModeAndLinks) {
 	ASSERT_EQ(stat(_path.c_str(), &st), 0);
 	EXPECT_EQ(st.st_mode & 07777, 0600u);
 	EXPECT_EQ(_dir.readFile("pellmar.ini"), "[pellmar]\nk=2\n\n");
-	EXPECT_EQ(fileCount(_dir.path()), 2);
+	EXPECT_EQ(countFiles(_dir.path()), 2);
 }
 
 TEST_F(ConfigManagerTest, FailedWriteWarnsAndKeepsNoTemporary) {
@@ -470,7 +453,7 @@ TEST_F(ConfigManagerTest, FailedWriteWarnsAndKeepsNoTemporary) {
 	_cm.flushToDisk();
 	std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_NE(err.find("WARNING: Unable to write configuration file: " + _path + "!\n"), std::string::npos) << err;
-	EXPECT_EQ(fileCount(_dir.path()), 1);
+	EXPECT_EQ(countFiles(_dir.path()), 1);
 	EXPECT_EQ(get("k"), "v");  // still in memory
 }
 
@@ -486,7 +469,7 @@ bool flushWithFullDisk(const std::string &path, const std::string &dir) {
 			return false;
 		cm.set("description", std::string(20000, 'd').c_str(), "monkey");
 		cm.flushToDisk();
-		oldKept = readWhole(path) == "[pellmar]\nold=1\n" && fileCount(dir) == 1;
+		oldKept = readWholeFile(path) == "[pellmar]\nold=1\n" && countFiles(dir) == 1;
 	}
 	return oldKept;
 }
@@ -546,10 +529,6 @@ TEST_F(ConfigManagerDeathTest, BadValuesAndDomainsStop) {
 	            "^Removing key 'k' from non-existent domain 'nothere'!\n$");
 }
 
-bool endedCleanly(int status) {
-	return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
-}
-
 // Loads the file; what it writes must load again, and from then on come out the same.
 // (The first writing can still lose bare headers: a domain whose values are all empty
 // is written as a header alone, which reads back as an empty domain.)
@@ -560,7 +539,7 @@ void loadFlushLoad(const std::string &path) {
 		ConfigManager cm;
 		cm.loadConfigFile(path.c_str());
 		cm.flushToDisk();
-		text = readWhole(path);
+		text = readWholeFile(path);
 	}
 	bool same = written[1] == written[2];
 	fprintf(stderr, same ? "loaded\n" : "differs\n");

@@ -1,5 +1,6 @@
 // Log line formats, the debug level and the fatal path.
 #include "common/debug.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,7 @@
 
 namespace {
 
-struct LevelGuard {
-	int saved = gDebugLevel;
-	~LevelGuard() { gDebugLevel = saved; }
-};
+using TestSupport::DebugLevelGuard;
 
 TEST(Logging, WarningFormatAndReturn) {
 	testing::internal::CaptureStderr();
@@ -19,7 +17,7 @@ TEST(Logging, WarningFormatAndReturn) {
 }
 
 TEST(Logging, DebugLevels) {
-	LevelGuard guard;
+	DebugLevelGuard guard;
 	struct Case {
 		int level;
 		int messageLevel;
@@ -38,7 +36,7 @@ TEST(Logging, DebugLevels) {
 }
 
 TEST(Logging, PlainDebugAlwaysPrints) {
-	LevelGuard guard;
+	DebugLevelGuard guard;
 	gDebugLevel = -1;
 	testing::internal::CaptureStdout();
 	debug("always %s", "here");

@@ -3,6 +3,7 @@
 
 #include "common/debug.h"
 #include "support/recording_system.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,9 @@
 
 namespace {
 
-using TestSupport::recordingSystem;
+using TestSupport::DebugLevelGuard;
 
-struct LevelGuard {
-	int saved = gDebugLevel;
-	~LevelGuard() { gDebugLevel = saved; }
-};
+using TestSupport::recordingSystem;
 
 TEST(Mutex, OwnsOnePlatformMutex) {
 	TestSupport::RecordingSystem &rec = recordingSystem();
@@ -62,7 +60,7 @@ TEST(Mutex, AnotherThreadWaitsUntilTheLockIsReleased) {
 
 TEST(StackLock, NamedLocksLogAtLevelSix) {
 	recordingSystem();
-	LevelGuard guard;
+	DebugLevelGuard guard;
 	Common::Mutex mutex;
 	struct Case {
 		int level;

@@ -15,10 +15,7 @@ namespace {
 using ConsoleTest::OverlayReader;
 using GuiTest::GuiFixture;
 
-enum {
-	kReturn = 13, kBackspace = 8, kTab = 9, kEscape = 27, kDelete = 127,
-	kUp = 273, kDown = 274, kRight = 275, kLeft = 276, kHome = 278, kEnd = 279, kPageUp = 280, kPageDown = 281
-};
+using namespace GuiTest::Keys;
 const int kShift = OSystem::kKeyFlagShift;
 const int kCtrl = OSystem::kKeyFlagCtrl;
 

@@ -9,7 +9,7 @@ using GUI::EditTextWidget;
 using GuiTest::GuiFixture;
 using GuiTest::ScriptedDialog;
 
-enum { kBackspace = 8, kReturn = 13, kEscape = 27, kDelete = 127, kRight = 275, kLeft = 276, kHome = 278, kEnd = 279 };
+using namespace GuiTest::Keys;
 
 class EditTextTest : public GuiFixture {
 protected:

@@ -16,6 +16,14 @@
 
 namespace GuiTest {
 
+// Key codes the GUI tests press.
+namespace Keys {
+enum {
+	kBackspace = 8, kTab = 9, kEnter = 10, kReturn = 13, kEscape = 27, kDelete = 127,
+	kUp = 273, kDown = 274, kRight = 275, kLeft = 276, kHome = 278, kEnd = 279, kPageUp = 280, kPageDown = 281
+};
+} // End of namespace Keys
+
 // A dialog whose idle ticks run a test's script; every event it gets is logged before
 // the base class handles it. It closes by itself after 2000 ticks so that a broken test
 // cannot hang.

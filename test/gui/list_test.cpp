@@ -13,7 +13,7 @@ using GUI::ListWidget;
 using GuiTest::GuiFixture;
 using GuiTest::ScriptedDialog;
 
-enum { kReturn = 13, kEnter = 10, kEscape = 27, kUp = 273, kDown = 274, kHome = 278, kEnd = 279, kPageUp = 280, kPageDown = 281 };
+using namespace GuiTest::Keys;
 
 Common::StringList makeList(std::initializer_list<const char *> entries) {
 	Common::StringList list;

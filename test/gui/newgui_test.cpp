@@ -3,6 +3,7 @@
 #include "gui/newgui.h"
 
 #include "gui_fixture.h"
+#include "launcher_support.h"
 
 #include <cstdlib>
 
@@ -10,15 +11,9 @@ namespace {
 
 using GuiTest::GuiFixture;
 using GuiTest::ScriptedDialog;
+using LauncherTest::mouseEvent;
 
 class NewGuiTest : public GuiFixture {};
-
-OSystem::Event mouseEvent(int type, int x, int y) {
-	OSystem::Event e;
-	e.type = type;
-	e.mouse = Common::Point((int16)x, (int16)y);
-	return e;
-}
 
 OSystem::Event keyEvent(int type, int keycode, int ascii) {
 	OSystem::Event e;

@@ -17,7 +17,7 @@ using namespace QueenTest;
 
 namespace {
 
-enum { kGuard = 3 };
+enum { kGuardObject = 3 };
 
 // What the panel shows of the options at one moment.
 struct Layout {
@@ -34,7 +34,7 @@ protected:
 	void make(const char *version, const Dog &d) {
 		harness.reset();
 		World w = smallWorld();
-		w.objects[kGuard - 1][6] = 0x200; // one can talk to the guard
+		w.objects[kGuardObject - 1][6] = 0x200; // one can talk to the guard
 		std::map<std::string, std::string> e = smallWorldEntries(w, version);
 		e["TEST.DOG"] = makeDog(d);
 		folder.reset(new GameFolder(e, version));
@@ -91,7 +91,7 @@ protected:
 				answers[seen.size() - 1]();
 		};
 		char next[20] = "x";
-		logic()->startDialogue("test.dog", kGuard, next);
+		logic()->startDialogue("test.dog", kGuardObject, next);
 		platform.onIdle = nullptr;
 		return seen;
 	}

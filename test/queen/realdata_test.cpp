@@ -10,6 +10,7 @@
 #include "queen/resource.h"
 
 #include "queen_fixture.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ using namespace QueenTest;
 
 namespace {
 
+using TestSupport::be32;
+
 #define REQUIRE_REAL_DATA(dir)                                                                       \
 	const std::string dir = realDataDir();                                                           \
 	if (dir.empty())                                                                                 \
@@ -36,11 +39,6 @@ std::string readPrefix(const std::string &path, size_t n) {
 	f.read(&s[0], (std::streamsize)n);
 	s.resize((size_t)f.gcount());
 	return s;
-}
-
-uint32_t be32(const std::string &s, size_t o) {
-	return ((uint32_t)(uint8_t)s[o] << 24) | ((uint32_t)(uint8_t)s[o + 1] << 16) |
-	       ((uint32_t)(uint8_t)s[o + 2] << 8) | (uint32_t)(uint8_t)s[o + 3];
 }
 
 // The named entries of the real data file.

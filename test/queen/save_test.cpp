@@ -11,6 +11,7 @@
 #include "queen/sound.h"
 
 #include "queen_fixture.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@
 using namespace QueenTest;
 
 namespace {
+
+using TestSupport::be32;
 
 // An engine whose save-file manager a test may replace.
 class SaveEngine : public Queen::QueenEngine {
@@ -120,11 +123,6 @@ protected:
 	std::unique_ptr<GameFolder> folder;
 	std::unique_ptr<SaveEngine> engine;
 };
-
-uint32_t be32(const std::string &s, size_t o) {
-	return ((uint32_t)(uint8_t)s[o] << 24) | ((uint32_t)(uint8_t)s[o + 1] << 16) |
-	       ((uint32_t)(uint8_t)s[o + 2] << 8) | (uint32_t)(uint8_t)s[o + 3];
-}
 
 // The data blocks of two save files, compared with the first difference named; skip is
 // a range of data bytes left out.

@@ -18,7 +18,7 @@ namespace {
 
 using Audio::Mixer;
 
-const int kRate = 22050;
+const int kTrackRate = 22050;
 
 class AudioCDTest : public testing::Test {
 protected:
@@ -38,12 +38,12 @@ protected:
 
 	// A track of the given length: mono Ogg Vorbis, or MP3 when mp3 is set.
 	void makeTrack(int track, double seconds, bool mp3 = false) {
-		const std::vector<int16> source = SoundTest::makeSignal(kRate, 1, seconds);
+		const std::vector<int16> source = SoundTest::makeSignal(kTrackRate, 1, seconds);
 		const std::string name = _dir.file("track" + std::to_string(track) + (mp3 ? ".mp3" : ".ogg"));
 		if (mp3)
-			ASSERT_TRUE(SoundTest::encodeMp3(name, source, kRate, 1, 32));
+			ASSERT_TRUE(SoundTest::encodeMp3(name, source, kTrackRate, 1, 32));
 		else
-			ASSERT_TRUE(SoundTest::encodeOgg(name, source, kRate, 1));
+			ASSERT_TRUE(SoundTest::encodeOgg(name, source, kTrackRate, 1));
 	}
 
 	// Mixes one callback of frames and lets the manager update, as an engine frame does.
@@ -84,7 +84,7 @@ TEST_F(AudioCDTest, PlaysACompressedTrackOnceAsMusic) {
 	EXPECT_EQ(st.track, 5);
 	EXPECT_EQ(st.numLoops, 1);
 	const int sounding = runToEnd();
-	EXPECT_NEAR(sounding, kRate / 2, 200);
+	EXPECT_NEAR(sounding, kTrackRate / 2, 200);
 	EXPECT_FALSE(_cd->isPlaying());
 	// The drive was never asked.
 	for (const std::string &line : _sys->log)
@@ -94,7 +94,7 @@ TEST_F(AudioCDTest, PlaysACompressedTrackOnceAsMusic) {
 TEST_F(AudioCDTest, LoopCountsRestartTheTrack) {
 	makeTrack(5, 0.25);
 	_cd->play(5, 3, 0, 0);
-	EXPECT_NEAR(runToEnd(), 3 * kRate / 4, 600);
+	EXPECT_NEAR(runToEnd(), 3 * kTrackRate / 4, 600);
 
 	_cd->play(5, -1, 0, 0);
 	int total = 0;
@@ -118,21 +118,21 @@ TEST_F(AudioCDTest, StartAndDurationPickAStretch) {
 	// One second from the four-second mark, once.
 	_cd->play(5, 0, 300, 75);
 	EXPECT_TRUE(_cd->isPlaying());
-	EXPECT_NEAR(runToEnd(), kRate, 2100);
+	EXPECT_NEAR(runToEnd(), kTrackRate, 2100);
 }
 
 TEST_F(AudioCDTest, OggVorbisIsPreferredOverMp3) {
 	makeTrack(5, 0.25);
 	makeTrack(5, 1.0, true);
 	_cd->play(5, 1, 0, 0);
-	EXPECT_NEAR(runToEnd(), kRate / 4, 300);
+	EXPECT_NEAR(runToEnd(), kTrackRate / 4, 300);
 }
 
 TEST_F(AudioCDTest, Mp3TrackWhenThereIsNoOgg) {
 	makeTrack(6, 0.5, true);
 	_cd->play(6, 1, 0, 0);
 	EXPECT_TRUE(_cd->isPlaying());
-	EXPECT_NEAR(runToEnd(), kRate / 2, 2000);
+	EXPECT_NEAR(runToEnd(), kTrackRate / 2, 2000);
 }
 
 TEST_F(AudioCDTest, MissingTracksAndTrackZeroGoToTheDrive) {

@@ -9,14 +9,14 @@
 
 namespace {
 
-const int kRate = 22050;
+const int kChipRate = 22050;
 
 struct ChipDeleter {
 	void operator()(FmOplChip *chip) const { oplDestroy(chip); }
 };
 typedef std::unique_ptr<FmOplChip, ChipDeleter> ChipPtr;
 
-ChipPtr makeChip(int rate = kRate) {
+ChipPtr makeChip(int rate = kChipRate) {
 	return ChipPtr(createFmOplChip(rate));
 }
 
@@ -84,9 +84,9 @@ TEST(FmOplTest, SineHasTheDataSheetFrequency) {
 	ChipPtr chip = makeChip();
 	setupSine(chip.get(), 0);
 	playNote(chip.get(), 0, 0x244, 4);
-	std::vector<int16> out = render(chip.get(), kRate);
+	std::vector<int16> out = render(chip.get(), kChipRate);
 	int crossings = 0;
-	for (int i = 1; i < kRate; i++)
+	for (int i = 1; i < kChipRate; i++)
 		if (out[i - 1] < 0 && out[i] >= 0)
 			crossings++;
 	EXPECT_NEAR(440, crossings, 2);
@@ -98,9 +98,9 @@ TEST(FmOplTest, MultiplierDoublesThePitch) {
 	ChipPtr chip = makeChip();
 	setupSine(chip.get(), 0, 2);
 	playNote(chip.get(), 0, 0x244, 4);
-	std::vector<int16> out = render(chip.get(), kRate);
+	std::vector<int16> out = render(chip.get(), kChipRate);
 	int crossings = 0;
-	for (int i = 1; i < kRate; i++)
+	for (int i = 1; i < kChipRate; i++)
 		if (out[i - 1] < 0 && out[i] >= 0)
 			crossings++;
 	EXPECT_NEAR(880, crossings, 2);
@@ -191,13 +191,13 @@ TEST(FmOplTest, HeldSustainLastsUntilKeyOffThenReleases) {
 	oplWriteRegister(chip.get(), 0x63, 0xF4);   // decay to the sustain level
 	oplWriteRegister(chip.get(), 0x83, 0x3F);   // sustain level 3 (9 dB), fastest release
 	playNote(chip.get(), 0, 0x244, 4);
-	render(chip.get(), kRate);
-	int held = peak(render(chip.get(), kRate / 2));
+	render(chip.get(), kChipRate);
+	int held = peak(render(chip.get(), kChipRate / 2));
 	EXPECT_NEAR(8191 / 2.8, held, 200);   // 9 dB below full
-	EXPECT_EQ(held, peak(render(chip.get(), kRate / 2)));
+	EXPECT_EQ(held, peak(render(chip.get(), kChipRate / 2)));
 
 	oplWriteRegister(chip.get(), 0xB0, 0x12);   // key off, same pitch
-	render(chip.get(), kRate / 10);
+	render(chip.get(), kChipRate / 10);
 	EXPECT_EQ(0, peak(render(chip.get(), 1000)));
 }
 
@@ -209,7 +209,7 @@ TEST(FmOplTest, WithoutSustainHoldTheNoteDecaysAway) {
 	oplWriteRegister(chip.get(), 0x83, 0x0F);
 	playNote(chip.get(), 0, 0x244, 4);
 	EXPECT_GT(peak(render(chip.get(), 100)), 1000);
-	render(chip.get(), kRate);
+	render(chip.get(), kChipRate);
 	EXPECT_EQ(0, peak(render(chip.get(), 1000)));
 	EXPECT_EQ(4096 << 17, chip->channels[0].op[1].envCounter);
 }
@@ -256,12 +256,12 @@ TEST(FmOplTest, VibratoAndTremoloMoveTheSignal) {
 	oplWriteRegister(lfo.get(), 0xBD, 0xC0);   // deep AM and vibrato
 	playNote(plain.get(), 0, 0x244, 4);
 	playNote(lfo.get(), 0, 0x244, 4);
-	std::vector<int16> p = render(plain.get(), kRate);
-	std::vector<int16> l = render(lfo.get(), kRate);
+	std::vector<int16> p = render(plain.get(), kChipRate);
+	std::vector<int16> l = render(lfo.get(), kChipRate);
 	EXPECT_NE(p, l);
 	// Tremolo of 4.8 dB: the quietest 10 ms window peaks well below the loudest.
 	int lo = 1 << 20, hi = 0;
-	for (int w = 0; w + 220 <= kRate; w += 220) {
+	for (int w = 0; w + 220 <= kChipRate; w += 220) {
 		int m = 0;
 		for (int i = w; i < w + 220; i++)
 			m = std::max(m, std::abs((int)l[i]));

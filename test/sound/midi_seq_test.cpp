@@ -4,6 +4,7 @@
 
 #include "midi_fixtures.h"
 #include "support/temp_dir.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,9 @@
 
 namespace {
 
-using MidiTest::Bytes;
+using TestSupport::captureStderr;
 
-std::string captureStderr(const std::function<void()> &f) {
-	testing::internal::CaptureStderr();
-	f();
-	return testing::internal::GetCapturedStderr();
-}
+using MidiTest::Bytes;
 
 // A FIFO with its reading end open (without blocking), named by PELLMAR_MIDI.
 class SeqTest : public testing::Test {

@@ -2,6 +2,7 @@
 #include "sound/midiparser.h"
 
 #include "midi_fixtures.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <string>
 
 namespace {
+
+using TestSupport::captureStderr;
 
 using namespace MidiTest;
 
@@ -31,7 +34,7 @@ public:
 typedef Probe<MidiParser_SMF> SmfProbe;
 typedef Probe<MidiParser_XMIDI> XmidiProbe;
 
-const uint32 kRate = 10000;   // microseconds per onTimer call
+const uint32 kTimerPeriod = 10000;   // microseconds per onTimer call
 
 // A tempo meta event setting microseconds per quarter note.
 Track &tempo(Track &t, uint32 delta, uint32 usecPerQuarter) {
@@ -45,7 +48,7 @@ struct Player {
 	RecordingDriver driver;
 	std::unique_ptr<Parser> parser;
 
-	explicit Player(const Bytes &song, uint32 rate = kRate) : data(song), parser(new Parser()) {
+	explicit Player(const Bytes &song, uint32 rate = kTimerPeriod) : data(song), parser(new Parser()) {
 		parser->setMidiDriver(&driver);
 		parser->setTimerRate(rate);
 	}
@@ -69,12 +72,6 @@ struct Player {
 };
 typedef Player<SmfProbe> SmfPlayer;
 typedef Player<XmidiProbe> XmidiPlayer;
-
-std::string captureStderr(const std::function<void()> &f) {
-	testing::internal::CaptureStderr();
-	f();
-	return testing::internal::GetCapturedStderr();
-}
 
 // ---- The base parser ----
 
@@ -230,7 +227,7 @@ TEST(MidiParserTest, TheDriverMayDeleteTheParserAtTheEndOfTrack) {
 	RecordingDriver d;
 	MidiParser *parser = MidiParser::createSmfParser();
 	parser->setMidiDriver(&d);
-	parser->setTimerRate(kRate);
+	parser->setTimerRate(kTimerPeriod);
 	ASSERT_TRUE(parser->loadMusic(data.data(), (uint32)data.size()));
 	d.onMeta = [&](byte type) {
 		if (type == 0x2F) {
@@ -489,7 +486,7 @@ TEST(MidiParserSmfTest, GmfDataGetsItsEndWithoutWritingPastTheBuffer) {
 	RecordingDriver d;
 	SmfProbe p;
 	p.setMidiDriver(&d);
-	p.setTimerRate(kRate);
+	p.setTimerRate(kTimerPeriod);
 	ASSERT_TRUE(p.loadMusic(data.get(), (uint32)song.size()));
 	EXPECT_EQ(192u, p._ppqn);
 	EXPECT_EQ(0, memcmp(data.get(), song.data(), song.size()));
@@ -542,7 +539,7 @@ TEST(MidiParserSmfTest, LengthsPastTheTrackEndIt) {
 		RecordingDriver d;
 		MidiParser_SMF p;
 		p.setMidiDriver(&d);
-		p.setTimerRate(kRate);
+		p.setTimerRate(kTimerPeriod);
 		ASSERT_TRUE(p.loadMusic(data.get(), (uint32)song.size()));
 		for (int i = 0; i < 5; i++)
 			p.onTimer();
@@ -680,7 +677,7 @@ TEST(MidiParserXmidiTest, TruncatedEventChunkPlaysWhatIsThere) {
 	RecordingDriver d;
 	MidiParser_XMIDI p;
 	p.setMidiDriver(&d);
-	p.setTimerRate(kRate);
+	p.setTimerRate(kTimerPeriod);
 	captureStderr([&] { ASSERT_TRUE(p.loadMusic(buf.get(), (uint32)data.size())); });
 	for (int i = 0; i < 50; i++)
 		p.onTimer();

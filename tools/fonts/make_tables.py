@@ -127,12 +127,14 @@ def new_font(path, var, name, source_desc, font, maxwidth, height, ascent, first
         w = words16(cell_rows(font.glyph(code), ascent, height, maxwidth))
         bits.extend(w)
         entries.append((label(code), w))
+    # Tables named after the font: the fonts' files are compiled together in unity builds.
+    prefix = var[:-len("Desc")] if var.endswith("Desc") else var
     lines = header('"%s"' % name, source_desc, notice)
-    emit_table(lines, "uint16", "kBits", entries, "0x%04X")
+    emit_table(lines, "uint16", prefix + "Bits", entries, "0x%04X")
     have_offset = offset_of(firstchar) is not None
     if have_offset:
         offs = [offset_of(c) * height for c in range(firstchar, firstchar + size)]
-        lines.append("static const uint32 kOffsets[] = {")
+        lines.append("static const uint32 %sOffsets[] = {" % prefix)
         for i in range(0, size, 16):
             lines.append("\t" + ", ".join("%d" % o for o in offs[i:i + 16]) + ",")
         lines.append("};")
@@ -140,7 +142,7 @@ def new_font(path, var, name, source_desc, font, maxwidth, height, ascent, first
     have_width = width_of(firstchar) is not None
     if have_width:
         ws = [width_of(c) for c in range(firstchar, firstchar + size)]
-        lines.append("static const uint8 kWidths[] = {")
+        lines.append("static const uint8 %sWidths[] = {" % prefix)
         for i in range(0, size, 16):
             lines.append("\t" + ", ".join("%d" % w for w in ws[i:i + 16]) + ",")
         lines.append("};")
@@ -148,8 +150,8 @@ def new_font(path, var, name, source_desc, font, maxwidth, height, ascent, first
     lines += [
         "extern const FontDesc %s = {" % var,
         '\t"%s", %d, %d, %d, %d, %d,' % (name, maxwidth, height, ascent, firstchar, size),
-        "\tkBits, %s, %s, %d, %d" % ("kOffsets" if have_offset else "nullptr",
-                                    "kWidths" if have_width else "nullptr", defaultchar, len(bits)),
+        "\t%sBits, %s, %s, %d, %d" % (prefix, prefix + "Offsets" if have_offset else "nullptr",
+                                      prefix + "Widths" if have_width else "nullptr", defaultchar, len(bits)),
         "};",
         "",
         "} // End of namespace Graphics",

@@ -1,6 +1,7 @@
 // One MT-32 partial: sample generation, envelopes, LFO, filter and pair mixing.
 #include "sound/softsynth/mt32/partial.h"
 
+#include "sound/sample.h"
 #include "sound/softsynth/mt32/synth.h"
 
 #include <cmath>
@@ -31,14 +32,6 @@ static inline int32 clampSize(int64 size) {
 
 static inline int32 absInt(int32 v) {
 	return v < 0 ? -v : v;
-}
-
-static inline int16 saturate16(int32 v) {
-	if (v > 32767)
-		return 32767;
-	if (v < -32768)
-		return -32768;
-	return (int16)v;
 }
 
 Partial::Partial(Synthesizer *synth, int number) : age(0), alreadyOutputed(false), _synth(synth),
@@ -590,7 +583,7 @@ int16 *Partial::generateSamples(uint32 length) {
 		_waveFrac = frac & 0xFFFF;
 
 		int32 out = ((sample * _amp) >> 9) * *volumePtr >> 7;
-		_myBuffer[i] = saturate16(out);
+		_myBuffer[i] = Audio::clampSample(out);
 		for (int k = 0; k < 3; k++) {
 			if (_envs[k].envPos < kMaxEnvPos)
 				_envs[k].envPos++;
@@ -640,7 +633,7 @@ bool Partial::produceOutput(int16 *buffer, uint32 length) {
 	case 0:
 		for (uint32 i = 0; i < length; i++) {
 			int32 x = (first ? first[i] : 0) + (second ? second[i] : 0);
-			x = saturate16(x);
+			x = Audio::clampSample(x);
 			*out++ = (int16)((x * leftLevel) >> 16);
 			*out++ = (int16)((x * rightLevel) >> 16);
 		}

@@ -1,6 +1,7 @@
 // The MT-32 emulator's front end: set-up and ROMs, MIDI and SysEx input, rendering.
 #include "sound/softsynth/mt32/synth.h"
 
+#include "sound/sample.h"
 #include "sound/softsynth/mt32/reverb.h"
 #include "sound/softsynth/mt32/part.h"
 #include "sound/softsynth/mt32/partial.h"
@@ -56,14 +57,6 @@ static const MemRegion kMemRegions[] = {
 // The address as three 7-bit bytes, for messages.
 static uint32 sevenBitAddress(uint32 addr) {
 	return ((addr >> 14) & 0x7F) << 16 | ((addr >> 7) & 0x7F) << 8 | (addr & 0x7F);
-}
-
-static inline int16 saturate16(int32 v) {
-	if (v > 32767)
-		return 32767;
-	if (v < -32768)
-		return -32768;
-	return (int16)v;
 }
 
 static inline int16 floatToSample(float v) {
@@ -168,7 +161,7 @@ int16 Synthesizer::decodePCMWord(uint16 word) {
 
 void Synthesizer::mixBlock(int16 *stream, const int16 *block, uint32 samples, int32 masterVolume) {
 	for (uint32 i = 0; i < samples; i++)
-		stream[i] = saturate16(stream[i] + ((masterVolume * block[i]) >> 15));
+		stream[i] = Audio::clampSample(stream[i] + ((masterVolume * block[i]) >> 15));
 }
 
 bool Synthesizer::loadControlROM(const char *filename) {

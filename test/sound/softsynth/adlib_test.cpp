@@ -9,6 +9,7 @@
 #include "sound/midi_fixtures.h"
 #include "support/recording_system.h"
 #include "support/temp_dir.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,9 @@
 
 namespace {
 
-using namespace MidiTest;
+using TestSupport::captureStderr;
 
-std::string captureStderr(const std::function<void()> &f) {
-	testing::internal::CaptureStderr();
-	f();
-	return testing::internal::GetCapturedStderr();
-}
+using namespace MidiTest;
 
 class AdlibTest : public testing::Test {
 protected:

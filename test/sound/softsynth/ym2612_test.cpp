@@ -3,6 +3,7 @@
 
 #include "sound/mixer.h"
 #include "support/recording_system.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,9 @@
 
 namespace {
 
-const int kRate = 22050;
+using TestSupport::captureStderr;
 
-std::string captureStderr(const std::function<void()> &f) {
-	testing::internal::CaptureStderr();
-	f();
-	return testing::internal::GetCapturedStderr();
-}
+const int kRate = 22050;
 
 // Operator settings in the instrument record's slot order: operator 1 reads slot 0,
 // operator 2 slot 2, operator 3 slot 1, operator 4 slot 3.
