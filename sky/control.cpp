@@ -291,7 +291,7 @@ Control::Control(Common::SaveFileManager *saveFileMan, Screen *screen, Disk *dis
                  MusicBase *music, Logic *logic, Sound *sound, SkyCompact *compact, OSystem *system)
     : _selectedGame(0), _saveFileMan(saveFileMan), _skyCompact(compact), _skyScreen(screen), _skyDisk(disk),
       _skyMouse(mouse), _skyText(text), _skyMusic(music), _skyLogic(logic), _skySound(sound), _system(system),
-      _mouseX(0), _mouseY(0), _mouseClicked(false), _clickLatched(false), _keyPressed(0), _screenBuf(nullptr),
+      _mouseX(0), _mouseY(0), _mouseClicked(false), _clickLatched(false), _keyCount(0), _screenBuf(nullptr),
       _curButton(nullptr), _curButtonText(0), _saveListTop(0), _savedCharSet(0), _savedMouse(Mouse::kMouseNormal),
       _enteredTextWidth(0), _textSprite(nullptr), _text(nullptr), _panelOpen(false), _statusBar(nullptr) {
 	memset(_sprites, 0, sizeof(_sprites));
@@ -466,7 +466,7 @@ void Control::openControlPanel() {
 		_system->updateScreen();
 		_mouseClicked = false;
 		pumpEvents(50);
-		if (_keyPressed == 27) {
+		if (keyPumped(27)) {
 			quitPanel = true;
 			break;
 		}
@@ -563,14 +563,19 @@ void Control::buttonControl(ConResource *pButton) {
 
 void Control::pumpEvents(uint32 ms) {
 	const uint32 start = _system->getMillis();
-	_keyPressed = 0;
+	_keyCount = 0;
 	for (;;) {
 		OSystem::Event event;
 		while (_system->pollEvent(event)) {
 			switch (event.type) {
-			case OSystem::kEventKeyDown:
-				_keyPressed = event.kbd.keycode == 8 ? 8 : (uint8)event.kbd.ascii;
+			case OSystem::kEventKeyDown: {
+				// Keys typed faster than the pump runs all count; a function key's value is
+				// not a character, so F10 (291) is not "#".
+				const uint16 key = event.kbd.keycode == 8 ? 8 : event.kbd.ascii;
+				if (key && key < 256 && _keyCount < kMaxPumpedKeys)
+					_keys[_keyCount++] = (uint8)key;
 				break;
+			}
 			case OSystem::kEventMouseMove:
 				_mouseX = event.mouse.x;
 				_mouseY = event.mouse.y;
@@ -596,6 +601,13 @@ void Control::pumpEvents(uint32 ms) {
 			return;
 		_system->delayMillis(MIN<uint32>(ms - (now - start), 20));
 	}
+}
+
+bool Control::keyPumped(uint8 key) const {
+	for (uint32 i = 0; i < _keyCount; i++)
+		if (_keys[i] == key)
+			return true;
+	return false;
 }
 
 bool Control::takeClick() {
@@ -912,7 +924,7 @@ void Control::handleKeyPress(uint8 key, char *textBuf) {
 }
 
 uint16 Control::saveRestorePanel(bool allowSave) {
-	_keyPressed = 0;
+	_keyCount = 0;
 	buttonControl(nullptr);
 	_text->drawToScreen(true);
 	if (allowSave)
@@ -957,17 +969,21 @@ uint16 Control::saveRestorePanel(bool allowSave) {
 		_mouseClicked = false;
 		pumpEvents(50);
 
-		if (_keyPressed == 27) {
+		if (keyPumped(27)) {
 			clickRes = kCancelPressed;
 			break;
 		}
 		const bool clicked = takeClick();
 		ConResource *act = nullptr;
-		if (_keyPressed == 13 || _keyPressed == 15) {
-			act = lookList[0];
-		} else if (allowSave && _keyPressed) {
-			handleKeyPress(_keyPressed, names.data() + _selectedGame * kMaxTextLen);
-			refreshNames = true;
+		// Keys in the order typed; Enter acts on what was typed before it.
+		for (uint32 k = 0; k < _keyCount && !act; k++) {
+			const uint8 key = _keys[k];
+			if (key == 13 || key == 15) {
+				act = lookList[0];
+			} else if (allowSave) {
+				handleKeyPress(key, names.data() + _selectedGame * kMaxTextLen);
+				refreshNames = true;
+			}
 		}
 
 		bool haveButton = false;

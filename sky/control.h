@@ -243,7 +243,11 @@ private:
 	int _mouseX, _mouseY;
 	bool _mouseClicked;  // the left button is held
 	bool _clickLatched;  // a press came since the last look, even if already released
-	uint8 _keyPressed;
+	// Every key of the last pump, in order; function keys (values above 255) are left out.
+	enum { kMaxPumpedKeys = 32 };
+	uint8 _keys[kMaxPumpedKeys];
+	uint32 _keyCount;
+	bool keyPumped(uint8 key) const;
 
 	Sprite _sprites[11]; // files 60500-60509 and the built-in cross
 	byte *_screenBuf;

@@ -217,6 +217,8 @@ public:
 	void push(uint32 value);
 	uint32 pop();
 	uint32 stackDepth() const { return _stackCount; }
+	// How deeply scripts may nest before the game is stopped (data can loop for ever).
+	enum { kMaxScriptDepth = 48 };
 	void resetScriptVariables();
 
 	// Mcode number with three arguments; true: the script goes on.
@@ -279,6 +281,8 @@ private:
 	uint32 _moduleWords[kNumModules];
 	uint32 _stack[kStackSize];
 	uint8 _stackCount;
+	// Scripts running inside one another: mcodes run logic modes that run scripts again.
+	uint32 _scriptDepth;
 	Compact *_compact;
 	uint32 _objectList[kObjectListSize];
 	uint32 _currentSection;

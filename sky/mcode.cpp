@@ -541,22 +541,26 @@ bool Logic::fnUnhighlight(uint32 item, uint32, uint32) {
 }
 
 bool Logic::fnFaceId(uint32 otherId, uint32, uint32) {
+	// The answer goes to getToFlag, not dir: every script that asks then compares it with dir
+	// and calls fn_turn_to with it, so the turn is animated from the old direction.
 	Compact *c = current();
 	Compact *other = cpt(otherId);
 	int16 dx = (int16)(c->xCoord - other->xCoord);
+	uint16 dir;
 	if (dx < 0) {
-		c->dir = 3;
+		dir = 3;
 		dx = (int16)-dx;
 	} else {
-		c->dir = 2;
+		dir = 2;
 	}
 	const int16 dy = (int16)(c->yCoord - other->yCoord - other->mouseRelY - other->mouseSizeY);
 	if (dy < 0) {
 		if (-dy >= dx)
-			c->dir = 1;
+			dir = 1;
 	} else if (dy >= dx) {
-		c->dir = 0;
+		dir = 0;
 	}
+	c->getToFlag = dir;
 	return true;
 }
 

@@ -410,7 +410,7 @@ void Screen::drawSprite(const byte *spriteInfo, uint32 size, Compact *sprCompact
 	const uint32 frameStart = kDataFileHeaderSize + (sprCompact->frame & 63) * frameSize;
 	// The whole frame must lie inside the block it comes from.
 	if (frameStart > size || frameWidth * frameHeight > size - frameStart) {
-		warning("Screen::drawSprite: frame %d of a %d-byte sprite block is not there", sprCompact->frame & 63, (int)size);
+		warning("Screen::drawSprite: frame %d of compact %d (%d-byte sprite block) is not there", sprCompact->frame & 63, (int)_skyCompact->findIdByPointer(sprCompact), (int)size);
 		return;
 	}
 	const byte *source = spriteInfo + frameStart;

@@ -118,7 +118,24 @@ const uint16 *Logic::loadModule(uint16 module, uint32 *words) {
 	return _moduleList[module];
 }
 
+namespace {
+
+// Counts one level of script nesting for as long as it lives.
+struct ScriptNesting {
+	explicit ScriptNesting(uint32 &depth) : _depth(depth) { _depth++; }
+	~ScriptNesting() { _depth--; }
+	uint32 &_depth;
+};
+
+} // End of anonymous namespace
+
 uint16 Logic::script(uint16 scriptNo, uint16 offset) {
+	// A script whose mcode runs a logic mode that comes back to the same script never ends;
+	// stop it before the stack runs out.
+	if (_scriptDepth >= kMaxScriptDepth)
+		error("Compact %d: scripts nest more than %d deep (script %x)", (int)_skyCompact->findIdByPointer(_compact),
+		      (int)kMaxScriptDepth, scriptNo);
+	ScriptNesting nesting(_scriptDepth);
 	for (;;) {
 		debug(3, "Doing Script %x", ((uint32)offset << 16) | scriptNo);
 		const uint16 module = scriptNo >> 12;

@@ -113,6 +113,7 @@ const GameSettings kSkyGame = {"sky", "Beneath a Steel Sky", 0};
 const uint16 kResidentFiles[] = {49, 50, 73, 262};
 const uint16 kResidentFilesFull[] = {36, 263, 264, 265, 266, 267, 269, 271, 272};
 
+const uint16 kKeyValueF5 = 319;
 const uint32 kFastModeShort = 1; // 10 ms frames
 const uint32 kFastModeNoWait = 2;
 const int32 kTimerInterval = 20000; // microseconds: 50 ticks a second
@@ -194,13 +195,19 @@ void SkyEngine::formatErrorMessage(const char *in, char *out) {
 	}
 }
 
+void SkyEngine::loadFixedItem(uint16 nr) {
+	// The size is only known once the file is loaded: two steps, not two arguments of one call.
+	void *data = _skyDisk->loadFile(nr);
+	setItem(nr, data, _skyDisk->lastLoadSize());
+}
+
 void SkyEngine::loadFixedItems() {
 	for (uint16 nr : kResidentFiles)
-		setItem(nr, _skyDisk->loadFile(nr), _skyDisk->lastLoadSize());
+		loadFixedItem(nr);
 	if (isDemoVersion())
 		return;
 	for (uint16 nr : kResidentFilesFull)
-		setItem(nr, _skyDisk->loadFile(nr), _skyDisk->lastLoadSize());
+		loadFixedItem(nr);
 }
 
 void SkyEngine::selectLanguage() {
@@ -429,7 +436,7 @@ void SkyEngine::waitAndPoll(int32 amount) {
 			switch (event.type) {
 			case OSystem::kEventKeyDown:
 				_lastKeyFlags = event.kbd.flags;
-				_lastKey = (uint8)event.kbd.ascii;
+				_lastKey = event.kbd.ascii;
 				break;
 			case OSystem::kEventMouseMove:
 				if (!(_systemVars.flags & kFlagMouseLocked)) {
@@ -474,7 +481,8 @@ void SkyEngine::processKey() {
 		case '#':
 			_skyDebugger->attach();
 			break;
-		case 63: // F5 (its character value 319 keeps only its low byte) and '?'
+		case kKeyValueF5:
+		case '?':
 			_skyControl->openControlPanel();
 			break;
 		case 27:

@@ -76,9 +76,10 @@ private:
 	void initItemList();
 	void selectLanguage();
 	void loadFixedItems();
+	void loadFixedItem(uint16 nr);
 	static void onTimer(void *refCon);
 
-	uint8 _lastKey;
+	uint16 _lastKey; // the whole key value: function keys lie above 255
 	uint8 _lastKeyFlags;
 	bool _altIntro;
 	int32 _mouseX, _mouseY;

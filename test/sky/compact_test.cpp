@@ -2,7 +2,9 @@
 // synthetic file, damaged copies and the real release.
 #include "sky/compact.h"
 
+#include "common/endian.h"
 #include "common/file.h"
+#include "sky/disk.h"
 #include "sky/skydefs.h"
 #include "support/temp_dir.h"
 
@@ -13,7 +15,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <map>
 #include <numeric>
+#include <set>
 
 namespace {
 
@@ -144,6 +148,45 @@ TEST_F(CompactTest, ElementNumbers) {
 	// Size set 2 names no turn table.
 	EXPECT_DEATH(c->elementPointer(cpt, 402 + 44), "has no turn table");
 	EXPECT_DEATH(c->elementPointer(cpt, 690), "Offset 2B2 out of bounds of compact");
+}
+
+// Element numbers the game's scripts push and pop, with the field each one names.
+struct ScriptElement {
+	uint16 element;
+	const char *field;
+	uint16 Compact::*member;
+};
+const ScriptElement kScriptElements[] = {
+	{2, "status", &Compact::status},           {4, "sync", &Compact::sync},
+	{6, "screen", &Compact::screen},           {8, "place", &Compact::place},
+	{10, "getToTable", &Compact::getToTable},  {14, "xCoord", &Compact::xCoord},
+	{16, "yCoord", &Compact::yCoord},          {18, "frame", &Compact::frame},
+	{20, "cursorText", &Compact::cursorText},  {22, "mouseOn", &Compact::mouseOn},
+	{24, "mouseOff", &Compact::mouseOff},      {26, "mouseClick", &Compact::mouseClick},
+	{32, "mouseSizeX", &Compact::mouseSizeX},  {34, "mouseSizeY", &Compact::mouseSizeY},
+	{36, "actionScript", &Compact::actionScript}, {38, "upFlag", &Compact::upFlag},
+	{40, "downFlag", &Compact::downFlag},      {42, "getToFlag", &Compact::getToFlag},
+	{44, "flag", &Compact::flag},              {46, "mood", &Compact::mood},
+	{52, "frameOffset", &Compact::frameOffset}, {54, "mode", &Compact::mode},
+	{72, "dir", &Compact::dir},                {78, "leaving", &Compact::leaving},
+	{80, "atWatch", &Compact::atWatch},        {82, "atWas", &Compact::atWas},
+	{84, "alt", &Compact::alt},                {86, "request", &Compact::request},
+	{90, "speechColour", &Compact::speechColour}, {112, "megaSet", &Compact::megaSet},
+};
+// The two signed words of the hit box.
+const struct {
+	uint16 element;
+	const char *field;
+	int16 Compact::*member;
+} kSignedScriptElements[] = {{28, "mouseRelX", &Compact::mouseRelX}, {30, "mouseRelY", &Compact::mouseRelY}};
+
+TEST_F(CompactTest, ScriptElementsNameTheirFields) {
+	std::unique_ptr<SkyCompact> c(load(standard().build()));
+	Compact *cpt = c->fetchCpt(1);
+	for (const ScriptElement &e : kScriptElements)
+		EXPECT_EQ(c->elementPointer(cpt, e.element), &(cpt->*e.member)) << e.element << " " << e.field;
+	for (const auto &e : kSignedScriptElements)
+		EXPECT_EQ((void *)c->elementPointer(cpt, e.element), (void *)&(cpt->*e.member)) << e.element << " " << e.field;
 }
 
 TEST_F(CompactTest, ScriptSlotsSizeSetsAndTurnTables) {
@@ -319,6 +362,66 @@ TEST_F(RealCompactTest, LayoutOfTheRealFile) {
 	EXPECT_NE(c.fetchCpt(foster->megaSet0.walkUp), nullptr);
 	EXPECT_NE(c.fetchCpt(foster->megaSet0.turnTable), nullptr);
 	EXPECT_EQ(c.elementPointer(foster, 122), &foster->megaSet0.walkUp);
+}
+
+// Every element number that a script of the release pushes or pops is one the table above
+// names: a field the scripts reach is never read from a place no test looked at.
+TEST_F(RealCompactTest, ScriptsReachOnlyKnownFields) {
+	SKIP_WITHOUT_SKY_DATA(data);
+	Common::File::addDefaultDirectory(data.c_str());
+	std::set<uint16> known;
+	for (const ScriptElement &e : kScriptElements)
+		known.insert(e.element);
+	for (const auto &e : kSignedScriptElements)
+		known.insert(e.element);
+	// Operand words of the script commands 0-20 (14, the switch, has its own length).
+	const int kOperands[21] = {1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0, -1, 1, 1, 0, 1, 0, 0};
+	Sky::Disk disk(Common::String(data.c_str()));
+	std::map<uint16, int> reached;
+	int undecoded = 0, scripts = 0;
+	for (uint16 module = 0; module < 16; module++) {
+		if (!disk.hasFile((uint16)(60400 + module)))
+			continue;
+		byte *raw = disk.loadFile((uint16)(60400 + module));
+		ASSERT_NE(raw, nullptr);
+		const uint32 words = disk.lastLoadSize() / 2;
+		std::vector<uint16> w(words);
+		for (uint32 i = 0; i < words; i++)
+			w[i] = READ_LE_UINT16(raw + 2 * i);
+		free(raw);
+		ASSERT_GT(words, 0u);
+		// Scripts lie back to back from the start words of the module's table.
+		std::set<uint32> starts;
+		for (uint32 i = 0; i < w[0] && i < words; i++)
+			if (w[i])
+				starts.insert(w[i]);
+		for (auto it = starts.begin(); it != starts.end(); ++it) {
+			const uint32 end = std::next(it) == starts.end() ? words : *std::next(it);
+			scripts++;
+			for (uint32 pc = *it; pc < end;) {
+				const uint16 command = w[pc];
+				if (command > 20) {
+					undecoded++; // data between scripts, not code
+					break;
+				}
+				if (command == 14) {
+					ASSERT_LT(pc + 1, words);
+					pc += 3 + 2 * w[pc + 1];
+					continue;
+				}
+				if ((command == 15 || command == 16) && pc + 1 < words)
+					reached[w[pc + 1]]++;
+				pc += 1 + kOperands[command];
+			}
+		}
+	}
+	EXPECT_GT(reached.size(), 15u);
+	EXPECT_LT(undecoded * 50, scripts) << "the scripts decode in step";
+	for (const auto &r : reached)
+		EXPECT_TRUE(known.count(r.first)) << "scripts reach element " << r.first << " (" << r.second << " times)";
+	// The direction a script turns to after fn_face_id is element 42 (getToFlag).
+	EXPECT_GT(reached[42], 50);
+	EXPECT_GT(reached[72], 20);
 }
 
 TEST_F(RealCompactTest, EveryVersionHasResetData) {

@@ -340,6 +340,28 @@ TEST_F(ControlTest, EscapeAndTheExitButtonLeaveThePanel) {
 	EXPECT_EQ(world.mouse->currentCursor(), Sky::Mouse::kMouseBlank) << "the cursor the game had";
 }
 
+// A name typed at an ordinary pace keeps every letter, though several keys fall into one
+// 50 ms poll of the panel; a function key is no letter.
+TEST_F(ControlTest, EveryTypedKeyReachesTheSaveName) {
+	build();
+	timed.at(0, OSystem::kEventMouseMove, 125, 55); // the "Save game" button
+	timed.at(100, OSystem::kEventLButtonDown, 125, 55);
+	timed.at(110, OSystem::kEventLButtonUp, 125, 55);
+	const std::string typed = "Ledge after door";
+	uint32 when = 600;
+	for (char ch : typed) {
+		timed.at(when, OSystem::kEventKeyDown, 0, 0, (uint16)ch);
+		when += 20; // three or four keys in each poll
+	}
+	timed.at(when, OSystem::kEventKeyDown, 0, 0, 291); // F10
+	timed.at(when + 100, OSystem::kEventKeyDown, 0, 0, 13);
+	timed.at(when + 1500, OSystem::kEventKeyDown, 0, 0, 27);
+	control->openControlPanel();
+	ASSERT_TRUE(saves.files.count("SKY-QX.000"));
+	ASSERT_TRUE(saves.files.count("SKY-QX.SAV"));
+	EXPECT_EQ(saves.files["SKY-QX.SAV"].substr(0, typed.size() + 1), typed + std::string(1, '\0'));
+}
+
 TEST_F(ControlTest, SwitchesAndSliders) {
 	build();
 	SkyEngine::_systemVars.flags |= Sky::kFlagAllowText;

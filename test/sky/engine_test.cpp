@@ -12,6 +12,7 @@
 #include "sky/adlibmusic.h"
 #include "sky/compact.h"
 #include "sky/control.h"
+#include "sky/debugger.h"
 #include "sky/disk.h"
 #include "sky/gmmusic.h"
 #include "sky/logic.h"
@@ -277,6 +278,12 @@ TEST_F(EngineFixture, RealDataKeysAndFrameTiming) {
 	engine->runFrame();
 	EXPECT_EQ(SkyEngine::_systemVars.paused, 0);
 	EXPECT_EQ(_system.palette[4 * 100], litColour);
+
+	// F10's key value is 291, whose low byte is '#': it does not open the debugger.
+	_system.pushKey(291, 291);
+	engine->runFrame();
+	engine->runFrame();
+	EXPECT_FALSE(engine->debugger()->isAttached());
 
 	// Quit ends the loop; run's end waits 1.5 s and a quit then changes nothing.
 	_system.pushMouse(OSystem::kEventQuit, 0, 0);

@@ -109,6 +109,16 @@ TEST_F(LogicTest, AnEndedLevelResumesTheOneBelowInTheSameCycle) {
 	EXPECT_EQ(c->flag, 2);
 }
 
+// A script whose animation ends at once comes straight back to itself through the logic
+// mode: the nesting is stopped with an error naming the compact, before the stack runs out.
+TEST_F(LogicTest, ScriptsThatComeBackToThemselvesAreStopped) {
+	const uint16 loops = add(seq({push(322), mcode(62, 1), exit()})); // fn_simple_mod
+	build({101});
+	world.setWords(322, {0x40, 0}); // a program without a frame
+	scripted(101, loops);
+	EXPECT_DEATH(world.logic->runCycle(), "Compact 101: scripts nest more than 48 deep");
+}
+
 TEST_F(LogicTest, ALevelZeroScriptThatEndsIsFatal) {
 	const uint16 ends = add(exit());
 	build({101});
@@ -556,17 +566,24 @@ TEST_F(LogicTest, LevelsRequestsAndSyncs) {
 	EXPECT_EQ(c->frame, 40);
 	EXPECT_EQ(c->dir, 3);
 
-	// fn_face_id.
+	// fn_face_id answers in getToFlag: the scripts compare it with dir and turn with
+	// fn_turn_to, so dir keeps the old direction until the turn. dy counts from the bottom
+	// of the other's hit box.
 	world.c(111)->xCoord = 300;
 	world.c(111)->yCoord = 200;
+	world.c(111)->mouseRelY = -10;
+	world.c(111)->mouseSizeY = 10;
 	struct Face {
 		uint16 x, y, dir;
-	} faces[] = {{250, 200, 3}, {350, 200, 2}, {300, 150, 1}, {300, 260, 0}};
+	} faces[] = {{250, 200, 3}, {350, 200, 2}, {300, 150, 1}, {300, 260, 0}, {290, 260, 0}, {200, 205, 3}};
 	for (const Face &f : faces) {
 		c->xCoord = f.x;
 		c->yCoord = f.y;
-		call(51, c, 111);
-		EXPECT_EQ(c->dir, f.dir) << f.x << "," << f.y;
+		c->dir = 4;
+		c->getToFlag = 11072; // a stand frame left by a conversation
+		EXPECT_TRUE(call(51, c, 111));
+		EXPECT_EQ(c->getToFlag, f.dir) << f.x << "," << f.y;
+		EXPECT_EQ(c->dir, 4) << f.x << "," << f.y;
 	}
 }
 
