@@ -1,0 +1,310 @@
+// Broken Sword 1: the least of the parts that are not built yet (text sprites, pointer, menus,
+// routes, sound, music, control panel, cut-scenes), so that the game runs without them.
+#include "sword1/animation.h"
+#include "sword1/control.h"
+#include "sword1/logic.h"
+#include "sword1/menu.h"
+#include "sword1/mouse.h"
+#include "sword1/music.h"
+#include "sword1/objectman.h"
+#include "sword1/router.h"
+#include "sword1/sound.h"
+#include "sword1/sword1.h"
+#include "sword1/text.h"
+
+namespace Sword1 {
+
+// ---- text sprites: the text objects are taken, no sprite is made ----
+
+Text::Text(ObjectMan *objMan, ResMan *resMan, bool czech) : _objMan(objMan), _resMan(resMan) {
+	(void)czech;
+}
+
+Text::~Text() {
+}
+
+uint32 Text::lowTextManager(const uint8 *text, int32 width, uint8 pen) {
+	(void)text;
+	(void)width;
+	(void)pen;
+	uint32 slot = 0;
+	while (slot < kMaxTextObs - 1 && _objMan->fetchObject(kTextSection << 16 | slot)->get(kObjStatus))
+		slot++;
+	_objMan->fetchObject(kTextSection << 16 | slot)->set(kObjStatus, kStatusForeground);
+	return kTextSection << 16 | slot;
+}
+
+byte *Text::giveSpriteData(uint32 textTarget) {
+	(void)textTarget;
+	return nullptr;
+}
+
+void Text::releaseText(uint32 id) {
+	(void)id;
+}
+
+// ---- pointer: no image, no hit test ----
+
+Mouse::Mouse(OSystem *system, ResMan *resMan, ObjectMan *objMan)
+    : _system(system), _resMan(resMan), _objMan(objMan), _logic(nullptr), _menu(nullptr), _mouseX(0), _mouseY(0) {
+}
+
+Mouse::~Mouse() {
+}
+
+void Mouse::useLogicAndMenu(Logic *logic, Menu *menu) {
+	_logic = logic;
+	_menu = menu;
+}
+
+void Mouse::initialize() {
+	Logic::_scriptVars[MOUSE_MODE] = 0;
+}
+
+void Mouse::addToList(uint32 id, Object *compact) {
+	(void)id;
+	(void)compact;
+}
+
+void Mouse::engine(uint16 x, uint16 y, uint16 buttons) {
+	(void)buttons;
+	_mouseX = x;
+	_mouseY = y;
+}
+
+void Mouse::animate() {
+}
+
+void Mouse::setPointer(uint32 resourceId) {
+	(void)resourceId;
+}
+
+void Mouse::setLuggage(uint32 resourceId) {
+	(void)resourceId;
+}
+
+void Mouse::controlPanel(bool on) {
+	(void)on;
+}
+
+uint16 Mouse::buttonEvents() const {
+	return 0;
+}
+
+void Mouse::giveCoords(int16 *x, int16 *y) const {
+	*x = (int16)_mouseX;
+	*y = (int16)_mouseY;
+}
+
+void Mouse::fnNoHuman() {
+	if (!(Logic::_scriptVars[MOUSE_MODE] & 2))
+		Logic::_scriptVars[MOUSE_MODE] = 0;
+}
+
+void Mouse::fnAddHuman() {
+	if (!(Logic::_scriptVars[MOUSE_MODE] & 2)) {
+		Logic::_scriptVars[MOUSE_MODE] = 1;
+		Logic::_scriptVars[HOVER_OBJECT] = 0;
+	}
+}
+
+void Mouse::fnBlankMouse() {
+}
+
+void Mouse::fnNormalMouse() {
+}
+
+void Mouse::fnLockMouse() {
+	Logic::_scriptVars[MOUSE_MODE] |= 2;
+}
+
+void Mouse::fnUnlockMouse() {
+	Logic::_scriptVars[MOUSE_MODE] &= 1;
+}
+
+// ---- menus: no bars ----
+
+Menu::Menu(Screen *screen, Mouse *mouse) : _screen(screen), _mouse(mouse) {
+}
+
+Menu::~Menu() {
+}
+
+void Menu::refresh(uint8 bar) {
+	(void)bar;
+}
+
+void Menu::openObjectBar() {
+}
+
+void Menu::closeObjectBar() {
+}
+
+void Menu::releaseObjectBar() {
+}
+
+void Menu::openChooser(Object *compact) {
+	compact->set(kObjLogic, kLogicChoose);
+}
+
+void Menu::closeChooser() {
+}
+
+void Menu::addSubject(uint32 subject) {
+	(void)subject;
+}
+
+void Menu::checkObjectBar() {
+}
+
+bool Menu::chooserLogic(Object *compact) {
+	(void)compact;
+	return false;
+}
+
+// ---- router: no routes ----
+
+Router::Router(ObjectMan *objMan, ResMan *resMan) : _objMan(objMan), _resMan(resMan) {
+}
+
+int Router::FindRoute(uint32 id, Object *mega, int32 x, int32 y, int32 dir) {
+	(void)id;
+	(void)mega;
+	(void)x;
+	(void)y;
+	(void)dir;
+	return 0;
+}
+
+int Router::DirectionTo(int32 x1, int32 y1, int32 x2, int32 y2) {
+	(void)x1;
+	(void)y1;
+	(void)x2;
+	(void)y2;
+	return 0;
+}
+
+void Router::setPlayerTarget(int32 x, int32 y, int32 dir, int32 stance) {
+	(void)x;
+	(void)y;
+	(void)dir;
+	(void)stance;
+}
+
+void Router::resetPlayerTarget() {
+}
+
+// ---- sound: silent ----
+
+Sound::Sound(const char *name, Audio::Mixer *mixer, ResMan *resMan)
+    : effectVolLeft(192), effectVolRight(192), speechVolLeft(192), speechVolRight(192), _mixer(mixer), _resMan(resMan) {
+	(void)name;
+}
+
+Sound::~Sound() {
+}
+
+int Sound::queueFx(uint32 fxNo) {
+	(void)fxNo;
+	return 0;
+}
+
+void Sound::processFxQueue() {
+}
+
+void Sound::stopFx(int32 fxNo) {
+	(void)fxNo;
+}
+
+void Sound::leaveScreen() {
+}
+
+void Sound::enterScreen(uint32 screen) {
+	(void)screen;
+}
+
+bool Sound::startSpeech(uint16 section, uint16 line) {
+	(void)section;
+	(void)line;
+	return false;
+}
+
+bool Sound::isSpeechFinished() {
+	return true;
+}
+
+bool Sound::isVoiceLoud() {
+	return false;
+}
+
+void Sound::haltSpeech() {
+}
+
+void Sound::closeSpeechFile() {
+}
+
+// ---- music: silent ----
+
+Music::Music(Audio::Mixer *mixer) : _mixer(mixer), _volumeL(192), _volumeR(192) {
+}
+
+Music::~Music() {
+}
+
+void Music::startMusic(int32 tune, int32 loop) {
+	(void)tune;
+	(void)loop;
+}
+
+void Music::fadeDown() {
+}
+
+void Music::setVolume(uint8 left, uint8 right) {
+	_volumeL = left;
+	_volumeR = right;
+}
+
+void Music::giveVolume(uint8 *left, uint8 *right) {
+	*left = _volumeL;
+	*right = _volumeR;
+}
+
+// ---- control panel: closes at once, no saved games ----
+
+Control::Control(Common::SaveFileManager *saveFileMan, ResMan *resMan, ObjectMan *objMan, OSystem *system, Mouse *mouse,
+                 Sound *sound, Music *music)
+    : _saveFileMan(saveFileMan), _resMan(resMan), _objMan(objMan), _system(system), _mouse(mouse), _sound(sound),
+      _music(music) {
+}
+
+Control::~Control() {
+}
+
+uint8 Control::showPanel() {
+	SwordEngine::_systemVars.panelMode = kPanelNormal;
+	return 0;
+}
+
+void Control::requestCd() {
+}
+
+bool Control::haveSavedGames() {
+	return false;
+}
+
+void Control::applyRestore() {
+}
+
+// ---- cut-scenes: every sequence is skipped ----
+
+MoviePlayer::MoviePlayer(Screen *screen, Audio::Mixer *mixer, OSystem *system) : _screen(screen), _mixer(mixer), _system(system) {
+}
+
+MoviePlayer::~MoviePlayer() {
+}
+
+void MoviePlayer::play(uint32 sequenceId) {
+	(void)sequenceId;
+}
+
+} // End of namespace Sword1
