@@ -58,9 +58,10 @@ const char kMultiCdHint[] = "\n\nIf you are running from CD, please ensure you h
 } // End of anonymous namespace
 
 ResMan::ResMan(const char *fileName)
-    : _prj_noClu(0), _prj_clu(nullptr), _memMan(new MemMan()), _openCluStart(nullptr), _openCluEnd(nullptr), _openClus(0) {
+    : _prj_noClu(0), _prj_clu(nullptr), _memMan(nullptr), _openCluStart(nullptr), _openCluEnd(nullptr), _openClus(0) {
 	memcpy(_panelIdRemap, kPanelIdRemapInit, sizeof(_panelIdRemap));
 	loadCluDescript(fileName);
+	_memMan = new MemMan();
 }
 
 ResMan::~ResMan() {
@@ -93,49 +94,80 @@ void ResMan::loadCluDescript(const char *fileName) {
 		error("%s: can't read its %u bytes", fileName, size);
 	file.close();
 
+	// The whole description is checked before anything is kept, so that a damaged one
+	// leaves nothing behind.
+	{
+		Common::ByteReader r(bytes.data(), (uint32)bytes.size());
+		const uint32 noClu = r.u32le();
+		if (r.failed() || noClu > r.remaining() / 4)
+			error("%s: cluster count %u past the file's end", fileName, noClu);
+		std::vector<uint32> cluPresent(noClu);
+		for (uint32 c = 0; c < noClu; c++)
+			cluPresent[c] = r.u32le();
+		for (uint32 c = 0; c < noClu; c++) {
+			if (!cluPresent[c])
+				continue;
+			char label[33];
+			r.bytes(label, 32);
+			label[32] = 0;
+			const uint32 noGrps = r.u32le();
+			if (r.failed() || noGrps > r.remaining() / 4)
+				error("%s: cluster %u: group count %u past the file's end", fileName, c + 1, noGrps);
+			if (strchr(label, '/') || strchr(label, '\\'))
+				error("%s: cluster %u: the file name \"%s\" is not a plain name", fileName, c + 1, label);
+			std::vector<uint32> grpPresent(noGrps);
+			for (uint32 g = 0; g < noGrps; g++)
+				grpPresent[g] = r.u32le();
+			for (uint32 g = 0; g < noGrps; g++) {
+				if (!grpPresent[g])
+					continue;
+				const uint32 noRes = r.u32le();
+				if (r.failed() || noRes > r.remaining() / 4)
+					error("%s: cluster %u, group %u: resource count %u past the file's end", fileName, c + 1, g, noRes);
+				uint32 present = 0;
+				for (uint32 i = 0; i < noRes; i++)
+					present += r.u32le() ? 1 : 0;
+				r.skip(8 * present);
+				if (r.failed())
+					error("%s: cluster %u, group %u: resource table past the file's end", fileName, c + 1, g);
+			}
+		}
+		if (r.failed())
+			error("%s: truncated at offset %u of %u", fileName, r.offset(), r.size());
+	}
+
 	Common::ByteReader r(bytes.data(), (uint32)bytes.size());
 	_prj_noClu = r.u32le();
-	if (r.failed() || _prj_noClu > r.remaining() / 4)
-		error("%s: cluster count %u past the file's end", fileName, _prj_noClu);
 	_prj_clu = new ClusterEntry[_prj_noClu];
 	memset(_prj_clu, 0, sizeof(ClusterEntry) * _prj_noClu);
 	std::vector<uint32> cluPresent(_prj_noClu);
 	for (uint32 c = 0; c < _prj_noClu; c++)
 		cluPresent[c] = r.u32le();
-
 	for (uint32 c = 0; c < _prj_noClu; c++) {
 		if (!cluPresent[c])
 			continue;
 		ClusterEntry &clu = _prj_clu[c];
 		r.bytes(clu.label, 32);
 		clu.label[32] = 0;
-		const uint32 noGrps = r.u32le();
-		if (r.failed() || noGrps > r.remaining() / 4)
-			error("%s: cluster %u: group count %u past the file's end", fileName, c + 1, noGrps);
-		if (strchr(clu.label, '/') || strchr(clu.label, '\\'))
-			error("%s: cluster %u: the file name \"%s\" is not a plain name", fileName, c + 1, clu.label);
-		clu.noGrps = noGrps;
-		clu.grp = new GroupEntry[noGrps];
-		memset(clu.grp, 0, sizeof(GroupEntry) * noGrps);
-		std::vector<uint32> grpPresent(noGrps);
-		for (uint32 g = 0; g < noGrps; g++)
+		clu.noGrps = r.u32le();
+		clu.grp = new GroupEntry[clu.noGrps];
+		memset(clu.grp, 0, sizeof(GroupEntry) * clu.noGrps);
+		std::vector<uint32> grpPresent(clu.noGrps);
+		for (uint32 g = 0; g < clu.noGrps; g++)
 			grpPresent[g] = r.u32le();
-		for (uint32 g = 0; g < noGrps; g++) {
+		for (uint32 g = 0; g < clu.noGrps; g++) {
 			if (!grpPresent[g])
 				continue;
 			GroupEntry &grp = clu.grp[g];
-			const uint32 noRes = r.u32le();
-			if (r.failed() || noRes > r.remaining() / 4)
-				error("%s: cluster %u, group %u: resource count %u past the file's end", fileName, c + 1, g, noRes);
-			grp.noRes = noRes;
-			grp.resHandle = new ResourceHandle[noRes];
-			grp.offset = new uint32[noRes];
-			grp.length = new uint32[noRes];
-			std::vector<uint32> resPresent(noRes);
-			for (uint32 i = 0; i < noRes; i++)
+			grp.noRes = r.u32le();
+			grp.resHandle = new ResourceHandle[grp.noRes];
+			grp.offset = new uint32[grp.noRes];
+			grp.length = new uint32[grp.noRes];
+			std::vector<uint32> resPresent(grp.noRes);
+			for (uint32 i = 0; i < grp.noRes; i++)
 				resPresent[i] = r.u32le();
-			for (uint32 i = 0; i < noRes; i++) {
-				_memMan->clearHandle(&grp.resHandle[i]);
+			for (uint32 i = 0; i < grp.noRes; i++) {
+				memset(&grp.resHandle[i], 0, sizeof(ResourceHandle));
 				if (resPresent[i]) {
 					grp.offset[i] = r.u32le();
 					grp.length[i] = r.u32le();
@@ -144,12 +176,8 @@ void ResMan::loadCluDescript(const char *fileName) {
 					grp.length[i] = 0;
 				}
 			}
-			if (r.failed())
-				error("%s: cluster %u, group %u: resource table past the file's end", fileName, c + 1, g);
 		}
 	}
-	if (r.failed())
-		error("%s: truncated at offset %u of %u", fileName, r.offset(), r.size());
 
 	if (_prj_noClu >= 4 && _prj_clu[3].noGrps >= 6 && _prj_clu[3].grp[5].noRes == kPanelIdRemapSize)
 		for (int i = 0; i < kPanelIdRemapSize; i++)

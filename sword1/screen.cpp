@@ -236,11 +236,11 @@ void Screen::enterRoom(uint16 room) {
 			continue;
 		const byte *data = _resMan->resOpenAndFetch(info.parallax[i]);
 		const uint32 size = ResMan::resSize(data);
-		const uint16 sizeX = size >= kParallaxLines ? READ_LE_UINT16(data + 16) : 0;
-		const uint16 sizeY = size >= kParallaxLines ? READ_LE_UINT16(data + 18) : 0;
+		uint16 sizeX, sizeY;
+		const bool valid = parallaxValid(data, size, &sizeX, &sizeY);
 		if (sizeX < 640 || sizeY < 400)
 			error("room %d: parallax %08X is %ux%u, smaller than 640x400", room, info.parallax[i], sizeX, sizeY);
-		if ((size - kParallaxLines) / 4 < sizeY)
+		if (!valid)
 			error("room %d: parallax %08X: its %u line offsets run past its %u bytes", room, info.parallax[i], sizeY, size);
 		_parallaxData[i] = data;
 		_parallaxSize[i] = size;
@@ -752,42 +752,53 @@ void Screen::maskWithLayers(int32 x, int32 y, int32 w, int32 h) {
 		}
 }
 
+bool Screen::parallaxValid(const byte *data, uint32 size, uint16 *sizeX, uint16 *sizeY) {
+	*sizeX = size >= kParallaxLines ? READ_LE_UINT16(data + 16) : 0;
+	*sizeY = size >= kParallaxLines ? READ_LE_UINT16(data + 18) : 0;
+	return *sizeX >= 640 && *sizeY >= 400 && (size - kParallaxLines) / 4 >= *sizeY;
+}
+
 void Screen::renderParallax(const byte *data, uint32 size) {
 	const uint16 sizeX = READ_LE_UINT16(data + 16);
 	const uint16 sizeY = READ_LE_UINT16(data + 18);
 	const int32 scrollX = *var(SCROLL_X), scrollY = *var(SCROLL_Y);
 	const int32 left = scrollX < _shownScrollX ? scrollX : _shownScrollX;
 	const int32 top = scrollY < _shownScrollY ? scrollY : _shownScrollY;
-	int32 drawW = 640 + abs(scrollX - _shownScrollX);
-	int32 drawH = 400 + abs(scrollY - _shownScrollY);
-	if (left < 0 || top < 0)
-		return;
-	if (left + drawW > _roomWidth)
-		drawW = _roomWidth - left;
-	if (top + drawH > _roomHeight)
-		drawH = _roomHeight - top;
+	const int32 drawW = 640 + abs(scrollX - _shownScrollX);
+	const int32 drawH = 400 + abs(scrollY - _shownScrollY);
 	uint32 px = 0, py = 0;
 	if (_roomWidth != 640)
 		px = (uint32)((double)left * (sizeX - 640) / (_roomWidth - 640));
 	if (_roomHeight != 400)
 		py = (uint32)((double)top * (sizeY - 400) / (_roomHeight - 400));
+	drawParallax(data, size, _roomBuffer, _roomWidth, _roomHeight, left, top, drawW, drawH, px, py);
+}
 
+void Screen::drawParallax(const byte *data, uint32 size, byte *dest, uint16 destWidth, uint16 destHeight, int32 left,
+                          int32 top, int32 drawW, int32 drawH, uint32 px, uint32 py) {
+	const uint16 sizeY = READ_LE_UINT16(data + 18);
+	if (left < 0 || top < 0 || left >= destWidth || top >= destHeight)
+		return;
+	if (left + drawW > destWidth)
+		drawW = destWidth - left;
+	if (top + drawH > destHeight)
+		drawH = destHeight - top;
 	for (int32 l = 0; l < drawH; l++) {
 		// An image lower than the scrolled room ends there.
 		if (py + l >= sizeY)
 			break;
 		uint32 in = READ_LE_UINT32(data + kParallaxLines + 4 * (py + l));
-		byte *dest = _roomBuffer + (top + l) * _roomWidth + left;
+		byte *row = dest + (top + l) * destWidth + left;
 		uint32 col = 0; // image column
 		const uint32 end = px + (uint32)drawW;
-		while (col < end && in + 2 <= size) {
+		while (col < end && in < size && size - in >= 2) {
 			col += data[in++];
 			uint32 copy = data[in++];
 			if (copy > size - in)
 				copy = size - in;
 			for (uint32 i = 0; i < copy && col < end; i++, col++)
 				if (col >= px)
-					dest[col - px] = data[in + i];
+					row[col - px] = data[in + i];
 			in += copy;
 		}
 	}

@@ -72,6 +72,13 @@ public:
 	static bool shrinkSprite(const byte *src, uint16 width, uint16 height, uint32 scale, byte *dest, uint32 destLen,
 	                         uint16 *outWidth, uint16 *outHeight);
 
+	// A parallax image's head: at least 640 x 400 and a line table inside its size bytes.
+	static bool parallaxValid(const byte *data, uint32 size, uint16 *sizeX, uint16 *sizeY);
+	// Draws image lines py on into dest (destWidth x destHeight) at (left, top), drawW x drawH
+	// pixels, skipping px pixels of each line; lines past the image's last are left alone.
+	static void drawParallax(const byte *data, uint32 size, byte *dest, uint16 destWidth, uint16 destHeight, int32 left,
+	                         int32 top, int32 drawW, int32 drawH, uint32 px, uint32 py);
+
 	uint16 room() const { return _room; }
 	const byte *roomBuffer() const { return _roomBuffer; }
 	uint16 roomWidth() const { return _roomWidth; }
