@@ -13,6 +13,7 @@
 #include "sword1/screen.h"
 #include "sword1/sound.h"
 #include "sword1/sword1.h"
+#include "sword1/text.h"
 
 #include <benchmark/benchmark.h>
 
@@ -152,6 +153,18 @@ void BM_Sword1Frame(benchmark::State &state) {
 	                                                                     benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Sword1Frame)->Unit(benchmark::kMicrosecond);
+
+void BM_Sword1TextSprite(benchmark::State &state) {
+	BenchGame &g = benchGame();
+	Sword1::Text *text = g.logic->textMan();
+	const uint8_t line[] = "Nobody would come to a place like this without a good reason, George.";
+	for (auto _ : state) {
+		const uint32 id = text->lowTextManager(line, 300, 33);
+		text->releaseText(id);
+		g.objMan->fetchObject(id)->set(Sword1::kObjStatus, 0);
+	}
+}
+BENCHMARK(BM_Sword1TextSprite)->Unit(benchmark::kMicrosecond);
 
 Bytes benchPixels() {
 	Bytes p(200 * 200);

@@ -64,3 +64,14 @@ FuzzSeeds::Seeds scriptSeeds(const std::string &) {
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(sword1_script, scriptSeeds);
+
+namespace {
+
+FuzzSeeds::Seeds textSeeds(const std::string &) {
+	return {{"line", std::string("\x40") + "Hello there, this is a line of speech  with two blanks."},
+	        {"narrow", std::string("\x01") + "a bb ccc dddd"}};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(sword1_text, textSeeds);

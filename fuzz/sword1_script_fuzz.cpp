@@ -2,6 +2,7 @@
 // of a built game's room, each of its first scripts once.
 // Links with: pellmar_sword1 pellmar_testdata_sword1
 #include "fuzz_support.h"
+#include "sword1_fuzz.h"
 #include "common/system.h"
 #include "support/sword1/sword1_data.h"
 #include "sword1/logic.h"
@@ -22,12 +23,7 @@
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static const bool written = [] {
-		Sword1Data::standardGame().write(FuzzSupport::scratchDir(), Sword1Data::kFullGame);
-		Sword1::messageBoxHook = [](const char *) {};
-		return true;
-	}();
-	(void)written;
+	sword1FuzzGame();
 	if (size < 8 || size > 4096)
 		return 0;
 	Sword1::MemMan mem;

@@ -1,6 +1,5 @@
-// Broken Sword 1: the least of the parts that are not built yet (text sprites, pointer, menus,
-// routes, sound, music, control panel, cut-scenes), so that the game runs without them.
-#include "sword1/animation.h"
+// Broken Sword 1: the least of the parts that are not built yet (pointer, menus, routes, sound,
+// music, control panel), so that the game runs without them.
 #include "sword1/control.h"
 #include "sword1/logic.h"
 #include "sword1/menu.h"
@@ -10,38 +9,8 @@
 #include "sword1/router.h"
 #include "sword1/sound.h"
 #include "sword1/sword1.h"
-#include "sword1/text.h"
 
 namespace Sword1 {
-
-// ---- text sprites: the text objects are taken, no sprite is made ----
-
-Text::Text(ObjectMan *objMan, ResMan *resMan, bool czech) : _objMan(objMan), _resMan(resMan) {
-	(void)czech;
-}
-
-Text::~Text() {
-}
-
-uint32 Text::lowTextManager(const uint8 *text, int32 width, uint8 pen) {
-	(void)text;
-	(void)width;
-	(void)pen;
-	uint32 slot = 0;
-	while (slot < kMaxTextObs - 1 && _objMan->fetchObject(kTextSection << 16 | slot)->get(kObjStatus))
-		slot++;
-	_objMan->fetchObject(kTextSection << 16 | slot)->set(kObjStatus, kStatusForeground);
-	return kTextSection << 16 | slot;
-}
-
-byte *Text::giveSpriteData(uint32 textTarget) {
-	(void)textTarget;
-	return nullptr;
-}
-
-void Text::releaseText(uint32 id) {
-	(void)id;
-}
 
 // ---- pointer: no image, no hit test ----
 
@@ -293,18 +262,6 @@ bool Control::haveSavedGames() {
 }
 
 void Control::applyRestore() {
-}
-
-// ---- cut-scenes: every sequence is skipped ----
-
-MoviePlayer::MoviePlayer(Screen *screen, Audio::Mixer *mixer, OSystem *system) : _screen(screen), _mixer(mixer), _system(system) {
-}
-
-MoviePlayer::~MoviePlayer() {
-}
-
-void MoviePlayer::play(uint32 sequenceId) {
-	(void)sequenceId;
 }
 
 } // End of namespace Sword1

@@ -456,3 +456,21 @@ TEST(Sword1McodeTest, FacingAndHeights) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST(Sword1McodeTest, EverySequenceIsSkippedAtOnce) {
+	ScriptModule m;
+	m.script(0).end();
+	m.script(1).call("fnPlaySequence", {4}).call("fnPlaySequence", {-1}).call("fnPlaySequence", {123456})
+	    .push(1).popVar(600).label("w").call("fnQuit").skip("w");
+	LogicWorld w(m, {runs(1)});
+	// A movie file where the search looks: still nothing is opened or shown.
+	writeFile(w.world->dir.path() + "/video/intro.smk", Bytes(64, 1));
+	const int updates = w.world->system.updateCount;
+	w.cycles(1);
+	EXPECT_EQ(w.world->var(600), 1) << "the script went on in the same cycle";
+	EXPECT_EQ(w.world->system.updateCount, updates) << "nothing was shown";
+}
+
+} // End of anonymous namespace

@@ -141,6 +141,22 @@ Frame solidFrame(uint16_t w, uint16_t h, uint8_t colour, int16_t ox, int16_t oy)
 	return rawFrame(w, h, Bytes((size_t)w * h, colour), ox, oy);
 }
 
+Frame glyphFrame(uint16_t w, uint16_t h) {
+	Bytes pixels((size_t)w * h, 0);
+	for (int y = 0; y < h; y++)
+		for (int x = 0; x < w; x++)
+			pixels[y * w + x] = (x == 0 || x == w - 1 || y == 0 || y == h - 1) ? 200 : 193;
+	return rawFrame(w, h, pixels);
+}
+
+Bytes fontResource(int glyphs, uint16_t w, uint16_t h, uint16_t spaceWidth) {
+	std::vector<Frame> frames;
+	frames.push_back(rawFrame(spaceWidth, h, Bytes((size_t)spaceWidth * h, 0)));
+	for (int i = 1; i < glyphs; i++)
+		frames.push_back(glyphFrame(w, h));
+	return frameResource(frames);
+}
+
 Bytes frameBytes(const Frame &f) {
 	Bytes out(f.tag.begin(), f.tag.end());
 	out.resize(4, ' ');
@@ -593,6 +609,8 @@ GameFolder standardGame() {
 	for (int i = 0; i < 104; i++)
 		walk.push_back(solidFrame(8, 20, (uint8_t)(180 + i % 8)));
 	g.res.add(0x04080000, frameResource(walk));
+	g.res.add(id(4, 0, 0), fontResource(224));
+	g.res.add(id(4, 0, 4), fontResource(224));
 	// The always-open sections' object lists; section 149 holds the two text objects.
 	for (uint32_t r : {25u, 29u, 31u, 34u, 19u, 35u, 36u})
 		g.res.add(id(2, 1, r), objectList({}));

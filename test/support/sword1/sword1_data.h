@@ -46,6 +46,11 @@ Bytes frameResource(const std::vector<Frame> &frames);
 // A solid w x h frame of one colour.
 Frame solidFrame(uint16_t w, uint16_t h, uint8_t colour, int16_t ox = 0, int16_t oy = 0);
 
+// A game font: one glyph per code from 32, each w x h with letter pixels 193 framed by border
+// pixels 200; the blank (code 32) is spaceWidth wide and empty.
+Frame glyphFrame(uint16_t w, uint16_t h);
+Bytes fontResource(int glyphs, uint16_t w = 8, uint16_t h = 10, uint16_t spaceWidth = 10);
+
 // An object record: 85 words, and for a walking character the 600-entry route after it.
 struct ObjectRecord {
 	int32_t w[85] = {};
