@@ -166,6 +166,19 @@ void BM_Sword1TextSprite(benchmark::State &state) {
 }
 BENCHMARK(BM_Sword1TextSprite)->Unit(benchmark::kMicrosecond);
 
+void BM_Sword1ObjectBarFadeFrame(benchmark::State &state) {
+	BenchGame &g = benchGame();
+	for (auto _ : state) {
+		// Keep the bar fading: open it when closed, close it when open.
+		if (g.menu->objectBarState() == Sword1::kMenuClosed)
+			g.menu->openObjectBar();
+		else if (g.menu->objectBarState() == Sword1::kMenuOpen)
+			g.menu->closeObjectBar();
+		g.menu->refresh(Sword1::kMenuTop);
+	}
+}
+BENCHMARK(BM_Sword1ObjectBarFadeFrame)->Unit(benchmark::kMicrosecond);
+
 Bytes benchPixels() {
 	Bytes p(200 * 200);
 	for (size_t i = 0; i < p.size(); i++)

@@ -75,3 +75,14 @@ FuzzSeeds::Seeds textSeeds(const std::string &) {
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(sword1_text, textSeeds);
+
+namespace {
+
+FuzzSeeds::Seeds pointerSeeds(const std::string &) {
+	const Sword1Data::Bytes p = Sword1Data::pointerResource(3, 6, 5, 1, 1, 40);
+	return {{"pointer", std::string(p.begin(), p.end())}};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(sword1_pointer, pointerSeeds);

@@ -41,13 +41,38 @@ public:
 	void fnLockMouse();
 	void fnUnlockMouse();
 
+	static const int kMaxHitObjects = 30;
+	static const uint32 kNormalPointer = 0x04010000;
+	static const int kPointerCount = 17;
+
+	// The built image: frame count, width, height, hot spot, then the frames.
+	const byte *image() const { return _image; }
+	uint16 hitCount() const { return _numObjs; }
+
 private:
+	struct HitEntry {
+		uint32 id;
+		Object *compact;
+	};
+	// Builds the image of a pointer with its luggage; 0 for either means none.
+	void createPointer(uint32 pointerId, uint32 luggageId);
+	void runScript(Object *compact, int32 script);
+
 	OSystem *_system;
-	ResMan *_resMan;
-	ObjectMan *_objMan;
 	Logic *_logic;
 	Menu *_menu;
+	HitEntry _objList[kMaxHitObjects];
+	ResMan *_resMan;
+	ObjectMan *_objMan;
 	uint16 _mouseX, _mouseY;
+	uint32 _currentPtrId, _currentLuggageId, _frame;
+	byte *_image;
+	uint16 _numObjs;
+	uint16 _pending, _state;
+	int32 _getOff;
+	uint8 _inTopMenu, _inPanel;
+	// The pointer the panel replaced, for the whole engine.
+	static uint32 _savedPtrId;
 };
 
 } // End of namespace Sword1

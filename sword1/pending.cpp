@@ -1,9 +1,7 @@
-// Broken Sword 1: the least of the parts that are not built yet (pointer, menus, routes, sound,
-// music, control panel), so that the game runs without them.
+// Broken Sword 1: the least of the parts that are not built yet (routes, sound, music, control
+// panel), so that the game runs without them.
 #include "sword1/control.h"
 #include "sword1/logic.h"
-#include "sword1/menu.h"
-#include "sword1/mouse.h"
 #include "sword1/music.h"
 #include "sword1/objectman.h"
 #include "sword1/router.h"
@@ -11,125 +9,6 @@
 #include "sword1/sword1.h"
 
 namespace Sword1 {
-
-// ---- pointer: no image, no hit test ----
-
-Mouse::Mouse(OSystem *system, ResMan *resMan, ObjectMan *objMan)
-    : _system(system), _resMan(resMan), _objMan(objMan), _logic(nullptr), _menu(nullptr), _mouseX(0), _mouseY(0) {
-}
-
-Mouse::~Mouse() {
-}
-
-void Mouse::useLogicAndMenu(Logic *logic, Menu *menu) {
-	_logic = logic;
-	_menu = menu;
-}
-
-void Mouse::initialize() {
-	Logic::_scriptVars[MOUSE_MODE] = 0;
-}
-
-void Mouse::addToList(uint32 id, Object *compact) {
-	(void)id;
-	(void)compact;
-}
-
-void Mouse::engine(uint16 x, uint16 y, uint16 buttons) {
-	(void)buttons;
-	_mouseX = x;
-	_mouseY = y;
-}
-
-void Mouse::animate() {
-}
-
-void Mouse::setPointer(uint32 resourceId) {
-	(void)resourceId;
-}
-
-void Mouse::setLuggage(uint32 resourceId) {
-	(void)resourceId;
-}
-
-void Mouse::controlPanel(bool on) {
-	(void)on;
-}
-
-uint16 Mouse::buttonEvents() const {
-	return 0;
-}
-
-void Mouse::giveCoords(int16 *x, int16 *y) const {
-	*x = (int16)_mouseX;
-	*y = (int16)_mouseY;
-}
-
-void Mouse::fnNoHuman() {
-	if (!(Logic::_scriptVars[MOUSE_MODE] & 2))
-		Logic::_scriptVars[MOUSE_MODE] = 0;
-}
-
-void Mouse::fnAddHuman() {
-	if (!(Logic::_scriptVars[MOUSE_MODE] & 2)) {
-		Logic::_scriptVars[MOUSE_MODE] = 1;
-		Logic::_scriptVars[HOVER_OBJECT] = 0;
-	}
-}
-
-void Mouse::fnBlankMouse() {
-}
-
-void Mouse::fnNormalMouse() {
-}
-
-void Mouse::fnLockMouse() {
-	Logic::_scriptVars[MOUSE_MODE] |= 2;
-}
-
-void Mouse::fnUnlockMouse() {
-	Logic::_scriptVars[MOUSE_MODE] &= 1;
-}
-
-// ---- menus: no bars ----
-
-Menu::Menu(Screen *screen, Mouse *mouse) : _screen(screen), _mouse(mouse) {
-}
-
-Menu::~Menu() {
-}
-
-void Menu::refresh(uint8 bar) {
-	(void)bar;
-}
-
-void Menu::openObjectBar() {
-}
-
-void Menu::closeObjectBar() {
-}
-
-void Menu::releaseObjectBar() {
-}
-
-void Menu::openChooser(Object *compact) {
-	compact->set(kObjLogic, kLogicChoose);
-}
-
-void Menu::closeChooser() {
-}
-
-void Menu::addSubject(uint32 subject) {
-	(void)subject;
-}
-
-void Menu::checkObjectBar() {
-}
-
-bool Menu::chooserLogic(Object *compact) {
-	(void)compact;
-	return false;
-}
 
 // ---- router: no routes ----
 

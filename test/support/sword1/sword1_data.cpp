@@ -157,6 +157,21 @@ Bytes fontResource(int glyphs, uint16_t w, uint16_t h, uint16_t spaceWidth) {
 	return frameResource(frames);
 }
 
+Bytes pointerResource(uint16_t frames, uint16_t w, uint16_t h, uint16_t hotX, uint16_t hotY, uint8_t colour) {
+	Bytes out;
+	put16(out, frames);
+	put16(out, w);
+	put16(out, h);
+	put16(out, hotX);
+	put16(out, hotY);
+	out.resize(58, 0);
+	for (uint16_t f = 0; f < frames; f++)
+		for (uint16_t y = 0; y < h; y++)
+			for (uint16_t x = 0; x < w; x++)
+				out.push_back(x == 0 ? 0 : (uint8_t)(colour + f));
+	return out;
+}
+
 Bytes frameBytes(const Frame &f) {
 	Bytes out(f.tag.begin(), f.tag.end());
 	out.resize(4, ' ');
@@ -609,6 +624,9 @@ GameFolder standardGame() {
 	for (int i = 0; i < 104; i++)
 		walk.push_back(solidFrame(8, 20, (uint8_t)(180 + i % 8)));
 	g.res.add(0x04080000, frameResource(walk));
+	for (uint32_t p = 0; p < 17; p++)
+		g.res.add(id(4, 1, p), pointerResource(3, 8, 8, 1, 2, (uint8_t)(100 + 4 * p)));
+	g.res.add(id(4, 2, 0), pointerResource(1, 12, 10, 0, 0, 60));
 	g.res.add(id(4, 0, 0), fontResource(224));
 	g.res.add(id(4, 0, 4), fontResource(224));
 	// The always-open sections' object lists; section 149 holds the two text objects.

@@ -51,6 +51,10 @@ Frame solidFrame(uint16_t w, uint16_t h, uint8_t colour, int16_t ox = 0, int16_t
 Frame glyphFrame(uint16_t w, uint16_t h);
 Bytes fontResource(int glyphs, uint16_t w = 8, uint16_t h = 10, uint16_t spaceWidth = 10);
 
+// A pointer or luggage resource: a 58-byte head (frames, width, height, hot spot) and frames
+// of one colour each (colour + frame number), with a transparent first column.
+Bytes pointerResource(uint16_t frames, uint16_t w, uint16_t h, uint16_t hotX, uint16_t hotY, uint8_t colour);
+
 // An object record: 85 words, and for a walking character the 600-entry route after it.
 struct ObjectRecord {
 	int32_t w[85] = {};
