@@ -10,7 +10,7 @@
 
 namespace Sword1 {
 
-// ---- router: no routes ----
+// ---- router: no routes (directions are in router.cpp) ----
 
 Router::Router(ObjectMan *objMan, ResMan *resMan) : _objMan(objMan), _resMan(resMan) {
 }
@@ -21,14 +21,6 @@ int Router::FindRoute(uint32 id, Object *mega, int32 x, int32 y, int32 dir) {
 	(void)x;
 	(void)y;
 	(void)dir;
-	return 0;
-}
-
-int Router::DirectionTo(int32 x1, int32 y1, int32 x2, int32 y2) {
-	(void)x1;
-	(void)y1;
-	(void)x2;
-	(void)y2;
 	return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "world.h"
 
 #include "sword1/eventman.h"
+#include "sword1/router.h"
 
 #include <gtest/gtest.h>
 
@@ -471,6 +472,35 @@ TEST(Sword1McodeTest, EverySequenceIsSkippedAtOnce) {
 	w.cycles(1);
 	EXPECT_EQ(w.world->var(600), 1) << "the script went on in the same cycle";
 	EXPECT_EQ(w.world->system.updateCount, updates) << "nothing was shown";
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST(Sword1RouterTest, DirectionsBetweenTwoPoints) {
+	GameFolder game = standardGame();
+	Sword1Test::World world(game);
+	struct Case {
+		int32_t dx, dy;
+		int dir;
+	};
+	const Case cases[] = {
+		{100, 11, 2}, {-100, 11, 6}, {100, 12, 3}, {90, -40, 1}, {-90, 40, 5}, {-90, -40, 7},
+		{10, 100, 4}, {-10, -100, 0}, {0, 0, 0}, {44, 20, 4}, {45, 20, 3},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(world.logic->router()->DirectionTo(500, 500, 500 + c.dx, 500 + c.dy), c.dir) << c.dx << "," << c.dy;
+	// fnIsFacing: a character facing directly away gives 4.
+	Sword1::Object *player = world.object(Sword1::kPlayerId);
+	Sword1::Object *other = world.object(0x950000);
+	player->set(Sword1::kObjXcoord, 300);
+	player->set(Sword1::kObjYcoord, 300);
+	player->set(Sword1::kObjDir, 0);
+	other->set(Sword1::kObjXcoord, 300);
+	other->set(Sword1::kObjYcoord, 400);
+	world.logic->fnIsFacing(other, 0x950000, Sword1::kPlayerId, 0, 0, 0, 0, 0);
+	EXPECT_EQ(world.var(Sword1::RESULT), 4);
 }
 
 } // End of anonymous namespace
