@@ -1,0 +1,213 @@
+// Broken Sword 1 hot paths: script dispatch, one whole frame of a large room, the decoders.
+#include "bench_system.h"
+
+#include "common/file.h"
+#include "support/sword1/sword1_data.h"
+#include "sword1/logic.h"
+#include "sword1/menu.h"
+#include "sword1/message.h"
+#include "sword1/mouse.h"
+#include "sword1/music.h"
+#include "sword1/objectman.h"
+#include "sword1/resman.h"
+#include "sword1/screen.h"
+#include "sword1/sound.h"
+#include "sword1/sword1.h"
+#include "sword1/text.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Sword1Data;
+
+const int kLoopCount = 1000;
+const int kOpsPerLoop = 12; // operators in one pass of the counting loop
+const int kObjects = 60;
+const int kSprites = 20;
+
+// Room 63 (2160 x 400, two layers) with 60 scripted objects, 20 of them sorted sprites, and a
+// parallax image; section 63's script 1 counts to 1000.
+struct BenchGame {
+	BenchGame() {
+		char pattern[] = "/tmp/pellmar-bench-XXXXXX";
+		dir = mkdtemp(pattern);
+		ResourceSet &res = game.res;
+		res.add(0x0D010001, background(2160, 400, 5));
+		res.add(0x0D010002, layer({Bytes(128, 60), Bytes(128, 61)}));
+		std::map<std::pair<int, int>, uint16_t> cells;
+		for (int c = 0; c < 135; c += 3)
+			cells[{c, 40}] = 1 + c % 2;
+		res.add(0x0D010003, maskGrid(2160, 400, cells));
+		res.add(0x0D010004, palette(184, 30, 30, 30));
+		res.add(0x0D010000, palette(72, 40, 40, 40));
+		std::vector<Bytes> rows(400, Bytes(1000, 0));
+		for (int l = 0; l < 400; l++)
+			for (int x = l % 7; x < 1000; x += 9)
+				rows[l][x] = 150;
+		res.add(0x0D010020, parallax(1000, 400, rows));
+		Bytes sprite(40 * 80);
+		for (size_t i = 0; i < sprite.size(); i++)
+			sprite[i] = (uint8_t)(i % 40 < 8 ? 0 : 130 + i % 5);
+		res.add(0x0D010010, frameResource({runs7Frame(40, 80, sprite)}));
+
+		ScriptModule m;
+		m.script(0).label("idle").call("fnQuit").skip("idle");
+		m.script(1).push(0).popVar(600).label("loop")
+		    .pushVar(600).push(1).op("IT_PLUS").popVar(600)
+		    .pushVar(600).push(kLoopCount).op("IT_LESSTHAN").skipOnTrue("loop").end();
+		std::vector<ObjectRecord> objects;
+		for (int i = 0; i < kObjects; i++) {
+			ObjectRecord o = scriptedObject(0x3F0000, i < kSprites ? 2 | 32 : 2);
+			o.w[kScreen] = 63;
+			o.w[kResource] = 0x0D010010;
+			o.w[kAnimX] = 128 + 100 * i;
+			o.w[kAnimY] = 128 + 200 + 4 * i;
+			objects.push_back(o);
+		}
+		res.add(id(1, 10, 0), m.build());
+		res.add(id(2, 10, 0), objectList(objects));
+		game.write(dir, kFullGame);
+		Sword1::messageBoxHook = [](const char *) {};
+		Common::File::resetDefaultDirectories();
+		Common::File::addDefaultDirectory((dir + "/").c_str());
+
+		memset(&Sword1::SwordEngine::_systemVars, 0, sizeof(Sword1::SystemState));
+		resMan.reset(new Sword1::ResMan("swordres.rif"));
+		objMan.reset(new Sword1::ObjectMan(resMan.get()));
+		mouse.reset(new Sword1::Mouse(&system, resMan.get(), objMan.get()));
+		screen.reset(new Sword1::Screen(&system, resMan.get(), objMan.get()));
+		music.reset(new Sword1::Music(nullptr));
+		sound.reset(new Sword1::Sound("", nullptr, resMan.get()));
+		menu.reset(new Sword1::Menu(screen.get(), mouse.get()));
+		logic.reset(new Sword1::Logic(objMan.get(), resMan.get(), screen.get(), mouse.get(), sound.get(), music.get(),
+		                              menu.get(), &system, nullptr));
+		logic->initialize();
+		objMan->initialize();
+		objMan->megaEntering(63);
+		system.initSize(640, 480, 1);
+		screen->setRoomParallax(63, 0x0D010020);
+		screen->enterRoom(63);
+		Sword1::Logic::_scriptVars[Sword1::SHOWN_SCREEN] = 63;
+		screen->setScrollTarget(700, 0);
+	}
+	~BenchGame() {
+		screen->leaveRoom();
+		logic.reset();
+		menu.reset();
+		sound.reset();
+		music.reset();
+		screen.reset();
+		mouse.reset();
+		objMan.reset();
+		resMan.reset();
+		Common::File::resetDefaultDirectories();
+		std::filesystem::remove_all(dir);
+	}
+	std::string dir;
+	GameFolder game = standardGame();
+	Bench::BenchSystem system;
+	std::unique_ptr<Sword1::ResMan> resMan;
+	std::unique_ptr<Sword1::ObjectMan> objMan;
+	std::unique_ptr<Sword1::Mouse> mouse;
+	std::unique_ptr<Sword1::Screen> screen;
+	std::unique_ptr<Sword1::Music> music;
+	std::unique_ptr<Sword1::Sound> sound;
+	std::unique_ptr<Sword1::Menu> menu;
+	std::unique_ptr<Sword1::Logic> logic;
+};
+
+BenchGame &benchGame() {
+	static BenchGame *game = new BenchGame();
+	return *game;
+}
+
+void BM_Sword1ScriptDispatch(benchmark::State &state) {
+	BenchGame &g = benchGame();
+	Sword1::Object *cpt = g.objMan->fetchObject(0x3F0000);
+	byte *module = g.resMan->openScript(0x3F0001);
+	for (auto _ : state)
+		benchmark::DoNotOptimize(g.logic->interpretScript(cpt, 0x3F0000, module, 0x3F0001, 1));
+	g.resMan->closeScript(0x3F0001);
+	state.SetItemsProcessed(state.iterations() * kLoopCount * kOpsPerLoop);
+}
+BENCHMARK(BM_Sword1ScriptDispatch)->Unit(benchmark::kMicrosecond);
+
+void BM_Sword1Frame(benchmark::State &state) {
+	BenchGame &g = benchGame();
+	for (auto _ : state) {
+		g.logic->engine();
+		g.screen->setScrollTarget(700, 0);
+		g.screen->buildFrame();
+		g.screen->updateDisplay();
+	}
+	// Share of the game's 83 ms frame.
+	state.counters["frame_pct"] = benchmark::Counter(0.00083, benchmark::Counter::kIsIterationInvariantRate |
+	                                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Sword1Frame)->Unit(benchmark::kMicrosecond);
+
+void BM_Sword1TextSprite(benchmark::State &state) {
+	BenchGame &g = benchGame();
+	Sword1::Text *text = g.logic->textMan();
+	const uint8_t line[] = "Nobody would come to a place like this without a good reason, George.";
+	for (auto _ : state) {
+		const uint32 id = text->lowTextManager(line, 300, 33);
+		text->releaseText(id);
+		g.objMan->fetchObject(id)->set(Sword1::kObjStatus, 0);
+	}
+}
+BENCHMARK(BM_Sword1TextSprite)->Unit(benchmark::kMicrosecond);
+
+void BM_Sword1ObjectBarFadeFrame(benchmark::State &state) {
+	BenchGame &g = benchGame();
+	for (auto _ : state) {
+		// Keep the bar fading: open it when closed, close it when open.
+		if (g.menu->objectBarState() == Sword1::kMenuClosed)
+			g.menu->openObjectBar();
+		else if (g.menu->objectBarState() == Sword1::kMenuOpen)
+			g.menu->closeObjectBar();
+		g.menu->refresh(Sword1::kMenuTop);
+	}
+}
+BENCHMARK(BM_Sword1ObjectBarFadeFrame)->Unit(benchmark::kMicrosecond);
+
+Bytes benchPixels() {
+	Bytes p(200 * 200);
+	for (size_t i = 0; i < p.size(); i++)
+		p[i] = (uint8_t)((i / 7) % 4 == 0 ? 0 : 130 + (i / 13) % 9);
+	return p;
+}
+
+template<uint32_t (*Decode)(const byte *, uint32_t, byte *, uint32_t), Bytes (*Encode)(const Bytes &)>
+void BM_Sword1Decoder(benchmark::State &state) {
+	const Bytes pixels = benchPixels();
+	const Bytes packed = Encode(pixels);
+	Bytes out(pixels.size());
+	for (auto _ : state)
+		benchmark::DoNotOptimize(Decode(packed.data(), (uint32_t)packed.size(), out.data(), (uint32_t)out.size()));
+	state.SetBytesProcessed(state.iterations() * (int64_t)out.size());
+}
+BENCHMARK_TEMPLATE(BM_Sword1Decoder, Sword1::Screen::unpackRuns7, encodeRuns7)->Name("BM_Sword1Runs7");
+BENCHMARK_TEMPLATE(BM_Sword1Decoder, Sword1::Screen::unpackZeroRuns, encodeZeroRuns)->Name("BM_Sword1ZeroRuns");
+BENCHMARK_TEMPLATE(BM_Sword1Decoder, Sword1::Screen::unpackFillCopy, encodeFillCopy)->Name("BM_Sword1FillCopy");
+
+void BM_Sword1DecoderMemcpy(benchmark::State &state) {
+	const Bytes pixels = benchPixels();
+	Bytes out(pixels.size());
+	for (auto _ : state) {
+		memcpy(out.data(), pixels.data(), pixels.size());
+		benchmark::ClobberMemory();
+	}
+	state.SetBytesProcessed(state.iterations() * (int64_t)out.size());
+}
+BENCHMARK(BM_Sword1DecoderMemcpy);
+
+} // End of anonymous namespace

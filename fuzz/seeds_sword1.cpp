@@ -1,0 +1,88 @@
+// Seeds for the Broken Sword 1 fuzz targets, from the test data builder.
+// Links with: pellmar_testdata_sword1
+#include "seeds.h"
+#include "support/sword1/sword1_data.h"
+
+namespace {
+
+std::string text(const Sword1Data::Bytes &b) {
+	return std::string(b.begin(), b.end());
+}
+
+FuzzSeeds::Seeds resmanSeeds(const std::string &) {
+	using namespace Sword1Data;
+	ResourceSet set;
+	set.add(id(1, 0, 0), frameResource({solidFrame(4, 4, 7), runs7Frame(4, 2, Bytes(8, 200))}));
+	set.add(id(1, 0, 2), Bytes{1, 2, 3});
+	set.add(id(2, 1, 0), objectList({ObjectRecord()}));
+	return {{"description.rif", text(set.description())}};
+}
+
+FuzzSeeds::Seeds decoderSeeds(const std::string &) {
+	using namespace Sword1Data;
+	Bytes pixels(64);
+	for (size_t i = 0; i < pixels.size(); i++)
+		pixels[i] = (uint8_t)(i % 8 < 4 ? 0 : 150 + i % 3);
+	FuzzSeeds::Seeds seeds;
+	const Bytes encoded[] = {encodeRuns7(pixels), encodeZeroRuns(pixels), encodeFillCopy(pixels)};
+	for (int k = 0; k < 3; k++) {
+		Bytes seed = {7, 7, 85, (uint8_t)k};
+		seed.insert(seed.end(), encoded[k].begin(), encoded[k].end());
+		seeds.push_back({"frame" + std::to_string(k), text(seed)});
+	}
+	return seeds;
+}
+
+FuzzSeeds::Seeds parallaxSeeds(const std::string &) {
+	using namespace Sword1Data;
+	std::vector<Bytes> rows(400, Bytes(700, 0));
+	for (int x = 0; x < 700; x += 3)
+		rows[x % 400][x] = 90;
+	return {{"parallax", text(parallax(700, 400, rows))}};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(sword1_resman, resmanSeeds);
+PELLMAR_FUZZ_SEEDS(sword1_decoder, decoderSeeds);
+PELLMAR_FUZZ_SEEDS(sword1_parallax, parallaxSeeds);
+
+namespace {
+
+FuzzSeeds::Seeds scriptSeeds(const std::string &) {
+	using namespace Sword1Data;
+	ScriptModule m;
+	m.script(0).push(3).push(4).op("IT_PLUS").popVar(600).label("l").pushVar(600).push(1).op("IT_MINUS").popVar(600)
+	    .pushVar(600).skipOnTrue("l").end();
+	m.script(1).push(2).switchOn({{1, "a"}, {2, "b"}}, "c").label("a").call("fnPause", {2}).end().label("b")
+	    .pushLong(44).popLong(100).call("fnSetFrame", {0x06010010, 0x06010010, 0}).end().label("c").end();
+	m.script(2).call("fnAddObject", {4}).call("fnRandom", {1, 9}).call("fnSubScript", {0x10000}).end();
+	const Bytes module = m.build();
+	return {{"module", std::string(module.begin() + 20, module.end())}};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(sword1_script, scriptSeeds);
+
+namespace {
+
+FuzzSeeds::Seeds textSeeds(const std::string &) {
+	return {{"line", std::string("\x40") + "Hello there, this is a line of speech  with two blanks."},
+	        {"narrow", std::string("\x01") + "a bb ccc dddd"}};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(sword1_text, textSeeds);
+
+namespace {
+
+FuzzSeeds::Seeds pointerSeeds(const std::string &) {
+	const Sword1Data::Bytes p = Sword1Data::pointerResource(3, 6, 5, 1, 1, 40);
+	return {{"pointer", std::string(p.begin(), p.end())}};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(sword1_pointer, pointerSeeds);

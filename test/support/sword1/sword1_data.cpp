@@ -1,0 +1,682 @@
+// Broken Sword 1 test data: resource files, clusters, objects, texts, script modules, frames and
+// room resources, and whole game folders, written from the file formats alone.
+#include "support/sword1/sword1_data.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace Sword1Data {
+
+void put16(Bytes &b, uint16_t v) {
+	b.push_back((uint8_t)v);
+	b.push_back((uint8_t)(v >> 8));
+}
+
+void put32(Bytes &b, uint32_t v) {
+	for (int i = 0; i < 4; i++)
+		b.push_back((uint8_t)(v >> (8 * i)));
+}
+
+void set32(Bytes &b, size_t at, uint32_t v) {
+	for (int i = 0; i < 4; i++)
+		b[at + i] = (uint8_t)(v >> (8 * i));
+}
+
+uint32_t get32(const Bytes &b, size_t at) {
+	return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24;
+}
+
+Bytes withHeader(const char *type, const Bytes &body, uint16_t version, uint32_t decompLength) {
+	Bytes out(6, 0);
+	memcpy(out.data(), type, strlen(type) < 6 ? strlen(type) : 6);
+	put16(out, version);
+	put32(out, (uint32_t)body.size());
+	out.insert(out.end(), {'N', 'O', 'N', 'E'});
+	put32(out, decompLength ? decompLength : (uint32_t)body.size());
+	out.insert(out.end(), body.begin(), body.end());
+	return out;
+}
+
+static Frame makeFrame(const char *tag, uint16_t w, uint16_t h, int16_t ox, int16_t oy, const Bytes &data) {
+	Frame f;
+	f.tag = tag;
+	f.width = w;
+	f.height = h;
+	f.offsetX = ox;
+	f.offsetY = oy;
+	f.data = data;
+	return f;
+}
+
+Bytes encodeRuns7(const Bytes &pixels) {
+	Bytes out;
+	size_t i = 0;
+	while (i < pixels.size()) {
+		size_t run = 1;
+		while (i + run < pixels.size() && pixels[i + run] == pixels[i] && run < 128)
+			run++;
+		if (run >= 2) {
+			out.push_back((uint8_t)(run - 1));
+			out.push_back(pixels[i]);
+		} else if (pixels[i] == 0 || pixels[i] >= 128) {
+			out.push_back(pixels[i]);
+		} else {
+			fprintf(stderr, "encodeRuns7: a lone pixel %d cannot be coded\n", pixels[i]);
+			abort();
+		}
+		i += run;
+	}
+	return out;
+}
+
+Bytes encodeZeroRuns(const Bytes &pixels) {
+	Bytes out;
+	size_t i = 0;
+	while (i < pixels.size()) {
+		if (pixels[i]) {
+			out.push_back(pixels[i++]);
+			continue;
+		}
+		size_t run = 0;
+		while (i + run < pixels.size() && pixels[i + run] == 0 && run < 255)
+			run++;
+		out.push_back(0);
+		out.push_back((uint8_t)run);
+		i += run;
+	}
+	return out;
+}
+
+Bytes encodeFillCopy(const Bytes &pixels) {
+	Bytes out;
+	size_t i = 0;
+	while (i < pixels.size()) {
+		size_t run = 1;
+		while (i + run < pixels.size() && pixels[i + run] == pixels[i] && run < 255)
+			run++;
+		if (run >= 3) {
+			out.push_back((uint8_t)run);
+			out.push_back(pixels[i]);
+			i += run;
+			out.push_back(0);
+			continue;
+		}
+		out.push_back(0);
+		size_t copy = 0;
+		while (i + copy < pixels.size() && copy < 255) {
+			size_t ahead = 1;
+			while (i + copy + ahead < pixels.size() && pixels[i + copy + ahead] == pixels[i + copy] && ahead < 3)
+				ahead++;
+			if (ahead >= 3)
+				break;
+			copy++;
+		}
+		out.push_back((uint8_t)copy);
+		out.insert(out.end(), pixels.begin() + i, pixels.begin() + i + copy);
+		i += copy;
+	}
+	return out;
+}
+
+Frame rawFrame(uint16_t w, uint16_t h, const Bytes &pixels, int16_t ox, int16_t oy) {
+	return makeFrame("RAW ", w, h, ox, oy, pixels);
+}
+
+Frame runs7Frame(uint16_t w, uint16_t h, const Bytes &pixels, int16_t ox, int16_t oy) {
+	return makeFrame("RLE7", w, h, ox, oy, encodeRuns7(pixels));
+}
+
+Frame zeroRunsFrame(uint16_t w, uint16_t h, const Bytes &pixels, int16_t ox, int16_t oy) {
+	return makeFrame("RLE0", w, h, ox, oy, encodeZeroRuns(pixels));
+}
+
+Frame fillCopyFrame(uint16_t w, uint16_t h, const Bytes &pixels, int16_t ox, int16_t oy) {
+	return makeFrame("PIC ", w, h, ox, oy, encodeFillCopy(pixels));
+}
+
+Frame solidFrame(uint16_t w, uint16_t h, uint8_t colour, int16_t ox, int16_t oy) {
+	return rawFrame(w, h, Bytes((size_t)w * h, colour), ox, oy);
+}
+
+Frame glyphFrame(uint16_t w, uint16_t h) {
+	Bytes pixels((size_t)w * h, 0);
+	for (int y = 0; y < h; y++)
+		for (int x = 0; x < w; x++)
+			pixels[y * w + x] = (x == 0 || x == w - 1 || y == 0 || y == h - 1) ? 200 : 193;
+	return rawFrame(w, h, pixels);
+}
+
+Bytes fontResource(int glyphs, uint16_t w, uint16_t h, uint16_t spaceWidth) {
+	std::vector<Frame> frames;
+	frames.push_back(rawFrame(spaceWidth, h, Bytes((size_t)spaceWidth * h, 0)));
+	for (int i = 1; i < glyphs; i++)
+		frames.push_back(glyphFrame(w, h));
+	return frameResource(frames);
+}
+
+Bytes pointerResource(uint16_t frames, uint16_t w, uint16_t h, uint16_t hotX, uint16_t hotY, uint8_t colour) {
+	Bytes out;
+	put16(out, frames);
+	put16(out, w);
+	put16(out, h);
+	put16(out, hotX);
+	put16(out, hotY);
+	out.resize(58, 0);
+	for (uint16_t f = 0; f < frames; f++)
+		for (uint16_t y = 0; y < h; y++)
+			for (uint16_t x = 0; x < w; x++)
+				out.push_back(x == 0 ? 0 : (uint8_t)(colour + f));
+	return out;
+}
+
+Bytes frameBytes(const Frame &f) {
+	Bytes out(f.tag.begin(), f.tag.end());
+	out.resize(4, ' ');
+	put32(out, (uint32_t)f.data.size());
+	put16(out, f.width);
+	put16(out, f.height);
+	put16(out, (uint16_t)f.offsetX);
+	put16(out, (uint16_t)f.offsetY);
+	out.insert(out.end(), f.data.begin(), f.data.end());
+	return out;
+}
+
+Bytes frameResource(const std::vector<Frame> &frames) {
+	Bytes body;
+	put32(body, (uint32_t)frames.size());
+	const size_t tableEnd = 20 + 4 + 4 * frames.size();
+	Bytes data;
+	for (const Frame &f : frames) {
+		put32(body, (uint32_t)(tableEnd + data.size()));
+		const Bytes fb = frameBytes(f);
+		data.insert(data.end(), fb.begin(), fb.end());
+	}
+	body.insert(body.end(), data.begin(), data.end());
+	return withHeader("Sprite", body);
+}
+
+ObjectRecord scriptedObject(uint32_t script, int32_t status) {
+	ObjectRecord o;
+	o.w[kStatus] = status;
+	o.w[kLogic] = 1;
+	o.w[kTreeIds] = (int32_t)script;
+	o.w[kTreePcs] = (int32_t)script;
+	return o;
+}
+
+Bytes objectList(const std::vector<ObjectRecord> &objects) {
+	Bytes body;
+	put32(body, (uint32_t)objects.size());
+	size_t at = 4 + 4 * objects.size();
+	for (const ObjectRecord &o : objects) {
+		put32(body, (uint32_t)at);
+		at += 340 + (o.mega ? 12000 : 0);
+	}
+	for (const ObjectRecord &o : objects) {
+		for (int32_t v : o.w)
+			put32(body, (uint32_t)v);
+		if (o.mega)
+			body.resize(body.size() + 12000, 0);
+	}
+	return withHeader("Compac", body);
+}
+
+Bytes textResource(const std::vector<std::string> &texts) {
+	Bytes body;
+	put32(body, (uint32_t)texts.size());
+	size_t at = 4 + 4 * texts.size();
+	for (const std::string &t : texts) {
+		put32(body, t.empty() ? 0 : (uint32_t)at);
+		if (!t.empty())
+			at += t.size() + 1;
+	}
+	for (const std::string &t : texts)
+		if (!t.empty()) {
+			body.insert(body.end(), t.begin(), t.end());
+			body.push_back(0);
+		}
+	return withHeader("Text", body);
+}
+
+Bytes animTable(const std::vector<std::vector<int32_t>> &entries) {
+	Bytes body;
+	put32(body, (uint32_t)entries.size());
+	for (const std::vector<int32_t> &e : entries)
+		for (int i = 0; i < 3; i++)
+			put32(body, (uint32_t)e[i]);
+	return withHeader("AnimTa", body);
+}
+
+Bytes megaTable(const std::vector<std::pair<uint32_t, uint32_t>> &pairs) {
+	Bytes body;
+	for (const auto &p : pairs) {
+		put32(body, p.first);
+		put32(body, p.second);
+	}
+	return withHeader("MegaTa", body);
+}
+
+Bytes palette(int n, uint8_t r, uint8_t g, uint8_t b) {
+	Bytes out;
+	for (int i = 0; i < n; i++) {
+		out.push_back(r);
+		out.push_back(g);
+		out.push_back(b);
+	}
+	return out;
+}
+
+Bytes background(int w, int h, uint8_t colour) {
+	return Bytes((size_t)w * h, colour);
+}
+
+Bytes layer(const std::vector<Bytes> &blocks) {
+	Bytes out(20, 0);
+	for (const Bytes &b : blocks) {
+		Bytes block = b;
+		block.resize(128, 0);
+		out.insert(out.end(), block.begin(), block.end());
+	}
+	return out;
+}
+
+Bytes maskGrid(int w, int h, const std::map<std::pair<int, int>, uint16_t> &cells) {
+	const int line = w / 16 + 16;
+	Bytes out(28 + 2 * (size_t)line * (h / 8 + 16), 0);
+	for (const auto &cell : cells) {
+		const size_t entry = (size_t)(cell.first.second + 16) * line + cell.first.first + 8;
+		out[28 + 2 * entry] = (uint8_t)cell.second;
+		out[28 + 2 * entry + 1] = (uint8_t)(cell.second >> 8);
+	}
+	return out;
+}
+
+Bytes parallax(uint16_t sizeX, uint16_t sizeY, const std::vector<Bytes> &rows) {
+	Bytes out(16, 0);
+	put16(out, sizeX);
+	put16(out, sizeY);
+	const size_t table = out.size();
+	out.resize(table + 4 * (size_t)sizeY, 0);
+	for (uint16_t l = 0; l < sizeY; l++) {
+		set32(out, table + 4 * l, (uint32_t)out.size());
+		const Bytes &row = rows[l < rows.size() ? l : rows.size() - 1];
+		size_t i = 0;
+		while (i < row.size()) {
+			size_t skip = 0;
+			while (i + skip < row.size() && row[i + skip] == 0 && skip < 255)
+				skip++;
+			i += skip;
+			size_t copy = 0;
+			while (i + copy < row.size() && row[i + copy] != 0 && copy < 255)
+				copy++;
+			out.push_back((uint8_t)skip);
+			out.push_back((uint8_t)copy);
+			out.insert(out.end(), row.begin() + i, row.begin() + i + copy);
+			i += copy;
+		}
+	}
+	return out;
+}
+
+// ---- script modules ----
+
+namespace {
+
+const char *const kOperatorNames[] = {nullptr,         "IT_MCODE",    "IT_PUSH",   "IT_PUSHVARIABLE", "IT_NOTEQUAL",
+                                      "IT_ISEQUAL",    "IT_PLUS",     "IT_TIMES",  "IT_ANDAND",       "IT_OROR",
+                                      "IT_LESSTHAN",   "IT_NOT",      "IT_MINUS",  "IT_AND",          "IT_OR",
+                                      "IT_GTE",        "IT_LTE",      "IT_DEVIDE", "IT_GT",           nullptr,
+                                      "IT_SCRIPTEND",  "IT_POPVAR",   "IT_POPLONGOFFSET", "IT_PUSHLONGOFFSET",
+                                      "IT_SKIPONFALSE", "IT_SKIP",    "IT_SWITCH", "IT_SKIPONTRUE",   "IT_PRINTF",
+                                      nullptr,         "IT_RESTARTSCRIPT", "IT_POPWORDOFFSET", "IT_PUSHWORDOFFSET"};
+
+const char *const kMcodeNames[100] = {
+	"fnBackground", "fnForeground", "fnSort", "fnNoSprite", "fnMegaSet", "fnAnim", "fnSetFrame", "fnFullAnim",
+	"fnFullSetFrame", "fnFadeDown", "fnFadeUp", "fnCheckFade", "fnSetSpritePalette", "fnSetWholePalette",
+	"fnSetFadeTargetPalette", "fnSetPaletteToFade", "fnSetPaletteToCut", "fnPlaySequence", "fnIdle", "fnPause",
+	"fnPauseSeconds", "fnQuit", "fnKillId", "fnSuicide", "fnNewScript", "fnSubScript", "fnRestartScript",
+	"fnSetBookmark", "fnGotoBookmark", "fnSendSync", "fnWaitSync", "cfnClickInteract", "cfnSetScript",
+	"cfnPresetScript", "fnInteract", "fnIssueEvent", "fnCheckForEvent", "fnWipeHands", "fnISpeak", "fnTheyDo",
+	"fnTheyDoWeWait", "fnWeWait", "fnChangeSpeechText", "fnTalkError", "fnStartTalk", "fnCheckForTextLine",
+	"fnAddTalkWaitStatusBit", "fnRemoveTalkWaitStatusBit", "fnNoHuman", "fnAddHuman", "fnBlankMouse",
+	"fnNormalMouse", "fnLockMouse", "fnUnlockMouse", "fnSetMousePointer", "fnSetMouseLuggage", "fnMouseOn",
+	"fnMouseOff", "fnChooser", "fnEndChooser", "fnStartMenu", "fnEndMenu", "cfnReleaseMenu", "fnAddSubject",
+	"fnAddObject", "fnRemoveObject", "fnEnterSection", "fnLeaveSection", "fnChangeFloor", "fnWalk", "fnTurn",
+	"fnStand", "fnStandAt", "fnFace", "fnFaceXy", "fnIsFacing", "fnGetTo", "fnGetToError", "fnGetPos",
+	"fnGetGamepadXy", "fnPlayFx", "fnStopFx", "fnPlayMusic", "fnStopMusic", "fnInnerSpace", "fnRandom",
+	"fnSetScreen", "fnPreload", "fnCheckCD", "fnRestartGame", "fnQuitGame", "fnDeathScreen", "fnSetParallax",
+	"fnTdebug", "fnRedFlash", "fnBlueFlash", "fnYellow", "fnGreen", "fnPurple", "fnBlack"};
+
+int32_t operatorNumber(const char *name) {
+	for (int32_t i = 0; i < (int32_t)(sizeof(kOperatorNames) / sizeof(kOperatorNames[0])); i++)
+		if (kOperatorNames[i] && !strcmp(kOperatorNames[i], name))
+			return i;
+	fprintf(stderr, "ScriptModule: no operator %s\n", name);
+	abort();
+}
+
+} // End of anonymous namespace
+
+int32_t ScriptModule::mcodeNumber(const char *name) {
+	for (int32_t i = 0; i < 100; i++)
+		if (!strcmp(kMcodeNames[i], name))
+			return i;
+	fprintf(stderr, "ScriptModule: no mcode %s\n", name);
+	abort();
+}
+
+ScriptModule &ScriptModule::script(int k) {
+	_starts[k] = (int32_t)_code.size();
+	return *this;
+}
+
+ScriptModule &ScriptModule::label(const std::string &name) {
+	_labels[name] = (int32_t)_code.size();
+	return *this;
+}
+
+ScriptModule &ScriptModule::word(int32_t w) {
+	_code.push_back(w);
+	return *this;
+}
+
+ScriptModule &ScriptModule::push(int32_t v) {
+	return word(2).word(v);
+}
+ScriptModule &ScriptModule::pushVar(int32_t var) {
+	return word(3).word(var);
+}
+ScriptModule &ScriptModule::popVar(int32_t var) {
+	return word(21).word(var);
+}
+ScriptModule &ScriptModule::popLong(int32_t offset) {
+	return word(22).word(offset);
+}
+ScriptModule &ScriptModule::pushLong(int32_t offset) {
+	return word(23).word(offset);
+}
+ScriptModule &ScriptModule::popWord(int32_t offset) {
+	return word(31).word(offset);
+}
+ScriptModule &ScriptModule::pushWord(int32_t offset) {
+	return word(32).word(offset);
+}
+ScriptModule &ScriptModule::op(const char *name) {
+	return word(operatorNumber(name));
+}
+ScriptModule &ScriptModule::end() {
+	return word(20);
+}
+
+ScriptModule &ScriptModule::jump(int32_t op, const std::string &target) {
+	word(op);
+	_fixups.push_back({_code.size(), target});
+	return word(0);
+}
+ScriptModule &ScriptModule::skip(const std::string &target) {
+	return jump(25, target);
+}
+ScriptModule &ScriptModule::skipOnFalse(const std::string &target) {
+	return jump(24, target);
+}
+ScriptModule &ScriptModule::skipOnTrue(const std::string &target) {
+	return jump(27, target);
+}
+
+ScriptModule &ScriptModule::switchOn(const std::vector<std::pair<int32_t, std::string>> &cases, const std::string &otherwise) {
+	word(26).word((int32_t)cases.size());
+	for (const auto &c : cases) {
+		word(c.first);
+		_fixups.push_back({_code.size(), c.second});
+		_fixups.back().first = _code.size();
+		// The jump counts from the case's value word.
+		_fixups.back().second = "\x01" + c.second;
+		word(0);
+	}
+	_fixups.push_back({_code.size(), otherwise});
+	return word(0);
+}
+
+ScriptModule &ScriptModule::call(const char *mcode, const std::vector<int32_t> &args) {
+	for (int32_t a : args)
+		push(a);
+	return word(1).word(mcodeNumber(mcode)).word((int32_t)args.size());
+}
+
+int32_t ScriptModule::at(const std::string &name) const {
+	const auto it = _labels.find(name);
+	return it == _labels.end() ? -1 : it->second + 1 + (int32_t)(_starts.empty() ? 0 : _starts.rbegin()->first + 1);
+}
+
+Bytes ScriptModule::build(uint32_t decompLength) const {
+	const int32_t scripts = _starts.empty() ? 0 : _starts.rbegin()->first + 1;
+	const int32_t base = 1 + scripts;
+	std::vector<int32_t> code;
+	code.push_back(scripts);
+	for (int32_t k = 0; k < scripts; k++) {
+		const auto it = _starts.find(k);
+		code.push_back(it == _starts.end() ? 0 : it->second + base);
+	}
+	std::vector<int32_t> body = _code;
+	for (const auto &fix : _fixups) {
+		std::string target = fix.second;
+		int32_t from = (int32_t)fix.first;
+		if (!target.empty() && target[0] == '\x01') {
+			target = target.substr(1);
+			from -= 1;
+		}
+		const auto it = _labels.find(target);
+		if (it == _labels.end()) {
+			fprintf(stderr, "ScriptModule: no label %s\n", target.c_str());
+			abort();
+		}
+		body[fix.first] = it->second - from;
+	}
+	code.insert(code.end(), body.begin(), body.end());
+	Bytes bytes;
+	for (int32_t w : code)
+		put32(bytes, (uint32_t)w);
+	return withHeader("Script", bytes, 13, decompLength ? decompLength : (uint32_t)bytes.size());
+}
+
+// ---- resource sets ----
+
+const char *const ResourceSet::kClusterNames[14] = {"scripts", "compacts", "text",     "general", "maps",
+                                                     "paris1",  "paris2",   "paris3",   "paris4",  "ireland",
+                                                     "scotland", "spain",   "syria",    "train"};
+
+ResourceSet::ResourceSet() {
+}
+
+void ResourceSet::add(uint32_t resourceId, const Bytes &data) {
+	_res[resourceId] = data;
+}
+
+void ResourceSet::reserve(uint32_t cluster, uint32_t group, uint32_t n) {
+	_groupSize[{cluster, group}] = n;
+}
+
+Bytes ResourceSet::description() const {
+	// cluster -> group -> count
+	std::map<uint32_t, std::map<uint32_t, uint32_t>> tree;
+	for (const auto &r : _res) {
+		uint32_t &n = tree[r.first >> 24][(r.first >> 16) & 0xFF];
+		if ((r.first & 0xFFFF) + 1 > n)
+			n = (r.first & 0xFFFF) + 1;
+	}
+	for (const auto &g : _groupSize) {
+		uint32_t &n = tree[g.first.first][g.first.second];
+		if (g.second > n)
+			n = g.second;
+	}
+	const uint32_t clusters = tree.empty() ? 0 : tree.rbegin()->first;
+	Bytes out;
+	put32(out, clusters);
+	for (uint32_t c = 1; c <= clusters; c++)
+		put32(out, tree.count(c) ? 1 : 0);
+	std::map<uint32_t, uint32_t> clusterOffset;
+	for (uint32_t c = 1; c <= clusters; c++) {
+		if (!tree.count(c))
+			continue;
+		char label[32] = {};
+		snprintf(label, sizeof(label), "%s", c <= 14 ? kClusterNames[c - 1] : "extra");
+		out.insert(out.end(), label, label + 32);
+		const auto &groups = tree.at(c);
+		const uint32_t ngroups = groups.rbegin()->first + 1;
+		put32(out, ngroups);
+		for (uint32_t g = 0; g < ngroups; g++)
+			put32(out, groups.count(g) ? 1 : 0);
+		uint32_t offset = 0;
+		for (const auto &g : groups) {
+			put32(out, g.second);
+			for (uint32_t r = 0; r < g.second; r++)
+				put32(out, _res.count(id(c, g.first, r)) ? 1 : 0);
+			for (uint32_t r = 0; r < g.second; r++) {
+				const auto it = _res.find(id(c, g.first, r));
+				if (it == _res.end())
+					continue;
+				put32(out, offset);
+				put32(out, (uint32_t)it->second.size());
+				offset += (uint32_t)it->second.size();
+			}
+		}
+	}
+	return out;
+}
+
+void writeFile(const std::string &path, const Bytes &data) {
+	std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+	std::ofstream out(path, std::ios::binary);
+	out.write((const char *)data.data(), (std::streamsize)data.size());
+}
+
+void ResourceSet::write(const std::string &dir) const {
+	writeFile(dir + "/swordres.rif", description());
+	// Each cluster file holds its resources in id order, as the description counts them.
+	std::map<uint32_t, Bytes> files;
+	for (const auto &r : _res) {
+		Bytes &f = files[r.first >> 24];
+		f.insert(f.end(), r.second.begin(), r.second.end());
+	}
+	for (const auto &f : files)
+		writeFile(dir + "/" + (f.first <= 14 ? kClusterNames[f.first - 1] : "extra") + ".clu", f.second);
+}
+
+// ---- a whole game ----
+
+void GameFolder::write(const std::string &dir, FolderKind kind) const {
+	ResourceSet set = res;
+	set.add(id(1, 1, 0), player.build());
+	set.add(id(1, 3, 0), room1.build());
+	set.add(id(2, 3, 0), objectList(room1Objects));
+	set.add(id(2, 1, 0), objectList(playerObjects));
+	set.write(dir);
+	const char *const full[] = {"paris2", "ireland", "paris3", "paris4", "scotland", "spain", "syria", "train",
+	                            "compacts", "general", "maps", "paris1", "scripts", "text"};
+	const char *const cd2[] = {"ireland", "scotland", "spain", "syria", "train"};
+	const char *const demo[] = {"compacts", "general", "maps", "paris1", "scripts", "text"};
+	auto touch = [&](const std::string &name) {
+		if (!std::filesystem::exists(dir + "/" + name))
+			writeFile(dir + "/" + name, Bytes());
+	};
+	if (kind == kDemo) {
+		for (const char *n : demo)
+			touch(std::string(n) + ".clu");
+		touch("cows.mad");
+		// Only the demo's files.
+		for (const char *n : full) {
+			bool inDemo = false;
+			for (const char *d : demo)
+				inDemo |= !strcmp(n, d);
+			if (!inDemo)
+				std::filesystem::remove(dir + "/" + n + ".clu");
+		}
+	} else {
+		for (const char *n : full)
+			touch(std::string(n) + ".clu");
+		if (kind == kNoCd2)
+			for (const char *n : cd2)
+				std::filesystem::remove(dir + "/" + n + ".clu");
+	}
+}
+
+GameFolder standardGame() {
+	GameFolder g;
+	// Room 1: 784 x 400, three layers, two mask grids, two palettes and a parallax image.
+	const int w = 784, h = 400;
+	g.res.add(0x06010002, background(w, h, 10));
+	Bytes block(128, 77);
+	g.res.add(0x06010003, layer({block}));
+	g.res.add(0x06010004, layer({Bytes(128, 78)}));
+	g.res.add(0x06010005, maskGrid(w, h, {{{10, 30}, 1}}));
+	g.res.add(0x06010006, maskGrid(w, h, {}));
+	g.res.add(0x06010001, palette(184, 40, 20, 10));
+	g.res.add(0x06010000, palette(72, 60, 50, 30));
+	std::vector<Bytes> rows(1, Bytes(700, 0));
+	rows[0][5] = 90;
+	g.res.add(0x06010008, parallax(700, 400, rows));
+	// The sprite of the moving object, and the player's walk sprites (standing frames 96-103).
+	g.res.add(0x06010010, frameResource({solidFrame(16, 16, 200)}));
+	std::vector<Frame> walk;
+	for (int i = 0; i < 104; i++)
+		walk.push_back(solidFrame(8, 20, (uint8_t)(180 + i % 8)));
+	g.res.add(0x04080000, frameResource(walk));
+	for (uint32_t p = 0; p < 17; p++)
+		g.res.add(id(4, 1, p), pointerResource(3, 8, 8, 1, 2, (uint8_t)(100 + 4 * p)));
+	g.res.add(id(4, 2, 0), pointerResource(1, 12, 10, 0, 0, 60));
+	g.res.add(id(4, 0, 0), fontResource(224));
+	g.res.add(id(4, 0, 4), fontResource(224));
+	// The always-open sections' object lists; section 149 holds the two text objects.
+	for (uint32_t r : {25u, 29u, 31u, 34u, 19u, 35u, 36u})
+		g.res.add(id(2, 1, r), objectList({}));
+	ObjectRecord text;
+	text.w[kType] = 7;
+	g.res.add(id(2, 0, 0), objectList({text, text}));
+	g.res.add(id(2, 3, 1), objectList({}));
+
+	// Section 1: the floor, a sprite that moves 2 pixels a cycle and counts in variable 500,
+	// and an object that enters section 2 and then idles.
+	ObjectRecord floor;
+	floor.w[kScaleA] = 0;
+	floor.w[kScaleB] = 256 * 256;
+	g.room1Objects.push_back(floor);
+	ObjectRecord sprite = scriptedObject(0x10000 | 1, 2 | 32);
+	sprite.w[kScreen] = 1;
+	sprite.w[kResource] = 0x06010010;
+	sprite.w[kAnimX] = 300;
+	sprite.w[kAnimY] = 300;
+	g.room1Objects.push_back(sprite);
+	ObjectRecord traveller = scriptedObject(0x10000 | 2, 2);
+	traveller.w[kScreen] = 1;
+	g.room1Objects.push_back(traveller);
+
+	g.room1.script(0).end();
+	g.room1.script(1)
+	    .label("move")
+	    .pushLong(4 * kAnimX).push(2).op("IT_PLUS").popLong(4 * kAnimX)
+	    .pushVar(500).push(1).op("IT_PLUS").popVar(500)
+	    .call("fnQuit")
+	    .skip("move");
+	g.room1.script(2).call("fnEnterSection", {2}).push(7).popVar(501).call("fnIdle").end();
+
+	// The player: a walking character that takes control and then waits each cycle.
+	ObjectRecord player = scriptedObject(0x800000, 2 | 32);
+	player.mega = true;
+	player.w[kType] = 5;
+	player.w[kWalkResource] = 0x04080000;
+	player.w[kResource] = 0x04080000;
+	player.w[kDir] = 4;
+	g.playerObjects.push_back(player);
+	g.player.script(0)
+	    .call("fnAddHuman")
+	    .label("wait")
+	    .pushVar(502).push(1).op("IT_PLUS").popVar(502)
+	    .call("fnQuit")
+	    .skip("wait");
+	return g;
+}
+
+} // End of namespace Sword1Data
