@@ -150,6 +150,7 @@ public:
 	// Whether a save block can be restored: its revision, version, sizes and the compacts,
 	// palette and font it names; the reason in problem when it cannot. Changes nothing.
 	bool checkSaveData(const byte *block, uint32 blockSize, Common::String &problem);
+	bool checkSavedState(const byte *block, uint32 revision, uint32 compactStart, Common::String &problem);
 	// The selected slot. 102 or 108.
 	uint16 writeSlot();
 	// The autosave, or the selected slot. 106 or 107.

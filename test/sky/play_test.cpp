@@ -271,6 +271,73 @@ TEST_F(PlayTest, RealDataSaveChangeRestore) {
 		ASSERT_FALSE(_messages.empty()) << d.what;
 		EXPECT_EQ(_messages.back().rfind(d.message, 0), 0u) << d.what << ": " << _messages.back();
 	}
+
+	// The file's own damage behind the block: a wrong check sum or a trailer cut by 1 to 9
+	// bytes refuses the restore although the block itself reads whole.
+	const std::vector<unsigned char> good = SkyTest::readWholeFile(_linked->file("SKY-QX.004"));
+	ASSERT_GT(good.size(), 20u);
+	std::vector<std::pair<std::string, std::vector<unsigned char>>> files;
+	std::vector<unsigned char> badSum = good;
+	badSum[good.size() - 8] ^= 0x5A;
+	files.push_back({"check sum", badSum});
+	for (size_t cut : {1, 4, 9})
+		files.push_back({"cut by " + std::to_string(cut),
+		                 std::vector<unsigned char>(good.begin(), good.end() - (long)cut)});
+	for (const auto &f : files) {
+		SkyTest::writeWholeFile(_linked->file("SKY-QX.008"), f.second);
+		cpt(Sky::kCptFoster)->xCoord = 210;
+		const std::vector<uint16> now = snapshot();
+		_messages.clear();
+		control->setSelectedSlot(8);
+		EXPECT_EQ(control->readSaveFile(false), Sky::Control::kRestoreFailed) << f.first;
+		EXPECT_EQ(snapshot(), now) << f.first;
+		ASSERT_FALSE(_messages.empty()) << f.first;
+		EXPECT_EQ(_messages.back(), "Can't read from file 'SKY-QX.008'") << f.first;
+	}
+
+	// A block that is whole but names a state the game cannot run: refused before anything
+	// is restored, so the running game stays as it was.
+	size_t fosterAt = Sky::Control::kSaveHeaderSize;
+	Sky::SkyCompact *sc = engine->compact();
+	for (uint16 i = 0; i < sc->numSaveIds() && sc->saveIds()[i] != Sky::kCptFoster; i++) {
+		uint16 elems = 0;
+		if (sc->fetchCptInfo(sc->saveIds()[i], &elems))
+			fosterAt += 2 * elems;
+	}
+	struct Field {
+		const char *what;
+		size_t at;
+		uint32 value;
+		bool wide;
+		const char *message;
+	} fields[] = {
+		{"logic mode 32768", fosterAt, 32768, false, "Restore failed! Compact 3: unknown logic mode 32768"},
+		{"logic mode 65534", fosterAt, 65534, false, "Restore failed! Compact 3: unknown logic mode 65534"},
+		{"mega set 100", fosterAt + 2 * 54, 100, false, "Restore failed! Compact 3: invalid mega set 100"},
+		{"mega set 576", fosterAt + 2 * 54, 576, false, "Restore failed! Compact 3: invalid mega set 576"},
+		{"missing background", 32 + 4 * Sky::kVarLayer0Id, 299, true, "Restore failed! The savegame's background (item 299)"},
+	};
+	for (const Field &f : fields) {
+		std::vector<byte> b = block;
+		if (f.wide)
+			WRITE_LE_UINT32(b.data() + f.at, f.value);
+		else
+			WRITE_LE_UINT16(b.data() + f.at, (uint16)f.value);
+		Common::OutSaveFile *out = engine->getSaveFileManager()->openForSaving("SKY-QX.009");
+		ASSERT_NE(out, nullptr);
+		out->write(b.data(), (uint32)b.size());
+		ASSERT_TRUE(out->finalize());
+		delete out;
+		const std::vector<uint16> now = snapshot();
+		_messages.clear();
+		control->setSelectedSlot(9);
+		EXPECT_EQ(control->readSaveFile(false), Sky::Control::kRestoreFailed) << f.what;
+		EXPECT_EQ(snapshot(), now) << f.what;
+		ASSERT_FALSE(_messages.empty()) << f.what;
+		EXPECT_EQ(_messages.back().rfind(f.message, 0), 0u) << f.what << ": " << _messages.back();
+	}
+	frames(20);
+	EXPECT_FALSE(SkyEngine::_systemVars.quitGame);
 }
 
 TEST_F(PlayTest, RealDataRestartReturnsTheStartOfGameImage) {
