@@ -237,7 +237,9 @@ TEST_F(DiskTest, FatalErrorsOfTheTwoFiles) {
 	EXPECT_DEATH(open(dir.path()), "Error opening .*sky.dsk");
 }
 
-TEST_F(DiskTest, ShortDataFileReadsWhatIsThere) {
+// A data file shorter than its directory promises ends the program at start, naming the
+// file; one byte less than the last entry needs is already too short.
+TEST_F(DiskTest, ShortDataFileIsFatalAtStart) {
 	TestSupport::TempDir dir;
 	DiskBuilder b;
 	Bytes data = header(false, 100);
@@ -245,21 +247,15 @@ TEST_F(DiskTest, ShortDataFileReadsWhatIsThere) {
 	b.add(7, data);
 	b.add(8, packedFile(std::string(300, 'p')));
 	b.write(dir);
-	// Cut the data file inside file 8's packed stream.
-	ASSERT_EQ(truncate(dir.file("sky.dsk").c_str(), 150), 0);
+	const off_t whole = (off_t)dir.readFile("sky.dsk").size();
 	std::unique_ptr<Disk> disk(open(dir.path()));
 	byte *d = disk->loadFile(8);
-	ASSERT_NE(d, nullptr);
+	EXPECT_NE(d, nullptr);
 	free(d);
-	ASSERT_EQ(truncate(dir.file("sky.dsk").c_str(), 50), 0);
-	std::unique_ptr<Disk> disk2(open(dir.path()));
-	d = disk2->loadFile(7);
-	ASSERT_NE(d, nullptr);
-	EXPECT_EQ(d[60], 0) << "the missing part reads as zeros";
-	free(d);
-	d = disk2->loadFile(8);
-	ASSERT_NE(d, nullptr);
-	free(d);
+	for (off_t size : {whole - 1, (off_t)150, (off_t)50, (off_t)0}) {
+		ASSERT_EQ(truncate(dir.file("sky.dsk").c_str(), size), 0);
+		EXPECT_DEATH(open(dir.path()), "sky.dsk is damaged or cut short: file [78] ends at byte") << size;
+	}
 }
 
 class CacheTest : public DiskTest {
