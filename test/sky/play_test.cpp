@@ -249,6 +249,26 @@ TEST_F(PlayTest, RealDataSaveChangeRestore) {
 	std::vector<byte> block(Sky::Control::kMaxSaveBlock);
 	const uint32 size = control->buildSaveBlock(block.data());
 	block.resize(size);
+	// Writes a block through the save files, as the game writes its saves.
+	auto saveBlock = [&](const char *name, const std::vector<byte> &b) {
+		Common::OutSaveFile *out = engine->getSaveFileManager()->openForSaving(name);
+		ASSERT_NE(out, nullptr);
+		out->write(b.data(), (uint32)b.size());
+		ASSERT_TRUE(out->finalize());
+		delete out;
+	};
+	// The restore from the slot fails with a message starting with the given text and leaves
+	// the game as it was.
+	auto expectRefused = [&](uint16 slot, const std::string &what, const char *message) {
+		cpt(Sky::kCptFoster)->xCoord = 200;
+		const std::vector<uint16> now = snapshot();
+		_messages.clear();
+		control->setSelectedSlot(slot);
+		EXPECT_EQ(control->readSaveFile(false), Sky::Control::kRestoreFailed) << what;
+		EXPECT_EQ(snapshot(), now) << what;
+		ASSERT_FALSE(_messages.empty()) << what;
+		EXPECT_EQ(_messages.back().rfind(message, 0), 0u) << what << ": " << _messages.back();
+	};
 	for (const Damage &d : damages) {
 		std::vector<byte> b = block;
 		if (d.revision)
@@ -257,19 +277,8 @@ TEST_F(PlayTest, RealDataSaveChangeRestore) {
 			WRITE_LE_UINT32(b.data() + 8, (uint32)d.version);
 		if (d.cut)
 			b.resize(b.size() - d.cut);
-		Common::OutSaveFile *out = engine->getSaveFileManager()->openForSaving("SKY-QX.007");
-		ASSERT_NE(out, nullptr);
-		out->write(b.data(), (uint32)b.size());
-		ASSERT_TRUE(out->finalize());
-		delete out;
-		cpt(Sky::kCptFoster)->xCoord = 200;
-		const std::vector<uint16> now = snapshot();
-		_messages.clear();
-		control->setSelectedSlot(7);
-		EXPECT_EQ(control->readSaveFile(false), Sky::Control::kRestoreFailed) << d.what;
-		EXPECT_EQ(snapshot(), now) << d.what;
-		ASSERT_FALSE(_messages.empty()) << d.what;
-		EXPECT_EQ(_messages.back().rfind(d.message, 0), 0u) << d.what << ": " << _messages.back();
+		saveBlock("SKY-QX.007", b);
+		expectRefused(7, d.what, d.message);
 	}
 
 	// The file's own damage behind the block: a wrong check sum or a trailer cut by 1 to 9
@@ -285,14 +294,7 @@ TEST_F(PlayTest, RealDataSaveChangeRestore) {
 		                 std::vector<unsigned char>(good.begin(), good.end() - (long)cut)});
 	for (const auto &f : files) {
 		SkyTest::writeWholeFile(_linked->file("SKY-QX.008"), f.second);
-		cpt(Sky::kCptFoster)->xCoord = 210;
-		const std::vector<uint16> now = snapshot();
-		_messages.clear();
-		control->setSelectedSlot(8);
-		EXPECT_EQ(control->readSaveFile(false), Sky::Control::kRestoreFailed) << f.first;
-		EXPECT_EQ(snapshot(), now) << f.first;
-		ASSERT_FALSE(_messages.empty()) << f.first;
-		EXPECT_EQ(_messages.back(), "Can't read from file 'SKY-QX.008'") << f.first;
+		expectRefused(8, f.first, "Can't read from file 'SKY-QX.008'");
 	}
 
 	// A block that is whole but names a state the game cannot run: refused before anything
@@ -323,18 +325,8 @@ TEST_F(PlayTest, RealDataSaveChangeRestore) {
 			WRITE_LE_UINT32(b.data() + f.at, f.value);
 		else
 			WRITE_LE_UINT16(b.data() + f.at, (uint16)f.value);
-		Common::OutSaveFile *out = engine->getSaveFileManager()->openForSaving("SKY-QX.009");
-		ASSERT_NE(out, nullptr);
-		out->write(b.data(), (uint32)b.size());
-		ASSERT_TRUE(out->finalize());
-		delete out;
-		const std::vector<uint16> now = snapshot();
-		_messages.clear();
-		control->setSelectedSlot(9);
-		EXPECT_EQ(control->readSaveFile(false), Sky::Control::kRestoreFailed) << f.what;
-		EXPECT_EQ(snapshot(), now) << f.what;
-		ASSERT_FALSE(_messages.empty()) << f.what;
-		EXPECT_EQ(_messages.back().rfind(f.message, 0), 0u) << f.what << ": " << _messages.back();
+		saveBlock("SKY-QX.009", b);
+		expectRefused(9, f.what, f.message);
 	}
 	frames(20);
 	EXPECT_FALSE(SkyEngine::_systemVars.quitGame);
