@@ -476,7 +476,7 @@ void Control::openControlPanel() {
 			if (!b->isMouseOver(_mouseX, _mouseY))
 				continue;
 			haveButton = true;
-			buttonControl(b);
+			showHoverText(b);
 			if (clicked && b->_onClick) {
 				const uint16 clickRes = handleClick(b);
 				if (!_panelOpen || SkyEngine::_systemVars.quitGame)
@@ -490,7 +490,7 @@ void Control::openControlPanel() {
 			break;
 		}
 		if (!haveButton)
-			buttonControl(nullptr);
+			showHoverText(nullptr);
 	}
 	leavePanel();
 }
@@ -535,7 +535,7 @@ void Control::drawMainPanel() {
 	_statusBar->drawToScreen();
 }
 
-void Control::buttonControl(ConResource *pButton) {
+void Control::showHoverText(ConResource *pButton) {
 	if (!pButton) {
 		free(_textSprite);
 		_textSprite = nullptr;
@@ -637,12 +637,12 @@ uint16 Control::handleClick(ConResource *pButton) {
 		if (!mayOpenSlots())
 			return kCancelPressed;
 		flashButton(pButton);
-		return saveRestorePanel(false);
+		return runSlotList(false);
 	case kSaveGamePanel:
 		if (!mayOpenSlots())
 			return kCancelPressed;
 		flashButton(pButton);
-		return saveRestorePanel(true);
+		return runSlotList(true);
 	case kSaveAGame:
 		flashButton(pButton);
 		return writeSlot();
@@ -794,7 +794,7 @@ void Control::toggleFx(ConResource *pButton) {
 	}
 	_statusBar->setToText((uint16)pButton->_text);
 	pButton->drawToScreen(true);
-	buttonControl(pButton);
+	showHoverText(pButton);
 	_system->updateScreen();
 }
 
@@ -923,9 +923,9 @@ void Control::handleKeyPress(uint8 key, char *textBuf) {
 	}
 }
 
-uint16 Control::saveRestorePanel(bool allowSave) {
+uint16 Control::runSlotList(bool allowSave) {
 	_keyCount = 0;
-	buttonControl(nullptr);
+	showHoverText(nullptr);
 	_text->drawToScreen(true);
 	if (allowSave)
 		_system->setFeatureState(OSystem::kFeatureTextInput, true);
@@ -990,7 +990,7 @@ uint16 Control::saveRestorePanel(bool allowSave) {
 		for (uint16 i = 0; i < lookListLen && !act; i++) {
 			if (!lookList[i]->isMouseOver(_mouseX, _mouseY))
 				continue;
-			buttonControl(lookList[i]);
+			showHoverText(lookList[i]);
 			haveButton = true;
 			if (clicked && lookList[i]->_onClick)
 				act = lookList[i];
@@ -1030,7 +1030,7 @@ uint16 Control::saveRestorePanel(bool allowSave) {
 			refreshNames = true;
 		}
 		if (!haveButton)
-			buttonControl(nullptr);
+			showHoverText(nullptr);
 	}
 
 	for (Sprite &s : nameSprites)
@@ -1050,7 +1050,7 @@ void Control::openRestoreList() {
 	setPanelPalette();
 	_savedMouse = _skyMouse->currentCursor();
 	_skyMouse->setCursor(Mouse::kMouseNormal, 0, 0);
-	saveRestorePanel(false);
+	runSlotList(false);
 	leavePanel();
 }
 

@@ -194,7 +194,7 @@ private:
 	void removePanel();
 	void drawMainPanel();
 	void drawCross(uint16 x, uint16 y);
-	void buttonControl(ConResource *pButton);
+	void showHoverText(ConResource *pButton);
 	void drawTextCross(uint32 flags);
 	void setPanelPalette();
 	void leavePanel();
@@ -216,7 +216,7 @@ private:
 	uint16 shiftUp(uint8 speed);
 
 	// The save and restore list.
-	uint16 saveRestorePanel(bool allowSave);
+	uint16 runSlotList(bool allowSave);
 	void setUpGameSprites(const char *names, Sprite *nameSprites, uint16 firstNum, uint16 selectedGame);
 	void showSprites(Sprite *nameSprites, bool allowSave);
 	void handleKeyPress(uint8 key, char *textBuf);
