@@ -3,6 +3,7 @@
 #include "sky/disk.h"
 
 #include "common/file.h"
+#include "common/md5.h"
 #include "sky/rnc_deco.h"
 #include "sky/sky.h"
 #include "support/temp_dir.h"
@@ -367,6 +368,26 @@ TEST_F(DiskTest, RealDataEveryRncStreamUnpacksWithBothCrcs) {
 	}
 	// 4,764 streams of files flagged packed and the 4 flagged stored.
 	EXPECT_EQ(streams, 4764 + 4);
+}
+
+// The largest packed file of the release unpacks to the same bytes as it always has: any
+// change to the unpacker must keep this digest.
+TEST_F(DiskTest, RealDataLargestFileUnpacksToItsKnownDigest) {
+	SKIP_WITHOUT_SKY_DATA(data);
+	std::unique_ptr<Disk> disk(open(data));
+	byte *d = disk->loadFile(59595);
+	ASSERT_NE(d, nullptr);
+	ASSERT_EQ(disk->lastLoadSize(), 998476u);
+	Common::MD5Context ctx;
+	Common::md5_begin(&ctx);
+	Common::md5_add(&ctx, d, disk->lastLoadSize());
+	byte digest[16];
+	Common::md5_end(&ctx, digest);
+	free(d);
+	char hex[33];
+	for (int i = 0; i < 16; i++)
+		snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+	EXPECT_STREQ(hex, "dfc803d2698a7bdd5c39fe62076f533d");
 }
 
 TEST_F(DiskTest, RealDataEveryFileLoads) {
