@@ -3,6 +3,7 @@
 
 #include "common/config-manager.h"
 #include "common/debug.h"
+#include "common/endian.h"
 
 #include <cerrno>
 #include <climits>
@@ -24,7 +25,7 @@ gzFile handle(void *fh) {
 
 GzipSaveFile::GzipSaveFile(void *fh, int fd, const String &tempPath, const String &finalPath)
     : _fh(fh), _fd(fd), _ioError(false), _writing(fd >= 0), _finalized(false), _finalizedOk(false),
-      _readFailed(false), _tempPath(tempPath), _finalPath(finalPath) {}
+      _readFailed(false), _readCrc(0), _readLength(0), _tempPath(tempPath), _finalPath(finalPath) {}
 
 GzipSaveFile *GzipSaveFile::openForReading(const String &path) {
 	gzFile fh = gzopen(path.c_str(), "rb");
@@ -35,7 +36,12 @@ GzipSaveFile *GzipSaveFile::openForReading(const String &path) {
 
 GzipSaveFile *GzipSaveFile::openForWriting(const String &path) {
 	String tempPath = path + ".tmp";
-	int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+	// A temporary file left by a killed program, or a link planted in its place, is removed
+	// (the link itself, never what it names); the new one is created afresh, so nothing else
+	// can be written through it.
+	if (unlink(tempPath.c_str()) != 0 && errno != ENOENT)
+		warning("Could not remove the old temporary file '%s': %s", tempPath.c_str(), strerror(errno));
+	int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 	if (fd < 0)
 		return nullptr;
 	// zlib closes the descriptor it gets; ours stays open for the sync.
@@ -94,21 +100,52 @@ uint32 GzipSaveFile::read(void *data, uint32 size) {
 		if ((uint32)n < part)
 			break;
 	}
+	_readCrc = (uint32)crc32(_readCrc, (const Bytef *)data, total);
+	_readLength += total;
 	return total;
 }
 
 void GzipSaveFile::skip(uint32 offset) {
-	if (!_fh || _writing || offset > (uint32)INT_MAX) {
+	if (!_fh || _writing) {
 		_ioError = true;
 		return;
 	}
-	if (offset == 0)
-		return;
-	int err = Z_OK;
-	if (gzseek(handle(_fh), (z_off_t)offset, SEEK_CUR) < 0 || (gzerror(handle(_fh), &err), err != Z_OK)) {
-		_ioError = true;
-		_readFailed = true;
+	// Read through rather than seek, so the check sum of the whole file can still be made.
+	byte scratch[1024];
+	while (offset && !_readFailed) {
+		const uint32 part = offset < sizeof(scratch) ? offset : (uint32)sizeof(scratch);
+		const uint32 got = read(scratch, part);
+		if (got < part) {
+			_ioError = true;
+			_readFailed = true;
+			return;
+		}
+		offset -= part;
 	}
+}
+
+bool GzipSaveFile::readToEnd() {
+	if (!_fh || _writing || _ioError)
+		return false;
+	// zlib checks the sum and the length of the trailer only once the data is read through.
+	byte rest[4096];
+	while (!_readFailed && read(rest, sizeof(rest)) == sizeof(rest)) {
+	}
+	if (_ioError)
+		return false;
+	if (gzdirect(handle(_fh)))
+		return true; // a plain file has no trailer
+	// zlib takes a trailer cut short for the end of the file: compare it ourselves.
+	bool whole = false;
+	if (FILE *raw = fopen(_finalPath.c_str(), "rb")) {
+		byte trailer[8];
+		whole = fseek(raw, -8, SEEK_END) == 0 && fread(trailer, 1, 8, raw) == 8 &&
+		        READ_LE_UINT32(trailer) == _readCrc && READ_LE_UINT32(trailer + 4) == _readLength;
+		fclose(raw);
+	}
+	if (!whole)
+		_ioError = true;
+	return whole;
 }
 
 uint32 GzipSaveFile::write(const void *data, uint32 size) {

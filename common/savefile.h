@@ -13,6 +13,10 @@ class InSaveFile : public ReadStream {
 public:
 	// Moves forward by offset bytes; a failed skip sets the error flag.
 	virtual void skip(uint32 offset) = 0;
+	// Reads whatever is left of the file and reports whether the file was whole: false when
+	// a read failed, or a compressed file's check sum or trailer is wrong or cut short.
+	// Readers call it after the last field they need, so damage behind it is not missed.
+	virtual bool readToEnd() { return !hasIoError(); }
 };
 
 // A save file open for writing. Nothing replaces the slot's previous file until
@@ -46,6 +50,7 @@ public:
 	// Bytes delivered; 0 and the error flag on a damaged or truncated file.
 	uint32 read(void *data, uint32 size) override;
 	void skip(uint32 offset) override;
+	bool readToEnd() override;
 	// Bytes written; fewer than asked sets the error flag. Writing 0 bytes is no error.
 	uint32 write(const void *data, uint32 size) override;
 	bool finalize() override;
@@ -62,6 +67,9 @@ private:
 	bool _finalized;
 	bool _finalizedOk;
 	bool _readFailed;
+	// Check sum and length of what was read, against the gzip trailer at the end.
+	uint32 _readCrc;
+	uint32 _readLength;
 	String _tempPath;
 	String _finalPath;
 };

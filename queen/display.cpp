@@ -26,7 +26,7 @@ const uint32 kBlurRounds = 4000001;
 Display::Display(QueenEngine *vm, OSystem *system)
     : _screenBuf(nullptr), _panelBuf(nullptr), _backdropBuf(nullptr), _bdWidth(0), _bdHeight(0),
       _horizontalScroll(0), _fullscreen(true), _fullRedraw(1), _dirtyBlocks(nullptr),
-      _dirtyBlocksWidth(DIRTY_GRID_W), _dirtyBlocksHeight(DIRTY_GRID_H), _curTextColor(0), _font(_fontRegular),
+      _dirtyBlocksWidth(DIRTY_GRID_W), _dirtyBlocksHeight(DIRTY_GRID_H), _curTextColour(0), _font(_fontRegular),
       _palScrollCounter(0), _glowALevel(0), _glowAStep(2), _glowBLevel(0), _glowBStep(2), _screenSaverEffect(0),
       _system(system), _vm(vm) {
 	if (_vm->resource() && _vm->resource()->getLanguage() == 'H') {
@@ -154,7 +154,7 @@ void Display::loadRoom(const char *name, uint16 room) {
 	_bdHeight = h;
 	decodePcx(_backdropBuf, BACKDROP_W * BACKDROP_H, BACKDROP_W, pcxBuf + kPcxHeaderSize, size - kPcxHeaderSize, w,
 	          h);
-	const uint32 palBytes = (getNumColorsForRoom(room) == 256) ? 256 * 3 : 144 * 3;
+	const uint32 palBytes = (roomColourCount(room) == 256) ? 256 * 3 : 144 * 3;
 	memcpy(_pal.room, pcxBuf + size - kRoomPaletteSize, palBytes);
 	delete[] pcxBuf;
 	palCustomColors(room);
@@ -413,7 +413,7 @@ void Display::setText(uint16 x, uint16 y, const char *text, bool outlined) {
 			y = 1;
 		TextSlot &ts = _texts[y];
 		ts.x = x;
-		ts.color = _curTextColor;
+		ts.color = _curTextColour;
 		ts.outlined = outlined;
 		ts.text = Common::String(text);
 	}
@@ -429,7 +429,7 @@ void Display::setTextCentered(uint16 y, const char *text, bool outlined) {
 	assert(y < GAME_SCREEN_HEIGHT);
 	TextSlot &ts = _texts[y];
 	ts.x = (uint16)x;
-	ts.color = _curTextColor;
+	ts.color = _curTextColour;
 	ts.outlined = outlined;
 	ts.text = Common::String(text, len);
 }
@@ -604,11 +604,11 @@ const uint8 Display::_palJoeCostumeD[] = {
 	0x80, 0x45, 0x45, 0xA3, 0x5F, 0x5F, 0xC8, 0x7C, 0x7C, 0xEC, 0x9C, 0x9C
 };
 
-int Display::getNumColorsForRoom(uint16 room) {
+int Display::roomColourCount(uint16 room) {
 	return (room >= 114 && room <= 125) ? 256 : 224;
 }
 
-bool Display::isPalFadingDisabled(uint16 room) const {
+bool Display::roomHasNoFades(uint16 room) const {
 	return (room >= 90 && room <= 94) || (room >= 115 && room <= 125);
 }
 
@@ -647,9 +647,9 @@ void Display::palSetPanel() {
 
 void Display::palFadeIn(uint16 roomNum, bool dynalum, int16 dynaX, int16 dynaY) {
 	debug(9, "Display::palFadeIn(%d)", roomNum);
-	const int n = getNumColorsForRoom(roomNum);
+	const int n = roomColourCount(roomNum);
 	memcpy(_pal.screen, _pal.room, n * 3);
-	if (!isPalFadingDisabled(roomNum)) {
+	if (!roomHasNoFades(roomNum)) {
 		if (dynalum)
 			dynalumUpdate(dynaX, dynaY);
 		uint8 tempPal[256 * 3];
@@ -667,8 +667,8 @@ void Display::palFadeIn(uint16 roomNum, bool dynalum, int16 dynaX, int16 dynaY) 
 void Display::palFadeOut(uint16 roomNum) {
 	debug(9, "Display::palFadeOut(%d)", roomNum);
 	_pal.scrollable = false;
-	const int n = getNumColorsForRoom(roomNum);
-	if (isPalFadingDisabled(roomNum)) {
+	const int n = roomColourCount(roomNum);
+	if (roomHasNoFades(roomNum)) {
 		memset(_pal.screen, 0, n * 3);
 		palSet(_pal.screen, 0, n - 1, true);
 	} else {
@@ -942,7 +942,7 @@ void Display::dynalumInit(const char *roomName, uint16 roomNum) {
 	_dynalum.lumBuf = nullptr;
 	_dynalum.lumSize = 0;
 
-	if (isPalFadingDisabled(roomNum))
+	if (roomHasNoFades(roomNum))
 		return;
 
 	char filename[20];

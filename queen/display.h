@@ -67,8 +67,8 @@ public:
 	// The text on a line ("" when none).
 	const char *lineText(uint16 y) const;
 	uint16 lineX(uint16 y) const;
-	int textCurrentColor() const { return _curTextColor; }
-	void textCurrentColor(uint8 color) { _curTextColor = color; }
+	int textCurrentColor() const { return _curTextColour; }
+	void textCurrentColor(uint8 color) { _curTextColour = color; }
 	uint16 textWidth(const char *text) const;
 	uint16 textWidth(const char *text, uint16 len) const;
 	int16 textCenterX(const char *text) const;
@@ -96,8 +96,8 @@ public:
 	void palFlash();
 	void dynalumInit(const char *roomName, uint16 roomNum);
 	void dynalumUpdate(int16 x, int16 y);
-	bool isPalFadingDisabled(uint16 room) const;
-	static int getNumColorsForRoom(uint16 room);
+	bool roomHasNoFades(uint16 room) const;
+	static int roomColourCount(uint16 room);
 
 	// ---- buffers, for the bobs, the journal and tests ----
 	uint8 *screen() { return _screenBuf; }
@@ -170,7 +170,7 @@ private:
 	} _dynalum;
 
 	TextSlot _texts[GAME_SCREEN_HEIGHT];
-	uint8 _curTextColor;
+	uint8 _curTextColour;
 	const uint8 *_font;
 	uint8 _fontHebrew[256 * 8];
 	uint8 _charWidth[256];

@@ -5,6 +5,8 @@
 #include "base/engine.h"
 #include "common/util.h"
 
+#include <functional>
+
 class GameDetector;
 
 namespace Common {
@@ -52,6 +54,8 @@ public:
 	void checkOptionSettings();
 
 	void saveGameState(uint16 slot, const char *desc);
+	// Where a failed save is told to the player; unset, a message box shows it (tests set it).
+	std::function<void(const char *message)> messageHook;
 	// False, with a warning for a damaged file, when nothing was loaded.
 	bool loadGameState(uint16 slot);
 	// The open slot file (the caller deletes it) with its header read, or null; the
@@ -96,6 +100,8 @@ public:
 private:
 	QueenEngine(const QueenEngine &);
 	QueenEngine &operator=(const QueenEngine &);
+	// Shows a failed save's message (format with one %s for the file name).
+	void tellSaveFailed(const char *format, const char *name);
 
 	Common::RandomSource _randomizer;
 	int _talkSpeed;

@@ -204,7 +204,9 @@ void Resource::checkJASVersion() {
 }
 
 const ResourceEntry *Resource::resourceEntry(const char *filename) const {
-	assert(filename && filename[0] != 0 && strlen(filename) < 14);
+	// Names come from the game's data too: one no entry can hold is simply not there.
+	if (!filename || !filename[0] || strlen(filename) >= 14)
+		return nullptr;
 	char name[16];
 	size_t i = 0;
 	for (; filename[i]; ++i)
@@ -218,7 +220,8 @@ const ResourceEntry *Resource::resourceEntry(const char *filename) const {
 
 uint8 *Resource::loadFile(const char *filename, uint32 skipBytes, uint32 *size, bool useMalloc) {
 	const ResourceEntry *re = resourceEntry(filename);
-	assert(re != nullptr);
+	if (!re)
+		error("Resource::loadFile(): the data file holds no entry '%s'", filename ? filename : "");
 	if (skipBytes > re->size)
 		error("Resource::loadFile(): entry '%s' holds %u bytes, fewer than the %u to skip", re->filename,
 		      (uint)re->size, (uint)skipBytes);

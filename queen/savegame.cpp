@@ -6,6 +6,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/savefile.h"
+#include "gui/message.h"
 #include "queen/graphics.h"
 #include "queen/grid.h"
 #include "queen/logic.h"
@@ -322,6 +323,7 @@ void QueenEngine::saveGameState(uint16 slot, const char *desc) {
 	Common::OutSaveFile *file = _saveFileMan->openForSaving(name);
 	if (!file) {
 		warning("Can't create file '%s', game not saved", name);
+		tellSaveFailed("Can't create file '%s', game not saved", name);
 		return;
 	}
 
@@ -343,10 +345,24 @@ void QueenEngine::saveGameState(uint16 slot, const char *desc) {
 	file->write(buf, kHeaderSize + dataSize);
 	file->flush();
 	// Only a completed file replaces the slot's old one.
-	if (!file->finalize())
+	if (!file->finalize()) {
 		warning("Can't write file '%s'. (Disk full?)", name);
+		// An autosave fails unseen otherwise: the player must know the game is not kept.
+		tellSaveFailed("Can't write file '%s'. (Disk full?)", name);
+	}
 	free(buf);
 	delete file;
+}
+
+void QueenEngine::tellSaveFailed(const char *format, const char *name) {
+	char text[128];
+	snprintf(text, sizeof(text), format, name);
+	if (messageHook) {
+		messageHook(text);
+		return;
+	}
+	GUI::MessageDialog dialog(text, "OK");
+	dialog.runModal();
 }
 
 bool QueenEngine::loadGameState(uint16 slot) {
@@ -368,10 +384,19 @@ bool QueenEngine::loadGameState(uint16 slot) {
 		return false;
 	}
 
+	if (header.version > SAVESTATE_CUR_VER) {
+		warning("Corrupted savegame file");
+		debug(1, "QueenEngine::loadGameState(): slot %d has unknown version %u", slot, header.version);
+		delete file;
+		return false;
+	}
+
 	byte *buf = (byte *)malloc(header.dataSize);
 	const uint32 got = file->read(buf, header.dataSize);
+	// Damage behind the block (a wrong check sum, a cut trailer) refuses the file too.
+	const bool whole = got == header.dataSize && file->readToEnd();
 	delete file;
-	if (got != header.dataSize) {
+	if (!whole) {
 		warning("Error reading savegame file");
 		free(buf);
 		return false;

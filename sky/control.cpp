@@ -476,7 +476,7 @@ void Control::openControlPanel() {
 			if (!b->isMouseOver(_mouseX, _mouseY))
 				continue;
 			haveButton = true;
-			buttonControl(b);
+			showHoverText(b);
 			if (clicked && b->_onClick) {
 				const uint16 clickRes = handleClick(b);
 				if (!_panelOpen || SkyEngine::_systemVars.quitGame)
@@ -490,7 +490,7 @@ void Control::openControlPanel() {
 			break;
 		}
 		if (!haveButton)
-			buttonControl(nullptr);
+			showHoverText(nullptr);
 	}
 	leavePanel();
 }
@@ -535,7 +535,7 @@ void Control::drawMainPanel() {
 	_statusBar->drawToScreen();
 }
 
-void Control::buttonControl(ConResource *pButton) {
+void Control::showHoverText(ConResource *pButton) {
 	if (!pButton) {
 		free(_textSprite);
 		_textSprite = nullptr;
@@ -637,12 +637,12 @@ uint16 Control::handleClick(ConResource *pButton) {
 		if (!mayOpenSlots())
 			return kCancelPressed;
 		flashButton(pButton);
-		return saveRestorePanel(false);
+		return runSlotList(false);
 	case kSaveGamePanel:
 		if (!mayOpenSlots())
 			return kCancelPressed;
 		flashButton(pButton);
-		return saveRestorePanel(true);
+		return runSlotList(true);
 	case kSaveAGame:
 		flashButton(pButton);
 		return writeSlot();
@@ -794,7 +794,7 @@ void Control::toggleFx(ConResource *pButton) {
 	}
 	_statusBar->setToText((uint16)pButton->_text);
 	pButton->drawToScreen(true);
-	buttonControl(pButton);
+	showHoverText(pButton);
 	_system->updateScreen();
 }
 
@@ -923,9 +923,9 @@ void Control::handleKeyPress(uint8 key, char *textBuf) {
 	}
 }
 
-uint16 Control::saveRestorePanel(bool allowSave) {
+uint16 Control::runSlotList(bool allowSave) {
 	_keyCount = 0;
-	buttonControl(nullptr);
+	showHoverText(nullptr);
 	_text->drawToScreen(true);
 	if (allowSave)
 		_system->setFeatureState(OSystem::kFeatureTextInput, true);
@@ -990,7 +990,7 @@ uint16 Control::saveRestorePanel(bool allowSave) {
 		for (uint16 i = 0; i < lookListLen && !act; i++) {
 			if (!lookList[i]->isMouseOver(_mouseX, _mouseY))
 				continue;
-			buttonControl(lookList[i]);
+			showHoverText(lookList[i]);
 			haveButton = true;
 			if (clicked && lookList[i]->_onClick)
 				act = lookList[i];
@@ -1030,7 +1030,7 @@ uint16 Control::saveRestorePanel(bool allowSave) {
 			refreshNames = true;
 		}
 		if (!haveButton)
-			buttonControl(nullptr);
+			showHoverText(nullptr);
 	}
 
 	for (Sprite &s : nameSprites)
@@ -1050,7 +1050,7 @@ void Control::openRestoreList() {
 	setPanelPalette();
 	_savedMouse = _skyMouse->currentCursor();
 	_skyMouse->setCursor(Mouse::kMouseNormal, 0, 0);
-	saveRestorePanel(false);
+	runSlotList(false);
 	leavePanel();
 }
 
@@ -1307,6 +1307,8 @@ uint16 Control::readSaveFile(bool autoSave) {
 		memcpy(block.data(), sizeBytes, 4);
 		ok = in->read(block.data() + 4, size - 4) == size - 4;
 	}
+	// Damage behind the block (a wrong check sum, a cut trailer) refuses the file too.
+	ok = ok && in->readToEnd();
 	delete in;
 	if (!ok) {
 		displayMessage("Can't read from file '%s'", name);
@@ -1512,6 +1514,52 @@ bool Control::checkSaveData(const byte *block, uint32 blockSize, Common::String 
 	if (r.failed() || expected != blockSize || size != blockSize) {
 		formatProblem(problem, "Restore failed! Savegame data = %d bytes. Expected size: %d", (int)blockSize, (int)expected);
 		return false;
+	}
+	return checkSavedState(block, revision, compactStart, problem);
+}
+
+bool Control::checkSavedState(const byte *block, uint32 revision, uint32 compactStart, Common::String &problem) {
+	// Fields that would end the game once it runs on: checked against the game's own tables
+	// before anything is restored.
+	const byte *vars = block + kSaveHeaderSize - kNumScriptVars * 4 - Disk::kMaxCachedFiles * 4;
+	const byte *files = vars + kNumScriptVars * 4;
+	const uint32 layer = READ_LE_UINT32(vars + 4 * kVarLayer0Id);
+	if (layer) {
+		bool listed = false;
+		for (uint32 i = 0; i < Disk::kMaxCachedFiles && !listed; i++) {
+			const uint32 f = READ_LE_UINT32(files + 4 * i);
+			if (!f)
+				break;
+			listed = (f & 0x7FF) == layer && _skyDisk->hasFile((uint16)f);
+		}
+		if (!listed) {
+			formatProblem(problem, "Restore failed! The savegame's background (item %d) is not among its files", (int)layer);
+			return false;
+		}
+	}
+	if (revision != 6)
+		return true;
+	const byte *pos = block + compactStart;
+	for (uint16 s = 0; s < _skyCompact->numSaveIds(); s++) {
+		const uint16 id = _skyCompact->saveIds()[s];
+		uint16 elems = 0, type = 0;
+		if (!_skyCompact->fetchCptInfo(id, &elems, &type))
+			continue;
+		if (type == 1 && elems > 0) {
+			const uint16 logic = READ_LE_UINT16(pos);
+			if (logic >= Logic::kNumLogicModes) {
+				formatProblem(problem, "Restore failed! Compact %d: unknown logic mode %d", (int)id, (int)logic);
+				return false;
+			}
+			if (elems >= kCompactWords) {
+				const uint16 megaSet = READ_LE_UINT16(pos + 2 * 54);
+				if (megaSet % 144 || megaSet > 3 * 144) {
+					formatProblem(problem, "Restore failed! Compact %d: invalid mega set %d", (int)id, (int)megaSet);
+					return false;
+				}
+			}
+		}
+		pos += 2 * elems;
 	}
 	return true;
 }

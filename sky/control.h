@@ -150,6 +150,7 @@ public:
 	// Whether a save block can be restored: its revision, version, sizes and the compacts,
 	// palette and font it names; the reason in problem when it cannot. Changes nothing.
 	bool checkSaveData(const byte *block, uint32 blockSize, Common::String &problem);
+	bool checkSavedState(const byte *block, uint32 revision, uint32 compactStart, Common::String &problem);
 	// The selected slot. 102 or 108.
 	uint16 writeSlot();
 	// The autosave, or the selected slot. 106 or 107.
@@ -193,7 +194,7 @@ private:
 	void removePanel();
 	void drawMainPanel();
 	void drawCross(uint16 x, uint16 y);
-	void buttonControl(ConResource *pButton);
+	void showHoverText(ConResource *pButton);
 	void drawTextCross(uint32 flags);
 	void setPanelPalette();
 	void leavePanel();
@@ -215,7 +216,7 @@ private:
 	uint16 shiftUp(uint8 speed);
 
 	// The save and restore list.
-	uint16 saveRestorePanel(bool allowSave);
+	uint16 runSlotList(bool allowSave);
 	void setUpGameSprites(const char *names, Sprite *nameSprites, uint16 firstNum, uint16 selectedGame);
 	void showSprites(Sprite *nameSprites, bool allowSave);
 	void handleKeyPress(uint8 key, char *textBuf);

@@ -57,6 +57,16 @@ Disk::Disk(const Common::String &gameDataPath)
 		error("Error opening %s%s", gameDataPath.c_str(), kDataFileName);
 
 	computeGameVersion();
+	// A cut data disk would run on with holes in its files: refuse it at once. Nothing a
+	// directory entry claims is then allocated beyond what the file holds.
+	const uint32 dataSize = _dataFile.size();
+	for (uint32 i = 0; i < _entryCount; i++) {
+		const byte *entry = _dinnerTable.data() + i * kEntrySize;
+		const uint32 end = entryPosition(entry) + (read24(entry + 5) & kSizeMask);
+		if (end > dataSize)
+			error("%s%s is damaged or cut short: file %d ends at byte %u of %u", gameDataPath.c_str(), kDataFileName,
+			      (int)entryFileNr(i), end, dataSize);
+	}
 	debug("Found BASS version v0.0%d (%d dnr entries)", (int)_gameVersion, (int)_entryCount);
 }
 
@@ -107,6 +117,13 @@ uint16 Disk::entryFileNr(uint32 i) const {
 	return (uint16)(entry[0] | (entry[1] << 8));
 }
 
+uint32 Disk::entryPosition(const byte *entry) const {
+	const uint32 position = read24(entry + 2);
+	if (!(position & 0x800000))
+		return position;
+	return (position & 0x7FFFFF) * (_gameVersion == 331 ? 8 : 16);
+}
+
 const byte *Disk::findEntry(uint16 fileNr) const {
 	const byte *entry = _dinnerTable.data();
 	for (uint32 i = 0; i < _entryCount; i++, entry += kEntrySize) {
@@ -130,9 +147,7 @@ byte *Disk::loadFile(uint16 fileNr) {
 	const uint32 flags = read24(entry + 5);
 	const uint32 size = flags & kSizeMask;
 	_lastLoadSize = size;
-	uint32 position = read24(entry + 2);
-	if (position & 0x800000)
-		position = (position & 0x7FFFFF) * (_gameVersion == 331 ? 8 : 16);
+	const uint32 position = entryPosition(entry);
 
 	// Cleared, so a short read leaves zeros rather than old heap contents.
 	byte *fileData = (byte *)calloc(size + 4, 1);

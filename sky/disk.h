@@ -57,6 +57,8 @@ private:
 	Disk &operator=(const Disk &);
 
 	const byte *findEntry(uint16 fileNr) const;
+	// Where an entry's data starts in the data file.
+	uint32 entryPosition(const byte *entry) const;
 	// Loads a file into item slot fileNr & 0x7FF; false when it cannot be loaded there.
 	bool loadIntoItem(uint16 fileNr);
 	void computeGameVersion();

@@ -338,4 +338,56 @@ TEST_F(SaveFileTest, DamagedFilesOpenAndThenReportAnError) {
 	}
 }
 
+// A reader that takes exactly the bytes it expects stops before the trailer; readToEnd then
+// tells a whole file from one whose check sum or trailer is wrong or cut.
+TEST_F(SaveFileTest, ReadToEndChecksTheTrailer) {
+	const std::string data = pattern(6000);
+	ASSERT_TRUE(save("good.s02", data));
+	const std::string good = _dir.readFile("good.s02");
+	const size_t n = good.size();
+	auto flip = [&](size_t at) {
+		std::string s = good;
+		s[at] = (char)(s[at] ^ 0x55);
+		return s;
+	};
+	struct Case {
+		const char *what;
+		std::string bytes;
+		bool whole;
+	} cases[] = {
+		{"whole", good, true},
+		{"cut by 1", good.substr(0, n - 1), false},
+		{"cut by 5", good.substr(0, n - 5), false},
+		{"cut by 8", good.substr(0, n - 8), false},
+		{"cut by 9", good.substr(0, n - 9), false},
+		{"flipped checksum", flip(n - 6), false},
+		{"flipped length", flip(n - 2), false},
+	};
+	for (const Case &c : cases) {
+		_dir.writeFile("checked.s02", c.bytes);
+		std::unique_ptr<InSaveFile> in(_man.openForLoading("checked.s02"));
+		ASSERT_TRUE(in) << c.what;
+		std::vector<char> buf(data.size());
+		// zlib may see a bad sum while it reads the data itself; either way the file is refused.
+		const bool whole = in->read(buf.data(), (uint32)buf.size()) == data.size() && in->readToEnd();
+		EXPECT_EQ(whole, c.whole) << c.what;
+	}
+}
+
+// A link planted at the temporary name is removed, not followed; a stale temporary file
+// left by a killed program is replaced.
+TEST_F(SaveFileTest, TheTemporaryFileIsNeverALink) {
+	_dir.writeFile("victim", "keep me");
+	ASSERT_EQ(symlink(_dir.file("victim").c_str(), _dir.file("slot.s03.tmp").c_str()), 0);
+	ASSERT_TRUE(save("slot.s03", "the save"));
+	EXPECT_EQ(_dir.readFile("victim"), "keep me");
+	EXPECT_EQ(load("slot.s03"), "the save");
+	EXPECT_FALSE(_dir.exists("slot.s03.tmp"));
+
+	_dir.writeFile("slot.s03.tmp", "left by a kill");
+	ASSERT_TRUE(save("slot.s03", "the next save"));
+	EXPECT_EQ(load("slot.s03"), "the next save");
+	EXPECT_FALSE(_dir.exists("slot.s03.tmp"));
+}
+
 } // End of anonymous namespace

@@ -291,8 +291,8 @@ TEST_F(QueenDisplay, PaletteFadesAndSends) {
 	EXPECT_EQ(b2, sys().updateCount);
 	d->palFadeOut(92);
 	EXPECT_EQ(b2 + 1, sys().updateCount);
-	EXPECT_EQ(256, Queen::Display::getNumColorsForRoom(114));
-	EXPECT_EQ(224, Queen::Display::getNumColorsForRoom(113));
+	EXPECT_EQ(256, Queen::Display::roomColourCount(114));
+	EXPECT_EQ(224, Queen::Display::roomColourCount(113));
 }
 
 TEST_F(QueenDisplay, RoomColourTweaks) {

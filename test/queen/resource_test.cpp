@@ -96,6 +96,19 @@ TEST(QueenResource, LookupsIgnoreCase) {
 	EXPECT_EQ(100u, res.resourceEntry("hundred.DAT")->size);
 }
 
+// Names that reach the table from the game's data: a missing entry, an empty name and one
+// too long for any entry end with an error naming what was asked for, never an assertion.
+TEST(QueenResource, NamesTheTableLacksEndWithAClearError) {
+	ResourceFolder f(makeDataFile("CEM10", 1, minimalEntries()));
+	Queen::Resource res;
+	EXPECT_FALSE(res.fileExists(""));
+	EXPECT_FALSE(res.fileExists("LONGROOMNAME.MSK"));
+	EXPECT_EQ(nullptr, res.resourceEntry("LONGROOMNAME.MSK"));
+	EXPECT_DEATH(res.loadFile("missing.dat"), "the data file holds no entry 'missing.dat'");
+	EXPECT_DEATH(res.loadFile(""), "the data file holds no entry ''");
+	EXPECT_DEATH(res.loadFile("LONGROOMNAME.MSK"), "the data file holds no entry 'LONGROOMNAME.MSK'");
+}
+
 TEST(QueenResource, CompressedSoundIsTheOpenFileAtTheEntry) {
 	ResourceFolder f(makeDataFile("CEM10", 1, minimalEntries()));
 	Queen::Resource res;

@@ -285,6 +285,8 @@ TEST_F(QueenSave, DamagedFilesLeaveTheGameAsItWas) {
 		{ "object picture past the graphics", [&](std::string &s) { word(s, objectsAt + 14, -10 - 50); },
 		  "Corrupted savegame file" },
 		{ "scene animation state", [](std::string &s) { s[48] = 7; }, "Corrupted savegame file" },
+		{ "version 2", [](std::string &s) { setBe32(s, 4, 2); }, "Corrupted savegame file" },
+		{ "version 0xFFFFFFFF", [](std::string &s) { setBe32(s, 4, 0xFFFFFFFF); }, "Corrupted savegame file" },
 	};
 
 	for (const Case &c : cases) {
@@ -309,6 +311,24 @@ TEST_F(QueenSave, DamagedFilesLeaveTheGameAsItWas) {
 		EXPECT_TRUE(sameData(running, readSave("queen.s31"))) << c.what;
 	}
 
+	// the compressed file's own damage behind the block: a wrong check sum, a cut trailer
+	const std::string packed = folder->dir.readFile("queen.s01");
+	ASSERT_GT(packed.size(), 20u);
+	std::string badSum = packed;
+	badSum[packed.size() - 8] ^= 0x5A;
+	for (const std::string &bad : {badSum, packed.substr(0, packed.size() - 1), packed.substr(0, packed.size() - 9)}) {
+		writeSave("queen.s21", bad);
+		logic()->gameState(5, 17);
+		bool loaded = true;
+		const std::string err = stderrOf([&] { loaded = engine->loadGameState(21); });
+		EXPECT_FALSE(loaded) << bad.size();
+		// zlib may see the damage while the header is read already
+		EXPECT_TRUE(err.find("Error reading savegame file") != std::string::npos ||
+		            err.find("Corrupted savegame file") != std::string::npos)
+		    << err;
+		EXPECT_EQ(17, logic()->gameState(5));
+	}
+
 	// a missing slot loads nothing, quietly
 	EXPECT_FALSE(engine->loadGameState(77));
 }
@@ -318,6 +338,8 @@ TEST_F(QueenSave, AFailedSaveKeepsTheOldFile) {
 	const std::string old = readSave("queen.s03");
 	ASSERT_FALSE(old.empty());
 	logic()->gameState(5, 99);
+	std::vector<std::string> shown;
+	engine->messageHook = [&](const char *m) { shown.push_back(m); };
 
 	// the temporary file cannot be made
 	ASSERT_EQ(0, mkdir(folder->dir.file("queen.s03.tmp").c_str(), 0755));
@@ -331,6 +353,12 @@ TEST_F(QueenSave, AFailedSaveKeepsTheOldFile) {
 	err = stderrOf([&] { engine->saveGameState(3, "new save"); });
 	EXPECT_NE(std::string::npos, err.find("Can't write file 'queen.s03'. (Disk full?)")) << err;
 	EXPECT_EQ(old, readSave("queen.s03"));
+	// the autosave fails where the player sees it, not only on standard error
+	stderrOf([&] { engine->saveGameState(Queen::QueenEngine::AUTOSAVE_SLOT, "Autosave"); });
+	EXPECT_EQ(shown, (std::vector<std::string>{"Can't create file 'queen.s03', game not saved",
+	                                           "Can't write file 'queen.s03'. (Disk full?)",
+	                                           "Can't write file 'queen.asd'. (Disk full?)"}));
+	engine->messageHook = nullptr;
 	// and the old save still loads
 	ASSERT_TRUE(engine->loadGameState(3));
 	EXPECT_EQ(0, logic()->gameState(5));

@@ -3,6 +3,7 @@
 #include "sky/disk.h"
 
 #include "common/file.h"
+#include "common/md5.h"
 #include "sky/rnc_deco.h"
 #include "sky/sky.h"
 #include "support/temp_dir.h"
@@ -237,7 +238,9 @@ TEST_F(DiskTest, FatalErrorsOfTheTwoFiles) {
 	EXPECT_DEATH(open(dir.path()), "Error opening .*sky.dsk");
 }
 
-TEST_F(DiskTest, ShortDataFileReadsWhatIsThere) {
+// A data file shorter than its directory promises ends the program at start, naming the
+// file; one byte less than the last entry needs is already too short.
+TEST_F(DiskTest, ShortDataFileIsFatalAtStart) {
 	TestSupport::TempDir dir;
 	DiskBuilder b;
 	Bytes data = header(false, 100);
@@ -245,21 +248,15 @@ TEST_F(DiskTest, ShortDataFileReadsWhatIsThere) {
 	b.add(7, data);
 	b.add(8, packedFile(std::string(300, 'p')));
 	b.write(dir);
-	// Cut the data file inside file 8's packed stream.
-	ASSERT_EQ(truncate(dir.file("sky.dsk").c_str(), 150), 0);
+	const off_t whole = (off_t)dir.readFile("sky.dsk").size();
 	std::unique_ptr<Disk> disk(open(dir.path()));
 	byte *d = disk->loadFile(8);
-	ASSERT_NE(d, nullptr);
+	EXPECT_NE(d, nullptr);
 	free(d);
-	ASSERT_EQ(truncate(dir.file("sky.dsk").c_str(), 50), 0);
-	std::unique_ptr<Disk> disk2(open(dir.path()));
-	d = disk2->loadFile(7);
-	ASSERT_NE(d, nullptr);
-	EXPECT_EQ(d[60], 0) << "the missing part reads as zeros";
-	free(d);
-	d = disk2->loadFile(8);
-	ASSERT_NE(d, nullptr);
-	free(d);
+	for (off_t size : {whole - 1, (off_t)150, (off_t)50, (off_t)0}) {
+		ASSERT_EQ(truncate(dir.file("sky.dsk").c_str(), size), 0);
+		EXPECT_DEATH(open(dir.path()), "sky.dsk is damaged or cut short: file [78] ends at byte") << size;
+	}
 }
 
 class CacheTest : public DiskTest {
@@ -371,6 +368,26 @@ TEST_F(DiskTest, RealDataEveryRncStreamUnpacksWithBothCrcs) {
 	}
 	// 4,764 streams of files flagged packed and the 4 flagged stored.
 	EXPECT_EQ(streams, 4764 + 4);
+}
+
+// The largest packed file of the release unpacks to the same bytes as it always has: any
+// change to the unpacker must keep this digest.
+TEST_F(DiskTest, RealDataLargestFileUnpacksToItsKnownDigest) {
+	SKIP_WITHOUT_SKY_DATA(data);
+	std::unique_ptr<Disk> disk(open(data));
+	byte *d = disk->loadFile(59595);
+	ASSERT_NE(d, nullptr);
+	ASSERT_EQ(disk->lastLoadSize(), 998476u);
+	Common::MD5Context ctx;
+	Common::md5_begin(&ctx);
+	Common::md5_add(&ctx, d, disk->lastLoadSize());
+	byte digest[16];
+	Common::md5_end(&ctx, digest);
+	free(d);
+	char hex[33];
+	for (int i = 0; i < 16; i++)
+		snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+	EXPECT_STREQ(hex, "dfc803d2698a7bdd5c39fe62076f533d");
 }
 
 TEST_F(DiskTest, RealDataEveryFileLoads) {

@@ -249,6 +249,26 @@ TEST_F(PlayTest, RealDataSaveChangeRestore) {
 	std::vector<byte> block(Sky::Control::kMaxSaveBlock);
 	const uint32 size = control->buildSaveBlock(block.data());
 	block.resize(size);
+	// Writes a block through the save files, as the game writes its saves.
+	auto saveBlock = [&](const char *name, const std::vector<byte> &b) {
+		Common::OutSaveFile *out = engine->getSaveFileManager()->openForSaving(name);
+		ASSERT_NE(out, nullptr);
+		out->write(b.data(), (uint32)b.size());
+		ASSERT_TRUE(out->finalize());
+		delete out;
+	};
+	// The restore from the slot fails with a message starting with the given text and leaves
+	// the game as it was.
+	auto expectRefused = [&](uint16 slot, const std::string &what, const char *message) {
+		cpt(Sky::kCptFoster)->xCoord = 200;
+		const std::vector<uint16> now = snapshot();
+		_messages.clear();
+		control->setSelectedSlot(slot);
+		EXPECT_EQ(control->readSaveFile(false), Sky::Control::kRestoreFailed) << what;
+		EXPECT_EQ(snapshot(), now) << what;
+		ASSERT_FALSE(_messages.empty()) << what;
+		EXPECT_EQ(_messages.back().rfind(message, 0), 0u) << what << ": " << _messages.back();
+	};
 	for (const Damage &d : damages) {
 		std::vector<byte> b = block;
 		if (d.revision)
@@ -257,20 +277,59 @@ TEST_F(PlayTest, RealDataSaveChangeRestore) {
 			WRITE_LE_UINT32(b.data() + 8, (uint32)d.version);
 		if (d.cut)
 			b.resize(b.size() - d.cut);
-		Common::OutSaveFile *out = engine->getSaveFileManager()->openForSaving("SKY-QX.007");
-		ASSERT_NE(out, nullptr);
-		out->write(b.data(), (uint32)b.size());
-		ASSERT_TRUE(out->finalize());
-		delete out;
-		cpt(Sky::kCptFoster)->xCoord = 200;
-		const std::vector<uint16> now = snapshot();
-		_messages.clear();
-		control->setSelectedSlot(7);
-		EXPECT_EQ(control->readSaveFile(false), Sky::Control::kRestoreFailed) << d.what;
-		EXPECT_EQ(snapshot(), now) << d.what;
-		ASSERT_FALSE(_messages.empty()) << d.what;
-		EXPECT_EQ(_messages.back().rfind(d.message, 0), 0u) << d.what << ": " << _messages.back();
+		saveBlock("SKY-QX.007", b);
+		expectRefused(7, d.what, d.message);
 	}
+
+	// The file's own damage behind the block: a wrong check sum or a trailer cut by 1 to 9
+	// bytes refuses the restore although the block itself reads whole.
+	const std::vector<unsigned char> good = SkyTest::readWholeFile(_linked->file("SKY-QX.004"));
+	ASSERT_GT(good.size(), 20u);
+	std::vector<std::pair<std::string, std::vector<unsigned char>>> files;
+	std::vector<unsigned char> badSum = good;
+	badSum[good.size() - 8] ^= 0x5A;
+	files.push_back({"check sum", badSum});
+	for (size_t cut : {1, 4, 9})
+		files.push_back({"cut by " + std::to_string(cut),
+		                 std::vector<unsigned char>(good.begin(), good.end() - (long)cut)});
+	for (const auto &f : files) {
+		SkyTest::writeWholeFile(_linked->file("SKY-QX.008"), f.second);
+		expectRefused(8, f.first, "Can't read from file 'SKY-QX.008'");
+	}
+
+	// A block that is whole but names a state the game cannot run: refused before anything
+	// is restored, so the running game stays as it was.
+	size_t fosterAt = Sky::Control::kSaveHeaderSize;
+	Sky::SkyCompact *sc = engine->compact();
+	for (uint16 i = 0; i < sc->numSaveIds() && sc->saveIds()[i] != Sky::kCptFoster; i++) {
+		uint16 elems = 0;
+		if (sc->fetchCptInfo(sc->saveIds()[i], &elems))
+			fosterAt += 2 * elems;
+	}
+	struct Field {
+		const char *what;
+		size_t at;
+		uint32 value;
+		bool wide;
+		const char *message;
+	} fields[] = {
+		{"logic mode 32768", fosterAt, 32768, false, "Restore failed! Compact 3: unknown logic mode 32768"},
+		{"logic mode 65534", fosterAt, 65534, false, "Restore failed! Compact 3: unknown logic mode 65534"},
+		{"mega set 100", fosterAt + 2 * 54, 100, false, "Restore failed! Compact 3: invalid mega set 100"},
+		{"mega set 576", fosterAt + 2 * 54, 576, false, "Restore failed! Compact 3: invalid mega set 576"},
+		{"missing background", 32 + 4 * Sky::kVarLayer0Id, 299, true, "Restore failed! The savegame's background (item 299)"},
+	};
+	for (const Field &f : fields) {
+		std::vector<byte> b = block;
+		if (f.wide)
+			WRITE_LE_UINT32(b.data() + f.at, f.value);
+		else
+			WRITE_LE_UINT16(b.data() + f.at, (uint16)f.value);
+		saveBlock("SKY-QX.009", b);
+		expectRefused(9, f.what, f.message);
+	}
+	frames(20);
+	EXPECT_FALSE(SkyEngine::_systemVars.quitGame);
 }
 
 TEST_F(PlayTest, RealDataRestartReturnsTheStartOfGameImage) {
