@@ -21,7 +21,7 @@ class Resource;
 class Screen;
 class SeqPlayer;
 class Sprites;
-class WSAMovieV1;
+struct WSAMovieV1;
 
 // Game feature bits.
 enum {

@@ -248,8 +248,9 @@ void Screen::drawShape(uint8 pageNum, const uint8 *shapeData, int x, int y, int 
 	const int shapeSize = shapeRead16(src + 6);
 	const int rlSize = shapeRead16(src + 8);
 
-	const int scaledHeight = (shapeHeight * scaleY) >> 8;
-	const int scaledWidth = (shapeWidth * scaleX) >> 8;
+	// Scales come from scripts: a shape grows to at most a few pages.
+	const int scaledHeight = (int)MIN<int64>(((int64)shapeHeight * scaleY) >> 8, 0x4000);
+	const int scaledWidth = (int)MIN<int64>(((int64)shapeWidth * scaleX) >> 8, 0x4000);
 	if (scaledHeight <= 0 || scaledWidth <= 0)
 		return;
 	if (flags & DSF_CENTER) {
@@ -347,7 +348,7 @@ void Screen::drawShape(uint8 pageNum, const uint8 *shapeData, int x, int y, int 
 	int colIndex[SCREEN_W];
 	const int numCols = endCol - firstCol;
 	for (int c = 0; c < numCols; ++c) {
-		int ci = ((firstCol + c) * 256) / scaleX;
+		int ci = (int)(((int64)(firstCol + c) * 256) / scaleX);
 		if (ci >= shapeWidth)
 			ci = shapeWidth - 1;
 		colIndex[c] = (flags & DSF_X_FLIPPED) ? shapeWidth - 1 - ci : ci;
@@ -356,7 +357,7 @@ void Screen::drawShape(uint8 pageNum, const uint8 *shapeData, int x, int y, int 
 	uint8 *dstRow = _pages[pageNum] + y * SCREEN_W + x;
 	const int pageOffset = y * SCREEN_W + x;
 	for (int r = firstRow; r < endRow; ++r, dstRow += SCREEN_W) {
-		int ri = (r * 256) / scaleY;
+		int ri = (int)(((int64)r * 256) / scaleY);
 		if (ri >= shapeHeight)
 			ri = shapeHeight - 1;
 		if (flags & DSF_Y_FLIPPED)

@@ -44,6 +44,27 @@ Common::String entryName(const char *base, uint32 features) {
 	return Common::String(base) + editionSuffix(features);
 }
 
+// An entry's bytes, freed at the end of the scope (also when a parser refuses them).
+struct KyraDatEntry {
+	uint8 *data = nullptr;
+	uint32 size = 0;
+	KyraDatEntry(PAKFile &archive, const Common::String &name) {
+		size = archive.getFileSize(name.c_str());
+		data = archive.getNonEmptyFile(name.c_str());
+		if (!data)
+			size = 0;
+	}
+	~KyraDatEntry() { free(data); }
+	// Hands the bytes over to the caller.
+	uint8 *release() {
+		uint8 *d = data;
+		data = nullptr;
+		return d;
+	}
+	KyraDatEntry(const KyraDatEntry &) = delete;
+	KyraDatEntry &operator=(const KyraDatEntry &) = delete;
+};
+
 } // End of anonymous namespace
 
 StaticResources::StaticResources() {
@@ -160,11 +181,9 @@ void StaticResources::res_loadLanguageList(const char *baseName, PAKFile &archiv
 		if (languageSupported && lang.flag != (features & 0x100F0))
 			continue;
 		const Common::String name = Common::String(baseName) + lang.suffix + editionSuffix(features);
-		const uint32 size = archive.getFileSize(name.c_str());
-		uint8 *data = archive.getNonEmptyFile(name.c_str());
-		if (data) {
-			res_loadStringList(name.c_str(), data, size, list, count);
-			free(data);
+		KyraDatEntry entry(archive, name);
+		if (entry.data) {
+			res_loadStringList(name.c_str(), entry.data, entry.size, list, count);
 			return;
 		}
 		if (languageSupported)
@@ -181,19 +200,18 @@ void StaticResources::loadTables(const char *filename, int type, uint32 features
 		error("couldn't open Kyrandia resource file ('KYRA.DAT') make sure you got one file for your version");
 
 	const Common::String indexName = entryName("INDEX", features);
-	const uint32 indexSize = archive.getFileSize(indexName.c_str());
-	uint8 *index = archive.getNonEmptyFile(indexName.c_str());
-	if (!index)
-		error("no matching INDEX file found");
-	if (indexSize < kIndexEntrySize) {
-		free(index);
-		error("KYRA.DAT: entry '%s' holds %u bytes, not %u", indexName.c_str(), indexSize, kIndexEntrySize);
+	uint32 version, gameId, flags;
+	{
+		KyraDatEntry index(archive, indexName);
+		if (!index.data)
+			error("no matching INDEX file found");
+		if (index.size < kIndexEntrySize)
+			error("KYRA.DAT: entry '%s' holds %u bytes, not %u", indexName.c_str(), index.size, kIndexEntrySize);
+		Common::ByteReader ir(index.data, index.size);
+		version = ir.u32be();
+		gameId = ir.u32be();
+		flags = ir.u32be();
 	}
-	Common::ByteReader ir(index, indexSize);
-	const uint32 version = ir.u32be();
-	const uint32 gameId = ir.u32be();
-	const uint32 flags = ir.u32be();
-	free(index);
 
 	if (version < kKyraDatVersion)
 		error("invalid KYRA.DAT file version (%u, required %u)", version, kKyraDatVersion);
@@ -225,20 +243,15 @@ void StaticResources::loadTables(const char *filename, int type, uint32 features
 
 	auto fetchRaw = [&](const char *base, uint8 **data, uint32 *size) {
 		free(*data);
-		const Common::String name = entryName(base, features);
-		*size = archive.getFileSize(name.c_str());
-		*data = archive.getNonEmptyFile(name.c_str());
-		if (!*data)
-			*size = 0;
+		KyraDatEntry entry(archive, entryName(base, features));
+		*size = entry.size;
+		*data = entry.release();
 	};
 	auto fetchList = [&](const char *base, char ***list, int *count) {
 		const Common::String name = entryName(base, features);
-		const uint32 size = archive.getFileSize(name.c_str());
-		uint8 *data = archive.getNonEmptyFile(name.c_str());
-		if (!data)
-			return;
-		res_loadStringList(name.c_str(), data, size, list, count);
-		free(data);
+		KyraDatEntry entry(archive, name);
+		if (entry.data)
+			res_loadStringList(name.c_str(), entry.data, entry.size, list, count);
 	};
 
 	if (type == 0 || (type & kGroupIntro)) {
@@ -262,22 +275,16 @@ void StaticResources::loadTables(const char *filename, int type, uint32 features
 		fetchList("ROOM-FILENAMES.TXT", &_roomFilenameTable, &_roomFilenameTableSize);
 		{
 			const Common::String name = entryName("ROOM-TABLE.ROOM", features);
-			const uint32 size = archive.getFileSize(name.c_str());
-			uint8 *data = archive.getNonEmptyFile(name.c_str());
-			if (data) {
-				res_loadRoomTable(name.c_str(), data, size, &_roomTable, &_roomTableSize);
-				free(data);
-			}
+			KyraDatEntry entry(archive, name);
+			if (entry.data)
+				res_loadRoomTable(name.c_str(), entry.data, entry.size, &_roomTable, &_roomTableSize);
 		}
 		fetchList("CHAR-IMAGE.TXT", &_characterImageTable, &_characterImageTableSize);
 		{
 			const Common::String name = entryName("SHAPES-DEFAULT.SHP", features);
-			const uint32 size = archive.getFileSize(name.c_str());
-			uint8 *data = archive.getNonEmptyFile(name.c_str());
-			if (data) {
-				res_loadShapeTable(name.c_str(), data, size, &_defaultShapeTable, &_defaultShapeTableSize);
-				free(data);
-			}
+			KyraDatEntry entry(archive, name);
+			if (entry.data)
+				res_loadShapeTable(name.c_str(), entry.data, entry.size, &_defaultShapeTable, &_defaultShapeTableSize);
 		}
 		res_loadLanguageList("ITEMLIST.", archive, &_itemList, &_itemListSize, languageSupported, features);
 		res_loadLanguageList("TAKEN.", archive, &_takenList, &_takenListSize, languageSupported, features);
