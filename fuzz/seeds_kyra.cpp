@@ -1,6 +1,7 @@
 // Seeds for the Kyrandia fuzz targets, made by the test data builder.
 // Links with: pellmar_testdata_kyra
 #include "seeds.h"
+#include "support/kyra/emc_assembler.h"
 #include "support/kyra/kyra_builder.h"
 
 namespace {
@@ -65,6 +66,20 @@ Seeds kyraFontSeeds(const std::string &) {
 	return {{"block8.fnt", toString(KyraTest::blockFont(8, 6))}, {"block6.fnt", toString(KyraTest::blockFont(6, 5))}};
 }
 
+Seeds kyraEmcSeeds(const std::string &) {
+	KyraTest::EmcAssembler a;
+	a.text("a text");
+	a.entry(0, "main").entry(1, "sub").entry(3, "loop");
+	a.label("main").op("push", 7).op("push", 500).call("sub").op("addSP", 2).op("pushRetOrPos", 0).op("popVar", 1)
+	    .op("setRetAndJmp");
+	a.label("sub").op("subSP", 1).op("pushBPAdd", 2).op("pushBPAdd", 1).eval("mod").op("popBPNeg", 0)
+	    .op("pushBPNeg", 0).op("negate", 1).op("popRetOrPos", 0).op("addSP", 1).op("popRetOrPos", 1);
+	a.label("loop").op("pushVar", 2).op("push", 1).eval("add").op("popVar", 2).op("pushVar", 2).op("push", 100)
+	    .eval("lt").ifNotJmp("end").jmp("loop");
+	a.label("end").op("setRetAndJmp");
+	return {{"calls.emc", toString(a.build())}, {"notext.emc", toString(a.build(false))}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(kyra_pak, kyraPakSeeds);
@@ -72,3 +87,4 @@ PELLMAR_FUZZ_SEEDS(kyra_dat, kyraDatSeeds);
 PELLMAR_FUZZ_SEEDS(kyra_cps, kyraCpsSeeds);
 PELLMAR_FUZZ_SEEDS(kyra_shape, kyraShapeSeeds);
 PELLMAR_FUZZ_SEEDS(kyra_font, kyraFontSeeds);
+PELLMAR_FUZZ_SEEDS(kyra_emc, kyraEmcSeeds);

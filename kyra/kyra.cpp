@@ -252,6 +252,11 @@ KyraEngine::~KyraEngine() {
 	free(_copyBackgroundBlock[1]);
 }
 
+int KyraEngine::cmd_dummy(ScriptState *script) {
+	(void)script;
+	return 0;
+}
+
 void KyraEngine::formatErrorMessage(const char *in, char *out) {
 	snprintf(out, 1024, "%s", in);
 }
@@ -349,8 +354,7 @@ void KyraEngine::startup() {
 	_scriptInterpreter->initScript(_scriptMain, _npcScriptData);
 	if (!_scriptInterpreter->startScript(_scriptMain, 0))
 		error("Could not start script function 0 of script \"_STARTUP.EMC\"");
-	while (_scriptInterpreter->validScript(_scriptMain) && !_quitFlag)
-		_scriptInterpreter->runScript(_scriptMain);
+	_scriptInterpreter->runScriptToEnd(_scriptMain);
 	_scriptInterpreter->unloadScript(_npcScriptData);
 	_scriptInterpreter->loadScript("_NPC.EMC", _npcScriptData, _opcodeTable, _opcodeTableSize);
 

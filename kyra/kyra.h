@@ -139,6 +139,9 @@ public:
 	void res_loadResources(int type);
 	void res_unloadResources(int type);
 
+	// The script functions' placeholder: does nothing, returns 0.
+	int cmd_dummy(ScriptState *script);
+
 	// ---- later parts, reached through the loop and start-up ----
 	void loadMouseShapes();
 	void setCharacterDefaultFrame(int character);

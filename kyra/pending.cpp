@@ -17,44 +17,6 @@ namespace Kyra {
 const ScriptFunction KyraEngine::_opcodeTable[] = {nullptr};
 const uint32 KyraEngine::_opcodeTableSize = 0;
 
-ScriptHelper::ScriptHelper(KyraEngine *vm) : _vm(vm) {}
-ScriptHelper::~ScriptHelper() {}
-
-bool ScriptHelper::loadScript(const char *filename, ScriptData *scriptData, const ScriptFunction *opcodes, uint32 opcodeSize) {
-	(void)filename;
-	memset(scriptData, 0, sizeof(ScriptData));
-	scriptData->opcodes = opcodes;
-	scriptData->opcodeSize = opcodeSize;
-	return true;
-}
-
-void ScriptHelper::unloadScript(ScriptData *scriptData) {
-	(void)scriptData;
-}
-
-void ScriptHelper::initScript(ScriptState *scriptState, ScriptData *scriptData) {
-	scriptState->dataPtr = scriptData;
-	scriptState->ip = nullptr;
-	scriptState->stack[60] = 0;
-	scriptState->bp = 62;
-	scriptState->sp = 60;
-}
-
-bool ScriptHelper::startScript(ScriptState *script, int function) {
-	(void)script;
-	(void)function;
-	return true;
-}
-
-bool ScriptHelper::validScript(ScriptState *script) {
-	return script->ip && script->dataPtr;
-}
-
-bool ScriptHelper::runScript(ScriptState *script) {
-	script->ip = nullptr;
-	return false;
-}
-
 Sprites::Sprites(KyraEngine *vm, OSystem *system) : _vm(vm), _system(system) {}
 Sprites::~Sprites() {}
 void Sprites::updateSceneAnims() {}

@@ -2,6 +2,7 @@
 #include "support/kyra/kyra_builder.h"
 
 #include "common/md5.h"
+#include "support/kyra/emc_assembler.h"
 
 #include <cstdio>
 #include <cstring>
@@ -510,6 +511,10 @@ bool writeEditionFolder(const std::string &dir, const EditionFolder &edition) {
 	const Bytes font8 = blockFont(8, 6);
 	const Bytes font6 = blockFont(6, 5);
 	const Bytes palette = testPalette();
+	// Start-up scripts whose function 0 returns at once.
+	EmcAssembler startupScript;
+	startupScript.entry(0, "start").label("start").op("setRetAndJmp");
+	const Bytes emc = startupScript.build();
 	if (edition.features & kDemo) {
 		ok = ok && writeFile(dir + "/" + edition.checkFile, check);
 		ok = ok && writeFile(dir + "/8FAT.FNT", font8);
@@ -521,6 +526,8 @@ bool writeEditionFolder(const std::string &dir, const EditionFolder &edition) {
 		PakWriter startup;
 		startup.add("8FAT.FNT", font8);
 		startup.add("PALETTE.COL", palette);
+		startup.add("_STARTUP.EMC", emc);
+		startup.add("_NPC.EMC", emc);
 		ok = ok && startup.write(dir + "/STARTUP.PAK");
 		ok = ok && writeFile(dir + "/INTRO.VRM", PakWriter().build());
 	} else {
@@ -531,6 +538,8 @@ bool writeEditionFolder(const std::string &dir, const EditionFolder &edition) {
 		ok = ok && fonts.write(dir + "/F_L.PAK");
 		PakWriter misc;
 		misc.add("PALETTE.COL", palette);
+		misc.add("_STARTUP.EMC", emc);
+		misc.add("_NPC.EMC", emc);
 		ok = ok && misc.write(dir + "/M_S.PAK", PakWriter::kEndZero);
 	}
 	return ok;
