@@ -1,6 +1,8 @@
 // The Kyrandia frame decoders on a full page and a scaled, layered 48-row character frame,
 // each against a memcpy of its output (the game's frame is 50 ms).
 #include "kyra/screen.h"
+#include "kyra/script.h"
+#include "support/kyra/emc_assembler.h"
 #include "support/kyra/kyra_builder.h"
 
 #include <benchmark/benchmark.h>
@@ -105,5 +107,32 @@ void BM_MemcpyShapeBlock(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_MemcpyShapeBlock);
+
+// EMC dispatch: a counting loop of eight instructions a pass, run to its end.
+void BM_EmcCountingLoop(benchmark::State &state) {
+	KyraTest::EmcAssembler a;
+	a.entry(0, "loop").label("loop").op("pushVar", 0).op("push", 1).eval("add").op("popVar", 0).op("pushVar", 0)
+	    .op("push", 30000).eval("lt").ifNotJmp("end").jmp("loop");
+	a.label("end").op("setRetAndJmp");
+	const Bytes file = a.build();
+	Kyra::ScriptHelper helper(nullptr);
+	Kyra::ScriptData data;
+	memset(&data, 0, sizeof(data));
+	uint8 *copy = (uint8 *)malloc(file.size());
+	memcpy(copy, file.data(), file.size());
+	helper.loadScriptData("BENCH.EMC", copy, (uint32)file.size(), &data, nullptr, 0);
+	int64_t instructions = 0;
+	for (auto _ : state) {
+		Kyra::ScriptState s;
+		memset(&s, 0, sizeof(s));
+		helper.initScript(&s, &data);
+		helper.startScript(&s, 0);
+		while (helper.runScript(&s))
+			++instructions;
+	}
+	helper.unloadScript(&data);
+	state.counters["instructions/s"] = benchmark::Counter((double)instructions, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EmcCountingLoop);
 
 } // End of anonymous namespace
