@@ -202,6 +202,10 @@ int KyraEngine::init(GameDetector &detector) {
 	_scenePhasingFlag = 0;
 	_statusDrawFrame = 113;
 	_mouseX = _mouseY = -1;
+	memset(_timers, 0, sizeof(_timers));
+	_brandonStatusBit = 0;
+	_talkHeadFrame = 0;
+	_talkHeadCounter = 0;
 
 	_movFacingTable = new int32[kMoveTableSize + 1];
 	memset(_movFacingTable, 0, sizeof(int32) * (kMoveTableSize + 1));

@@ -65,6 +65,18 @@ struct Character {
 	uint16 field_23; // the schedule's next room
 };
 
+class KyraEngine;
+// A timer's function, called with its timer number.
+typedef void (KyraEngine::*TimerFunc)(int timerNum);
+
+// One of the 34 polled game timers.
+struct Timer {
+	uint8 active;    // 1: may run
+	int32 countdown; // period in ticks, negative: never runs
+	uint32 nextRun;  // platform milliseconds of the next run
+	TimerFunc func;  // none for timers 0-4 and the storage timers
+};
+
 struct AnimObject {
 	uint8 index;
 	int32 active;
@@ -153,6 +165,21 @@ public:
 	void loadItems();
 	void loadMainScreen();
 	void setupTimers();
+	// Timer numbers are taken as bytes; 34 and above are refused with a warning.
+	void setTimerCountdown(uint8 timer, int32 countdown);
+	void setTimerDelay(uint8 timer, int32 countdown);
+	int16 getTimerDelay(uint8 timer);
+	void enableTimer(uint8 timer);
+	void disableTimer(uint8 timer);
+	void setTextFadeTimerCountdown(int16 seconds);
+	void timerUpdateHeadAnims(int timerNum);
+	void timerSetFlags(int timerNum);
+	void timerFadeText(int timerNum);
+	void timerCheckAnimFlag1(int timerNum);
+	void timerRedrawAmulet(int timerNum);
+	void checkSpecialAnimFlags();
+	void drawAmulet();
+	void animRefreshNPC(int character);
 	void setupAnimObjects();
 	void setupNPCSchedules();
 	void snd_playTheme(int file, int track);
@@ -254,6 +281,12 @@ public:
 	uint8 _itemTable[145];
 	int _scenePhasingFlag;
 	uint16 _statusDrawFrame;
+
+	enum { kNumTimers = 34 };
+	Timer _timers[kNumTimers];
+	uint16 _brandonStatusBit;
+	int8 _talkHeadFrame;
+	int _talkHeadCounter;
 
 	// The script-function table given to every script (155 entries).
 	static const ScriptFunction _opcodeTable[];

@@ -48,7 +48,6 @@ void KyraEngine::loadCharacterShapes() {}
 void KyraEngine::loadSpecialEffectShapes() {}
 void KyraEngine::loadItems() {}
 void KyraEngine::loadMainScreen() {}
-void KyraEngine::setupTimers() {}
 void KyraEngine::setupAnimObjects() {}
 void KyraEngine::setupNPCSchedules() {}
 void KyraEngine::snd_playTheme(int file, int track) {
@@ -64,8 +63,8 @@ void KyraEngine::enterNewScene(int sceneId, int facing, int unk1, int unk2, int 
 	_currentRoom = (uint16)sceneId;
 }
 void KyraEngine::updateMousePointer(bool forceUpdate) { (void)forceUpdate; }
-void KyraEngine::updateGameTimers() {}
 void KyraEngine::updateAllObjectShapes() {}
+void KyraEngine::animRefreshNPC(int character) { (void)character; }
 void KyraEngine::updateTextFade() {}
 void KyraEngine::processInput(int xpos, int ypos) {
 	(void)xpos;
