@@ -183,7 +183,14 @@ public:
 	void setupAnimObjects();
 	void setupNPCSchedules();
 	void snd_playTheme(int file, int track);
+	void snd_playTrack(int track);
 	void snd_setSoundEffectFile(int file);
+	void snd_playSoundEffect(int track);
+	void snd_startTrack();
+	void snd_haltTrack();
+	// Speech "%03d.VOC", ids 0-9998.
+	void snd_playVoiceFile(int id);
+	bool snd_voiceIsPlaying();
 	void enterNewScene(int sceneId, int facing, int unk1, int unk2, int brandonAlive);
 	void updateMousePointer(bool forceUpdate);
 	void updateGameTimers();
@@ -278,9 +285,20 @@ public:
 	int _walkOffScreen;
 	uint16 _specialExitList[11];
 	uint16 *_specialExitListPtr;
-	uint8 _itemTable[145];
+	struct Item {
+		uint8 unk1;
+		uint8 height; // pixels, for hit tests and drop spots
+		uint8 unk2;
+		uint8 unk3;
+	};
+	Item _itemTable[145];
 	int _scenePhasingFlag;
 	uint16 _statusDrawFrame;
+
+	static const char *const _xmidiFiles[];
+	static const int _xmidiFilesCount;
+	// Shape number n lives in entry n + 4; null outside the list.
+	uint8 *shapeByNumber(int n) const { return n >= -4 && n + 4 < kNumShapes ? _shapes[n + 4] : nullptr; }
 
 	enum { kNumTimers = 34 };
 	Timer _timers[kNumTimers];

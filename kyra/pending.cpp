@@ -24,7 +24,15 @@ void Sprites::updateSceneAnims() {}
 SeqPlayer::SeqPlayer(KyraEngine *vm, OSystem *system) : _vm(vm), _system(system) {}
 SeqPlayer::~SeqPlayer() {}
 
-MusicPlayer::MusicPlayer(MidiDriver *driver, KyraEngine *vm) : _driver(driver), _vm(vm), _nativeMT32(false), _volume(0) {}
+MusicPlayer::MusicPlayer(MidiDriver *driver, KyraEngine *vm)
+    : _driver(driver), _vm(vm), _nativeMT32(false), _volume(0), _musicPlaying(false) {}
+void MusicPlayer::playMusic(const char *filename) { (void)filename; }
+void MusicPlayer::loadSoundEffectFile(const char *filename) { (void)filename; }
+void MusicPlayer::playTrack(uint8 track, bool loop) {
+	(void)track;
+	(void)loop;
+}
+void MusicPlayer::playSoundEffect(uint8 track) { (void)track; }
 
 MusicPlayer::~MusicPlayer() {
 	delete _driver;
@@ -39,22 +47,8 @@ Debugger::~Debugger() {}
 void Debugger::onConsoleOpen() {}
 void Debugger::onConsoleClose() {}
 
-void KyraEngine::loadMouseShapes() {}
-void KyraEngine::setCharacterDefaultFrame(int character) { (void)character; }
-void KyraEngine::setCharactersPositions(int character) { (void)character; }
-void KyraEngine::initCharacterHeights() {}
 void KyraEngine::resetPlayerStatus() {}
-void KyraEngine::loadCharacterShapes() {}
-void KyraEngine::loadSpecialEffectShapes() {}
-void KyraEngine::loadItems() {}
-void KyraEngine::loadMainScreen() {}
 void KyraEngine::setupAnimObjects() {}
-void KyraEngine::setupNPCSchedules() {}
-void KyraEngine::snd_playTheme(int file, int track) {
-	(void)track;
-	_curMusicTheme = _newMusicTheme = file;
-}
-void KyraEngine::snd_setSoundEffectFile(int file) { (void)file; }
 void KyraEngine::enterNewScene(int sceneId, int facing, int unk1, int unk2, int brandonAlive) {
 	(void)facing;
 	(void)unk1;

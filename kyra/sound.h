@@ -22,6 +22,14 @@ public:
 	void setVolume(int volume);
 	int getVolume() const { return _volume; }
 
+	// XMIDI music and effect files, by name through the resource manager.
+	void playMusic(const char *filename);
+	void loadSoundEffectFile(const char *filename);
+	void playTrack(uint8 track, bool loop);
+	void playSoundEffect(uint8 track);
+	void setMusicPlaying(bool playing) { _musicPlaying = playing; }
+	bool isMusicPlaying() const { return _musicPlaying; }
+
 private:
 	MusicPlayer(const MusicPlayer &);
 	MusicPlayer &operator=(const MusicPlayer &);
@@ -30,6 +38,7 @@ private:
 	KyraEngine *_vm;
 	bool _nativeMT32;
 	int _volume;
+	bool _musicPlaying;
 };
 
 } // End of namespace Kyra

@@ -41,13 +41,15 @@ TEST_F(KyraDatTest, AFullEditionLoadsEveryTable) {
 		EXPECT_EQ(_tables._roomTable[1].itemsTable[0], 0) << "the item slots start cleared";
 		EXPECT_EQ(_tables._roomFilenameTableSize, 2);
 		EXPECT_STREQ(_tables._roomFilenameTable[1], "FOREST");
-		ASSERT_EQ(_tables._defaultShapeTableSize, 2);
+		ASSERT_EQ(_tables._defaultShapeTableSize, 115);
 		const Kyra::ShapeTableEntry &e = _tables._defaultShapeTable[0];
 		EXPECT_EQ(e.w, 3);
 		EXPECT_EQ(e.h, 48);
 		EXPECT_EQ(e.xOffset, -12);
 		EXPECT_EQ(e.yOffset, -46);
-		EXPECT_EQ(_tables._defaultShapeTable[1].imageIndex, 0xFF);
+		EXPECT_EQ(_tables._defaultShapeTable[9].imageIndex, 0xFF);
+		EXPECT_EQ(_tables._defaultShapeTable[14].x, 3);
+		EXPECT_EQ(_tables._defaultShapeTable[14].y, 48);
 		ASSERT_EQ(_tables._itemListSize, 2);
 		EXPECT_STREQ(_tables._itemList[0], "Garnet ENG");
 		EXPECT_STREQ(_tables._introStrings[0], "Once upon a time ENG");

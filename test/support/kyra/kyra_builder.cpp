@@ -164,7 +164,15 @@ void KyraDatWriter::fullEdition(uint32_t flags) {
 		rooms.push_back({(uint8_t)(i & 1), 0xFFFF, (uint16_t)((i + 1) % 8), 0xFFFF, (uint16_t)((i + 7) % 8)});
 	roomTable("ROOM-TABLE.ROOM" + sfx, rooms);
 	stringList("CHAR-IMAGE.TXT" + sfx, {"BRANDON.CPS"});
-	shapeTable("SHAPES-DEFAULT.SHP" + sfx, {{0, 0, 0, 3, 48, -12, -46}, {0xFF, 0, 0, 0, 0, 0, 0}});
+	// 115 character frames: 3 x 48 blocks of BRANDON.CPS in rows, every tenth one absent.
+	std::vector<ShapeRow> frames;
+	for (int i = 0; i < 115; ++i) {
+		if (i % 10 == 9)
+			frames.push_back({0xFF, 0, 0, 0, 0, 0, 0});
+		else
+			frames.push_back({0, (uint8_t)((i % 13) * 3), (uint8_t)((i / 13 % 4) * 48), 3, 48, -12, -46});
+	}
+	shapeTable("SHAPES-DEFAULT.SHP" + sfx, frames);
 	for (uint32_t lang : {kEnglish, kFrench, kGerman, kSpanish}) {
 		if (!(flags & lang))
 			continue;
@@ -479,6 +487,39 @@ Bytes blockFont(int height, int w) {
 	return fontFile(height, glyphs);
 }
 
+Bytes vocFile(const Bytes &samples, int rate) {
+	Bytes out = toBytes("Creative Voice File");
+	out.push_back(0x1A);
+	putLE16(out, 26);
+	putLE16(out, 0x010A);
+	putLE16(out, 0x1129);
+	const uint32_t len = (uint32_t)samples.size() + 2;
+	out.push_back(1);
+	out.push_back((uint8_t)len);
+	out.push_back((uint8_t)(len >> 8));
+	out.push_back((uint8_t)(len >> 16));
+	out.push_back((uint8_t)(256 - 1000000 / rate));
+	out.push_back(0);
+	out.insert(out.end(), samples.begin(), samples.end());
+	out.push_back(0);
+	return out;
+}
+
+Bytes patternImage(uint8_t base) {
+	Bytes image(64000, 0);
+	for (int y = 0; y < 200; ++y)
+		for (int x = 0; x < 320; ++x) {
+			const int block = (y / 16) * 20 + x / 16;
+			if ((x + y) % 3)
+				image[y * 320 + x] = (uint8_t)(base + block % 200 + 1);
+		}
+	return image;
+}
+
+Bytes patternPicture(uint8_t base) {
+	return cpsFile(4, patternImage(base), Bytes());
+}
+
 Bytes testPalette() {
 	Bytes p(768);
 	for (int i = 0; i < 256; ++i) {
@@ -515,6 +556,23 @@ bool writeEditionFolder(const std::string &dir, const EditionFolder &edition) {
 	EmcAssembler startupScript;
 	startupScript.entry(0, "start").label("start").op("setRetAndJmp");
 	const Bytes emc = startupScript.build();
+	// The pictures start-up cuts its shapes from, and the item heights (item i: i % 30 + 1).
+	std::vector<std::pair<std::string, Bytes>> startupFiles = {
+		{"MOUSE.CPS", patternPicture(10)}, {"EFFECTS.CPS", patternPicture(20)}, {"JEWELS3.CPS", patternPicture(30)},
+		{"ITEMS.CPS", patternPicture(40)}, {"BRANDON.CPS", patternPicture(50)},
+	};
+	Bytes heights;
+	for (int i = 0; i < 107; ++i)
+		heights.push_back((uint8_t)(i % 30 + 1));
+	startupFiles.push_back({"_ITEM_HT.DAT", heights});
+	const char *mainScreen = (edition.features & kCD) ? "MAIN_ENG.CPS" : "MAIN15.CPS";
+	if (edition.features & kFrench)
+		mainScreen = "MAIN_FRE.CPS";
+	else if (edition.features & kGerman)
+		mainScreen = "MAIN_GER.CPS";
+	else if (edition.features & kSpanish)
+		mainScreen = "MAIN_SPA.CPS";
+	startupFiles.push_back({mainScreen, patternPicture(60)});
 	if (edition.features & kDemo) {
 		ok = ok && writeFile(dir + "/" + edition.checkFile, check);
 		ok = ok && writeFile(dir + "/8FAT.FNT", font8);
@@ -528,6 +586,8 @@ bool writeEditionFolder(const std::string &dir, const EditionFolder &edition) {
 		startup.add("PALETTE.COL", palette);
 		startup.add("_STARTUP.EMC", emc);
 		startup.add("_NPC.EMC", emc);
+		for (const auto &f : startupFiles)
+			startup.add(f.first, f.second);
 		ok = ok && startup.write(dir + "/STARTUP.PAK");
 		ok = ok && writeFile(dir + "/INTRO.VRM", PakWriter().build());
 	} else {
@@ -540,6 +600,8 @@ bool writeEditionFolder(const std::string &dir, const EditionFolder &edition) {
 		misc.add("PALETTE.COL", palette);
 		misc.add("_STARTUP.EMC", emc);
 		misc.add("_NPC.EMC", emc);
+		for (const auto &f : startupFiles)
+			misc.add(f.first, f.second);
 		ok = ok && misc.write(dir + "/M_S.PAK", PakWriter::kEndZero);
 	}
 	return ok;

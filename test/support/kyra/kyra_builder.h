@@ -110,6 +110,14 @@ Bytes fontFile(int height, const std::map<int, Glyph> &glyphs, uint16_t format =
 // A font whose every printable character is a solid box of colour 1, w wide.
 Bytes blockFont(int height, int w);
 
+// A Creative Voice file of 8-bit unsigned samples at about rate Hz.
+Bytes vocFile(const Bytes &samples, int rate = 11025);
+
+// A 320x200 picture whose every 16 x 16 block holds its own pattern (block index + 1 in
+// its non-zero pixels), as a CPS file of compression 4.
+Bytes patternPicture(uint8_t base);
+Bytes patternImage(uint8_t base);
+
 // A 768-byte palette: colour i = (i & 63, (i * 2) & 63, (i * 3) & 63).
 Bytes testPalette();
 
