@@ -204,6 +204,13 @@ int KyraEngine::init(GameDetector &detector) {
 	_mouseX = _mouseY = -1;
 	memset(_timers, 0, sizeof(_timers));
 	_brandonStatusBit = 0;
+	_updateScreen = 0;
+	_drawScaleX = _drawScaleY = 256;
+	for (int i = 0; i < 256; ++i)
+		_playerColorTable[i] = (uint8)i;
+	_scaleMode = 0;
+	for (int i = 0; i < 145; ++i)
+		_scaleTable[i] = 256;
 	_talkHeadFrame = 0;
 	_talkHeadCounter = 0;
 

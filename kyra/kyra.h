@@ -179,7 +179,35 @@ public:
 	void timerRedrawAmulet(int timerNum);
 	void checkSpecialAnimFlags();
 	void drawAmulet();
+	// ---- anim objects ----
+	void restoreAllObjectBackground();
+	void preserveAnyChangedBackgrounds();
+	void preserveAllBackgrounds();
+	void preserveOrRestoreBackground(AnimObject *obj, bool restore);
+	void flagAllObjectsForBkgdChange();
+	void flagAllObjectsForRefresh();
+	void prepDrawAllObjects();
+	void copyChangedObjectsForward(int refreshFlag);
 	void animRefreshNPC(int character);
+	void animAddNPC(int character);
+	void animAddGameItem(int slot, uint16 sceneId);
+	void animRemoveGameItem(int slot);
+	int16 fetchAnimWidth(const uint8 *shape, int16 mult);
+	int16 fetchAnimHeight(const uint8 *shape, int16 mult);
+	void backUpRect0(int xpos, int ypos);
+	void restoreRect0(int xpos, int ypos);
+	void backUpRect1(int xpos, int ypos);
+	void restoreRect1(int xpos, int ypos);
+	void copyBackgroundBlock(int ref, int page, int flag);
+	void copyBackgroundBlock2(int ref);
+	// The draw queue, sorted by drawY; each returns the new head.
+	AnimObject *objectRemoveQueue(AnimObject *queue, AnimObject *rem);
+	AnimObject *objectAddHead(AnimObject *queue, AnimObject *head);
+	AnimObject *objectQueue(AnimObject *queue, AnimObject *add);
+	// The default shape table's offsets of a character frame; false (zeros) without a row.
+	bool frameOffsets(int frame, int &xOffset, int &yOffset) const;
+	// _scaleTable[y] with y cut to its rows.
+	uint16 scaleAt(int y) const { return _scaleTable[CLIP(y, 0, 144)]; }
 	void setupAnimObjects();
 	void setupNPCSchedules();
 	void snd_playTheme(int file, int track);
@@ -299,6 +327,12 @@ public:
 	static const int _xmidiFilesCount;
 	// Shape number n lives in entry n + 4; null outside the list.
 	uint8 *shapeByNumber(int n) const { return n >= -4 && n + 4 < kNumShapes ? _shapes[n + 4] : nullptr; }
+
+	uint8 _updateScreen;
+	int16 _drawScaleX, _drawScaleY;
+	uint8 _playerColorTable[256];
+	int _scaleMode;
+	uint16 _scaleTable[145];
 
 	enum { kNumTimers = 34 };
 	Timer _timers[kNumTimers];

@@ -3,6 +3,8 @@
 // start-up and the main loop running, and runs no script.
 #include "kyra/kyra.h"
 
+#include "common/debug.h"
+
 #include "kyra/debugger.h"
 #include "kyra/seqplayer.h"
 #include "kyra/sound.h"
@@ -17,9 +19,8 @@ namespace Kyra {
 const ScriptFunction KyraEngine::_opcodeTable[] = {nullptr};
 const uint32 KyraEngine::_opcodeTableSize = 0;
 
-Sprites::Sprites(KyraEngine *vm, OSystem *system) : _vm(vm), _system(system) {}
-Sprites::~Sprites() {}
 void Sprites::updateSceneAnims() {}
+
 
 SeqPlayer::SeqPlayer(KyraEngine *vm, OSystem *system) : _vm(vm), _system(system) {}
 SeqPlayer::~SeqPlayer() {}
@@ -47,8 +48,6 @@ Debugger::~Debugger() {}
 void Debugger::onConsoleOpen() {}
 void Debugger::onConsoleClose() {}
 
-void KyraEngine::resetPlayerStatus() {}
-void KyraEngine::setupAnimObjects() {}
 void KyraEngine::enterNewScene(int sceneId, int facing, int unk1, int unk2, int brandonAlive) {
 	(void)facing;
 	(void)unk1;
@@ -57,8 +56,6 @@ void KyraEngine::enterNewScene(int sceneId, int facing, int unk1, int unk2, int 
 	_currentRoom = (uint16)sceneId;
 }
 void KyraEngine::updateMousePointer(bool forceUpdate) { (void)forceUpdate; }
-void KyraEngine::updateAllObjectShapes() {}
-void KyraEngine::animRefreshNPC(int character) { (void)character; }
 void KyraEngine::updateTextFade() {}
 void KyraEngine::processInput(int xpos, int ypos) {
 	(void)xpos;
