@@ -159,6 +159,7 @@ int KyraEngine::init(GameDetector &detector) {
 	for (int i = 0; i < kNumAnimObjects; i++)
 		_animStates[i].index = (uint8)i;
 	_characterObjects = &_animStates[0];
+	_sprites->_sceneAnimObjects = &_animStates[5];
 	_itemObjects = &_animStates[16];
 
 	_scriptInterpreter = new ScriptHelper(this);
@@ -205,6 +206,8 @@ int KyraEngine::init(GameDetector &detector) {
 	memset(_timers, 0, sizeof(_timers));
 	_brandonStatusBit = 0;
 	_updateScreen = 0;
+	_walkLimits = 0;
+	_northBoundary = _southBoundary = 0;
 	_drawScaleX = _drawScaleY = 256;
 	for (int i = 0; i < 256; ++i)
 		_playerColorTable[i] = (uint8)i;

@@ -328,6 +328,9 @@ public:
 	// Shape number n lives in entry n + 4; null outside the list.
 	uint8 *shapeByNumber(int n) const { return n >= -4 && n + 4 < kNumShapes ? _shapes[n + 4] : nullptr; }
 
+	uint16 _walkLimits;    // the room's walk-limit word
+	uint8 _northBoundary;  // smallest walkable y
+	uint8 _southBoundary;  // largest walkable y
 	uint8 _updateScreen;
 	int16 _drawScaleX, _drawScaleY;
 	uint8 _playerColorTable[256];

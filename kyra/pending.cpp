@@ -19,7 +19,6 @@ namespace Kyra {
 const ScriptFunction KyraEngine::_opcodeTable[] = {nullptr};
 const uint32 KyraEngine::_opcodeTableSize = 0;
 
-void Sprites::updateSceneAnims() {}
 
 
 SeqPlayer::SeqPlayer(KyraEngine *vm, OSystem *system) : _vm(vm), _system(system) {}

@@ -618,3 +618,66 @@ std::string md5OfFile(const std::string &path) {
 }
 
 } // End of namespace KyraTest
+
+namespace KyraTest {
+
+Bytes DatFile::build() const {
+	Bytes out(13, 0);
+	out.insert(out.end(), layers, layers + 8);
+	putLE16(out, walkLimits);
+	Bytes pal = palette;
+	pal.resize(61, 0);
+	out.insert(out.end(), pal.begin(), pal.end());
+	out.resize(107, 0);
+	Bytes commands;
+	if (withShapeList) {
+		putLE16(commands, 0xFF84);
+		for (const DatShape &s : shapes) {
+			putLE16(commands, s.number);
+			putLE16(commands, s.x);
+			putLE16(commands, s.y);
+			putLE16(commands, s.w);
+			putLE16(commands, s.h);
+		}
+		putLE16(commands, 0xFF85);
+	}
+	for (const DatAnimation &a : animations) {
+		Bytes header(58, 0);
+		auto set16 = [&](int at, uint16_t v) {
+			header[at] = (uint8_t)v;
+			header[at + 1] = (uint8_t)(v >> 8);
+		};
+		set16(0, 0xFF86);
+		set16(8, a.layered);
+		set16(12, a.drawY);
+		set16(20, a.x);
+		set16(24, a.y);
+		header[28] = (uint8_t)a.width;
+		header[32] = (uint8_t)a.height;
+		header[36] = (uint8_t)a.sprite;
+		set16(40, a.flipX);
+		header[44] = (uint8_t)a.width2;
+		header[48] = (uint8_t)a.height2;
+		set16(52, a.dissolve);
+		set16(56, a.play);
+		commands.insert(commands.end(), header.begin(), header.end());
+		for (uint16_t w : a.commands)
+			putLE16(commands, w);
+		putLE16(commands, 0xFF87);
+	}
+	if (commands.empty()) {
+		putLE16(out, 0);
+		putLE16(out, 0);
+	} else {
+		putLE16(commands, 0xFF83);
+		putLE16(out, (uint32_t)commands.size());
+		out.insert(out.end(), commands.begin(), commands.end());
+	}
+	for (const auto &e : exits) {
+		putLE16(out, e[0]);
+		out.push_back((uint8_t)e[1]);
+	}
+	return out;
+}
+
+} // End of namespace KyraTest

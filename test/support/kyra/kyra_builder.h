@@ -138,4 +138,31 @@ std::string md5OfFile(const std::string &path);
 
 } // End of namespace KyraTest
 
+
+
+namespace KyraTest {
+
+// A room's DAT file: layer thresholds, walk limits, palette strip, a shape list and
+// animation scripts (each a 58-byte header and its commands as 16-bit words), and the
+// four exits.
+struct DatAnimation {
+	uint16_t layered = 0, drawY = 0, x = 0, y = 0, width = 2, height = 16, sprite = 0xFF, flipX = 0;
+	uint16_t width2 = 0, height2 = 0, dissolve = 0, play = 1;
+	std::vector<uint16_t> commands; // without the end marker
+};
+struct DatShape {
+	uint16_t number, x, y, w, h; // x and w in units of 8 pixels
+};
+struct DatFile {
+	uint8_t layers[8] = {0};
+	uint16_t walkLimits = 0x8810;
+	Bytes palette = Bytes(61, 5);
+	bool withShapeList = false;
+	std::vector<DatShape> shapes;
+	std::vector<DatAnimation> animations;
+	uint16_t exits[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}}; // x, y of north, east, south, west
+	Bytes build() const;
+};
+
+} // End of namespace KyraTest
 #endif
