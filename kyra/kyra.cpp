@@ -207,6 +207,12 @@ int KyraEngine::init(GameDetector &detector) {
 	_brandonStatusBit = 0;
 	_updateScreen = 0;
 	_walkLimits = 0;
+	_sceneExitNorth = _sceneExitEast = _sceneExitSouth = _sceneExitWest = 0xFFFF;
+	memset(&_sceneExits, 0, sizeof(_sceneExits));
+	_sceneShuffleMode = _sceneShuffleTicks = 0;
+	_exitList = nullptr;
+	for (int i = 0; i < 4; ++i)
+		_entranceMouseCursorTrack[i] = 0xFFFF;
 	_northBoundary = _southBoundary = 0;
 	_drawScaleX = _drawScaleY = 256;
 	for (int i = 0; i < 256; ++i)

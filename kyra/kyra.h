@@ -7,6 +7,7 @@
 #include "common/types.h"
 #include "common/util.h"
 #include "kyra/script.h"
+#include "kyra/sprites.h"
 #include "kyra/staticres.h"
 #include "sound/mixer.h"
 
@@ -219,7 +220,23 @@ public:
 	// Speech "%03d.VOC", ids 0-9998.
 	void snd_playVoiceFile(int id);
 	bool snd_voiceIsPlaying();
-	void enterNewScene(int sceneId, int facing, int unk1, int unk2, int brandonAlive);
+	// ---- rooms ----
+	void enterNewScene(int sceneId, int facing, int walkOut, int walkIn, int restoring);
+	void transcendScenes(int roomIndex, int roomName);
+	void loadSceneMSC();
+	// Mask bit 7 (no walking, no dropping) cleared or set; cut to the page.
+	void blockInRegion(int x, int y, int width, int height);
+	void blockOutRegion(int x, int y, int width, int height);
+	void startSceneScript(int restoring);
+	void initSceneData(int facing, int walkIn, int restoring);
+	void initSceneObjectList(int restoring);
+	void showSceneAndRunEnterScript(int restoring);
+	// The room's base name, null for a room or name past the tables.
+	const char *roomBaseName(int room) const;
+	// Later parts: walking, room items.
+	void moveCharacterToPos(int character, int facing, int xpos, int ypos);
+	void setupSceneItems();
+	void clearNoDropRects();
 	void updateMousePointer(bool forceUpdate);
 	void updateGameTimers();
 	void updateAllObjectShapes();
@@ -328,6 +345,11 @@ public:
 	// Shape number n lives in entry n + 4; null outside the list.
 	uint8 *shapeByNumber(int n) const { return n >= -4 && n + 4 < kNumShapes ? _shapes[n + 4] : nullptr; }
 
+	uint16 _sceneExitNorth, _sceneExitEast, _sceneExitSouth, _sceneExitWest;
+	SceneExits _sceneExits;
+	int32 _sceneShuffleMode, _sceneShuffleTicks;
+	int16 *_exitList;
+	uint16 _entranceMouseCursorTrack[4];
 	uint16 _walkLimits;    // the room's walk-limit word
 	uint8 _northBoundary;  // smallest walkable y
 	uint8 _southBoundary;  // largest walkable y

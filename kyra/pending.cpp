@@ -47,13 +47,17 @@ Debugger::~Debugger() {}
 void Debugger::onConsoleOpen() {}
 void Debugger::onConsoleClose() {}
 
-void KyraEngine::enterNewScene(int sceneId, int facing, int unk1, int unk2, int brandonAlive) {
-	(void)facing;
-	(void)unk1;
-	(void)unk2;
-	(void)brandonAlive;
-	_currentRoom = (uint16)sceneId;
+// Puts the character at the target at once; the walk comes with the walking code.
+void KyraEngine::moveCharacterToPos(int character, int facing, int xpos, int ypos) {
+	if (character < 0 || character >= kNumCharacters)
+		return;
+	Character &ch = _characterList[character];
+	ch.facing = (uint8)facing;
+	ch.x1 = ch.x2 = (int16)xpos;
+	ch.y1 = ch.y2 = (int16)ypos;
 }
+void KyraEngine::setupSceneItems() {}
+void KyraEngine::clearNoDropRects() {}
 void KyraEngine::updateMousePointer(bool forceUpdate) { (void)forceUpdate; }
 void KyraEngine::updateTextFade() {}
 void KyraEngine::processInput(int xpos, int ypos) {

@@ -75,6 +75,14 @@ protected:
 		}
 		return _engine.get();
 	}
+	// A built game of that edition, its tables loaded and start-up run (room 5 entered).
+	Kyra::KyraEngine *startGame(const EditionFolder &edition) {
+		writeGame(edition);
+		Kyra::KyraEngine *vm = makeEngine();
+		vm->res_loadResources(0);
+		vm->startup();
+		return vm;
+	}
 	void key(int keycode, int flags = 0) { _system.pushKey(keycode, (uint16_t)keycode, (byte)flags); }
 
 	TestSupport::TickingSystem _system;

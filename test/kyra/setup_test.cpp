@@ -17,13 +17,6 @@ using KyraTest::Bytes;
 
 class SetupTest : public KyraTest::EngineFixture {
 protected:
-	Kyra::KyraEngine *startGame(const KyraTest::EditionFolder &edition) {
-		writeGame(edition);
-		Kyra::KyraEngine *vm = makeEngine();
-		vm->res_loadResources(0);
-		vm->startup();
-		return vm;
-	}
 	// Draws shape number n at (0, 0) of a cleared page 4 and compares it with the block
 	// at (x, y) of the picture.
 	void expectShapeIsBlock(Kyra::KyraEngine *vm, int n, const Bytes &image, int x, int y, int w, int h) {
@@ -64,7 +57,8 @@ TEST_F(SetupTest, ShapesAreCutFromTheirPictures) {
 	EXPECT_EQ(vm->_itemTable[0].height, 1);
 	EXPECT_EQ(vm->_itemTable[35].height, 6);
 	EXPECT_EQ(vm->_itemTable[107].height, 0);
-	EXPECT_EQ(memcmp(vm->screen()->getPagePtr(0), KyraTest::patternImage(60).data(), 64000), 0);
+	// Below the room area page 0 keeps the main screen.
+	EXPECT_EQ(memcmp(vm->screen()->getPagePtr(0) + 150 * 320, KyraTest::patternImage(60).data() + 150 * 320, 50 * 320), 0);
 }
 
 TEST_F(SetupTest, CharactersStartWhereTheGameWants) {

@@ -546,9 +546,16 @@ bool writeEditionFolder(const std::string &dir, const EditionFolder &edition) {
 	KyraDatWriter dat;
 	dat.fullEdition(edition.features);
 	bool ok = dat.write(dir + "/KYRA.DAT");
-	// The check file's bytes name the edition, so each edition has its own digest.
-	Bytes check = toBytes("check file of edition ");
-	putLE32(check, edition.features);
+	// The check file's bytes name the edition, so each edition has its own digest; in the
+	// floppy and CD editions it is the GEMCUT room's script.
+	EmcAssembler gemcutScript;
+	gemcutScript.text("check file of edition " + std::to_string(edition.features));
+	gemcutScript.entry(0, "r").entry(2, "r").entry(3, "r").entry(5, "r").label("r").op("setRetAndJmp");
+	Bytes check = gemcutScript.build();
+	if (edition.features & kDemo) {
+		check = toBytes("check file of edition ");
+		putLE32(check, edition.features);
+	}
 	const Bytes font8 = blockFont(8, 6);
 	const Bytes font6 = blockFont(6, 5);
 	const Bytes palette = testPalette();
@@ -573,6 +580,35 @@ bool writeEditionFolder(const std::string &dir, const EditionFolder &edition) {
 	else if (edition.features & kSpanish)
 		mainScreen = "MAIN_SPA.CPS";
 	startupFiles.push_back({mainScreen, patternPicture(60)});
+	// The two rooms: a picture, an empty mask, a layout with two animations moving right
+	// and down every 5 units, and a script whose functions 0, 2, 3 and 5 return.
+	EmcAssembler roomScript;
+	roomScript.entry(0, "r").entry(2, "r").entry(3, "r").entry(5, "r").label("r").op("setRetAndJmp");
+	for (const char *room : {"GEMCUT", "FOREST"}) {
+		DatFile dat;
+		dat.walkLimits = 0x8C30;
+		dat.withShapeList = true;
+		dat.shapes = {{0, 0, 0, 2, 16}, {1, 2, 0, 2, 16}};
+		DatAnimation a;
+		a.x = 40;
+		a.y = 40;
+		a.sprite = 0;
+		a.drawY = 60;
+		a.commands = {0xFF90, 0, 0xFF8A, 5, 0xFF8C, 0xFF92, 2, 0xFF8B};
+		DatAnimation b = a;
+		b.x = 200;
+		b.commands = {0xFF90, 1, 0xFF8A, 5, 0xFF8C, 0xFF93, 2, 0xFF8B};
+		dat.animations = {a, b};
+		dat.exits[2][0] = 160;
+		dat.exits[2][1] = 120;
+		dat.exits[1][0] = 300;
+		dat.exits[1][1] = 100;
+		startupFiles.push_back({std::string(room) + ".DAT", dat.build()});
+		startupFiles.push_back({std::string(room) + ".CPS", patternPicture(room[0] == 'F' ? 100 : 120)});
+		startupFiles.push_back({std::string(room) + ".MSC", cpsFile(0, Bytes(64000, 1), Bytes())});
+		if (std::string(room) != "GEMCUT")
+			startupFiles.push_back({std::string(room) + ".EMC", roomScript.build()});
+	}
 	if (edition.features & kDemo) {
 		ok = ok && writeFile(dir + "/" + edition.checkFile, check);
 		ok = ok && writeFile(dir + "/8FAT.FNT", font8);
@@ -590,6 +626,8 @@ bool writeEditionFolder(const std::string &dir, const EditionFolder &edition) {
 			startup.add(f.first, f.second);
 		ok = ok && startup.write(dir + "/STARTUP.PAK");
 		ok = ok && writeFile(dir + "/INTRO.VRM", PakWriter().build());
+		ok = ok && writeFile(dir + "/FOREST.VRM", PakWriter().build());
+		ok = ok && writeFile(dir + "/GEMCUT.VRM", PakWriter().build());
 	} else {
 		ok = ok && writeFile(dir + "/" + edition.checkFile, check);
 		PakWriter fonts;
