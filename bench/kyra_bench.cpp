@@ -1,14 +1,22 @@
 // The Kyrandia frame decoders on a full page and a scaled, layered 48-row character frame,
 // each against a memcpy of its output (the game's frame is 50 ms).
+#include "base/gameDetector.h"
+#include "common/config-manager.h"
+#include "kyra/kyra.h"
 #include "kyra/screen.h"
+#include "kyra/sprites.h"
 #include "kyra/script.h"
 #include "support/kyra/emc_assembler.h"
 #include "support/kyra/kyra_builder.h"
+
+#include "bench_system.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -134,5 +142,69 @@ void BM_EmcCountingLoop(benchmark::State &state) {
 	state.counters["instructions/s"] = benchmark::Counter((double)instructions, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EmcCountingLoop);
+
+// One main-loop frame (timers, scene animations, the redraw of every object, without the
+// wait) of a built room with 11 scene animations, the walking player and 12 items.
+void BM_MainLoopFrameBusyRoom(benchmark::State &state) {
+	char dirTemplate[] = "/tmp/pellmar-kyra-bench-XXXXXX";
+	const char *dir = mkdtemp(dirTemplate);
+	if (!dir || !KyraTest::writeEditionFolder(dir, KyraTest::floppyEdition())) {
+		state.SkipWithError("cannot write the game folder");
+		return;
+	}
+	KyraTest::DatFile dat;
+	dat.walkLimits = 0x8C30;
+	dat.withShapeList = true;
+	dat.shapes = {{0, 0, 0, 2, 16}, {1, 2, 0, 2, 16}};
+	for (int i = 0; i < 11; ++i) {
+		KyraTest::DatAnimation a;
+		a.x = (uint16)(20 + i * 26);
+		a.y = (uint16)(30 + (i % 3) * 30);
+		a.drawY = (uint16)(60 + i * 5);
+		a.layered = 1;
+		a.commands = {0xFF90, (uint16)(i & 1), 0xFF8A, 1, 0xFF8C, 0xFF92, 1, 0xFF8B};
+		dat.animations.push_back(a);
+	}
+	KyraTest::writeFile(std::string(dir) + "/FOREST.DAT", dat.build());
+
+	Bench::benchSystem();
+	Common::ConfigManager &cm = Common::ConfigManager::instance();
+	cm.set("path", (std::string(dir) + "/").c_str(), Common::ConfigManager::kTransientDomain);
+	cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
+	GameDetector detector;
+	const std::string md5 = KyraTest::md5OfFile(std::string(dir) + "/GEMCUT.EMC");
+	const Kyra::KyraGameDescription table[] = {{"kyra1", "bench", 0, 0x11, md5.c_str(), "GEMCUT.EMC"},
+	                                           {nullptr, nullptr, 0, 0, nullptr, nullptr}};
+	Kyra::KyraEngine *vm = new Kyra::KyraEngine(&detector, OSystem::instance(), table);
+	vm->init(detector);
+	vm->res_loadResources(0);
+	vm->startup();
+	for (int slot = 0; slot < 12; ++slot) {
+		vm->_roomTable[5].itemsTable[slot] = (uint8)slot;
+		vm->_roomTable[5].itemsXPos[slot] = (uint16)(30 + slot * 22);
+		vm->_roomTable[5].itemsYPos[slot] = (uint8)(100 + (slot % 4) * 8);
+	}
+	vm->enterNewScene(5, 3, 0, 0, 1);
+	Kyra::Character *player = vm->_currentCharacter;
+	player->y1 = 110;
+	int dx = 4;
+	for (auto _ : state) {
+		player->x1 = (int16)(player->x1 + dx);
+		if (player->x1 > 280 || player->x1 < 40)
+			dx = -dx;
+		player->currentAnimFrame = (uint16)(7 + (player->x1 / 4) % 8);
+		vm->animRefreshNPC(0);
+		vm->updateGameTimers();
+		vm->sprites()->updateSceneAnims();
+		vm->updateAllObjectShapes();
+		OSystem::instance()->delayMillis(50);
+	}
+	delete vm;
+	cm.removeKey("path", Common::ConfigManager::kTransientDomain);
+	const std::string cleanup = std::string("rm -rf '") + dir + "'";
+	if (system(cleanup.c_str()) != 0)
+		state.SetLabel("folder left behind");
+}
+BENCHMARK(BM_MainLoopFrameBusyRoom);
 
 } // End of anonymous namespace
