@@ -1,0 +1,90 @@
+// Seeds for the Kyrandia fuzz targets, made by the test data builder.
+// Links with: pellmar_testdata_kyra
+#include "seeds.h"
+#include "support/kyra/emc_assembler.h"
+#include "support/kyra/kyra_builder.h"
+
+namespace {
+
+using FuzzSeeds::Seeds;
+using KyraTest::Bytes;
+using KyraTest::toString;
+
+Seeds kyraPakSeeds(const std::string &) {
+	KyraTest::PakWriter w;
+	w.add("A.TXT", KyraTest::toBytes("first member"));
+	w.add("EMPTY", Bytes());
+	w.add("B.BIN", Bytes(40, 7));
+	return {{"empty_name.pak", toString(w.build())},
+	        {"zero_end.pak", toString(w.build(KyraTest::PakWriter::kEndZero))},
+	        {"size_end.pak", toString(w.build(KyraTest::PakWriter::kEndSize))}};
+}
+
+Seeds kyraDatSeeds(const std::string &) {
+	Seeds seeds;
+	for (uint32_t flags : {0x11u, 0x22u, 0x18u}) {
+		KyraTest::KyraDatWriter dat;
+		dat.fullEdition(flags);
+		seeds.push_back({"kyra_" + std::to_string(flags) + ".dat", toString(dat.build())});
+	}
+	return seeds;
+}
+
+Seeds kyraCpsSeeds(const std::string &) {
+	Bytes image(64000);
+	for (size_t i = 0; i < image.size(); ++i)
+		image[i] = (uint8_t)((i / 320) / 10 + (i % 320) / 40);
+	const Bytes pal = KyraTest::testPalette();
+	return {{"raw.cps", toString(KyraTest::cpsFile(0, Bytes(2000, 3), pal))},
+	        {"rle.cps", toString(KyraTest::cpsFile(3, image, pal))},
+	        {"lcw.cps", toString(KyraTest::cpsFile(4, image, Bytes()))}};
+}
+
+// Eight bytes of draw parameters, then the shape.
+Seeds kyraShapeSeeds(const std::string &) {
+	Bytes pixels(24 * 16);
+	for (size_t i = 0; i < pixels.size(); ++i)
+		pixels[i] = (uint8_t)(i % 3 ? i % 13 : 0);
+	Bytes table(16);
+	for (int i = 0; i < 16; ++i)
+		table[i] = (uint8_t)(i * 3);
+	Seeds seeds;
+	const uint8_t params[][5] = {{0x03, 10, 10, 0x00, 0x00}, {0x05, 0xF0, 0x05, 0x04, 0x09}, {0x87, 100, 60, 0x35, 0x98}};
+	int n = 0;
+	for (const auto &p : params) {
+		for (bool compressed : {false, true}) {
+			Bytes seed(p, p + 5);
+			const Bytes shape = KyraTest::shapeFile(24, 16, pixels, false, compressed, n % 2 ? table : Bytes());
+			seed.insert(seed.end(), shape.begin(), shape.end());
+			seeds.push_back({"shape" + std::to_string(n++), toString(seed)});
+		}
+	}
+	return seeds;
+}
+
+Seeds kyraFontSeeds(const std::string &) {
+	return {{"block8.fnt", toString(KyraTest::blockFont(8, 6))}, {"block6.fnt", toString(KyraTest::blockFont(6, 5))}};
+}
+
+Seeds kyraEmcSeeds(const std::string &) {
+	KyraTest::EmcAssembler a;
+	a.text("a text");
+	a.entry(0, "main").entry(1, "sub").entry(3, "loop");
+	a.label("main").op("push", 7).op("push", 500).call("sub").op("addSP", 2).op("pushRetOrPos", 0).op("popVar", 1)
+	    .op("setRetAndJmp");
+	a.label("sub").op("subSP", 1).op("pushBPAdd", 2).op("pushBPAdd", 1).eval("mod").op("popBPNeg", 0)
+	    .op("pushBPNeg", 0).op("negate", 1).op("popRetOrPos", 0).op("addSP", 1).op("popRetOrPos", 1);
+	a.label("loop").op("pushVar", 2).op("push", 1).eval("add").op("popVar", 2).op("pushVar", 2).op("push", 100)
+	    .eval("lt").ifNotJmp("end").jmp("loop");
+	a.label("end").op("setRetAndJmp");
+	return {{"calls.emc", toString(a.build())}, {"notext.emc", toString(a.build(false))}};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(kyra_pak, kyraPakSeeds);
+PELLMAR_FUZZ_SEEDS(kyra_dat, kyraDatSeeds);
+PELLMAR_FUZZ_SEEDS(kyra_cps, kyraCpsSeeds);
+PELLMAR_FUZZ_SEEDS(kyra_shape, kyraShapeSeeds);
+PELLMAR_FUZZ_SEEDS(kyra_font, kyraFontSeeds);
+PELLMAR_FUZZ_SEEDS(kyra_emc, kyraEmcSeeds);

@@ -1,0 +1,389 @@
+// The Legend of Kyrandia: the engine object, its game state and its plugin entry.
+#ifndef KYRA_KYRA_H
+#define KYRA_KYRA_H
+
+#include "base/engine.h"
+#include "base/plugins.h"
+#include "common/types.h"
+#include "common/util.h"
+#include "kyra/script.h"
+#include "kyra/sprites.h"
+#include "kyra/staticres.h"
+#include "sound/mixer.h"
+
+class AudioStream;
+class GameDetector;
+
+namespace Kyra {
+
+class Debugger;
+class MusicPlayer;
+class Resource;
+class Screen;
+class SeqPlayer;
+class Sprites;
+struct WSAMovieV1;
+
+// Game feature bits.
+enum {
+	kKyraFloppy = 0x01,
+	kKyraCD = 0x02,
+	kKyraDemo = 0x08,
+	kKyraEnglish = 0x10,
+	kKyraFrench = 0x20,
+	kKyraGerman = 0x40,
+	kKyraSpanish = 0x80,
+	kKyraLanguageUnknown = 0x10000
+};
+
+// A row of the edition table; the table ends with a row whose gameid is null.
+struct KyraGameDescription {
+	const char *gameid;
+	const char *description; // the window caption
+	uint8 game;              // the game number KYRA.DAT must carry
+	uint32 features;
+	const char *md5;         // of the check file's first megabyte, lower-case hex
+	const char *checkFile;
+};
+
+// The released editions.
+extern const KyraGameDescription kyraGames[];
+
+// The folder's games by the first check file of the listing (Unknown-MD5 line and the
+// generic row for a digest not in the table).
+DetectedGameList detectKyraGames(const FSList &fslist, const KyraGameDescription *table = kyraGames);
+
+struct Character {
+	uint16 sceneId; // 0xFFFF none
+	uint8 height;
+	uint8 facing; // 0 north, clockwise
+	uint16 currentAnimFrame;
+	uint32 unk6; // 1 after setCharacterDefaultFrame; saved with the game
+	uint8 inventoryItems[10];
+	int16 x1, y1; // foot point
+	int16 x2, y2; // previous position
+	uint16 field_20; // NPC schedule index
+	uint16 field_23; // the schedule's next room
+};
+
+class KyraEngine;
+// A timer's function, called with its timer number.
+typedef void (KyraEngine::*TimerFunc)(int timerNum);
+
+// One of the 34 polled game timers.
+struct Timer {
+	uint8 active;    // 1: may run
+	int32 countdown; // period in ticks, negative: never runs
+	uint32 nextRun;  // platform milliseconds of the next run
+	TimerFunc func;  // none for timers 0-4 and the storage timers
+};
+
+struct AnimObject {
+	uint8 index;
+	int32 active;
+	int32 refreshFlag;
+	int32 bkgdChangeFlag;
+	int32 disable;
+	uint32 flags;
+	int16 drawY;
+	uint8 *shape;
+	int16 animFrameNumber;
+	uint8 *background;
+	uint16 rectSize;
+	int16 x1, y1;
+	int16 x2, y2;
+	uint16 width;
+	uint16 height;
+	uint16 width2;
+	uint16 height2;
+	AnimObject *nextAnimObject;
+};
+
+class KyraEngine : public Engine, public StaticResources {
+	friend class Debugger;
+
+public:
+	enum {
+		kNumCharacters = 11,
+		kNumAnimObjects = 31,
+		kNumShapes = 377,
+		kNumFlags = 424,
+		kNumWsaObjects = 10,
+		kMoveTableSize = 150
+	};
+
+	// table: the editions the constructor recognises (the released ones by default).
+	KyraEngine(GameDetector *detector, OSystem *system, const KyraGameDescription *table = kyraGames);
+	~KyraEngine() override;
+
+	int init(GameDetector &detector) override;
+	int run() override;
+	void formatErrorMessage(const char *in, char *out) override;
+
+	uint32 features() const { return _features; }
+	uint8 game() const { return _game; }
+
+	void startup();
+	void mainLoop();
+	// Frees the tables and the movies and leaves through the platform; where the
+	// platform's quit returns (tests), every wait and loop ends after it.
+	void quitGame();
+
+	// Waits while handling input and keeping the animations alive.
+	void delay(uint32 millis);
+	// Waits ticks of 1/60 s; Space, Return and Escape set _abortIntroFlag.
+	void waitTicks(int ticks);
+	// Waits for a key or a left click.
+	void waitForEvent();
+
+	// Flags 0-423; others are ignored and read 0, with a warning.
+	int setGameFlag(int flag);
+	int resetGameFlag(int flag);
+	int queryGameFlag(int flag);
+
+	void loadPalette(const char *filename, uint8 *palData);
+	// Loads a CPS picture into page dstPage and, when palData is given, its palette.
+	void copyBitmap(const char *filename, int tempPage, int dstPage, uint8 *palData);
+	// Decodes a CPS file into a 64,000-byte page and its palette (at most 768 bytes) into
+	// palData (may be null); fatal "Unhandled bitmap compression %d" for an unknown kind.
+	static void decodeCPS(const uint8 *data, uint32 size, uint8 *page, uint8 *palData);
+
+	// KYRA.DAT, read for this edition.
+	void res_loadResources(int type);
+	void res_unloadResources(int type);
+
+	// The script functions' placeholder: does nothing, returns 0.
+	int cmd_dummy(ScriptState *script);
+
+	// ---- later parts, reached through the loop and start-up ----
+	void loadMouseShapes();
+	void setCharacterDefaultFrame(int character);
+	void setCharactersPositions(int character);
+	void initCharacterHeights();
+	void resetPlayerStatus();
+	void loadCharacterShapes();
+	void loadSpecialEffectShapes();
+	void loadItems();
+	void loadMainScreen();
+	void setupTimers();
+	// Timer numbers are taken as bytes; 34 and above are refused with a warning.
+	void setTimerCountdown(uint8 timer, int32 countdown);
+	void setTimerDelay(uint8 timer, int32 countdown);
+	int16 getTimerDelay(uint8 timer);
+	void enableTimer(uint8 timer);
+	void disableTimer(uint8 timer);
+	void setTextFadeTimerCountdown(int16 seconds);
+	void timerUpdateHeadAnims(int timerNum);
+	void timerSetFlags(int timerNum);
+	void timerFadeText(int timerNum);
+	void timerCheckAnimFlag1(int timerNum);
+	void timerRedrawAmulet(int timerNum);
+	void checkSpecialAnimFlags();
+	void drawAmulet();
+	// ---- anim objects ----
+	void restoreAllObjectBackground();
+	void preserveAnyChangedBackgrounds();
+	void preserveAllBackgrounds();
+	void preserveOrRestoreBackground(AnimObject *obj, bool restore);
+	void flagAllObjectsForBkgdChange();
+	void flagAllObjectsForRefresh();
+	void prepDrawAllObjects();
+	void copyChangedObjectsForward(int refreshFlag);
+	void animRefreshNPC(int character);
+	void animAddNPC(int character);
+	void animAddGameItem(int slot, uint16 sceneId);
+	void animRemoveGameItem(int slot);
+	int16 fetchAnimWidth(const uint8 *shape, int16 mult);
+	int16 fetchAnimHeight(const uint8 *shape, int16 mult);
+	void backUpRect0(int xpos, int ypos);
+	void restoreRect0(int xpos, int ypos);
+	void backUpRect1(int xpos, int ypos);
+	void restoreRect1(int xpos, int ypos);
+	void copyBackgroundBlock(int ref, int page, int flag);
+	void copyBackgroundBlock2(int ref);
+	// The draw queue, sorted by drawY; each returns the new head.
+	AnimObject *objectRemoveQueue(AnimObject *queue, AnimObject *rem);
+	AnimObject *objectAddHead(AnimObject *queue, AnimObject *head);
+	AnimObject *objectQueue(AnimObject *queue, AnimObject *add);
+	// The default shape table's offsets of a character frame; false (zeros) without a row.
+	bool frameOffsets(int frame, int &xOffset, int &yOffset) const;
+	// _scaleTable[y] with y cut to its rows.
+	uint16 scaleAt(int y) const { return _scaleTable[CLIP(y, 0, 144)]; }
+	void setupAnimObjects();
+	void setupNPCSchedules();
+	void snd_playTheme(int file, int track);
+	void snd_playTrack(int track);
+	void snd_setSoundEffectFile(int file);
+	void snd_playSoundEffect(int track);
+	void snd_startTrack();
+	void snd_haltTrack();
+	// Speech "%03d.VOC", ids 0-9998.
+	void snd_playVoiceFile(int id);
+	bool snd_voiceIsPlaying();
+	// ---- rooms ----
+	void enterNewScene(int sceneId, int facing, int walkOut, int walkIn, int restoring);
+	void transcendScenes(int roomIndex, int roomName);
+	void loadSceneMSC();
+	// Mask bit 7 (no walking, no dropping) cleared or set; cut to the page.
+	void blockInRegion(int x, int y, int width, int height);
+	void blockOutRegion(int x, int y, int width, int height);
+	void startSceneScript(int restoring);
+	void initSceneData(int facing, int walkIn, int restoring);
+	void initSceneObjectList(int restoring);
+	void showSceneAndRunEnterScript(int restoring);
+	// The room's base name, null for a room or name past the tables.
+	const char *roomBaseName(int room) const;
+	// Later parts: walking, room items.
+	void moveCharacterToPos(int character, int facing, int xpos, int ypos);
+	void setupSceneItems();
+	void clearNoDropRects();
+	void updateMousePointer(bool forceUpdate);
+	void updateGameTimers();
+	void updateAllObjectShapes();
+	void updateTextFade();
+	void processInput(int xpos, int ypos);
+	void saveGame(const char *fileName, const char *saveName);
+	void loadGame(const char *fileName);
+	void seq_intro();
+	void seq_demo();
+	void wsa_close(WSAMovieV1 *wsa);
+
+	// ---- parts, for the tests and the tools ----
+	Resource *resource() const { return _res; }
+	Screen *screen() const { return _screen; }
+	Sprites *sprites() const { return _sprites; }
+	SeqPlayer *seq() const { return _seq; }
+	MusicPlayer *midi() const { return _midi; }
+	ScriptHelper *scriptInterpreter() const { return _scriptInterpreter; }
+	Debugger *debugger() const { return _debugger; }
+	bool quitFlag() const { return _quitFlag; }
+	bool fastMode() const { return _fastMode; }
+	bool abortIntroFlag() const { return _abortIntroFlag; }
+	int32 mouseX() const { return _mouseX; }
+	int32 mouseY() const { return _mouseY; }
+
+	Common::RandomSource _rnd;
+
+	Resource *_res;
+	Screen *_screen;
+	Sprites *_sprites;
+	SeqPlayer *_seq;
+	MusicPlayer *_midi;
+	ScriptHelper *_scriptInterpreter;
+	Debugger *_debugger;
+
+	uint32 _features;
+	uint8 _game;
+	bool _quitFlag;
+	bool _fastMode;
+	bool _abortIntroFlag;
+	int32 _paletteChanged;
+	uint16 _frameLength;
+	uint16 _tickLength;
+
+	Character *_characterList;
+	Character *_currentCharacter;
+	AnimObject *_animStates;
+	AnimObject *_characterObjects;
+	AnimObject *_itemObjects;
+	AnimObject *_drawQueue;
+
+	ScriptData *_npcScriptData;
+	ScriptState *_scriptMain;
+	ScriptState *_npcScript;
+	ScriptData *_scriptClickData;
+	ScriptState *_scriptClick;
+
+	uint8 _flagsTable[53];
+	uint8 *_shapes[kNumShapes];
+	uint8 *_copyBackgroundBlock[2]; // the two column buffers
+	int32 *_movFacingTable;
+	WSAMovieV1 *_wsaObjects[kNumWsaObjects];
+
+	int32 _curMusicTheme, _newMusicTheme;
+	Audio::SoundHandle _speechHandle;
+	AudioStream *_speechStream;
+
+	int32 _mouseX, _mouseY;
+	uint8 _walkInterrupted, _walkInterruptible, _handleInput;
+
+	// Starting values given by init to the state of later parts.
+	int16 _itemInHand;
+	int _mouseState;
+	uint16 _currentRoom;
+	uint16 _marbleVaseItem;
+	int16 _specialEnterX, _specialEnterY;
+	int8 _talkingCharNum;
+	int8 _chatCharNum;
+	uint8 _sentenceColor[3];
+	uint8 _sentenceColorIndex;
+	uint8 _fadeText;
+	uint8 _textSpeed;
+	struct {
+		uint16 y, x, w;
+	} _talkCoords;
+	uint16 _talkMessageY;
+	uint16 _talkMessageH;
+	bool _talkMessagePrinted;
+	uint32 _timerNextRun;
+	int _walkBlockFlags;
+	int _walkOffScreen;
+	uint16 _specialExitList[11];
+	uint16 *_specialExitListPtr;
+	struct Item {
+		uint8 unk1;
+		uint8 height; // pixels, for hit tests and drop spots
+		uint8 unk2;
+		uint8 unk3;
+	};
+	Item _itemTable[145];
+	int _scenePhasingFlag;
+	uint16 _statusDrawFrame;
+
+	static const char *const _xmidiFiles[];
+	static const int _xmidiFilesCount;
+	// Shape number n lives in entry n + 4; null outside the list.
+	uint8 *shapeByNumber(int n) const { return n >= -4 && n + 4 < kNumShapes ? _shapes[n + 4] : nullptr; }
+
+	uint16 _sceneExitNorth, _sceneExitEast, _sceneExitSouth, _sceneExitWest;
+	SceneExits _sceneExits;
+	int32 _sceneShuffleMode, _sceneShuffleTicks;
+	int16 *_exitList;
+	uint16 _entranceMouseCursorTrack[4];
+	uint16 _walkLimits;    // the room's walk-limit word
+	uint8 _northBoundary;  // smallest walkable y
+	uint8 _southBoundary;  // largest walkable y
+	uint8 _updateScreen;
+	int16 _drawScaleX, _drawScaleY;
+	uint8 _playerColorTable[256];
+	int _scaleMode;
+	uint16 _scaleTable[145];
+
+	enum { kNumTimers = 34 };
+	Timer _timers[kNumTimers];
+	uint16 _brandonStatusBit;
+	int8 _talkHeadFrame;
+	int _talkHeadCounter;
+
+	// The script-function table given to every script (155 entries).
+	static const ScriptFunction _opcodeTable[];
+	static const uint32 _opcodeTableSize;
+
+private:
+	KyraEngine(const KyraEngine &);
+	KyraEngine &operator=(const KyraEngine &);
+
+	void checkEditions(const KyraGameDescription *table);
+	static bool flagInRange(int flag, const char *caller);
+	void handleDebuggerFrame();
+
+	bool _quitDone;
+	bool _initialized;
+};
+
+} // End of namespace Kyra
+
+// Registers the engine with the plugin manager.
+void Engine_KYRA_registerPlugin();
+
+#endif

@@ -1,0 +1,198 @@
+// Pages, palettes and fades, region copies with their clipping, fills, the dissolve and
+// the pointer.
+#include "kyra/screen.h"
+
+#include "kyra_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+class ScreenTest : public KyraTest::ScreenFixture {};
+
+TEST_F(ScreenTest, PagesSharePairs) {
+	pixel(7, 10, 10) = 42;
+	EXPECT_EQ(pixel(6, 10, 10), 42);
+	pixel(2, 0, 0) = 9;
+	_screen->clearPage(3);
+	EXPECT_EQ(pixel(2, 0, 0), 0);
+	EXPECT_EQ(_screen->setCurPage(4), 0);
+	EXPECT_EQ(_screen->setCurPage(99), 4) << "a page that does not exist is refused";
+	EXPECT_EQ(_screen->_currentPage, 4);
+	EXPECT_EQ(_screen->getPagePixel(0, -1, 0), 0);
+	_screen->setPagePixel(0, 320, 5, 1);
+	_screen->setPagePixel(0, 5, 5, 1);
+	EXPECT_EQ(_screen->getPagePixel(0, 5, 5), 1);
+}
+
+TEST_F(ScreenTest, PaletteComponentsWidenToEightBits) {
+	uint8_t pal[768] = {};
+	pal[0] = 63;
+	pal[1] = 32;
+	pal[2] = 1;
+	_screen->setScreenPalette(pal);
+	EXPECT_EQ(_system->palette[0], 255);
+	EXPECT_EQ(_system->palette[1], 128);
+	EXPECT_EQ(_system->palette[2], 5);
+	EXPECT_EQ(memcmp(_screen->getPalette(0), pal, 768), 0);
+}
+
+TEST_F(ScreenTest, Fades) {
+	const int updatesBefore = _system->updateCount;
+	_screen->fadePalette(_screen->getPalette(0), 84);
+	EXPECT_EQ(_system->updateCount, updatesBefore) << "a fade to the palette shown does nothing";
+
+	uint8_t full[768];
+	memset(full, 63, sizeof(full));
+	_screen->setScreenPalette(full);
+	const uint32_t start = _system->millis;
+	const int before = _system->updateCount;
+	_screen->fadeToBlack();
+	EXPECT_EQ(_system->updateCount - before, 32);
+	EXPECT_EQ(_system->palette[0], 0);
+	const uint32_t took = _system->millis - start;
+	EXPECT_GT(took, 1300u);
+	EXPECT_LT(took, 1500u);
+
+	memcpy(_screen->_workPalette, full, 768);
+	_screen->fadeFromBlack();
+	EXPECT_EQ(_system->palette[4], 255);
+}
+
+TEST_F(ScreenTest, CopyRegionCases) {
+	struct Case {
+		const char *what;
+		int x1, y1, x2, y2, w, h, flags;
+		int firstDstX, lastDstX; // columns of row 0 that get the block, -1 none
+	};
+	const Case cases[] = {
+		{"plain", 0, 0, 100, 0, 50, 1, 0, 100, 149},
+		{"clipped left", 0, 0, -10, 0, 50, 1, 2, 0, 39},
+		{"past the right edge", 0, 0, 330, 0, 50, 1, 2, -1, -1},
+		{"cut at the right", 0, 0, 300, 0, 50, 1, 2, 300, 319},
+		{"unclipped but negative", 0, 0, -10, 0, 50, 1, 0, 0, 39},
+		{"huge", 0, 0, 0, 0, 100000, 1, 0, 0, 319},
+	};
+	for (const Case &c : cases) {
+		_screen->clearPage(2);
+		_screen->clearPage(4);
+		memset(page(2), 5, 320);
+		_screen->copyRegion(c.x1, c.y1, c.x2, c.y2, c.w, c.h, 2, 4, c.flags);
+		int first = -1, last = -1;
+		for (int x = 0; x < 320; ++x) {
+			if (pixel(4, x, 0) == 5) {
+				if (first < 0)
+					first = x;
+				last = x;
+			}
+		}
+		EXPECT_EQ(first, c.firstDstX) << c.what;
+		EXPECT_EQ(last, c.lastDstX) << c.what;
+	}
+	// Colour 0 is never copied.
+	_screen->clearPage(2);
+	memset(page(4), 7, 320 * 200);
+	_screen->copyRegion(0, 0, 0, 0, 320, 200, 2, 4);
+	EXPECT_EQ(pixel(4, 100, 100), 7);
+	// Mirrored: the first source column lands in the last destination column.
+	_screen->clearPage(2);
+	_screen->clearPage(4);
+	pixel(2, 10, 3) = 5;
+	_screen->copyRegion(10, 3, 50, 3, 20, 1, 2, 4, 1);
+	EXPECT_EQ(pixel(4, 69, 3), 5);
+	// Negative and oversized sources and destinations stay inside the pages.
+	_screen->copyRegion(-5000, -5000, -5000, 150, 30000, 30000, 2, 4, 3);
+	_screen->copyRegion(319, 199, 319, 199, 5, 5, 2, 4, 1);
+}
+
+TEST_F(ScreenTest, BlocksAndBuffersAreCut) {
+	uint8_t buf[40 * 40];
+	memset(buf, 3, sizeof(buf));
+	_screen->copyBlockToPage(2, 300, 190, 40, 40, buf);
+	EXPECT_EQ(pixel(2, 319, 199), 3);
+	_screen->copyBlockToPage(2, -20, -20, 40, 40, buf);
+	EXPECT_EQ(pixel(2, 0, 0), 3);
+	EXPECT_EQ(pixel(2, 20, 20), 0);
+	memset(buf, 0xEE, sizeof(buf));
+	_screen->copyRegionToBuffer(2, -20, -20, 40, 40, buf);
+	EXPECT_EQ(buf[0], 0xEE) << "the off-page part of the buffer is left as it was";
+	EXPECT_EQ(buf[20 * 40 + 20], 3);
+	_screen->copyScreenFromRect(38, 195, 10, 10, buf);
+	_screen->copyScreenToRect(-3, -3, 10, 10, buf);
+	uint8_t seen[320 * 200];
+	_screen->copyToPage0(190, 50, 2, seen);
+	EXPECT_EQ(pixel(0, 319, 199), 3);
+	_screen->_currentPage = 2;
+	uint8_t block[16 * 10];
+	memset(block, 0, sizeof(block));
+	_screen->copyCurPageBlock(39, 195, 5, 10, block);
+	EXPECT_EQ(block[7], 3) << "x 39 keeps one column, y 195 five rows";
+	EXPECT_EQ(Kyra::Screen::getRectSize(0, 0), 8);
+	EXPECT_EQ(Kyra::Screen::getRectSize(50, 300), 64000);
+}
+
+TEST_F(ScreenTest, FillRectIncludesBothCornersAndIsCut) {
+	_screen->_currentPage = 2;
+	_screen->fillRect(0, 0, 319, 199, 9);
+	EXPECT_EQ(pixel(2, 319, 199), 9);
+	EXPECT_EQ(pixel(2, 0, 0), 9);
+	_screen->fillRect(310, 190, 400, 400, 4, 4);
+	EXPECT_EQ(pixel(4, 319, 199), 4);
+	_screen->fillRect(-10, -10, 2, 2, 6, 4);
+	EXPECT_EQ(pixel(4, 2, 2), 6);
+	EXPECT_EQ(pixel(4, 3, 3), 0);
+}
+
+TEST_F(ScreenTest, DissolveCopiesEveryPixelOnce) {
+	memset(page(2), 8, 320 * 200);
+	pixel(2, 15, 15) = 0;
+	memset(page(4), 1, 320 * 200);
+	const int before = _system->updateCount;
+	_screen->shuffleScreen(10, 10, 20, 12, 2, 4, 0, true);
+	EXPECT_EQ(_system->updateCount - before, 12);
+	for (int y = 10; y < 22; ++y)
+		for (int x = 10; x < 30; ++x)
+			EXPECT_EQ(pixel(4, x, y), (x == 15 && y == 15) ? 1 : 8) << x << "," << y;
+	EXPECT_EQ(pixel(4, 30, 10), 1);
+	// A rectangle past the page is cut to it.
+	_screen->shuffleScreen(300, 190, 100, 100, 2, 4, 0, false);
+	EXPECT_EQ(pixel(4, 319, 199), 8);
+}
+
+TEST_F(ScreenTest, MaskFlagsAndDimensions) {
+	_screen->setShapePages(5, 4);
+	pixel(5, 3, 4) = 0x83;
+	EXPECT_EQ(_screen->getShapeFlag1(3, 4), 0);
+	EXPECT_EQ(_screen->getShapeFlag2(3, 4), 3);
+	EXPECT_EQ(_screen->getShapeFlag1(4, 4), 1);
+	EXPECT_EQ(Kyra::Screen::_screenDimTableCount, 11);
+	const Kyra::ScreenDim *d = _screen->getScreenDim(5);
+	EXPECT_EQ(d->sx, 1);
+	EXPECT_EQ(d->sy, 148);
+	EXPECT_EQ(d->w, 38);
+	EXPECT_EQ(d->h, 48);
+	EXPECT_EQ(d->unkA, 27);
+	EXPECT_EQ(_screen->getScreenDim(11), nullptr);
+}
+
+TEST_F(ScreenTest, PointerFromAShape) {
+	_screen->setAnimBlockPtr(3750);
+	KyraTest::Bytes pixels(6 * 4, 0);
+	pixels[0] = 7;
+	pixels[23] = 9;
+	const KyraTest::Bytes shape = KyraTest::shapeFile(6, 4, pixels, false, false);
+	_screen->setMouseCursor(1, 2, shape.data());
+	EXPECT_EQ(_system->cursorW, 8u);
+	EXPECT_EQ(_system->cursorH, 4u);
+	EXPECT_EQ(_system->cursorHotspotX, 1);
+	EXPECT_EQ(_system->cursorKeyColor, 0);
+	ASSERT_EQ(_system->cursor.size(), 32u);
+	EXPECT_EQ(_system->cursor[0], 7);
+	EXPECT_EQ(_system->cursor[3 * 8 + 5], 9);
+	EXPECT_TRUE(_system->mouseVisible);
+	_screen->setMouseCursor(0, 0, nullptr);
+}
+
+} // End of anonymous namespace
