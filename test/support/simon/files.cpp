@@ -159,6 +159,13 @@ std::string packLiterals(const std::string &data) {
 	return packWith(data, false);
 }
 
+std::string packedCodes(const std::vector<std::pair<uint32_t, int>> &codes, uint32_t unpackedSize) {
+	PackedBits bits;
+	for (const auto &c : codes)
+		bits.put(c.first, c.second);
+	return bits.file(unpackedSize);
+}
+
 void writeFiles(const std::string &dir, const std::map<std::string, std::string> &files) {
 	mkdir(dir.c_str(), 0755);
 	for (const auto &f : files) {

@@ -156,6 +156,9 @@ int simon2EffectsEntry(int n);
 std::string pack(const std::string &data);
 // The same with literal runs only.
 std::string packLiterals(const std::string &data);
+// A packed file of hand-made codes: (value, bit count) pairs in reading order, each value
+// most significant bit first, and the unpacked size to announce.
+std::string packedCodes(const std::vector<std::pair<uint32_t, int>> &codes, uint32_t unpackedSize);
 
 // ---- sound ----
 
