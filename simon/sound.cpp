@@ -120,7 +120,7 @@ BaseSound::~BaseSound() {
 bool BaseSound::locate(uint sound, uint32 &offset) const {
 	if (!_offsets)
 		return false;
-	if (sound + 1 >= _count) {
+	if (sound >= count()) {
 		warning("Sound %u past the %u sounds of its archive", sound, count());
 		return false;
 	}
@@ -134,7 +134,7 @@ bool BaseSound::locate(uint sound, uint32 &offset) const {
 
 uint32 BaseSound::compressedSize(uint sound) const {
 	// Empty entries share the next one's offset; the end entry bounds the search.
-	uint32 k = sound + 1;
+	uint32 k = sound + 1; // below _count: locate() came first
 	while (k + 1 < _count && _offsets[k] == _offsets[sound])
 		k++;
 	const uint32 end = _offsets[k] < _file->size() ? _offsets[k] : _file->size();
@@ -408,8 +408,11 @@ void Sound::playSoundData(const byte *soundData, uint32 size, uint sound, uint p
 	}
 	const byte *entry = soundData + sound * 4;
 	const uint32 offset = (uint32)entry[0] | ((uint32)entry[1] << 8) | ((uint32)entry[2] << 16) | ((uint32)entry[3] << 24);
-	if ((uint64)offset + 8 > size)
-		error("playSoundData: Not a valid WAV data");
+	// The table has no count: a number past it reads sound bytes as an offset.
+	if ((uint64)offset + 8 > size) {
+		warning("playSoundData: sound %u at %u, past its block of %u bytes", sound, offset, size);
+		return;
+	}
 	const byte *wav = soundData + offset;
 	uint32 riffSize = (uint32)wav[4] | ((uint32)wav[5] << 8) | ((uint32)wav[6] << 16) | ((uint32)wav[7] << 24);
 	// The RIFF size counts from behind its own field; the block bounds it.

@@ -34,6 +34,7 @@ enum Row {
 	kRowSimon2Floppy = 23,
 	kRowSimon2Talkie = 27,
 	kRowSimon2Hebrew = 31,
+	kRowSimon2Windows = 34,
 	kRowFeeble = 38
 };
 
@@ -53,6 +54,7 @@ inline SimonData::Edition editionOf(int row) {
 		return SimonData::kSimon2Floppy;
 	case kRowSimon2Talkie:
 	case kRowSimon2Hebrew:
+	case kRowSimon2Windows:
 		return SimonData::kSimon2Talkie;
 	case kRowFeeble:
 		return SimonData::kFeeble;
@@ -64,7 +66,8 @@ inline SimonData::Edition editionOf(int row) {
 class EngineFixture : public testing::Test {
 protected:
 	void SetUp() override {
-		TestSupport::recordingSystem();
+		// The process's platform, which the engine's mixer plays through.
+		_platform = &TestSupport::recordingSystem();
 		_home.reset(new TestSupport::TempDir());
 		_oldHome = getenv("HOME") ? getenv("HOME") : "";
 		setenv("HOME", _home->path().c_str(), 1);
@@ -120,6 +123,7 @@ protected:
 	}
 
 	TestSupport::TickingSystem _system;
+	TestSupport::RecordingSystem *_platform = nullptr;
 	std::unique_ptr<TestSupport::TempDir> _home;
 	std::unique_ptr<TestSupport::TempDir> _data;
 	std::string _oldHome;
