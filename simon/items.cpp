@@ -21,10 +21,6 @@ const uint kLineBufferSize = 1024;
 // A text that is shorter than its table still ends its last string here.
 const byte kEmptyString[1] = {0};
 
-inline uint16 readBE16(const byte *p) {
-	return (uint16)((p[0] << 8) | p[1]);
-}
-
 } // End of anonymous namespace
 
 // ---- heaps ----
@@ -451,6 +447,7 @@ Subroutine *SimonEngine::createSubroutine(uint id) {
 	sub->first = 0;
 	sub->next = _subroutineList ? tablesOffset(_subroutineList) : kNoRecord;
 	_subroutineList = sub;
+	_appendSub = nullptr;
 	return sub;
 }
 
@@ -466,12 +463,18 @@ SubroutineLine *SimonEngine::createSubroutineLine(Subroutine *sub, uint where) {
 	if (where == 0 || !last) {
 		line->next = sub->first;
 		sub->first = (uint16)off;
+		_appendSub = nullptr;
 		return line;
 	}
+	// Appending to the subroutine being read starts from its last line, not its first.
+	if (where == 0xFFFF && sub == _appendSub && _appendLine)
+		last = _appendLine;
 	for (uint i = 1; i != where && last->next; i++)
 		last = lineAt(sub, last->next);
 	line->next = last->next;
 	last->next = (uint16)off;
+	_appendSub = where == 0xFFFF ? sub : nullptr;
+	_appendLine = line;
 	return line;
 }
 

@@ -316,8 +316,13 @@ void MidiPlayer::loadSmfSong(Common::SeekableReadStream *in, int song, bool sfx)
 			in->seek(0, SEEK_SET);
 			const uint16 first = in->readUint16LE();
 			if (first / 4 - 1 != song) {
-				in->seek(2 * song + 2, SEEK_SET);
-				size = (int64)in->readUint16LE() - p;
+				// An entry past the file gives no size at all.
+				const uint32 entry = 2 * (uint32)song + 2;
+				size = 0;
+				if (song >= 0 && entry + 2 <= in->size()) {
+					in->seek(entry, SEEK_SET);
+					size = (int64)in->readUint16LE() - p;
+				}
 			}
 			in->clearIoError();
 			in->seek(p, SEEK_SET);

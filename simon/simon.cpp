@@ -28,8 +28,6 @@ const GameFileNames kSimon2TalkieFileNames = {"SIMON2.GME", "SIMON2.WAV", "SIMON
 const GameFileNames kSimon2FloppyFileNames = {"SIMON2.GME", "", "", "", "", "", "", "", "", "", "GAME32"};
 const GameFileNames kFeebleFileNames = {"", "VOICES.WAV", "VOICES.VOC", "VOICES.MP3", "VOICES.OGG", "VOICES.FLA", "", "", "", "", "GAME22"};
 
-const uint kItemHeapSize = 10000;
-
 } // End of anonymous namespace
 
 SimonEngine::SimonEngine(GameDetector *detector, OSystem *system)
@@ -68,6 +66,8 @@ SimonEngine::SimonEngine(GameDetector *detector, OSystem *system)
 	_tablesOriginUsed = _textOriginUsed = 0;
 	_subroutineListOrigin = _subroutineList = nullptr;
 	_currentTable = 0;
+	_appendSub = nullptr;
+	_appendLine = nullptr;
 
 	_lastAnimTick = 0;
 	_scriptCutShort = _suppressIconRefresh = _textFlushBusy = _fadeInPause = _inTimerCallback = 0;

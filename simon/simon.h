@@ -265,6 +265,8 @@ public:
 	uint _textOriginUsed;
 	Subroutine *_subroutineList;
 	uint _currentTable;
+	Subroutine *_appendSub;      // the subroutine whose lines are being read, and its last
+	SubroutineLine *_appendLine; // line: appending does not walk the chain again
 
 	uint32 _lastAnimTick;
 	uint8 _scriptCutShort;

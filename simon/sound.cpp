@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace Simon {
 
@@ -44,6 +45,11 @@ byte *readWavSamples(Common::SeekableReadStream &in, int size, uint16 wavType, i
 	outSize = (uint32)size;
 	if (wavType != kWavTypeImaAdpcm)
 		return data;
+	if (blockAlign <= 0) {
+		warning("IMA ADPCM sound without a block size");
+		free(data);
+		return nullptr;
+	}
 
 	Common::MemoryReadStream adpcmIn(data, (uint32)size);
 	const int channels = (flags & kRawStereo) ? 2 : 1;
@@ -93,15 +99,17 @@ BaseSound::BaseSound(Audio::Mixer *mixer, Common::File *file, uint32 base, bool 
 		error("Can't read offsets");
 
 	const uint32 entries = size / 4;
+	std::vector<uint32> table(entries + 1);
+	file->seek(base, SEEK_SET);
+	if (file->read(table.data(), entries * 4) != entries * 4)
+		error("Can't read offsets");
+	for (uint32 i = 0; i < entries; i++)
+		table[i] = swapIfBig(table[i], bigEndian) + base;
+	table[entries] = fileSize;
 	_offsets = (uint32 *)malloc((entries + 1) * sizeof(uint32));
 	if (!_offsets)
 		error("Can't read offsets");
-	file->seek(base, SEEK_SET);
-	if (file->read(_offsets, entries * 4) != entries * 4)
-		error("Can't read offsets");
-	for (uint32 i = 0; i < entries; i++)
-		_offsets[i] = swapIfBig(_offsets[i], bigEndian) + base;
-	_offsets[entries] = fileSize;
+	memcpy(_offsets, table.data(), (entries + 1) * sizeof(uint32));
 	_count = entries + 1;
 }
 
@@ -234,6 +242,32 @@ Common::File *openSoundFile(const char *name) {
 	return nullptr;
 }
 
+// Holds a sound file until an archive takes it, so that a refused table does not lose it.
+class SoundFileHold {
+public:
+	explicit SoundFileHold(Common::File *file) : _file(file) {}
+	~SoundFileHold() {
+		if (_file)
+			_file->decRef();
+	}
+	Common::File *release() {
+		Common::File *f = _file;
+		_file = nullptr;
+		return f;
+	}
+
+private:
+	Common::File *_file;
+};
+
+template<class T>
+BaseSound *makeArchive(Audio::Mixer *mixer, Common::File *file, bool bigEndian = false) {
+	SoundFileHold hold(file);
+	BaseSound *archive = new T(mixer, file, 0, bigEndian);
+	hold.release();
+	return archive;
+}
+
 // name, or name with "." appended.
 Common::File *openSoundFileOrDotted(const char *name) {
 	Common::File *file = openSoundFile(name);
@@ -256,26 +290,26 @@ Sound::Sound(SimonEngine *vm, const GameFileNames *gss, Audio::Mixer *mixer)
 
 	Common::File *file;
 	if ((file = openSoundFile(gss->mp3_filename)))
-		_voice = new MP3Sound(_mixer, file);
+		_voice = makeArchive<MP3Sound>(_mixer, file);
 	else if ((file = openSoundFile(gss->vorbis_filename)))
-		_voice = new VorbisSound(_mixer, file);
+		_voice = makeArchive<VorbisSound>(_mixer, file);
 	else if (_vm->getGameType() == GType_SIMON2 && loadVoiceIndex())
 		_hasVoiceFile = true;
 	else if ((file = openSoundFile(gss->wav_filename)))
-		_voice = new WavSound(_mixer, file);
+		_voice = makeArchive<WavSound>(_mixer, file);
 	else if ((file = openSoundFile(gss->voc_filename)))
-		_voice = new VocSound(_mixer, file);
+		_voice = makeArchive<VocSound>(_mixer, file);
 	if (_voice)
 		_hasVoiceFile = true;
 
 	if (_vm->getGameType() != GType_SIMON1)
 		return;
 	if ((file = openSoundFile(gss->mp3_effects_filename)))
-		_effects = new MP3Sound(_mixer, file);
+		_effects = makeArchive<MP3Sound>(_mixer, file);
 	else if ((file = openSoundFile(gss->vorbis_effects_filename)))
-		_effects = new VorbisSound(_mixer, file);
+		_effects = makeArchive<VorbisSound>(_mixer, file);
 	else if ((file = openSoundFile(gss->voc_effects_filename)))
-		_effects = new VocSound(_mixer, file);
+		_effects = makeArchive<VocSound>(_mixer, file);
 	if (_effects)
 		_hasEffectsFile = true;
 }
@@ -323,10 +357,11 @@ void Sound::readSfxFile(const char *filename) {
 		return;
 	}
 	delete _effects;
+	_effects = nullptr;
 	if (_vm->getGameId() == 11)
-		_effects = new VocSound(_mixer, file, 0, true);
+		_effects = makeArchive<VocSound>(_mixer, file, true);
 	else
-		_effects = new WavSound(_mixer, file);
+		_effects = makeArchive<WavSound>(_mixer, file);
 }
 
 void Sound::loadEffectsTable(Common::File *gameFile, uint32 base) {
@@ -347,7 +382,8 @@ void Sound::readVoiceFile(const char *filename) {
 		return;
 	}
 	delete _voice;
-	_voice = new RawSound(_mixer, file, 0, true);
+	_voice = nullptr;
+	_voice = makeArchive<RawSound>(_mixer, file, true);
 }
 
 void Sound::playVoice(uint sound) {

@@ -229,6 +229,10 @@ TEST_F(MidiTest, GmfSongsAndStings) {
 	in.seek(sting1);
 	_player->loadSmfSong(&in, 1, true);
 	EXPECT_EQ(nullptr, _player->sfx().parser);
+	// A sting whose table entry lies past the file.
+	in.seek(0);
+	_player->loadSmfSong(&in, 5000, true);
+	EXPECT_EQ(nullptr, _player->sfx().parser);
 }
 
 TEST_F(MidiTest, MultipleSongFiles) {

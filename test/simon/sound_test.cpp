@@ -130,6 +130,15 @@ TEST_F(SoundTest, AdpcmSpeechIsDecoded) {
 		diff += labs(pcm[i] - adpcm[i]);
 	EXPECT_GT(energy(pcm), 0);
 	EXPECT_LT(diff, energy(pcm) / 3);
+
+	// Without a block size the codes cannot be decoded: nothing plays.
+	std::string noBlocks = wavImaAdpcm(source, 22050);
+	noBlocks[32] = noBlocks[33] = 0;
+	_engine.reset();
+	_data.reset(new TestSupport::TempDir());
+	s = sound(kRowDosCd, {{"SIMON.WAV", soundArchive({noBlocks})}});
+	s->playVoice(1);
+	EXPECT_FALSE(s->isSpeechPlaying());
 }
 
 TEST_F(SoundTest, RawSpeechOfTheRoomFiles) {
