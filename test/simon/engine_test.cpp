@@ -224,6 +224,17 @@ TEST_F(EngineTest, QuickKeys) {
 	EXPECT_EQ('4', vm->_keyPressed);
 }
 
+TEST_F(EngineTest, CtrlAOpensTheAboutBox) {
+	Simon::SimonEngine *vm = makeEngine(kRowDosCd);
+	// The box runs on the program's platform; a click there closes it.
+	_platform->pushMouse(OSystem::kEventLButtonDown, 50, 50);
+	_platform->pushMouse(OSystem::kEventLButtonUp, 50, 50);
+	key('a', OSystem::kKeyFlagCtrl);
+	vm->delay(0);
+	EXPECT_TRUE(_platform->events.empty());
+	EXPECT_EQ('a', vm->_keyPressed);
+}
+
 TEST_F(EngineTest, EventsReachTheGame) {
 	for (int row : {kRowDosCd, kRowSimon2Talkie}) {
 		_engine.reset();
