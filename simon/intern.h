@@ -174,7 +174,75 @@ struct VgaZoneEntry {
 	uint32 soundSize;
 };
 
-enum { kVgaZoneCount = 450 };
+enum {
+	kVgaZoneCount = 450,
+	kSpriteCount = 180,
+	kDelayCount = 95,
+	kWaitCount = 30,
+	kHitAreaCount = 90,
+	kWindowTableCount = 32,
+	kPathTableCount = 100,
+	kScratchSize = 3000
+};
+
+// One animated sprite; id 0 ends the list.
+struct VgaSpriteSlot {
+	uint16 id;
+	uint16 image;
+	uint16 palette;
+	int16 x, y; // Simon 1 and 2: x in 8-pixel columns
+	uint16 flags;
+	uint16 priority;
+	uint16 windowNum; // bit 15: moved by a priority change since the last redraw
+	uint16 zone;
+};
+
+// A sleeping animation script; delay 0 ends the list. A null script is Simon 2's scroll step.
+struct VgaDelay {
+	uint16 delay;
+	const byte *script;
+	uint16 spriteId;
+	uint16 zone;
+};
+
+// A script waiting for an ident; ident 0 ends the list.
+struct VgaWait {
+	uint16 ident;
+	const byte *script;
+	uint16 spriteId;
+	uint16 zone;
+};
+
+// A window of the image clipping table: x and width in 16-pixel units, y and height in lines.
+struct VgaWindow {
+	uint16 x, y, width, height;
+};
+
+// One image being drawn: the operands, the image's size and what clipping kept.
+struct ImageDrawState {
+	int image;
+	uint flags;
+	int x, y;     // Simon 1 and 2: x in 8-pixel columns
+	byte palette; // palette x 16
+	int width, height;        // Simon 1 and 2: width in 16-pixel units
+	int drawWidth, drawHeight; // Simon 1 and 2: first in 8-pixel columns, then in source bytes
+	int skipColumns, skipRows;
+	const byte *source;
+	const byte *sourceEnd; // the image file's end (or the mirroring scratch block's)
+};
+
+struct TextWindowRecord;
+
+// One screen rectangle the player can point at; flags 0 is a free entry.
+struct HitArea {
+	uint16 x, y, width, height;
+	uint16 flags;
+	uint16 id;
+	TextWindowRecord *window;
+	Item *item;
+	uint16 verb;
+	uint16 priority;
+};
 
 } // End of namespace Simon
 

@@ -433,7 +433,15 @@ Subroutine *SimonEngine::subroutineAt(uint32 offset) const {
 }
 
 SubroutineLine *SimonEngine::lineAt(Subroutine *sub, uint offset) const {
-	return offset ? (SubroutineLine *)((byte *)sub + offset) : nullptr;
+	if (!offset)
+		return nullptr;
+	// A subroutine of a tables file paged out under a running line no longer holds its
+	// lines; its offsets must still stay inside the heap.
+	const byte *p = (const byte *)sub + offset;
+	const uint header = sub->id == 0 ? kSubroutineLineBigSize : kSubroutineLineSmallSize;
+	if (p < _tablesHeap || p + header > _tablesHeap + _tablesHeapSize)
+		error("Subroutine %d: line at %u lies past the tables heap", sub->id, offset);
+	return (SubroutineLine *)p;
 }
 
 byte *SimonEngine::lineCode(Subroutine *sub, SubroutineLine *line) const {

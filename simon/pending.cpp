@@ -8,47 +8,11 @@
 
 namespace Simon {
 
-// The game-script interpreter: no line runs yet.
-int SimonEngine::startSubroutine(Subroutine *) {
-	return -1;
-}
-
-int SimonEngine::startSubroutineEx(Subroutine *sub) {
-	return startSubroutine(sub);
-}
-
 // The icons come with the hit areas.
 void SimonEngine::readIconFile() {
 }
 
-void SimonEngine::vc34_mouseOff() {
-	_mouseHideCount = 200;
-	_leftButtonDown = 0;
-}
-
 void SimonEngine::flushPendingText() {
-}
-
-// The VGA interpreter: no sprites run yet.
-void SimonEngine::vgaTimerCallback() {
-}
-
-void SimonEngine::allocVgaMemory() {
-	_vgaBufferBase = (byte *)calloc(_vgaBufferSize, 1);
-	if (!_vgaBufferBase)
-		error("Out of VGA memory");
-	_vgaBufStart = _vgaBufFree = _vgaBufferBase;
-	_vgaBufEnd = _vgaBufferBase + _vgaBufferSize;
-}
-
-byte *SimonEngine::allocVgaBuffer(uint32 size) {
-	if (size > (uint32)(_vgaBufEnd - _vgaBufStart))
-		error("allocVgaBuffer: %u bytes do not fit the VGA memory", size);
-	if (size > (uint32)(_vgaBufEnd - _vgaBufFree))
-		_vgaBufFree = _vgaBufStart;
-	byte *block = _vgaBufFree;
-	_vgaBufFree += size;
-	return block;
 }
 
 // The player's input loop: nothing to wait for yet.
@@ -64,10 +28,16 @@ void SimonEngine::refreshChildIcons(Item *) {
 void SimonEngine::layoutItemIcons(uint, Item *, int, int) {
 }
 
-void SimonEngine::mouseOff() {
+void SimonEngine::handleMouseMoved() {
 }
 
-void SimonEngine::mouseOn() {
+void SimonEngine::handleKeyCommand() {
+}
+
+void SimonEngine::skipSpeech() {
+}
+
+void SimonEngine::setWindowTextColour(TextWindowRecord *, uint) {
 }
 
 // Save games: the request is dropped.
@@ -75,7 +45,7 @@ void SimonEngine::quickSaveOrLoad() {
 	_quickRequestKind = 0;
 }
 
-// The debugger: none yet.
+// The debugger and the dumps: none yet.
 bool SimonEngine::isDebuggerAttached() const {
 	return false;
 }
@@ -90,6 +60,24 @@ void SimonEngine::createDebugger() {
 }
 
 void SimonEngine::deleteDebugger() {
+}
+
+void SimonEngine::dumpVgaInstruction() {
+}
+
+void SimonEngine::dumpSubroutine(Subroutine *) {
+}
+
+void SimonEngine::dumpOpcodeLine() {
+}
+
+void SimonEngine::dumpVgaScript(const byte *, uint, uint) {
+}
+
+void SimonEngine::dumpImage(uint) {
+}
+
+void SimonEngine::dumpSpriteList() {
 }
 
 } // End of namespace Simon

@@ -119,6 +119,71 @@ SimonEngine::SimonEngine(GameDetector *detector, OSystem *system)
 	memset(_vgaBufferPointers, 0, sizeof(_vgaBufferPointers));
 	_vgaBufferBase = _vgaBufStart = _vgaBufEnd = _vgaBufFree = nullptr;
 	_quitRequested = false;
+
+	_scriptDepth = 0;
+	_scriptCondition = true;
+	_opcodeTable = nullptr;
+	memset(_vcItemArray, 0, sizeof(_vcItemArray));
+	memset(_itemSlots, 0, sizeof(_itemSlots));
+	memset(_gameFlags, 0, sizeof(_gameFlags));
+	memset(_gameFlags2, 0, sizeof(_gameFlags2));
+	memset(_gameFlags3, 0, sizeof(_gameFlags3));
+	memset(_nameStringIds, 0, sizeof(_nameStringIds));
+	memset(_descStringIds, 0, sizeof(_descStringIds));
+	memset(_descSpeechIds, 0, sizeof(_descSpeechIds));
+	_marks = 0;
+	_chanceBias = 0;
+
+	_lastBufferPitch = 0;
+	memset(_displayPalette, 0, sizeof(_displayPalette));
+	memset(_currentPalette, 0, sizeof(_currentPalette));
+	memset(_scratchBuf, 0, sizeof(_scratchBuf));
+	_lastMirroredImage = nullptr;
+	_fadeInCount = 0;
+	_paletteState = 0;
+	_fadedOut = 0;
+	_fadeColorCount = 0;
+	memset(_vgaWindowTable, 0, sizeof(_vgaWindowTable));
+	const VgaWindow windows[5] = {{0, 0, 20, 200}, {0, 0, 3, 136}, {17, 0, 3, 136}, {0, 0, 20, 200}, {0, 0, 20, 134}};
+	memcpy(_vgaWindowTable, windows, sizeof(windows));
+
+	_zoneScripts = _zoneImages = _zoneSounds = nullptr;
+	_zoneScriptsSize = _zoneImagesSize = _zoneSoundsSize = 0;
+	_vgaActiveZone = _vgaSpriteId = _vgaSpriteZone = 0;
+	_protectedZone = 0xFFFF;
+	_vgaMark1 = _vgaMark2 = nullptr;
+	_videoVar4 = _overlapFound = 0;
+	memset(_vgaEndCode, 0, sizeof(_vgaEndCode));
+	_vgaScriptPos = _vgaScriptStart = _vgaScriptEnd = nullptr;
+	_vgaWindowNum = 0;
+	_spriteListChanges = 0;
+	_screenDirty = 0;
+	_vgaTickCount = 0;
+	_vgaFrameCount = _vgaWaitTicks = _vgaSkipTicks = _vgaWaitIdent = 0;
+	_nextDueDelay = 0;
+	_syncFlag = _thirdPassToggle = _regionCopyRequest = 0;
+	_scrollColumn = _scrollColumnMax = _scrollStepsLeft = _scrollDirection = 0;
+	_scrollLines = 134;
+	_scrollImage = nullptr;
+	_scrollImageSize = 0;
+	_waitForFadeIn = _restoreWindowSwap = _videoModeLines = _beardLoaded = 0;
+	_scaleBaseY = 0;
+	_scaleFactor = 0;
+	memset(_spriteList, 0, sizeof(_spriteList));
+	memset(&_spriteEnd, 0, sizeof(_spriteEnd));
+	memset(_delayList, 0, sizeof(_delayList));
+	memset(_waitList, 0, sizeof(_waitList));
+	memset(_pathTable, 0, sizeof(_pathTable));
+	memset(_pathTableEnd, 0, sizeof(_pathTableEnd));
+	memset(_pathQueueA, 0, sizeof(_pathQueueA));
+	memset(_pathQueueB, 0, sizeof(_pathQueueB));
+	_pathQueueAWrite = _pathQueueARead = _pathQueueBWrite = _pathQueueBRead = 0;
+	_vgaInstructionCount = 0;
+	_mouseCursor = 0;
+	memset(_hitAreas, 0, sizeof(_hitAreas));
+	_hitAreaRecheck = 0;
+
+	initVgaOpcodeTable();
 }
 
 SimonEngine::~SimonEngine() {

@@ -192,26 +192,154 @@ public:
 	// The text file holding a string number, with its first and end numbers, or null.
 	const char *findTextFile(uint stringId, uint &first, uint &end) const;
 
-	// ---- later parts ----
+	// ---- game-script interpreter ----
 
 	int startSubroutine(Subroutine *sub);
 	int startSubroutineEx(Subroutine *sub);
-	void readIconFile();
-	void vc34_mouseOff();
-	void flushPendingText();
-	void vgaTimerCallback();
+	int runScript();
+	bool checkLineCondition(SubroutineLine *line, Subroutine *sub);
+	bool itemIsSiblingOf(uint a);
+	bool itemIsParentOf(uint a, uint b);
+	bool vc_maybe_skip_proc_1(uint a, int16 b);
+	void loadSprite(uint windowNum, uint zone, uint id, int x, int y, uint palette);
+	void killSprite(uint id);
+	void killSprite(uint zone, uint id);
+	void wakeVgaIdent(uint ident);
+	// Sets the condition of the instruction being run (condition opcodes).
+	void setScriptCondition(bool value) { _scriptCondition = value; }
+	// Flag n (0-255) of one of the three flag arrays.
+	bool getBitFlag(const uint16 *flags, uint n) const;
+	void setBitFlag(uint16 *flags, uint n, bool value);
+	// The game-script opcode handlers of the running game; null where none.
+	typedef void (SimonEngine::*OpcodeProc)();
+	void setupOpcodes();
+	void executeOpcode(uint opcode);
+	// The operands of an opcode of the running game, stepped over (opcodes still to come).
+	void skipOperands(uint opcode);
+#define SIMON_SCRIPT_OPCODE(n, name) void o_##name();
+#include "simon/script_opcodes.h"
+#undef SIMON_SCRIPT_OPCODE
+
+	// ---- screen buffers ----
+
+	byte *backBuffer();
+	byte *frontBuffer();
+	void restoreBackBufRect(int endY, int endX, int startY, int startX);
+	void clearTopRows(int n);
+	void clearScreenBufRows(int n);
+	void copyScreenToBack(int x, int y, int w, int h);
+	void copyBackToScreen(int x, int y, int w, int h);
+	void copyScreenToFront(int n);
+	void updateScreen();
+	void applyPaletteChange();
+	void slowFadeIn();
+	static void darkenPalette(byte *palette, int n);
+
+	// ---- VGA animation ----
+
+	typedef void (SimonEngine::*VgaOpcodeProc)();
+	void initVgaOpcodeTable();
 	void allocVgaMemory();
 	byte *allocVgaBuffer(uint32 size);
+	void loadZone(uint zone);
+	// Loads the zone until its script file is there (a load can drop its own first file).
+	void loadZoneUntilPresent(uint zone);
+	void loadZoneLocked(uint zone);
+	void dropZone(uint zone);
+	// The zone's three files become the current ones.
+	void setZonePointers(uint zone);
+	// The protected lookup of CALL and NEW_SPRITE.
+	void findZoneProtected(uint zone);
+	// A sequence or a sprite script of the current script file; fatal when missing.
+	const byte *findSequence(uint id);
+	const byte *findSpriteScript(uint id);
+	void setVgaScript(const byte *pos, const byte *start, const byte *end);
+	// Points the interpreter at a script of a zone's script file (or, for a zone that was
+	// dropped meanwhile, of the VGA memory).
+	void setVgaScriptInZone(const byte *pos, uint zone);
+	void runVgaScript();
+	uint vcFetchWord();
+	uint vcFetchByte();
+	int vcFetchVarOrWord();
+	uint vcReadVar(uint var);
+	void vcStoreVar(uint var, int16 value);
+	void vcSkipNext();
+	uint vgaOperandLength(uint opcode) const;
+	bool getGameFlag(uint n) const { return getBitFlag(_gameFlags, n); }
+	void setGameFlag(uint n, bool value) { setBitFlag(_gameFlags, n, value); }
+	void queueVgaDelay(uint delay, const byte *script, uint spriteId, uint zone);
+	void removeVgaDelay(int index);
+	void runDueVgaDelays();
+	void resumeSpriteScript(const byte *script, uint zone, uint spriteId);
+	VgaSpriteSlot *findCurrentSprite();
+	bool isSpriteRunning(uint id, uint zone);
+	void killVgaSprite(uint zone, uint id);
+	void removeSprite(VgaSpriteSlot *sprite);
+	void scrollTick();
+	void vgaTimerCallback();
+	void vgaFrameTick();
+	void drawAllSprites();
+	void o_set_video_mode_ex(uint mode, uint vga_res);
+	void startVideoMode(uint mode, uint vga_res);
+	void waitForVgaIdent(uint ident);
+	void abortSpeech();
+	void pointerOn();
+	void pointerOffLocked();
+	void resetVgaLocked();
+	void loadBeard();
+	void unloadBeard();
+	void setWindowTextColour(TextWindowRecord *window, uint colour);
+	int scaleByLine(int line, int value) const;
+	void setSpritePriority(uint priority);
+	void vgaReset();
+
+	// ---- image drawing (vc10_draw is VGA opcode 10) ----
+
+	void drawImageSimon(ImageDrawState &state, byte *front, byte *back);
+	void drawImageFeeble(ImageDrawState &state, byte *front, byte *back);
+	// Mirrored copies in the scratch block; null when the image does not fit it.
+	const byte *decodeMirrored(const byte *source, const byte *end, int width, int height, int image);
+	const byte *mirrorImage(const byte *source, const byte *end, int width, int height, int image);
+	// Decodes strip number strip of the scrolling picture into 8 columns at dest.
+	void decodeScrollStrip(byte *dest, int strip, int rows);
+	void loadSpritePalette(uint slot, uint number);
+	void fastFadeOut();
+	void startFastFadeIn();
+	void startSlowFadeIn();
+	void fadePaletteOut();
+	void scrollBackground();
+	const VgaWindow &vgaWindow(uint n) const;
+
+	// ---- the VGA opcodes ----
+#define SIMON_VGA_OPCODE(n, name, s1, s2, ff) void vc##n##_##name();
+#include "simon/vga_opcodes.h"
+#undef SIMON_VGA_OPCODE
+
+	// ---- later parts ----
+
+	void readIconFile();
+	void flushPendingText();
 	void waitForSentence();
 	void executeSentence();
 	void quickSaveOrLoad();
 	void layoutItemIcons(uint window, Item *item, int line, int classMask);
 	void mouseOff();
 	void mouseOn();
+	void handleMouseMoved();
+	void handleKeyCommand();
+	void skipSpeech();
+	HitArea *findHitArea(uint id);
+	void enableHitArea(uint id);
 	void debuggerOnFrame();
 	void attachDebugger(const char *entry);
 	void createDebugger();
 	void deleteDebugger();
+	void dumpVgaInstruction();
+	void dumpSubroutine(Subroutine *sub);
+	void dumpOpcodeLine();
+	void dumpVgaScript(const byte *script, uint zone, uint id);
+	void dumpImage(uint image);
+	void dumpSpriteList();
 
 	// ---- the shared state ----
 
@@ -340,6 +468,66 @@ public:
 	byte *_vgaBufStart, *_vgaBufEnd, *_vgaBufFree;
 
 	bool _quitRequested;
+
+	// Game-script interpreter.
+	int _scriptDepth;
+	bool _scriptCondition;
+	const OpcodeProc *_opcodeTable; // 256 entries
+	Item *_vcItemArray[20];
+	Item *_itemSlots[20];
+	uint16 _gameFlags[16], _gameFlags2[16], _gameFlags3[16];
+	uint16 _nameStringIds[20], _descStringIds[20], _descSpeechIds[20];
+	uint16 _marks;
+	int16 _chanceBias;
+
+	// Screen buffers and palettes.
+	int _lastBufferPitch;
+	byte _displayPalette[256 * 4];
+	byte _currentPalette[256 * 4];
+	byte _scratchBuf[kScratchSize];
+	const byte *_lastMirroredImage;
+	uint16 _fadeInCount;
+	uint8 _paletteState;
+	uint8 _fadedOut;
+	int _fadeColorCount;
+	VgaWindow _vgaWindowTable[kWindowTableCount];
+
+	// VGA animation.
+	const VgaOpcodeProc *_vgaOpcodeTable;
+	const byte *_zoneScripts, *_zoneImages, *_zoneSounds;
+	uint32 _zoneScriptsSize, _zoneImagesSize, _zoneSoundsSize;
+	uint16 _vgaActiveZone, _vgaSpriteId, _vgaSpriteZone, _protectedZone;
+	byte *_vgaMark1, *_vgaMark2;
+	uint8 _videoVar4, _overlapFound;
+	const byte *_vgaScriptPos, *_vgaScriptStart, *_vgaScriptEnd;
+	byte _vgaEndCode[2];
+	uint16 _vgaWindowNum;
+	int _spriteListChanges;
+	uint8 _screenDirty;
+	int _vgaTickCount;
+	uint16 _vgaFrameCount, _vgaWaitTicks, _vgaSkipTicks, _vgaWaitIdent;
+	int _nextDueDelay;
+	uint8 _syncFlag, _thirdPassToggle, _regionCopyRequest;
+	int _scrollColumn, _scrollColumnMax, _scrollLines, _scrollStepsLeft, _scrollDirection;
+	const byte *_scrollImage;
+	uint32 _scrollImageSize;
+	uint8 _waitForFadeIn, _restoreWindowSwap, _videoModeLines, _beardLoaded;
+	int16 _scaleBaseY;
+	float _scaleFactor;
+	VgaSpriteSlot _spriteList[kSpriteCount];
+	VgaSpriteSlot _spriteEnd; // stands for the end entry of a full list
+	VgaDelay _delayList[kDelayCount];
+	VgaWait _waitList[kWaitCount];
+	const byte *_pathTable[kPathTableCount];
+	const byte *_pathTableEnd[kPathTableCount]; // end of the script file each entry lies in
+	byte _pathQueueA[400], _pathQueueB[400];
+	uint8 _pathQueueAWrite, _pathQueueARead, _pathQueueBWrite, _pathQueueBRead;
+	uint32 _vgaInstructionCount; // since the last wait: a script that never waits is refused
+	int _mouseCursor;
+
+	// Hit areas.
+	HitArea _hitAreas[kHitAreaCount];
+	int _hitAreaRecheck;
 
 private:
 	void freeGameData();
