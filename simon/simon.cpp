@@ -389,10 +389,7 @@ int SimonEngine::run() {
 	if (!_dumpFile)
 		_dumpFile = stdout;
 
-	const uint32 screenSize = (uint32)(_screenWidth * _screenHeight);
-	_frontBuf = (byte *)calloc(screenSize, 1);
-	_backBuf = (byte *)calloc(screenSize, 1);
-	_screenBuf = (byte *)calloc(screenSize, 1);
+	allocScreenBuffers();
 
 	makeItemHeap();
 	makeTablesHeap();
@@ -449,6 +446,13 @@ int SimonEngine::run() {
 
 	// Only a platform whose quit returns gets here; the game data go with the engine.
 	return 0;
+}
+
+void SimonEngine::allocScreenBuffers() {
+	const uint32 screenSize = (uint32)(_screenWidth * _screenHeight);
+	_frontBuf = (byte *)calloc(screenSize, 1);
+	_backBuf = (byte *)calloc(screenSize, 1);
+	_screenBuf = (byte *)calloc(screenSize, 1);
 }
 
 void SimonEngine::handleEvent(const OSystem::Event &event) {

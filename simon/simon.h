@@ -78,6 +78,8 @@ public:
 	// Set once the player or the platform asked to quit.
 	bool quitRequested() const { return _quitRequested; }
 
+	// The three screen buffers, zero-filled (run makes them).
+	void allocScreenBuffers();
 	bool isDebuggerAttached() const;
 	void setSfxVolume(int volume);
 

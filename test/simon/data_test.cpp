@@ -75,10 +75,12 @@ TEST(PkdTest, Codes) {
 		EXPECT_EQ(c.ok, Simon::unpackPkdFile((const byte *)packed.data(), (byte *)&out[0], packed.size()));
 		if (!c.ok)
 			continue;
-		if (c.codes.size() > 2 && c.codes[1].second == 3 && c.codes[1].first == 7)
+		if (c.codes.size() > 2 && c.codes[1].second == 3 && c.codes[1].first == 7) {
 			EXPECT_EQ("hgfedcba", out);
-		if (c.size == 264)
+		}
+		if (c.size == 264) {
 			EXPECT_EQ(0, (byte)out[263]);
+		}
 		if (c.size == 7) {
 			EXPECT_EQ(std::string(7, '\xAA'), out);
 			EXPECT_EQ(std::string("\0\0\0\x01", 4), packed.substr(packed.size() - 8, 4));

@@ -109,6 +109,7 @@ protected:
 		return vm;
 	}
 	void prepare(Simon::SimonEngine *vm) {
+		vm->allocScreenBuffers();
 		vm->makeItemHeap();
 		vm->makeTablesHeap();
 		vm->allocVgaMemory();

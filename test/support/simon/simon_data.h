@@ -208,6 +208,77 @@ std::string s1dNote(int channel, int note, int velocity, int delta);
 // A stings file: offsets of the GMF stings, then the stings.
 std::string stingsFile(const std::vector<std::string> &gmfs);
 
+// ---- zones: animation scripts and images ----
+
+// The byte orders and opcode widths of the games' zone files.
+enum ZoneGame {
+	kZoneSimon1, // big-endian, word opcodes
+	kZoneSimon2, // big-endian, byte opcodes
+	kZoneFeeble  // little-endian, byte opcodes
+};
+
+// A VGA opcode's number by name (-1 if unknown); 37 is "SET_SPRITE_OFFSET_Y_BY_VAR" here.
+int vgaOpcodeNumber(const std::string &name);
+// Its operands in a game: 'w' a word, 'b' a byte; false when the game has no such opcode.
+bool vgaOperands(ZoneGame g, int opcode, std::string &layout);
+
+// An animation script assembled by opcode name or number.
+class VgaScript {
+public:
+	explicit VgaScript(ZoneGame g) : _game(g) {}
+	VgaScript &op(const std::string &name, const std::vector<int> &operands = {});
+	VgaScript &op(int opcode, const std::vector<int> &operands = {});
+	// Words and bytes as they stand, in the game's order.
+	VgaScript &word(int v);
+	VgaScript &raw(const std::string &bytes);
+	// The end of the script (opcode 0).
+	VgaScript &end() { return op(0); }
+	size_t size() const { return _bytes.size(); }
+	const std::string &bytes() const { return _bytes; }
+
+private:
+	ZoneGame _game;
+	std::string _bytes;
+};
+
+// A zone's script file: sequences and sprite scripts by id, and palettes of 6-bit colours
+// (32 colours of 3 bytes in Simon 1 and 2, 256 in The Feeble Files).
+struct ZoneScriptFile {
+	ZoneGame game = kZoneSimon1;
+	std::vector<std::pair<uint16_t, std::string>> sequences;
+	std::vector<std::pair<uint16_t, std::string>> sprites;
+	std::vector<std::string> palettes;
+	std::string build() const;
+	// Where the scripts land in the built file, by their order (sequences, then sprites).
+	std::vector<uint32_t> scriptOffsets() const;
+};
+
+enum ImageForm {
+	kImage4Bit,           // Simon 1 and 2: two pixels a byte, high nibble first
+	kImage4BitCompressed, // the column code over byte-columns of two pixels
+	kImage8Bit,           // Simon 1 and 2, drawn with palette 12: a byte a pixel
+	kImage8BitPacked,     // eight 5-bit pixels in five bytes (compressed bit set)
+	kImageFeeble,         // The Feeble Files: a byte a pixel
+	kImageFeebleCompressed,
+	kImageScrolling       // Simon 2: a strip table of 8-pixel column-coded strips
+};
+
+// One image: width x height pixel values (nibbles for 4-bit forms, colours otherwise).
+struct ImageDef {
+	ImageForm form = kImage4Bit;
+	int width = 16, height = 1; // pixels; Simon 1 and 2 widths are multiples of 16
+	std::vector<uint8_t> pixels;
+	// The flags byte's other bits (Simon 1 and 2).
+	uint8_t extraFlags = 0;
+};
+
+// An image file: entry 0 unused, images 1, 2, ... in order.
+std::string imageFile(ZoneGame g, const std::vector<ImageDef> &images);
+// The column code of bytes (repeats of up to 128, copies of up to 128).
+std::string columnCode(const std::string &bytes);
+// The loose file name of VGA file id of type (1 scripts, 2 images, 3 sounds) on the PC.
+std::string vgaFileName(int id, int type);
+
 // ---- folders ----
 
 // The kinds of editions a folder can hold.
