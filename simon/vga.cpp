@@ -15,6 +15,7 @@ namespace {
 // Instructions one script may run before it must wait: more means it loops for ever.
 const uint32 kMaxVgaInstructions = 1000000;
 const uint32 kZoneOverlapSkip = 0x5000;
+const uint32 kMaxResumesPerPass = 100000;
 
 } // End of anonymous namespace
 
@@ -31,9 +32,11 @@ void SimonEngine::allocVgaMemory() {
 
 namespace {
 
+// Whether any of the zone's files lies in [from, to]: the whole file, not only its start,
+// so that a block laid over the end of a file drops its zone too.
 bool zoneInRange(const VgaZoneEntry &z, const byte *from, const byte *to) {
-	auto in = [&](const byte *p) { return p && p >= from && p <= to; };
-	return in(z.scriptFile) || in(z.imageFile) || in(z.soundFile);
+	auto in = [&](const byte *p, uint32 size) { return p && p <= to && p + (size ? size : 1) > from; };
+	return in(z.scriptFile, z.scriptSize) || in(z.imageFile, z.imageSize) || in(z.soundFile, z.soundSize);
 }
 
 } // End of anonymous namespace
@@ -232,7 +235,7 @@ void SimonEngine::setVgaScriptInZone(const byte *pos, uint zone) {
 
 uint SimonEngine::vcFetchWord() {
 	if (_vgaScriptPos + 2 > _vgaScriptEnd)
-		error("VGA script of zone %d, sprite %d reads past its file", _vgaSpriteZone, _vgaSpriteId);
+		error("VGA script of zone %d, sprite %d reads past its file", _vgaActiveZone, _vgaSpriteId);
 	const uint v = readGameUint16(_vgaScriptPos);
 	_vgaScriptPos += 2;
 	return v;
@@ -240,7 +243,7 @@ uint SimonEngine::vcFetchWord() {
 
 uint SimonEngine::vcFetchByte() {
 	if (_vgaScriptPos + 1 > _vgaScriptEnd)
-		error("VGA script of zone %d, sprite %d reads past its file", _vgaSpriteZone, _vgaSpriteId);
+		error("VGA script of zone %d, sprite %d reads past its file", _vgaActiveZone, _vgaSpriteId);
 	return *_vgaScriptPos++;
 }
 
@@ -334,7 +337,7 @@ void SimonEngine::vcSkipNext() {
 		length = 0;
 	}
 	if (_vgaScriptPos + length > _vgaScriptEnd)
-		error("VGA script of zone %d, sprite %d skips past its file", _vgaSpriteZone, _vgaSpriteId);
+		error("VGA script of zone %d, sprite %d skips past its file", _vgaActiveZone, _vgaSpriteId);
 	_vgaScriptPos += length;
 	if (_traceVga)
 		fprintf(_dumpFile, "; skipped\n");
@@ -350,7 +353,7 @@ void SimonEngine::runVgaScript() {
 		if (opcode == 0)
 			return;
 		if (++_vgaInstructionCount > kMaxVgaInstructions)
-			error("VGA script of zone %d, sprite %d runs %u instructions without waiting", _vgaSpriteZone,
+			error("VGA script of zone %d, sprite %d runs %u instructions without waiting", _vgaActiveZone,
 			      _vgaSpriteId, kMaxVgaInstructions);
 		(this->*_vgaOpcodeTable[opcode])();
 	}
@@ -390,6 +393,9 @@ void SimonEngine::removeVgaDelay(int index) {
 void SimonEngine::runDueVgaDelays() {
 	_vgaTickCount++;
 	int i = 0;
+	// A script that queues a delay of 1 for itself is counted down again in the same
+	// pass; one that does it for ever would never let the pass end.
+	uint32 resumed = 0;
 	while (i < kDelayCount && _delayList[i].delay) {
 		VgaDelay &d = _delayList[i];
 		if (--d.delay) {
@@ -398,6 +404,8 @@ void SimonEngine::runDueVgaDelays() {
 		}
 		const byte *script = d.script;
 		const uint sprite = d.spriteId, zone = d.zone;
+		if (++resumed > kMaxResumesPerPass)
+			error("VGA delays of zone %d, sprite %d come due again and again in one pass", zone, sprite);
 		_nextDueDelay = i + 1;
 		removeVgaDelay(i);
 		if (getGameType() == GType_SIMON2 && !script)

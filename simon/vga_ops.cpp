@@ -148,7 +148,7 @@ void SimonEngine::vc18_jumpRel() {
 	const int16 offset = (int16)vcFetchWord();
 	const byte *target = _vgaScriptPos + offset;
 	if (target < _vgaScriptStart || target >= _vgaScriptEnd)
-		error("JUMP_REL: zone %d, sprite %d jumps %d bytes outside its script file", _vgaSpriteZone, _vgaSpriteId, offset);
+		error("JUMP_REL: zone %d, sprite %d jumps %d bytes outside its script file", _vgaActiveZone, _vgaSpriteId, offset);
 	_vgaScriptPos = target;
 }
 
@@ -159,7 +159,7 @@ void SimonEngine::vc19_chain_to_script() {
 void SimonEngine::vc20_setCodeWord() {
 	const uint count = vcFetchWord();
 	if (_vgaScriptPos + 2 > _vgaScriptEnd)
-		error("SET_CODE_WORD: zone %d, sprite %d writes past its script file", _vgaSpriteZone, _vgaSpriteId);
+		error("SET_CODE_WORD: zone %d, sprite %d writes past its script file", _vgaActiveZone, _vgaSpriteId);
 	byte *p = const_cast<byte *>(_vgaScriptPos);
 	p[0] = (byte)count;
 	p[1] = (byte)(count >> 8);
@@ -170,7 +170,7 @@ void SimonEngine::vc21_jumpIfCodeWord() {
 	const int16 offset = (int16)vcFetchWord();
 	const byte *counter = _vgaScriptPos + offset + (getGameType() == GType_SIMON1 ? 4 : 3);
 	if (counter < _vgaScriptStart || counter + 2 > _vgaScriptEnd)
-		error("JUMP_IF_CODE_WORD: zone %d, sprite %d's counter lies outside its script file", _vgaSpriteZone, _vgaSpriteId);
+		error("JUMP_IF_CODE_WORD: zone %d, sprite %d's counter lies outside its script file", _vgaActiveZone, _vgaSpriteId);
 	uint value = counter[0] | (counter[1] << 8);
 	if (value == 0)
 		return;

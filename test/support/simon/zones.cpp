@@ -50,8 +50,8 @@ const char *const kVgaLayouts[85] = {
 	"ww", "ww", "ww", "w", "w", "w", "w", "ww", "", "w",       // 40
 	"w", "w", "", "www", "www", "www", "w", "", "www", "",     // 50
 	"", "www", "", "", "", "", "ww", "ww", "ww", "ww",         // 60
-	"ww", "", "ww", "bb", "ww", "www", "www", "", "w", "www",  // 70
-	"ww", "w", "www", "", "",                                  // 80
+	"ww", "", "ww", "bb", "bb", "ww", "www", "www", "", "w",   // 70
+	"www", "ww", "w", "www", "",                               // 80
 };
 
 void putWord(ZoneGame g, std::string &s, int v) {
