@@ -123,8 +123,11 @@ void SimonEngine::applyPaletteChange() {
 }
 
 void SimonEngine::slowFadeIn() {
-	_fadeInCount &= 0x7FFF;
-	const int n = _fadeInCount < 768 ? _fadeInCount : 768;
+	const int count = _fadeInCount & 0x7FFF;
+	const int n = count < 768 ? count : 768;
+	// The ticks inside the fade's delays must not see a palette change still pending:
+	// their screen update would show the whole palette at once.
+	_fadeInCount = 0;
 	_paletteState = 0;
 	_lastMirroredImage = nullptr;
 
