@@ -81,8 +81,62 @@ FuzzSeeds::Seeds musicSeeds(const std::string &) {
 	};
 }
 
+FuzzSeeds::Seeds vgaSeeds(const std::string &) {
+	FuzzSeeds::Seeds seeds;
+	const ZoneGame games[3] = {kZoneSimon1, kZoneSimon2, kZoneFeeble};
+	for (int g = 0; g < 3; g++) {
+		ZoneScriptFile f;
+		f.game = games[g];
+		VgaScript seq(games[g]), sprite(games[g]);
+		seq.op("SET_VAR", {30, 1}).op("DRAW", {1, 1, 0, 0, 0}).op("CALL", {101}).end();
+		sprite.op("SET_SPRITE_XY", {1, 1, 0, 0}).op("ADD_VAR", {31, 1}).op("DELAY", {2});
+		const int back = -(int)(sprite.size() + (g == 0 ? 4 : 3));
+		sprite.op("JUMP_REL", {back}).end();
+		f.sequences = {{100, seq.bytes()}, {101, VgaScript(games[g]).op("SET_BIT", {5}).end().bytes()}};
+		f.sprites = {{100, sprite.bytes()}};
+		f.palettes = {std::string(games[g] == kZoneFeeble ? 768 : 96, '\x10')};
+		seeds.push_back({"zone" + std::to_string(g), tagged(g, f.build())});
+	}
+	return seeds;
+}
+
+FuzzSeeds::Seeds drawSeeds(const std::string &) {
+	FuzzSeeds::Seeds seeds;
+	ImageDef forms[6];
+	const ImageForm kinds[6] = {kImage4Bit, kImage4BitCompressed, kImage8Bit, kImage8BitPacked, kImage4Bit, kImage4BitCompressed};
+	for (int i = 0; i < 6; i++) {
+		forms[i].form = kinds[i];
+		forms[i].width = 32;
+		forms[i].height = 8;
+		for (int p = 0; p < 256; p++)
+			forms[i].pixels.push_back((uint8_t)(p * 7 % 16));
+	}
+	const std::vector<ImageDef> simon(forms, forms + 6);
+	seeds.push_back({"simon1", std::string("\x00\x04\x04", 3) + imageFile(kZoneSimon1, simon)});
+	ImageDef wide = forms[0];
+	wide.form = kImageScrolling;
+	wide.width = 400;
+	wide.pixels.assign(400 * 8, 5);
+	std::vector<ImageDef> simon2(simon);
+	simon2[1] = wide;
+	seeds.push_back({"simon2", std::string("\x01\x00\x00", 3) + imageFile(kZoneSimon2, simon2)});
+	std::vector<ImageDef> feeble;
+	for (ImageForm k : {kImageFeeble, kImageFeebleCompressed, kImageFeeble, kImageFeebleCompressed, kImageFeeble, kImageFeeble}) {
+		ImageDef d;
+		d.form = k;
+		d.width = 24;
+		d.height = 6;
+		d.pixels.assign(24 * 6, 220);
+		feeble.push_back(d);
+	}
+	seeds.push_back({"feeble", std::string("\x02\x10\x10", 3) + imageFile(kZoneFeeble, feeble)});
+	return seeds;
+}
+
 } // End of anonymous namespace
 
+PELLMAR_FUZZ_SEEDS(simon_vga, vgaSeeds);
+PELLMAR_FUZZ_SEEDS(simon_draw, drawSeeds);
 PELLMAR_FUZZ_SEEDS(simon_gamescript, gameScriptSeeds);
 PELLMAR_FUZZ_SEEDS(simon_tables, tablesSeeds);
 PELLMAR_FUZZ_SEEDS(simon_archive, archiveSeeds);

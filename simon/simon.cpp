@@ -179,6 +179,7 @@ SimonEngine::SimonEngine(GameDetector *detector, OSystem *system)
 	memset(_pathQueueB, 0, sizeof(_pathQueueB));
 	_pathQueueAWrite = _pathQueueARead = _pathQueueBWrite = _pathQueueBRead = 0;
 	_vgaInstructionCount = 0;
+	_vgaCallDepth = 0;
 	_mouseCursor = 0;
 	memset(_hitAreas, 0, sizeof(_hitAreas));
 	_hitAreaRecheck = 0;

@@ -525,6 +525,7 @@ public:
 	byte _pathQueueA[400], _pathQueueB[400];
 	uint8 _pathQueueAWrite, _pathQueueARead, _pathQueueBWrite, _pathQueueBRead;
 	uint32 _vgaInstructionCount; // since the last wait: a script that never waits is refused
+	int _vgaCallDepth;
 	int _mouseCursor;
 
 	// Hit areas.

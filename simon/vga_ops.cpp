@@ -10,6 +10,8 @@ namespace Simon {
 
 namespace {
 
+const int kMaxVgaCallDepth = 64;
+
 const SimonEngine::VgaOpcodeProc kVgaOpcodes[85] = {
 	nullptr,
 #define SIMON_VGA_OPCODE(n, name, s1, s2, ff) &SimonEngine::vc##n##_##name,
@@ -35,13 +37,18 @@ void SimonEngine::vc1_fadeOut() {
 
 void SimonEngine::vc2_call() {
 	const uint id = (uint16)vcFetchVarOrWord();
+	// Sequences that call each other for ever would run the stack out.
+	if (_vgaCallDepth >= kMaxVgaCallDepth)
+		error("CALL: sequence %d nests past %d calls", id, kMaxVgaCallDepth);
 	const byte *scripts = _zoneScripts, *images = _zoneImages;
 	const uint32 scriptsSize = _zoneScriptsSize, imagesSize = _zoneImagesSize;
 	findZoneProtected(id / 100);
 	const byte *sequence = findSequence(id);
 	const byte *pos = _vgaScriptPos, *start = _vgaScriptStart, *end = _vgaScriptEnd;
 	setVgaScript(sequence, _zoneScripts, _zoneScripts + _zoneScriptsSize);
+	_vgaCallDepth++;
 	runVgaScript();
+	_vgaCallDepth--;
 	setVgaScript(pos, start, end);
 	_zoneScripts = scripts;
 	_zoneScriptsSize = scriptsSize;
