@@ -1,0 +1,385 @@
+// Simon engine hot paths: the Amiga unpacker against a plain copy, the MIDI player's tick
+// with music and a sting against its period, and the memory a Feeble Files game holds.
+#include "base/gameDetector.h"
+#include "common/config-manager.h"
+#include "common/stream.h"
+#include "simon/midi.h"
+#include "simon/simon.h"
+#include "simon/sound.h"
+#include "support/simon/simon_data.h"
+
+#include "bench_system.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string unpackable64k() {
+	std::string data;
+	uint32_t x = 1;
+	while (data.size() < 65536) {
+		x = x * 1103515245 + 12345;
+		if ((x >> 16) % 2 && data.size() > 256) {
+			const size_t from = data.size() - 1 - (x >> 8) % 250, len = 2 + (x >> 24) % 30;
+			for (size_t i = 0; i < len && data.size() < 65536; i++)
+				data += data[from + i];
+		} else {
+			data += (char)(x >> 24);
+		}
+	}
+	return data;
+}
+
+void BM_UnpackPkd64k(benchmark::State &state) {
+	const std::string data = unpackable64k();
+	const std::string packed = SimonData::pack(data);
+	std::vector<byte> out(data.size());
+	for (auto _ : state) {
+		Simon::unpackPkdFile((const byte *)packed.data(), out.data(), (uint32)packed.size());
+		benchmark::DoNotOptimize(out.data());
+	}
+	if (memcmp(out.data(), data.data(), data.size()))
+		state.SkipWithError("unpacked bytes differ");
+	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
+}
+BENCHMARK(BM_UnpackPkd64k);
+
+void BM_PlainCopy64k(benchmark::State &state) {
+	const std::string data = unpackable64k();
+	std::vector<byte> out(data.size());
+	for (auto _ : state) {
+		memcpy(out.data(), data.data(), data.size());
+		benchmark::DoNotOptimize(out.data());
+		benchmark::ClobberMemory();
+	}
+	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
+}
+BENCHMARK(BM_PlainCopy64k);
+
+// A driver with channels that drops what it is sent, ticking on demand.
+class SinkDriver : public MidiDriver {
+public:
+	class Sink : public MidiChannel {
+	public:
+		MidiDriver *owner = nullptr;
+		byte n = 0;
+		MidiDriver *device() override { return owner; }
+		byte getNumber() override { return n; }
+		void release() override {}
+		void send(uint32 b) override { benchmark::DoNotOptimize(b); }
+		void noteOff(byte) override {}
+		void noteOn(byte, byte) override {}
+		void programChange(byte) override {}
+		void pitchBend(int16) override {}
+		void controlChange(byte, byte) override {}
+		void pitchBendFactor(byte) override {}
+		void sendCustomInstrument(uint32, const byte *) override {}
+	};
+	SinkDriver() {
+		for (int i = 0; i < 16; i++) {
+			channels[i].owner = this;
+			channels[i].n = (byte)i;
+		}
+	}
+	int open() override { return 0; }
+	void close() override {}
+	void send(uint32) override {}
+	void setTimerCallback(void *p, void (*f)(void *)) override {
+		param = p;
+		proc = f;
+	}
+	uint32 getBaseTempo() override { return 10000; }
+	MidiChannel *allocateChannel() override { return &channels[next++ % 16]; }
+	MidiChannel *getPercussionChannel() override { return &channels[9]; }
+	Sink channels[16];
+	int next = 0;
+	void *param = nullptr;
+	void (*proc)(void *) = nullptr;
+};
+
+// A busy song: a note on every channel every few ticks, for minutes.
+std::string busySong() {
+	std::string events;
+	for (int i = 0; i < 4000; i++) {
+		const int ch = i % 16;
+		events += (char)(i % 3 ? 0 : 4);
+		events += (char)(0x90 | ch);
+		events += (char)(40 + i % 40);
+		events += (char)100;
+		events += (char)1;
+		events += (char)(0x80 | ch);
+		events += (char)(40 + i % 40);
+		events += (char)0;
+	}
+	events += std::string("\0\xFF\x2F\0", 4);
+	std::string s = "MThd";
+	SimonData::putBE32(s, 6);
+	SimonData::putBE16(s, 0);
+	SimonData::putBE16(s, 1);
+	SimonData::putBE16(s, 96);
+	s += "MTrk";
+	SimonData::putBE32(s, (uint32_t)events.size());
+	return s + events;
+}
+
+// One tick of the player with a tune and a sting playing; the tick period is 10 ms.
+void BM_MidiPlayerTick(benchmark::State &state) {
+	Bench::benchSystem();
+	SinkDriver driver;
+	Simon::MidiPlayer player;
+	player.setOutputDriver(&driver);
+	player.open();
+	const std::string song = busySong();
+	std::string sting = SimonData::stingsFile({SimonData::gmf(3, 70, 20000, false)});
+	Common::MemoryReadStream songIn((const byte *)song.data(), (uint32)song.size());
+	player.loadSmfSong(&songIn, 0);
+	player.setLoopSong(true);
+	player.startSong(0);
+	Common::MemoryReadStream stingIn((const byte *)sting.data(), (uint32)sting.size());
+	stingIn.seek(2);
+	player.loadSmfSong(&stingIn, 0, true);
+	for (auto _ : state)
+		driver.proc(driver.param);
+	// Seconds per tick over the 10 ms period, in per cent.
+	state.counters["of_period_pct"] =
+	    benchmark::Counter((double)state.iterations() / 10000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_MidiPlayerTick);
+
+long residentKb() {
+	FILE *f = fopen("/proc/self/status", "r");
+	if (!f)
+		return 0;
+	char line[256];
+	long kb = 0;
+	while (fgets(line, sizeof(line), f))
+		if (!strncmp(line, "VmRSS:", 6))
+			kb = atol(line + 6);
+	fclose(f);
+	return kb;
+}
+
+// A Feeble Files game started with its 7.5 MB of VGA memory written through, as a long
+// session fills it; the counter is the resident size in MB (the target is at most 32).
+void BM_FeebleResident(benchmark::State &state) {
+	Bench::benchSystem();
+	char dir[] = "/tmp/simon-bench-XXXXXX";
+	if (!mkdtemp(dir)) {
+		state.SkipWithError("no scratch folder");
+		return;
+	}
+	SimonData::writeFiles(dir, SimonData::miniGame(SimonData::kFeeble));
+	Common::ConfigManager &cm = Common::ConfigManager::instance();
+	cm.set("path", (std::string(dir) + "/").c_str(), Common::ConfigManager::kTransientDomain);
+	cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
+	GameDetector detector;
+	double mb = 0;
+	for (auto _ : state) {
+		Simon::SimonEngine *vm = new Simon::SimonEngine(&detector, OSystem::instance());
+		vm->setGame(&Simon::gameTables().games[38]);
+		vm->init(detector);
+		vm->makeItemHeap();
+		vm->makeTablesHeap();
+		vm->allocVgaMemory();
+		vm->_sound = new Simon::Sound(vm, vm->fileNames(), vm->_mixer);
+		vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);
+		vm->openGameArchive();
+		memset(vm->_vgaBufferBase, 0x55, vm->_vgaBufferSize);
+		mb = residentKb() / 1024.0;
+		delete vm;
+	}
+	state.counters["resident_MB"] = mb;
+	SimonData::writeFiles(dir, {});
+	system((std::string("rm -rf '") + dir + "'").c_str());
+}
+BENCHMARK(BM_FeebleResident)->Iterations(1);
+
+// A built game of a row, its zone 1 holding a full-screen background (image 1) and a 32 x
+// 32 sprite image (image 2), with 30 sprites walking.
+struct Scene {
+	GameDetector detector;
+	Simon::SimonEngine *vm = nullptr;
+	std::string dir;
+
+	bool open(int row, SimonData::Edition edition, SimonData::ZoneGame game) {
+		Bench::benchSystem();
+		char tmp[] = "/tmp/simon-bench-XXXXXX";
+		if (!mkdtemp(tmp))
+			return false;
+		dir = tmp;
+		std::map<std::string, std::string> files = SimonData::miniGame(edition);
+		const bool ff = game == SimonData::kZoneFeeble;
+		SimonData::ImageDef background, sprite;
+		background.form = ff ? SimonData::kImageFeebleCompressed : SimonData::kImage4BitCompressed;
+		background.width = ff ? 640 : 320;
+		background.height = ff ? 480 : 200;
+		for (int y = 0; y < background.height; y++)
+			for (int x = 0; x < background.width; x++)
+				background.pixels.push_back((uint8_t)(ff ? (x / 7 + y / 5) % 200 + 1 : (x / 7 + y / 5) % 15 + 1));
+		sprite.form = ff ? SimonData::kImageFeebleCompressed : SimonData::kImage4BitCompressed;
+		sprite.width = sprite.height = 32;
+		for (int i = 0; i < 32 * 32; i++)
+			sprite.pixels.push_back((uint8_t)((i % 5) ? (ff ? 30 + i % 9 : 1 + i % 9) : 0));
+		SimonData::ZoneScriptFile z;
+		z.game = game;
+		SimonData::VgaScript bg(game);
+		bg.op("SET_SPRITE_XY", {1, 0, 0, 2}).op("DELAY", {250}).end();
+		SimonData::VgaScript walker(game);
+		walker.op("SET_SPRITE_XY", {2, 1, 0, 0}).op("DELAY", {1});
+		walker.op("SET_SPRITE_XY", {2, -1, 0, 0}).op("DELAY", {1});
+		const int back = -(int)(walker.size() + (game == SimonData::kZoneSimon1 ? 4 : 3));
+		walker.op("JUMP_REL", {back}).end();
+		z.sprites = {{100, bg.bytes()}};
+		for (int i = 1; i <= 30; i++)
+			z.sprites.push_back({(uint16_t)(100 + i), walker.bytes()});
+		z.palettes = {std::string(ff ? 768 : 96, '\x20')};
+		const std::string script = z.build(), images = SimonData::imageFile(game, {background, sprite});
+		if (game == SimonData::kZoneSimon2) {
+			SimonData::Archive a;
+			a.set(SimonData::textEntry(2, 1), SimonData::textFile(SimonData::miniTexts()));
+			a.set(SimonData::tablesEntry(2, 1), SimonData::subroutineBlock(SimonData::miniTables(edition)));
+			a.set(SimonData::simon2EffectsEntry(1), SimonData::soundArchive({SimonData::voc8(SimonData::tone8(64), 11025)}));
+			a.set(2, script);
+			a.set(3, images);
+			files["SIMON2.GME"] = a.build();
+		} else {
+			files[SimonData::vgaFileName(2, 1)] = script;
+			files[SimonData::vgaFileName(3, 2)] = images;
+		}
+		SimonData::writeFiles(dir, files);
+		Common::ConfigManager &cm = Common::ConfigManager::instance();
+		cm.set("path", (dir + "/").c_str(), Common::ConfigManager::kTransientDomain);
+		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
+		vm = new Simon::SimonEngine(&detector, OSystem::instance());
+		vm->setGame(&Simon::gameTables().games[row]);
+		vm->init(detector);
+		vm->allocScreenBuffers();
+		vm->makeItemHeap();
+		vm->makeTablesHeap();
+		vm->allocVgaMemory();
+		vm->_sound = new Simon::Sound(vm, vm->fileNames(), vm->_mixer);
+		vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);
+		vm->openGameArchive();
+		vm->_mouseHideCount = 0;
+		vm->_vgaWindowNum = 0;
+		vm->loadSprite(0, 1, 100, 0, 0, 0);
+		for (int i = 1; i <= 30; i++)
+			vm->loadSprite(0, 1, 100 + i, (i * 3) % (ff ? 600 : 36), (i * 6) % (ff ? 440 : 160), 1);
+		for (int t = 0; t < 4; t++)
+			vm->vgaTimerCallback();
+		return true;
+	}
+	~Scene() {
+		delete vm;
+		if (!dir.empty())
+			system((std::string("rm -rf '") + dir + "'").c_str());
+	}
+};
+
+void frameTick(benchmark::State &state, int row, SimonData::Edition edition, SimonData::ZoneGame game, double periodMs) {
+	Scene scene;
+	if (!scene.open(row, edition, game)) {
+		state.SkipWithError("no scene");
+		return;
+	}
+	for (auto _ : state)
+		scene.vm->vgaTimerCallback();
+	// Seconds per tick over the frame period, in per cent.
+	state.counters["of_period_pct"] = benchmark::Counter((double)state.iterations() * periodMs / 100000.0,
+	                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_FrameTickSimon1(benchmark::State &state) {
+	frameTick(state, 9, SimonData::kSimon1DosFloppy, SimonData::kZoneSimon1, 50);
+}
+void BM_FrameTickSimon2(benchmark::State &state) {
+	frameTick(state, 27, SimonData::kSimon2Talkie, SimonData::kZoneSimon2, 45);
+}
+void BM_FrameTickFeeble(benchmark::State &state) {
+	frameTick(state, 38, SimonData::kFeeble, SimonData::kZoneFeeble, 50);
+}
+BENCHMARK(BM_FrameTickSimon1);
+BENCHMARK(BM_FrameTickSimon2);
+BENCHMARK(BM_FrameTickFeeble);
+
+// One image form drawn full screen, in pixels per second.
+void drawForm(benchmark::State &state, SimonData::ImageForm form, int palette, int flags) {
+	Scene scene;
+	const bool ff = form == SimonData::kImageFeeble || form == SimonData::kImageFeebleCompressed;
+	if (!scene.open(ff ? 38 : 9, ff ? SimonData::kFeeble : SimonData::kSimon1DosFloppy,
+	                ff ? SimonData::kZoneFeeble : SimonData::kZoneSimon1)) {
+		state.SkipWithError("no scene");
+		return;
+	}
+	Simon::SimonEngine *vm = scene.vm;
+	SimonData::ImageDef img;
+	img.form = form;
+	img.width = ff ? 640 : 320;
+	img.height = ff ? 480 : 200;
+	for (int i = 0; i < img.width * img.height; i++)
+		img.pixels.push_back((uint8_t)(form == SimonData::kImage8BitPacked ? i % 31 + 1 : (ff || form == SimonData::kImage8Bit ? i % 200 + 1 : i % 15 + 1)));
+	const std::string file = SimonData::imageFile(ff ? SimonData::kZoneFeeble : SimonData::kZoneSimon1, {img});
+	vm->_zoneImages = (const byte *)file.data();
+	vm->_zoneImagesSize = (uint32)file.size();
+	vm->_vgaWindowNum = 0;
+	byte record[10];
+	vm->toGameUint16(record, 1);
+	vm->toGameUint16(record + 2, (uint)palette);
+	vm->toGameUint16(record + 4, 0);
+	vm->toGameUint16(record + 6, 0);
+	record[8] = ff ? (byte)flags : 0;
+	record[9] = (byte)flags;
+	for (auto _ : state) {
+		vm->setVgaScript(record, record, record + (ff ? 9 : 10));
+		vm->vc10_draw();
+	}
+	state.SetItemsProcessed((int64_t)state.iterations() * img.width * img.height);
+}
+
+void BM_Draw4Bit(benchmark::State &state) { drawForm(state, SimonData::kImage4Bit, 1, 0); }
+void BM_Draw4BitCompressed(benchmark::State &state) { drawForm(state, SimonData::kImage4BitCompressed, 1, 0); }
+void BM_Draw4BitMask(benchmark::State &state) { drawForm(state, SimonData::kImage4BitCompressed, 1, 0x20); }
+void BM_Draw8Bit(benchmark::State &state) { drawForm(state, SimonData::kImage8Bit, 12, 0); }
+void BM_Draw5BitPacked(benchmark::State &state) { drawForm(state, SimonData::kImage8BitPacked, 12, 0); }
+void BM_DrawFeeble(benchmark::State &state) { drawForm(state, SimonData::kImageFeeble, 0, 0); }
+void BM_DrawFeebleCompressed(benchmark::State &state) { drawForm(state, SimonData::kImageFeebleCompressed, 0, 0); }
+BENCHMARK(BM_Draw4Bit);
+BENCHMARK(BM_Draw4BitCompressed);
+BENCHMARK(BM_Draw4BitMask);
+BENCHMARK(BM_Draw8Bit);
+BENCHMARK(BM_Draw5BitPacked);
+BENCHMARK(BM_DrawFeeble);
+BENCHMARK(BM_DrawFeebleCompressed);
+
+// The screen update against a plain copy of the frame.
+void BM_UpdateScreen(benchmark::State &state) {
+	Scene scene;
+	if (!scene.open(9, SimonData::kSimon1DosFloppy, SimonData::kZoneSimon1)) {
+		state.SkipWithError("no scene");
+		return;
+	}
+	for (auto _ : state)
+		scene.vm->updateScreen();
+	state.SetBytesProcessed((int64_t)state.iterations() * 64000);
+}
+BENCHMARK(BM_UpdateScreen);
+
+void BM_FrameCopy(benchmark::State &state) {
+	std::vector<byte> a(64000, 1), b(64000);
+	for (auto _ : state) {
+		memcpy(b.data(), a.data(), a.size());
+		benchmark::ClobberMemory();
+	}
+	state.SetBytesProcessed((int64_t)state.iterations() * 64000);
+}
+BENCHMARK(BM_FrameCopy);
+
+} // End of anonymous namespace

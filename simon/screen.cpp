@@ -1,0 +1,159 @@
+// Simon engine: the three screen buffers, their copies and clears, the per-frame screen
+// update with its palette output, the slow fade-in and the palette darkening.
+#include "simon/simon.h"
+
+#include "common/system.h"
+
+#include <cstring>
+
+namespace Simon {
+
+namespace {
+
+// A rectangle cut to a w x h buffer; false when nothing is left.
+bool clipRect(int &x, int &y, int &w, int &h, int width, int height) {
+	if (x < 0) {
+		w += x;
+		x = 0;
+	}
+	if (y < 0) {
+		h += y;
+		y = 0;
+	}
+	if (x + w > width)
+		w = width - x;
+	if (y + h > height)
+		h = height - y;
+	return w > 0 && h > 0;
+}
+
+} // End of anonymous namespace
+
+byte *SimonEngine::backBuffer() {
+	_lastBufferPitch = _screenWidth;
+	return _backBuf;
+}
+
+byte *SimonEngine::frontBuffer() {
+	_lastBufferPitch = _screenWidth;
+	return _frontBufferDrawing ? _frontBuf : _screenBuf;
+}
+
+void SimonEngine::restoreBackBufRect(int endY, int endX, int startY, int startX) {
+	int x = startX, y = startY, w = endX - startX, h = endY - startY;
+	if (!clipRect(x, y, w, h, _screenWidth, _screenHeight))
+		return;
+	for (int r = 0; r < h; r++)
+		memcpy(_backBuf + (y + r) * _screenWidth + x, _frontBuf + (y + r) * _screenWidth + x, w);
+}
+
+void SimonEngine::clearTopRows(int n) {
+	if (n > _screenHeight)
+		n = _screenHeight;
+	if (n <= 0)
+		return;
+	memset(_screenBuf, 0, _screenWidth * n);
+	_system->copyRectToScreen(_screenBuf, _screenWidth, 0, 0, _screenWidth, n);
+	if (_frontBufferDrawing) {
+		memset(_backBuf, 0, _screenWidth * n);
+		memset(_frontBuf, 0, _screenWidth * n);
+	}
+}
+
+void SimonEngine::clearScreenBufRows(int n) {
+	if (n > _screenHeight)
+		n = _screenHeight;
+	if (n > 0)
+		memset(_screenBuf, 0, _screenWidth * n);
+}
+
+void SimonEngine::copyScreenToBack(int x, int y, int w, int h) {
+	if (!clipRect(x, y, w, h, _screenWidth, _screenHeight))
+		return;
+	for (int r = 0; r < h; r++)
+		memcpy(_backBuf + (y + r) * _screenWidth + x, _screenBuf + (y + r) * _screenWidth + x, w);
+}
+
+void SimonEngine::copyBackToScreen(int x, int y, int w, int h) {
+	if (!clipRect(x, y, w, h, _screenWidth, _screenHeight))
+		return;
+	for (int r = 0; r < h; r++)
+		memcpy(_screenBuf + (y + r) * _screenWidth + x, _backBuf + (y + r) * _screenWidth + x, w);
+}
+
+void SimonEngine::copyScreenToFront(int n) {
+	if (n > _screenHeight)
+		n = _screenHeight;
+	if (n > 0)
+		memcpy(_frontBuf, _screenBuf, _screenWidth * n);
+}
+
+void SimonEngine::updateScreen() {
+	_frameCount++;
+	if (_fadeInCount == 0 && _paletteState == 1) {
+		_paletteState = 0;
+		if (memcmp(_displayPalette, _currentPalette, sizeof(_currentPalette))) {
+			memcpy(_currentPalette, _displayPalette, sizeof(_currentPalette));
+			_system->setPalette(_displayPalette, 0, 256);
+		}
+	}
+	_system->copyRectToScreen(_screenBuf, _screenWidth, 0, 0, _screenWidth, _screenHeight);
+	_system->updateScreen();
+	memcpy(_screenBuf, _backBuf, _screenWidth * _screenHeight);
+
+	if (_fadeInCount) {
+		if (getGameType() == GType_SIMON1 && _fadeInPause) {
+			delay(100);
+			_fadeInPause = 0;
+		}
+		applyPaletteChange();
+	}
+}
+
+void SimonEngine::applyPaletteChange() {
+	if (_fadeInCount & 0x8000) {
+		slowFadeIn();
+		return;
+	}
+	_paletteState = 0;
+	memcpy(_currentPalette, _displayPalette, sizeof(_currentPalette));
+	const uint n = _fadeInCount < 256 ? _fadeInCount : 256;
+	_system->setPalette(_displayPalette, 0, n);
+	_fadeInCount = 0;
+}
+
+void SimonEngine::slowFadeIn() {
+	const int count = _fadeInCount & 0x7FFF;
+	const int n = count < 768 ? count : 768;
+	// The ticks inside the fade's delays must not see a palette change still pending:
+	// their screen update would show the whole palette at once.
+	_fadeInCount = 0;
+	_paletteState = 0;
+	_lastMirroredImage = nullptr;
+
+	byte target[768];
+	memcpy(_scratchBuf, _displayPalette, sizeof(_displayPalette));
+	memset(_scratchBuf, 0, 768);
+	memcpy(_currentPalette, _displayPalette, 768);
+	memcpy(target, _displayPalette, 768);
+
+	const int colours = _fadeColorCount < 256 ? _fadeColorCount : 256;
+	for (int level = 255; level >= 3 && !_quitRequested; level -= 4) {
+		for (int i = 0; i < n; i++)
+			if (target[i] >= level)
+				_scratchBuf[i] = (byte)(_scratchBuf[i] + 4);
+		_system->setPalette(_scratchBuf, 0, colours);
+		if (_fade)
+			_system->updateScreen();
+		delay(5);
+	}
+	_fadeInCount = 0;
+}
+
+void SimonEngine::darkenPalette(byte *palette, int n) {
+	for (int i = 0; i < n; i++, palette += 4)
+		for (int c = 0; c < 3; c++)
+			palette[c] = palette[c] > 8 ? (byte)(palette[c] - 8) : 0;
+}
+
+} // End of namespace Simon

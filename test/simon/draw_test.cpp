@@ -1,0 +1,343 @@
+// Image drawing in every form, clipping, mirroring, masks, Simon 2's scrolling pictures;
+// the screen buffers, palette output and fades.
+#include "simon_fixture.h"
+
+#include <cstring>
+
+using namespace SimonTest;
+using namespace SimonData;
+
+namespace {
+
+ImageDef ramp(ImageForm form, int width = 16, int height = 2) {
+	ImageDef img;
+	img.form = form;
+	img.width = width;
+	img.height = height;
+	for (int i = 0; i < width * height; i++)
+		img.pixels.push_back((uint8_t)(form == kImage8BitPacked ? i % 32 : (form == kImageFeeble || form == kImageFeebleCompressed || form == kImage8Bit ? (i % 250) + 1 : i % 16)));
+	return img;
+}
+
+class DrawTest : public EngineFixture {
+protected:
+	// An engine of row whose zone 1 holds these images and a script file with palettes.
+	Simon::SimonEngine *images(int row, const std::vector<ImageDef> &imgs) {
+		const ZoneGame g = row == kRowFeeble ? kZoneFeeble : (row == kRowSimon2Talkie ? kZoneSimon2 : kZoneSimon1);
+		std::map<std::string, std::string> files = miniGame(editionOf(row));
+		ZoneScriptFile script;
+		script.game = g;
+		std::string palette(g == kZoneFeeble ? 768 : 96, '\0');
+		for (size_t i = 0; i < palette.size(); i++)
+			palette[i] = (char)(i % 64);
+		script.palettes = {palette, palette};
+		_imageFile = imageFile(g, imgs);
+		_scriptFile = script.build();
+		writeGame(files);
+		Simon::SimonEngine *vm = makeEngine(row);
+		prepare(vm);
+		vm->_zoneImages = (const byte *)_imageFile.data();
+		vm->_zoneImagesSize = (uint32)_imageFile.size();
+		vm->_zoneScripts = (const byte *)_scriptFile.data();
+		vm->_zoneScriptsSize = (uint32)_scriptFile.size();
+		vm->_vgaWindowNum = row == kRowFeeble ? 0 : 4;
+		return vm;
+	}
+	void draw(Simon::SimonEngine *vm, int image, int palette, int x, int y, int flags) {
+		byte record[10];
+		vm->toGameUint16(record, (uint)image);
+		vm->toGameUint16(record + 2, (uint)palette);
+		vm->toGameUint16(record + 4, (uint)x);
+		vm->toGameUint16(record + 6, (uint)y);
+		int size = 9;
+		if (vm->getGameType() == Simon::GType_SIMON1) {
+			record[8] = (byte)(flags >> 8);
+			record[9] = (byte)flags;
+			size = 10;
+		} else {
+			record[8] = (byte)flags;
+		}
+		vm->setVgaScript(record, record, record + size);
+		vm->vc10_draw();
+	}
+	int at(Simon::SimonEngine *vm, int x, int y, const byte *buf = nullptr) {
+		return (buf ? buf : vm->_screenBuf)[y * vm->_screenWidth + x];
+	}
+	// The 16 pixels of row y from x on.
+	std::vector<int> row(Simon::SimonEngine *vm, int x, int y, int n = 16, const byte *buf = nullptr) {
+		std::vector<int> out;
+		for (int i = 0; i < n; i++)
+			out.push_back(at(vm, x + i, y, buf));
+		return out;
+	}
+	static std::vector<int> nibbles(int palette, bool reversed = false, bool opaque = false) {
+		std::vector<int> out;
+		for (int i = 0; i < 16; i++) {
+			const int n = reversed ? 15 - i : i;
+			out.push_back(n || opaque ? palette * 16 + n : 0);
+		}
+		return out;
+	}
+	std::string _imageFile, _scriptFile;
+};
+
+TEST_F(DrawTest, FourBitImagesInEveryForm) {
+	Simon::SimonEngine *vm = images(kRowDosCd, {ramp(kImage4Bit), ramp(kImage4BitCompressed)});
+	for (int image : {1, 2}) {
+		SCOPED_TRACE(image);
+		memset(vm->_screenBuf, 0, 64000);
+		draw(vm, image, 3, 1, 2, 0);
+		EXPECT_EQ(nibbles(3), row(vm, 8, 2));
+		EXPECT_EQ(0, at(vm, 7, 2));
+		memset(vm->_screenBuf, 0, 64000);
+		draw(vm, image, 3, 1, 2, 2);
+		EXPECT_EQ(nibbles(3, false, true), row(vm, 8, 2));
+		memset(vm->_screenBuf, 0, 64000);
+		draw(vm, image, 3, 1, 2, 1);
+		EXPECT_EQ(nibbles(3, true), row(vm, 8, 2)) << "mirrored";
+	}
+	// An image number from a variable.
+	memset(vm->_screenBuf, 0, 64000);
+	vm->_variableArray[9] = 2;
+	draw(vm, -9, 1, 0, 0, 0);
+	EXPECT_EQ(nibbles(1), row(vm, 0, 0));
+}
+
+TEST_F(DrawTest, ClippingByTheWindowAndTheScreen) {
+	Simon::SimonEngine *vm = images(kRowDosCd, {ramp(kImage4Bit), ramp(kImage4BitCompressed)});
+	for (int image : {1, 2}) {
+		memset(vm->_screenBuf, 0, 64000);
+		// x = -1: the first 8-pixel column is cut.
+		draw(vm, image, 1, -1, 0, 0);
+		EXPECT_EQ(std::vector<int>({24, 25, 26, 27, 28, 29, 30, 31}), row(vm, 0, 0, 8));
+		EXPECT_EQ(0, at(vm, 8, 0));
+		// The window's right edge: column 39 keeps 8 pixels.
+		draw(vm, image, 1, 39, 5, 0);
+		EXPECT_EQ(23, at(vm, 319, 5));
+		// y = -1: the first row is cut.
+		memset(vm->_screenBuf, 0, 64000);
+		draw(vm, image, 1, 0, -1, 0);
+		EXPECT_EQ(nibbles(1), row(vm, 0, 0));
+	}
+	// A window set far off the screen, and a window past the table: nothing is written.
+	memset(vm->_screenBuf, 0, 64000);
+	vm->_vgaWindowTable[7] = {1000, 1000, 20, 200};
+	vm->_vgaWindowNum = 7;
+	draw(vm, 1, 1, 0, 0, 0);
+	vm->_vgaWindowNum = 40;
+	draw(vm, 1, 1, 0, 0, 0);
+	for (int i = 0; i < 64000; i++)
+		ASSERT_EQ(0, vm->_screenBuf[i]);
+}
+
+TEST_F(DrawTest, EightBitAndFiveBitImages) {
+	Simon::SimonEngine *vm = images(kRowDosCd, {ramp(kImage8Bit), ramp(kImage8BitPacked)});
+	draw(vm, 1, 12, 0, 0, 0);
+	EXPECT_EQ(ramp(kImage8Bit).pixels[0], at(vm, 0, 0));
+	EXPECT_EQ(ramp(kImage8Bit).pixels[17], at(vm, 1, 1));
+	memset(vm->_screenBuf, 0, 64000);
+	draw(vm, 2, 12, 0, 3, 0);
+	// Pixel 0 has colour 0: transparent.
+	EXPECT_EQ(0, at(vm, 0, 3));
+	EXPECT_EQ(5, at(vm, 5, 3));
+	EXPECT_EQ(16 + 15, at(vm, 15, 4));
+}
+
+TEST_F(DrawTest, MasksShowTheBackground) {
+	ImageDef mask = ramp(kImage4BitCompressed);
+	Simon::SimonEngine *vm = images(kRowDosCd, {mask});
+	for (int i = 0; i < 64000; i++)
+		vm->_backBuf[i] = 0x77;
+	draw(vm, 1, 1, 0, 0, 0x20);
+	EXPECT_EQ(0, at(vm, 0, 0));
+	EXPECT_EQ(0x77, at(vm, 1, 0));
+	EXPECT_EQ(0x77, at(vm, 15, 0));
+}
+
+TEST_F(DrawTest, ShiftedImagesStayOnTheScreen) {
+	Simon::SimonEngine *vm = images(kRowDosCd, {ramp(kImage4BitCompressed)});
+	vm->_variableArray[252] = 3;
+	draw(vm, 1, 1, 0, 0, 0x40);
+	EXPECT_EQ(0, at(vm, 3, 0));
+	EXPECT_EQ(17, at(vm, 4, 0));
+	// A shift far past the right edge writes nothing outside the buffer.
+	vm->_variableArray[252] = 30000;
+	draw(vm, 1, 1, 39, 199, 0x40);
+	vm->_variableArray[252] = -30000;
+	draw(vm, 1, 1, 0, 0, 0x40);
+}
+
+TEST_F(DrawTest, Simon2DrawsIntoTheBackgroundOnItsFlag) {
+	Simon::SimonEngine *vm = images(kRowSimon2Talkie, {ramp(kImage4Bit)});
+	vm->setGameFlag(171, true);
+	draw(vm, 1, 1, 0, 0, 0x04);
+	EXPECT_EQ(17, at(vm, 1, 0, vm->_backBuf));
+	EXPECT_EQ(0, at(vm, 1, 0));
+}
+
+TEST_F(DrawTest, FeebleFilesImages) {
+	Simon::SimonEngine *vm = images(kRowFeeble, {ramp(kImageFeeble, 40, 3), ramp(kImageFeebleCompressed, 40, 3)});
+	for (int image : {1, 2}) {
+		memset(vm->_screenBuf, 0, 640 * 480);
+		draw(vm, image, 0, 600, 477, 0);
+		EXPECT_EQ(1, at(vm, 600, 477));
+		EXPECT_EQ(40, at(vm, 639, 477));
+		EXPECT_EQ(81, at(vm, 600, 479));
+	}
+	// Colour 220 drawn as 244 with flag 0x80.
+	ImageDef odd = ramp(kImageFeeble, 4, 1);
+	odd.pixels = {220, 1, 220, 2};
+	_engine.reset();
+	vm = images(kRowFeeble, {odd});
+	draw(vm, 1, 0, 0, 0, 0x80);
+	EXPECT_EQ(std::vector<int>({244, 1, 244, 2}), row(vm, 0, 0, 4));
+}
+
+TEST_F(DrawTest, Simon2ScrollingPictures) {
+	ImageDef wide;
+	wide.form = kImageScrolling;
+	wide.width = 480;
+	wide.height = 4;
+	for (int y = 0; y < 4; y++)
+		for (int x = 0; x < 480; x++)
+			wide.pixels.push_back((uint8_t)(x / 8));
+	Simon::SimonEngine *vm = images(kRowSimon2Talkie, {wide});
+	vm->_variableArray[34] = -1;
+	vm->_variableArray[251] = 5;
+	draw(vm, 1, 0, 0, 0, 0);
+	EXPECT_EQ(5, vm->_scrollColumn);
+	EXPECT_EQ(20, vm->_scrollColumnMax);
+	EXPECT_EQ(5, at(vm, 0, 0));
+	EXPECT_EQ(44, at(vm, 319, 3));
+	// One column to the left: the background moves right and strip 4 comes in.
+	memcpy(vm->_backBuf, vm->_screenBuf, 320 * 200);
+	vm->_scrollDirection = -1;
+	vm->scrollBackground();
+	EXPECT_EQ(4, vm->_scrollColumn);
+	EXPECT_EQ(4, vm->_variableArray[251]);
+	EXPECT_EQ(4, at(vm, 0, 1, vm->_backBuf));
+	EXPECT_EQ(5, at(vm, 8, 1, vm->_backBuf));
+	EXPECT_EQ(4, at(vm, 0, 1, vm->_frontBuf));
+	// Strips past the picture are left alone.
+	vm->_variableArray[251] = 100;
+	draw(vm, 1, 0, 0, 0, 0);
+}
+
+TEST_F(DrawTest, BadImagesStopWithAMessage) {
+	ImageDef tall = ramp(kImage4Bit, 32, 200);
+	Simon::SimonEngine *vm = images(kRowDosCd, {ramp(kImage4Bit), tall});
+	EXPECT_DEATH(draw(vm, 9, 1, 0, 0, 0), "vc10_draw: image 9");
+	// A mirrored image larger than the scratch block is not drawn.
+	testing::internal::CaptureStderr();
+	draw(vm, 2, 1, 0, 0, 1);
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("does not fit the scratch block"));
+	EXPECT_EQ(0, at(vm, 1, 0));
+	// An image whose data the file does not hold.
+	std::string cut = _imageFile;
+	cut.resize(cut.size() - 20);
+	vm->_zoneImagesSize = (uint32)cut.size();
+	vm->_vgaWindowNum = 0;
+	EXPECT_DEATH(draw(vm, 2, 1, 0, 0, 0), "runs past its image file");
+}
+
+TEST_F(DrawTest, PalettesLoadFromTheScriptFile) {
+	Simon::SimonEngine *vm = images(kRowDosCd, {ramp(kImage4Bit)});
+	vm->loadSpritePalette(0, 1);
+	EXPECT_EQ(2, vm->_paletteState);
+	EXPECT_EQ(0, vm->_displayPalette[0]);
+	EXPECT_EQ(4 * 3, vm->_displayPalette[1 * 4]);
+	EXPECT_EQ((93 % 64) * 4, vm->_displayPalette[31 * 4]);
+	EXPECT_EQ(0, vm->_displayPalette[32 * 4]);
+	vm->loadSpritePalette(3, 0);
+	EXPECT_EQ(0, vm->_displayPalette[48 * 4]);
+	EXPECT_EQ(4 * 3, vm->_displayPalette[49 * 4]);
+	EXPECT_EQ(0, vm->_displayPalette[64 * 4]);
+	EXPECT_DEATH(vm->loadSpritePalette(0, 5), "palette 5 lies past zone");
+}
+
+TEST_F(DrawTest, FramesAndPaletteOutput) {
+	Simon::SimonEngine *vm = images(kRowDosCd, {ramp(kImage4Bit)});
+	vm->_backBuf[5] = 9;
+	vm->_screenBuf[6] = 3;
+	vm->_displayPalette[4] = 100;
+	vm->_paletteState = 1;
+	_system.log.clear();
+	vm->updateScreen();
+	EXPECT_EQ(3, _system.screen[6]);
+	EXPECT_EQ(9, vm->_screenBuf[5]);
+	EXPECT_EQ(0, vm->_screenBuf[6]);
+	EXPECT_EQ(100, _system.palette[4]);
+	EXPECT_EQ(100, vm->_currentPalette[4]);
+	// The same colours again: nothing uploaded.
+	vm->_paletteState = 1;
+	_system.log.clear();
+	vm->updateScreen();
+	for (const std::string &l : _system.log)
+		EXPECT_EQ(std::string::npos, l.find("setPalette"));
+	EXPECT_EQ(9, _system.screen[5]);
+}
+
+TEST_F(DrawTest, SlowFadeIn) {
+	Simon::SimonEngine *vm = images(kRowDosCd, {ramp(kImage4Bit)});
+	for (int i = 0; i < 256; i++)
+		vm->_displayPalette[i * 4] = (byte)(i == 255 ? 254 : i);
+	vm->_vgaWindowNum = 0;
+	vm->startSlowFadeIn();
+	EXPECT_EQ(0x8000 | 768, vm->_fadeInCount);
+	const uint32 start = _system.millis;
+	vm->updateScreen();
+	EXPECT_EQ(0, vm->_fadeInCount);
+	EXPECT_GE(_system.millis - start, 64u * 5);
+	// The fade covers the first 768 bytes of the 4-byte entries: colours 0 to 191.
+	for (int t : {0, 3, 4, 100, 191})
+		EXPECT_EQ(4 * ((t + 1) / 4), _system.palette[t * 4]) << t;
+	EXPECT_EQ(200, _system.palette[200 * 4]);
+}
+
+TEST_F(DrawTest, Fades) {
+	byte entry[8] = {5, 200, 8, 77, 0, 0, 0, 0};
+	Simon::SimonEngine::darkenPalette(entry, 1);
+	EXPECT_EQ(0, entry[0]);
+	EXPECT_EQ(192, entry[1]);
+	EXPECT_EQ(0, entry[2]);
+	EXPECT_EQ(77, entry[3]);
+
+	Simon::SimonEngine *vm = images(kRowSimon2Talkie, {ramp(kImage4Bit)});
+	for (int i = 0; i < 1024; i++)
+		vm->_currentPalette[i] = 200;
+	vm->fadePaletteOut();
+	EXPECT_EQ(0, vm->_displayPalette[0]);
+	EXPECT_EQ(200, vm->_displayPalette[32 * 4]);
+	EXPECT_EQ(200, vm->_displayPalette[200 * 4]);
+	EXPECT_EQ(0, vm->_displayPalette[210 * 4]);
+
+	// A second fast fade-out neither fades nor clears; Simon 2 still loads its next tune.
+	for (int i = 0; i < 1024; i++)
+		vm->_currentPalette[i] = 200;
+	vm->_screenBuf[10] = 5;
+	vm->fastFadeOut();
+	EXPECT_EQ(1, vm->_fadedOut);
+	EXPECT_EQ(0, vm->_screenBuf[10]);
+	vm->_screenBuf[10] = 5;
+	vm->_nextMusicToPlay = -1;
+	const uint32 before = _system.millis;
+	vm->fastFadeOut();
+	EXPECT_EQ(before, _system.millis);
+	EXPECT_EQ(5, vm->_screenBuf[10]);
+	vm->startFastFadeIn();
+	EXPECT_EQ(0, vm->_fadedOut);
+	EXPECT_EQ(208, vm->_fadeInCount);
+}
+
+TEST_F(DrawTest, RectangleCopiesAreClipped) {
+	Simon::SimonEngine *vm = images(kRowDosCd, {ramp(kImage4Bit)});
+	vm->_backBuf[199 * 320 + 319] = 4;
+	vm->copyBackToScreen(300, 190, 500, 500);
+	EXPECT_EQ(4, vm->_screenBuf[199 * 320 + 319]);
+	vm->copyScreenToBack(-50, -50, 60, 60);
+	vm->restoreBackBufRect(1000, 1000, -5, -5);
+	vm->clearTopRows(500);
+	vm->copyScreenToFront(900);
+}
+
+} // End of anonymous namespace
