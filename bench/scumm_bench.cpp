@@ -1,5 +1,6 @@
 // The SCUMM engine's hot paths on a built game: the address of a loaded resource, the search
-// for a sub-block in a room of 200 blocks; and the resident memory of the headless game.
+// for a sub-block in a room of 200 blocks, one tick of the idle game against its 15 ms; and
+// the resident memory of the headless game.
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
 #include "scumm/detection.h"
@@ -69,9 +70,10 @@ struct BuiltGame {
 		cm.set("path", (dir + "/").c_str(), Common::ConfigManager::kTransientDomain);
 		detector->_targetName = "tentacle";
 		detector->_game.gameid = "tentacle";
+		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
 		engine = static_cast<Scumm::ScummEngine *>(Scumm::Engine_SCUMM_create(detector, OSystem::instance()));
-		engine->_numActors = 13;
-		engine->readIndexFile();
+		engine->init(*detector);
+		engine->startScene(1);
 		room = engine->getResourceAddress(Scumm::rtRoom, 1);
 		engine->getResourceAddress(Scumm::rtScript, 1);
 	}
@@ -100,5 +102,19 @@ void BM_ScummFindResourceIn200Blocks(benchmark::State &state) {
 	state.counters["max_rss_mb"] = maxRssMb();
 }
 BENCHMARK(BM_ScummFindResourceIn200Blocks);
+
+// Input, variables and the room's frame work of one tick, the wait left out.
+void BM_ScummIdleTick(benchmark::State &state) {
+	Scumm::ScummEngine *e = builtGame().engine;
+	for (auto _ : state) {
+		e->pollInputEvents();
+		benchmark::DoNotOptimize(e->scummLoop(1));
+	}
+	state.SetItemsProcessed(state.iterations());
+	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
+	                                                                     benchmark::Counter::kInvert);
+	state.counters["max_rss_mb"] = maxRssMb();
+}
+BENCHMARK(BM_ScummIdleTick);
 
 } // End of anonymous namespace

@@ -24,6 +24,8 @@ public:
 	void showActor();
 	void setDirection(int direction);
 	void stopActorMoving();
+	// Entry idx of the actor's own palette.
+	void setPalette(int idx, int val);
 
 	int _number;
 	Common::Point _pos;

@@ -48,6 +48,21 @@ struct CameraData {
 	bool _chasing;
 };
 
+// The light around the pointer in dark rooms.
+struct FlashLight {
+	int32 left, top, width, height;
+	byte *pixels;
+	uint16 stripsX, stripsY; // size in strips; 0: no light
+	bool shown;
+};
+
+// The cursor record.
+struct CursorData {
+	int32 hotX, hotY, width, height;
+	uint8 animated;     // colour animation on
+	uint8 animationStep;
+};
+
 // The strip renderer of room and object images.
 class Gdi {
 public:

@@ -5,6 +5,14 @@
 #include "common/util.h"
 #include "scumm/actor.h"
 #include "scumm/charset.h"
+#include "scumm/costume.h"
+#include "scumm/imuse.h"
+#include "scumm/korean.h"
+#include "scumm/player_nes.h"
+#include "scumm/player_v2.h"
+#include "scumm/player_v2a.h"
+#include "scumm/player_v3a.h"
+#include "sound/mididrv.h"
 #include "scumm/debugger.h"
 #include "scumm/dialogs.h"
 #include "scumm/file_c64.h"
@@ -28,29 +36,6 @@
 #include <cstdlib>
 
 namespace Scumm {
-
-// ---- engine start, main loop and variables (SCUMM 2) ----
-
-int ScummEngine::init(GameDetector &) {
-	return 0;
-}
-
-int ScummEngine::run() {
-	return 0;
-}
-
-void ScummEngine::formatErrorMessage(const char *in, char *out) {
-	snprintf(out, 1024, "%s", in);
-}
-
-void ScummEngine::mapEngineVariables() {
-}
-
-void ScummEngine::initEngineVariables() {
-}
-
-void ScummEngine::scummInit() {
-}
 
 // ---- the script machine (SCUMM scripts 1 to 4, Humongous 1 to 3) ----
 
@@ -353,6 +338,16 @@ void ScummEngine_v70he::readRoomOffsets() {
 void ScummEngine_v70he::readGlobalObjects() {
 }
 
+byte *ScummEngine_v72he::defineArray(int, int, int, int, int, int) {
+	return nullptr;
+}
+
+void ScummEngine_v72he::resetHE72State() {
+}
+
+void ScummEngine_v90he::resetHE90State() {
+}
+
 void ScummEngine_v72he::setupOpcodes() {
 }
 
@@ -569,6 +564,30 @@ void ScummEngine::clearGfxUsageBits() {
 void ScummEngine::drawFlashlight() {
 }
 
+void ScummEngine::setupV1Palette() {
+}
+
+void ScummEngine::setupC64Palette() {
+}
+
+void ScummEngine::setupNESPalette() {
+}
+
+void ScummEngine::setupEGAPalette() {
+}
+
+void ScummEngine::setupCGAPalette() {
+}
+
+void ScummEngine::setupHercPalette() {
+}
+
+void ScummEngine::setupAmigaPalette() {
+}
+
+void ScummEngine::decodeNESBaseTiles() {
+}
+
 // ---- objects (SCUMM 4) ----
 
 void ScummEngine::loadRoomObjects() {
@@ -648,6 +667,33 @@ void Actor::stopActorMoving() {
 	_moving = 0;
 }
 
+void Actor::setPalette(int, int) {
+}
+
+void ScummEngine::resetV1ActorTalkColor() {
+}
+
+void ScummEngine::setActorRedrawFlags() {
+}
+
+void ScummEngine::resetActorBgs() {
+}
+
+void ScummEngine::playActorSounds() {
+}
+
+#define SCUMM_PENDING_COSTUME_CLASS(name, base) \
+	name::name(ScummEngine *vm) : base(vm) {}
+SCUMM_PENDING_COSTUME_CLASS(ClassicCostumeLoader, BaseCostumeLoader)
+SCUMM_PENDING_COSTUME_CLASS(ClassicCostumeRenderer, BaseCostumeRenderer)
+SCUMM_PENDING_COSTUME_CLASS(AkosCostumeLoader, BaseCostumeLoader)
+SCUMM_PENDING_COSTUME_CLASS(AkosRenderer, BaseCostumeRenderer)
+SCUMM_PENDING_COSTUME_CLASS(NESCostumeLoader, BaseCostumeLoader)
+SCUMM_PENDING_COSTUME_CLASS(NESCostumeRenderer, BaseCostumeRenderer)
+SCUMM_PENDING_COSTUME_CLASS(C64CostumeLoader, BaseCostumeLoader)
+SCUMM_PENDING_COSTUME_CLASS(C64CostumeRenderer, BaseCostumeRenderer)
+#undef SCUMM_PENDING_COSTUME_CLASS
+
 void ScummEngine::processActors() {
 }
 
@@ -689,6 +735,51 @@ CharsetRenderer::CharsetRenderer(ScummEngine *vm) : _vm(vm), _curId(0) {
 }
 
 CharsetRenderer::~CharsetRenderer() {
+}
+
+CharsetRendererClassic::CharsetRendererClassic(ScummEngine *vm) : CharsetRenderer(vm) {
+}
+
+CharsetRendererV3::CharsetRendererV3(ScummEngine *vm) : CharsetRenderer(vm) {
+}
+
+CharsetRendererV2::CharsetRendererV2(ScummEngine *vm, int) : CharsetRendererV3(vm) {
+}
+
+CharsetRendererNES::CharsetRendererNES(ScummEngine *vm) : CharsetRendererV3(vm) {
+}
+
+CharsetRendererNut::CharsetRendererNut(ScummEngine *vm) : CharsetRenderer(vm) {
+}
+
+void ScummEngine::setDefaultCursor() {
+}
+
+void ScummEngine::setBuiltinHECursor() {
+}
+
+void ScummEngine::loadDoubleByteFont() {
+}
+
+void ScummEngine::clearCharsetMask() {
+}
+
+void ScummEngine::CHARSET_1() {
+}
+
+void ScummEngine_v2::initV2MouseOver() {
+}
+
+void ScummEngine_v2::initNESMouseOver() {
+}
+
+void ScummEngine_c64::initC64Verbs() {
+}
+
+void initKoreanText(const char *) {
+}
+
+void unloadKoreanSubtitles() {
 }
 
 void ScummEngine::handleMouseOver(bool) {
@@ -735,6 +826,24 @@ Common::String messageText(int res) {
 } // End of anonymous namespace
 
 void ScummEngine::saveOrLoad(Serializer *) {
+}
+
+void ScummEngine::requestLoad(int slot) {
+	_pendingSaveLoad = 2;
+	_pendingSlot = (byte)slot;
+	_pendingIsTemporary = false;
+}
+
+bool ScummEngine::saveState(int, bool) {
+	return false;
+}
+
+bool ScummEngine::loadState(int, bool) {
+	return false;
+}
+
+void ScummEngine::makeSavegameName(char *out, int slot, bool temporary) {
+	snprintf(out, 256, "%s.%c%.2d", _configTarget.c_str(), temporary ? 'c' : 's', slot);
 }
 
 void debugChannel(int channel, const char *format, ...) {
@@ -834,6 +943,69 @@ int ScummEngine::readSoundResource(int, int) {
 
 int ScummEngine::readSoundResourceSmallHeader(int, int) {
 	return 0;
+}
+
+IMuse::IMuse(MidiDriver *nativeMidiDriver, MidiDriver *adlibMidiDriver)
+    : _nativeDriver(nativeMidiDriver), _adlibDriver(adlibMidiDriver), _base(nullptr) {
+	for (uint32 &p : _properties)
+		p = 0;
+}
+
+IMuse *IMuse::create(OSystem *, MidiDriver *nativeMidiDriver, MidiDriver *adlibMidiDriver) {
+	return new IMuse(nativeMidiDriver, adlibMidiDriver);
+}
+
+IMuse::~IMuse() {
+	delete _nativeDriver;
+	delete _adlibDriver;
+}
+
+void IMuse::setMusicVolume(int) {
+}
+
+void IMuse::startSound(int) {
+}
+
+void IMuse::stopSound(int) {
+}
+
+void IMuse::stopAllSounds() {
+}
+
+void IMuse::setBase(byte **base) {
+	_base = base;
+}
+
+uint32 IMuse::property(int prop, uint32 value) {
+	if (prop >= 0 && prop < 6)
+		_properties[prop] = value;
+	return 0;
+}
+
+#define SCUMM_PENDING_PLAYER(name) \
+	name::~name() {} \
+	void name::setMusicVolume(int) {} \
+	void name::startSound(int) {} \
+	void name::stopSound(int) {} \
+	void name::stopAllSounds() {}
+Player_NES::Player_NES(ScummEngine *scumm) : _vm(scumm) {
+}
+SCUMM_PENDING_PLAYER(Player_NES)
+Player_V2A::Player_V2A(ScummEngine *scumm) : _vm(scumm) {
+}
+SCUMM_PENDING_PLAYER(Player_V2A)
+Player_V3A::Player_V3A(ScummEngine *scumm) : _vm(scumm) {
+}
+SCUMM_PENDING_PLAYER(Player_V3A)
+Player_V2::Player_V2(ScummEngine *scumm, bool pcjr) : _vm(scumm), _pcjr(pcjr) {
+}
+SCUMM_PENDING_PLAYER(Player_V2)
+#undef SCUMM_PENDING_PLAYER
+
+Player_V1::Player_V1(ScummEngine *scumm, bool pcjr) : Player_V2(scumm, pcjr) {
+}
+
+Player_V1::~Player_V1() {
 }
 
 IMuseDigital::IMuseDigital(ScummEngine *scumm, int) : _vm(scumm), _audioNames(nullptr), _numAudioNames(0) {

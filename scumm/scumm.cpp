@@ -16,6 +16,7 @@
 #include "scumm/file_c64.h"
 #include "scumm/file_nes.h"
 #include "scumm/insane/insane.h"
+#include "scumm/korean.h"
 #include "scumm/logic_he.h"
 #include "scumm/music.h"
 #include "scumm/object.h"
@@ -132,7 +133,7 @@ ScummEngine::ScummEngine(GameDetector *detector, OSystem *system, const ScummGam
 
 	_debugModeOn = gDebugLevel >= 0 ? 1 : 0;
 	_dumpScripts = detector->_dumpScripts;
-	_bootParameter = cm.getInt("boot_param");
+	_bootParameter = configInt("boot_param", 0);
 	if (_bootParameter)
 		_debugModeOn = 1;
 
@@ -222,6 +223,7 @@ ScummEngine::~ScummEngine() {
 	_actors = nullptr;
 	delete[] _sortedActors;
 	_sortedActors = nullptr;
+	unloadKoreanSubtitles();
 
 	delete _charset;
 	delete _pauseBox;

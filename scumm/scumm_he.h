@@ -19,6 +19,8 @@ public:
 	                  int substResFileNameIndex);
 	~ScummEngine_v60he() override;
 
+	void initEngineVariables() override;
+	void scummInit() override;
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
@@ -33,6 +35,8 @@ public:
 	                  int substResFileNameIndex);
 	~ScummEngine_v70he() override;
 
+	void mapEngineVariables() override;
+	void initEngineVariables() override;
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
@@ -61,12 +65,21 @@ public:
 	                  int substResFileNameIndex);
 	~ScummEngine_v72he() override;
 
+	void mapEngineVariables() override;
+	void initEngineVariables() override;
+	void scummInit() override;
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
 	const byte *getStringAddress(int i) override;
 	void readArrayFromIndexFile(uint32 blockSize) override;
 	void readMAXS(int blockSize) override;
+
+	enum ArrayType { kBitArray = 1, kNibbleArray = 2, kByteArray = 3, kStringArray = 4, kIntArray = 5, kDwordArray = 6 };
+	// Makes script array n of the type over the two index ranges; its data, null on failure.
+	byte *defineArray(int array, int type, int dim2start, int dim2end, int dim1start, int dim1end);
+	// The HE 7.2 state a start or restart clears.
+	void resetHE72State();
 
 	Common::Rect _actorClipOverride;
 	Common::Rect _clipRect;
@@ -80,6 +93,7 @@ public:
 	                  int substResFileNameIndex);
 	~ScummEngine_v80he() override;
 
+	void initEngineVariables() override;
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
@@ -93,11 +107,16 @@ public:
 	                  int substResFileNameIndex);
 	~ScummEngine_v90he() override;
 
+	void initEngineVariables() override;
+	void scummInit() override;
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
 	void allocateArrays() override;
 	void readMAXS(int blockSize) override;
+
+	// The HE 9.0 state a start or restart clears.
+	void resetHE90State();
 
 	Common::Rect _heDrawRect;
 	Sprite *_sprite;
@@ -110,6 +129,8 @@ public:
 	                  int substResFileNameIndex);
 	~ScummEngine_v99he() override;
 
+	void initEngineVariables() override;
+	void scummInit() override;
 	void readMAXS(int blockSize) override;
 
 	byte *_hePalettes; // (_numPalettes + 1) x 1024 bytes

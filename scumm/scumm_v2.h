@@ -12,12 +12,20 @@ public:
 	               int substResFileNameIndex);
 	~ScummEngine_v2() override;
 
+	void initEngineVariables() override;
+	void scummInit() override;
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
 	void readIndexFile() override;
 	void readGlobalObjects() override;
 	void loadCharset(int no) override;
+
+	// The boxes of the inventory, arrows and sentence line, by platform.
+	void initV2MouseOver();
+	void initNESMouseOver();
+
+	int32 _inventoryOffset = 0; // first inventory item shown
 };
 
 class ScummEngine_c64 : public ScummEngine_v2 {
@@ -26,9 +34,13 @@ public:
 	                int substResFileNameIndex);
 	~ScummEngine_c64() override;
 
+	void scummInit() override;
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
+
+	// The C64 edition's fixed verbs.
+	void initC64Verbs();
 
 	// The C64 interface state, 0 at start.
 	int32 _currentAction;

@@ -12,6 +12,7 @@ public:
 	               int substResFileNameIndex);
 	~ScummEngine_v5() override;
 
+	void initEngineVariables() override;
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;

@@ -12,6 +12,8 @@ public:
 	               int substResFileNameIndex);
 	~ScummEngine_v6() override;
 
+	void mapEngineVariables() override;
+	void scummInit() override;
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;

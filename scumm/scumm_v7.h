@@ -12,6 +12,7 @@ public:
 	               int substResFileNameIndex);
 	~ScummEngine_v7() override;
 
+	void initEngineVariables() override;
 	void readMAXS(int blockSize) override;
 	void readGlobalObjects() override;
 	void readIndexBlock(uint32 tag, uint32 size) override;

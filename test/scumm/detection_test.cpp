@@ -176,14 +176,15 @@ TEST_F(ScummDetection, OldGamesAreCheckedByTheirFirstBytes) {
 		_game->writeFile("00.LFL", c.header + "rest of the file");
 		DetectedGameList found = Scumm::Engine_SCUMM_detectGames(listing());
 		std::vector<std::string> oldRows;
-		for (uint i = 0; i < found.size(); i++) {
+		for (int i = 0; i < (int)found.size(); i++) {
 			const Scumm::ScummGameEntry *row = Scumm::findGameEntry(found[i].gameid);
 			if (row->version < 4)
 				oldRows.push_back(found[i].gameid);
 		}
 		EXPECT_EQ(oldRows, c.oldRows);
-		if (!c.oldRows.empty())
+		if (!c.oldRows.empty()) {
 			EXPECT_EQ(found[0].platform, c.platform);
+		}
 	}
 }
 

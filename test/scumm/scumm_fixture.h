@@ -71,14 +71,14 @@ protected:
 
 	// The target's engine made through the plugin, as the program makes it; null when
 	// none of the game's files is there.
-	Scumm::ScummEngine *create(const char *target, const char *gameid = nullptr) {
+	Scumm::ScummEngine *create(const char *target, const char *gameid = nullptr, OSystem *system = nullptr) {
 		_detector->setTarget(target);
 		Common::ConfigManager::instance().set("gameid", gameid ? gameid : target);
 		set("path", _game->path() + "/");
 		_detector->_game.gameid = gameid ? gameid : target;
 		// One engine at a time, as in the program: the old one empties the file search list.
 		_engine.reset();
-		_engine.reset(static_cast<Scumm::ScummEngine *>(Scumm::Engine_SCUMM_create(_detector.get(), _system)));
+		_engine.reset(static_cast<Scumm::ScummEngine *>(Scumm::Engine_SCUMM_create(_detector.get(), system ? system : _system)));
 		return _engine.get();
 	}
 
@@ -91,6 +91,28 @@ protected:
 			engine->readIndexFile();
 		}
 		return engine;
+	}
+
+	// The built game started as the program starts it: created, then init.
+	Scumm::ScummEngine *startBuilt(const ScummTestData::Game &game, const char *gameid, uint8_t key = 0,
+	                               OSystem *system = nullptr) {
+		writeFiles(game.files(gameid, key));
+		Scumm::ScummEngine *engine = create(gameid, nullptr, system);
+		if (engine) {
+			EXPECT_EQ(engine->init(*_detector), 0);
+		}
+		return engine;
+	}
+
+	// A small game of the version: two rooms with headers, a script.
+	static ScummTestData::Game smallGame(int version, int he = 0) {
+		using namespace ScummTestData;
+		Game game(version, he);
+		game.addRoom(1, 1, block("RMHD", le16(320) + le16(200) + le16(0)));
+		game.addRoom(2, 1, block("RMHD", le16(640) + le16(200) + le16(0)));
+		game.addResource(kScriptResource, 1, 1, scriptBlock("boot"));
+		game.objects[5] = GlobalObject{1, 0, 1, 0, "thing"};
+		return game;
 	}
 
 	TestSupport::RecordingSystem *_system = nullptr;
