@@ -1,0 +1,123 @@
+// Shared pieces of the SCUMM fuzz targets: a silent platform and an engine of a chosen game
+// whose files are read from the scratch folder.
+#ifndef FUZZ_SCUMM_FUZZ_ENGINE_H
+#define FUZZ_SCUMM_FUZZ_ENGINE_H
+
+#include "base/gameDetector.h"
+#include "common/config-manager.h"
+#include "common/system.h"
+#include "fuzz_support.h"
+#include "scumm/detection.h"
+#include "scumm/scumm_he.h"
+#include "scumm/scumm_v5.h"
+#include "scumm/scumm_v7.h"
+
+#include <cstdlib>
+
+namespace ScummFuzz {
+
+// A platform that shows, plays and waits for nothing; its only input is Escape, again and
+// again, which closes every message a file can make the engine show.
+class SilentSystem : public OSystem {
+public:
+	const GraphicsMode *getSupportedGraphicsModes() const override {
+		static const GraphicsMode modes[] = {{"1x", "Normal (no scaling)", 0}, {nullptr, nullptr, 0}};
+		return modes;
+	}
+	int getDefaultGraphicsMode() const override { return 0; }
+	bool setGraphicsMode(int) override { return true; }
+	int getGraphicsMode() const override { return 0; }
+	void initSize(uint, uint, int) override {}
+	int16 getHeight() override { return 200; }
+	int16 getWidth() override { return 320; }
+	void setPalette(const byte *, uint, uint) override {}
+	void grabPalette(byte *, uint, uint) override {}
+	void copyRectToScreen(const byte *, int, int, int, int, int) override {}
+	void updateScreen() override {}
+	void setShakePos(int) override {}
+	void showOverlay() override {}
+	void hideOverlay() override {}
+	void clearOverlay() override {}
+	void grabOverlay(OverlayColor *, int) override {}
+	void copyRectToOverlay(const OverlayColor *, int, int, int, int, int) override {}
+	bool showMouse(bool) override { return false; }
+	void warpMouse(int, int) override {}
+	void setMouseCursor(const byte *, uint, uint, int, int, byte, int) override {}
+	bool pollEvent(Event &event) override {
+		_escape = !_escape;
+		if (!_escape)
+			return false;
+		event = Event();
+		event.type = kEventKeyDown;
+		event.kbd.keycode = 27;
+		event.kbd.ascii = 27;
+		return true;
+	}
+	uint32 getMillis() override { return 0; }
+	void delayMillis(uint) override {}
+	void setTimerCallback(TimerProc, int) override {}
+	MutexRef createMutex() override { return (MutexRef)this; }
+	void lockMutex(MutexRef) override {}
+	void unlockMutex(MutexRef) override {}
+	void deleteMutex(MutexRef) override {}
+	bool setSoundCallback(SoundProc, void *) override { return false; }
+	void clearSoundCallback() override {}
+	int getOutputSampleRate() const override { return 22050; }
+	bool openCD(int) override { return false; }
+	bool pollCD() override { return false; }
+	void playCD(int, int, int, int) override {}
+	void stopCD() override {}
+	void updateCD() override {}
+	void quit() override {}
+
+private:
+	bool _escape = false;
+};
+
+inline OSystem *silentSystem() {
+	static SilentSystem system;
+	return &system;
+}
+
+// The game detector, made once with its home in the scratch folder; the game path is the
+// scratch folder too.
+inline GameDetector &fuzzDetector() {
+	static GameDetector *detector = nullptr;
+	if (!detector) {
+		OSystem::setCreateFunc(silentSystem);
+		setenv("HOME", FuzzSupport::scratchDir().c_str(), 1);
+		detector = new GameDetector();
+		Common::ConfigManager::instance().set("path", (FuzzSupport::scratchDir() + "/").c_str(),
+		                                      Common::ConfigManager::kTransientDomain);
+	}
+	return *detector;
+}
+
+// A new engine of the game's class, as creation would make it; the caller deletes it.
+inline Scumm::ScummEngine *makeEngine(const char *gameid) {
+	GameDetector &detector = fuzzDetector();
+	detector._targetName = gameid;
+	Scumm::ScummGameEntry game = *Scumm::findGameEntry(gameid);
+	if (game.heversion > 70)
+		game.features |= Scumm::GF_HIGH_RES;
+	const byte md5[16] = {0};
+	OSystem *system = silentSystem();
+	switch (game.version) {
+	case 5:
+		return new Scumm::ScummEngine_v5(&detector, system, game, md5, 0);
+	case 7:
+		return new Scumm::ScummEngine_v7(&detector, system, game, md5, 0);
+	case 8:
+		return new Scumm::ScummEngine_v8(&detector, system, game, md5, 0);
+	default:
+		if (game.heversion >= 70)
+			return new Scumm::ScummEngine_v71he(&detector, system, game, md5, 0);
+		if (game.heversion)
+			return new Scumm::ScummEngine_v60he(&detector, system, game, md5, 0);
+		return new Scumm::ScummEngine_v6(&detector, system, game, md5, 0);
+	}
+}
+
+} // End of namespace ScummFuzz
+
+#endif

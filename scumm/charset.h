@@ -1,0 +1,69 @@
+// Charset renderers.
+#ifndef SCUMM_CHARSET_H
+#define SCUMM_CHARSET_H
+
+#include "common/types.h"
+
+namespace Scumm {
+
+class ScummEngine;
+
+class CharsetRenderer {
+public:
+	explicit CharsetRenderer(ScummEngine *vm);
+	virtual ~CharsetRenderer();
+
+	int getCurID() const { return _curId; }
+
+	ScummEngine *_vm;
+	byte _curId;
+};
+
+class CharsetRendererClassic : public CharsetRenderer {
+public:
+	explicit CharsetRendererClassic(ScummEngine *vm);
+};
+
+class CharsetRendererV3 : public CharsetRenderer {
+public:
+	explicit CharsetRendererV3(ScummEngine *vm);
+};
+
+class CharsetRendererV2 : public CharsetRendererV3 {
+public:
+	// language: Common::Language of the game, which picks the built-in font.
+	CharsetRendererV2(ScummEngine *vm, int language);
+};
+
+class CharsetRendererNES : public CharsetRendererV3 {
+public:
+	explicit CharsetRendererNES(ScummEngine *vm);
+};
+
+class CharsetRendererNut : public CharsetRenderer {
+public:
+	explicit CharsetRendererNut(ScummEngine *vm);
+};
+
+// One of the six string slots: the current values and the defaults they return to.
+struct StringSlot {
+	int16 xpos, ypos;
+	int16 right;
+	int16 height;
+	byte color;
+	byte charset;
+	bool center;
+	bool overhead;
+	bool no_talk_anim;
+};
+
+struct StringTab : StringSlot {
+	StringSlot _default;
+
+	void saveDefault() { _default = *this; }
+	void loadDefault() { *(StringSlot *)this = _default; }
+};
+
+} // End of namespace Scumm
+
+#endif

@@ -1,0 +1,34 @@
+// iMUSE Digital: the digital music and speech player of versions 7 and 8.
+#ifndef SCUMM_IMUSE_DIGI_DIMUSE_H
+#define SCUMM_IMUSE_DIGI_DIMUSE_H
+
+#include "common/types.h"
+#include "scumm/music.h"
+
+namespace Scumm {
+
+class ScummEngine;
+
+class IMuseDigital : public MusicEngine {
+public:
+	IMuseDigital(ScummEngine *scumm, int fps);
+	~IMuseDigital() override;
+
+	void setMusicVolume(int vol) override;
+	void startSound(int sound) override;
+	void stopSound(int sound) override;
+	void stopAllSounds() override;
+
+	// Takes the ANAM table of num names of 9 bytes each (malloc'ed) and owns it.
+	void setAudioNames(int32 num, char *names);
+	void flushTracks();
+	void refreshScripts();
+
+	ScummEngine *_vm;
+	char *_audioNames;
+	int32 _numAudioNames;
+};
+
+} // End of namespace Scumm
+
+#endif

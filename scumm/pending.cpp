@@ -1,0 +1,1051 @@
+// Operations the engine core calls that the script, graphics, text, object, actor, sound, save,
+// Humongous and digital-audio parts of the engine fill in. Each body here is the least that keeps
+// a game running until its part lands; the part then takes the operation over from this file.
+#include "common/debug.h"
+#include "common/util.h"
+#include "scumm/actor.h"
+#include "scumm/charset.h"
+#include "scumm/costume.h"
+#include "scumm/imuse.h"
+#include "scumm/korean.h"
+#include "scumm/player_nes.h"
+#include "scumm/player_v2.h"
+#include "scumm/player_v2a.h"
+#include "scumm/player_v3a.h"
+#include "sound/mididrv.h"
+#include "scumm/debugger.h"
+#include "scumm/dialogs.h"
+#include "scumm/file_c64.h"
+#include "scumm/file_nes.h"
+#include "scumm/imuse_digi/dimuse.h"
+#include "scumm/insane/insane.h"
+#include "scumm/logic_he.h"
+#include "scumm/object.h"
+#include "scumm/resource_v7he.h"
+#include "scumm/scumm.h"
+#include "scumm/scumm_he.h"
+#include "scumm/scumm_v2.h"
+#include "scumm/scumm_v5.h"
+#include "scumm/scumm_v7.h"
+#include "scumm/sound.h"
+#include "scumm/sprite_he.h"
+#include "scumm/wiz_he.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace Scumm {
+
+// ---- the script machine (SCUMM scripts 1 to 4, Humongous 1 to 3) ----
+
+void ScummEngine::runInventoryScript(int) {
+}
+
+uint ScummEngine::fetchScriptWord() {
+	return 0;
+}
+
+int ScummEngine::fetchScriptWordSigned() {
+	return 0;
+}
+
+void ScummEngine::getResultPos() {
+}
+
+int ScummEngine::readVar(uint var) {
+	if (var < (uint)_numVariables && _globalVars)
+		return _globalVars[var];
+	error("Illegal variable %d", var);
+}
+
+void ScummEngine::writeVar(uint var, int value) {
+	if (var < (uint)_numVariables && _globalVars) {
+		_globalVars[var] = value;
+		return;
+	}
+	error("Illegal variable %d", var);
+}
+
+void ScummEngine::runScript(int, bool, bool, int *) {
+}
+
+void ScummEngine::runExitScript() {
+}
+
+void ScummEngine::runEntryScript() {
+}
+
+void ScummEngine::runAllScripts() {
+}
+
+void ScummEngine::runPendingSentenceScript() {
+}
+
+void ScummEngine::decreaseScriptDelay(int) {
+}
+
+void ScummEngine::killAllScriptsExceptCurrent() {
+}
+
+void ScummEngine::killScriptsAndResources() {
+}
+
+void ScummEngine::nukeArrays(byte) {
+}
+
+bool ScummEngine::isScriptInUse(int) const {
+	return false;
+}
+
+void ScummEngine::abortCutscene() {
+}
+
+int ScummEngine::resourceStringLength(const byte *src) {
+	int len = 0;
+	while (src && src[len])
+		len++;
+	return len;
+}
+
+byte ScummEngine::fetchScriptByte() {
+	return _scriptPointer ? *_scriptPointer++ : 0;
+}
+
+void ScummEngine_v5::setupOpcodes() {
+}
+
+void ScummEngine_v5::executeOpcode(byte i) {
+	error("Opcode 0x%X is not supported yet", i);
+}
+
+const char *ScummEngine_v5::getOpcodeDesc(byte) {
+	return "";
+}
+
+void ScummEngine_v2::setupOpcodes() {
+}
+
+void ScummEngine_v2::executeOpcode(byte i) {
+	error("Opcode 0x%X is not supported yet", i);
+}
+
+const char *ScummEngine_v2::getOpcodeDesc(byte) {
+	return "";
+}
+
+void ScummEngine_c64::setupOpcodes() {
+}
+
+void ScummEngine_c64::executeOpcode(byte i) {
+	error("Opcode 0x%X is not supported yet", i);
+}
+
+const char *ScummEngine_c64::getOpcodeDesc(byte) {
+	return "";
+}
+
+void ScummEngine_v6::setupOpcodes() {
+}
+
+void ScummEngine_v6::executeOpcode(byte i) {
+	error("Opcode 0x%X is not supported yet", i);
+}
+
+const char *ScummEngine_v6::getOpcodeDesc(byte) {
+	return "";
+}
+
+void ScummEngine_v6::readArrayFromIndexFile(uint32) {
+}
+
+void ScummEngine_v8::setupOpcodes() {
+}
+
+void ScummEngine_v8::executeOpcode(byte i) {
+	error("Opcode 0x%X is not supported yet", i);
+}
+
+const char *ScummEngine_v8::getOpcodeDesc(byte) {
+	return "";
+}
+
+void ScummEngine_v8::readArrayFromIndexFile(uint32) {
+}
+
+// ---- index and charset files of versions 1 to 4 (SCUMM 8) ----
+
+void ScummEngine_v4::readMAXS(int) {
+}
+
+void ScummEngine_v4::readGlobalObjects() {
+}
+
+void ScummEngine_v4::readIndexFile() {
+	error("Index files of version %d are not supported yet", _version);
+}
+
+void ScummEngine_v4::loadCharset(int) {
+}
+
+void ScummEngine_v3::readRoomOffsets() {
+}
+
+void ScummEngine_v3::loadCharset(int) {
+}
+
+void ScummEngine_v3old::readResTypeList(int, uint32, const char *) {
+}
+
+void ScummEngine_v3old::readIndexFile() {
+	error("Index files of version %d are not supported yet", _version);
+}
+
+void ScummEngine_v2::readIndexFile() {
+	error("Index files of version %d are not supported yet", _version);
+}
+
+void ScummEngine_v2::readGlobalObjects() {
+}
+
+void ScummEngine_v2::loadCharset(int) {
+}
+
+ScummNESFile::ScummNESFile() {
+}
+
+ScummNESFile::~ScummNESFile() {
+}
+
+uint32 ScummNESFile::read(void *, uint32) {
+	return 0;
+}
+
+void ScummNESFile::seek(int32, int) {
+}
+
+void ScummNESFile::close() {
+	Common::File::close();
+}
+
+uint32 ScummNESFile::write(const void *, uint32) {
+	error("ScummNESFile does not support writing!");
+}
+
+void ScummNESFile::setXorByte(byte) {
+}
+
+bool ScummNESFile::open(const char *) {
+	return false;
+}
+
+bool ScummNESFile::openSubFile(const char *) {
+	return false;
+}
+
+bool ScummNESFile::eof() const {
+	return true;
+}
+
+uint32 ScummNESFile::pos() const {
+	return 0;
+}
+
+uint32 ScummNESFile::size() const {
+	return 0;
+}
+
+ScummC64File::ScummC64File(const char *disk1, const char *disk2, bool maniac)
+    : _disk1(disk1), _disk2(disk2), _maniac(maniac) {
+}
+
+ScummC64File::~ScummC64File() {
+}
+
+uint32 ScummC64File::read(void *, uint32) {
+	return 0;
+}
+
+void ScummC64File::seek(int32, int) {
+}
+
+void ScummC64File::close() {
+	Common::File::close();
+}
+
+uint32 ScummC64File::write(const void *, uint32) {
+	error("ScummC64File does not support writing!");
+}
+
+void ScummC64File::setXorByte(byte) {
+}
+
+bool ScummC64File::open(const char *) {
+	return false;
+}
+
+bool ScummC64File::openSubFile(const char *) {
+	return false;
+}
+
+bool ScummC64File::eof() const {
+	return true;
+}
+
+uint32 ScummC64File::pos() const {
+	return 0;
+}
+
+uint32 ScummC64File::size() const {
+	return 0;
+}
+
+// ---- Humongous (Humongous 1 to 4) ----
+
+void ScummEngine_v60he::setupOpcodes() {
+}
+
+void ScummEngine_v60he::executeOpcode(byte i) {
+	error("Opcode 0x%X is not supported yet", i);
+}
+
+const char *ScummEngine_v60he::getOpcodeDesc(byte) {
+	return "";
+}
+
+void ScummEngine_v70he::setupOpcodes() {
+}
+
+void ScummEngine_v70he::executeOpcode(byte i) {
+	error("Opcode 0x%X is not supported yet", i);
+}
+
+const char *ScummEngine_v70he::getOpcodeDesc(byte) {
+	return "";
+}
+
+void ScummEngine_v70he::readRoomOffsets() {
+	// Offset i of the DLFL table is where room i starts in the room file.
+	if (!_heRoomFileTable || !res.roomoffs[rtRoom])
+		return;
+	uint32 num = _heRoomFileTable[0] | (_heRoomFileTable[1] << 8);
+	for (uint32 i = 0; i < num && i < (uint32)res.num[rtRoom]; i++) {
+		const byte *p = _heRoomFileTable + 2 + 4 * i;
+		res.roomoffs[rtRoom][i] = p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32)p[3] << 24);
+	}
+}
+
+void ScummEngine_v70he::readGlobalObjects() {
+}
+
+byte *ScummEngine_v72he::defineArray(int, int, int, int, int, int) {
+	return nullptr;
+}
+
+void ScummEngine_v72he::resetHE72State() {
+}
+
+void ScummEngine_v90he::resetHE90State() {
+}
+
+void ScummEngine_v72he::setupOpcodes() {
+}
+
+void ScummEngine_v72he::executeOpcode(byte i) {
+	error("Opcode 0x%X is not supported yet", i);
+}
+
+const char *ScummEngine_v72he::getOpcodeDesc(byte) {
+	return "";
+}
+
+const byte *ScummEngine_v72he::getStringAddress(int i) {
+	return getResourceAddress(rtString, i);
+}
+
+void ScummEngine_v72he::readArrayFromIndexFile(uint32) {
+}
+
+void ScummEngine_v72he::readMAXS(int) {
+	error("Index files of HE version %d are not supported yet", _heversion);
+}
+
+void ScummEngine_v80he::setupOpcodes() {
+}
+
+void ScummEngine_v80he::executeOpcode(byte i) {
+	error("Opcode 0x%X is not supported yet", i);
+}
+
+const char *ScummEngine_v80he::getOpcodeDesc(byte) {
+	return "";
+}
+
+void ScummEngine_v90he::setupOpcodes() {
+}
+
+void ScummEngine_v90he::executeOpcode(byte i) {
+	error("Opcode 0x%X is not supported yet", i);
+}
+
+const char *ScummEngine_v90he::getOpcodeDesc(byte) {
+	return "";
+}
+
+void ScummEngine_v90he::allocateArrays() {
+	ScummEngine::allocateArrays();
+}
+
+void ScummEngine_v90he::readMAXS(int) {
+	error("Index files of HE version %d are not supported yet", _heversion);
+}
+
+void ScummEngine_v99he::readMAXS(int) {
+	error("Index files of HE version %d are not supported yet", _heversion);
+}
+
+void ScummEngine_v100he::setupOpcodes() {
+}
+
+void ScummEngine_v100he::executeOpcode(byte i) {
+	error("Opcode 0x%X is not supported yet", i);
+}
+
+const char *ScummEngine_v100he::getOpcodeDesc(byte) {
+	return "";
+}
+
+Wiz::Wiz(ScummEngine_v70he *vm) : _vm(vm) {
+}
+
+Wiz::~Wiz() {
+}
+
+ResExtractor::ResExtractor(ScummEngine_v70he *scumm) : _vm(scumm) {
+}
+
+ResExtractor::~ResExtractor() {
+}
+
+void ResExtractor::setCursor(int) {
+}
+
+Win32ResExtractor::Win32ResExtractor(ScummEngine_v70he *scumm) : ResExtractor(scumm) {
+}
+
+Win32ResExtractor::~Win32ResExtractor() {
+}
+
+MacResExtractor::MacResExtractor(ScummEngine_v70he *scumm) : ResExtractor(scumm) {
+}
+
+MacResExtractor::~MacResExtractor() {
+}
+
+Sprite::Sprite(ScummEngine_v90he *vm) : _vm(vm) {
+}
+
+Sprite::~Sprite() {
+}
+
+void Sprite::resetTables(bool) {
+}
+
+void Sprite::resetBackground() {
+}
+
+void Sprite::sortActiveSprites() {
+}
+
+void Sprite::updateImages() {
+}
+
+LogicHE::LogicHE(ScummEngine_v90he *vm) : _vm(vm) {
+}
+
+LogicHE::~LogicHE() {
+}
+
+int LogicHE::versionID() {
+	return 1;
+}
+
+LogicHEfunshop::LogicHEfunshop(ScummEngine_v90he *vm) : LogicHE(vm) {
+}
+
+LogicHErace::LogicHErace(ScummEngine_v90he *vm) : LogicHE(vm) {
+}
+
+LogicHEfootball::LogicHEfootball(ScummEngine_v90he *vm) : LogicHE(vm) {
+}
+
+// ---- graphics (SCUMM 3 and 4) ----
+
+Gdi::Gdi(ScummEngine *vm) : _vm(vm) {
+}
+
+Gdi::~Gdi() {
+}
+
+void ScummEngine::updatePalette() {
+}
+
+void ScummEngine::initRoomSubBlocks() {
+}
+
+void ScummEngine::resetRoomSubBlocks() {
+}
+
+void ScummEngine::redrawBackgroundStrips() {
+}
+
+void ScummEngine::setCameraAt(int posX, int posY) {
+	camera._cur.x = camera._target.x = posX;
+	camera._cur.y = camera._target.y = posY;
+}
+
+void ScummEngine::setCameraFollows(Actor *) {
+}
+
+void ScummEngine::moveCamera() {
+}
+
+void ScummEngine::panCameraTo(int, int) {
+}
+
+void ScummEngine::setPaletteFromPtr(const byte *, int) {
+}
+
+void ScummEngine::setPalColor(int, int, int, int) {
+}
+
+void ScummEngine::copyPalColor(int, int) {
+}
+
+void ScummEngine::palManipulateInit(int, int, int, int) {
+}
+
+void ScummEngine::darkenPalette(int, int, int, int, int) {
+}
+
+void ScummEngine::drawDirtyScreenParts() {
+}
+
+void ScummEngine::initScreens(int, int) {
+}
+
+void ScummEngine::initBGBuffers(int) {
+}
+
+void ScummEngine::fadeIn(int) {
+}
+
+void ScummEngine::fadeOut(int) {
+}
+
+void ScummEngine::stopCycle(int) {
+}
+
+void ScummEngine::cyclePalette() {
+}
+
+void ScummEngine::palManipulate() {
+}
+
+void ScummEngine::setDirtyColors(int, int) {
+}
+
+void ScummEngine::setShake(int) {
+}
+
+void ScummEngine::clearGfxUsageBits() {
+}
+
+void ScummEngine::drawFlashlight() {
+}
+
+void ScummEngine::setupV1Palette() {
+}
+
+void ScummEngine::setupC64Palette() {
+}
+
+void ScummEngine::setupNESPalette() {
+}
+
+void ScummEngine::setupEGAPalette() {
+}
+
+void ScummEngine::setupCGAPalette() {
+}
+
+void ScummEngine::setupHercPalette() {
+}
+
+void ScummEngine::setupAmigaPalette() {
+}
+
+void ScummEngine::decodeNESBaseTiles() {
+}
+
+// ---- objects (SCUMM 4) ----
+
+void ScummEngine::loadRoomObjects() {
+}
+
+void ScummEngine::setupRoomObject(ObjectData *, const byte *, const byte *) {
+}
+
+void ScummEngine::clearDrawQueues() {
+}
+
+int ScummEngine::getObjectIdFromOBIM(const byte *) {
+	return 0;
+}
+
+int ScummEngine::whereIsObject(int) const {
+	return -1;
+}
+
+void ScummEngine::getObjectXYPos(int, int &x, int &y, int &dir) {
+	x = y = dir = 0;
+}
+
+void ScummEngine::removeObjectFromOwner(int, int) {
+}
+
+void ScummEngine::clearRoomObjects() {
+}
+
+void ScummEngine::restoreSavedFlObjects() {
+}
+
+void ScummEngine::syncLocalObjectStates() {
+}
+
+void ScummEngine::drawQueuedObjects() {
+}
+
+void ScummEngine::clearObjectDrawQueue() {
+}
+
+// ---- actors and costumes (SCUMM 5) ----
+
+ScummEngine *Actor::_vm = nullptr;
+
+Actor::Actor() : _number(0), _room(0), _moving(0), _costume(0), _talkColor(0), _visible(false) {
+}
+
+Actor::~Actor() {
+}
+
+void Actor::initActorClass(ScummEngine *scumm) {
+	_vm = scumm;
+}
+
+void Actor::initActor(int) {
+}
+
+void Actor::putActor(int x, int y, int room) {
+	_pos.x = x;
+	_pos.y = y;
+	_room = room;
+}
+
+void Actor::hideActor() {
+	_visible = false;
+}
+
+void Actor::showActor() {
+	_visible = true;
+}
+
+void Actor::setDirection(int) {
+}
+
+void Actor::stopActorMoving() {
+	_moving = 0;
+}
+
+void Actor::setPalette(int, int) {
+}
+
+void ScummEngine::resetV1ActorTalkColor() {
+}
+
+void ScummEngine::setActorRedrawFlags() {
+}
+
+void ScummEngine::resetActorBgs() {
+}
+
+void ScummEngine::playActorSounds() {
+}
+
+#define SCUMM_PENDING_COSTUME_CLASS(name, base) \
+	name::name(ScummEngine *vm) : base(vm) {}
+SCUMM_PENDING_COSTUME_CLASS(ClassicCostumeLoader, BaseCostumeLoader)
+SCUMM_PENDING_COSTUME_CLASS(ClassicCostumeRenderer, BaseCostumeRenderer)
+SCUMM_PENDING_COSTUME_CLASS(AkosCostumeLoader, BaseCostumeLoader)
+SCUMM_PENDING_COSTUME_CLASS(AkosRenderer, BaseCostumeRenderer)
+SCUMM_PENDING_COSTUME_CLASS(NESCostumeLoader, BaseCostumeLoader)
+SCUMM_PENDING_COSTUME_CLASS(NESCostumeRenderer, BaseCostumeRenderer)
+SCUMM_PENDING_COSTUME_CLASS(C64CostumeLoader, BaseCostumeLoader)
+SCUMM_PENDING_COSTUME_CLASS(C64CostumeRenderer, BaseCostumeRenderer)
+#undef SCUMM_PENDING_COSTUME_CLASS
+
+void ScummEngine::processActors() {
+}
+
+int ScummEngine::getActorFromPos(int, int) {
+	return 0;
+}
+
+void ScummEngine::actorTalk(const byte *) {
+}
+
+void ScummEngine::akos_processQueue() {
+}
+
+Actor *ScummEngine::derefActor(int id, const char *errmsg) const {
+	if (id < 0 || id >= _numActors || !_actors)
+		error("Invalid actor %d in %s", id, errmsg ? errmsg : "derefActor");
+	return &_actors[id];
+}
+
+void ScummEngine::showActors() {
+}
+
+void ScummEngine::walkActors() {
+}
+
+void ScummEngine::stopTalk() {
+}
+
+void ScummEngine::setTalkingActor(int) {
+}
+
+bool ScummEngine::isCostumeInUse(int) const {
+	return false;
+}
+
+// ---- text, verbs and cursors (SCUMM 6) ----
+
+CharsetRenderer::CharsetRenderer(ScummEngine *vm) : _vm(vm), _curId(0) {
+}
+
+CharsetRenderer::~CharsetRenderer() {
+}
+
+CharsetRendererClassic::CharsetRendererClassic(ScummEngine *vm) : CharsetRenderer(vm) {
+}
+
+CharsetRendererV3::CharsetRendererV3(ScummEngine *vm) : CharsetRenderer(vm) {
+}
+
+CharsetRendererV2::CharsetRendererV2(ScummEngine *vm, int) : CharsetRendererV3(vm) {
+}
+
+CharsetRendererNES::CharsetRendererNES(ScummEngine *vm) : CharsetRendererV3(vm) {
+}
+
+CharsetRendererNut::CharsetRendererNut(ScummEngine *vm) : CharsetRenderer(vm) {
+}
+
+void ScummEngine::setDefaultCursor() {
+}
+
+void ScummEngine::setBuiltinHECursor() {
+}
+
+void ScummEngine::loadDoubleByteFont() {
+}
+
+void ScummEngine::clearCharsetMask() {
+}
+
+void ScummEngine::CHARSET_1() {
+}
+
+void ScummEngine_v2::initV2MouseOver() {
+}
+
+void ScummEngine_v2::initNESMouseOver() {
+}
+
+void ScummEngine_c64::initC64Verbs() {
+}
+
+void initKoreanText(const char *) {
+}
+
+void unloadKoreanSubtitles() {
+}
+
+void ScummEngine::handleMouseOver(bool) {
+}
+
+void ScummEngine::redrawVerbs() {
+}
+
+void ScummEngine::checkExecVerbs() {
+}
+
+void ScummEngine::drawVerb(int, int) {
+}
+
+void ScummEngine::initCharset(int) {
+}
+
+bool ScummEngine::handleNextCharsetCode(Actor *, int *) {
+	return false;
+}
+
+void ScummEngine::translateText(const byte *text, byte *transBuf) {
+	int i = 0;
+	while (text[i]) {
+		transBuf[i] = text[i];
+		i++;
+	}
+	transBuf[i] = 0;
+}
+
+void ScummEngine::updateCursor() {
+}
+
+// ---- save games, dialogs and the debugger (SCUMM 7) ----
+
+namespace {
+
+Common::String messageText(int res) {
+	char buf[32];
+	snprintf(buf, sizeof(buf), "Message %d", res);
+	return buf;
+}
+
+} // End of anonymous namespace
+
+void ScummEngine::saveOrLoad(Serializer *) {
+}
+
+void ScummEngine::requestLoad(int slot) {
+	_pendingSaveLoad = 2;
+	_pendingSlot = (byte)slot;
+	_pendingIsTemporary = false;
+}
+
+bool ScummEngine::saveState(int, bool) {
+	return false;
+}
+
+bool ScummEngine::loadState(int, bool) {
+	return false;
+}
+
+void ScummEngine::makeSavegameName(char *out, int slot, bool temporary) {
+	snprintf(out, 256, "%s.%c%.2d", _configTarget.c_str(), temporary ? 'c' : 's', slot);
+}
+
+void debugChannel(int channel, const char *format, ...) {
+	if (gDebugLevel <= 8 && channel != 0)
+		return;
+	char buf[1024];
+	va_list va;
+	va_start(va, format);
+	vsnprintf(buf, sizeof(buf), format, va);
+	va_end(va);
+	debug("%s", buf);
+}
+
+ScummDebugger::ScummDebugger(ScummEngine *s) : _vm(s) {
+}
+
+ScummDebugger::~ScummDebugger() {
+}
+
+void ScummDebugger::onConsoleOpen() {
+}
+
+void ScummDebugger::onConsoleClose() {
+}
+
+InfoDialog::InfoDialog(ScummEngine *scumm, int res) : GUI::MessageDialog(messageText(res)), _vm(scumm) {
+}
+
+InfoDialog::InfoDialog(ScummEngine *scumm, const Common::String &message) : GUI::MessageDialog(message), _vm(scumm) {
+}
+
+PauseDialog::PauseDialog(ScummEngine *scumm, int res) : InfoDialog(scumm, res) {
+}
+
+ConfirmDialog::ConfirmDialog(ScummEngine *scumm, const Common::String &message) : InfoDialog(scumm, message) {
+}
+
+ValueDisplayDialog::ValueDisplayDialog(const Common::String &label, int minVal, int maxVal, int val, uint16 incKey,
+                                       uint16 decKey)
+    : GUI::Dialog(0, 0, 0, 0), _label(label), _min(minVal), _max(maxVal), _incKey(incKey), _decKey(decKey),
+      _value(val) {
+}
+
+int ValueDisplayDialog::runModal() {
+	return _value;
+}
+
+MainMenuDialog::MainMenuDialog(ScummEngine *scumm) : GUI::Dialog(0, 0, 0, 0), _vm(scumm) {
+}
+
+int MainMenuDialog::runModal() {
+	return 0;
+}
+
+// ---- sound and music (SCUMM sound 1 to 3, SCUMM digital 1 to 3) ----
+
+Sound::Sound(ScummEngine *parent) : _vm(parent), _sfxMode(0), _soundsPaused(false) {
+}
+
+Sound::~Sound() {
+}
+
+void Sound::setupSound() {
+}
+
+void Sound::updateCD() {
+}
+
+void Sound::processSound() {
+}
+
+void Sound::pauseSounds(bool pause) {
+	_soundsPaused = pause;
+}
+
+void Sound::stopAllSounds() {
+}
+
+void Sound::stopCD() {
+}
+
+bool Sound::pollCD() const {
+	return false;
+}
+
+int Sound::isSoundRunning(int) const {
+	return 0;
+}
+
+bool Sound::isSoundInUse(int) const {
+	return false;
+}
+
+int ScummEngine::readSoundResource(int, int) {
+	return 0;
+}
+
+int ScummEngine::readSoundResourceSmallHeader(int, int) {
+	return 0;
+}
+
+IMuse::IMuse(MidiDriver *nativeMidiDriver, MidiDriver *adlibMidiDriver)
+    : _nativeDriver(nativeMidiDriver), _adlibDriver(adlibMidiDriver), _base(nullptr) {
+	for (uint32 &p : _properties)
+		p = 0;
+}
+
+IMuse *IMuse::create(OSystem *, MidiDriver *nativeMidiDriver, MidiDriver *adlibMidiDriver) {
+	return new IMuse(nativeMidiDriver, adlibMidiDriver);
+}
+
+IMuse::~IMuse() {
+	delete _nativeDriver;
+	delete _adlibDriver;
+}
+
+void IMuse::setMusicVolume(int) {
+}
+
+void IMuse::startSound(int) {
+}
+
+void IMuse::stopSound(int) {
+}
+
+void IMuse::stopAllSounds() {
+}
+
+void IMuse::setBase(byte **base) {
+	_base = base;
+}
+
+uint32 IMuse::property(int prop, uint32 value) {
+	if (prop >= 0 && prop < 6)
+		_properties[prop] = value;
+	return 0;
+}
+
+#define SCUMM_PENDING_PLAYER(name) \
+	name::~name() {} \
+	void name::setMusicVolume(int) {} \
+	void name::startSound(int) {} \
+	void name::stopSound(int) {} \
+	void name::stopAllSounds() {}
+Player_NES::Player_NES(ScummEngine *scumm) : _vm(scumm) {
+}
+SCUMM_PENDING_PLAYER(Player_NES)
+Player_V2A::Player_V2A(ScummEngine *scumm) : _vm(scumm) {
+}
+SCUMM_PENDING_PLAYER(Player_V2A)
+Player_V3A::Player_V3A(ScummEngine *scumm) : _vm(scumm) {
+}
+SCUMM_PENDING_PLAYER(Player_V3A)
+Player_V2::Player_V2(ScummEngine *scumm, bool pcjr) : _vm(scumm), _pcjr(pcjr) {
+}
+SCUMM_PENDING_PLAYER(Player_V2)
+#undef SCUMM_PENDING_PLAYER
+
+Player_V1::Player_V1(ScummEngine *scumm, bool pcjr) : Player_V2(scumm, pcjr) {
+}
+
+Player_V1::~Player_V1() {
+}
+
+IMuseDigital::IMuseDigital(ScummEngine *scumm, int) : _vm(scumm), _audioNames(nullptr), _numAudioNames(0) {
+}
+
+IMuseDigital::~IMuseDigital() {
+	free(_audioNames);
+}
+
+void IMuseDigital::setMusicVolume(int) {
+}
+
+void IMuseDigital::startSound(int) {
+}
+
+void IMuseDigital::stopSound(int) {
+}
+
+void IMuseDigital::stopAllSounds() {
+}
+
+void IMuseDigital::setAudioNames(int32 num, char *names) {
+	free(_audioNames);
+	_audioNames = names;
+	_numAudioNames = num;
+}
+
+void IMuseDigital::flushTracks() {
+}
+
+void IMuseDigital::refreshScripts() {
+}
+
+Insane::Insane(ScummEngine *scumm) : _vm(scumm) {
+}
+
+Insane::~Insane() {
+}
+
+void Insane::escapeKeyHandler() {
+}
+
+} // End of namespace Scumm

@@ -1,0 +1,152 @@
+// The engine classes of the Humongous games.
+#ifndef SCUMM_SCUMM_HE_H
+#define SCUMM_SCUMM_HE_H
+
+#include "common/file.h"
+#include "common/rect.h"
+#include "scumm/scumm_v6.h"
+
+namespace Scumm {
+
+class LogicHE;
+class ResExtractor;
+class Sprite;
+class Wiz;
+
+class ScummEngine_v60he : public ScummEngine_v6 {
+public:
+	ScummEngine_v60he(GameDetector *detector, OSystem *system, const ScummGameEntry &gs, const byte *md5,
+	                  int substResFileNameIndex);
+	~ScummEngine_v60he() override;
+
+	void initEngineVariables() override;
+	void scummInit() override;
+	void setupOpcodes() override;
+	void executeOpcode(byte i) override;
+	const char *getOpcodeDesc(byte i) override;
+
+	// The files of the HE file opcodes.
+	Common::File _heFileHandles[17];
+};
+
+class ScummEngine_v70he : public ScummEngine_v60he {
+public:
+	ScummEngine_v70he(GameDetector *detector, OSystem *system, const ScummGameEntry &gs, const byte *md5,
+	                  int substResFileNameIndex);
+	~ScummEngine_v70he() override;
+
+	void mapEngineVariables() override;
+	void initEngineVariables() override;
+	void setupOpcodes() override;
+	void executeOpcode(byte i) override;
+	const char *getOpcodeDesc(byte i) override;
+	void readRoomOffsets() override;
+	void readGlobalObjects() override;
+	void readIndexBlock(uint32 tag, uint32 size) override;
+
+	ResExtractor *_resExtractor;
+	Wiz *_wiz;
+	// The values the start-sound opcodes collect.
+	int32 _heSndSoundId, _heSndOffset, _heSndChannel, _heSndFlags;
+
+	SCUMM_V70HE_ENGINE_VARIABLES(SCUMM_DECLARE_ENGINE_VARIABLE)
+};
+
+class ScummEngine_v71he : public ScummEngine_v70he {
+public:
+	ScummEngine_v71he(GameDetector *detector, OSystem *system, const ScummGameEntry &gs, const byte *md5,
+	                  int substResFileNameIndex);
+	~ScummEngine_v71he() override;
+};
+
+class ScummEngine_v72he : public ScummEngine_v71he {
+public:
+	ScummEngine_v72he(GameDetector *detector, OSystem *system, const ScummGameEntry &gs, const byte *md5,
+	                  int substResFileNameIndex);
+	~ScummEngine_v72he() override;
+
+	void mapEngineVariables() override;
+	void initEngineVariables() override;
+	void scummInit() override;
+	void setupOpcodes() override;
+	void executeOpcode(byte i) override;
+	const char *getOpcodeDesc(byte i) override;
+	const byte *getStringAddress(int i) override;
+	void readArrayFromIndexFile(uint32 blockSize) override;
+	void readMAXS(int blockSize) override;
+
+	enum ArrayType { kBitArray = 1, kNibbleArray = 2, kByteArray = 3, kStringArray = 4, kIntArray = 5, kDwordArray = 6 };
+	// Makes script array n of the type over the two index ranges; its data, null on failure.
+	byte *defineArray(int array, int type, int dim2start, int dim2end, int dim1start, int dim1end);
+	// The HE 7.2 state a start or restart clears.
+	void resetHE72State();
+
+	Common::Rect _actorClipOverride;
+	Common::Rect _clipRect;
+
+	SCUMM_V72HE_ENGINE_VARIABLES(SCUMM_DECLARE_ENGINE_VARIABLE)
+};
+
+class ScummEngine_v80he : public ScummEngine_v72he {
+public:
+	ScummEngine_v80he(GameDetector *detector, OSystem *system, const ScummGameEntry &gs, const byte *md5,
+	                  int substResFileNameIndex);
+	~ScummEngine_v80he() override;
+
+	void initEngineVariables() override;
+	void setupOpcodes() override;
+	void executeOpcode(byte i) override;
+	const char *getOpcodeDesc(byte i) override;
+
+	int32 _heSndResId;
+};
+
+class ScummEngine_v90he : public ScummEngine_v80he {
+public:
+	ScummEngine_v90he(GameDetector *detector, OSystem *system, const ScummGameEntry &gs, const byte *md5,
+	                  int substResFileNameIndex);
+	~ScummEngine_v90he() override;
+
+	void initEngineVariables() override;
+	void scummInit() override;
+	void setupOpcodes() override;
+	void executeOpcode(byte i) override;
+	const char *getOpcodeDesc(byte i) override;
+	void allocateArrays() override;
+	void readMAXS(int blockSize) override;
+
+	// The HE 9.0 state a start or restart clears.
+	void resetHE90State();
+
+	Common::Rect _heDrawRect;
+	Sprite *_sprite;
+	LogicHE *_logicHE; // HE 98 and later
+};
+
+class ScummEngine_v99he : public ScummEngine_v90he {
+public:
+	ScummEngine_v99he(GameDetector *detector, OSystem *system, const ScummGameEntry &gs, const byte *md5,
+	                  int substResFileNameIndex);
+	~ScummEngine_v99he() override;
+
+	void initEngineVariables() override;
+	void scummInit() override;
+	void readMAXS(int blockSize) override;
+
+	byte *_hePalettes; // (_numPalettes + 1) x 1024 bytes
+};
+
+class ScummEngine_v100he : public ScummEngine_v99he {
+public:
+	ScummEngine_v100he(GameDetector *detector, OSystem *system, const ScummGameEntry &gs, const byte *md5,
+	                   int substResFileNameIndex);
+	~ScummEngine_v100he() override;
+
+	void setupOpcodes() override;
+	void executeOpcode(byte i) override;
+	const char *getOpcodeDesc(byte i) override;
+};
+
+} // End of namespace Scumm
+
+#endif

@@ -1,0 +1,53 @@
+// The engine classes of versions 7 and 8.
+#ifndef SCUMM_SCUMM_V7_H
+#define SCUMM_SCUMM_V7_H
+
+#include "scumm/scumm_v6.h"
+
+namespace Scumm {
+
+class ScummEngine_v7 : public ScummEngine_v6 {
+public:
+	ScummEngine_v7(GameDetector *detector, OSystem *system, const ScummGameEntry &gs, const byte *md5,
+	               int substResFileNameIndex);
+	~ScummEngine_v7() override;
+
+	void initEngineVariables() override;
+	void readMAXS(int blockSize) override;
+	void readGlobalObjects() override;
+	void readIndexBlock(uint32 tag, uint32 size) override;
+
+	// The language bundle and its index (null when the game has none).
+	byte *_languageBuffer;
+	byte *_languageIndex;
+};
+
+// One entry of the version 8 object name map, sorted by name.
+struct ObjectNameId {
+	char name[40];
+	int32 id;
+};
+
+class ScummEngine_v8 : public ScummEngine_v7 {
+public:
+	ScummEngine_v8(GameDetector *detector, OSystem *system, const ScummGameEntry &gs, const byte *md5,
+	               int substResFileNameIndex);
+	~ScummEngine_v8() override;
+
+	void setupOpcodes() override;
+	void executeOpcode(byte i) override;
+	const char *getOpcodeDesc(byte i) override;
+	void readArrayFromIndexFile(uint32 blockSize) override;
+	void readMAXS(int blockSize) override;
+	void readGlobalObjects() override;
+
+	// The object whose name is name (compared byte for byte), -1 when none.
+	int objectIdByName(const char *name) const;
+
+	ObjectNameId *_objectIDMap; // new[], _objectIDMapSize entries
+	int32 _objectIDMapSize;
+};
+
+} // End of namespace Scumm
+
+#endif

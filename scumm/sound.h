@@ -1,0 +1,33 @@
+// The sound front end: sound queues, speech, CD tracks.
+#ifndef SCUMM_SOUND_H
+#define SCUMM_SOUND_H
+
+#include "common/types.h"
+
+namespace Scumm {
+
+class ScummEngine;
+
+class Sound {
+public:
+	explicit Sound(ScummEngine *parent);
+	~Sound();
+
+	void setupSound();
+	void updateCD();
+	void processSound();
+	void pauseSounds(bool pause);
+	void stopAllSounds();
+	void stopCD();
+	bool pollCD() const;
+	int isSoundRunning(int sound) const;
+	bool isSoundInUse(int sound) const;
+
+	ScummEngine *_vm;
+	byte _sfxMode; // bit 0x2 while speech plays
+	bool _soundsPaused;
+};
+
+} // End of namespace Scumm
+
+#endif

@@ -1,0 +1,129 @@
+// SCUMM tests: a scratch home and configuration, a game folder built by the test, and engine
+// creation through the plugin as the program does it.
+#ifndef TEST_SCUMM_SCUMM_FIXTURE_H
+#define TEST_SCUMM_SCUMM_FIXTURE_H
+
+#include "base/gameDetector.h"
+#include "common/config-manager.h"
+#include "common/fs.h"
+#include "common/md5.h"
+#include "common/timer.h"
+#include "scumm/detection.h"
+#include "scumm/scumm.h"
+#include "support/recording_system.h"
+#include "support/scumm/blocks.h"
+#include "support/scumm/game.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace ScummTest {
+
+class ScummFixture : public testing::Test {
+protected:
+	void SetUp() override {
+		_system = &TestSupport::recordingSystem();
+		_home.reset(new TestSupport::TempDir());
+		_oldHome = getenv("HOME") ? getenv("HOME") : "";
+		setenv("HOME", _home->path().c_str(), 1);
+		Common::ConfigManager::instance().loadConfigFile(_home->file("pellmar.ini").c_str());
+		_detector.reset(new GameDetector());
+		_timer.reset(new Common::Timer(_system));
+		_game.reset(new TestSupport::TempDir());
+	}
+	void TearDown() override {
+		_engine.reset();
+		Scumm::setDetectionTables(nullptr);
+		_timer.reset();
+		_detector.reset();
+		Common::ConfigManager::instance().loadConfigFile(_home->file("pellmar.ini").c_str());
+		setenv("HOME", _oldHome.c_str(), 1);
+	}
+
+	// A setting for this run only.
+	void set(const char *key, const std::string &value) {
+		Common::ConfigManager::instance().set(key, value.c_str(), Common::ConfigManager::kTransientDomain);
+	}
+
+	void writeFiles(const ScummTestData::Files &files) {
+		for (const auto &f : files)
+			_game->writeFile(f.first, f.second);
+	}
+
+	// The digest text of a file's first megabyte, as detection computes it.
+	std::string md5Of(const std::string &name) {
+		byte digest[16];
+		EXPECT_TRUE(Common::md5_file(_game->file(name).c_str(), digest, nullptr, 1024 * 1024));
+		char text[33];
+		for (int i = 0; i < 16; i++)
+			snprintf(text + 2 * i, 3, "%02x", digest[i]);
+		return text;
+	}
+
+	FSList listing() {
+		return FilesystemNode(Common::String(_game->path().c_str())).listDir(FilesystemNode::kListAll);
+	}
+
+	// The target's engine made through the plugin, as the program makes it; null when
+	// none of the game's files is there.
+	Scumm::ScummEngine *create(const char *target, const char *gameid = nullptr, OSystem *system = nullptr) {
+		_detector->setTarget(target);
+		Common::ConfigManager::instance().set("gameid", gameid ? gameid : target);
+		set("path", _game->path() + "/");
+		_detector->_game.gameid = gameid ? gameid : target;
+		// One engine at a time, as in the program: the old one empties the file search list.
+		_engine.reset();
+		_engine.reset(static_cast<Scumm::ScummEngine *>(Scumm::Engine_SCUMM_create(_detector.get(), system ? system : _system)));
+		return _engine.get();
+	}
+
+	// The built game's files in the folder, its engine, and the index read as start-up reads it.
+	Scumm::ScummEngine *openBuilt(const ScummTestData::Game &game, const char *gameid, uint8_t key = 0) {
+		writeFiles(game.files(gameid, key));
+		Scumm::ScummEngine *engine = create(gameid);
+		if (engine) {
+			engine->_numActors = 13;
+			engine->readIndexFile();
+		}
+		return engine;
+	}
+
+	// The built game started as the program starts it: created, then init.
+	Scumm::ScummEngine *startBuilt(const ScummTestData::Game &game, const char *gameid, uint8_t key = 0,
+	                               OSystem *system = nullptr) {
+		writeFiles(game.files(gameid, key));
+		Scumm::ScummEngine *engine = create(gameid, nullptr, system);
+		if (engine) {
+			EXPECT_EQ(engine->init(*_detector), 0);
+		}
+		return engine;
+	}
+
+	// A small game of the version: two rooms with headers, a script.
+	static ScummTestData::Game smallGame(int version, int he = 0) {
+		using namespace ScummTestData;
+		Game game(version, he);
+		game.addRoom(1, 1, block("RMHD", le16(320) + le16(200) + le16(0)));
+		game.addRoom(2, 1, block("RMHD", le16(640) + le16(200) + le16(0)));
+		game.addResource(kScriptResource, 1, 1, scriptBlock("boot"));
+		game.objects[5] = GlobalObject{1, 0, 1, 0, "thing"};
+		return game;
+	}
+
+	TestSupport::RecordingSystem *_system = nullptr;
+	std::unique_ptr<TestSupport::TempDir> _home;
+	std::unique_ptr<TestSupport::TempDir> _game;
+	std::string _oldHome;
+	std::unique_ptr<GameDetector> _detector;
+	std::unique_ptr<Common::Timer> _timer;
+	std::unique_ptr<Scumm::ScummEngine> _engine;
+};
+
+} // End of namespace ScummTest
+
+#endif
