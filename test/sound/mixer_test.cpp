@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -427,16 +428,27 @@ TEST_F(MixerTest, PremixStreamMixesFirstAndIsNeverDeleted) {
 	_mixer->setPremixStream(nullptr);
 }
 
+// The audio thread mixes while the main thread starts, changes and stops sounds; the
+// thread-race build checks the sharing, and every stream ends deleted exactly once.
 TEST_F(MixerTest, AudioThreadAndMainThreadMeet) {
 	std::atomic<bool> stop(false);
+	std::atomic<int> callbacks(0);
+	std::atomic<int> deleted(0);
+	std::atomic<bool> heard(false);
 	std::thread audio([&]() {
 		std::vector<int16> buf(512 * 2);
-		while (!stop)
+		while (!stop) {
 			_sys->mix((byte *)buf.data(), (int)buf.size() * 2);
+			for (int16 v : buf)
+				heard = heard || v != 0;
+			++callbacks;
+		}
 	});
-	for (int i = 0; i < 2000; ++i) {
+	const int kSounds = 2000;
+	for (int i = 0; i < kSounds; ++i) {
 		SoundHandle h;
 		QueueStream *s = new QueueStream(i % 2 ? 11025 : 22050, i % 3 == 0);
+		s->countDeletionIn(&deleted);
 		s->push(100, 200);
 		s->finish();
 		_mixer->playInputStream((Mixer::SoundType)(i % 4), &h, s, i % 20);
@@ -449,10 +461,21 @@ TEST_F(MixerTest, AudioThreadAndMainThreadMeet) {
 			_mixer->stopAll();
 		_mixer->isSoundIDActive(i % 20);
 		_mixer->getSoundElapsedTime(h);
+		if (i % 50 == 0)
+			std::this_thread::sleep_for(std::chrono::microseconds(200));
 	}
 	_mixer->pauseAll(false);
+	// Let the audio thread play the rest out, then stop what is left.
+	for (int wait = 0; wait < 2000 && deleted < kSounds; ++wait)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	_mixer->stopAll();
 	stop = true;
 	audio.join();
+	EXPECT_EQ(kSounds, deleted.load());
+	EXPECT_GT(callbacks.load(), 0);
+	EXPECT_TRUE(heard.load());
+	for (int id = 0; id < 20; ++id)
+		EXPECT_FALSE(_mixer->isSoundIDActive(id)) << id;
 }
 
 // End to end: a sound plays through the SDL back end, whose disk audio driver writes the

@@ -104,6 +104,7 @@ void RecordingSystem::fireTimer() {
 }
 
 bool RecordingSystem::mix(byte *buf, int len) {
+	std::lock_guard<std::recursive_mutex> lock(_soundMutex);
 	if (!soundProc)
 		return false;
 	soundProc(soundParam, buf, len);
@@ -288,6 +289,7 @@ void RecordingSystem::deleteMutex(MutexRef mutex) {
 }
 
 bool RecordingSystem::setSoundCallback(SoundProc proc, void *param) {
+	std::lock_guard<std::recursive_mutex> lock(_soundMutex);
 	log.push_back("setSoundCallback");
 	if (!soundAvailable)
 		return false;
@@ -297,6 +299,7 @@ bool RecordingSystem::setSoundCallback(SoundProc proc, void *param) {
 }
 
 void RecordingSystem::clearSoundCallback() {
+	std::lock_guard<std::recursive_mutex> lock(_soundMutex);
 	log.push_back("clearSoundCallback");
 	soundProc = nullptr;
 	soundParam = nullptr;

@@ -6,6 +6,7 @@
 #include "common/system.h"
 
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
 	SoundProc soundProc;
 	void *soundParam;
 	// Calls the audio callback for len bytes as the audio thread would; false when none.
+	// Like the real device, setting or clearing the callback waits for a running call, so
+	// a test's own thread may call it.
 	bool mix(byte *buf, int len);
 
 	// Number of mutexes that exist now.
@@ -147,6 +150,7 @@ public:
 	int cursorScale;
 
 private:
+	std::recursive_mutex _soundMutex;
 	uint _width, _height;
 	int _overlayScale;
 	int _graphicsMode;
