@@ -52,16 +52,6 @@ private:
 	AudioStream *_input;
 };
 
-namespace {
-
-// The converters only handle rates from 1 to 65535 Hz; a sound file naming another
-// rate must not end the program.
-bool isPlayableRate(int rate) {
-	return rate > 0 && rate < 65536;
-}
-
-} // End of anonymous namespace
-
 Mixer::Mixer()
 	: _syst(OSystem::instance()), _premixChannel(0), _outputRate(0), _paused(false), _handleSeed(0), _ready(false) {
 	for (int i = 0; i < kNumSoundTypes; ++i)

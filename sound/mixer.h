@@ -92,6 +92,10 @@ public:
 	void setVolumeForSoundType(SoundType type, int volume);
 	int getVolumeForSoundType(SoundType type) const;
 
+	// Whether sounds and the output can run at rate Hz: 1 to 65535, what the rate
+	// converters handle.
+	static bool isPlayableRate(int rate) { return rate > 0 && rate < 65536; }
+
 	// The platform's audio callback: s is the mixer, samples interleaved signed
 	// 16-bit stereo in host order, len in bytes.
 	static void mixCallback(void *s, byte *samples, int len);

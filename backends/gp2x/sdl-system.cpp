@@ -16,6 +16,8 @@
 namespace {
 
 const int kDefaultOutputRate = 22050;
+// The mixer's highest rate.
+const int kMaxOutputRate = 65535;
 const uint32 kMaxBufferFrames = 32768;
 // Keeps very low output rates from halving the buffer down to nothing.
 const uint32 kMinBufferFrames = 64;
@@ -227,6 +229,12 @@ bool OSystem_SDL::setSoundCallback(SoundProc proc, void *param) {
 	_outputRate = 0;
 	if (conf.hasKey("output_rate"))
 		_outputRate = conf.getInt("output_rate");
+	// Rates the mixer cannot convert to would also leave SDL's audio thread running for
+	// ever at quit; a damaged configuration file must not do that.
+	if (_outputRate > kMaxOutputRate) {
+		warning("Output rate %d Hz is not supported; using %d Hz", _outputRate, kDefaultOutputRate);
+		_outputRate = kDefaultOutputRate;
+	}
 	if (_outputRate <= 0)
 		_outputRate = kDefaultOutputRate;
 
