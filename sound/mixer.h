@@ -6,6 +6,7 @@
 #include "common/types.h"
 
 #include <atomic>
+#include <vector>
 
 class AudioStream;
 class OSystem;
@@ -118,6 +119,10 @@ private:
 	int _handleSeed;
 	Channel *_channels[kNumChannels];
 	bool _ready;
+	// The audio thread's work buffers: the full-width sum of a callback, and one source's
+	// part of it. They grow to the largest callback and stay.
+	std::vector<int32> _sum;
+	std::vector<int16> _channelBuffer;
 
 	Mixer(const Mixer &);
 	Mixer &operator=(const Mixer &);

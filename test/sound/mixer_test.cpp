@@ -250,6 +250,44 @@ TEST_F(MixerTest, SoundsAddUpAndClip) {
 	EXPECT_EQ(out[1], -12000);
 }
 
+// The sum is limited once, after every source: in whatever order loud sources come, the
+// output is their true sum where it fits and the rail only where the sum does not.
+TEST_F(MixerTest, TheSumOfTheSourcesIsLimitedOnceInAnyOrder) {
+	struct Case {
+		const char *name;
+		std::vector<int16> channels; // one constant stereo value per channel, in slot order
+		bool premix;                 // the first value plays as the premix stream
+		int16 expected;
+	} cases[] = {
+		{"rail then back", {30000, 30000, -30000}, false, 30000},
+		{"back then rail", {-30000, 30000, 30000}, false, 30000},
+		{"premix music and loud speech", {25000, 20000, -20000}, true, 25000},
+		{"too loud however summed", {20000, 20000, 20000}, false, 32767},
+		{"too quiet however summed", {-20000, -20000, -20000}, true, -32768},
+		{"one source alone", {-32768}, false, -32768},
+	};
+	for (const Case &c : cases) {
+		_mixer->stopAll(true);
+		std::unique_ptr<QueueStream> premix;
+		SoundHandle h;
+		for (size_t i = 0; i < c.channels.size(); ++i) {
+			QueueStream *s = queue(true);
+			for (int j = 0; j < 20; ++j)
+				s->push({ c.channels[i], c.channels[i] });
+			if (i == 0 && c.premix) {
+				premix.reset(s);
+				_mixer->setPremixStream(s);
+			} else {
+				_mixer->playInputStream(Mixer::kSoundTypePlain, &h, s);
+			}
+		}
+		const std::vector<int16> out = mix(10);
+		for (int16 v : out)
+			ASSERT_EQ(c.expected, v) << c.name;
+		_mixer->setPremixStream(nullptr);
+	}
+}
+
 TEST_F(MixerTest, GlobalPauseGivesSilenceAndHoldsTheStreams) {
 	SoundHandle h;
 	QueueStream *s = queue();
