@@ -530,6 +530,7 @@ bool GameDetector::detectMain() {
 	}
 	if (!resolveGame()) {
 		warning("%s is an invalid target. Use the --list-targets option to list targets", _targetName.c_str());
+		_startProblem = startProblem(_targetName);
 		return false;
 	}
 
@@ -545,6 +546,18 @@ bool GameDetector::detectMain() {
 		}
 	}
 	return true;
+}
+
+String GameDetector::startProblem(const String &target) {
+	ConfigManager &cm = ConfigManager::instance();
+	const bool domain = !target.isEmpty() && cm.hasGameDomain(target);
+	const String gameid = domain && cm.hasKey("gameid", target) ? cm.get("gameid", target) : target;
+	if (findGame(gameid).gameid)
+		return String();
+	String text = "Cannot start " + target + ": no engine knows the game id '" + gameid + "'.";
+	if (domain)
+		text += " Correct it with Edit Game, or add the game again.";
+	return text;
 }
 
 GameSettings GameDetector::findGame(const Common::String &gameName, const Plugin **plugin) {

@@ -54,6 +54,7 @@ void RecordingSystem::reset() {
 	overlayVisible = false;
 	mouseVisible = false;
 	mouseX = mouseY = 0;
+	onUpdateScreen = nullptr;
 	shakePos = 0;
 	updateCount = 0;
 	quitCount = 0;

@@ -6,6 +6,7 @@
 #include "common/system.h"
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ public:
 	int mouseX, mouseY;
 	int shakePos;
 	int updateCount;
+	// Called by updateScreen() after it is counted (a test looks at the overlay there).
+	std::function<void()> onUpdateScreen;
 	int quitCount;
 	// Called by quit() after it is logged (death tests print from it).
 	void (*onQuit)();
@@ -98,7 +101,11 @@ public:
 	void grabPalette(byte *colors, uint start, uint num) override;
 	void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) override;
 	void clearScreen() override;
-	void updateScreen() override { updateCount++; }
+	void updateScreen() override {
+		updateCount++;
+		if (onUpdateScreen)
+			onUpdateScreen();
+	}
 	void setShakePos(int shakeOffset) override { shakePos = shakeOffset; }
 
 	void showOverlay() override { overlayVisible = true; }
