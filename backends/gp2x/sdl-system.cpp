@@ -127,7 +127,10 @@ void OSystem_SDL::initBackend() {
 	_graphicsMode = 0;
 	_scaleFactor = 1;
 	_scalerProc = Normal1x;
-	_fullscreen = true;
+	// Full screen, as the handheld needs, unless the user asked for a window ("-F", or
+	// fullscreen=false in the configuration): on a desktop a full-screen display grabs
+	// the pointer and moves it by relative motion.
+	_fullscreen = !conf.hasKey("fullscreen") || conf.getBool("fullscreen");
 	_aspectCorrection = false;
 	_scalerFamily = 0;
 	_dirtyFlags = 0;
