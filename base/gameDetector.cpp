@@ -103,7 +103,9 @@ enum ValueCheck {
 	kCheckLanguage,
 	kCheckPlatform,
 	kCheckRenderMode,
-	kCheckTempo // not a check: the leading number, rewritten in decimal
+	kCheckVolume,     // a decimal integer of 0 to 255
+	kCheckOutputRate, // a decimal rate the mixer plays at (0: the platform's own)
+	kCheckTempo       // a leading number in decimal, 0x-hexadecimal or octal, rewritten in decimal
 };
 
 enum OptionAction {
@@ -134,23 +136,23 @@ const Option kOptions[] = {
 	{'b', "boot-param", kRequired, kCheckInteger, kStore, "boot_param", nullptr},
 	{'d', "debuglevel", kOptional, kCheckNone, kSetDebugLevel, nullptr, "0"},
 	{'e', "music-driver", kRequired, kCheckMusicDriver, kStore, "music_driver", nullptr},
-	{0, "output-rate", kRequired, kCheckInteger, kStore, "output_rate", nullptr},
+	{0, "output-rate", kRequired, kCheckOutputRate, kStore, "output_rate", nullptr},
 	{'f', "fullscreen", kBoolean, kCheckNone, kStore, "fullscreen", nullptr},
 	{'g', "gfx-mode", kRequired, kCheckGfxMode, kStore, "gfx_mode", nullptr},
 	{'h', "help", kCommand, kCheckNone, kShowHelp, nullptr, nullptr},
-	{'m', "music-volume", kRequired, kCheckInteger, kStore, "music_volume", nullptr},
+	{'m', "music-volume", kRequired, kCheckVolume, kStore, "music_volume", nullptr},
 	{'n', "subtitles", kBoolean, kCheckNone, kStore, "subtitles", nullptr},
 	{'p', "path", kRequired, kCheckNone, kStore, "path", nullptr},
 	{'q', "language", kRequired, kCheckLanguage, kStore, "language", nullptr},
-	{'s', "sfx-volume", kRequired, kCheckInteger, kStore, "sfx_volume", nullptr},
-	{'r', "speech-volume", kRequired, kCheckInteger, kStore, "speech_volume", nullptr},
+	{'s', "sfx-volume", kRequired, kCheckVolume, kStore, "sfx_volume", nullptr},
+	{'r', "speech-volume", kRequired, kCheckVolume, kStore, "speech_volume", nullptr},
 	{'t', "list-targets", kCommand, kCheckNone, kListTargets, nullptr, nullptr},
 	{'u', "dump-scripts", kBoolean, kCheckNone, kSetDumpScripts, nullptr, nullptr},
 	{'v', "version", kCommand, kCheckNone, kShowVersion, nullptr, nullptr},
-	{'x', "save-slot", kOptional, kCheckNone, kStore, "save_slot", "0"},
+	{'x', "save-slot", kOptional, kCheckInteger, kStore, "save_slot", "0"},
 	{'z', "list-games", kCommand, kCheckNone, kListGames, nullptr, nullptr},
 	{0, "cdrom", kRequired, kCheckInteger, kStore, "cdrom", nullptr},
-	{0, "joystick", kOptional, kCheckNone, kStore, "joystick_num", "0"},
+	{0, "joystick", kOptional, kCheckInteger, kStore, "joystick_num", "0"},
 	{0, "platform", kRequired, kCheckPlatform, kStore, "platform", nullptr},
 	{0, "soundfont", kRequired, kCheckNone, kStore, "soundfont", nullptr},
 	{0, "disable-sdl-parachute", kBoolean, kCheckNone, kStore, "disable_sdl_parachute", nullptr},
@@ -177,13 +179,22 @@ PELLMAR_NORETURN void commandLineError(const String &what, const char *arg) {
 	exit(1);
 }
 
-// The whole text read by a base-10 conversion: leading blanks and a sign allowed.
-bool isDecimalInteger(const char *text) {
+// The whole text read by a base-10 conversion: leading blanks and a sign allowed. The
+// number must also fit an int, as every setting is read back with getInt.
+bool isDecimalInteger(const char *text, long lo = INT_MIN, long hi = INT_MAX) {
 	char *end = nullptr;
-	strtol(text, &end, 10);
-	if (end == text)
+	errno = 0;
+	const long n = strtol(text, &end, 10);
+	if (end == text || *end != 0 || errno == ERANGE)
 		return false;
-	return *end == 0;
+	return n >= lo && n <= hi;
+}
+
+// A number at the start of the text, in decimal, 0x-hexadecimal or leading-zero octal.
+bool beginsWithNumber(const char *text) {
+	char *end = nullptr;
+	strtol(text, &end, 0);
+	return end != text;
 }
 
 bool isKnownGraphicsMode(const char *name) {
@@ -200,10 +211,16 @@ bool isKnownGraphicsMode(const char *name) {
 bool passesCheck(ValueCheck check, const String &value) {
 	switch (check) {
 	case kCheckNone:
-	case kCheckTempo:
 		return true;
+	case kCheckTempo:
+		return beginsWithNumber(value.c_str());
 	case kCheckInteger:
 		return isDecimalInteger(value.c_str());
+	case kCheckVolume:
+		return isDecimalInteger(value.c_str(), 0, 255);
+	case kCheckOutputRate:
+		return isDecimalInteger(value.c_str(), 0, INT_MAX) &&
+		       (atoi(value.c_str()) == 0 || Audio::Mixer::isPlayableRate(atoi(value.c_str())));
 	case kCheckMusicDriver:
 		return MidiDriver::parseMusicDriver(value) >= 0;
 	case kCheckGfxMode:
@@ -300,7 +317,9 @@ GameDetector::GameDetector() {
 			struct stat st;
 			if (stat(saveDir.c_str(), &st) != 0 && errno == ENOENT) {
 				if (mkdir(saveDir.c_str(), 0755) != 0) {
-					perror("mkdir");
+					// The folder's name, not only the system's reason: HOME may be missing
+					// or ~/.pellmar a dangling link.
+					fprintf(stderr, "mkdir %s: %s\n", saveDir.c_str(), strerror(errno));
 					exit(1);
 				}
 			}
@@ -324,6 +343,14 @@ void GameDetector::parseCommandLine(int argc, char **argv) {
 	SettingsMap settings;
 	String pending;
 	bool hasPending = false;
+	// The last argument, a word that names no target and no game, while it waits as the
+	// pending value: if nothing takes it, it was meant as the game to start.
+	bool pendingIsUnknownGame = false;
+	auto pendingError = [&](const char *arg) {
+		if (pendingIsUnknownGame)
+			commandLineError("Unknown game or target", pending.c_str());
+		commandLineError("Unexpected argument", arg);
+	};
 
 	collectSavePathFromEnvironment(settings);
 
@@ -338,9 +365,10 @@ void GameDetector::parseCommandLine(int argc, char **argv) {
 				continue;
 			}
 			if (hasPending)
-				commandLineError("Unexpected argument", arg);
+				pendingError(arg);
 			pending = arg;
 			hasPending = true;
+			pendingIsUnknownGame = i == argc - 1;
 			continue;
 		}
 
@@ -382,16 +410,17 @@ void GameDetector::parseCommandLine(int argc, char **argv) {
 			if (*attached)
 				commandLineError("Option takes no value", arg);
 			if (hasPending)
-				commandLineError("Unexpected argument", pending.c_str());
+				pendingError(pending.c_str());
 		}
 
 		String value;
 		if (option->kind == kRequired || option->kind == kOptional) {
 			if (*attached && hasPending)
-				commandLineError("Unexpected argument", pending.c_str());
+				pendingError(pending.c_str());
 			value = *attached ? String(attached) : pending;
 			pending.clear();
 			hasPending = false;
+			pendingIsUnknownGame = false;
 			if (value.isEmpty()) {
 				if (option->kind == kRequired)
 					commandLineError("Option needs a value", arg);
@@ -440,7 +469,7 @@ void GameDetector::parseCommandLine(int argc, char **argv) {
 	}
 
 	if (hasPending)
-		commandLineError("Unexpected argument", pending.c_str());
+		pendingError(pending.c_str());
 
 	ConfigManager &cm = ConfigManager::instance();
 	for (SettingsMap::const_iterator it = settings.begin(); it != settings.end(); ++it)
@@ -501,6 +530,7 @@ bool GameDetector::detectMain() {
 	}
 	if (!resolveGame()) {
 		warning("%s is an invalid target. Use the --list-targets option to list targets", _targetName.c_str());
+		_startProblem = startProblem(_targetName);
 		return false;
 	}
 
@@ -516,6 +546,18 @@ bool GameDetector::detectMain() {
 		}
 	}
 	return true;
+}
+
+String GameDetector::startProblem(const String &target) {
+	ConfigManager &cm = ConfigManager::instance();
+	const bool domain = !target.isEmpty() && cm.hasGameDomain(target);
+	const String gameid = domain && cm.hasKey("gameid", target) ? cm.get("gameid", target) : target;
+	if (findGame(gameid).gameid)
+		return String();
+	String text = "Cannot start " + target + ": no engine knows the game id '" + gameid + "'.";
+	if (domain)
+		text += " Correct it with Edit Game, or add the game again.";
+	return text;
 }
 
 GameSettings GameDetector::findGame(const Common::String &gameName, const Plugin **plugin) {

@@ -33,6 +33,9 @@ public:
 	bool detectMain();
 	// Finds the game row and the plugin for the target.
 	bool resolveGame();
+	// Why target cannot start, for the player ("" when an engine knows its game): a
+	// domain whose game id (its "gameid", else its name) no engine has.
+	static Common::String startProblem(const Common::String &target);
 
 	// The games of every loaded plugin, and the configured targets, on the standard output.
 	static void printGameList();
@@ -54,6 +57,9 @@ public:
 	const Plugin *_plugin = nullptr;
 	bool _dumpScripts = false;    // -u: the SCUMM engine dumps its scripts
 	bool _force1xOverlay = false; // --force-1x-overlay: the GUI overlay at scale 1
+	// Why the last target given to detectMain could not start; the launcher shows it and
+	// clears it.
+	Common::String _startProblem;
 };
 
 #endif

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
@@ -263,6 +265,57 @@ void ConfigFile::removeKey(const String &key, const String &section) {
 		s->removeKey(key);
 }
 
+namespace {
+
+const char kTempMark[] = ".tmp-";
+// A temporary file older than this is left from a write that was cut short (a kill, a
+// power cut); a write in progress keeps its file for milliseconds.
+const time_t kStaleSeconds = 60;
+
+// Removes the temporary files "<name>.tmp-XXXXXX" beside target that a cut-short write
+// left: regular files of this user, not links, and old enough not to be another
+// write's.
+void removeStaleTemporaries(const std::string &target) {
+	const size_t slash = target.rfind('/');
+	const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+	const std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + kTempMark;
+	DIR *d = opendir(dir.c_str());
+	if (!d)
+		return;
+	const time_t now = time(nullptr);
+	while (struct dirent *e = readdir(d)) {
+		const std::string name = e->d_name;
+		if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+			continue;
+		bool mkstempName = true;
+		for (size_t i = prefix.size(); i < name.size(); i++) {
+			const char c = name[i];
+			mkstempName &= (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+		}
+		struct stat st;
+		const std::string path = dir + "/" + name;
+		if (mkstempName && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+		    now - st.st_mtime > kStaleSeconds)
+			unlink(path.c_str());
+	}
+	closedir(d);
+}
+
+bool writeAll(int fd, const char *data, size_t size) {
+	size_t done = 0;
+	while (done < size) {
+		ssize_t n = ::write(fd, data + done, size - done);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+			return false;
+		done += (size_t)n;
+	}
+	return true;
+}
+
+} // End of anonymous namespace
+
 bool replaceFileContents(const String &path, const char *data, size_t size) {
 	if (path.isEmpty())
 		return false;
@@ -276,9 +329,12 @@ bool replaceFileContents(const String &path, const char *data, size_t size) {
 	}
 
 	// The old file's permissions carry over; a new file gets what fopen would give it.
+	// Only a regular file is ever replaced: a FIFO or a device stays as it is.
 	mode_t mode;
 	struct stat st;
 	if (stat(target.c_str(), &st) == 0) {
+		if (!S_ISREG(st.st_mode))
+			return false;
 		mode = st.st_mode & 07777;
 	} else {
 		mode_t mask = umask(0);
@@ -286,25 +342,16 @@ bool replaceFileContents(const String &path, const char *data, size_t size) {
 		mode = 0666 & ~mask;
 	}
 
-	std::string temp = target + ".XXXXXX";
+	removeStaleTemporaries(target);
+
+	std::string temp = target + kTempMark + "XXXXXX";
 	int fd = mkstemp(&temp[0]);
 	if (fd < 0)
 		return false;
 	// Failing to set the mode loses nothing; go on.
 	(void)fchmod(fd, mode);
 
-	bool ok = true;
-	size_t done = 0;
-	while (done < size) {
-		ssize_t n = ::write(fd, data + done, size - done);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n <= 0) {
-			ok = false;
-			break;
-		}
-		done += (size_t)n;
-	}
+	bool ok = writeAll(fd, data, size);
 	if (ok && fsync(fd) != 0)
 		ok = false;
 	if (::close(fd) != 0)

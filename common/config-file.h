@@ -87,9 +87,11 @@ private:
 };
 
 // Replaces the file at path by size bytes of data: they go to a new temporary file in
-// the same folder, which is synced and renamed over the old file only when every write
-// worked. On failure the old file is left as it was and the temporary is removed.
-// Returns whether the file now holds the data.
+// the same folder ("<name>.tmp-XXXXXX"), which is synced and renamed over the old file
+// only when every write worked. On failure the old file is left as it was and the
+// temporary is removed; temporaries that a killed write left (older than a minute) go at
+// the next write. Only a regular file is replaced. Returns whether the file now holds the
+// data.
 bool replaceFileContents(const String &path, const char *data, size_t size);
 
 } // End of namespace Common

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <sys/stat.h>
 
 namespace Common {
 
@@ -24,6 +25,16 @@ const char kTransientDomainName[] = "__TRANSIENT";
 const char kTrueText[] = "true";
 const char kFalseText[] = "false";
 const char kDefaultConfigFile[] = "pellmar.ini";
+
+// A domain name as the maps compare it: ASCII letters in lower case.
+std::string foldedName(const String &name) {
+	std::string folded(name.c_str());
+	for (char &c : folded) {
+		if (c >= 'A' && c <= 'Z')
+			c = (char)(c - 'A' + 'a');
+	}
+	return folded;
+}
 
 // Whether key=value comes back from the file as the same entry. Keys read from a file
 // can begin with '#' or '[' (the line had leading blanks) and keys set by callers can
@@ -91,6 +102,13 @@ void ConfigManager::loadConfigFile(const String &filename) {
 
 	_filename = filename;
 	_domainSaveOrder.clear();
+	_trailingComment.clear();
+
+	// A FIFO or a device would block the start or feed it endless bytes, and writing the
+	// file back would replace it: refuse it plainly.
+	struct stat st;
+	if (!filename.isEmpty() && stat(filename.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+		error("Configuration file %s is not a regular file", filename.c_str());
 
 	File file;
 	if (filename.isEmpty() || !file.open(filename.c_str(), File::kFileReadMode))
@@ -104,6 +122,8 @@ void ConfigManager::loadConfigFile(const String &filename) {
 void ConfigManager::loadFromStream(SeekableReadStream &stream) {
 	// The domain that key lines go to; empty before the first header.
 	String domain;
+	// The names of the domains read so far, case-folded.
+	std::set<std::string> seen;
 	// Comment lines waiting for their header or key. A std::string: many short
 	// appends to a String are quadratic.
 	std::string comment;
@@ -132,8 +152,16 @@ void ConfigManager::loadFromStream(SeekableReadStream &stream) {
 				break;
 			}
 			Domain &d = _globalDomains.contains(domain) ? _globalDomains[domain] : _gameDomains[domain];
-			d.setDomainComment(String(comment.data(), (int)comment.size()));
+			const String pending(comment.data(), (int)comment.size());
 			comment.clear();
+			// A domain named again (in any letter case) is one domain: written once, at its
+			// first place, with the comments of both headers.
+			if (!seen.insert(foldedName(domain)).second) {
+				warning("Config file: domain '%s' in line %d was named before; its keys join the first", domain.c_str(), lineno);
+				d.setDomainComment(d.getDomainComment() + pending);
+				break;
+			}
+			d.setDomainComment(pending);
 			_domainSaveOrder.push_back(domain);
 			break;
 		}
@@ -146,6 +174,8 @@ void ConfigManager::loadFromStream(SeekableReadStream &stream) {
 		}
 		}
 	}
+	// Comment lines after the last key stay at the end of the file.
+	_trailingComment = String(comment.data(), (int)comment.size());
 }
 
 void ConfigManager::writeDomain(std::string &out, const String &name, const Domain &domain) const {
@@ -176,26 +206,25 @@ void ConfigManager::writeDomain(std::string &out, const String &name, const Doma
 void ConfigManager::flushToDisk() {
 	std::string out;
 
-	// Domains read from the file keep their place. The membership test is byte for
-	// byte, so a header "[PellMar]" also lets the application domain be written again
-	// under its own name below; the lookups ignore case.
+	// Domains read from the file keep their place; the others follow in name order.
 	std::set<std::string> listed;
-	for (int i = 0; i < _domainSaveOrder.size(); i++) {
-		const String &name = _domainSaveOrder[i];
-		listed.insert(name.c_str());
+	for (const String &name : _domainSaveOrder) {
+		if (!listed.insert(foldedName(name)).second)
+			continue;
 		if (_globalDomains.contains(name))
 			writeDomain(out, name, _globalDomains[name]);
 		else if (_gameDomains.contains(name))
 			writeDomain(out, name, _gameDomains[name]);
 	}
 	for (DomainMap::const_iterator i = _globalDomains.begin(); i != _globalDomains.end(); ++i) {
-		if (!listed.count(i->_key.c_str()))
+		if (!listed.count(foldedName(i->_key)))
 			writeDomain(out, i->_key, i->_value);
 	}
 	for (DomainMap::const_iterator i = _gameDomains.begin(); i != _gameDomains.end(); ++i) {
-		if (!listed.count(i->_key.c_str()))
+		if (!listed.count(foldedName(i->_key)))
 			writeDomain(out, i->_key, i->_value);
 	}
+	out += _trailingComment.c_str();
 
 	if (!replaceFileContents(_filename, out.data(), out.size()))
 		warning("Unable to write configuration file: %s", _filename.c_str());

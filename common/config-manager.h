@@ -8,6 +8,7 @@
 #include "common/str.h"
 
 #include <string>
+#include <vector>
 
 namespace Common {
 
@@ -115,10 +116,13 @@ private:
 	DomainMap _gameDomains;
 	DomainMap _globalDomains;
 	Domain _defaultsDomain;
-	// Domain names in the order their headers were read.
-	StringList _domainSaveOrder;
+	// Domain names in the order their headers were first read (a std::vector: a file of
+	// thousands of domains must not be copied once per 32 of them).
+	std::vector<String> _domainSaveOrder;
 	String _activeDomain;
 	String _filename;
+	// The comment lines after the file's last key, written back at its end.
+	String _trailingComment;
 
 	void loadFromStream(SeekableReadStream &stream);
 	void writeDomain(std::string &out, const String &name, const Domain &domain) const;

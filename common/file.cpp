@@ -5,7 +5,11 @@
 #include "common/debug.h"
 
 #include <cassert>
+#include <cerrno>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Common {
 
@@ -26,6 +30,43 @@ char asciiLower(char c) {
 	return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
 }
 
+// fopen for regular files only: a FIFO or a device in place of a data, save or
+// configuration file would block the program or feed it endless bytes. The file is
+// opened without blocking, checked, and only then handed to stdio.
+// refused is set when the name exists but is no regular file: no other letter case of it
+// is then tried (in write mode that would create a second file beside it).
+FILE *fopenRegular(const std::string &path, const char *mode, bool &refused) {
+	const bool reading = mode[0] == 'r';
+	const int fd = ::open(path.c_str(), (reading ? O_RDONLY : O_WRONLY | O_CREAT) | O_NONBLOCK | O_CLOEXEC, 0666);
+	struct stat st = {};
+	// (A FIFO without a reader fails to open for writing, but is there all the same.)
+	const bool found = fd >= 0 ? fstat(fd, &st) == 0 : stat(path.c_str(), &st) == 0;
+	if (found && !S_ISREG(st.st_mode)) {
+		// A folder of the name is no file either, but nothing unusual: no message.
+		if (!S_ISDIR(st.st_mode))
+			warning("%s is not a regular file, not opened", path.c_str());
+		if (fd >= 0)
+			::close(fd);
+		refused = true;
+		return nullptr;
+	}
+	if (fd < 0)
+		return nullptr;
+	if (!found) {
+		::close(fd);
+		return nullptr;
+	}
+	const int flags = fcntl(fd, F_GETFL);
+	if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 || (!reading && ftruncate(fd, 0) != 0)) {
+		::close(fd);
+		return nullptr;
+	}
+	FILE *file = fdopen(fd, mode);
+	if (!file)
+		::close(fd);
+	return file;
+}
+
 } // End of anonymous namespace
 
 FILE *fopenNoCase(const char *filename, const char *directory, const char *mode) {
@@ -42,26 +83,27 @@ FILE *fopenNoCase(const char *filename, const char *directory, const char *mode)
 	const size_t nameStart = path.size();
 	path += filename;
 
-	FILE *file = fopen(path.c_str(), mode);
-	if (file)
+	bool refused = false;
+	FILE *file = fopenRegular(path, mode, refused);
+	if (file || refused)
 		return file;
 
 	// Only the file-name part changes case; the directory is used as given.
 	for (size_t i = nameStart; i < path.size(); i++)
 		path[i] = asciiUpper(path[i]);
-	file = fopen(path.c_str(), mode);
-	if (file)
+	file = fopenRegular(path, mode, refused);
+	if (file || refused)
 		return file;
 
 	for (size_t i = nameStart; i < path.size(); i++)
 		path[i] = asciiLower(path[i]);
-	file = fopen(path.c_str(), mode);
-	if (file)
+	file = fopenRegular(path, mode, refused);
+	if (file || refused)
 		return file;
 
 	if (nameStart < path.size())
 		path[nameStart] = asciiUpper(path[nameStart]);
-	return fopen(path.c_str(), mode);
+	return fopenRegular(path, mode, refused);
 }
 
 File::File() : _handle(nullptr), _ioFailed(false), _refcount(1) {

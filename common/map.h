@@ -1,4 +1,4 @@
-// Ordered map on an unbalanced search tree, with its key comparators.
+// Ordered map on a red-black search tree, with its key comparators.
 #ifndef COMMON_MAP_H
 #define COMMON_MAP_H
 
@@ -24,8 +24,9 @@ struct IgnoreCaseComparator {
 	}
 };
 
-// Keys are unique under the comparator. The tree is never rebalanced: keys inserted
-// in sorted order build a chain, which is fine for the few hundred entries kept here.
+// Keys are unique under the comparator and iterated in ascending order. The tree is kept
+// balanced (red-black), so a configuration file of sorted keys costs n log n to load, not
+// n squared.
 template<class Key, class Value, class Comparator = DefaultComparator<Key> >
 class Map {
 protected:
@@ -34,8 +35,9 @@ protected:
 		Node *_left, *_right;
 		Key _key;
 		Value _value;
-		Node() : _parent(nullptr), _left(nullptr), _right(nullptr), _key(), _value() {}
-		Node(const Key &key, Node *parent) : _parent(parent), _left(nullptr), _right(nullptr), _key(key), _value() {}
+		bool _red;
+		Node() : _parent(nullptr), _left(nullptr), _right(nullptr), _key(), _value(), _red(false) {}
+		Node(const Key &key, Node *parent) : _parent(parent), _left(nullptr), _right(nullptr), _key(key), _value(), _red(true) {}
 	};
 
 	Node *_root;
@@ -127,36 +129,45 @@ public:
 	}
 
 	void remove(const Key &key) {
-		Node *node = findNode(_root, key);
-		if (!node)
+		Node *z = findNode(_root, key);
+		if (!z)
 			return;
 
-		Node *replacement;
-		if (!node->_left) {
-			replacement = node->_right;
-		} else if (!node->_right) {
-			replacement = node->_left;
+		// The node that leaves its place, the one that takes it and that one's parent.
+		Node *y = z;
+		bool removedRed = y->_red;
+		Node *x;
+		Node *xParent;
+		if (!z->_left) {
+			x = z->_right;
+			xParent = z->_parent;
+			transplant(z, z->_right);
+		} else if (!z->_right) {
+			x = z->_left;
+			xParent = z->_parent;
+			transplant(z, z->_left);
 		} else {
-			// Hang the left subtree below the leftmost node of the right subtree.
-			Node *leftmost = node->_right;
-			while (leftmost->_left)
-				leftmost = leftmost->_left;
-			leftmost->_left = node->_left;
-			node->_left->_parent = leftmost;
-			replacement = node->_right;
+			y = z->_right;
+			while (y->_left)
+				y = y->_left;
+			removedRed = y->_red;
+			x = y->_right;
+			if (y->_parent == z) {
+				xParent = y;
+			} else {
+				xParent = y->_parent;
+				transplant(y, y->_right);
+				y->_right = z->_right;
+				y->_right->_parent = y;
+			}
+			transplant(z, y);
+			y->_left = z->_left;
+			y->_left->_parent = y;
+			y->_red = z->_red;
 		}
-
-		Node *parent = node->_parent;
-		if (replacement)
-			replacement->_parent = parent;
-		if (parent == _header)
-			_root = replacement;
-		else if (parent->_left == node)
-			parent->_left = replacement;
-		else
-			parent->_right = replacement;
-
-		delete node;
+		delete z;
+		if (!removedRed)
+			removeFixup(x, xParent);
 	}
 
 	void clear() {
@@ -200,6 +211,7 @@ protected:
 	Node *findOrCreateNode(const Key &key) {
 		if (!_root) {
 			_root = new Node(key, _header);
+			_root->_red = false;
 			return _root;
 		}
 		Comparator cmp;
@@ -211,14 +223,164 @@ protected:
 			Node *&child = (val < 0) ? node->_left : node->_right;
 			if (!child) {
 				child = new Node(key, node);
-				return child;
+				Node *created = child;
+				insertFixup(created);
+				return created;
 			}
 			node = child;
 		}
 	}
 
+	static bool isRed(const Node *node) { return node && node->_red; }
+
+	void rotateLeft(Node *x) {
+		Node *y = x->_right;
+		x->_right = y->_left;
+		if (y->_left)
+			y->_left->_parent = x;
+		y->_parent = x->_parent;
+		if (x->_parent == _header)
+			_root = y;
+		else if (x == x->_parent->_left)
+			x->_parent->_left = y;
+		else
+			x->_parent->_right = y;
+		y->_left = x;
+		x->_parent = y;
+	}
+
+	void rotateRight(Node *x) {
+		Node *y = x->_left;
+		x->_left = y->_right;
+		if (y->_right)
+			y->_right->_parent = x;
+		y->_parent = x->_parent;
+		if (x->_parent == _header)
+			_root = y;
+		else if (x == x->_parent->_right)
+			x->_parent->_right = y;
+		else
+			x->_parent->_left = y;
+		y->_right = x;
+		x->_parent = y;
+	}
+
+	// Puts v (maybe null) where u hangs.
+	void transplant(Node *u, Node *v) {
+		if (u->_parent == _header)
+			_root = v;
+		else if (u == u->_parent->_left)
+			u->_parent->_left = v;
+		else
+			u->_parent->_right = v;
+		if (v)
+			v->_parent = u->_parent;
+	}
+
+	void insertFixup(Node *z) {
+		while (z != _root && z->_parent->_red) {
+			Node *p = z->_parent;
+			Node *g = p->_parent; // a red node is never the root, so this is a node
+			if (p == g->_left) {
+				Node *uncle = g->_right;
+				if (isRed(uncle)) {
+					p->_red = uncle->_red = false;
+					g->_red = true;
+					z = g;
+				} else {
+					if (z == p->_right) {
+						z = p;
+						rotateLeft(z);
+						p = z->_parent;
+					}
+					p->_red = false;
+					g->_red = true;
+					rotateRight(g);
+				}
+			} else {
+				Node *uncle = g->_left;
+				if (isRed(uncle)) {
+					p->_red = uncle->_red = false;
+					g->_red = true;
+					z = g;
+				} else {
+					if (z == p->_left) {
+						z = p;
+						rotateRight(z);
+						p = z->_parent;
+					}
+					p->_red = false;
+					g->_red = true;
+					rotateLeft(g);
+				}
+			}
+		}
+		_root->_red = false;
+	}
+
+	// x (maybe null) carries an extra black after a removal; parent is its parent.
+	void removeFixup(Node *x, Node *parent) {
+		while (x != _root && !isRed(x)) {
+			if (x == parent->_left) {
+				Node *w = parent->_right;
+				if (isRed(w)) {
+					w->_red = false;
+					parent->_red = true;
+					rotateLeft(parent);
+					w = parent->_right;
+				}
+				if (!isRed(w->_left) && !isRed(w->_right)) {
+					w->_red = true;
+					x = parent;
+					parent = x->_parent;
+				} else {
+					if (!isRed(w->_right)) {
+						w->_left->_red = false;
+						w->_red = true;
+						rotateRight(w);
+						w = parent->_right;
+					}
+					w->_red = parent->_red;
+					parent->_red = false;
+					if (w->_right)
+						w->_right->_red = false;
+					rotateLeft(parent);
+					x = _root;
+				}
+			} else {
+				Node *w = parent->_left;
+				if (isRed(w)) {
+					w->_red = false;
+					parent->_red = true;
+					rotateRight(parent);
+					w = parent->_left;
+				}
+				if (!isRed(w->_left) && !isRed(w->_right)) {
+					w->_red = true;
+					x = parent;
+					parent = x->_parent;
+				} else {
+					if (!isRed(w->_left)) {
+						w->_right->_red = false;
+						w->_red = true;
+						rotateLeft(w);
+						w = parent->_left;
+					}
+					w->_red = parent->_red;
+					parent->_red = false;
+					if (w->_left)
+						w->_left->_red = false;
+					rotateRight(parent);
+					x = _root;
+				}
+			}
+		}
+		if (x)
+			x->_red = false;
+	}
+
 	void clearNodes(Node *node) {
-		// Iterative post-order, so a long chain cannot exhaust the stack.
+		// Iterative post-order: no recursion, whatever the size.
 		while (node) {
 			if (node->_left) {
 				Node *left = node->_left;
@@ -237,7 +399,7 @@ protected:
 	}
 
 	void mergeNodes(const Node *node) {
-		// Pre-order, keeping an explicit path instead of recursing down a chain.
+		// Pre-order, climbing back through the parents instead of recursing.
 		while (node) {
 			(*this)[node->_key] = node->_value;
 			if (node->_left) {

@@ -107,6 +107,27 @@ void addBadTexts(Seeds &out) {
 	}
 }
 
+// Korean GUI font files: a header (2 unused bytes, glyph width and height) and glyph rows;
+// the seeds hold the first glyphs only, a short file being valid (the rest are blank).
+Seeds korfontSeeds() {
+	auto font = [](int width, int height, int glyphs) {
+		std::string s = {'\0', '\0', (char)width, (char)height};
+		const int row = (width + 7) / 8;
+		for (int g = 0; g < glyphs; g++)
+			for (int y = 0; y < height; y++)
+				for (int b = 0; b < row; b++)
+					s += (char)(((g * 37 + y * 11 + b * 5) & 0xFF) | (y == 0 ? 0x81 : 0));
+		return s;
+	};
+	return {
+		{ "12x12.fnt", font(12, 12, 300) },
+		{ "16x16.fnt", font(16, 16, 100) },
+		{ "9x10.fnt", font(9, 10, 60) },
+		{ "header-only.fnt", font(12, 12, 0) },
+		{ "empty-glyphs.fnt", font(0, 0, 4) },
+	};
+}
+
 Seeds configSeeds() {
 	Seeds out = { { "hand", kConfigText } };
 	// The program's own writer: what flushToDisk leaves behind.
@@ -1002,6 +1023,7 @@ int main(int argc, char **argv) {
 	const TargetSeeds table[] = {
 		{ "config", [](const std::string &) { return configSeeds(); } },
 		{ "ini", [](const std::string &) { return iniSeeds(); } },
+		{ "korfont", [](const std::string &) { return korfontSeeds(); } },
 		{ "savefile", [](const std::string &) { return saveSeeds(); } },
 		{ "wav", [](const std::string &) { return wavSeeds(); } },
 		{ "voc", [](const std::string &) { return vocSeeds(); } },

@@ -382,7 +382,7 @@ void AboutDialog::drawDialog() {
 	NewGui &gui = g_gui;
 	if (!_canvas.pixels) {
 		// Darkened once per opening, then put back at every step.
-		gui.blendRect(_x, _y, _w, _h, gui._bgcolor, 3);
+		gui.dialogBackground(this, _x, _y, _w, _h);
 		gui.copyToSurface(&_canvas, _x, _y, _w, _h);
 	}
 

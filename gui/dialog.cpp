@@ -73,7 +73,7 @@ void Dialog::drawDialog() {
 	if (!isVisible())
 		return;
 	NewGui &gui = g_gui;
-	gui.blendRect(_x, _y, _w, _h, gui._bgcolor, 3);
+	gui.dialogBackground(this, _x, _y, _w, _h);
 	gui.box(_x, _y, _w, _h, gui._color, gui._shadowcolor);
 	for (Widget *w = _firstWidget; w; w = w->_next)
 		w->draw();

@@ -278,6 +278,10 @@ void EditGameDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 dat
 				alert.runModal();
 				return;
 			}
+			// A domain named after its game knows the game by its name alone: under its
+			// new name it must keep the game id.
+			if (!cm.hasKey("gameid", _domain))
+				cm.set("gameid", _domain, _domain);
 			cm.renameGameDomain(_domain, newDomain);
 			_domain = newDomain;
 		}

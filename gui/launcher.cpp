@@ -90,6 +90,16 @@ void LauncherDialog::selectTargetEntry(const Common::String &target) {
 	}
 }
 
+void LauncherDialog::open() {
+	Dialog::open();
+	if (_gameDetector._startProblem.isEmpty())
+		return;
+	const Common::String problem = _gameDetector._startProblem;
+	_gameDetector._startProblem.clear();
+	MessageDialog alert(problem, "OK", nullptr);
+	alert.runModal();
+}
+
 void LauncherDialog::close() {
 	ConfigManager &cm = ConfigManager::instance();
 	const int item = _gameList->getSelected();

@@ -32,6 +32,8 @@ public:
 	explicit LauncherDialog(GameDetector &detector);
 	~LauncherDialog() override;
 
+	// Shows why the game last asked for could not start, if it could not.
+	void open() override;
 	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
 	void close() override;
 

@@ -252,6 +252,16 @@ Common::Rect NewGui::clipToScreen(int x, int y, int w, int h) const {
 	return r;
 }
 
+void NewGui::dialogBackground(const Dialog *dialog, int x, int y, int w, int h) {
+	for (int i = 1; i < _dialogStack.size(); i++) {
+		if (_dialogStack[i] == dialog) {
+			fillRect(x, y, w, h, _bgcolor);
+			return;
+		}
+	}
+	blendRect(x, y, w, h, _bgcolor, 3);
+}
+
 void NewGui::blendRect(int x, int y, int w, int h, OverlayColor color, int level) {
 	const Common::Rect r = clipToScreen(x, y, w, h);
 	if (!r.isValidRect() || r.isEmpty())

@@ -49,6 +49,9 @@ public:
 	void frameRect(int x, int y, int w, int h, OverlayColor color);
 	// Mixes color into the rectangle: level parts of it to one part of the old picture.
 	void blendRect(int x, int y, int w, int h, OverlayColor color, int level);
+	// A dialog's background: blended over the game screen, but filled over another dialog,
+	// whose widgets would otherwise show through (a dialog draws its whole box).
+	void dialogBackground(const Dialog *dialog, int x, int y, int w, int h);
 	// Makes s a new 16-bit copy of the rectangle; the caller frees it with s->free().
 	// The old contents of s are not released.
 	void copyToSurface(Graphics::Surface *s, int x, int y, int w, int h);

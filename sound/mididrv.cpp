@@ -152,6 +152,7 @@ int MidiDriver_Emulated::open() {
 }
 
 void MidiDriver_Emulated::setTimerCallback(void *timerParam, void (*timerProc)(void *)) {
+	Common::StackLock lock(_synthMutex);
 	_timerProc = timerProc;
 	_timerParam = timerParam;
 }
@@ -168,11 +169,21 @@ int MidiDriver_Emulated::readBuffer(int16 *buffer, int numSamples) {
 		int n = frames < ticksLeft ? frames : ticksLeft;
 		if (n < 0)
 			n = 0;
-		generateSamples(buffer, n);
-		_nextTick -= n << 16;
+		void (*proc)(void *) = nullptr;
+		void *param = nullptr;
+		{
+			Common::StackLock lock(_synthMutex);
+			generateSamples(buffer, n);
+			_nextTick -= n << 16;
+			if ((_nextTick >> 16) <= 0) {
+				proc = _timerProc;
+				param = _timerParam;
+			}
+		}
 		if ((_nextTick >> 16) <= 0) {
-			if (_timerProc)
-				(*_timerProc)(_timerParam);
+			if (proc)
+				(*proc)(param);
+			Common::StackLock lock(_synthMutex);
 			onTimer();
 			_nextTick += _samplesPerTick;
 		}

@@ -2,6 +2,7 @@
 #ifndef SOUND_MIDIDRV_H
 #define SOUND_MIDIDRV_H
 
+#include "common/mutex.h"
 #include "common/types.h"
 #include "sound/audiostream.h"
 
@@ -163,8 +164,15 @@ public:
 	// The common part of opening: 4 when already open, else marks open and sets the
 	// tick length. Subclasses set themselves up afterwards and register the stream.
 	int open() override;
+	// Once it returns, a call of the old procedure may still be finishing on the audio
+	// thread; closing the driver waits for it.
 	void setTimerCallback(void *timerParam, void (*timerProc)(void *)) override;
 	uint32 getBaseTempo() override;
+
+	// Guards the synthesiser's state, which the audio thread renders while the engine's
+	// thread sends it events. The client's timer procedure runs outside it, so a client
+	// may hold a lock of its own there and around its own sends.
+	const Common::Mutex &synthMutex() const { return _synthMutex; }
 
 protected:
 	// Renders length frames (stereo frames when isStereo()).
@@ -179,6 +187,7 @@ protected:
 	int32 _nextTick;         // 16.16 output frames until the next tick
 	int32 _samplesPerTick;   // 16.16 output frames per tick
 	int32 _baseFreq;         // ticks per second
+	Common::Mutex _synthMutex;
 };
 
 // Driver factories; each returns a new, unopened driver owned by the caller.

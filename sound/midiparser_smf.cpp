@@ -150,6 +150,8 @@ void MidiParser_SMF::parseNextEvent(EventInfo &info) {
 	}
 	_position.runningStatus = status;
 
+	// Data bytes are taken as 7 bits: a damaged file's top bits never reach a driver's
+	// note and velocity tables.
 	switch (status >> 4) {
 	case 0x8:
 	case 0x9:
@@ -160,8 +162,8 @@ void MidiParser_SMF::parseNextEvent(EventInfo &info) {
 			endOfTrack(info);
 			return;
 		}
-		info.param1 = *pos++;
-		info.param2 = *pos++;
+		info.param1 = *pos++ & 0x7F;
+		info.param2 = *pos++ & 0x7F;
 		if (info.command() == 0x9 && info.param2 == 0)
 			info.event = 0x80 | info.channel();
 		break;
@@ -171,7 +173,7 @@ void MidiParser_SMF::parseNextEvent(EventInfo &info) {
 			endOfTrack(info);
 			return;
 		}
-		info.param1 = *pos++;
+		info.param1 = *pos++ & 0x7F;
 		break;
 	default:
 		switch (status) {
@@ -188,15 +190,15 @@ void MidiParser_SMF::parseNextEvent(EventInfo &info) {
 				endOfTrack(info);
 				return;
 			}
-			info.param1 = *pos++;
-			info.param2 = *pos++;
+			info.param1 = *pos++ & 0x7F;
+			info.param2 = *pos++ & 0x7F;
 			break;
 		case 0xF3:
 			if (end - pos < 1) {
 				endOfTrack(info);
 				return;
 			}
-			info.param1 = *pos++;
+			info.param1 = *pos++ & 0x7F;
 			break;
 		case 0xFF:
 			if (end - pos < 1) {

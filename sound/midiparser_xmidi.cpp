@@ -43,14 +43,16 @@ void MidiParser_XMIDI::parseNextEvent(EventInfo &info) {
 	info.delta = delta;
 	info.event = *pos++;
 
+	// Data bytes are taken as 7 bits: a damaged file's top bits never reach a driver's
+	// note and velocity tables.
 	switch (info.command()) {
 	case 0x9:
 		if (end - pos < 2) {
 			endOfTrack(info);
 			return;
 		}
-		info.param1 = *pos++;
-		info.param2 = *pos++;
+		info.param1 = *pos++ & 0x7F;
+		info.param2 = *pos++ & 0x7F;
 		if (!readVLQ(pos, end, info.length)) {
 			endOfTrack(info);
 			return;
@@ -68,8 +70,8 @@ void MidiParser_XMIDI::parseNextEvent(EventInfo &info) {
 			endOfTrack(info);
 			return;
 		}
-		info.param1 = *pos++;
-		info.param2 = *pos++;
+		info.param1 = *pos++ & 0x7F;
+		info.param2 = *pos++ & 0x7F;
 		break;
 	case 0xC:
 	case 0xD:
@@ -77,7 +79,7 @@ void MidiParser_XMIDI::parseNextEvent(EventInfo &info) {
 			endOfTrack(info);
 			return;
 		}
-		info.param1 = *pos++;
+		info.param1 = *pos++ & 0x7F;
 		break;
 	default:
 		switch (info.event) {
@@ -94,15 +96,15 @@ void MidiParser_XMIDI::parseNextEvent(EventInfo &info) {
 				endOfTrack(info);
 				return;
 			}
-			info.param1 = *pos++;
-			info.param2 = *pos++;
+			info.param1 = *pos++ & 0x7F;
+			info.param2 = *pos++ & 0x7F;
 			break;
 		case 0xF3:
 			if (end - pos < 1) {
 				endOfTrack(info);
 				return;
 			}
-			info.param1 = *pos++;
+			info.param1 = *pos++ & 0x7F;
 			break;
 		case 0xFF:
 			if (end - pos < 1) {

@@ -5,6 +5,7 @@
 #include "common/system.h"
 #include "sound/audiostream.h"
 #include "sound/rate.h"
+#include "sound/sample.h"
 
 #include <cassert>
 #include <cstdlib>
@@ -51,16 +52,6 @@ private:
 	RateConverter *_converter;
 	AudioStream *_input;
 };
-
-namespace {
-
-// The converters only handle rates from 1 to 65535 Hz; a sound file naming another
-// rate must not end the program.
-bool isPlayableRate(int rate) {
-	return rate > 0 && rate < 65536;
-}
-
-} // End of anonymous namespace
 
 Mixer::Mixer()
 	: _syst(OSystem::instance()), _premixChannel(0), _outputRate(0), _paused(false), _handleSeed(0), _ready(false) {
@@ -212,9 +203,38 @@ void Mixer::mix(int16 *buffer, uint frames) {
 	if (_paused)
 		return;
 
-	if (_premixChannel)
-		_premixChannel->mix(buffer, frames);
+	// The sources are summed at full width and the sum is limited once: saturating after
+	// each one would make a loud moment depend on the order of the channels (music at
+	// +30000 and speech at -30000 must give 0, not -30000 after a clipped +32767) and clip
+	// more often than the sum itself does. The first source goes straight into the output;
+	// a second one starts the wide sum.
+	const uint values = frames * 2;
+	bool summing = false;
+	auto addSource = [&](Channel *channel, bool first) {
+		if (first) {
+			channel->mix(buffer, frames);
+			return;
+		}
+		if (_sum.size() < values) {
+			_sum.resize(values);
+			_channelBuffer.resize(values);
+		}
+		if (!summing) {
+			for (uint i = 0; i < values; ++i)
+				_sum[i] = buffer[i];
+			summing = true;
+		}
+		memset(_channelBuffer.data(), 0, values * sizeof(int16));
+		channel->mix(_channelBuffer.data(), frames);
+		for (uint i = 0; i < values; ++i)
+			_sum[i] += _channelBuffer[i];
+	};
 
+	bool first = true;
+	if (_premixChannel) {
+		addSource(_premixChannel, true);
+		first = false;
+	}
 	for (int i = 0; i < kNumChannels; ++i) {
 		if (!_channels[i])
 			continue;
@@ -222,8 +242,13 @@ void Mixer::mix(int16 *buffer, uint frames) {
 			delete _channels[i];
 			_channels[i] = 0;
 		} else if (!_channels[i]->isPaused()) {
-			_channels[i]->mix(buffer, frames);
+			addSource(_channels[i], first);
+			first = false;
 		}
+	}
+	if (summing) {
+		for (uint i = 0; i < values; ++i)
+			buffer[i] = clampSample(_sum[i]);
 	}
 }
 

@@ -6,6 +6,7 @@
 #include "common/types.h"
 
 #include <atomic>
+#include <vector>
 
 class AudioStream;
 class OSystem;
@@ -92,6 +93,10 @@ public:
 	void setVolumeForSoundType(SoundType type, int volume);
 	int getVolumeForSoundType(SoundType type) const;
 
+	// Whether sounds and the output can run at rate Hz: 1 to 65535, what the rate
+	// converters handle.
+	static bool isPlayableRate(int rate) { return rate > 0 && rate < 65536; }
+
 	// The platform's audio callback: s is the mixer, samples interleaved signed
 	// 16-bit stereo in host order, len in bytes.
 	static void mixCallback(void *s, byte *samples, int len);
@@ -114,6 +119,10 @@ private:
 	int _handleSeed;
 	Channel *_channels[kNumChannels];
 	bool _ready;
+	// The audio thread's work buffers: the full-width sum of a callback, and one source's
+	// part of it. They grow to the largest callback and stay.
+	std::vector<int32> _sum;
+	std::vector<int16> _channelBuffer;
 
 	Mixer(const Mixer &);
 	Mixer &operator=(const Mixer &);

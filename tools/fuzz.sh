@@ -15,6 +15,10 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-${FUZZ_SECONDS:-5}}
 build=${FUZZ_BUILD:-build/test}
+# Absolute: a target may change the working folder while an input runs, and the
+# fuzzer's findings must still land here.
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
 jobs=${FUZZ_JOBS:-$(nproc)}
 games=${PELLMAR_GAMES:-$HOME/.cache/pellmar-games}
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is not installed" >&2; exit 1; }

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds the test programs in which the audio, timer and main threads meet with clang's
-# ThreadSanitizer and runs their threaded tests (every test with "Thread" in its name);
+# ThreadSanitizer and runs their threaded tests (every test with "Thread" in its name, and
+# the mutex and timer tests);
 # fails on any report. tools/test.sh runs it after the AddressSanitizer run.
 #
 #   TSAN_BUILD=DIR      build folder (default build/tsan)
 #   TSAN_PROGRAMS="a b" the test programs (default: the list below)
-#   TSAN_FILTER=PATTERN the tests of each program (gtest filter, default *Thread*)
+#   TSAN_FILTER=PATTERN the tests of each program (gtest filter)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${TSAN_BUILD:-build/tsan}
-filter=${TSAN_FILTER:-*Thread*}
+filter=${TSAN_FILTER:-*Thread*:Mutex*:Timer*}
 # The mixer and its streams, the timer manager and mutexes, the MIDI drivers and parsers,
 # the synthesisers and their drivers, and each engine's music and sound. A later engine's
 # sound tests join by naming their cases "...Thread..." in its test program.
@@ -30,7 +31,7 @@ done
 [ ${#targets[@]} -gt 0 ] || { echo "tsan: none of the test programs exists" >&2; exit 1; }
 cmake --build "$build" --target "${targets[@]}"
 
-export TSAN_OPTIONS=${TSAN_OPTIONS:+$TSAN_OPTIONS:}halt_on_error=0:exitcode=66:second_deadlock_stack=1
+export TSAN_OPTIONS=${TSAN_OPTIONS:+$TSAN_OPTIONS:}halt_on_error=0:exitcode=66:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp
 failed=0
 for p in "${targets[@]}"; do
   log=$build/$p.tsan.log

@@ -214,13 +214,13 @@ bool InputMapper::buttonDown(int button) const {
 	return button >= 0 && button < kButtonCount && _buttonDown[button];
 }
 
-InputMapper::Result InputMapper::translate(const SDL_Event &sdl, int modState, const InputGeometry &geo, OSystem::Event &event,
+InputMapper::Result InputMapper::translate(const SDL_Event &sdl, const InputGeometry &geo, OSystem::Event &event,
                                            RemapKeyFunc remap, void *remapContext) {
 	switch (sdl.type) {
 	case SDL_KEYDOWN:
-		return keyDown(sdl, modState, event, remap, remapContext);
+		return keyDown(sdl, event, remap, remapContext);
 	case SDL_KEYUP:
-		return keyUp(sdl, modState, event, remap, remapContext);
+		return keyUp(sdl, event, remap, remapContext);
 	case SDL_MOUSEMOTION:
 		event.type = OSystem::kEventMouseMove;
 		fillMouseEvent(event, sdl.motion.x, sdl.motion.y, _pointer, geo);
@@ -277,9 +277,9 @@ InputMapper::Result InputMapper::translate(const SDL_Event &sdl, int modState, c
 	}
 }
 
-InputMapper::Result InputMapper::keyDown(const SDL_Event &sdl, int modState, OSystem::Event &event, RemapKeyFunc remap, void *context) {
+InputMapper::Result InputMapper::keyDown(const SDL_Event &sdl, OSystem::Event &event, RemapKeyFunc remap, void *context) {
 	const int key = sdl.key.keysym.sym;
-	const byte flags = modifierFlags(modState);
+	const byte flags = modifierFlags(sdl.key.keysym.mod);
 	event.kbd.flags = flags;
 
 	if (flags == OSystem::kKeyFlagAlt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))
@@ -305,10 +305,10 @@ InputMapper::Result InputMapper::keyDown(const SDL_Event &sdl, int modState, OSy
 	return kEvent;
 }
 
-InputMapper::Result InputMapper::keyUp(const SDL_Event &sdl, int modState, OSystem::Event &event, RemapKeyFunc remap, void *context) {
+InputMapper::Result InputMapper::keyUp(const SDL_Event &sdl, OSystem::Event &event, RemapKeyFunc remap, void *context) {
 	if (remap && remap(context, sdl, event))
 		return kEvent;
-	const byte flags = modifierFlags(modState);
+	const byte flags = modifierFlags(sdl.key.keysym.mod);
 	if ((flags & OSystem::kKeyFlagCtrl) && (flags & OSystem::kKeyFlagAlt))
 		return kDropped;
 	const int key = sdl.key.keysym.sym;

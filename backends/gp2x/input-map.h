@@ -108,14 +108,16 @@ public:
 	const VirtualPointer &pointer() const { return _pointer; }
 	bool buttonDown(int button) const;
 
-	// Translates one SDL event. modState is SDL's current modifier state. The flags of a
-	// key-down event are stored in event also when the key is consumed.
-	Result translate(const SDL_Event &sdl, int modState, const InputGeometry &geo, OSystem::Event &event,
+	// Translates one SDL event. A key event's modifiers are its own, as they were when the
+	// key went down or up (SDL's state at the time of handling may already have changed:
+	// a quick Ctrl+Q releases Ctrl before the event is read). The flags of a key-down event
+	// are stored in event also when the key is consumed.
+	Result translate(const SDL_Event &sdl, const InputGeometry &geo, OSystem::Event &event,
 	                 RemapKeyFunc remap = nullptr, void *remapContext = nullptr);
 
 private:
-	Result keyDown(const SDL_Event &sdl, int modState, OSystem::Event &event, RemapKeyFunc remap, void *context);
-	Result keyUp(const SDL_Event &sdl, int modState, OSystem::Event &event, RemapKeyFunc remap, void *context);
+	Result keyDown(const SDL_Event &sdl, OSystem::Event &event, RemapKeyFunc remap, void *context);
+	Result keyUp(const SDL_Event &sdl, OSystem::Event &event, RemapKeyFunc remap, void *context);
 	Result joyButton(int button, bool pressed, const InputGeometry &geo, OSystem::Event &event);
 
 	VirtualPointer _pointer;

@@ -58,7 +58,7 @@ bool OSystem_SDL::pollEvent(Event &event) {
 	SDL_Event sdl;
 	while (SDL_PollEvent(&sdl)) {
 		const Gp2x::InputMapper::Result result =
-		    _input.translate(sdl, SDL_GetModState(), inputGeometry(), event, remapKeyHook, this);
+		    _input.translate(sdl, inputGeometry(), event, remapKeyHook, this);
 		switch (result) {
 		case Gp2x::InputMapper::kEvent:
 			return true;

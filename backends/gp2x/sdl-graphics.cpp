@@ -244,7 +244,7 @@ void OSystem_SDL::loadGFXMode() {
 		error("allocating _screen failed");
 	setScreenColors(0, 256);
 
-	_hwscreen = SDL_SetVideoMode(kDisplayWidth, kDisplayHeight, 16, SDL_FULLSCREEN);
+	_hwscreen = SDL_SetVideoMode(kDisplayWidth, kDisplayHeight, 16, _fullscreen ? SDL_FULLSCREEN : 0);
 	if (!_hwscreen) {
 		warning("SDL_SetVideoMode says we can't switch to that mode");
 		quit();
@@ -345,6 +345,10 @@ void OSystem_SDL::setFullscreenMode(bool enable) {
 		return;
 	}
 	assert(_hwscreen != 0);
+	// SDL only toggles: a display already as asked (a commit that repeats the state the
+	// display was opened in) must not be turned over.
+	if (((_hwscreen->flags & SDL_FULLSCREEN) != 0) == enable)
+		return;
 	if (SDL_WM_ToggleFullScreen(_hwscreen)) {
 		internUpdateScreen();
 		_screenChangePending = true;

@@ -16,6 +16,8 @@
 namespace {
 
 const int kDefaultOutputRate = 22050;
+// The mixer's highest rate.
+const int kMaxOutputRate = 65535;
 const uint32 kMaxBufferFrames = 32768;
 // Keeps very low output rates from halving the buffer down to nothing.
 const uint32 kMinBufferFrames = 64;
@@ -125,7 +127,10 @@ void OSystem_SDL::initBackend() {
 	_graphicsMode = 0;
 	_scaleFactor = 1;
 	_scalerProc = Normal1x;
-	_fullscreen = true;
+	// Full screen, as the handheld needs, unless the user asked for a window ("-F", or
+	// fullscreen=false in the configuration): on a desktop a full-screen display grabs
+	// the pointer and moves it by relative motion.
+	_fullscreen = !conf.hasKey("fullscreen") || conf.getBool("fullscreen");
 	_aspectCorrection = false;
 	_scalerFamily = 0;
 	_dirtyFlags = 0;
@@ -227,6 +232,12 @@ bool OSystem_SDL::setSoundCallback(SoundProc proc, void *param) {
 	_outputRate = 0;
 	if (conf.hasKey("output_rate"))
 		_outputRate = conf.getInt("output_rate");
+	// Rates the mixer cannot convert to would also leave SDL's audio thread running for
+	// ever at quit; a damaged configuration file must not do that.
+	if (_outputRate > kMaxOutputRate) {
+		warning("Output rate %d Hz is not supported; using %d Hz", _outputRate, kDefaultOutputRate);
+		_outputRate = kDefaultOutputRate;
+	}
 	if (_outputRate <= 0)
 		_outputRate = kDefaultOutputRate;
 

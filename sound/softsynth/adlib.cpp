@@ -103,7 +103,7 @@ void buildScaleTable() {
 }
 
 // The table entry for small values; columns past 31 (full) count as 31.
-inline byte scaleLookup(int a, int b) {
+inline byte scale_by_lookup(int a, int b) {
 	return g_scaleTable[CLIP<int>(a, 0, 63)][CLIP<int>(b, 0, 31)];
 }
 
@@ -158,14 +158,20 @@ void AdlibPart::send(uint32 b) {
 }
 
 void AdlibPart::noteOff(byte note) {
+	Common::StackLock lock(_owner->synthMutex());
+
 	_owner->partKeyOff(this, note);
 }
 
 void AdlibPart::noteOn(byte note, byte velocity) {
-	_owner->partKeyOn(this, _instrument, note, velocity);
+	Common::StackLock lock(_owner->synthMutex());
+
+	_owner->part_key_on(this, _instrument, note, velocity);
 }
 
 void AdlibPart::programChange(byte program) {
+	Common::StackLock lock(_owner->synthMutex());
+
 	if (program > 127)
 		return;
 	AdlibInstrument instr;
@@ -179,25 +185,33 @@ void AdlibPart::programChange(byte program) {
 
 void AdlibPart::retune() {
 	for (AdlibVoice *voice = _voice; voice; voice = voice->next)
-		_owner->adlibNoteOn(voice->channel, voice->note + _transpose, _detune + ((_pitchBend * _pitchBendFactor) >> 6));
+		_owner->adlib_note_on(voice->channel, voice->note + _transpose, _detune + ((_pitchBend * _pitchBendFactor) >> 6));
 }
 
 void AdlibPart::pitchBend(int16 bend) {
+	Common::StackLock lock(_owner->synthMutex());
+
 	_pitchBend = bend;
 	retune();
 }
 
 void AdlibPart::pitchBendFactor(byte value) {
+	Common::StackLock lock(_owner->synthMutex());
+
 	_pitchBendFactor = value;
 	retune();
 }
 
 void AdlibPart::detune(byte value) {
+	Common::StackLock lock(_owner->synthMutex());
+
 	_detune = (int8)value;
 	retune();
 }
 
 void AdlibPart::modulationWheel(byte value) {
+	Common::StackLock lock(_owner->synthMutex());
+
 	_modWheel = value;
 	for (AdlibVoice *voice = _voice; voice; voice = voice->next) {
 		if (voice->effectA.stage && voice->targetA.depthFromWheel)
@@ -208,15 +222,24 @@ void AdlibPart::modulationWheel(byte value) {
 }
 
 void AdlibPart::volume(byte value) {
+	Common::StackLock lock(_owner->synthMutex());
+
 	_volume = value;
 	for (AdlibVoice *voice = _voice; voice; voice = voice->next) {
-		_owner->adlibSetParam(voice->channel, 0, _owner->partScaledLoudness(this, voice->loudness2));
+		_owner->adlib_set_param(voice->channel, 0, _owner->partScaledLoudness(this, voice->loudness2));
 		if (voice->twoOperators)
-			_owner->adlibSetParam(voice->channel, 13, _owner->partScaledLoudness(this, voice->loudness1));
+			_owner->adlib_set_param(voice->channel, 13, _owner->partScaledLoudness(this, voice->loudness1));
 	}
 }
 
+void AdlibPart::priority(byte value) {
+	Common::StackLock lock(_owner->synthMutex());
+	_priority = value;
+}
+
 void AdlibPart::sustain(bool value) {
+	Common::StackLock lock(_owner->synthMutex());
+
 	_pedal = value;
 	if (value)
 		return;
@@ -230,16 +253,22 @@ void AdlibPart::sustain(bool value) {
 }
 
 void AdlibPart::allNotesOff() {
+	Common::StackLock lock(_owner->synthMutex());
+
 	while (_voice)
 		_owner->voiceOff(_voice);
 }
 
 void AdlibPart::sendCustomInstrument(uint32 type, const byte *instr) {
+	Common::StackLock lock(_owner->synthMutex());
+
 	if (type == kTypeADL && instr)
 		memcpy(&_instrument, instr, sizeof(AdlibInstrument));
 }
 
 void AdlibPart::controlChange(byte control, byte value) {
+	Common::StackLock lock(_owner->synthMutex());
+
 	switch (control) {
 	case 1:
 		modulationWheel(value);
@@ -287,12 +316,14 @@ void AdlibPercussionChannel::init(MidiDriver_ADLIB *owner) {
 }
 
 void AdlibPercussionChannel::noteOn(byte note, byte velocity) {
+	Common::StackLock lock(_owner->synthMutex());
+
 	AdlibInstrument instr;
 	if (!MidiDriver_ADLIB::percussionInstrument(note, instr)) {
 		debug(2, "No FM map for GM percussion key %d", (int)note);
 		return;
 	}
-	_owner->partKeyOn(this, instr, note, velocity);
+	_owner->part_key_on(this, instr, note, velocity);
 }
 
 // The driver.
@@ -359,9 +390,9 @@ int MidiDriver_ADLIB::open() {
 		return kMidiErrorDeviceUnavailable;
 	}
 
-	adlibWrite(1, 0x20);
-	adlibWrite(8, 0x40);
-	adlibWrite(0xBD, 0x00);
+	adlib_write_reg(1, 0x20);
+	adlib_write_reg(8, 0x40);
+	adlib_write_reg(0xBD, 0x00);
 	buildScaleTable();
 
 	_mixer->setPremixStream(this);
@@ -391,6 +422,8 @@ AdlibPart *MidiDriver_ADLIB::partForChannel(byte channel) {
 }
 
 void MidiDriver_ADLIB::send(uint32 b) {
+	Common::StackLock lock(_synthMutex);
+
 	sendToPart(partForChannel(b & 0x0F), b);
 }
 
@@ -426,6 +459,8 @@ void MidiDriver_ADLIB::sendToPart(AdlibPart *part, uint32 b) {
 }
 
 uint32 MidiDriver_ADLIB::property(int prop, uint32 param) {
+	Common::StackLock lock(_synthMutex);
+
 	if (prop != kPropOldAdlib)
 		return 0;
 	_smallHeaderMode = (param != 0);
@@ -440,14 +475,20 @@ uint32 MidiDriver_ADLIB::property(int prop, uint32 param) {
 }
 
 void MidiDriver_ADLIB::setPitchBendRange(byte channel, uint range) {
+	Common::StackLock lock(_synthMutex);
+
 	partForChannel(channel)->pitchBendFactor((byte)range);
 }
 
 void MidiDriver_ADLIB::sendCustomInstrument(byte channel, uint32 type, const byte *instr) {
+	Common::StackLock lock(_synthMutex);
+
 	partForChannel(channel)->sendCustomInstrument(type, instr);
 }
 
 MidiChannel *MidiDriver_ADLIB::allocateChannel() {
+	Common::StackLock lock(_synthMutex);
+
 	for (int i = 0; i < kNumParts; i++) {
 		if (_parts[i].allocate())
 			return &_parts[i];
@@ -495,37 +536,37 @@ void MidiDriver_ADLIB::onTimer() {
 
 // Registers.
 
-void MidiDriver_ADLIB::adlibWrite(byte reg, byte value) {
+void MidiDriver_ADLIB::adlib_write_reg(byte reg, byte value) {
 	if (!_regCache || _regCache[reg] == value)
 		return;
 	_regCache[reg] = value;
 	oplWriteRegister(_opl, reg, value);
 }
 
-void MidiDriver_ADLIB::adlibKeyOff(int channel) {
+void MidiDriver_ADLIB::adlib_key_off(int channel) {
 	assert(channel >= 0 && channel < 9);
 	if (!_regCache)
 		return;
 	byte reg = 0xB0 + channel;
-	adlibWrite(reg, _regCache[reg] & ~0x20);
+	adlib_write_reg(reg, _regCache[reg] & ~0x20);
 }
 
-void MidiDriver_ADLIB::adlibKeyOnOff(int channel) {
+void MidiDriver_ADLIB::adlib_key_onoff(int channel) {
 	assert(channel >= 0 && channel < 9);
 	if (!_regCache)
 		return;
 	byte reg = 0xB0 + channel;
 	byte value = _regCache[reg] & ~0x20;
-	adlibWrite(reg, value);
-	adlibWrite(reg, value | 0x20);
+	adlib_write_reg(reg, value);
+	adlib_write_reg(reg, value | 0x20);
 }
 
-void MidiDriver_ADLIB::adlibSetParam(int channel, byte param, int value) {
+void MidiDriver_ADLIB::adlib_set_param(int channel, byte param, int value) {
 	assert(channel >= 0 && channel < 9);
 	if (param == 28 || param == 29) {
 		value = (param == 28) ? (value - 15) * 16 : (value - 383) * 16;
 		_pitchOffset[channel] = (int16)value;
-		adlibPlayNote(channel, _curNote[channel] + value);
+		adlib_play_note(channel, _curNote[channel] + value);
 		return;
 	}
 	byte reg;
@@ -545,10 +586,10 @@ void MidiDriver_ADLIB::adlibSetParam(int channel, byte param, int value) {
 	const ParamField &field = kParamFields[param];
 	if (field.inversion)
 		value = field.inversion - value;
-	adlibWrite(reg, (byte)((_regCache[reg] & ~field.mask) | ((uint32)value << field.shift)));
+	adlib_write_reg(reg, (byte)((_regCache[reg] & ~field.mask) | ((uint32)value << field.shift)));
 }
 
-int MidiDriver_ADLIB::adlibReadParam(int channel, byte param) {
+int MidiDriver_ADLIB::adlib_read_param(int channel, byte param) {
 	assert(channel >= 0 && channel < 9);
 	if (param == 28)
 		return 15;
@@ -575,41 +616,41 @@ int MidiDriver_ADLIB::adlibReadParam(int channel, byte param) {
 	return value;
 }
 
-void MidiDriver_ADLIB::adlibSetupChannel(int channel, const AdlibInstrument &instr, byte loudness1, byte loudness2) {
+void MidiDriver_ADLIB::adlib_setup_channel(int channel, const AdlibInstrument &instr, byte loudness1, byte loudness2) {
 	assert(channel >= 0 && channel < 9);
 	byte mod = kModulatorOffset[channel];
-	adlibWrite(0x20 + mod, instr.modCharacteristic);
-	adlibWrite(0x40 + mod, (instr.modScalingOutputLevel | 0x3F) - loudness1);
-	adlibWrite(0x60 + mod, ~instr.modAttackDecay);
-	adlibWrite(0x80 + mod, ~instr.modSustainRelease);
-	adlibWrite(0xE0 + mod, instr.modWaveformSelect);
+	adlib_write_reg(0x20 + mod, instr.modCharacteristic);
+	adlib_write_reg(0x40 + mod, (instr.modScalingOutputLevel | 0x3F) - loudness1);
+	adlib_write_reg(0x60 + mod, ~instr.modAttackDecay);
+	adlib_write_reg(0x80 + mod, ~instr.modSustainRelease);
+	adlib_write_reg(0xE0 + mod, instr.modWaveformSelect);
 
 	byte car = kCarrierOffset[channel];
-	adlibWrite(0x20 + car, instr.carCharacteristic);
-	adlibWrite(0x40 + car, (instr.carScalingOutputLevel | 0x3F) - loudness2);
-	adlibWrite(0x60 + car, ~instr.carAttackDecay);
-	adlibWrite(0x80 + car, ~instr.carSustainRelease);
-	adlibWrite(0xE0 + car, instr.carWaveformSelect);
+	adlib_write_reg(0x20 + car, instr.carCharacteristic);
+	adlib_write_reg(0x40 + car, (instr.carScalingOutputLevel | 0x3F) - loudness2);
+	adlib_write_reg(0x60 + car, ~instr.carAttackDecay);
+	adlib_write_reg(0x80 + car, ~instr.carSustainRelease);
+	adlib_write_reg(0xE0 + car, instr.carWaveformSelect);
 
-	adlibWrite(0xC0 + channel, instr.feedback);
+	adlib_write_reg(0xC0 + channel, instr.feedback);
 }
 
-void MidiDriver_ADLIB::adlibNoteOn(int channel, int note, int mod) {
+void MidiDriver_ADLIB::adlib_note_on(int channel, int note, int mod) {
 	assert(channel >= 0 && channel < 9);
 	int code = note * 128 + mod;
 	_curNote[channel] = code;
-	adlibPlayNote(channel, code + _pitchOffset[channel]);
+	adlib_play_note(channel, code + _pitchOffset[channel]);
 }
 
-void MidiDriver_ADLIB::adlibNoteOnEx(int channel, int note, int mod) {
+void MidiDriver_ADLIB::adlib_note_on_ex(int channel, int note, int mod) {
 	assert(channel >= 0 && channel < 9);
 	int code = note * 128 + mod;
 	_curNote[channel] = code;
 	_pitchOffset[channel] = 0;
-	adlibPlayNote(channel, code);
+	adlib_play_note(channel, code);
 }
 
-void MidiDriver_ADLIB::adlibPlayNote(int channel, int code) {
+void MidiDriver_ADLIB::adlib_play_note(int channel, int code) {
 	assert(channel >= 0 && channel < 9);
 	if (!_regCache)
 		return;
@@ -638,13 +679,13 @@ void MidiDriver_ADLIB::adlibPlayNote(int channel, int code) {
 		}
 	}
 
-	adlibWrite(0xA0 + channel, kFnumTable[step][(code >> 4) & 7]);
-	adlibWrite(0xB0 + channel, (byte)((block << 2) | 0x20));
+	adlib_write_reg(0xA0 + channel, kFnumTable[step][(code >> 4) & 7]);
+	adlib_write_reg(0xB0 + channel, (byte)((block << 2) | 0x20));
 }
 
 // Voices.
 
-AdlibVoice *MidiDriver_ADLIB::allocateVoice(byte priority) {
+AdlibVoice *MidiDriver_ADLIB::allocate_voice(byte priority) {
 	AdlibVoice *best = nullptr;
 	for (int i = 0; i < kNumVoices; i++) {
 		if (++_voiceIndex >= kNumVoices)
@@ -674,7 +715,7 @@ void MidiDriver_ADLIB::linkVoice(AdlibPart *part, AdlibVoice *voice) {
 }
 
 void MidiDriver_ADLIB::voiceOff(AdlibVoice *voice) {
-	adlibKeyOff(voice->channel);
+	adlib_key_off(voice->channel);
 	AdlibPart *part = voice->part;
 	if (voice->next)
 		voice->next->prev = voice->prev;
@@ -687,11 +728,11 @@ void MidiDriver_ADLIB::voiceOff(AdlibVoice *voice) {
 }
 
 byte MidiDriver_ADLIB::partScaledLoudness(const AdlibPart *part, int loudness) const {
-	return kLoudnessCurve[scaleLookup(loudness, part->_volume >> 2)];
+	return kLoudnessCurve[scale_by_lookup(loudness, part->_volume >> 2)];
 }
 
-void MidiDriver_ADLIB::partKeyOn(AdlibPart *part, const AdlibInstrument &instr, byte note, byte velocity) {
-	AdlibVoice *voice = allocateVoice(part->_priority);
+void MidiDriver_ADLIB::part_key_on(AdlibPart *part, const AdlibInstrument &instr, byte note, byte velocity) {
+	AdlibVoice *voice = allocate_voice(part->_priority);
 	if (!voice)
 		return;
 	linkVoice(part, voice);
@@ -720,8 +761,8 @@ void MidiDriver_ADLIB::voiceKeyOn(AdlibVoice *voice, const AdlibInstrument &inst
 	voice->duration = (int16)(instr.duration * 63);
 
 	int velocityIndex = velocity >> 1;
-	int loudness1 = (instr.modScalingOutputLevel & 0x3F) + scaleLookup(velocityIndex, instr.modWaveformSelect >> 2);
-	int loudness2 = (instr.carScalingOutputLevel & 0x3F) + scaleLookup(velocityIndex, instr.carWaveformSelect >> 2);
+	int loudness1 = (instr.modScalingOutputLevel & 0x3F) + scale_by_lookup(velocityIndex, instr.modWaveformSelect >> 2);
+	int loudness2 = (instr.carScalingOutputLevel & 0x3F) + scale_by_lookup(velocityIndex, instr.carWaveformSelect >> 2);
 	voice->loudness1 = (byte)(loudness1 > 63 ? 63 : loudness1);
 	voice->loudness2 = (byte)(loudness2 > 63 ? 63 : loudness2);
 	if (_smallHeaderMode) {
@@ -736,8 +777,8 @@ void MidiDriver_ADLIB::voiceKeyOn(AdlibVoice *voice, const AdlibInstrument &inst
 		if (voice->twoOperators)
 			chipLoudness1 = partScaledLoudness(part, voice->loudness1);
 	}
-	adlibSetupChannel(voice->channel, instr, chipLoudness1, chipLoudness2);
-	adlibNoteOnEx(voice->channel, part->_transpose + note, part->_detune + ((part->_pitchBend * part->_pitchBendFactor) >> 6));
+	adlib_setup_channel(voice->channel, instr, chipLoudness1, chipLoudness2);
+	adlib_note_on_ex(voice->channel, part->_transpose + note, part->_detune + ((part->_pitchBend * part->_pitchBendFactor) >> 6));
 
 	if (instr.flagsA & 0x80)
 		startEffect(voice, voice->effectA, voice->targetA, instr.flagsA, instr.extraA);
@@ -759,7 +800,7 @@ byte MidiDriver_ADLIB::randomByte() {
 	return _randomByte;
 }
 
-int MidiDriver_ADLIB::randomScale(int x) {
+int MidiDriver_ADLIB::random_scale(int x) {
 	return (x * randomByte()) >> 8;
 }
 
@@ -790,7 +831,7 @@ void MidiDriver_ADLIB::startEffect(AdlibVoice *voice, AdlibEffect &effect, Adlib
 		target.other->timeScale = 0;
 		break;
 	default:
-		effect.startValue = (int16)adlibReadParam(voice->channel, target.param);
+		effect.startValue = (int16)adlib_read_param(voice->channel, target.param);
 		break;
 	}
 
@@ -818,9 +859,9 @@ void MidiDriver_ADLIB::setupStage(AdlibEffect &effect) {
 	int s = effect.stage - 1;
 	byte timeIndex = effect.stageTimes[s];
 	// Time indexes past the step-count table take its slowest entry.
-	int t = kEffectStepCounts[CLIP<int>(scaleLookup(timeIndex & 0x7F, effect.timeScale), 0, 31)];
+	int t = kEffectStepCounts[CLIP<int>(scale_by_lookup(timeIndex & 0x7F, effect.timeScale), 0, 31)];
 	if (timeIndex & 0x80)
-		t = randomScale(t);
+		t = random_scale(t);
 	if (t < 1)
 		t = 1;
 	effect.stepTotal = effect.stepsLeft = (uint16)t;
@@ -830,7 +871,7 @@ void MidiDriver_ADLIB::setupStage(AdlibEffect &effect) {
 		byte level = effect.stageLevels[s];
 		int v = scaleByLookup(effect.maximum, (level & 0x7F) - 31);
 		if (level & 0x80)
-			v = randomScale(v);
+			v = random_scale(v);
 		if (v + effect.startValue > effect.maximum)
 			v = effect.maximum - effect.startValue;
 		else if (v + effect.startValue < 0)
@@ -891,11 +932,11 @@ void MidiDriver_ADLIB::applyEffect(AdlibVoice *voice, AdlibEffectTarget &target,
 		switch (target.param) {
 		case 0:
 			voice->loudness2 = (byte)CLIP<int>(value, 0, 63);
-			adlibSetParam(voice->channel, 0, _smallHeaderMode ? voice->loudness2 : partScaledLoudness(voice->part, voice->loudness2));
+			adlib_set_param(voice->channel, 0, _smallHeaderMode ? voice->loudness2 : partScaledLoudness(voice->part, voice->loudness2));
 			break;
 		case 13:
 			voice->loudness1 = (byte)CLIP<int>(value, 0, 63);
-			adlibSetParam(voice->channel, 13, (voice->twoOperators && !_smallHeaderMode) ? partScaledLoudness(voice->part, voice->loudness1) : voice->loudness1);
+			adlib_set_param(voice->channel, 13, (voice->twoOperators && !_smallHeaderMode) ? partScaledLoudness(voice->part, voice->loudness1) : voice->loudness1);
 			break;
 		case 30:
 			target.other->depthScale = (byte)target.value;
@@ -904,12 +945,12 @@ void MidiDriver_ADLIB::applyEffect(AdlibVoice *voice, AdlibEffectTarget &target,
 			target.other->timeScale = (byte)target.value;
 			break;
 		default:
-			adlibSetParam(voice->channel, target.param, value);
+			adlib_set_param(voice->channel, target.param, value);
 			break;
 		}
 	}
 	if ((result & 2) && target.retrigger)
-		adlibKeyOnOff(voice->channel);
+		adlib_key_onoff(voice->channel);
 }
 
 MidiDriver *createAdlibMidiDriver(Audio::Mixer *mixer) {

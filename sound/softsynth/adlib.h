@@ -100,7 +100,7 @@ public:
 	void panPosition(byte) override {}
 	void pitchBendFactor(byte value) override;
 	void detune(byte value) override;
-	void priority(byte value) override { _priority = value; }
+	void priority(byte value) override;
 	void sustain(bool value) override;
 	void effectLevel(byte) override {}
 	void chorusLevel(byte) override {}
@@ -190,22 +190,22 @@ private:
 	AdlibPart *partForChannel(byte channel);
 
 	// Register access through the cache.
-	void adlibWrite(byte reg, byte value);
-	void adlibKeyOff(int channel);
-	void adlibKeyOnOff(int channel);
-	void adlibSetParam(int channel, byte param, int value);
-	int adlibReadParam(int channel, byte param);
-	void adlibSetupChannel(int channel, const AdlibInstrument &instr, byte loudness1, byte loudness2);
+	void adlib_write_reg(byte reg, byte value);
+	void adlib_key_off(int channel);
+	void adlib_key_onoff(int channel);
+	void adlib_set_param(int channel, byte param, int value);
+	int adlib_read_param(int channel, byte param);
+	void adlib_setup_channel(int channel, const AdlibInstrument &instr, byte loudness1, byte loudness2);
 	// note may lie outside 0-127 after transposing; code is in 1/128 semitones.
-	void adlibNoteOn(int channel, int note, int mod);
-	void adlibNoteOnEx(int channel, int note, int mod);
-	void adlibPlayNote(int channel, int code);
+	void adlib_note_on(int channel, int note, int mod);
+	void adlib_note_on_ex(int channel, int note, int mod);
+	void adlib_play_note(int channel, int code);
 
 	// Voices.
-	AdlibVoice *allocateVoice(byte priority);
+	AdlibVoice *allocate_voice(byte priority);
 	void linkVoice(AdlibPart *part, AdlibVoice *voice);
 	void voiceOff(AdlibVoice *voice);
-	void partKeyOn(AdlibPart *part, const AdlibInstrument &instr, byte note, byte velocity);
+	void part_key_on(AdlibPart *part, const AdlibInstrument &instr, byte note, byte velocity);
 	void partKeyOff(AdlibPart *part, byte note);
 	void voiceKeyOn(AdlibVoice *voice, const AdlibInstrument &instr, byte note, byte velocity);
 	byte partScaledLoudness(const AdlibPart *part, int loudness) const;
@@ -215,7 +215,7 @@ private:
 	void setupStage(AdlibEffect &effect);
 	int effectTick(AdlibEffect &effect, AdlibEffectTarget &target);
 	void applyEffect(AdlibVoice *voice, AdlibEffectTarget &target, AdlibEffect &effect, int result);
-	int randomScale(int x);
+	int random_scale(int x);
 	byte randomByte();
 
 	bool _smallHeaderMode;

@@ -237,7 +237,6 @@ void MidiDriver_MT32::close() {
 }
 
 void MidiDriver_MT32::generateSamples(int16 *buffer, int length) {
-	Common::StackLock lock(_synthMutex);
 	if (_synth && length > 0)
 		_synth->render(buffer, (uint32)length);
 	else if (length > 0)
@@ -251,6 +250,7 @@ void MidiDriver_MT32::send(uint32 b) {
 }
 
 void MidiDriver_MT32::setPitchBendRange(byte channel, uint range) {
+	Common::StackLock lock(_synthMutex);
 	if (range > 24)
 		printf("setPitchBendRange() called with range > 24: %d", (int)range);
 	byte msg[9];
@@ -279,6 +279,7 @@ void MidiDriver_MT32::sendSysEx(const byte *msg, uint16 length) {
 }
 
 uint32 MidiDriver_MT32::property(int prop, uint32 param) {
+	Common::StackLock lock(_synthMutex);
 	if (prop == kPropChannelMask) {
 		_channelMask = (uint16)param;
 		return 1;
@@ -287,6 +288,7 @@ uint32 MidiDriver_MT32::property(int prop, uint32 param) {
 }
 
 MidiChannel *MidiDriver_MT32::allocateChannel() {
+	Common::StackLock lock(_synthMutex);
 	for (int i = 0; i < 16; i++) {
 		if (i == 9 || !(_channelMask & (1 << i)))
 			continue;

@@ -66,8 +66,6 @@ private:
 	MT32Emu::Synthesizer *_synth;
 	int _outputRate;
 	bool _initialising;
-	// Input may rebuild the emulator's tables and reverb; rendering waits for it.
-	Common::Mutex _synthMutex;
 };
 
 #endif

@@ -460,6 +460,7 @@ void MidiDriver_YM2612::close() {
 }
 
 void MidiDriver_YM2612::send(uint32 b) {
+	Common::StackLock lock(_synthMutex);
 	sendToChannel(b & 0x0F, b);
 }
 
@@ -498,6 +499,7 @@ void MidiDriver_YM2612::sendToChannel(byte channel, uint32 b) {
 }
 
 void MidiDriver_YM2612::sendSysEx(const byte *msg, uint16 length) {
+	Common::StackLock lock(_synthMutex);
 	if (length < 2 || msg[0] != 0x7C || msg[1] > 15)
 		return;
 	if (length < 2 + kInstrumentSize) {

@@ -191,7 +191,16 @@ using GameDetectorDeathTest = GameDetectorTest;
 TEST_F(GameDetectorDeathTest, FailedSaveFolderCreationEndsWithStatusOne) {
 	const std::string home = _dir.file("missing/deeper");
 	setenv("HOME", home.c_str(), 1);
-	EXPECT_EXIT({ GameDetector detector; }, testing::ExitedWithCode(1), "mkdir: No such file or directory");
+	EXPECT_EXIT({ GameDetector detector; }, testing::ExitedWithCode(1),
+	            "^mkdir " + home + "/.pellmar: No such file or directory\n$");
+}
+
+TEST_F(GameDetectorDeathTest, ADanglingSaveFolderLinkIsNamed) {
+	const std::string home = _dir.file("home");
+	_dir.makeDir("home");
+	ASSERT_EQ(0, symlink("nowhere", (home + "/.pellmar").c_str()));
+	setenv("HOME", home.c_str(), 1);
+	EXPECT_EXIT({ GameDetector detector; }, testing::ExitedWithCode(1), "^mkdir " + home + "/.pellmar: File exists\n$");
 }
 
 // ---- the command line ----
@@ -252,9 +261,12 @@ TEST_F(GameDetectorTest, ParsesArgumentsIntoTheTransientDomain) {
 		 false},
 		// The tempo's leading number, in decimal.
 		{{"--tempo=0x64"}, {{"tempo", "100"}}, "", false, false},
+		{{"--output-rate=0"}, {{"output_rate", "0"}}, "", false, false},
+		{{"--output-rate=65535"}, {{"output_rate", "65535"}}, "", false, false},
+		{{"-m0", "-s255"}, {{"music_volume", "0"}, {"sfx_volume", "255"}}, "", false, false},
+		{{"-x-1"}, {{"save_slot", "-1"}}, "", false, false},
 		{{"--tempo=010"}, {{"tempo", "8"}}, "", false, false},
 		{{"--tempo=120abc"}, {{"tempo", "120"}}, "", false, false},
-		{{"--tempo=fast"}, {{"tempo", "0"}}, "", false, false},
 		// The configuration file is chosen before parsing: nothing is stored.
 		{{"-cother.ini"}, {}, "", false, false},
 		{{"-c", "other.ini"}, {}, "", false, false},
@@ -373,7 +385,20 @@ TEST_F(GameDetectorDeathTest, BadCommandLinesPrintTheUsageAndEndWithStatusOne) {
 		{{"-m"}, "Option needs a value: -m"},
 		{{"--path="}, "Option needs a value: --path="},
 		{{"-m", "10x"}, "Bad value for -m: 10x"},
+		// The volumes are 0 to 255, and every number fits an int.
+		{{"-m", "256"}, "Bad value for -m: 256"},
+		{{"-s-1"}, "Bad value for -s-1: -1"},
+		{{"-r99999999999"}, "Bad value for -r99999999999: 99999999999"},
+		{{"--talkspeed=99999999999"}, "Bad value for --talkspeed=99999999999: 99999999999"},
 		{{"--output-rate=fast"}, "Bad value for --output-rate=fast: fast"},
+		// Rates the mixer cannot play at (SDL's audio thread would never end at quit).
+		{{"--output-rate=2147483647"}, "Bad value for --output-rate=2147483647: 2147483647"},
+		{{"--output-rate=65536"}, "Bad value for --output-rate=65536: 65536"},
+		{{"--output-rate=-8000"}, "Bad value for --output-rate=-8000: -8000"},
+		{{"--joystick=abc"}, "Bad value for --joystick=abc: abc"},
+		{{"--tempo=abc"}, "Bad value for --tempo=abc: abc"},
+		{{"-xabc"}, "Bad value for -xabc: abc"},
+		{{"--save-slot=1st"}, "Bad value for --save-slot=1st: 1st"},
 		{{"--render-mode=default"}, "Bad value for --render-mode=default: default"},
 		{{"-q", "xx"}, "Bad value for -q: xx"},
 		{{"--platform=zzz"}, "Bad value for --platform=zzz: zzz"},
@@ -381,12 +406,15 @@ TEST_F(GameDetectorDeathTest, BadCommandLinesPrintTheUsageAndEndWithStatusOne) {
 		{{"-g", "9x"}, "Bad value for -g: 9x"},
 		// A known game id as the last word is the target, so -p has no value.
 		{{"-p", "fakequest"}, "Option needs a value: -p"},
-		// A word no option takes.
-		{{"foo"}, "Unexpected argument: foo"},
+		// A last word that no target or game has: named as such.
+		{{"foo"}, "Unknown game or target: foo"},
+		{{"a", "b"}, "Unknown game or target: b"},
+		{{"-p", "/games/x", "scumm"}, "Unknown game or target: scumm"},
+		{{"-pfoo", "bar"}, "Unknown game or target: bar"},
+		{{"-h", "foo"}, "Unknown game or target: foo"},
+		// A word no option takes elsewhere.
 		{{"foo", "-f"}, "Unexpected argument: foo"},
-		{{"a", "b"}, "Unexpected argument: a"},
-		{{"-pfoo", "bar"}, "Unexpected argument: bar"},
-		{{"-h", "foo"}, "Unexpected argument: foo"},
+		{{"a", "b", "-f"}, "Unexpected argument: a"},
 		{{"-c"}, "Option needs a value: -c"},
 	};
 	for (auto c : cases) {

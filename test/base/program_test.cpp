@@ -168,7 +168,7 @@ TEST_F(ProgramTest, ReadsTheConfigurationFileNamedOnTheCommandLine) {
 TEST_F(ProgramTest, HomeWhereNoSaveFolderCanBeMade) {
 	ProgramRun run = runProgram(_work, _home.file("missing/deeper"), {});
 	EXPECT_EQ(run.status, 1);
-	EXPECT_TRUE(contains(run.err, "mkdir: No such file or directory")) << run.err;
+	EXPECT_TRUE(contains(run.err, "mkdir " + _home.file("missing/deeper") + "/.pellmar: No such file or directory")) << run.err;
 }
 
 } // End of anonymous namespace

@@ -17,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace Common {
@@ -279,7 +280,7 @@ TEST_F(ConfigManagerTest, ReadAndWriteBack) {
 	     "talkspeed=1\n"
 	     "talkspeed=2\n"
 	     "[empty-domain]\n"
-	     "# lost at the end\n");
+	     "# kept at the end\n");
 
 	EXPECT_EQ(get("fullscreen"), "true");
 	EXPECT_EQ(get("description", "monkey"), "The Secret of Monkey Island");
@@ -306,33 +307,130 @@ TEST_F(ConfigManagerTest, ReadAndWriteBack) {
 	          "description=The Secret of Monkey Island\n"
 	          "gameid=monkey\n"
 	          "talkspeed=2\n"
-	          "\n");
+	          "\n"
+	          "# kept at the end\n");
 }
 
+using ConfigManagerDeathTest = ConfigManagerTest;
+
 TEST_F(ConfigManagerTest, SaveOrder) {
-	load("[zak]\nk=1\n[PellMar]\nv=1\n[atlantis]\nk=1\n[zak]\nk2=2\n");
+	testing::internal::CaptureStderr();
+	load("# z\n[zak]\nk=1\n[PellMar]\nv=1\n[atlantis]\nk=1\n# z again\n[ZAK]\nk2=2\n[pellmar]\nw=1\n");
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ("WARNING: Config file: domain 'ZAK' in line 9 was named before; its keys join the first!\n"
+	          "WARNING: Config file: domain 'pellmar' in line 11 was named before; its keys join the first!\n",
+	          err);
 	_cm.set("k", "1", "indy3");
 	_cm.set("k", "1", "beta");
 	_cm.set("k", "1", "gone");
 	_cm.removeGameDomain("atlantis");  // its name stays in the save order
 	_cm.renameGameDomain("gone", "alpha");
 
-	// File order first (zak listed twice, the application domain under the header's
-	// letter case and again under its own name), then the others in name order.
+	// File order first, each domain once under the letter case it was first read in,
+	// with the comments of both its headers; then the others in name order.
 	std::string expected =
-	    "[zak]\nk=1\nk2=2\n\n"
-	    "[PellMar]\nv=1\n\n"
-	    "[zak]\nk=1\nk2=2\n\n"
-	    "[pellmar]\nv=1\n\n"
+	    "# z\n# z again\n[zak]\nk=1\nk2=2\n\n"
+	    "[PellMar]\nv=1\nw=1\n\n"
 	    "[alpha]\nk=1\n\n"
 	    "[beta]\nk=1\n\n"
 	    "[indy3]\nk=1\n\n";
 	EXPECT_EQ(flushed(), expected);
 
-	// Reading it back merges the duplicates.
+	// What it wrote reads back without a warning and writes the same again.
+	testing::internal::CaptureStderr();
 	_cm.loadConfigFile(_path.c_str());
-	EXPECT_EQ(get("v", kGlobal), "1");
+	EXPECT_EQ("", testing::internal::GetCapturedStderr());
+	EXPECT_EQ(get("w", kGlobal), "1");
 	EXPECT_EQ(get("k2", "zak"), "2");
+	EXPECT_EQ(flushed(), expected);
+}
+
+TEST_F(ConfigManagerTest, CommentsAtTheEndOfTheFileStay) {
+	struct Case {
+		const char *name;
+		std::string text;
+		std::string written;
+	} cases[] = {
+		{"only comments", std::string(2000, '#') + "\n# line two\n", std::string(2000, '#') + "\n# line two\n"},
+		{"after the last key", "[pellmar]\nk=1\n# end one\n\n# end two\n", "[pellmar]\nk=1\n\n# end one\n# end two\n"},
+		{"after an empty domain", "[pellmar]\nk=1\n[none]\n# end\n", "[pellmar]\nk=1\n\n# end\n"},
+	};
+	for (const Case &c : cases) {
+		load(c.text);
+		EXPECT_EQ(c.written, flushed()) << c.name;
+		// And again: nothing grows or moves on a second round.
+		_cm.loadConfigFile(_path.c_str());
+		EXPECT_EQ(c.written, flushed()) << c.name;
+	}
+}
+
+TEST_F(ConfigManagerTest, StaleTemporariesOfACutShortWriteGo) {
+	load("[pellmar]\nk=1\n");
+	struct Case {
+		const char *name;
+		bool old;
+		bool removed;
+	} cases[] = {
+		{"pellmar.ini.tmp-Ab3dE9", true, true},    // left by a killed write
+		{"pellmar.ini.tmp-Zz9999", false, false},  // maybe another write's, still going
+		{"pellmar.ini.backup", true, false},       // the user's own
+		{"pellmar.ini.tmp-abc", true, false},      // not a name of the writer
+		{"other.ini.tmp-Ab3dE9", true, false},     // another file's
+	};
+	for (const Case &c : cases) {
+		_dir.writeFile(c.name, "x");
+		if (c.old) {
+			struct timeval times[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+			ASSERT_EQ(0, utimes(_dir.file(c.name).c_str(), times));
+		}
+	}
+	// A link of that name is not followed, and its target stays.
+	_dir.writeFile("target", "keep");
+	ASSERT_EQ(0, symlink("target", _dir.file("pellmar.ini.tmp-L1nk00").c_str()));
+	_cm.set("k", "2");
+	_cm.flushToDisk();
+	for (const Case &c : cases)
+		EXPECT_EQ(!c.removed, _dir.exists(c.name)) << c.name;
+	EXPECT_EQ("keep", _dir.readFile("target"));
+	struct stat st;
+	EXPECT_EQ(0, lstat(_dir.file("pellmar.ini.tmp-L1nk00").c_str(), &st));
+	EXPECT_EQ("[pellmar]\nk=2\n\n", _dir.readFile("pellmar.ini"));
+}
+
+TEST_F(ConfigManagerDeathTest, AFifoOrDeviceIsRefused) {
+	const std::string fifo = _dir.file("fifo.ini");
+	ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+	for (const std::string &name : {fifo, std::string("/dev/zero")}) {
+		alarm(20);
+		EXPECT_EXIT(
+		    {
+			    ConfigManager cm;
+			    cm.loadConfigFile(name.c_str());
+			    exit(0);
+		    },
+		    testing::ExitedWithCode(1), "^Configuration file " + name + " is not a regular file!\n$");
+		alarm(0);
+	}
+}
+
+TEST_F(ConfigManagerTest, AFifoIsNeverReplaced) {
+	// Found at run time in the place of the file: not written through, not replaced.
+	const std::string fifo = _dir.file("late.ini");
+	_cm.set("k", "1");
+	ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+	ConfigManager cm;
+	testing::internal::CaptureStderr();
+	cm.loadConfigFile(_dir.file("missing.ini").c_str());
+	testing::internal::GetCapturedStderr();
+	ASSERT_EQ(0, rename(fifo.c_str(), _dir.file("missing.ini").c_str()));
+	cm.set("k", "1");
+	testing::internal::CaptureStderr();
+	cm.flushToDisk();
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("Unable to write configuration file")) << err;
+	struct stat st;
+	ASSERT_EQ(0, lstat(_dir.file("missing.ini").c_str(), &st));
+	EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(ConfigManagerTest, LoadingKeepsDefaultsAndActiveDomain) {
@@ -482,7 +580,6 @@ TEST_F(ConfigManagerTest, FullDiskKeepsTheOldFile) {
 	            "WARNING: Unable to write configuration file: .*pellmar.ini!\n$");
 }
 
-using ConfigManagerDeathTest = ConfigManagerTest;
 
 TEST_F(ConfigManagerDeathTest, MalformedFilesStop) {
 	struct Case {
@@ -494,6 +591,9 @@ TEST_F(ConfigManagerDeathTest, MalformedFilesStop) {
 		{"[abc\n", "^Config file buggy: missing ] in line 1!\n$"},
 		{"[pellmar]\n# c\n  junk here \n", "^Config file buggy: Junk found in line line 3: 'junk here'!\n$"},
 		{"[pellmar]\nk=1\n[]\nk=v\n", "^Config file buggy: Key/value pair found outside a domain in line 4!\n$"},
+		// The file's control bytes reach the terminal escaped, never as they are.
+		{"[pellmar]\n\x1b[2J\x07junk\x7f\n", "^Config file buggy: Junk found in line line 2: '\\\\x1B\\[2J\\\\x07junk\\\\x7F'!\n$"},
+		{"[pel\x1bmar]\n", "^Config file buggy: Invalid character '\\\\x1B' occured in domain name in line 1!\n$"},
 	};
 	for (const Case &c : cases) {
 		_dir.writeFile("pellmar.ini", c.text);

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -253,38 +256,89 @@ TEST_F(FileTest, SeekingAndFailedSeek) {
 	EXPECT_FALSE(f.hasIoError());
 }
 
-TEST_F(FileTest, ShortWriteReportsTheCountWritten) {
-	if (access("/dev/full", W_OK) != 0)
-		GTEST_SKIP() << "no /dev/full";
+// The file-size limit stands in for a full disk: a write past it fails. In a process of
+// its own, since the limit holds for the whole process.
+int shortWrites(const std::string &dir) {
+	signal(SIGXFSZ, SIG_IGN);
+	struct rlimit limit = {4096, 4096};
+	if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+		return 10;
 	std::vector<char> block(1 << 20, 'w');
 	{
 		File f;
-		ASSERT_TRUE(f.open("full", File::kFileWriteMode, "/dev"));
-		// Too big for the stdio buffer: the device refuses it at once.
-		uint32 written = f.write(block.data(), (uint32)block.size());
-		EXPECT_LT(written, (uint32)block.size());
-		EXPECT_TRUE(f.hasIoError());
+		if (!f.open("big", File::kFileWriteMode, dir.c_str()))
+			return 11;
+		// Too big for the stdio buffer: the disk refuses it at once.
+		const uint32 written = f.write(block.data(), (uint32)block.size());
+		if (written >= (uint32)block.size() || !f.hasIoError())
+			return 12;
 	}
 	{
 		// A small write sits in the buffer; the failure shows when it is pushed out.
 		File f;
-		ASSERT_TRUE(f.open("full", File::kFileWriteMode, "/dev"));
-		EXPECT_EQ(f.write("abc", 3), 3u);
-		EXPECT_FALSE(f.hasIoError());
+		if (!f.open("full", File::kFileWriteMode, dir.c_str()) || f.write(block.data(), 4096) != 4096)
+			return 13;
 		f.flush();
-		EXPECT_TRUE(f.hasIoError());
+		if (f.hasIoError() || f.write("abc", 3) != 3u || f.hasIoError())
+			return 14;
+		f.flush();
+		if (!f.hasIoError())
+			return 15;
 	}
 	{
 		File f;
-		ASSERT_TRUE(f.open("full", File::kFileWriteMode, "/dev"));
+		if (!f.open("closed", File::kFileWriteMode, dir.c_str()) || f.write(block.data(), 4096) != 4096)
+			return 16;
 		f.writeUint32LE(7);
 		f.close();
-		EXPECT_FALSE(f.isOpen());
-		EXPECT_TRUE(f.hasIoError());
+		if (f.isOpen() || !f.hasIoError())
+			return 17;
 		// Opening again starts with a clear flag.
-		ASSERT_TRUE(f.open("full", File::kFileWriteMode, "/dev"));
-		EXPECT_FALSE(f.hasIoError());
+		if (!f.open("closed", File::kFileWriteMode, dir.c_str()) || f.hasIoError())
+			return 18;
 	}
+	return 0;
+}
+
+TEST_F(FileTest, ShortWriteReportsTheCountWritten) {
+	const std::string dir = _dir.path();
+	EXPECT_EXIT(exit(shortWrites(dir)), testing::ExitedWithCode(0), "");
+}
+
+// A FIFO or a device in place of a file is not opened, for reading or writing, and no
+// file of another letter case is made beside it.
+TEST_F(FileTest, OnlyRegularFilesOpen) {
+	const std::string fifo = _dir.file("music.dat");
+	ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+	struct Case {
+		const char *name;
+		const char *dir;
+		File::AccessMode mode;
+	} cases[] = {
+		{"music.dat", nullptr, File::kFileReadMode},
+		{"music.dat", nullptr, File::kFileWriteMode},
+		{"zero", "/dev", File::kFileReadMode},
+		{"null", "/dev", File::kFileWriteMode},
+	};
+	for (const Case &c : cases) {
+		File f;
+		testing::internal::CaptureStderr();
+		alarm(20); // a blocked open would hang here
+		const bool opened = f.open(c.name, c.mode, c.dir ? c.dir : _dir.path().c_str());
+		alarm(0);
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_FALSE(opened) << c.name;
+		EXPECT_NE(std::string::npos, err.find("is not a regular file, not opened")) << c.name << ": " << err;
+	}
+	EXPECT_FALSE(_dir.exists("MUSIC.DAT"));
+	EXPECT_FALSE(_dir.exists("Music.dat"));
+	EXPECT_NE(0, access("/dev/NULL", F_OK));
+	// A folder of the name is quietly no file.
+	_dir.makeDir("folder");
+	File f;
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(f.open("folder", File::kFileReadMode, _dir.path().c_str()));
+	EXPECT_EQ("", testing::internal::GetCapturedStderr());
 }
 
 TEST_F(FileTest, IntegersAndLinesRoundTrip) {

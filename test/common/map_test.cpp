@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +34,38 @@ class ProbeMap : public IntMap {
 public:
 	int rootKey() const { return _root->_key; }
 	bool rootHasHeaderParent() const { return _root->_parent == _header; }
+	int height() const { return heightOf(_root); }
+	// Empty when the tree is a valid red-black tree whose links all agree, else what is
+	// wrong: a black root, no red node with a red child, the same number of black nodes on
+	// every path, and each child's parent link pointing back.
+	std::string fault() const {
+		if (!_root)
+			return "";
+		if (_root->_red)
+			return "red root";
+		if (_root->_parent != _header)
+			return "root's parent is not the sentinel";
+		std::string why;
+		blackHeight(_root, why);
+		return why;
+	}
+
+private:
+	static int heightOf(const Node *n) { return n ? 1 + std::max(heightOf(n->_left), heightOf(n->_right)) : 0; }
+	static int blackHeight(const Node *n, std::string &why) {
+		if (!n)
+			return 1;
+		for (const Node *c : {n->_left, n->_right}) {
+			if (c && c->_parent != n)
+				why = "broken parent link at " + std::to_string(c->_key);
+			if (c && n->_red && c->_red)
+				why = "red child of a red node at " + std::to_string(c->_key);
+		}
+		const int l = blackHeight(n->_left, why), r = blackHeight(n->_right, why);
+		if (l != r)
+			why = "black heights differ below " + std::to_string(n->_key);
+		return l + (n->_red ? 0 : 1);
+	}
 };
 
 TEST(MapTest, ComparatorsDecideOrderAndEquality) {
@@ -116,16 +151,68 @@ TEST(MapTest, RemovingTheRootWithTwoChildren) {
 	ProbeMap m;
 	for (int k : {4, 2, 6, 1, 3, 5, 7})
 		m[k] = k;
-	m.remove(4);
-	// The right child takes the root's place; the left subtree hangs below 5.
-	EXPECT_EQ(6, m.rootKey());
+	const int root = m.rootKey();
+	m.remove(root);
 	EXPECT_TRUE(m.rootHasHeaderParent());
-	EXPECT_EQ("1,2,3,5,6,7,", intKeys(m));
+	EXPECT_NE(root, m.rootKey());
+	EXPECT_EQ("", m.fault());
 	m.remove(42);
-	EXPECT_EQ("1,2,3,5,6,7,", intKeys(m));
-	for (int k : {6, 1, 2, 3, 5, 7})
+	EXPECT_EQ(6u, intKeys(m).size() / 2);
+	for (int k : {1, 2, 3, 4, 5, 6, 7})
 		m.remove(k);
 	EXPECT_TRUE(m.isEmpty());
+	EXPECT_TRUE(m.begin() == m.end());
+}
+
+// Inserts and removals in every order keep the tree valid, shallow and equal to a
+// reference map.
+TEST(MapTest, StaysBalancedAndInStepWithAReference) {
+	struct Case {
+		const char *name;
+		std::vector<int> keys;
+	};
+	std::vector<int> ascending, descending, shuffled;
+	for (int i = 0; i < 2000; i++) {
+		ascending.push_back(i);
+		descending.push_back(1999 - i);
+		shuffled.push_back((i * 7919) % 2000);
+	}
+	const Case cases[] = {{"ascending", ascending}, {"descending", descending}, {"shuffled", shuffled}};
+	for (const Case &c : cases) {
+		ProbeMap m;
+		std::map<int, int> ref;
+		for (int k : c.keys) {
+			m[k] = k + 1;
+			ref[k] = k + 1;
+		}
+		ASSERT_EQ("", m.fault()) << c.name;
+		// A red-black tree of n nodes is at most 2 log2(n + 1) deep: 22 for 2000.
+		EXPECT_LE(m.height(), 22) << c.name;
+		uint32 state = 12345;
+		for (int step = 0; step < 3000; step++) {
+			state = state * 1103515245u + 12345u;
+			const int k = (int)((state >> 8) % 2500);
+			if (state & 0x80000000u) {
+				m.remove(k);
+				ref.erase(k);
+			} else {
+				m[k] = step;
+				ref[k] = step;
+			}
+			if (step % 500 == 0)
+				ASSERT_EQ("", m.fault()) << c.name << " step " << step;
+		}
+		ASSERT_EQ("", m.fault()) << c.name;
+		std::string expected;
+		for (const auto &kv : ref)
+			expected += std::to_string(kv.first) + ",";
+		EXPECT_EQ(expected, intKeys(m)) << c.name;
+		for (const auto &kv : ref)
+			EXPECT_EQ(kv.second, m[kv.first]) << c.name;
+		for (const auto &kv : ref)
+			m.remove(kv.first);
+		EXPECT_TRUE(m.isEmpty()) << c.name;
+	}
 }
 
 TEST(MapTest, MergeAndCopy) {

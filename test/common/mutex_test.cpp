@@ -1,7 +1,9 @@
 // Platform mutexes through Common::Mutex and scoped locks.
 #include "common/mutex.h"
 
+#include "backends/gp2x/sdl-create.h"
 #include "common/debug.h"
+#include "common/system.h"
 #include "support/recording_system.h"
 #include "support/test_util.h"
 
@@ -10,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -28,16 +31,42 @@ TEST(Mutex, OwnsOnePlatformMutex) {
 	EXPECT_EQ(rec.liveMutexes(), before);
 }
 
-TEST(Mutex, TheHolderMayLockAgain) {
-	recordingSystem();
-	Common::Mutex mutex;
-	Common::StackLock outer(mutex);
-	{
-		Common::StackLock inner(mutex);
-		Common::StackLock byRef(mutex.getRef());
-	}
-	mutex.lock();
-	mutex.unlock();
+// On the real back end, in a process of its own (the platform object of a process is
+// made once, and the other tests use the recording one): the holder locks the mutex
+// twice, through Common::Mutex and a StackLock on its handle, and another thread waits
+// until both are released.
+TEST(MutexDeathTest, TheHolderMayLockAgain) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+		{
+			alarm(10); // a mutex that cannot be locked again hangs here
+			OSystem::setCreateFunc(OSystem_SDL_create);
+			Common::Mutex mutex;
+			std::atomic<bool> acquired(false);
+			std::thread other;
+			int status = 0;
+			{
+				Common::StackLock outer(mutex);
+				{
+					Common::StackLock inner(mutex.getRef());
+					other = std::thread([&] {
+						Common::StackLock theirs(mutex);
+						acquired = true;
+					});
+					std::this_thread::sleep_for(std::chrono::milliseconds(30));
+					if (acquired)
+						status = 2; // taken while held twice
+				}
+				std::this_thread::sleep_for(std::chrono::milliseconds(30));
+				if (acquired && !status)
+					status = 3; // taken while still held once
+			}
+			other.join();
+			if (!acquired && !status)
+				status = 4;
+			exit(status);
+		},
+		testing::ExitedWithCode(0), "");
 }
 
 TEST(Mutex, AnotherThreadWaitsUntilTheLockIsReleased) {

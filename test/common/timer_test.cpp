@@ -1,11 +1,17 @@
 // The timer manager: slots, intervals, catching up and removal.
 #include "common/timer.h"
 
+#include "backends/gp2x/sdl-create.h"
+#include "common/system.h"
 #include "support/recording_system.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -171,6 +177,56 @@ using TimerDeathTest = TimerTest;
 TEST_F(TimerDeathTest, IntervalMustBePositive) {
 	EXPECT_DEATH(_timer->installTimerProc(procA, 0, nullptr), "interval > 0");
 	EXPECT_DEATH(_timer->installTimerProc(procA, -10, nullptr), "interval > 0");
+}
+
+// The real back end's timer thread runs the procedures while the main thread installs
+// and removes others, and procedures install and remove procedures themselves.
+std::atomic<int> s_threadTicks(0);
+std::atomic<int> s_threadSelfRemovals(0);
+std::atomic<int> s_threadChurn(0);
+
+void countsTicks(void *) {
+	++s_threadTicks;
+}
+
+void churns(void *) {
+	++s_threadChurn;
+}
+
+void removesItselfOnTheTimerThread(void *) {
+	++s_threadSelfRemovals;
+	g_timer->removeTimerProc(removesItselfOnTheTimerThread);
+	g_timer->installTimerProc(churns, 1000, nullptr);
+}
+
+TEST(TimerThreadTest, TimerAndMainThreadsShareTheSlots) {
+	recordingSystem(); // the manager's mutex
+	s_threadTicks = s_threadSelfRemovals = s_threadChurn = 0;
+	std::unique_ptr<OSystem> sdl(OSystem_SDL_create());
+	sdl->initBackend();
+	{
+		Common::Timer timer(sdl.get());
+		ASSERT_TRUE(timer.installTimerProc(countsTicks, 10000, nullptr));
+		const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+		int rounds = 0;
+		while (std::chrono::steady_clock::now() < until) {
+			timer.installTimerProc(removesItselfOnTheTimerThread, 2000, nullptr);
+			timer.installTimerProc(churns, 1000, nullptr);
+			std::this_thread::sleep_for(std::chrono::milliseconds(3));
+			timer.removeTimerProc(churns);
+			rounds++;
+		}
+		timer.removeTimerProc(removesItselfOnTheTimerThread);
+		EXPECT_GT(rounds, 20);
+	}
+	// The manager's destructor stopped the platform's callback: nothing runs any more.
+	const int ticks = s_threadTicks;
+	std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	EXPECT_EQ(ticks, s_threadTicks.load());
+	EXPECT_GT(ticks, 10);
+	EXPECT_GT(s_threadSelfRemovals.load(), 0);
+	EXPECT_GT(s_threadChurn.load(), 0);
+	EXPECT_EQ(nullptr, g_timer);
 }
 
 } // End of anonymous namespace

@@ -302,6 +302,34 @@ TEST_F(DialogTest, DrawDialogBlendsFramesAndShowsItsWidgets) {
 	});
 }
 
+// Over another dialog a dialog fills its whole box: nothing of the one below shows
+// through (a highlighted list row under the tab labels, a button under the last row).
+TEST_F(DialogTest, ADialogOverAnotherDrawsItsWholeBox) {
+	sys->initSize(320, 240, 1);
+	byte pal[4] = {200, 200, 200, 0};
+	sys->setPalette(pal, 0, 1);
+	ScriptedDialog below(10, 10, 300, 220);
+	below.addButton(&below, 40, 100, "Behind", 1, 0, GUI::kNormalWidgetSize);
+	ScriptedDialog above(30, 80, 200, 80);
+	bool checked = false;
+	below.onTick = [&](int tick) {
+		if (tick != 1)
+			return;
+		runAndCheck(above, [&] {
+			checked = true;
+			// Inside the box, off its frame: the background colour only.
+			for (int y = 80 + 3; y < 80 + 77; y++)
+				for (int x = 30 + 3; x < 30 + 197; x++)
+					ASSERT_EQ(g_gui._bgcolor, pixel(x, y)) << x << "," << y;
+			// Outside it the dialog below still shows, blended over the game screen.
+			EXPECT_EQ(rgb(200 / 4, 200 / 4, 200 / 4), pixel(20, 200));
+		});
+		below.close();
+	};
+	below.runModal();
+	EXPECT_TRUE(checked);
+}
+
 TEST_F(DialogTest, ClickingAButtonInTheLoopEndsTheDialog) {
 	class OkDialog : public ScriptedDialog {
 	public:

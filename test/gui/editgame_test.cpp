@@ -173,6 +173,13 @@ TEST_F(EditGameTest, AFreeIdMovesTheDomainWithAllItsKeys) {
 	EXPECT_EQ(get("v1_korean_mode", "my-quest_2"), "false");
 	EXPECT_NE(configText().find("[my-quest_2]"), std::string::npos);
 	EXPECT_EQ(configText().find("[testquest]"), std::string::npos);
+	// The domain was known by its name alone: it keeps its game under "gameid", and so
+	// stays startable (a second renaming keeps that id).
+	EXPECT_EQ(get("gameid", "my-quest_2"), "testquest");
+	EXPECT_TRUE(GameDetector::startProblem("my-quest_2").isEmpty());
+	EditGame again("my-quest_2");
+	EXPECT_EQ(again.run([&] { again.setIdText("third"); }, [&] { again.ok(); }), 1);
+	EXPECT_EQ(get("gameid", "third"), "testquest");
 }
 
 TEST_F(EditGameTest, OverrideBoxesFollowTheKeysOfTheirGroup) {

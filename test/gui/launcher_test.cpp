@@ -290,6 +290,49 @@ TEST_F(LauncherListTest, StartAndActivationChooseTheSelectedTarget) {
 	}
 }
 
+// A target the main loop could not start (no engine knows its game): the launcher that
+// comes back says why, in a message over it, once.
+TEST_F(LauncherListTest, ATargetThatCouldNotStartIsExplainedWhenTheLauncherComesBack) {
+	loadConfig("[pellmar]\n[Queenedited]\ndescription=Flight of the Amazon Queen\n");
+	GameDetector detector;
+	detector.setTarget("Queenedited");
+	testing::internal::CaptureStderr();
+	EXPECT_FALSE(detector.detectMain());
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(std::string::npos, err.find("Queenedited is an invalid target")) << err;
+	EXPECT_EQ("Cannot start Queenedited: no engine knows the game id 'Queenedited'. Correct it with Edit Game, "
+	          "or add the game again.",
+	          std::string(detector._startProblem.c_str()));
+
+	// Text in the middle of the screen at the first update: only the message draws there.
+	auto textInTheMiddle = [&]() {
+		int text = 0;
+		for (int y = 90; y < 150; y++)
+			for (int x = 20; x < 300; x++)
+				text += sys->overlay[y * sys->getOverlayWidth() + x] == g_gui._textcolor;
+		return text;
+	};
+	for (bool withProblem : {true, false}) {
+		if (!withProblem)
+			detector._startProblem.clear();
+		loadConfig("[pellmar]\n");
+		int firstUpdateText = -1;
+		sys->onUpdateScreen = [&] {
+			if (firstUpdateText < 0)
+				firstUpdateText = textInTheMiddle();
+		};
+		sys->pushKey(27, 27); // Escape closes the message, when there is one
+		Launcher l(detector);
+		l.run({});
+		sys->onUpdateScreen = nullptr;
+		if (withProblem)
+			EXPECT_GT(firstUpdateText, 20);
+		else
+			EXPECT_EQ(0, firstUpdateText);
+		EXPECT_TRUE(detector._startProblem.isEmpty());
+	}
+}
+
 TEST_F(LauncherListTest, RemovingAsksFirstAndKeepsTheIndexSelected) {
 	loadConfig("[pellmar]\n[a]\ndescription=A\n[b]\ndescription=B\n[c]\ndescription=C\n");
 	GameDetector detector;

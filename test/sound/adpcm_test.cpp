@@ -152,8 +152,18 @@ TEST(Adpcm, RandomBytesDecodeWithinBounds) {
 	for (uint32 seed = 1; seed < 20; ++seed) {
 		const std::string noise = SoundTest::randomBytes(1000 + seed * 37, seed);
 		std::vector<byte> data(noise.begin(), noise.end());
-		decodeAll(data, kMsImaAdpcm, 1 + seed % 2, 8 + seed * 5, 333);
-		decodeAll(data, kOkiAdpcm, 2, 0, 333);
+		// Two samples a byte, less the block headers (4 bytes a channel, no samples).
+		const int channels = 1 + seed % 2;
+		const uint32 blockAlign = 8 + seed * 5;
+		const size_t blocks = (data.size() + blockAlign - 1) / blockAlign;
+		const std::vector<int16> ima = decodeAll(data, kMsImaAdpcm, channels, blockAlign, 333);
+		EXPECT_LE(ima.size(), 2 * (data.size() - std::min(data.size(), (blocks - 1) * 4 * channels))) << seed;
+		EXPECT_EQ(0u, ima.size() % channels) << seed;
+		// Every nibble is a sample of 12 bits scaled up by 16; the top one saturates.
+		const std::vector<int16> oki = decodeAll(data, kOkiAdpcm, 2, 0, 333);
+		EXPECT_EQ(2 * data.size(), oki.size()) << seed;
+		for (int16 v : oki)
+			ASSERT_TRUE(v % 16 == 0 || v == 32767) << v << " " << seed;
 	}
 }
 

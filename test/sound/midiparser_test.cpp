@@ -721,6 +721,45 @@ void exercise(MidiParser &parser, const Bytes &bytes, Lcg &rng) {
 	parser.setMidiDriver(nullptr);
 }
 
+// What a parser did with some bytes: refused them, or played them to a driver.
+struct Outcome {
+	bool loaded = false;
+	bool ended = false;       // the end of the track reached the driver
+	std::string malformed;    // the first message no MIDI device could take, if any
+};
+
+// A message that a driver can act on: a channel status with data bytes of 7 bits.
+std::string malformedMessage(const RecordingDriver &d) {
+	for (uint32 b : d.sent) {
+		const byte status = b & 0xFF, p1 = (b >> 8) & 0xFF, p2 = (b >> 16) & 0xFF;
+		if (status < 0x80 || status == 0xF0 || status == 0xFF || p1 >= 0x80 || p2 >= 0x80) {
+			char text[16];
+			snprintf(text, sizeof(text), "%06X", b);
+			return text;
+		}
+	}
+	return "";
+}
+
+// Plays the bytes (from an exactly sized heap copy) once through, without looping.
+Outcome playThrough(MidiParser &parser, const Bytes &bytes, int passes) {
+	Outcome o;
+	std::unique_ptr<byte[]> data(new byte[bytes.size() ? bytes.size() : 1]);
+	if (!bytes.empty())
+		memcpy(data.get(), bytes.data(), bytes.size());
+	RecordingDriver d;
+	d.onMeta = [&](byte type) { o.ended |= type == 0x2F; };
+	parser.setMidiDriver(&d);
+	parser.setTimerRate(20000);
+	o.loaded = parser.loadMusic(data.get(), (uint32)bytes.size());
+	for (int i = 0; o.loaded && !o.ended && i < passes; i++)
+		parser.onTimer();
+	o.malformed = malformedMessage(d);
+	parser.unloadMusic();
+	parser.setMidiDriver(nullptr);
+	return o;
+}
+
 Bytes sampleSmf() {
 	Track a, b;
 	a.ev(0, { 0xC0, 0x10 }).ev(10, { 0x90, 0x3C, 0x64 }).ev(5, { 0x40, 0x50 }).ev(0, { 0xF0, 0x02, 0x41, 0xF7 });
@@ -746,6 +785,33 @@ TEST(MidiParserBadInputTest, TruncatedFiles) {
 				exercise(smfParser, cut, rng);
 				exercise(xmidiParser, cut, rng);
 			});
+		}
+	}
+}
+
+TEST(MidiParserBadInputTest, ACutFileIsRefusedOrPlaysToItsEnd) {
+	struct Case {
+		const char *name;
+		Bytes full;
+		size_t header;  // bytes before the first event; shorter cuts must be refused
+		bool smf;
+	} cases[] = {
+		{ "smf", sampleSmf(), 14 + 8, true },
+		{ "xmidi", sampleXmidi(), 12, false },
+	};
+	for (const Case &c : cases) {
+		for (size_t len = 0; len <= c.full.size(); len++) {
+			const Bytes cut(c.full.begin(), c.full.begin() + len);
+			MidiParser_SMF smfParser;
+			MidiParser_XMIDI xmidiParser;
+			MidiParser &parser = c.smf ? (MidiParser &)smfParser : (MidiParser &)xmidiParser;
+			Outcome o;
+			captureStderr([&] { o = playThrough(parser, cut, 2000); });
+			if (len < c.header)
+				EXPECT_FALSE(o.loaded) << c.name << " cut to " << len;
+			if (o.loaded)
+				EXPECT_TRUE(o.ended) << c.name << " cut to " << len << " never ends";
+			EXPECT_EQ("", o.malformed) << c.name << " cut to " << len;
 		}
 	}
 }
@@ -777,6 +843,17 @@ TEST(MidiParserBadInputTest, CorruptedAndRandomFiles) {
 			exercise(smfParser, data, rng);
 			exercise(xmidiParser, data, rng);
 		});
+		// Played straight through, the driver is only ever handed messages a MIDI device
+		// can take. (A damaged delta may hold the end back for hours: no end is awaited.)
+		MidiParser_SMF smfOnce;
+		MidiParser_XMIDI xmidiOnce;
+		Outcome smf, xmidi;
+		captureStderr([&] {
+			smf = playThrough(smfOnce, data, 5000);
+			xmidi = playThrough(xmidiOnce, data, 5000);
+		});
+		EXPECT_EQ("", smf.malformed) << "round " << round;
+		EXPECT_EQ("", xmidi.malformed) << "round " << round;
 	}
 }
 

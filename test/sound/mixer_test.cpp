@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -249,6 +250,44 @@ TEST_F(MixerTest, SoundsAddUpAndClip) {
 	EXPECT_EQ(out[1], -12000);
 }
 
+// The sum is limited once, after every source: in whatever order loud sources come, the
+// output is their true sum where it fits and the rail only where the sum does not.
+TEST_F(MixerTest, TheSumOfTheSourcesIsLimitedOnceInAnyOrder) {
+	struct Case {
+		const char *name;
+		std::vector<int16> channels; // one constant stereo value per channel, in slot order
+		bool premix;                 // the first value plays as the premix stream
+		int16 expected;
+	} cases[] = {
+		{"rail then back", {30000, 30000, -30000}, false, 30000},
+		{"back then rail", {-30000, 30000, 30000}, false, 30000},
+		{"premix music and loud speech", {25000, 20000, -20000}, true, 25000},
+		{"too loud however summed", {20000, 20000, 20000}, false, 32767},
+		{"too quiet however summed", {-20000, -20000, -20000}, true, -32768},
+		{"one source alone", {-32768}, false, -32768},
+	};
+	for (const Case &c : cases) {
+		_mixer->stopAll(true);
+		std::unique_ptr<QueueStream> premix;
+		SoundHandle h;
+		for (size_t i = 0; i < c.channels.size(); ++i) {
+			QueueStream *s = queue(true);
+			for (int j = 0; j < 20; ++j)
+				s->push({ c.channels[i], c.channels[i] });
+			if (i == 0 && c.premix) {
+				premix.reset(s);
+				_mixer->setPremixStream(s);
+			} else {
+				_mixer->playInputStream(Mixer::kSoundTypePlain, &h, s);
+			}
+		}
+		const std::vector<int16> out = mix(10);
+		for (int16 v : out)
+			ASSERT_EQ(c.expected, v) << c.name;
+		_mixer->setPremixStream(nullptr);
+	}
+}
+
 TEST_F(MixerTest, GlobalPauseGivesSilenceAndHoldsTheStreams) {
 	SoundHandle h;
 	QueueStream *s = queue();
@@ -427,16 +466,27 @@ TEST_F(MixerTest, PremixStreamMixesFirstAndIsNeverDeleted) {
 	_mixer->setPremixStream(nullptr);
 }
 
+// The audio thread mixes while the main thread starts, changes and stops sounds; the
+// thread-race build checks the sharing, and every stream ends deleted exactly once.
 TEST_F(MixerTest, AudioThreadAndMainThreadMeet) {
 	std::atomic<bool> stop(false);
+	std::atomic<int> callbacks(0);
+	std::atomic<int> deleted(0);
+	std::atomic<bool> heard(false);
 	std::thread audio([&]() {
 		std::vector<int16> buf(512 * 2);
-		while (!stop)
+		while (!stop) {
 			_sys->mix((byte *)buf.data(), (int)buf.size() * 2);
+			for (int16 v : buf)
+				heard = heard || v != 0;
+			++callbacks;
+		}
 	});
-	for (int i = 0; i < 2000; ++i) {
+	const int kSounds = 2000;
+	for (int i = 0; i < kSounds; ++i) {
 		SoundHandle h;
 		QueueStream *s = new QueueStream(i % 2 ? 11025 : 22050, i % 3 == 0);
+		s->countDeletionIn(&deleted);
 		s->push(100, 200);
 		s->finish();
 		_mixer->playInputStream((Mixer::SoundType)(i % 4), &h, s, i % 20);
@@ -449,10 +499,21 @@ TEST_F(MixerTest, AudioThreadAndMainThreadMeet) {
 			_mixer->stopAll();
 		_mixer->isSoundIDActive(i % 20);
 		_mixer->getSoundElapsedTime(h);
+		if (i % 50 == 0)
+			std::this_thread::sleep_for(std::chrono::microseconds(200));
 	}
 	_mixer->pauseAll(false);
+	// Let the audio thread play the rest out, then stop what is left.
+	for (int wait = 0; wait < 2000 && deleted < kSounds; ++wait)
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	_mixer->stopAll();
 	stop = true;
 	audio.join();
+	EXPECT_EQ(kSounds, deleted.load());
+	EXPECT_GT(callbacks.load(), 0);
+	EXPECT_TRUE(heard.load());
+	for (int id = 0; id < 20; ++id)
+		EXPECT_FALSE(_mixer->isSoundIDActive(id)) << id;
 }
 
 // End to end: a sound plays through the SDL back end, whose disk audio driver writes the

@@ -4,6 +4,7 @@
 
 #include "sound/audiostream.h"
 
+#include <atomic>
 #include <deque>
 #include <vector>
 
@@ -14,10 +15,12 @@ namespace SoundTest {
 class QueueStream : public AudioStream {
 public:
 	QueueStream(int rate, bool stereo, int maxPerRead = 0)
-		: _rate(rate), _stereo(stereo), _maxPerRead(maxPerRead), _finished(false), _reads(0), _deleted(0) {}
+		: _rate(rate), _stereo(stereo), _maxPerRead(maxPerRead), _finished(false), _reads(0), _deleted(0), _deletedShared(nullptr) {}
 	~QueueStream() {
 		if (_deleted)
 			(*_deleted)++;
+		if (_deletedShared)
+			(*_deletedShared)++;
 	}
 
 	void push(const std::vector<int16> &values) { _queue.insert(_queue.end(), values.begin(), values.end()); }
@@ -25,6 +28,8 @@ public:
 	void finish() { _finished = true; }
 	// Counts deletions into *counter.
 	void countDeletionIn(int *counter) { _deleted = counter; }
+	// The same for streams that another thread deletes.
+	void countDeletionIn(std::atomic<int> *counter) { _deletedShared = counter; }
 	size_t left() const { return _queue.size(); }
 	int reads() const { return _reads; }
 
@@ -53,6 +58,7 @@ private:
 	bool _finished;
 	int _reads;
 	int *_deleted;
+	std::atomic<int> *_deletedShared;
 	std::deque<int16> _queue;
 };
 

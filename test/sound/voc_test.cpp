@@ -183,14 +183,23 @@ TEST(Voc, RandomBytesAfterAValidHeader) {
 	for (uint32 seed = 1; seed < 300; ++seed) {
 		const std::string junk = header() + SoundTest::randomBytes(20 + seed % 200, seed);
 		const std::string noise = SoundTest::randomBytes(30, seed);
-		load(junk);
-		load(noise);
+		const Loaded fromJunk = load(junk);
+		const Loaded fromNoise = load(noise);
+		// Bytes without the header are refused with a message; after it, no more
+		// sound comes out than the file holds.
+		EXPECT_TRUE(fromNoise.null) << seed;
+		EXPECT_NE(std::string::npos, fromNoise.err.find("WARNING: ")) << seed;
+		if (!fromJunk.null) {
+			EXPECT_GT(fromJunk.size, 0) << seed;
+			EXPECT_LE(fromJunk.size, (int)junk.size()) << seed;
+		}
 		Common::MemoryReadStream stream((const byte *)junk.data(), (uint32)junk.size());
 		testing::internal::CaptureStderr();
 		std::unique_ptr<AudioStream> s(makeVOCStream(stream));
 		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(fromJunk.null, s == nullptr) << seed;
 		if (s)
-			SoundTest::readAll(*s);
+			EXPECT_LE(SoundTest::readAll(*s).size(), junk.size()) << seed;
 	}
 }
 

@@ -165,13 +165,24 @@ TEST(GetWavInfo, TruncatedAndRandomFilesFailCleanly) {
 		std::string junk = SoundTest::randomBytes(64 + seed % 50, seed);
 		if (seed % 2)
 			junk.replace(0, 16, file.substr(0, 16));
-		parse(junk);
+		const Info info = parse(junk);
 		Common::MemoryReadStream stream((const byte *)junk.data(), (uint32)junk.size());
 		testing::internal::CaptureStderr();
 		std::unique_ptr<AudioStream> s(makeWAVStream(stream));
 		testing::internal::GetCapturedStderr();
-		if (s)
-			SoundTest::readAll(*s);
+		// Without the RIFF header nothing is taken; with it, the stream is made exactly
+		// when the header reads, and it plays no more than the bytes can hold (four
+		// samples a byte at most, for IMA ADPCM).
+		if (!(seed % 2)) {
+			EXPECT_FALSE(info.ok) << seed;
+			EXPECT_EQ(nullptr, s.get()) << seed;
+		}
+		if (!info.ok)
+			EXPECT_EQ(nullptr, s.get()) << seed;
+		if (s) {
+			EXPECT_LE(info.size, (int)junk.size()) << seed;
+			EXPECT_LE(SoundTest::readAll(*s).size(), 4 * junk.size()) << seed;
+		}
 	}
 }
 
@@ -185,9 +196,9 @@ TEST(GetWavInfo, HugeChannelAndBitCountsDoNotOverflow) {
 	Common::MemoryReadStream stream(file, sizeof(file));
 	testing::internal::CaptureStderr();
 	std::unique_ptr<AudioStream> s(makeWAVStream(stream));
-	testing::internal::GetCapturedStderr();
-	if (s)
-		SoundTest::readAll(*s);
+	const std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(nullptr, s.get());
+	EXPECT_NE(std::string::npos, err.find("WARNING: ")) << err;
 }
 
 class WavFileTest : public testing::Test {

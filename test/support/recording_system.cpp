@@ -54,6 +54,7 @@ void RecordingSystem::reset() {
 	overlayVisible = false;
 	mouseVisible = false;
 	mouseX = mouseY = 0;
+	onUpdateScreen = nullptr;
 	shakePos = 0;
 	updateCount = 0;
 	quitCount = 0;
@@ -104,6 +105,7 @@ void RecordingSystem::fireTimer() {
 }
 
 bool RecordingSystem::mix(byte *buf, int len) {
+	std::lock_guard<std::recursive_mutex> lock(_soundMutex);
 	if (!soundProc)
 		return false;
 	soundProc(soundParam, buf, len);
@@ -288,6 +290,7 @@ void RecordingSystem::deleteMutex(MutexRef mutex) {
 }
 
 bool RecordingSystem::setSoundCallback(SoundProc proc, void *param) {
+	std::lock_guard<std::recursive_mutex> lock(_soundMutex);
 	log.push_back("setSoundCallback");
 	if (!soundAvailable)
 		return false;
@@ -297,6 +300,7 @@ bool RecordingSystem::setSoundCallback(SoundProc proc, void *param) {
 }
 
 void RecordingSystem::clearSoundCallback() {
+	std::lock_guard<std::recursive_mutex> lock(_soundMutex);
 	log.push_back("clearSoundCallback");
 	soundProc = nullptr;
 	soundParam = nullptr;

@@ -6,6 +6,8 @@
 #include "common/system.h"
 
 #include <deque>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,8 @@ public:
 	int mouseX, mouseY;
 	int shakePos;
 	int updateCount;
+	// Called by updateScreen() after it is counted (a test looks at the overlay there).
+	std::function<void()> onUpdateScreen;
 	int quitCount;
 	// Called by quit() after it is logged (death tests print from it).
 	void (*onQuit)();
@@ -65,6 +69,8 @@ public:
 	SoundProc soundProc;
 	void *soundParam;
 	// Calls the audio callback for len bytes as the audio thread would; false when none.
+	// Like the real device, setting or clearing the callback waits for a running call, so
+	// a test's own thread may call it.
 	bool mix(byte *buf, int len);
 
 	// Number of mutexes that exist now.
@@ -95,7 +101,11 @@ public:
 	void grabPalette(byte *colors, uint start, uint num) override;
 	void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) override;
 	void clearScreen() override;
-	void updateScreen() override { updateCount++; }
+	void updateScreen() override {
+		updateCount++;
+		if (onUpdateScreen)
+			onUpdateScreen();
+	}
 	void setShakePos(int shakeOffset) override { shakePos = shakeOffset; }
 
 	void showOverlay() override { overlayVisible = true; }
@@ -147,6 +157,7 @@ public:
 	int cursorScale;
 
 private:
+	std::recursive_mutex _soundMutex;
 	uint _width, _height;
 	int _overlayScale;
 	int _graphicsMode;

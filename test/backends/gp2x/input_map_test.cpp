@@ -63,9 +63,9 @@ protected:
 		p.yMax = 199;
 		p.stepDelay = 25;
 	}
-	InputMapper::Result send(const SDL_Event &e, int mod = KMOD_NONE, const Gp2x::InputGeometry &geo = kPlainGeometry) {
+	InputMapper::Result send(const SDL_Event &e, const Gp2x::InputGeometry &geo = kPlainGeometry) {
 		event = OSystem::Event();
-		return input.translate(e, mod, geo, event);
+		return input.translate(e, geo, event);
 	}
 
 	InputMapper input;
@@ -226,7 +226,7 @@ TEST_F(InputMapperTest, KeyCombinations) {
 	    {SDLK_RETURN, KMOD_NONE, InputMapper::kEvent, OSystem::kEventKeyDown},
 	};
 	for (const Case &c : cases) {
-		EXPECT_EQ(c.result, send(keyEvent(SDL_KEYDOWN, c.key, c.mod), c.mod)) << c.key << " " << c.mod;
+		EXPECT_EQ(c.result, send(keyEvent(SDL_KEYDOWN, c.key, c.mod))) << c.key << " " << c.mod;
 		EXPECT_EQ(Gp2x::modifierFlags(c.mod), event.kbd.flags) << "flags are kept for consumed keys too";
 		if (c.result == InputMapper::kEvent) {
 			EXPECT_EQ(c.type, event.type) << c.key << " " << c.mod;
@@ -238,18 +238,18 @@ TEST_F(InputMapperTest, KeyCombinations) {
 }
 
 TEST_F(InputMapperTest, PlainKeysCarryKeycodeAndAscii) {
-	ASSERT_EQ(InputMapper::kEvent, send(keyEvent(SDL_KEYDOWN, SDLK_a, KMOD_LSHIFT, 'A'), KMOD_LSHIFT));
+	ASSERT_EQ(InputMapper::kEvent, send(keyEvent(SDL_KEYDOWN, SDLK_a, KMOD_LSHIFT, 'A')));
 	EXPECT_EQ(OSystem::kEventKeyDown, event.type);
 	EXPECT_EQ('a', event.kbd.keycode);
 	EXPECT_EQ('A', event.kbd.ascii);
 	EXPECT_EQ(OSystem::kKeyFlagShift, event.kbd.flags);
 
-	ASSERT_EQ(InputMapper::kEvent, send(keyEvent(SDL_KEYUP, SDLK_F2), KMOD_NONE));
+	ASSERT_EQ(InputMapper::kEvent, send(keyEvent(SDL_KEYUP, SDLK_F2)));
 	EXPECT_EQ(OSystem::kEventKeyUp, event.type);
 	EXPECT_EQ(SDLK_F2, event.kbd.keycode);
 	EXPECT_EQ(316, event.kbd.ascii);
 
-	EXPECT_EQ(InputMapper::kDropped, send(keyEvent(SDL_KEYUP, SDLK_a), KMOD_LCTRL | KMOD_RALT));
+	EXPECT_EQ(InputMapper::kDropped, send(keyEvent(SDL_KEYUP, SDLK_a, KMOD_LCTRL | KMOD_RALT)));
 }
 
 TEST_F(InputMapperTest, RemapHookComesBeforePlainKeys) {
@@ -258,10 +258,10 @@ TEST_F(InputMapperTest, RemapHookComesBeforePlainKeys) {
 		return true;
 	};
 	event = OSystem::Event();
-	EXPECT_EQ(InputMapper::kEvent, input.translate(keyEvent(SDL_KEYDOWN, SDLK_x), 0, kPlainGeometry, event, remap, nullptr));
+	EXPECT_EQ(InputMapper::kEvent, input.translate(keyEvent(SDL_KEYDOWN, SDLK_x), kPlainGeometry, event, remap, nullptr));
 	EXPECT_EQ(OSystem::kEventWheelUp, event.type);
 	// The back end's own hot keys come first.
-	EXPECT_EQ(InputMapper::kScreenshot, input.translate(keyEvent(SDL_KEYDOWN, SDLK_s), KMOD_LALT, kPlainGeometry, event, remap, nullptr));
+	EXPECT_EQ(InputMapper::kScreenshot, input.translate(keyEvent(SDL_KEYDOWN, SDLK_s, KMOD_LALT), kPlainGeometry, event, remap, nullptr));
 }
 
 TEST_F(InputMapperTest, MouseButtonsAndWheel) {
@@ -431,7 +431,7 @@ TEST_F(InputMapperTest, PointerEventsUseTheVirtualPointer) {
 	input.pointer().x = 7;
 	input.pointer().y = 239;
 	const Gp2x::InputGeometry aspect = {1, 1, false, true};
-	ASSERT_EQ(InputMapper::kEvent, send(buttonEvent(13, true), 0, aspect));
+	ASSERT_EQ(InputMapper::kEvent, send(buttonEvent(13, true), aspect));
 	EXPECT_EQ(7, event.mouse.x);
 	EXPECT_EQ(199, event.mouse.y);
 }

@@ -35,8 +35,9 @@ protected:
 		while (sys->pollEvent(e)) {
 		}
 	}
-	void pushKey(SDLKey key, int mod, Uint16 unicode = 0, bool down = true) {
-		SDL_SetModState((SDLMod)mod);
+	// stateNow: SDL's modifier state when the event is read, -1 for the event's own.
+	void pushKey(SDLKey key, int mod, Uint16 unicode = 0, bool down = true, int stateNow = -1) {
+		SDL_SetModState((SDLMod)(stateNow < 0 ? mod : stateNow));
 		SDL_Event e;
 		memset(&e, 0, sizeof(e));
 		e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -115,6 +116,29 @@ TEST_F(EventTest, ScalerHotKeys) {
 	ASSERT_TRUE(sys->pollEvent(event));
 	EXPECT_EQ(OSystem::kEventScreenChanged, event.type);
 	EXPECT_EQ(0, sys->getGraphicsMode());
+}
+
+// A quick Ctrl+Q: Ctrl is up again by the time the event is read. The key's own
+// modifiers count, and the other way round a modifier held only now counts for nothing.
+TEST_F(EventTest, KeysCarryTheModifiersOfTheirOwnMoment) {
+	struct Case {
+		SDLKey key;
+		int mod, stateNow;
+		int type;
+		byte flags;
+	} cases[] = {
+		{SDLK_q, KMOD_LCTRL, KMOD_NONE, OSystem::kEventQuit, OSystem::kKeyFlagCtrl},
+		{SDLK_q, KMOD_NONE, KMOD_LCTRL, OSystem::kEventKeyDown, 0},
+		{SDLK_a, KMOD_LSHIFT, KMOD_NONE, OSystem::kEventKeyDown, OSystem::kKeyFlagShift},
+	};
+	for (const Case &c : cases) {
+		pushKey(c.key, c.mod, 0, true, c.stateNow);
+		event = OSystem::Event();
+		ASSERT_TRUE(sys->pollEvent(event)) << c.key << " " << c.mod;
+		EXPECT_EQ(c.type, event.type) << c.key << " " << c.mod;
+		EXPECT_EQ(c.flags, event.kbd.flags) << c.key << " " << c.mod;
+		drain();
+	}
 }
 
 TEST_F(EventTest, QuitEvents) {

@@ -5,6 +5,8 @@
 #include "graphics/surface.h"
 #include "support/temp_dir.h"
 
+#include "common/config-manager.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -362,6 +364,38 @@ TEST(FirstTransactionTest, FullScreenOffBeforeTheDisplayExists) {
 	EXPECT_FALSE(sys.getFeatureState(OSystem::kFeatureFullscreen));
 	EXPECT_TRUE(sys.getFeatureState(OSystem::kFeatureAspectRatioCorrection));
 	ASSERT_NE(nullptr, sys.hwScreen());
+}
+
+// Full screen as the handheld needs, unless the user asked for a window ("-F" stores
+// fullscreen=false for the run): then the display is a window, on the way in and after any
+// transaction that repeats the state, and toggling works both ways.
+TEST(FullScreenSettingTest, TheDisplayOpensAsTheSettingSays) {
+	Common::ConfigManager &cm = Common::ConfigManager::instance();
+	const Common::String &transient = Common::ConfigManager::kTransientDomain;
+	struct Case {
+		const char *name;
+		const char *value; // "fullscreen" for the run; null: not set
+		bool full;
+	} cases[] = {{"not set", nullptr, true}, {"-F", "false", false}, {"-f", "true", true}};
+	for (const Case &c : cases) {
+		if (c.value)
+			cm.set("fullscreen", c.value, transient);
+		OSystem_SDL sys;
+		sys.initBackend();
+		sys.beginGFXTransaction();
+		sys.initSize(320, 200, 1);
+		sys.setFeatureState(OSystem::kFeatureFullscreen, c.full);
+		sys.endGFXTransaction();
+		ASSERT_NE(nullptr, sys.hwScreen()) << c.name;
+		EXPECT_EQ(c.full, sys.getFeatureState(OSystem::kFeatureFullscreen)) << c.name;
+		EXPECT_EQ(c.full, (sys.hwScreen()->flags & SDL_FULLSCREEN) != 0) << c.name;
+		sys.setFeatureState(OSystem::kFeatureFullscreen, !c.full);
+		EXPECT_EQ(!c.full, (sys.hwScreen()->flags & SDL_FULLSCREEN) != 0) << c.name;
+		sys.setFeatureState(OSystem::kFeatureFullscreen, c.full);
+		EXPECT_EQ(c.full, (sys.hwScreen()->flags & SDL_FULLSCREEN) != 0) << c.name;
+		if (cm.hasKey("fullscreen", transient))
+			cm.removeKey("fullscreen", transient);
+	}
 }
 
 // Fonts whose glyphs are solid blocks, for the Korean overlay.

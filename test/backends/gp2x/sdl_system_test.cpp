@@ -240,7 +240,9 @@ TEST_F(SdlSystemTest, AudioCallbackRunsAtTheConfiguredRate) {
 		const char *rate;
 		int expectedRate;
 		int frames;
-	} cases[] = {{nullptr, 22050, 2048}, {"0", 22050, 2048}, {"11025", 11025, 1024}, {"48000", 48000, 4096}};
+	} cases[] = {{nullptr, 22050, 2048}, {"0", 22050, 2048}, {"11025", 11025, 1024}, {"48000", 48000, 4096},
+	             // Rates the mixer cannot play at, from a damaged configuration file.
+	             {"2147483647", 22050, 2048}, {"65536", 22050, 2048}};
 	for (const Case &c : cases) {
 		if (c.rate)
 			conf().set("output_rate", c.rate, app());
@@ -249,7 +251,11 @@ TEST_F(SdlSystemTest, AudioCallbackRunsAtTheConfiguredRate) {
 		OSystem_SDL sys;
 		sys.initBackend();
 		SoundRecord record;
+		testing::internal::CaptureStderr();
 		ASSERT_TRUE(sys.setSoundCallback(recordingSound, &record));
+		const std::string err = testing::internal::GetCapturedStderr();
+		if (c.rate && atoi(c.rate) > 65535)
+			EXPECT_NE(std::string::npos, err.find("Output rate " + std::string(c.rate) + " Hz is not supported")) << err;
 		EXPECT_EQ(c.expectedRate, sys.getOutputSampleRate());
 		EXPECT_TRUE(waitFor([&] { return record.calls > 0; }));
 		EXPECT_EQ(c.frames * 4, record.len.load()) << c.expectedRate; // 16-bit stereo

@@ -237,15 +237,36 @@ TEST_F(MT32Sysex, HostileTimbreBytesPlaySafely) {
 	h.write(0x10, 0x03, 0x00, 0x00, { 2, 0 });            // part 1: memory bank timbre 0 (128)
 	h.write(0x10, 0x03, 0x01, 0x10, { 0, 100, 0x7F, 1 });  // rhythm key 24: timbre 128, pan 127
 	h.write(0x10, 0x03, 0x00, 0x00 + 4, { 0x7F });         // bender range 127
+
+	// The bytes are stored as sent, out-of-range values included.
+	const uint8 *mem = h.synth->memory();
+	for (int i = 0; i < MT32Emu::kTimbreSize; i++)
+		ASSERT_EQ(0x7F, h.synth->timbre(128)[i]) << "timbre byte " << i;
+	const uint8 *patch = mem + MT32Emu::kMemPatchTemp;
+	EXPECT_EQ(2, patch[0]);
+	EXPECT_EQ(0, patch[1]);
+	EXPECT_EQ(0x7F, patch[4]);
+	const uint8 *key24 = mem + MT32Emu::kMemRhythmTemp;
+	EXPECT_EQ((Bytes{ 0, 100, 0x7F, 1 }), Bytes(key24, key24 + 4));
+	// Part 1 and the drum key took the memory timbre: 128, named by its first ten bytes.
+	EXPECT_EQ(128u, h.synth->part(0)->getAbsTimbreNum());
+	EXPECT_STREQ("\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F\x7F", h.synth->part(0)->getCurrentInstr());
+
 	h.noteOn(1, 60, 127);
 	h.noteOn(9, 24, 127);
 	h.synth->playMessage(0xE1 | 0x7F << 8 | 0x7F << 16);
 	h.control(1, 1, 127);
+	// At most four partials per note, however many the bytes ask for.
+	EXPECT_GT(h.activePartials(), 0);
+	EXPECT_LE(h.activePartials(), 8);
 	for (int i = 0; i < 8; i++)
 		h.render(1000);
 	h.noteOff(1, 60);
 	h.render(1000);
-	SUCCEED();
+	EXPECT_LE(h.activePartials(), 8);
+	// Whatever the envelopes do, a reset frees every partial.
+	h.write(0x10, 0x7F, 0x00, 0x00, { 0 });
+	EXPECT_EQ(0, h.activePartials());
 }
 
 TEST_F(MT32Sysex, PatchTemporaryOutOfRangeSelectionStaysInTheTable) {
