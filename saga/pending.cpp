@@ -1,0 +1,241 @@
+// The least that the Saga components not built yet do for the rest of the engine.
+#include "saga/pending.h"
+
+#include "common/debug.h"
+#include "saga/displayinfo.h"
+#include "saga/rscfile.h"
+#include "saga/saga.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace Saga {
+
+namespace Pending {
+
+namespace {
+
+struct PendingState {
+	int mode = kModeNone;
+	int inactiveMode = kModeNone;
+	bool enabled = true;
+	int fadeMode = kNoFade;
+	int saveReminder = 0;
+	std::string statusText;
+	bool consoleAttached = false;
+	std::vector<int> fxTableIds;
+	bool fxTableLoaded = false;
+};
+
+PendingState g_pending;
+
+} // End of anonymous namespace
+
+void reset() {
+	g_pending = PendingState();
+}
+
+int interfaceMode(SagaEngine *) {
+	return g_pending.mode;
+}
+
+void interfaceSetMode(SagaEngine *, int mode) {
+	g_pending.saveReminder = mode == kModeMain ? 1 : 0;
+	g_pending.mode = mode;
+}
+
+bool interfaceEnabled(SagaEngine *) {
+	return g_pending.enabled;
+}
+
+void interfaceEnable(SagaEngine *) {
+	if (!g_pending.enabled) {
+		g_pending.enabled = true;
+		g_pending.mode = g_pending.inactiveMode;
+	}
+}
+
+void interfaceDisable(SagaEngine *) {
+	if (g_pending.enabled) {
+		g_pending.enabled = false;
+		g_pending.inactiveMode = g_pending.mode;
+		g_pending.mode = kModeNone;
+	}
+}
+
+int interfaceFadeMode(SagaEngine *) {
+	return g_pending.fadeMode;
+}
+
+void interfaceSetFadeMode(SagaEngine *, int fadeMode) {
+	g_pending.fadeMode = fadeMode;
+}
+
+int interfaceSaveReminder(SagaEngine *) {
+	return g_pending.saveReminder;
+}
+
+void interfaceSetStatusText(SagaEngine *, const char *text, int) {
+	g_pending.statusText = text ? text : "";
+}
+
+const char *interfaceStatusText(SagaEngine *) {
+	return g_pending.statusText.c_str();
+}
+
+void interfaceRedraw(SagaEngine *) {}
+void interfacePointerEvent(SagaEngine *, const Common::Point &, int) {}
+bool interfaceTextInputActive(SagaEngine *) {
+	return false;
+}
+void interfaceKeyPress(SagaEngine *, uint16) {}
+void interfaceKeyRepeatStop(SagaEngine *) {}
+void interfaceBossKey(SagaEngine *) {}
+void interfaceConverseReset(SagaEngine *) {}
+void interfaceInventoryAdd(SagaEngine *, uint16) {}
+void interfaceInventoryClear(SagaEngine *) {}
+void interfaceSetLeftPortrait(SagaEngine *, int) {}
+void interfaceSetRightPortraitList(SagaEngine *, uint32) {}
+void interfaceMapPanelDrawCrossHair(SagaEngine *) {}
+void interfaceDrawOptionPanels(SagaEngine *, int) {}
+
+void consoleAttach(SagaEngine *) {
+	g_pending.consoleAttached = true;
+}
+
+bool consoleIsAttached(SagaEngine *) {
+	return g_pending.consoleAttached;
+}
+
+void consoleOnFrame(SagaEngine *) {
+	g_pending.consoleAttached = false;
+}
+
+void consolePrint(SagaEngine *, const char *) {}
+
+bool scriptCreateThread(SagaEngine *, int, int, int, int, int, int, bool) {
+	return true;
+}
+void scriptWakeThreads(SagaEngine *, int) {}
+void scriptStepThreads(SagaEngine *, int) {}
+void scriptAbortAllThreads(SagaEngine *) {}
+void scriptSetSkipSpeeches(SagaEngine *, bool) {}
+void scriptFreeModules(SagaEngine *) {}
+void scriptResetVerb(SagaEngine *, int) {}
+const char *scriptMainString(SagaEngine *, int) {
+	return "";
+}
+void clearGlobalVoiceLUT(SagaEngine *) {}
+void loadGlobalVoiceLUT(SagaEngine *, const byte *, size_t) {}
+
+void actorUpdateActors(SagaEngine *, int) {}
+void actorStepSpeech(SagaEngine *, int) {}
+void actorStopSpeech(SagaEngine *) {}
+void actorDrawSceneActors(SagaEngine *) {}
+void actorDrawSpeech(SagaEngine *) {}
+void actorDrawPathTest(SagaEngine *) {}
+void actorUpdateActorsScene(SagaEngine *, int) {}
+void actorToggleSpeedDivisor(SagaEngine *) {}
+const char *actorName(SagaEngine *, uint16) {
+	return "";
+}
+const char *objectName(SagaEngine *, uint16) {
+	return "";
+}
+void loadActorList(SagaEngine *, int, int, uint32, int, uint32) {}
+void setProtagonistScene(SagaEngine *, int) {}
+void loadObjectList(SagaEngine *, int, uint32) {}
+void setObjectNames(SagaEngine *, const byte *, size_t) {}
+void setActorNames(SagaEngine *, const byte *, size_t) {}
+
+void setDefaultPortraits(SagaEngine *, uint32) {}
+void loadInventorySprites(SagaEngine *, uint32) {}
+void loadMainSprites(SagaEngine *, uint32) {}
+
+int fontGetStringWidth(SagaEngine *, int, const char *) {
+	return 0;
+}
+void fontDrawText(SagaEngine *, int, const char *, int, int, int, int, int) {}
+void fontDrawTextInRect(SagaEngine *, int, const char *, const Common::Rect &, int, int, int) {}
+
+void animLoad(SagaEngine *, int, const byte *, size_t) {}
+void animRunFrame(SagaEngine *, int, int, bool) {}
+void animPause(SagaEngine *, int) {}
+void animAddFlags(SagaEngine *, int, int) {}
+void animRemoveFlags(SagaEngine *, int, int) {}
+void animReset(SagaEngine *) {}
+void animFreeCutawayList(SagaEngine *) {}
+void loadCutawayList(SagaEngine *, const byte *, size_t) {}
+void palAnimLoad(SagaEngine *, const byte *, size_t) {}
+void palAnimCycleStart(SagaEngine *) {}
+void palAnimCycleStep(SagaEngine *, int) {}
+void palAnimFree(SagaEngine *) {}
+void objectMapLoad(SagaEngine *, bool, const byte *, size_t) {}
+void objectMapsClear(SagaEngine *) {}
+void drawObjectMaps(SagaEngine *, const Common::Point &) {}
+const char *hitZoneName(SagaEngine *, int) {
+	return "";
+}
+void isoMapLoad(SagaEngine *, int, const byte *, size_t) {}
+void isoMapDraw(SagaEngine *) {}
+void isoMapFreeMem(SagaEngine *) {}
+bool puzzleActive(SagaEngine *) {
+	return false;
+}
+void puzzleMovePiece(SagaEngine *, const Common::Point &) {}
+void puzzleExecute(SagaEngine *) {}
+void queueIntro(SagaEngine *) {}
+
+void musicPlay(SagaEngine *, int, int) {}
+void musicSetVolume(SagaEngine *, int, int) {}
+void setSongTable(SagaEngine *, const byte *, size_t) {}
+void playVoice(SagaEngine *, int) {}
+void playSound(SagaEngine *, int, int, bool) {}
+void stopSound(SagaEngine *) {}
+void stopSpeechAndSounds(SagaEngine *) {}
+
+namespace {
+
+// IHNM's effect tables per chapter: sound resource 265, little-endian 16-bit ids.
+void loadFxTableIds(SagaEngine *vm) {
+	if (g_pending.fxTableLoaded)
+		return;
+	g_pending.fxTableLoaded = true;
+	ResourceContext *context = vm->_resource->findContext(kFileSound);
+	if (!context)
+		error("Resource::loadGlobalResources() resource context not found");
+	byte *data;
+	size_t size;
+	vm->_resource->loadResource(context, 265, data, size);
+	if (size == 0) {
+		free(data);
+		error("Sndres::SndRes can't read SfxIDs table");
+	}
+	for (size_t i = 0; i + 2 <= size; i += 2)
+		g_pending.fxTableIds.push_back((int16)(data[i] | (data[i + 1] << 8)));
+	free(data);
+}
+
+} // End of anonymous namespace
+
+int fxTableIdsCount(SagaEngine *vm) {
+	loadFxTableIds(vm);
+	return (int)g_pending.fxTableIds.size();
+}
+
+int fxTableId(SagaEngine *vm, int chapter) {
+	loadFxTableIds(vm);
+	return g_pending.fxTableIds[chapter];
+}
+
+void setSfxTable(SagaEngine *, const byte *, size_t) {}
+void setVoiceBank(SagaEngine *, int) {}
+
+void loadSaveSlot(SagaEngine *, int slot) {
+	warning("Saga: save games are not built yet, slot %d not loaded", slot);
+}
+
+} // End of namespace Pending
+
+} // End of namespace Saga

@@ -1,0 +1,141 @@
+// Calls into the Saga components that are not built yet: each does the least the game
+// needs of it (no script thread runs, nobody speaks, no sound plays, nothing is drawn),
+// and goes away once its component exists.
+#ifndef SAGA_PENDING_H
+#define SAGA_PENDING_H
+
+#include "common/rect.h"
+#include "common/types.h"
+
+#include <cstddef>
+
+namespace Saga {
+
+class SagaEngine;
+struct StringList;
+
+namespace Pending {
+
+// Forgets what the stand-ins keep; a new engine starts clean.
+void reset();
+
+// Interface.
+int interfaceMode(SagaEngine *vm);
+void interfaceSetMode(SagaEngine *vm, int mode);
+bool interfaceEnabled(SagaEngine *vm);
+void interfaceEnable(SagaEngine *vm);
+void interfaceDisable(SagaEngine *vm);
+int interfaceFadeMode(SagaEngine *vm);
+void interfaceSetFadeMode(SagaEngine *vm, int fadeMode);
+int interfaceSaveReminder(SagaEngine *vm);
+void interfaceSetStatusText(SagaEngine *vm, const char *text, int color = -1);
+const char *interfaceStatusText(SagaEngine *vm);
+void interfaceRedraw(SagaEngine *vm);
+void interfacePointerEvent(SagaEngine *vm, const Common::Point &point, int updateFlags);
+bool interfaceTextInputActive(SagaEngine *vm);
+void interfaceKeyPress(SagaEngine *vm, uint16 ascii);
+void interfaceKeyRepeatStop(SagaEngine *vm);
+void interfaceBossKey(SagaEngine *vm);
+void interfaceConverseReset(SagaEngine *vm);
+void interfaceInventoryAdd(SagaEngine *vm, uint16 objectId);
+void interfaceInventoryClear(SagaEngine *vm);
+void interfaceSetLeftPortrait(SagaEngine *vm, int sprite);
+void interfaceSetRightPortraitList(SagaEngine *vm, uint32 resourceId);
+void interfaceMapPanelDrawCrossHair(SagaEngine *vm);
+void interfaceDrawOptionPanels(SagaEngine *vm, int mode);
+
+// Console.
+void consoleAttach(SagaEngine *vm);
+bool consoleIsAttached(SagaEngine *vm);
+void consoleOnFrame(SagaEngine *vm);
+void consolePrint(SagaEngine *vm, const char *text);
+
+// Script.
+bool scriptCreateThread(SagaEngine *vm, int module, int entry, int action, int object, int withObject, int actor,
+                        bool runToCompletion);
+void scriptWakeThreads(SagaEngine *vm, int waitType);
+void scriptStepThreads(SagaEngine *vm, int msec);
+void scriptAbortAllThreads(SagaEngine *vm);
+void scriptSetSkipSpeeches(SagaEngine *vm, bool skip);
+void scriptFreeModules(SagaEngine *vm);
+void scriptResetVerb(SagaEngine *vm, int verb);
+const char *scriptMainString(SagaEngine *vm, int index);
+void clearGlobalVoiceLUT(SagaEngine *vm);
+void loadGlobalVoiceLUT(SagaEngine *vm, const byte *data, size_t size);
+
+// Actors and objects.
+void actorUpdateActors(SagaEngine *vm, int msec);
+void actorStepSpeech(SagaEngine *vm, int msec);
+void actorStopSpeech(SagaEngine *vm);
+void actorDrawSceneActors(SagaEngine *vm);
+void actorDrawSpeech(SagaEngine *vm);
+void actorDrawPathTest(SagaEngine *vm);
+void actorUpdateActorsScene(SagaEngine *vm, int actorsEntrance);
+void actorToggleSpeedDivisor(SagaEngine *vm);
+const char *actorName(SagaEngine *vm, uint16 objectId);
+const char *objectName(SagaEngine *vm, uint16 objectId);
+void loadActorList(SagaEngine *vm, int actorsEntrance, int actorCount, uint32 actorsResourceId,
+                   int protagStatesCount, uint32 protagStatesResourceId);
+void setProtagonistScene(SagaEngine *vm, int sceneNumber);
+void loadObjectList(SagaEngine *vm, int objectCount, uint32 objectsResourceId);
+void setObjectNames(SagaEngine *vm, const byte *data, size_t size);
+void setActorNames(SagaEngine *vm, const byte *data, size_t size);
+
+// Sprites.
+void setDefaultPortraits(SagaEngine *vm, uint32 resourceId);
+void loadInventorySprites(SagaEngine *vm, uint32 resourceId);
+void loadMainSprites(SagaEngine *vm, uint32 resourceId);
+
+// Fonts.
+int fontGetStringWidth(SagaEngine *vm, int fontRole, const char *text);
+void fontDrawText(SagaEngine *vm, int fontRole, const char *text, int x, int y, int color, int effectColor,
+                  int flags);
+void fontDrawTextInRect(SagaEngine *vm, int fontRole, const char *text, const Common::Rect &rect, int color,
+                        int effectColor, int flags);
+
+// Animations, palette cycling, hit zones, the isometric map, the puzzle, the intros.
+void animLoad(SagaEngine *vm, int animId, const byte *data, size_t size);
+void animRunFrame(SagaEngine *vm, int animId, int vectorTime, bool playing);
+void animPause(SagaEngine *vm, int animId);
+void animAddFlags(SagaEngine *vm, int animId, int flags);
+void animRemoveFlags(SagaEngine *vm, int animId, int flags);
+void animReset(SagaEngine *vm);
+void animFreeCutawayList(SagaEngine *vm);
+void loadCutawayList(SagaEngine *vm, const byte *data, size_t size);
+void palAnimLoad(SagaEngine *vm, const byte *data, size_t size);
+void palAnimCycleStart(SagaEngine *vm);
+void palAnimCycleStep(SagaEngine *vm, int lateness);
+void palAnimFree(SagaEngine *vm);
+void objectMapLoad(SagaEngine *vm, bool actionMap, const byte *data, size_t size);
+void objectMapsClear(SagaEngine *vm);
+void drawObjectMaps(SagaEngine *vm, const Common::Point &point);
+const char *hitZoneName(SagaEngine *vm, int zoneIndex);
+void isoMapLoad(SagaEngine *vm, int kind, const byte *data, size_t size);
+void isoMapDraw(SagaEngine *vm);
+void isoMapFreeMem(SagaEngine *vm);
+bool puzzleActive(SagaEngine *vm);
+void puzzleMovePiece(SagaEngine *vm, const Common::Point &point);
+void puzzleExecute(SagaEngine *vm);
+void queueIntro(SagaEngine *vm);
+
+// Sound and music.
+void musicPlay(SagaEngine *vm, int resourceId, int flags);
+void musicSetVolume(SagaEngine *vm, int volume, int time);
+void setSongTable(SagaEngine *vm, const byte *data, size_t size);
+void playVoice(SagaEngine *vm, int resourceId);
+void playSound(SagaEngine *vm, int resourceId, int volume, bool loop);
+void stopSound(SagaEngine *vm);
+void stopSpeechAndSounds(SagaEngine *vm);
+int fxTableIdsCount(SagaEngine *vm);
+int fxTableId(SagaEngine *vm, int chapter);
+void setSfxTable(SagaEngine *vm, const byte *data, size_t size);
+void setVoiceBank(SagaEngine *vm, int bank);
+
+// Save games.
+void loadSaveSlot(SagaEngine *vm, int slot);
+
+} // End of namespace Pending
+
+} // End of namespace Saga
+
+#endif

@@ -1,0 +1,105 @@
+// Composing one frame of a Saga game in its fixed order.
+#include "saga/render.h"
+
+#include "common/debug.h"
+#include "common/system.h"
+#include "common/timer.h"
+#include "saga/pending.h"
+#include "saga/saga.h"
+#include "saga/scene.h"
+
+#include <cassert>
+#include <cstdio>
+
+namespace Saga {
+
+namespace {
+
+const char kTestString[] =
+    "The quick brown fox jumped over the lazy dog. She sells sea shells down by the sea shore.";
+const char kPauseString[] = "PAWS GAME";
+
+} // End of anonymous namespace
+
+Render::Render(SagaEngine *vm, OSystem *system)
+    : _vm(vm), _system(system), _initialized(false), _fps(0), _frameCount(0), _flags(0) {
+	if (g_timer)
+		g_timer->installTimerProc(&fpsTimerCallback, 1000000, this);
+	_backGroundSurface.create((uint16)vm->getDisplayInfo().logicalWidth, (uint16)vm->getDisplayInfo().logicalHeight, 1);
+	_initialized = true;
+}
+
+Render::~Render() {
+	if (g_timer)
+		g_timer->removeTimerProc(&fpsTimerCallback);
+	_backGroundSurface.free();
+	_initialized = false;
+}
+
+void Render::fpsTimerCallback(void *refCon) {
+	Render *render = (Render *)refCon;
+	render->_fps = render->_frameCount.exchange(0);
+}
+
+void Render::drawScene() {
+	assert(_initialized);
+	_frameCount++;
+	Surface &backBuffer = _vm->_screen->backBuffer();
+	const Common::Point mousePoint = _vm->mousePos();
+
+	if (!(_flags & (kRenderPlacard | kRenderMapPanel | kRenderNoScene))) {
+		_vm->_scene->drawBackground();
+		if (Pending::interfaceFadeMode(_vm) != kFadeOut) {
+			if (Pending::puzzleActive(_vm)) {
+				Pending::puzzleMovePiece(_vm, mousePoint);
+				Pending::actorDrawSpeech(_vm);
+			} else if (!(_flags & kRenderNoActors)) {
+				Pending::actorDrawSceneActors(_vm);
+			}
+			if (_flags & kRenderMapTest)
+				Pending::drawObjectMaps(_vm, mousePoint);
+			if (_flags & kRenderPathTest)
+				Pending::actorDrawPathTest(_vm);
+		}
+	}
+
+	if (_flags & kRenderMapPanel)
+		Pending::interfaceMapPanelDrawCrossHair(_vm);
+
+	const int mode = Pending::interfaceMode(_vm);
+	if (mode == kModeOptions || mode == kModeSave || mode == kModeQuit || mode == kModeLoad)
+		Pending::interfaceDrawOptionPanels(_vm, mode);
+
+	_vm->_scene->drawTexts(&backBuffer);
+
+	_vm->handleInput();
+
+	if (_flags & kRenderShowFps) {
+		char text[20];
+		snprintf(text, sizeof(text), "%d", (int)_fps);
+		const int width = Pending::fontGetStringWidth(_vm, 0, text);
+		Pending::fontDrawText(_vm, 0, text, backBuffer.w - width, 2, _vm->KnownColor2ColorId(kKnownColorBrightWhite),
+		                      _vm->KnownColor2ColorId(kKnownColorBlack), 1);
+	}
+	if (_flags & kRenderPaused) {
+		const int width = Pending::fontGetStringWidth(_vm, 3, kPauseString);
+		Pending::fontDrawText(_vm, 3, kPauseString, (backBuffer.w - width) / 2, 90,
+		                      _vm->KnownColor2ColorId(kKnownColorBrightWhite),
+		                      _vm->KnownColor2ColorId(kKnownColorBlack), 1);
+	}
+
+	Pending::interfacePointerEvent(_vm, mousePoint, kUpdatePointerMoved);
+
+	if (_flags & kRenderTextTest) {
+		const Common::Rect rect(mousePoint.x, mousePoint.y, mousePoint.x + 100, mousePoint.y + 50);
+		Pending::fontDrawTextInRect(_vm, 1, kTestString, rect, _vm->KnownColor2ColorId(kKnownColorBrightWhite),
+		                            _vm->KnownColor2ColorId(kKnownColorBlack), 9);
+	}
+	if (_flags & kRenderPaletteTest)
+		backBuffer.drawPaletteGrid();
+
+	_system->copyRectToScreen((const byte *)backBuffer.pixels, backBuffer.w, 0, 0, backBuffer.w, backBuffer.h);
+	_system->updateScreen();
+}
+
+} // End of namespace Saga

@@ -1,0 +1,630 @@
+// Saga test data: containers, pictures, scene and chapter resources, game folders.
+#include "support/saga/saga_builder.h"
+
+#include "common/md5.h"
+
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+namespace SagaData {
+
+Bytes &Bytes::u16le(int v) {
+	_s += (char)(v & 0xFF);
+	_s += (char)((v >> 8) & 0xFF);
+	return *this;
+}
+
+Bytes &Bytes::u16be(int v) {
+	_s += (char)((v >> 8) & 0xFF);
+	_s += (char)(v & 0xFF);
+	return *this;
+}
+
+Bytes &Bytes::u32le(uint32_t v) {
+	u16le((int)(v & 0xFFFF));
+	return u16le((int)(v >> 16));
+}
+
+Bytes &Bytes::u32be(uint32_t v) {
+	u16be((int)(v >> 16));
+	return u16be((int)(v & 0xFFFF));
+}
+
+Bytes &Bytes::u16(int v) {
+	return _be ? u16be(v) : u16le(v);
+}
+
+Bytes &Bytes::u32(uint32_t v) {
+	return _be ? u32be(v) : u32le(v);
+}
+
+std::string makeRsc(const std::vector<std::string> &resources, bool bigEndian) {
+	Bytes data(bigEndian), table(bigEndian);
+	for (const std::string &r : resources) {
+		table.u32((uint32_t)data.size()).u32((uint32_t)r.size());
+		data.raw(r);
+	}
+	const uint32_t tableOffset = (uint32_t)data.size();
+	data.raw(table.str());
+	data.u32(tableOffset).u32((uint32_t)resources.size());
+	return data.str();
+}
+
+std::string makeRsc(const std::map<uint32_t, std::string> &resources, bool bigEndian) {
+	std::vector<std::string> list;
+	if (!resources.empty())
+		list.resize(resources.rbegin()->first + 1);
+	for (const auto &r : resources)
+		list[r.first] = r.second;
+	return makeRsc(list, bigEndian);
+}
+
+std::string makeResourceFork(const std::vector<MacResource> &resources) {
+	// Types in order of first appearance.
+	std::vector<uint32_t> types;
+	for (const MacResource &r : resources) {
+		bool known = false;
+		for (uint32_t t : types)
+			known |= t == r.type;
+		if (!known)
+			types.push_back(r.type);
+	}
+	Bytes data(true);
+	std::vector<uint32_t> dataOffsets;
+	for (const MacResource &r : resources) {
+		dataOffsets.push_back((uint32_t)data.size());
+		data.u32((uint32_t)r.data.size()).raw(r.data);
+	}
+	// The map: header copy (16), next handle (4), file ref (2), attributes, type list
+	// offset, name list offset; then the type list, the reference lists.
+	const uint32_t typeListOffset = 28;
+	const uint32_t typeListSize = 2 + 8 * (uint32_t)types.size();
+	Bytes typeList(true), refs(true);
+	typeList.u16((int)types.size() - 1);
+	for (uint32_t t : types) {
+		int count = 0;
+		const uint32_t refOffset = typeListSize + (uint32_t)refs.size();
+		for (size_t i = 0; i < resources.size(); i++) {
+			if (resources[i].type != t)
+				continue;
+			count++;
+			refs.u16(resources[i].id).u16(0xFFFF).u32(dataOffsets[i] & 0xFFFFFF).u32(0);
+		}
+		typeList.u32(t).u16(count - 1).u16((int)refOffset);
+	}
+	const uint32_t mapLength = typeListOffset + (uint32_t)typeList.size() + (uint32_t)refs.size();
+	const uint32_t dataOffset = 256;
+	const uint32_t mapOffset = dataOffset + (uint32_t)data.size();
+	Bytes fork(true);
+	fork.u32(dataOffset).u32(mapOffset).u32((uint32_t)data.size()).u32(mapLength);
+	fork.zeros(dataOffset - fork.size());
+	fork.raw(data.str());
+	fork.u32(dataOffset).u32(mapOffset).u32((uint32_t)data.size()).u32(mapLength);
+	fork.u32(0).u16(0).u16(0).u16((int)typeListOffset).u16((int)mapLength);
+	fork.raw(typeList.str()).raw(refs.str());
+	return fork.str();
+}
+
+std::string makeMacBinary(const std::string &dataFork, const std::string &resourceFork, const std::string &name) {
+	Bytes header(true);
+	header.u8(0).u8((int)name.size());
+	std::string n = name.substr(0, 63);
+	n.resize(63, '\0');
+	header.raw(n);
+	header.raw("APPLSAGA");
+	header.zeros(83 - header.size());
+	header.u32((uint32_t)dataFork.size()).u32((uint32_t)resourceFork.size());
+	header.zeros(128 - header.size());
+	std::string file = header.str() + dataFork;
+	file.append((128 - dataFork.size() % 128) % 128, '\0');
+	return file + resourceFork;
+}
+
+std::string makePatchTable(const std::vector<std::pair<uint32_t, uint32_t>> &pairs, bool bigEndian) {
+	Bytes b(bigEndian);
+	for (const auto &p : pairs)
+		b.u32(p.first).u32(p.second);
+	return b.str();
+}
+
+std::vector<uint8_t> bankRows(const std::vector<uint8_t> &pixels, int width, int height) {
+	const int rounded = (height + 3) & ~3;
+	std::vector<uint8_t> banked((size_t)width * rounded, 0);
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+			banked[(size_t)(y / 4) * 4 * width + 4 * x + (y % 4)] = pixels[(size_t)y * width + x];
+	return banked;
+}
+
+namespace {
+
+// Runs of one byte from p.
+size_t sameRun(const std::vector<uint8_t> &in, size_t p, size_t limit) {
+	size_t n = 1;
+	while (p + n < in.size() && n < limit && in[p + n] == in[p])
+		n++;
+	return n;
+}
+
+// The longest earlier copy of the bytes at p (overlap allowed) among a few distances.
+void bestCopy(const std::vector<uint8_t> &in, size_t p, size_t &distance, size_t &length) {
+	static const size_t kDistances[] = { 1, 2, 3, 4, 5, 6, 7, 8, 12, 16, 24, 32, 64, 128, 255, 256, 512, 1024, 2048, 4095 };
+	distance = 0;
+	length = 0;
+	for (size_t d : kDistances) {
+		if (d > p)
+			break;
+		size_t n = 0;
+		while (p + n < in.size() && n < 255 && in[p + n] == in[p + n - d])
+			n++;
+		if (n > length) {
+			length = n;
+			distance = d;
+		}
+	}
+}
+
+// How many 8-byte masks of two colours start at p (at most 16), and the colours.
+size_t twoColourMasks(const std::vector<uint8_t> &in, size_t p, uint8_t &a, uint8_t &b) {
+	a = in[p];
+	bool haveB = false;
+	b = a;
+	size_t masks = 0;
+	while (masks < 16 && p + (masks + 1) * 8 <= in.size()) {
+		bool fits = true;
+		for (size_t i = 0; i < 8 && fits; i++) {
+			const uint8_t v = in[p + masks * 8 + i];
+			if (v == a)
+				continue;
+			if (!haveB) {
+				haveB = true;
+				b = v;
+			} else if (v != b) {
+				fits = false;
+			}
+		}
+		if (!fits)
+			break;
+		masks++;
+	}
+	return haveB ? masks : 0;
+}
+
+void flushLiterals(std::string &out, const std::vector<uint8_t> &in, size_t start, size_t end) {
+	while (start < end) {
+		const size_t n = end - start;
+		if (n <= 63) {
+			out += (char)(0xC0 | n);
+			out.append((const char *)&in[start], n);
+			return;
+		}
+		const size_t chunk = n > 4095 ? 4095 : n;
+		out += (char)(0x20 | (chunk >> 8));
+		out += (char)(chunk & 0xFF);
+		out.append((const char *)&in[start], chunk);
+		start += chunk;
+	}
+}
+
+} // End of anonymous namespace
+
+std::string encodeRLE(const std::vector<uint8_t> &in) {
+	std::string out;
+	size_t p = 0, literalStart = 0;
+	while (p < in.size()) {
+		const size_t fill = sameRun(in, p, 66);
+		size_t distance, copy;
+		bestCopy(in, p, distance, copy);
+		uint8_t a, b;
+		const size_t masks = twoColourMasks(in, p, a, b);
+
+		// Bytes produced per byte written, for each kind that applies.
+		double best = 1.0;
+		int kind = 0;
+		// A run that starts here is a fill; its continuation copies from one byte back.
+		if (fill >= 3 && (p == 0 || in[p - 1] != in[p])) {
+			best = 1e9;
+			kind = 1;
+		} else if (fill >= 3 && fill / 2.0 > best) {
+			best = fill / 2.0;
+			kind = 1;
+		}
+		if (copy >= 3 && kind != 1) {
+			const bool shortCopy = distance <= 255 && copy <= 10;
+			const double gain = shortCopy ? copy / 2.0 : copy / 3.0;
+			if (gain > best) {
+				best = gain;
+				kind = shortCopy ? 2 : 3;
+			}
+		}
+		if (masks >= 1 && kind != 1 && (masks * 8.0) / (masks + 3) > best) {
+			best = (masks * 8.0) / (masks + 3);
+			kind = 4;
+		}
+		if (kind == 0) {
+			p++;
+			continue;
+		}
+		flushLiterals(out, in, literalStart, p);
+		switch (kind) {
+		case 1:
+			out += (char)(0x80 | (fill - 3));
+			out += (char)in[p];
+			p += fill;
+			break;
+		case 2:
+			out += (char)(0x40 | ((copy - 3) << 3));
+			out += (char)distance;
+			p += copy;
+			break;
+		case 3:
+			out += (char)(0x10 | (distance >> 8));
+			out += (char)(distance & 0xFF);
+			out += (char)copy;
+			p += copy;
+			break;
+		default:
+			out += (char)(0x30 | (masks - 1));
+			out += (char)a;
+			out += (char)b;
+			for (size_t m = 0; m < masks; m++) {
+				uint8_t bits = 0;
+				for (size_t i = 0; i < 8; i++)
+					bits = (uint8_t)((bits << 1) | (in[p + m * 8 + i] == b && a != b ? 1 : 0));
+				out += (char)bits;
+			}
+			p += masks * 8;
+			break;
+		}
+		literalStart = p;
+	}
+	flushLiterals(out, in, literalStart, p);
+	return out;
+}
+
+std::string makeImage(int width, int height, const std::vector<uint8_t> &pixels, const std::vector<uint8_t> &palette,
+                      bool bigEndian, bool upsideDown) {
+	std::vector<uint8_t> rows = pixels;
+	if (upsideDown)
+		for (int y = 0; y < height; y++)
+			memcpy(&rows[(size_t)y * width], &pixels[(size_t)(height - 1 - y) * width], width);
+	Bytes b(bigEndian);
+	b.u16(width).u16(height).u16(0).u16(0);
+	std::string pal(palette.begin(), palette.end());
+	pal.resize(768, '\0');
+	b.raw(pal);
+	b.raw(encodeRLE(bankRows(rows, width, height)));
+	return b.str();
+}
+
+std::vector<uint8_t> patternPixels(int width, int height, int seed) {
+	std::vector<uint8_t> p((size_t)width * height);
+	uint32_t state = (uint32_t)seed * 2654435761u + 1;
+	for (int y = 0; y < height; y++) {
+		for (int x = 0; x < width; x++) {
+			uint8_t v;
+			switch ((y / 8 + seed) % 4) {
+			case 0: // flat bands
+				v = (uint8_t)(seed + y / 8);
+				break;
+			case 1: // two colours
+				v = (uint8_t)(((x * 7 + y * 3) % 5 < 2) ? 10 : 200);
+				break;
+			case 2: // gradient
+				v = (uint8_t)(x / 3 + y);
+				break;
+			default: // noise
+				state = state * 1103515245u + 12345u;
+				v = (uint8_t)(state >> 16);
+				break;
+			}
+			p[(size_t)y * width + x] = v;
+		}
+	}
+	return p;
+}
+
+std::vector<uint8_t> rampPalette(int seed) {
+	std::vector<uint8_t> p(768);
+	for (int i = 0; i < 768; i++)
+		p[i] = (uint8_t)((i * 5 + seed * 31) & 0xFF);
+	return p;
+}
+
+std::string makeLUT(const std::vector<int> &descriptions, bool bigEndian) {
+	Bytes b(bigEndian);
+	for (int d : descriptions)
+		b.u16(d);
+	return b.str();
+}
+
+std::string makeSceneDescription(const SceneSpec &spec, int listResource, bool bigEndian) {
+	if (!spec.rawDescription.empty())
+		return spec.rawDescription;
+	Bytes b(bigEndian);
+	b.u16(spec.flags).u16(listResource).u16(spec.minScaleRow).u16(spec.fullScaleRow);
+	b.u16(spec.module).u16(spec.sceneScript).u16(spec.startScript).u16(spec.music);
+	return b.str();
+}
+
+std::string makeResourceList(const std::vector<std::pair<int, int>> &entries, bool bigEndian) {
+	Bytes b(bigEndian);
+	for (const auto &e : entries)
+		b.u16(e.first).u16(e.second);
+	return b.str();
+}
+
+std::string makeEntryList(const std::vector<Entry> &entries, bool bigEndian) {
+	Bytes b(bigEndian);
+	for (const Entry &e : entries)
+		b.u16(e.x).u16(e.y).u16(e.z).u16(e.facing);
+	return b.str();
+}
+
+std::string makeStrings(const std::vector<std::string> &strings, bool bigEndian) {
+	Bytes table(bigEndian);
+	std::string text;
+	const size_t start = strings.size() * 2;
+	for (const std::string &s : strings) {
+		table.u16((int)(start + text.size()));
+		text += s;
+		text += '\0';
+	}
+	return table.str() + text;
+}
+
+std::string makeMetaResource(const MetaSpec &m) {
+	Bytes b(false);
+	b.u16(m.sceneIndex).u16(m.objectCount).u32(m.objectsStrings).u32(m.inventorySprites).u32(m.mainSprites);
+	b.u32(m.objects).u16(m.actorCount).u32(m.actorsStrings).u32(m.actors).u32(m.protagonistPortraits);
+	b.u32(0).u16(0).u16(m.protagonistStateCount).u32(m.protagonistStates).u32(m.cutawayList).u32(m.songTable);
+	return b.str();
+}
+
+namespace {
+
+std::vector<FileSpec> iteFiles(bool music, bool sounds, const char *suffix) {
+	const std::string s(suffix);
+	std::vector<FileSpec> f = { { "ite" + s + ".rsc", kResource }, { "scripts" + s + ".rsc", kScript } };
+	if (sounds)
+		f.push_back({ "sounds" + s + ".rsc", kSound });
+	f.push_back({ "voices" + s + ".rsc", sounds ? kVoice : kSound | kVoice });
+	if (music)
+		f.push_back({ "music" + s + ".rsc", kMusic });
+	return f;
+}
+
+std::vector<FileSpec> ihnmFiles(bool withVoices4) {
+	std::vector<FileSpec> f = { { "musicfm.res", kMusicFM }, { "musicgm.res", kMusicGM }, { "scream.res", kResource },
+		                        { "patch.re_", kPatch | kResource }, { "scripts.res", kScript }, { "sfx.res", kSound },
+		                        { "voicess.res", kVoice } };
+	for (int i = 1; i <= 6; i++)
+		if (i != 4 || withVoices4)
+			f.push_back({ "voices" + std::to_string(i) + ".res", kVoice });
+	return f;
+}
+
+std::vector<std::string> namesOf(const std::vector<FileSpec> &files) {
+	std::vector<std::string> n;
+	for (const FileSpec &f : files)
+		n.push_back(f.name);
+	return n;
+}
+
+std::vector<GameRow> buildRows() {
+	std::vector<GameRow> rows;
+	auto ite = [&](int row, int id, std::vector<FileSpec> files, bool be, bool mac, int lut) {
+		GameRow r{ row, "ite", id, false, be, mac, files, namesOf(files), 32, lut };
+		rows.push_back(r);
+	};
+	ite(0, 0, { { "ite.rsc", kResource }, { "scripts.rsc", kScript }, { "voices.rsc", kSound | kVoice } }, false, false, 318);
+	rows.back().md5Files.push_back("ite.dmo");
+	ite(1, 13, iteFiles(true, true, "d"), true, true, 1806);
+	// The demos' files are "ited.rsc", "scriptsd.rsc" and so on.
+	ite(2, 10, iteFiles(true, true, "d"), true, true, 1806);
+	ite(3, 3, { { "ITE Resources.bin", kResource | kMacBinary }, { "ITE Scripts.bin", kScript | kMacBinary },
+	            { "ITE Sounds.bin", kSound | kMacBinary }, { "ITE Music.bin", kMusicGM | kMacBinary },
+	            { "ITE Voices.bin", kVoice | kMacBinary } },
+	    true, true, 1806);
+	ite(4, 6, { { "ite.rsc", kResource }, { "scripts.rsc", kScript }, { "sounds.rsc", kSound },
+	            { "Inherit the Earth Voices", kVoice }, { "music.rsc", kMusic } },
+	    true, true, 1806);
+	ite(5, 11, iteFiles(true, true, "d"), false, false, 1806);
+	ite(6, 12, iteFiles(false, true, "d"), false, false, 1806);
+	ite(7, 9, iteFiles(false, true, "d"), false, false, 1806);
+	ite(8, 8, { { "ite.rsc", kResource }, { "scripts.rsc", kScript }, { "sounds.rsc", kSound },
+	            { "Inherit the Earth Voices", kVoice | kSwapEndian }, { "music.rsc", kMusic } },
+	    false, false, 1806);
+	ite(9, 7, iteFiles(true, true, ""), false, false, 1806);
+	ite(10, 5, iteFiles(false, true, ""), false, false, 1806);
+	ite(11, 2, iteFiles(false, true, ""), false, false, 1806);
+	ite(12, 18, iteFiles(false, true, ""), false, false, 1806);
+	ite(13, 4, iteFiles(false, true, ""), false, false, 1806);
+	ite(14, 14, iteFiles(false, false, ""), false, false, 1806);
+	ite(15, 1, iteFiles(false, false, ""), false, false, 1806);
+	auto ihnm = [&](int row, int id, std::vector<FileSpec> files, int start) {
+		GameRow r{ row, "ihnm", id, true, false, false, files, namesOf(files), start, 1272 };
+		rows.push_back(r);
+	};
+	ihnm(16, 21, { { "scream.res", kResource }, { "scripts.res", kScript }, { "sfx.res", kSound }, { "voicesd.res", kVoice } }, 0);
+	ihnm(17, 22, ihnmFiles(true), 151);
+	ihnm(18, 23, ihnmFiles(false), 151);
+	ihnm(19, 24, ihnmFiles(true), 151);
+	ihnm(20, 25, ihnmFiles(true), 151);
+	ihnm(21, 26, ihnmFiles(false), 151);
+	return rows;
+}
+
+} // End of anonymous namespace
+
+const std::vector<GameRow> &gameRows() {
+	static const std::vector<GameRow> rows = buildRows();
+	return rows;
+}
+
+std::string md5First5000(const std::string &data) {
+	Common::MD5Context ctx;
+	Common::md5_begin(&ctx);
+	Common::md5_add(&ctx, (const byte *)data.data(), (uint32)(data.size() < 5000 ? data.size() : 5000));
+	byte digest[16];
+	Common::md5_end(&ctx, digest);
+	char text[33];
+	for (int i = 0; i < 16; i++)
+		snprintf(text + i * 2, 3, "%02x", digest[i]);
+	return text;
+}
+
+namespace {
+
+// The chapters' descriptions, chapters 0 to 8.
+const int kChapterMeta[9] = { 0, 326, 517, 677, 805, 968, 1165, 0, 1271 };
+
+} // End of anonymous namespace
+
+GameBuilder::GameBuilder(int row) : _row(gameRows().at(row)), _nextId(_row.ihnm ? 1300 : 1900) {
+	if (_row.ihnm) {
+		put(kResource, 1, std::string((const char *)rampPalette(3).data(), 768));
+		_fxTables.assign(9, 0);
+		for (int c = 0; c < 9; c++)
+			_fxTables[c] = 300 + c;
+	}
+	// Every file holds at least one resource.
+	for (const FileSpec &f : _row.files) {
+		_resources[f.name][0] = std::string(16, 'x');
+		// A patch file's last resource is its table of patched resources: none.
+		if (f.type & kPatch)
+			_resources[f.name][1] = std::string();
+	}
+}
+
+const FileSpec *GameBuilder::fileOf(int fileType) const {
+	for (const FileSpec &f : _row.files)
+		if (f.type & fileType & ~(kMacBinary | kSwapEndian | kPatch))
+			if (!(f.type & kPatch) || (fileType & kPatch))
+				return &f;
+	throw std::runtime_error("no file of that type");
+}
+
+void GameBuilder::put(int fileType, uint32_t id, const std::string &data) {
+	_resources[fileOf(fileType)->name][id] = data;
+}
+
+void GameBuilder::putIn(const std::string &fileName, uint32_t id, const std::string &data) {
+	_resources[fileName][id] = data;
+}
+
+const std::string *GameBuilder::get(const std::string &fileName, uint32_t id) const {
+	auto f = _resources.find(fileName);
+	if (f == _resources.end())
+		return nullptr;
+	auto r = f->second.find(id);
+	return r == f->second.end() ? nullptr : &r->second;
+}
+
+uint32_t GameBuilder::addScene(int number, const SceneSpec &spec) {
+	const bool be = _row.bigEndian;
+	std::vector<std::pair<int, int>> list;
+	for (const auto &r : spec.resources) {
+		const uint32_t id = allocate();
+		put(kResource, id, r.second);
+		list.push_back({ (int)id, r.first });
+	}
+	const uint32_t listId = allocate();
+	put(kResource, listId, spec.rawList.empty() ? makeResourceList(list, be) : spec.rawList);
+	const uint32_t descId = allocate();
+	put(kResource, descId, makeSceneDescription(spec, (int)listId, be));
+	if ((int)_lut.size() <= number)
+		_lut.resize(number + 1, 0);
+	_lut[number] = (int)descId;
+	return descId;
+}
+
+MetaSpec GameBuilder::addChapter(int chapter, int sceneIndex) {
+	MetaSpec m;
+	m.sceneIndex = sceneIndex;
+	m.objectCount = 0;
+	m.objectsStrings = (int32_t)allocate();
+	put(kResource, m.objectsStrings, makeStrings({ "object" }, _row.bigEndian));
+	m.actorsStrings = (int32_t)allocate();
+	put(kResource, m.actorsStrings, makeStrings({ "actor" }, _row.bigEndian));
+	m.cutawayList = (int32_t)allocate();
+	put(kResource, m.cutawayList, std::string(14, '\0'));
+	m.songTable = (int32_t)allocate();
+	put(kResource, m.songTable, Bytes(false).u32(1).u32(2).str());
+	m.inventorySprites = m.mainSprites = m.objects = m.actors = m.protagonistPortraits = m.protagonistStates = 0;
+	put(kResource, kChapterMeta[chapter], makeMetaResource(m));
+	put(kSound, _fxTables[chapter], Bytes(false).u16le(1).u16le(64).str());
+	if (chapter >= 1 && chapter <= 6)
+		put(kResource, 22 + chapter, Bytes(false).u16le(0).str());
+	else if (chapter == 8)
+		put(kResource, 22, Bytes(false).u16le(0).str());
+	return m;
+}
+
+std::string GameBuilder::fileBytes(const std::string &name) const {
+	auto raw = _raw.find(name);
+	if (raw != _raw.end())
+		return raw->second;
+	int type = 0;
+	for (const FileSpec &f : _row.files)
+		if (f.name == name)
+			type = f.type;
+	if (type == 0)
+		return std::string(64, 'd'); // a hashed file that is not a resource file
+	std::map<uint32_t, std::string> resources;
+	auto found = _resources.find(name);
+	if (found != _resources.end())
+		resources = found->second;
+	if ((type & kResource) && !(type & kPatch) && fileOf(kResource)->name == name && !_lut.empty()) {
+		// The Macintosh release numbers its late resources two lower.
+		const uint32_t lut = _row.macintosh && _row.sceneLUT > 1537 ? _row.sceneLUT - 2 : _row.sceneLUT;
+		if (!resources.count(lut))
+			resources[lut] = makeLUT(_lut, _row.bigEndian);
+	}
+	if (_row.ihnm && (type & kSound)) {
+		Bytes ids(false);
+		for (int id : _fxTables)
+			ids.u16le(id);
+		if (!resources.count(265))
+			resources[265] = ids.str();
+	}
+	const bool be = _row.bigEndian != ((type & kSwapEndian) != 0);
+	if (!(type & kMacBinary))
+		return makeRsc(resources, be);
+	if (type & kMusicGM) {
+		std::vector<MacResource> midi;
+		for (const auto &r : resources)
+			midi.push_back({ kMidiType, (uint16_t)r.first, r.second });
+		return makeMacBinary(std::string(), makeResourceFork(midi), name);
+	}
+	return makeMacBinary(makeRsc(resources, be), makeResourceFork({ { 0x54455854, 128, "text" } }), name);
+}
+
+std::string GameBuilder::md5Rows() const {
+	std::string rows;
+	for (const std::string &name : _row.md5Files)
+		rows += std::to_string(_row.gameId) + " " + md5First5000(fileBytes(name)) + " " + name + "\n";
+	return rows;
+}
+
+void GameBuilder::writeTo(const std::string &dir, bool withoutMd5) const {
+	auto write = [&](const std::string &name, const std::string &data) {
+		const std::string path = dir + "/" + name;
+		FILE *f = fopen(path.c_str(), "wb");
+		if (!f)
+			throw std::runtime_error("cannot write " + path);
+		fwrite(data.data(), 1, data.size(), f);
+		fclose(f);
+	};
+	for (const std::string &name : _row.md5Files)
+		write(name, fileBytes(name));
+	for (const FileSpec &f : _row.files)
+		write(f.name, fileBytes(f.name));
+	for (const auto &raw : _raw)
+		write(raw.first, raw.second);
+	if (!withoutMd5 && !_raw.count("saga-md5.txt"))
+		write("saga-md5.txt", md5Rows());
+}
+
+} // End of namespace SagaData

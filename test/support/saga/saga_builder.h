@@ -1,0 +1,199 @@
+// Builds Saga game data for the tests, the fuzz seeds and the benchmarks: resource files
+// (RSC and MacBinary), patch tables, pictures, scene resources, chapter resources and
+// whole game folders of each published version, with the MD5 rows that name them.
+#ifndef TEST_SUPPORT_SAGA_SAGA_BUILDER_H
+#define TEST_SUPPORT_SAGA_SAGA_BUILDER_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace SagaData {
+
+// Bytes in one byte order.
+class Bytes {
+public:
+	explicit Bytes(bool bigEndian = false) : _be(bigEndian) {}
+	Bytes &u8(int v) {
+		_s += (char)(v & 0xFF);
+		return *this;
+	}
+	Bytes &u16(int v);
+	Bytes &u32(uint32_t v);
+	Bytes &u16le(int v);
+	Bytes &u32le(uint32_t v);
+	Bytes &u16be(int v);
+	Bytes &u32be(uint32_t v);
+	Bytes &raw(const std::string &data) {
+		_s += data;
+		return *this;
+	}
+	Bytes &zeros(size_t n) {
+		_s.append(n, '\0');
+		return *this;
+	}
+	const std::string &str() const { return _s; }
+	size_t size() const { return _s.size(); }
+	bool bigEndian() const { return _be; }
+
+private:
+	std::string _s;
+	bool _be;
+};
+
+// File type bits of the game descriptions.
+enum FileType {
+	kResource = 0x1,
+	kScript = 0x2,
+	kSound = 0x4,
+	kVoice = 0x8,
+	kMusic = 0x20,
+	kMusicGM = 0x40,
+	kMusicFM = 0x80,
+	kPatch = 0x100,
+	kMacBinary = 0x200,
+	kSwapEndian = 0x400
+};
+
+// ---- containers ----
+
+// An RSC file: the resources in order, the {offset, size} table, the 8-byte trailer.
+std::string makeRsc(const std::vector<std::string> &resources, bool bigEndian);
+// The same with a sparse table: absent ids are empty resources.
+std::string makeRsc(const std::map<uint32_t, std::string> &resources, bool bigEndian);
+
+struct MacResource {
+	uint32_t type; // four characters, e.g. 'Midi'
+	uint16_t id;
+	std::string data;
+};
+const uint32_t kMidiType = 0x4D696469;
+// A resource fork with a map of the resources (each stored as a 32-bit size then data).
+std::string makeResourceFork(const std::vector<MacResource> &resources);
+// A MacBinary file of a data fork and a resource fork.
+std::string makeMacBinary(const std::string &dataFork, const std::string &resourceFork, const std::string &name = "x");
+
+// The last resource of a patch file: {subject id, patch id} pairs.
+std::string makePatchTable(const std::vector<std::pair<uint32_t, uint32_t>> &pairs, bool bigEndian);
+
+// ---- pictures ----
+
+// Pixels (width x height) into the banked layout of four interleaved rows.
+std::vector<uint8_t> bankRows(const std::vector<uint8_t> &pixels, int width, int height);
+// The run-length stream of a banked buffer; uses all six kinds of run where they fit.
+std::string encodeRLE(const std::vector<uint8_t> &banked);
+// A whole picture resource; upsideDown stores the rows bottom first (as IHNM does).
+std::string makeImage(int width, int height, const std::vector<uint8_t> &pixels, const std::vector<uint8_t> &palette,
+                      bool bigEndian, bool upsideDown = false);
+// Deterministic test patterns.
+std::vector<uint8_t> patternPixels(int width, int height, int seed);
+std::vector<uint8_t> rampPalette(int seed);
+
+// ---- scene resources ----
+
+std::string makeLUT(const std::vector<int> &descriptions, bool bigEndian);
+
+struct SceneSpec {
+	int flags = 0;
+	int minScaleRow = 0, fullScaleRow = 0;
+	int module = 0, sceneScript = 0, startScript = 0;
+	int music = -1;
+	// (resource type number, data) in list order.
+	std::vector<std::pair<int, std::string>> resources;
+	// Not empty: written as the description instead of the 16 bytes.
+	std::string rawDescription;
+	// Not empty: written as the resource list instead of the built one.
+	std::string rawList;
+};
+std::string makeSceneDescription(const SceneSpec &spec, int listResource, bool bigEndian);
+std::string makeResourceList(const std::vector<std::pair<int, int>> &entries, bool bigEndian);
+
+struct Entry {
+	int x, y, z, facing;
+};
+std::string makeEntryList(const std::vector<Entry> &entries, bool bigEndian);
+// A string table: 16-bit offsets, then the terminated strings.
+std::string makeStrings(const std::vector<std::string> &strings, bool bigEndian);
+
+// The IHNM chapter description: sixteen little-endian fields, 54 bytes.
+struct MetaSpec {
+	int sceneIndex = 0, objectCount = 0;
+	int32_t objectsStrings = 0, inventorySprites = 0, mainSprites = 0, objects = 0;
+	int actorCount = 0;
+	int32_t actorsStrings = 0, actors = 0, protagonistPortraits = 0;
+	int protagonistStateCount = 0;
+	int32_t protagonistStates = 0, cutawayList = 0, songTable = 0;
+};
+std::string makeMetaResource(const MetaSpec &meta);
+
+// ---- game versions ----
+
+struct FileSpec {
+	std::string name;
+	int type;
+};
+
+// One published version as the builder knows it.
+struct GameRow {
+	int row;
+	std::string name; // "ite" or "ihnm"
+	int gameId;
+	bool ihnm;
+	bool bigEndian;
+	bool macintosh;
+	std::vector<FileSpec> files;
+	std::vector<std::string> md5Files; // the files whose sums name the version
+	int startScene;
+	int sceneLUT; // resource number of the scene table
+};
+const std::vector<GameRow> &gameRows();
+
+// A game folder of one version: its files, filled with resources, and the MD5 rows.
+class GameBuilder {
+public:
+	explicit GameBuilder(int row);
+
+	const GameRow &row() const { return _row; }
+	bool bigEndian() const { return _row.bigEndian; }
+
+	// A resource of the first file with a type bit of fileType (serial 0).
+	void put(int fileType, uint32_t id, const std::string &data);
+	// A resource of the named file.
+	void putIn(const std::string &fileName, uint32_t id, const std::string &data);
+	const std::string *get(const std::string &fileName, uint32_t id) const;
+	// A file written exactly as given, replacing what the builder would write.
+	void rawFile(const std::string &name, const std::string &data) { _raw[name] = data; }
+	// A fresh resource number of the main file.
+	uint32_t allocate() { return _nextId++; }
+
+	// A scene at LUT entry number; returns the description's resource number.
+	uint32_t addScene(int number, const SceneSpec &spec);
+	// IHNM: a chapter with its description and the resources it names.
+	MetaSpec addChapter(int chapter, int sceneIndex);
+
+	// The bytes of a file as written.
+	std::string fileBytes(const std::string &name) const;
+	// "<game id> <md5> <file name>" lines for every file of the version's MD5 rows.
+	std::string md5Rows() const;
+	// Writes every file and, unless withoutMd5, the rows as "saga-md5.txt".
+	void writeTo(const std::string &dir, bool withoutMd5 = false) const;
+
+private:
+	const FileSpec *fileOf(int fileType) const;
+
+	GameRow _row;
+	std::map<std::string, std::map<uint32_t, std::string>> _resources;
+	std::map<std::string, std::string> _raw;
+	std::vector<int> _lut;
+	uint32_t _nextId;
+	std::vector<int> _fxTables; // IHNM: per chapter, the sound resource of its effects
+};
+
+// The MD5 of the first 5000 bytes, as 32 lower-case hex digits.
+std::string md5First5000(const std::string &data);
+
+} // End of namespace SagaData
+
+#endif
