@@ -3,6 +3,10 @@
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
 #include "common/system.h"
+#include "saga/animation.h"
+#include "saga/events.h"
+#include "saga/font.h"
+#include "saga/gfx.h"
 #include "saga/image.h"
 #include "saga/render.h"
 #include "saga/saga.h"
@@ -19,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -54,13 +59,29 @@ void BM_SagaCopyPixels(benchmark::State &state) {
 }
 BENCHMARK(BM_SagaCopyPixels)->Args({ 320, 200 })->Args({ 640, 480 });
 
+void BM_SagaDecodeFrame(benchmark::State &state) {
+	const int w = (int)state.range(0), h = (int)state.range(1);
+	const bool longForm = w > 320;
+	const std::string data = SagaData::makeAnimation(
+	    w, h, { SagaData::fullFrame(SagaData::patternPixels(w, h, 5), w, h, longForm) }, 0, false);
+	Saga::AnimationData anim;
+	anim.load((const byte *)data.data(), data.size(), false, longForm);
+	std::vector<byte> buffer((size_t)w * h);
+	for (auto _ : state) {
+		Saga::decodeFrame(&anim, anim.frameOffsets[0], buffer.data(), buffer.size(), longForm);
+		benchmark::DoNotOptimize(buffer.data());
+	}
+	state.SetBytesProcessed(state.iterations() * (int64_t)w * h);
+}
+BENCHMARK(BM_SagaDecodeFrame)->Args({ 320, 200 })->Args({ 640, 480 });
+
 // A built game in a scratch folder, the engine standing in its scene.
 struct SagaScene {
 	char dir[64];
 	GameDetector detector;
 	Saga::SagaEngine *engine = nullptr;
 
-	explicit SagaScene(int row) {
+	explicit SagaScene(int row, bool busy = false) {
 		strcpy(dir, "/tmp/saga-bench-XXXXXX");
 		if (!mkdtemp(dir))
 			abort();
@@ -70,6 +91,18 @@ struct SagaScene {
 		scene.resources.push_back({ 2, SagaData::makeImage(ihnm ? 640 : 320, ihnm ? 304 : 137,
 		                                                   SagaData::patternPixels(ihnm ? 640 : 320, ihnm ? 304 : 137, 1),
 		                                                   SagaData::rampPalette(1), game.bigEndian()) });
+		if (busy) {
+			const int w = ihnm ? 640 : 320, h = ihnm ? 480 : 200;
+			std::vector<std::string> frames;
+			for (int f = 0; f < 4; f++) {
+				SagaData::FrameStream s(ihnm);
+				s.start(40 + f * 4, 30);
+				for (int r = 0; r < 40; r++)
+					s.rowEnd(0, r).fill(60, 100 + f);
+				frames.push_back(s.end().str());
+			}
+			scene.resources.push_back({ 14, SagaData::makeAnimation(w, h, frames, 1, game.bigEndian()) });
+		}
 		game.addScene(1, scene);
 		game.writeTo(dir);
 		Bench::benchSystem();
@@ -80,6 +113,26 @@ struct SagaScene {
 		if (engine->init(detector) != 0)
 			abort();
 		engine->_scene->changeScene(1, 0, Saga::kSceneCut);
+		if (busy) {
+			engine->_anim->setRepeatCount(0, -1);
+			engine->_anim->setFrameDelay(0, 10);
+			engine->_anim->play(0, 0, true);
+			static const char *const lines[3] = { "The village elders wait for you by the gate.",
+				                                  "Rif, you must find the Orb before the storm comes.",
+				                                  "Nobody believes a fox, but we have no choice." };
+			for (int i = 0; i < 3; i++) {
+				Saga::TextListEntry entry;
+				entry.display = true;
+				entry.useRect = true;
+				entry.rect = Common::Rect(20, (int16)(20 + i * 30), 300, (int16)(48 + i * 30));
+				entry.knownColor = Saga::kKnownColorWhite;
+				entry.effectKnownColor = Saga::kKnownColorTransparent;
+				entry.flags = Saga::kFontEffectOutline | Saga::kFontEffectCentred;
+				entry.font = 1;
+				entry.text = lines[i];
+				engine->_scene->_textList.addEntry(entry);
+			}
+		}
 		for (int i = 0; i < 3; i++)
 			engine->mainLoopStep();
 	}
@@ -116,5 +169,30 @@ void BM_SagaDrawScene(benchmark::State &state) {
 }
 // The DOS CD of Inherit the Earth; I Have No Mouth.
 BENCHMARK(BM_SagaDrawScene)->Arg(11)->Arg(17)->Unit(benchmark::kMicrosecond);
+
+// A frame with an animation step and three wrapped text lines.
+void BM_SagaDrawBusyScene(benchmark::State &state) {
+	SagaScene scene((int)state.range(0), true);
+	const auto begin = std::chrono::steady_clock::now();
+	for (auto _ : state) {
+		scene.engine->_events->step(10);
+		scene.engine->_render->drawScene();
+	}
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
+}
+BENCHMARK(BM_SagaDrawBusyScene)->Arg(11)->Arg(17)->Unit(benchmark::kMicrosecond);
+
+void BM_SagaWrappedText(benchmark::State &state) {
+	SagaScene scene(11);
+	Saga::Surface surface;
+	surface.create(320, 200, 1);
+	const char *text = "Rif, you must find the Orb of Storms before the elders of the village cast you out for good, "
+	                   "and take Eeah and Okk with you, for the road is long.";
+	Saga::Font *font = scene.engine->_font;
+	for (auto _ : state)
+		font->drawTextInRect(1, &surface, text, Common::Rect(40, 20, 280, 120), 1, 15, Saga::kFontEffectOutline);
+}
+BENCHMARK(BM_SagaWrappedText)->Unit(benchmark::kMicrosecond);
 
 } // End of anonymous namespace

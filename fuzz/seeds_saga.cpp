@@ -45,8 +45,45 @@ Seeds sagaSceneSeeds(const std::string &) {
 	return seeds;
 }
 
+Seeds sagaPalanimSeeds(const std::string &) {
+	SagaData::Bytes b(false);
+	b.u16(2).u16(3).u16(2).u8(10).u8(11).raw(std::string(9, '\x40')).u16(1).u16(1).u8(200).raw("\x01\x02\x03");
+	return { { "two_groups", std::string(1, '\0') + b.str() } };
+}
+
+std::string zoneBytes(bool be) {
+	SagaData::Bytes b(be);
+	b.u16(2);
+	b.u8(1).u8(2).u8(3).u8(0).u16(1).u16(2);
+	b.u16le(2).u16(10).u16(10).u16(40).u16(30);
+	b.u16le(3).u16(50).u16(50).u16(90).u16(50).u16(70).u16(90);
+	b.u8(1).u8(1).u8(0).u8(0).u16(0).u16(0).u16le(1).u16(5).u16(5);
+	return b.str();
+}
+
+Seeds sagaObjectmapSeeds(const std::string &) {
+	return { { "le", std::string(1, '\0') + zoneBytes(false) }, { "be", std::string(1, '\x01') + zoneBytes(true) } };
+}
+
+Seeds sagaFontSeeds(const std::string &) {
+	return { { "standard", std::string(1, '\0') + SagaData::makeFont(8, SagaData::standardGlyphs(8), false) },
+		     { "be_reversed", std::string(1, '\x01') + SagaData::makeFont(6, SagaData::standardGlyphs(6), true, true) } };
+}
+
+Seeds sagaAnimSeeds(const std::string &) {
+	const std::vector<uint8_t> pixels = SagaData::patternPixels(40, 20, 3);
+	SagaData::FrameStream f(false);
+	f.start(2, 1).literal({ 5, 0, 7 }).fill(2, 0).noop().rowEnd(1, 2).longLiteral({ 8, 9 }).reposition(3).skip(2).longFill(3, 6).end();
+	return { { "short", std::string(1, '\0') + SagaData::makeAnimation(40, 20, { SagaData::fullFrame(pixels, 40, 20, false), f.str() }, 1, false) },
+		     { "long", std::string(1, '\x01') + SagaData::makeAnimation(40, 20, { SagaData::fullFrame(pixels, 40, 20, true) }, 0, false) } };
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(saga_rsc, sagaRscSeeds);
 PELLMAR_FUZZ_SEEDS(saga_image, sagaImageSeeds);
 PELLMAR_FUZZ_SEEDS(saga_scene, sagaSceneSeeds);
+PELLMAR_FUZZ_SEEDS(saga_palanim, sagaPalanimSeeds);
+PELLMAR_FUZZ_SEEDS(saga_objectmap, sagaObjectmapSeeds);
+PELLMAR_FUZZ_SEEDS(saga_font, sagaFontSeeds);
+PELLMAR_FUZZ_SEEDS(saga_anim, sagaAnimSeeds);

@@ -2,7 +2,9 @@
 #include "saga/events.h"
 
 #include "common/debug.h"
+#include "saga/animation.h"
 #include "saga/gfx.h"
+#include "saga/palanim.h"
 #include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/saga.h"
@@ -253,19 +255,19 @@ int Events::handleOneShot(Event *event) {
 	case kEventAnim:
 		switch (event->op) {
 		case kEventPlay:
-			Pending::animRunFrame(_vm, event->param, event->time, true);
+			_vm->_anim->play((uint16)event->param, event->time, true);
 			break;
 		case kEventStop:
-			Pending::animPause(_vm, event->param);
+			_vm->_anim->pause((uint16)event->param);
 			break;
 		case kEventFrame:
-			Pending::animRunFrame(_vm, event->param, event->time, false);
+			_vm->_anim->play((uint16)event->param, event->time, false);
 			break;
 		case kEventSetAnimFlag:
-			Pending::animAddFlags(_vm, event->param, event->param2);
+			_vm->_anim->addFlags((uint16)event->param, (uint16)event->param2);
 			break;
 		case kEventClearAnimFlag:
-			Pending::animRemoveFlags(_vm, event->param, event->param2);
+			_vm->_anim->removeFlags((uint16)event->param, (uint16)event->param2);
 			break;
 		default:
 			break;
@@ -297,9 +299,9 @@ int Events::handleOneShot(Event *event) {
 		break;
 	case kEventPalAnim:
 		if (event->op == kEventCycleStart)
-			Pending::palAnimCycleStart(_vm);
+			_vm->_palanim->cycleStart();
 		else if (event->op == kEventCycleStep)
-			Pending::palAnimCycleStep(_vm, event->time);
+			_vm->_palanim->cycleStep(event->time);
 		break;
 	case kEventInterface:
 		switch (event->op) {

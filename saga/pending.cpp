@@ -22,6 +22,7 @@ struct PendingState {
 	bool enabled = true;
 	int fadeMode = kNoFade;
 	int saveReminder = 0;
+	int savedMode = -1;
 	std::string statusText;
 	bool consoleAttached = false;
 	std::vector<int> fxTableIds;
@@ -85,6 +86,17 @@ const char *interfaceStatusText(SagaEngine *) {
 }
 
 void interfaceRedraw(SagaEngine *) {}
+void interfaceSetSaveReminder(SagaEngine *, int state) {
+	g_pending.saveReminder = state;
+}
+void interfaceRememberMode(SagaEngine *) {
+	g_pending.savedMode = g_pending.mode;
+}
+void interfaceRestoreMode(SagaEngine *) {
+	if (g_pending.savedMode != -1)
+		g_pending.mode = g_pending.savedMode;
+	g_pending.savedMode = -1;
+}
 void interfacePointerEvent(SagaEngine *, const Common::Point &, int) {}
 bool interfaceTextInputActive(SagaEngine *) {
 	return false;
@@ -153,29 +165,12 @@ void setDefaultPortraits(SagaEngine *, uint32) {}
 void loadInventorySprites(SagaEngine *, uint32) {}
 void loadMainSprites(SagaEngine *, uint32) {}
 
-int fontGetStringWidth(SagaEngine *, int, const char *) {
-	return 0;
-}
-void fontDrawText(SagaEngine *, int, const char *, int, int, int, int, int) {}
-void fontDrawTextInRect(SagaEngine *, int, const char *, const Common::Rect &, int, int, int) {}
 
-void animLoad(SagaEngine *, int, const byte *, size_t) {}
-void animRunFrame(SagaEngine *, int, int, bool) {}
-void animPause(SagaEngine *, int) {}
-void animAddFlags(SagaEngine *, int, int) {}
-void animRemoveFlags(SagaEngine *, int, int) {}
-void animReset(SagaEngine *) {}
-void animFreeCutawayList(SagaEngine *) {}
-void loadCutawayList(SagaEngine *, const byte *, size_t) {}
-void palAnimLoad(SagaEngine *, const byte *, size_t) {}
-void palAnimCycleStart(SagaEngine *) {}
-void palAnimCycleStep(SagaEngine *, int) {}
-void palAnimFree(SagaEngine *) {}
-void objectMapLoad(SagaEngine *, bool, const byte *, size_t) {}
-void objectMapsClear(SagaEngine *) {}
-void drawObjectMaps(SagaEngine *, const Common::Point &) {}
-const char *hitZoneName(SagaEngine *, int) {
-	return "";
+Common::Point isoMapViewPoint(SagaEngine *) {
+	return Common::Point(0, 0);
+}
+Common::Point isoMapTileCoordsOfScreenPoint(SagaEngine *, const Common::Point &point) {
+	return point;
 }
 void isoMapLoad(SagaEngine *, int, const byte *, size_t) {}
 void isoMapDraw(SagaEngine *) {}
@@ -185,10 +180,16 @@ bool puzzleActive(SagaEngine *) {
 }
 void puzzleMovePiece(SagaEngine *, const Common::Point &) {}
 void puzzleExecute(SagaEngine *) {}
-void queueIntro(SagaEngine *) {}
 
 void musicPlay(SagaEngine *, int, int) {}
 void musicSetVolume(SagaEngine *, int, int) {}
+void musicStop(SagaEngine *) {}
+bool musicIsAdlib(SagaEngine *vm) {
+	return vm->_adlib;
+}
+int voiceLength(SagaEngine *, int) {
+	return -1;
+}
 void setSongTable(SagaEngine *, const byte *, size_t) {}
 void playVoice(SagaEngine *, int) {}
 void playSound(SagaEngine *, int, int, bool) {}

@@ -31,6 +31,9 @@ int interfaceSaveReminder(SagaEngine *vm);
 void interfaceSetStatusText(SagaEngine *vm, const char *text, int color = -1);
 const char *interfaceStatusText(SagaEngine *vm);
 void interfaceRedraw(SagaEngine *vm);
+void interfaceSetSaveReminder(SagaEngine *vm, int state);
+void interfaceRememberMode(SagaEngine *vm);
+void interfaceRestoreMode(SagaEngine *vm);
 void interfacePointerEvent(SagaEngine *vm, const Common::Point &point, int updateFlags);
 bool interfaceTextInputActive(SagaEngine *vm);
 void interfaceKeyPress(SagaEngine *vm, uint16 ascii);
@@ -86,40 +89,24 @@ void setDefaultPortraits(SagaEngine *vm, uint32 resourceId);
 void loadInventorySprites(SagaEngine *vm, uint32 resourceId);
 void loadMainSprites(SagaEngine *vm, uint32 resourceId);
 
-// Fonts.
-int fontGetStringWidth(SagaEngine *vm, int fontRole, const char *text);
-void fontDrawText(SagaEngine *vm, int fontRole, const char *text, int x, int y, int color, int effectColor,
-                  int flags);
-void fontDrawTextInRect(SagaEngine *vm, int fontRole, const char *text, const Common::Rect &rect, int color,
-                        int effectColor, int flags);
 
 // Animations, palette cycling, hit zones, the isometric map, the puzzle, the intros.
-void animLoad(SagaEngine *vm, int animId, const byte *data, size_t size);
-void animRunFrame(SagaEngine *vm, int animId, int vectorTime, bool playing);
-void animPause(SagaEngine *vm, int animId);
-void animAddFlags(SagaEngine *vm, int animId, int flags);
-void animRemoveFlags(SagaEngine *vm, int animId, int flags);
-void animReset(SagaEngine *vm);
-void animFreeCutawayList(SagaEngine *vm);
-void loadCutawayList(SagaEngine *vm, const byte *data, size_t size);
-void palAnimLoad(SagaEngine *vm, const byte *data, size_t size);
-void palAnimCycleStart(SagaEngine *vm);
-void palAnimCycleStep(SagaEngine *vm, int lateness);
-void palAnimFree(SagaEngine *vm);
-void objectMapLoad(SagaEngine *vm, bool actionMap, const byte *data, size_t size);
-void objectMapsClear(SagaEngine *vm);
-void drawObjectMaps(SagaEngine *vm, const Common::Point &point);
-const char *hitZoneName(SagaEngine *vm, int zoneIndex);
+Common::Point isoMapViewPoint(SagaEngine *vm);
+// A screen point (less the protagonist's height) as tile coordinates.
+Common::Point isoMapTileCoordsOfScreenPoint(SagaEngine *vm, const Common::Point &point);
 void isoMapLoad(SagaEngine *vm, int kind, const byte *data, size_t size);
 void isoMapDraw(SagaEngine *vm);
 void isoMapFreeMem(SagaEngine *vm);
 bool puzzleActive(SagaEngine *vm);
 void puzzleMovePiece(SagaEngine *vm, const Common::Point &point);
 void puzzleExecute(SagaEngine *vm);
-void queueIntro(SagaEngine *vm);
 
 // Sound and music.
 void musicPlay(SagaEngine *vm, int resourceId, int flags);
+void musicStop(SagaEngine *vm);
+bool musicIsAdlib(SagaEngine *vm);
+// Milliseconds of a voice resource; -1 when there is none.
+int voiceLength(SagaEngine *vm, int resourceId);
 void musicSetVolume(SagaEngine *vm, int volume, int time);
 void setSongTable(SagaEngine *vm, const byte *data, size_t size);
 void playVoice(SagaEngine *vm, int resourceId);

@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/system.h"
 #include "common/timer.h"
+#include "saga/font.h"
 #include "saga/pending.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
@@ -57,7 +58,7 @@ void Render::drawScene() {
 				Pending::actorDrawSceneActors(_vm);
 			}
 			if (_flags & kRenderMapTest)
-				Pending::drawObjectMaps(_vm, mousePoint);
+				_vm->_scene->drawObjectMaps(&backBuffer, mousePoint);
 			if (_flags & kRenderPathTest)
 				Pending::actorDrawPathTest(_vm);
 		}
@@ -77,23 +78,29 @@ void Render::drawScene() {
 	if (_flags & kRenderShowFps) {
 		char text[20];
 		snprintf(text, sizeof(text), "%d", (int)_fps);
-		const int width = Pending::fontGetStringWidth(_vm, 0, text);
-		Pending::fontDrawText(_vm, 0, text, backBuffer.w - width, 2, _vm->KnownColor2ColorId(kKnownColorBrightWhite),
-		                      _vm->KnownColor2ColorId(kKnownColorBlack), 1);
+		Font *font = _vm->_font;
+		const FontId fontId = font->fontForRole(0);
+		const int width = font->getStringWidth(fontId, text, 0, kFontNormal);
+		font->drawText(fontId, &backBuffer, text, Common::Point((int16)(backBuffer.w - width), 2),
+		               _vm->KnownColor2ColorId(kKnownColorBrightWhite), _vm->KnownColor2ColorId(kKnownColorBlack),
+		               kFontEffectOutline);
 	}
 	if (_flags & kRenderPaused) {
-		const int width = Pending::fontGetStringWidth(_vm, 3, kPauseString);
-		Pending::fontDrawText(_vm, 3, kPauseString, (backBuffer.w - width) / 2, 90,
-		                      _vm->KnownColor2ColorId(kKnownColorBrightWhite),
-		                      _vm->KnownColor2ColorId(kKnownColorBlack), 1);
+		Font *font = _vm->_font;
+		const FontId fontId = font->fontForRole(3);
+		const int width = font->getStringWidth(fontId, kPauseString, 0, kFontNormal);
+		font->drawText(fontId, &backBuffer, kPauseString, Common::Point((int16)((backBuffer.w - width) / 2), 90),
+		               _vm->KnownColor2ColorId(kKnownColorBrightWhite), _vm->KnownColor2ColorId(kKnownColorBlack),
+		               kFontEffectOutline);
 	}
 
 	Pending::interfacePointerEvent(_vm, mousePoint, kUpdatePointerMoved);
 
 	if (_flags & kRenderTextTest) {
 		const Common::Rect rect(mousePoint.x, mousePoint.y, mousePoint.x + 100, mousePoint.y + 50);
-		Pending::fontDrawTextInRect(_vm, 1, kTestString, rect, _vm->KnownColor2ColorId(kKnownColorBrightWhite),
-		                            _vm->KnownColor2ColorId(kKnownColorBlack), 9);
+		_vm->_font->drawTextInRect(_vm->_font->fontForRole(1), &backBuffer, kTestString, rect,
+		                           _vm->KnownColor2ColorId(kKnownColorBrightWhite),
+		                           _vm->KnownColor2ColorId(kKnownColorBlack), kFontEffectOutline | kFontEffectCentred);
 	}
 	if (_flags & kRenderPaletteTest)
 		backBuffer.drawPaletteGrid();

@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "common/file.h"
 #include "common/util.h"
+#include "saga/animation.h"
 #include "saga/game.h"
 #include "saga/pending.h"
 #include "saga/saga.h"
@@ -427,7 +428,7 @@ void Resource::loadGlobalResources(int chapter, int actorsEntrance) {
 	loadResource(resourceContext, _metaResource.cutawayListResourceID, resourcePointer, resourceLength);
 	if (resourceLength == 0)
 		error("Resource::loadGlobalResources Can't load cutaway list");
-	Pending::loadCutawayList(_vm, resourcePointer, resourceLength);
+	_vm->_anim->loadCutawayList(resourcePointer, resourceLength);
 	free(resourcePointer);
 
 	loadResource(resourceContext, _metaResource.songTableID, resourcePointer, resourceLength);

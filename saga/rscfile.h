@@ -33,6 +33,8 @@ public:
 	int16 readSint16() { return (int16)readUint16(); }
 	int32 readSint32() { return (int32)readUint32(); }
 
+	// Moves n bytes on; past the end fails the stream.
+	void skip(uint32 n) { seek((int32)n, SEEK_CUR); }
 	// A read or seek left the stream's bounds.
 	bool failed() const { return _failed; }
 	uint32 remaining() const { return size() - pos(); }

@@ -9,7 +9,11 @@
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/system.h"
+#include "saga/animation.h"
 #include "saga/events.h"
+#include "saga/font.h"
+#include "saga/objectmap.h"
+#include "saga/palanim.h"
 #include "saga/gfx.h"
 #include "saga/pending.h"
 #include "saga/render.h"
@@ -97,7 +101,7 @@ const char *StringList::getString(int index) const {
 
 SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
     : Engine(system), _globalFlags(0), _spiritualBarometer(0), _soundVolume(0), _musicVolume(0),
-      _subtitlesEnabled(false), _readingSpeed(0), _events(nullptr), _render(nullptr), _resource(nullptr),
+      _subtitlesEnabled(false), _readingSpeed(0), _anim(nullptr), _events(nullptr), _font(nullptr), _palanim(nullptr), _render(nullptr), _resource(nullptr),
       _scene(nullptr), _screen(nullptr), _midiDriver(nullptr), _nativeMT32(false), _adlib(false), _previousTicks(0),
       _targetName(detector ? detector->_targetName : Common::String()), _mousePos(0, 0),
       _leftMouseButtonPressed(false), _rightMouseButtonPressed(false), _quit(false), _gameNumber(-1),
@@ -124,6 +128,12 @@ SagaEngine::~SagaEngine() {
 		_scene->endScene();
 	delete _events;
 	_events = nullptr;
+	delete _font;
+	_font = nullptr;
+	delete _anim;
+	_anim = nullptr;
+	delete _palanim;
+	_palanim = nullptr;
 	delete _scene;
 	_scene = nullptr;
 	delete _render;
@@ -156,7 +166,10 @@ int SagaEngine::init(GameDetector &detector) {
 		return -1;
 
 	_events = new Events(this);
+	_font = new Font(this);
+	_anim = new Anim(this);
 	_scene = new Scene(this);
+	_palanim = new PalAnim(this);
 
 	_previousTicks = _system->getMillis();
 
@@ -396,7 +409,7 @@ const char *SagaEngine::getObjectName(uint16 objectId) {
 			return Pending::objectName(this, objectId);
 		return Pending::scriptMainString(this, objectId & 0x1FFF);
 	case 3:
-		return Pending::hitZoneName(this, objectId & 0x1FFF);
+		return _scene->getHitZoneName(objectId & 0x1FFF);
 	default:
 		break;
 	}

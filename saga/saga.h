@@ -19,7 +19,10 @@ void Engine_SAGA_registerPlugin();
 
 namespace Saga {
 
+class Anim;
 class Events;
+class Font;
+class PalAnim;
 class Render;
 class Resource;
 class Scene;
@@ -155,7 +158,10 @@ public:
 	int _readingSpeed; // 0..3
 
 	// Components, owned.
+	Anim *_anim;
 	Events *_events;
+	Font *_font;
+	PalAnim *_palanim;
 	Render *_render;
 	Resource *_resource;
 	Scene *_scene;

@@ -6,7 +6,11 @@
 #include "common/file.h"
 #include "graphics/ilbm.h"
 #include "graphics/surface.h"
+#include "saga/animation.h"
 #include "saga/events.h"
+#include "saga/font.h"
+#include "saga/objectmap.h"
+#include "saga/palanim.h"
 #include "saga/gfx.h"
 #include "saga/pending.h"
 #include "saga/render.h"
@@ -54,6 +58,8 @@ Scene::Scene(SagaEngine *vm)
       _outsetSceneNumber(0), _sceneResourceId(0), _inGame(false), _loadDescription(false), _chapterNumber(0),
       _resourceList(nullptr), _resourceListCount(0), _sceneProc(nullptr), _entryList(nullptr), _entryListCount(0) {
 	memset(&_sceneDescription, 0, sizeof(_sceneDescription));
+	_objectMap = new ObjectMap(_vm);
+	_actionMap = new ObjectMap(_vm);
 	memset(&_bg, 0, sizeof(_bg));
 	memset(&_bgMask, 0, sizeof(_bgMask));
 	initDoorsState();
@@ -79,6 +85,8 @@ Scene::Scene(SagaEngine *vm)
 }
 
 Scene::~Scene() {
+	delete _objectMap;
+	delete _actionMap;
 	free(_sceneLUT);
 	delete[] _entryList;
 	freeResourceList();
@@ -127,7 +135,10 @@ void Scene::startScene() {
 	switch (_vm->getGameType()) {
 	case kGameTypeITE:
 	case kGameTypeIHNM:
-		Pending::queueIntro(_vm);
+		if (_vm->isITE())
+			queueIteIntro();
+		else
+			queueIhnmIntro();
 		break;
 	default:
 		error("Scene::start(): Error: Can't start game... gametype not supported");
@@ -213,9 +224,11 @@ bool Scene::showSubstitute(int sceneNumber) {
 	const int shadow = _vm->KnownColor2ColorId(kKnownColorWhite);
 	const int logicalWidth = _vm->getDisplayInfo().logicalWidth;
 	const int height = getHeight();
-	Pending::fontDrawTextInRect(_vm, 1, substitute->title, Common::Rect(0, 7, logicalWidth, 27), white, shadow, 1);
-	Pending::fontDrawTextInRect(_vm, 1, substitute->message,
-	                            Common::Rect(24, height - 33, logicalWidth - 11, height), white, shadow, 1);
+	Font *font = _vm->_font;
+	font->drawTextInRect(font->fontForRole(1), &backBuffer, substitute->title, Common::Rect(0, 7, logicalWidth, 27),
+	                     white, shadow, kFontEffectOutline);
+	font->drawTextInRect(font->fontForRole(1), &backBuffer, substitute->message,
+	                     Common::Rect(24, height - 33, logicalWidth - 11, height), white, shadow, kFontEffectOutline);
 	return true;
 }
 
@@ -243,7 +256,7 @@ void Scene::changeChapter(const LoadSceneParams &loadSceneParams) {
 		error("loadScene wrong usage");
 	if (loadSceneParams.chapter == 6)
 		Pending::interfaceSetLeftPortrait(_vm, 0);
-	Pending::animFreeCutawayList(_vm);
+	_vm->_anim->freeCutawayList();
 	Pending::scriptFreeModules(_vm);
 	Pending::interfaceInventoryClear(_vm);
 	_vm->_resource->loadGlobalResources(loadSceneParams.chapter, loadSceneParams.actorsEntrance);
@@ -421,9 +434,10 @@ void Scene::endScene() {
 	freeResourceList();
 	memset(&_sceneDescription, 0, sizeof(_sceneDescription));
 
-	Pending::animReset(_vm);
-	Pending::palAnimFree(_vm);
-	Pending::objectMapsClear(_vm);
+	_vm->_anim->reset();
+	_vm->_palanim->freePalAnim();
+	_objectMap->clear();
+	_actionMap->clear();
 	delete[] _entryList;
 	_entryList = nullptr;
 	_entryListCount = 0;
@@ -453,18 +467,17 @@ void Scene::drawBackground() {
 }
 
 void Scene::drawTexts(Surface *surface) {
-	(void)surface;
 	for (TextList::List::iterator it = _textList.begin(); it != _textList.end(); ++it) {
 		const TextListEntry &entry = *it;
 		if (!entry.display || !entry.text)
 			continue;
 		const int color = _vm->KnownColor2ColorId(entry.knownColor);
 		const int effectColor = _vm->KnownColor2ColorId(entry.effectKnownColor);
+		const FontId font = _vm->_font->fontForRole(entry.font);
 		if (entry.useRect)
-			Pending::fontDrawTextInRect(_vm, entry.font, entry.text, entry.rect, color, effectColor, entry.flags);
+			_vm->_font->drawTextInRect(font, surface, entry.text, entry.rect, color, effectColor, entry.flags);
 		else
-			Pending::fontDrawText(_vm, entry.font, entry.text, entry.point.x, entry.point.y, color, effectColor,
-			                      entry.flags);
+			_vm->_font->drawText(font, surface, entry.text, entry.point, color, effectColor, entry.flags);
 	}
 }
 

@@ -11,6 +11,7 @@
 
 namespace Saga {
 
+class ObjectMap;
 class Surface;
 struct ResourceContext;
 
@@ -248,7 +249,29 @@ public:
 	void loadSceneEntryList(const byte *resourcePointer, size_t resourceLength);
 	void processSceneResources();
 
+	// The zone's name of the object map; a zone outside the map ends the program.
+	const char *getHitZoneName(int zoneIndex);
+	// The maps' outlines, the zone under the point highlighted.
+	void drawObjectMaps(Surface *surface, const Common::Point &point);
+	// The intros: the scenes they queue and their procedures.
+	int queueIteIntro();
+	int queueIhnmIntro();
+	int introAnimProc(int param);
+	int introNarrationProc1(int param);
+	int introNarrationProc2(int param);
+	int introNarrationProc3(int param);
+	int introNarrationProc4(int param);
+	int introCreditsProc1(int param);
+	int introCreditsProc2(int param);
+	int introCreditsProc3(int param);
+	int introEndProc(int param);
+	int ihnmIntroProc1(int param);
+	int ihnmIntroProc2(int param);
+	int ihnmIntroProc3(int param);
+
 	TextList _textList;
+	ObjectMap *_objectMap;
+	ObjectMap *_actionMap;
 
 private:
 	Scene(const Scene &);

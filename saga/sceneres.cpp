@@ -4,7 +4,10 @@
 
 #include "common/bytereader.h"
 #include "common/debug.h"
+#include "saga/animation.h"
 #include "saga/gfx.h"
+#include "saga/objectmap.h"
+#include "saga/palanim.h"
 #include "saga/image.h"
 #include "saga/pending.h"
 #include "saga/rscfile.h"
@@ -199,11 +202,11 @@ void Scene::processSceneResources() {
 			break;
 		case SAGA_OBJECT_MAP:
 			debug(3, "Loading object map resource...");
-			Pending::objectMapLoad(_vm, false, data, size);
+			_objectMap->load(data, size);
 			break;
 		case SAGA_ACTION_MAP:
 			debug(3, "Loading action map resource...");
-			Pending::objectMapLoad(_vm, true, data, size);
+			_actionMap->load(data, size);
 			break;
 		case SAGA_ISO_IMAGES:
 		case SAGA_ISO_MAP:
@@ -226,11 +229,11 @@ void Scene::processSceneResources() {
 			break;
 		case SAGA_ANIM:
 			debug(3, "Loading animation resource animId=%i", resource.resourceType - 14);
-			Pending::animLoad(_vm, resource.resourceType - 14, data, size);
+			_vm->_anim->load((uint16)(resource.resourceType - 14), data, size);
 			break;
 		case SAGA_PAL_ANIM:
 			debug(3, "Loading palette animation resource.");
-			Pending::palAnimLoad(_vm, data, size);
+			_vm->_palanim->loadPalAnim(data, size);
 			break;
 		case SAGA_FACES:
 			if (_vm->isITE())
@@ -329,6 +332,20 @@ int Scene::getDoorState(int doorNumber) {
 
 void Scene::initDoorsState() {
 	memcpy(_sceneDoors, kInitialDoors, sizeof(_sceneDoors));
+}
+
+} // End of namespace Saga
+
+namespace Saga {
+
+const char *Scene::getHitZoneName(int zoneIndex) {
+	HitZone *zone = _objectMap->getHitZone((int16)zoneIndex);
+	return _sceneStrings.getString(zone->getNameIndex());
+}
+
+void Scene::drawObjectMaps(Surface *surface, const Common::Point &point) {
+	_objectMap->draw(surface, point, 1, 15);
+	_actionMap->draw(surface, point, 101, 15);
 }
 
 } // End of namespace Saga

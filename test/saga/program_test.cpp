@@ -141,3 +141,22 @@ TEST(SagaProgram, ListsBothGames) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+TEST(SagaProgram, NewGamePlaysTheIntro) {
+	SagaData::GameBuilder game(SagaTest::kRowIteDosCD);
+	game.addIntro();
+	TestSupport::TempDir data, work;
+	game.writeTo(data.path());
+	work.writeFile("pellmar.ini", "[ite]\ngameid=ite\npath=" + data.path() + "\n");
+	// The opening animations hand over to the first narration scene.
+	const ProgramRun run = runUntil(work, { "-c", work.file("pellmar.ini"), "-d5", "ite" }, "Loading scene resource 1542");
+	EXPECT_EQ(0, run.status) << run.err;
+	EXPECT_NE(std::string::npos, run.out.find("Loading scene resource 1538")) << run.out;
+	EXPECT_NE(std::string::npos, run.out.find("Intro animation procedure started.")) << run.out;
+	EXPECT_NE(std::string::npos, run.out.find("Animation ended going to 5")) << run.out;
+	EXPECT_NE(std::string::npos, run.out.find("Loading scene resource 1542")) << run.out;
+}
+
+} // End of anonymous namespace

@@ -12,6 +12,8 @@
 #include "support/saga/saga_builder.h"
 #include "support/temp_dir.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +118,26 @@ inline SagaData::GameBuilder basicGame(int row) {
 	g.addScene(1, scene);
 	return g;
 }
+
+// Tests over an engine made for each game they start.
+class EngineTest : public ::testing::Test {
+protected:
+	void start(const SagaData::GameBuilder &game, TestSupport::RecordingSystem *platform = nullptr) {
+		harness.reset();
+		folder.reset(new GameFolder(game));
+		harness.reset(new EngineHarness(folder->dir.path(), platform));
+		ASSERT_EQ(0, harness->initResult);
+	}
+	void start(int row) { start(basicGame(row)); }
+	void TearDown() override {
+		harness.reset();
+		clearSagaSettings();
+	}
+	Saga::SagaEngine *vm() { return harness->vm(); }
+
+	std::unique_ptr<GameFolder> folder;
+	std::unique_ptr<EngineHarness> harness;
+};
 
 } // End of namespace SagaTest
 

@@ -3,6 +3,7 @@
 
 #include "common/md5.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -332,6 +333,177 @@ std::vector<uint8_t> rampPalette(int seed) {
 	return p;
 }
 
+std::string makeFont(int height, const std::map<int, GlyphSpec> &glyphs, bool bigEndian, bool reversed) {
+	// Offsets first: code order, or its reverse.
+	std::map<int, int> offsets;
+	int rowLength = 0;
+	std::vector<int> order;
+	for (const auto &g : glyphs)
+		order.push_back(g.first);
+	if (reversed)
+		order.assign(order.rbegin(), order.rend());
+	for (int c : order) {
+		offsets[c] = rowLength;
+		rowLength += glyphs.at(c).width > 0 ? (glyphs.at(c).width - 1) / 8 + 1 : 0;
+	}
+	int charWidth = 0;
+	for (const auto &g : glyphs)
+		charWidth = std::max(charWidth, g.second.width);
+	Bytes b(bigEndian);
+	b.u16(height).u16(charWidth).u16(rowLength);
+	for (int c = 0; c < 256; c++)
+		b.u16(offsets.count(c) ? offsets[c] : 0);
+	for (int c = 0; c < 256; c++)
+		b.u8(glyphs.count(c) ? glyphs.at(c).width : 0);
+	for (int c = 0; c < 256; c++)
+		b.u8(0);
+	for (int c = 0; c < 256; c++)
+		b.u8(glyphs.count(c) ? glyphs.at(c).tracking : 0);
+	std::string rows((size_t)rowLength * height, '\0');
+	for (const auto &g : glyphs) {
+		const int bytes = g.second.width > 0 ? (g.second.width - 1) / 8 + 1 : 0;
+		for (int r = 0; r < height && r < (int)g.second.rows.size(); r++) {
+			// Left-aligned in its bytes: pixel 0 is the top bit of the first byte.
+			const uint64_t bits = (uint64_t)g.second.rows[r] << (bytes * 8 - g.second.width);
+			for (int k = 0; k < bytes; k++)
+				rows[(size_t)r * rowLength + offsets[g.first] + k] = (char)((bits >> ((bytes - 1 - k) * 8)) & 0xFF);
+		}
+	}
+	return b.str() + rows;
+}
+
+std::map<int, GlyphSpec> standardGlyphs(int height) {
+	std::map<int, GlyphSpec> glyphs;
+	for (int c = 33; c < 256; c++) {
+		if (c >= 127 && c < 160)
+			continue;
+		GlyphSpec g;
+		g.width = 5;
+		g.tracking = 6;
+		for (int r = 0; r < height; r++)
+			g.rows.push_back((uint32_t)((c * (r + 3)) ^ (r * 7)) & 0x1F);
+		glyphs[c] = g;
+	}
+	glyphs[32] = GlyphSpec{ 0, 3, {} };
+	return glyphs;
+}
+
+FrameStream &FrameStream::start(int x, int y) {
+	_b.u8(0x0F).u16(x);
+	if (_long)
+		_b.u16(y);
+	else
+		_b.u8(y);
+	_b.zeros(9);
+	return *this;
+}
+
+FrameStream &FrameStream::literal(const std::vector<uint8_t> &bytes) {
+	_b.u8(0x40 | (int)(bytes.size() - 1));
+	for (uint8_t v : bytes)
+		_b.u8(v);
+	return *this;
+}
+
+FrameStream &FrameStream::longLiteral(const std::vector<uint8_t> &bytes) {
+	_b.u8(0x10).u16((int)bytes.size());
+	for (uint8_t v : bytes)
+		_b.u8(v);
+	return *this;
+}
+
+FrameStream &FrameStream::fill(int count, int value) {
+	_b.u8(0x80 | (count - 1)).u8(value);
+	return *this;
+}
+
+FrameStream &FrameStream::longFill(int count, int value) {
+	_b.u8(0x20).u16(count).u8(value);
+	return *this;
+}
+
+FrameStream &FrameStream::rowEnd(int dx, int dy) {
+	_b.u8(0x2F).u16(dx);
+	if (_long)
+		_b.u16(dy);
+	else
+		_b.u8(dy);
+	return *this;
+}
+
+FrameStream &FrameStream::reposition(int offset) {
+	_b.u8(0x30).u16(offset);
+	return *this;
+}
+
+FrameStream &FrameStream::skip(int count) {
+	_b.u8(0xC0 | (count - 1));
+	return *this;
+}
+
+FrameStream &FrameStream::noop() {
+	_b.u8(0x1F).zeros(3);
+	return *this;
+}
+
+FrameStream &FrameStream::end() {
+	_b.u8(0x3F);
+	return *this;
+}
+
+std::string fullFrame(const std::vector<uint8_t> &pixels, int width, int height, bool longForm) {
+	FrameStream f(longForm);
+	f.start(0, 0);
+	for (int y = 0; y < height; y++) {
+		if (y > 0)
+			f.rowEnd(0, longForm ? y : y & 0xFF);
+		int x = 0;
+		while (x < width) {
+			const uint8_t v = pixels[(size_t)y * width + x];
+			int run = 1;
+			while (x + run < width && pixels[(size_t)y * width + x + run] == v)
+				run++;
+			if (run >= 3 || v == 0) {
+				// Fills write 0, literals would leave it.
+				if (run > 64)
+					f.longFill(run, v);
+				else
+					f.fill(run, v);
+				x += run;
+				continue;
+			}
+			std::vector<uint8_t> lit;
+			while (x < width && lit.size() < 64) {
+				const uint8_t w = pixels[(size_t)y * width + x];
+				if (w == 0 || (x + 2 < width && pixels[(size_t)y * width + x + 1] == w && pixels[(size_t)y * width + x + 2] == w))
+					break;
+				lit.push_back(w);
+				x++;
+			}
+			f.literal(lit);
+		}
+	}
+	f.end();
+	return f.str();
+}
+
+std::string makeAnimation(int width, int height, const std::vector<std::string> &frames, int loopByte, bool bigEndian,
+                          int startOffset) {
+	Bytes b(bigEndian);
+	b.u16le(0x4E41).u16(width).u16(height).u8(0).u8(0).u8((int)frames.size()).u8(loopByte).u16be(startOffset);
+	for (const std::string &f : frames)
+		b.raw(f);
+	return b.str();
+}
+
+std::string makeCutawayTable(const std::vector<std::vector<int>> &rows) {
+	Bytes b(false);
+	for (const auto &r : rows)
+		for (int v : r)
+			b.u16le(v);
+	return b.str();
+}
+
 std::string makeLUT(const std::vector<int> &descriptions, bool bigEndian) {
 	Bytes b(bigEndian);
 	for (int d : descriptions)
@@ -415,7 +587,11 @@ std::vector<std::string> namesOf(const std::vector<FileSpec> &files) {
 std::vector<GameRow> buildRows() {
 	std::vector<GameRow> rows;
 	auto ite = [&](int row, int id, std::vector<FileSpec> files, bool be, bool mac, int lut) {
-		GameRow r{ row, "ite", id, false, be, mac, files, namesOf(files), 32, lut };
+		GameRow r{ row, "ite", id, false, be, mac, files, namesOf(files), 32, lut, {}, 0, 0 };
+		r.fonts = row == 0 ? std::vector<int>{ 0, 1 } : row <= 7 ? std::vector<int>{ 2, 0 } : std::vector<int>{ 2, 0, 1 };
+		r.language = row == 12 || row == 14 ? 1 : 0;
+		static const int features[16] = { 0, 0xF, 0x7, 0x5, 0x7, 0xE, 0xE, 0x6, 0x6, 0x6, 0x6, 0x4, 0x4, 0x4, 0, 0 };
+		r.features = features[row];
 		rows.push_back(r);
 	};
 	ite(0, 0, { { "ite.rsc", kResource }, { "scripts.rsc", kScript }, { "voices.rsc", kSound | kVoice } }, false, false, 318);
@@ -444,7 +620,10 @@ std::vector<GameRow> buildRows() {
 	ite(14, 14, iteFiles(false, false, ""), false, false, 1806);
 	ite(15, 1, iteFiles(false, false, ""), false, false, 1806);
 	auto ihnm = [&](int row, int id, std::vector<FileSpec> files, int start) {
-		GameRow r{ row, "ihnm", id, true, false, false, files, namesOf(files), start, 1272 };
+		GameRow r{ row, "ihnm", id, true, false, false, files, namesOf(files), start, 1272, {}, 0, 0 };
+		r.fonts = row == 16 ? std::vector<int>{ 2, 3, 4 } : std::vector<int>{ 2, 3, 4, 5, 6, 7, 8 };
+		static const int languages[6] = { 0, 0, 1, 5, 21, 2 };
+		r.language = languages[row - 16];
 		rows.push_back(r);
 	};
 	ihnm(16, 21, { { "scream.res", kResource }, { "scripts.res", kScript }, { "sfx.res", kSound }, { "voicesd.res", kVoice } }, 0);
@@ -489,8 +668,12 @@ GameBuilder::GameBuilder(int row) : _row(gameRows().at(row)), _nextId(_row.ihnm 
 		for (int c = 0; c < 9; c++)
 			_fxTables[c] = 300 + c;
 	}
+	for (size_t i = 0; i < _row.fonts.size(); i++)
+		put(kResource, _row.fonts[i], makeFont(8 + (int)i, standardGlyphs(8 + (int)i), _row.bigEndian));
 	// Every file holds at least one resource.
 	for (const FileSpec &f : _row.files) {
+		if (_resources[f.name].count(0))
+			continue;
 		_resources[f.name][0] = std::string(16, 'x');
 		// A patch file's last resource is its table of patched resources: none.
 		if (f.type & kPatch)
@@ -523,6 +706,14 @@ const std::string *GameBuilder::get(const std::string &fileName, uint32_t id) co
 }
 
 uint32_t GameBuilder::addScene(int number, const SceneSpec &spec) {
+	const uint32_t descId = addSceneAt(allocate(), spec);
+	if ((int)_lut.size() <= number)
+		_lut.resize(number + 1, 0);
+	_lut[number] = (int)descId;
+	return descId;
+}
+
+uint32_t GameBuilder::addSceneAt(uint32_t descriptionResource, const SceneSpec &spec) {
 	const bool be = _row.bigEndian;
 	std::vector<std::pair<int, int>> list;
 	for (const auto &r : spec.resources) {
@@ -532,12 +723,56 @@ uint32_t GameBuilder::addScene(int number, const SceneSpec &spec) {
 	}
 	const uint32_t listId = allocate();
 	put(kResource, listId, spec.rawList.empty() ? makeResourceList(list, be) : spec.rawList);
-	const uint32_t descId = allocate();
-	put(kResource, descId, makeSceneDescription(spec, (int)listId, be));
-	if ((int)_lut.size() <= number)
-		_lut.resize(number + 1, 0);
-	_lut[number] = (int)descId;
-	return descId;
+	put(kResource, descriptionResource, makeSceneDescription(spec, (int)listId, be));
+	return descriptionResource;
+}
+
+void GameBuilder::addIntro() {
+	const bool be = _row.bigEndian;
+	const int w = _row.ihnm ? 640 : 320, h = _row.ihnm ? 480 : 200;
+	auto picture = [&](int seed) { return makeImage(w, h, patternPixels(w, h, seed), rampPalette(seed), be); };
+	// A small animation: frames that each paint a band of the picture.
+	auto animation = [&](int seed, int frames) {
+		std::vector<std::string> list;
+		for (int f = 0; f < frames; f++) {
+			FrameStream s(longFrames());
+			s.start(10 + f, 20).fill(8, seed + f).rowEnd(0, 1).literal({ 1, 2, 3 }).end();
+			list.push_back(s.str());
+		}
+		return makeAnimation(w, h, list, 0, be);
+	};
+	if (_row.ihnm) {
+		for (int i = 0; i < 3; i++) {
+			put(kResource, 30 + 2 * i, picture(40 + i));
+			put(kResource, 31 + 2 * i, animation(40 + i, 3));
+		}
+		MetaSpec m = addChapter(8, 3);
+		SceneSpec first;
+		first.resources.push_back({ 2, makeImage(640, 304, patternPixels(640, 304, 99), rampPalette(99), be) });
+		if ((int)_lut.size() <= m.sceneIndex)
+			_lut.resize(m.sceneIndex + 1, 0);
+		addScene(m.sceneIndex, first);
+		return;
+	}
+	const uint32_t numbers[9] = { 1538, 1542, 1545, 1548, 1551, 1556, 1560, 1564, 1567 };
+	for (int i = 0; i < 9; i++) {
+		SceneSpec s;
+		s.resources.push_back({ 2, picture(60 + i) });
+		if (i == 0)
+			for (int a = 0; a < 6; a++)
+				s.resources.push_back({ 14 + a, animation(a * 10, 2) });
+		if (i == 5) {
+			s.resources.push_back({ 3, makeImage(w, 137, std::vector<uint8_t>((size_t)w * 137, 0x12), rampPalette(0), be) });
+			s.resources.push_back({ 14, animation(77, 4) });
+		}
+		if (i == 6 || i == 7)
+			s.resources.push_back({ 14, animation(88, 2) });
+		// The Macintosh release numbers these two lower.
+		addSceneAt(_row.macintosh ? numbers[i] - 2 : numbers[i], s);
+	}
+	SceneSpec first;
+	first.resources.push_back({ 2, makeImage(320, 137, patternPixels(320, 137, 99), rampPalette(99), be) });
+	addScene(_row.startScene, first);
 }
 
 MetaSpec GameBuilder::addChapter(int chapter, int sceneIndex) {

@@ -91,6 +91,61 @@ std::string makeImage(int width, int height, const std::vector<uint8_t> &pixels,
 std::vector<uint8_t> patternPixels(int width, int height, int seed);
 std::vector<uint8_t> rampPalette(int seed);
 
+// ---- fonts ----
+
+// One glyph: width and advance in pixels, and its rows as bit masks (bit width - 1 - x
+// is pixel x, so the leftmost pixel is the highest bit).
+struct GlyphSpec {
+	int width;
+	int tracking;
+	std::vector<uint32_t> rows;
+};
+// A font resource: header, the four tables, the glyph rows. Glyphs are laid out in code
+// order (reverse order with reversed) from byte 0, where character 33 sits as the
+// games' fonts have it.
+std::string makeFont(int height, const std::map<int, GlyphSpec> &glyphs, bool bigEndian, bool reversed = false);
+// The builder's font: every printable code with a glyph of its own, the space 3 wide.
+std::map<int, GlyphSpec> standardGlyphs(int height);
+
+// ---- animations ----
+
+// A frame's run stream, marker by marker (multi-byte operands big-endian).
+class FrameStream {
+public:
+	explicit FrameStream(bool longForm) : _long(longForm), _b(true) {}
+	FrameStream &start(int x, int y);
+	FrameStream &literal(const std::vector<uint8_t> &bytes);     // 1 to 64 bytes
+	FrameStream &longLiteral(const std::vector<uint8_t> &bytes); // any count
+	FrameStream &fill(int count, int value);                      // 1 to 64
+	FrameStream &longFill(int count, int value);
+	FrameStream &rowEnd(int dx, int dy);
+	FrameStream &reposition(int offset);
+	FrameStream &skip(int count); // 1 to 64
+	FrameStream &noop();
+	FrameStream &end();
+	FrameStream &raw(const std::string &bytes) {
+		_b.raw(bytes);
+		return *this;
+	}
+	const std::string &str() const { return _b.str(); }
+
+private:
+	bool _long;
+	Bytes _b;
+};
+
+// A whole w x h picture as one frame: runs of fills and literals, row by row, writing
+// up to the last pixel.
+std::string fullFrame(const std::vector<uint8_t> &pixels, int width, int height, bool longForm);
+
+// An animation resource: header (width and height in the byte order), then the frames.
+// loopByte 0: no loop.
+std::string makeAnimation(int width, int height, const std::vector<std::string> &frames, int loopByte, bool bigEndian,
+                          int startOffset = 0);
+
+// A cutaway table: {background, animation, cycles, frame rate} rows, little-endian.
+std::string makeCutawayTable(const std::vector<std::vector<int>> &rows);
+
 // ---- scene resources ----
 
 std::string makeLUT(const std::vector<int> &descriptions, bool bigEndian);
@@ -147,6 +202,9 @@ struct GameRow {
 	std::vector<std::string> md5Files; // the files whose sums name the version
 	int startScene;
 	int sceneLUT; // resource number of the scene table
+	std::vector<int> fonts; // font resources, in font id order
+	int language;
+	int features;
 };
 const std::vector<GameRow> &gameRows();
 
@@ -170,8 +228,16 @@ public:
 
 	// A scene at LUT entry number; returns the description's resource number.
 	uint32_t addScene(int number, const SceneSpec &spec);
+	// A scene at a description resource of its own (the intro's); returns that number.
+	uint32_t addSceneAt(uint32_t descriptionResource, const SceneSpec &spec);
 	// IHNM: a chapter with its description and the resources it names.
 	MetaSpec addChapter(int chapter, int sceneIndex);
+	// Whether the version's animation frames use the long form.
+	bool longFrames() const { return _row.ihnm || _row.macintosh; }
+	// A whole intro: ITE's nine scenes (description resources 1538 to 1567) or IHNM's
+	// pictures and animations (30 to 35), then the first game scene with a picture of
+	// seed 99 (and, for IHNM, chapter 8 naming it).
+	void addIntro();
 
 	// The bytes of a file as written.
 	std::string fileBytes(const std::string &name) const;
