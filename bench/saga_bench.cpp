@@ -11,6 +11,7 @@
 #include "saga/render.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
+#include "saga/script.h"
 #include "support/saga/saga_builder.h"
 
 #include "bench_system.h"
@@ -81,7 +82,7 @@ struct SagaScene {
 	GameDetector detector;
 	Saga::SagaEngine *engine = nullptr;
 
-	explicit SagaScene(int row, bool busy = false) {
+	explicit SagaScene(int row, bool busy = false, const SagaData::ModuleSpec *module = nullptr) {
 		strcpy(dir, "/tmp/saga-bench-XXXXXX");
 		if (!mkdtemp(dir))
 			abort();
@@ -104,6 +105,8 @@ struct SagaScene {
 			scene.resources.push_back({ 14, SagaData::makeAnimation(w, h, frames, 1, game.bigEndian()) });
 		}
 		game.addScene(1, scene);
+		if (module)
+			game.addModule(0, *module);
 		game.writeTo(dir);
 		Bench::benchSystem();
 		Common::ConfigManager &cm = Common::ConfigManager::instance();
@@ -194,5 +197,37 @@ void BM_SagaWrappedText(benchmark::State &state) {
 		font->drawTextInRect(1, &surface, text, Common::Rect(40, 20, 280, 120), 1, 15, Saga::kFontEffectOutline);
 }
 BENCHMARK(BM_SagaWrappedText)->Unit(benchmark::kMicrosecond);
+
+} // End of anonymous namespace
+
+namespace {
+
+// A thread that counts for ever: 5 instructions a turn of the loop.
+SagaData::ModuleSpec countingLoop() {
+	SagaData::ScriptAssembler a(false, SagaData::moduleCodeBase(1));
+	a.enter(0).label("loop").var("opIncV", Saga::kAddressStatic, 0).var("opGetInt", Saga::kAddressStatic, 0);
+	a.constint(0).op("opNe").jump("opJmpTrueV", "loop").jump("opJmp", "loop");
+	SagaData::ModuleSpec m;
+	m.code = SagaData::makeModule({ SagaData::moduleCodeBase(1) }, 4, a.code(), false);
+	m.strings = { "x" };
+	return m;
+}
+
+void BM_SagaScriptDispatch(benchmark::State &state) {
+	const SagaData::ModuleSpec module = countingLoop();
+	SagaScene scene(11, false, &module);
+	Saga::Script *script = scene.engine->_script;
+	const int threads = (int)state.range(0);
+	for (int i = 0; i < threads; i++)
+		script->createThread(0, 0);
+	const auto begin = std::chrono::steady_clock::now();
+	for (auto _ : state)
+		script->stepThreads(10);
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	state.SetItemsProcessed(state.iterations() * threads * Saga::kScriptTimeslice);
+	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
+}
+// One thread: opcodes per second; twenty: a busy scene's scheduler step.
+BENCHMARK(BM_SagaScriptDispatch)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 } // End of anonymous namespace

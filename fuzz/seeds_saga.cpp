@@ -78,6 +78,29 @@ Seeds sagaAnimSeeds(const std::string &) {
 		     { "long", std::string(1, '\x01') + SagaData::makeAnimation(40, 20, { SagaData::fullFrame(pixels, 40, 20, true) }, 0, false) } };
 }
 
+// A module that counts, calls, branches and waits.
+std::string countingModule() {
+	SagaData::ScriptAssembler a(false, SagaData::moduleCodeBase(2));
+	a.enter(0).constint(3).constint(10).call(2, "f").var("opPutIntV", 0, 0);
+	a.label("loop").var("opIncV", 1, 0).var("opGetInt", 1, 0).constint(20).op("opLt").jump("opJmpTrueV", "loop");
+	a.constint(2).ccall("sfWait", 1, false).constint(7).switchJump({ { 7, "end" } }, "end").label("end").op("opReturnV");
+	a.label("f").enter(2).var("opGetInt", 3, 8).var("opGetInt", 3, 10).op("opSub").op("opReturn");
+	a.label("e1").enter(0).op("opDialogBegin").constint(1).reply(1, 1, 3).op("opDialogEnd").op("opReturnV");
+	return SagaData::makeModule({ SagaData::moduleCodeBase(2), a.address("e1") }, 16, a.code(), false);
+}
+
+Seeds sagaScriptSeeds(const std::string &) {
+	SagaData::Bytes lut(false);
+	lut.u16(1).u16(2).u16(3).zeros(16).u16(4).u16(5).u16(0).zeros(16);
+	return { { "lut22", std::string(1, '\0') + lut.str() },
+		     { "module", std::string(1, '\x01') + countingModule() },
+		     { "voices_be", std::string(1, '\x12') + SagaData::Bytes(true).u16(4).u16(9).u16(65535).str() } };
+}
+
+Seeds sagaThreadSeeds(const std::string &) {
+	return { { "counting", countingModule() } };
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(saga_rsc, sagaRscSeeds);
@@ -87,3 +110,5 @@ PELLMAR_FUZZ_SEEDS(saga_palanim, sagaPalanimSeeds);
 PELLMAR_FUZZ_SEEDS(saga_objectmap, sagaObjectmapSeeds);
 PELLMAR_FUZZ_SEEDS(saga_font, sagaFontSeeds);
 PELLMAR_FUZZ_SEEDS(saga_anim, sagaAnimSeeds);
+PELLMAR_FUZZ_SEEDS(saga_script, sagaScriptSeeds);
+PELLMAR_FUZZ_SEEDS(saga_thread, sagaThreadSeeds);

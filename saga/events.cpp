@@ -9,6 +9,7 @@
 #include "saga/render.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
+#include "saga/script.h"
 
 namespace Saga {
 
@@ -327,11 +328,19 @@ int Events::handleOneShot(Event *event) {
 	case kEventScript:
 		if (event->op == kEventExecBlocking || event->op == kEventExecNonBlocking) {
 			debug(6, "Exec module number %d script entry number %d", event->param, event->param2);
-			if (!Pending::scriptCreateThread(_vm, event->param, event->param2, event->param3, event->param4,
-			                                 event->param5, event->param6, event->op == kEventExecBlocking))
+			ScriptThread *thread = _vm->_script->createThread((uint16)event->param, (uint16)event->param2);
+			if (thread) {
+				thread->_threadVars[kThreadVarAction] = (uint16)event->param3;
+				thread->_threadVars[kThreadVarObject] = (uint16)event->param4;
+				thread->_threadVars[kThreadVarWithObject] = (uint16)event->param5;
+				thread->_threadVars[kThreadVarActor] = (uint16)event->param6;
+				if (event->op == kEventExecBlocking)
+					_vm->_script->drainThreads();
+			} else {
 				Pending::consolePrint(_vm, "Thread creation failed.\n");
+			}
 		} else if (event->op == kEventThreadWake) {
-			Pending::scriptWakeThreads(_vm, event->param);
+			_vm->_script->wakeThreads(event->param);
 		}
 		break;
 	case kEventCursor:

@@ -105,6 +105,9 @@ void interfaceKeyPress(SagaEngine *, uint16) {}
 void interfaceKeyRepeatStop(SagaEngine *) {}
 void interfaceBossKey(SagaEngine *) {}
 void interfaceConverseReset(SagaEngine *) {}
+bool interfaceConverseAddText(SagaEngine *, const char *, int, byte, int) {
+	return true;
+}
 void interfaceInventoryAdd(SagaEngine *, uint16) {}
 void interfaceInventoryClear(SagaEngine *) {}
 void interfaceSetLeftPortrait(SagaEngine *, int) {}
@@ -125,23 +128,20 @@ void consoleOnFrame(SagaEngine *) {
 }
 
 void consolePrint(SagaEngine *, const char *) {}
+void consolePrintMnemonic(SagaEngine *, const char *) {}
 
-bool scriptCreateThread(SagaEngine *, int, int, int, int, int, int, bool) {
-	return true;
-}
-void scriptWakeThreads(SagaEngine *, int) {}
-void scriptStepThreads(SagaEngine *, int) {}
-void scriptAbortAllThreads(SagaEngine *) {}
-void scriptSetSkipSpeeches(SagaEngine *, bool) {}
-void scriptFreeModules(SagaEngine *) {}
 void scriptResetVerb(SagaEngine *, int) {}
-const char *scriptMainString(SagaEngine *, int) {
-	return "";
-}
-void clearGlobalVoiceLUT(SagaEngine *) {}
-void loadGlobalVoiceLUT(SagaEngine *, const byte *, size_t) {}
+void scriptRefreshPointer(SagaEngine *) {}
 
 void actorUpdateActors(SagaEngine *, int) {}
+bool actorActionIsIdle(SagaEngine *, void *) {
+	return true;
+}
+bool actorIsSpeaking(SagaEngine *) {
+	return false;
+}
+void actorSpeak(SagaEngine *, int, const char **, int, int, int) {}
+void actorAbortAllSpeeches(SagaEngine *) {}
 void actorStepSpeech(SagaEngine *, int) {}
 void actorStopSpeech(SagaEngine *) {}
 void actorDrawSceneActors(SagaEngine *) {}
@@ -178,6 +178,9 @@ void isoMapFreeMem(SagaEngine *) {}
 bool puzzleActive(SagaEngine *) {
 	return false;
 }
+bool puzzleSolved(SagaEngine *) {
+	return false;
+}
 void puzzleMovePiece(SagaEngine *, const Common::Point &) {}
 void puzzleExecute(SagaEngine *) {}
 
@@ -191,6 +194,15 @@ int voiceLength(SagaEngine *, int) {
 	return -1;
 }
 void setSongTable(SagaEngine *, const byte *, size_t) {}
+int songTableCount(SagaEngine *) {
+	return 0;
+}
+int songTableEntry(SagaEngine *, int) {
+	return 0;
+}
+bool sfxTableEntry(SagaEngine *, int, int &, int &) {
+	return false;
+}
 void playVoice(SagaEngine *, int) {}
 void playSound(SagaEngine *, int, int, bool) {}
 void stopSound(SagaEngine *) {}

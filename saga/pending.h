@@ -40,6 +40,8 @@ void interfaceKeyPress(SagaEngine *vm, uint16 ascii);
 void interfaceKeyRepeatStop(SagaEngine *vm);
 void interfaceBossKey(SagaEngine *vm);
 void interfaceConverseReset(SagaEngine *vm);
+// False when the reply could not be added.
+bool interfaceConverseAddText(SagaEngine *vm, const char *text, int replyId, byte replyFlags, int replyBit);
 void interfaceInventoryAdd(SagaEngine *vm, uint16 objectId);
 void interfaceInventoryClear(SagaEngine *vm);
 void interfaceSetLeftPortrait(SagaEngine *vm, int sprite);
@@ -52,22 +54,21 @@ void consoleAttach(SagaEngine *vm);
 bool consoleIsAttached(SagaEngine *vm);
 void consoleOnFrame(SagaEngine *vm);
 void consolePrint(SagaEngine *vm, const char *text);
+void consolePrintMnemonic(SagaEngine *vm, const char *mnemonic);
 
 // Script.
-bool scriptCreateThread(SagaEngine *vm, int module, int entry, int action, int object, int withObject, int actor,
-                        bool runToCompletion);
-void scriptWakeThreads(SagaEngine *vm, int waitType);
-void scriptStepThreads(SagaEngine *vm, int msec);
-void scriptAbortAllThreads(SagaEngine *vm);
-void scriptSetSkipSpeeches(SagaEngine *vm, bool skip);
-void scriptFreeModules(SagaEngine *vm);
 void scriptResetVerb(SagaEngine *vm, int verb);
-const char *scriptMainString(SagaEngine *vm, int index);
-void clearGlobalVoiceLUT(SagaEngine *vm);
-void loadGlobalVoiceLUT(SagaEngine *vm, const byte *data, size_t size);
+// The pointer's object looked at again after a thread finished.
+void scriptRefreshPointer(SagaEngine *vm);
 
 // Actors and objects.
 void actorUpdateActors(SagaEngine *vm, int msec);
+// Whether the actor record a walking thread waits on stands still.
+bool actorActionIsIdle(SagaEngine *vm, void *actor);
+bool actorIsSpeaking(SagaEngine *vm);
+void actorSpeak(SagaEngine *vm, int actorId, const char **texts, int count, int sampleResourceId, int speechFlags);
+// Empties the speech slot (its strings belong to a module about to go).
+void actorAbortAllSpeeches(SagaEngine *vm);
 void actorStepSpeech(SagaEngine *vm, int msec);
 void actorStopSpeech(SagaEngine *vm);
 void actorDrawSceneActors(SagaEngine *vm);
@@ -98,6 +99,7 @@ void isoMapLoad(SagaEngine *vm, int kind, const byte *data, size_t size);
 void isoMapDraw(SagaEngine *vm);
 void isoMapFreeMem(SagaEngine *vm);
 bool puzzleActive(SagaEngine *vm);
+bool puzzleSolved(SagaEngine *vm);
 void puzzleMovePiece(SagaEngine *vm, const Common::Point &point);
 void puzzleExecute(SagaEngine *vm);
 
@@ -109,6 +111,10 @@ bool musicIsAdlib(SagaEngine *vm);
 int voiceLength(SagaEngine *vm, int resourceId);
 void musicSetVolume(SagaEngine *vm, int volume, int time);
 void setSongTable(SagaEngine *vm, const byte *data, size_t size);
+int songTableCount(SagaEngine *vm);
+int songTableEntry(SagaEngine *vm, int index);
+// The effect table's row n; false outside it.
+bool sfxTableEntry(SagaEngine *vm, int n, int &resource, int &volume);
 void playVoice(SagaEngine *vm, int resourceId);
 void playSound(SagaEngine *vm, int resourceId, int volume, bool loop);
 void stopSound(SagaEngine *vm);

@@ -23,7 +23,7 @@ const char kPauseString[] = "PAWS GAME";
 } // End of anonymous namespace
 
 Render::Render(SagaEngine *vm, OSystem *system)
-    : _vm(vm), _system(system), _initialized(false), _fps(0), _frameCount(0), _flags(0) {
+    : _vm(vm), _system(system), _initialized(false), _fps(0), _frameCount(0), _flags(0), _totalFrames(0) {
 	if (g_timer)
 		g_timer->installTimerProc(&fpsTimerCallback, 1000000, this);
 	_backGroundSurface.create((uint16)vm->getDisplayInfo().logicalWidth, (uint16)vm->getDisplayInfo().logicalHeight, 1);
@@ -45,6 +45,7 @@ void Render::fpsTimerCallback(void *refCon) {
 void Render::drawScene() {
 	assert(_initialized);
 	_frameCount++;
+	_totalFrames++;
 	Surface &backBuffer = _vm->_screen->backBuffer();
 	const Common::Point mousePoint = _vm->mousePos();
 

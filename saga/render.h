@@ -42,6 +42,8 @@ public:
 
 	int frameRate() const { return _fps; }
 	int frameCount() const { return _frameCount; }
+	// Frames drawn since the start; script threads wait for it.
+	int totalFrames() const { return _totalFrames; }
 
 private:
 	Render(const Render &);
@@ -57,6 +59,7 @@ private:
 	std::atomic<int> _fps;
 	std::atomic<int> _frameCount;
 	uint32 _flags;
+	int _totalFrames;
 };
 
 } // End of namespace Saga

@@ -10,6 +10,7 @@
 #include "saga/pending.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
+#include "saga/script.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -437,7 +438,7 @@ void Resource::loadGlobalResources(int chapter, int actorsEntrance) {
 	Pending::setSongTable(_vm, resourcePointer, resourceLength);
 	free(resourcePointer);
 
-	Pending::clearGlobalVoiceLUT(_vm);
+	_vm->_script->globalVoiceLUT().freeMem();
 	int voiceLUTResourceID = 0;
 	if (chapter >= 1 && chapter <= 6) {
 		Pending::setVoiceBank(_vm, chapter);
@@ -448,7 +449,7 @@ void Resource::loadGlobalResources(int chapter, int actorsEntrance) {
 	}
 	if (voiceLUTResourceID) {
 		loadResource(resourceContext, voiceLUTResourceID, resourcePointer, resourceLength);
-		Pending::loadGlobalVoiceLUT(_vm, resourcePointer, resourceLength);
+		_vm->_script->loadVoiceLUT(_vm->_script->globalVoiceLUT(), resourcePointer, resourceLength);
 		free(resourcePointer);
 	}
 

@@ -19,6 +19,7 @@
 #include "saga/render.h"
 #include "saga/rscfile.h"
 #include "saga/scene.h"
+#include "saga/script.h"
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
 
@@ -101,7 +102,7 @@ const char *StringList::getString(int index) const {
 
 SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
     : Engine(system), _globalFlags(0), _spiritualBarometer(0), _soundVolume(0), _musicVolume(0),
-      _subtitlesEnabled(false), _readingSpeed(0), _anim(nullptr), _events(nullptr), _font(nullptr), _palanim(nullptr), _render(nullptr), _resource(nullptr),
+      _subtitlesEnabled(false), _readingSpeed(0), _framesEsc(0), _anim(nullptr), _events(nullptr), _font(nullptr), _palanim(nullptr), _script(nullptr), _render(nullptr), _resource(nullptr),
       _scene(nullptr), _screen(nullptr), _midiDriver(nullptr), _nativeMT32(false), _adlib(false), _previousTicks(0),
       _targetName(detector ? detector->_targetName : Common::String()), _mousePos(0, 0),
       _leftMouseButtonPressed(false), _rightMouseButtonPressed(false), _quit(false), _gameNumber(-1),
@@ -132,6 +133,8 @@ SagaEngine::~SagaEngine() {
 	_font = nullptr;
 	delete _anim;
 	_anim = nullptr;
+	delete _script;
+	_script = nullptr;
 	delete _palanim;
 	_palanim = nullptr;
 	delete _scene;
@@ -168,6 +171,7 @@ int SagaEngine::init(GameDetector &detector) {
 	_events = new Events(this);
 	_font = new Font(this);
 	_anim = new Anim(this);
+	_script = new Script(this);
 	_scene = new Scene(this);
 	_palanim = new PalAnim(this);
 
@@ -254,7 +258,7 @@ void SagaEngine::mainLoopStep() {
 				Pending::actorUpdateActors(this, msec);
 		}
 		_events->step(msec);
-		Pending::scriptStepThreads(this, msec);
+		_script->stepThreads(msec);
 	}
 	_render->drawScene();
 	_system->delayMillis(kLoopDelayMillis);
@@ -407,7 +411,7 @@ const char *SagaEngine::getObjectName(uint16 objectId) {
 	case 2:
 		if (isIHNM())
 			return Pending::objectName(this, objectId);
-		return Pending::scriptMainString(this, objectId & 0x1FFF);
+		return _script->mainStrings().getString(objectId & 0x1FFF);
 	case 3:
 		return _scene->getHitZoneName(objectId & 0x1FFF);
 	default:

@@ -27,6 +27,7 @@ class Render;
 class Resource;
 class Scene;
 class Screen;
+class Script;
 
 // A string table loaded from a resource: an owned, terminated copy of its bytes and
 // pointers into it.
@@ -156,12 +157,15 @@ public:
 	int _musicVolume; // 0..10
 	bool _subtitlesEnabled;
 	int _readingSpeed; // 0..3
+	// What the Esc handling reports to scripts: 1 in the game proper, 2 in the intro.
+	int _framesEsc;
 
 	// Components, owned.
 	Anim *_anim;
 	Events *_events;
 	Font *_font;
 	PalAnim *_palanim;
+	Script *_script;
 	Render *_render;
 	Resource *_resource;
 	Scene *_scene;

@@ -15,6 +15,7 @@
 #include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
+#include "saga/script.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -257,7 +258,10 @@ void Scene::changeChapter(const LoadSceneParams &loadSceneParams) {
 	if (loadSceneParams.chapter == 6)
 		Pending::interfaceSetLeftPortrait(_vm, 0);
 	_vm->_anim->freeCutawayList();
-	Pending::scriptFreeModules(_vm);
+	// The old scene's threads run the modules' code and speak their strings.
+	_vm->_script->abortThreads();
+	Pending::actorAbortAllSpeeches(_vm);
+	_vm->_script->unloadModules();
 	Pending::interfaceInventoryClear(_vm);
 	_vm->_resource->loadGlobalResources(loadSceneParams.chapter, loadSceneParams.actorsEntrance);
 	Pending::interfaceInventoryAdd(_vm, 0x4000);
@@ -414,8 +418,8 @@ void Scene::endScene() {
 	if (_sceneProc)
 		(this->*_sceneProc)(kSceneProcEnd);
 
-	Pending::scriptAbortAllThreads(_vm);
-	Pending::scriptSetSkipSpeeches(_vm, false);
+	_vm->_script->abortThreads();
+	_vm->_script->_skipSpeeches = false;
 
 	Surface *background = _vm->_render->getBackGroundSurface();
 	if (!(_sceneDescription.flags & kSceneFlagIsometric) && _inGame) {

@@ -51,15 +51,25 @@ GameBuilder richGame(int row, int bgWidth = 320) {
 	s.flags = Saga::kSceneFlagShowInterface;
 	s.minScaleRow = 40;
 	s.fullScaleRow = 120;
-	s.module = 3;
-	s.sceneScript = 4;
-	s.startScript = 5;
+	s.module = 1;
+	s.sceneScript = 2;
+	s.startScript = 1;
 	s.music = 9;
 	s.resources.push_back({ kTypeBackground, scenePicture(g, bgWidth, 137, 2) });
 	s.resources.push_back({ kTypeMask, maskPicture(g, 320, 137, 1, 7) });
 	s.resources.push_back({ kTypeStrings, SagaData::makeStrings({ "door", "window" }, g.bigEndian()) });
 	s.resources.push_back({ kTypeEntries, SagaData::makeEntryList({ { 10, 20, 0, 1 }, { -30, 40, 5, 3 } }, g.bigEndian()) });
 	g.addScene(2, s);
+	// Module 1: three entries that each return at once.
+	SagaData::ScriptAssembler a(false, SagaData::moduleCodeBase(3));
+	a.enter(0).op("opReturnV");
+	const int end = a.here();
+	a.enter(0).op("opReturnV");
+	SagaData::ModuleSpec m;
+	m.code = SagaData::makeModule({ end, end, end }, 4, a.code(), g.bigEndian());
+	m.strings = { "x" };
+	g.addModule(0, m);
+	g.addModule(1, m);
 	return g;
 }
 
@@ -80,7 +90,7 @@ TEST_F(SagaSceneTest, SceneReachesTheScreen) {
 		// The picture's palette is the screen's.
 		const std::vector<uint8_t> pal = SagaData::rampPalette(2);
 		EXPECT_EQ(pal[30], harness->system.palette[10 * 4]);
-		EXPECT_EQ(3, scene()->getScriptModuleNumber());
+		EXPECT_EQ(1, scene()->getScriptModuleNumber());
 		EXPECT_EQ(9, scene()->getDescription().musicResourceId);
 		int a, b;
 		scene()->getSlopes(a, b);

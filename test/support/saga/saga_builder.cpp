@@ -587,7 +587,8 @@ std::vector<std::string> namesOf(const std::vector<FileSpec> &files) {
 std::vector<GameRow> buildRows() {
 	std::vector<GameRow> rows;
 	auto ite = [&](int row, int id, std::vector<FileSpec> files, bool be, bool mac, int lut) {
-		GameRow r{ row, "ite", id, false, be, mac, files, namesOf(files), 32, lut, {}, 0, 0 };
+		GameRow r{ row, "ite", id, false, be, mac, files, namesOf(files), 32, lut, {}, row == 0 ? 146 : 216,
+			       row == 0 ? 8 : 35, 0, 0 };
 		r.fonts = row == 0 ? std::vector<int>{ 0, 1 } : row <= 7 ? std::vector<int>{ 2, 0 } : std::vector<int>{ 2, 0, 1 };
 		r.language = row == 12 || row == 14 ? 1 : 0;
 		static const int features[16] = { 0, 0xF, 0x7, 0x5, 0x7, 0xE, 0xE, 0x6, 0x6, 0x6, 0x6, 0x4, 0x4, 0x4, 0, 0 };
@@ -620,7 +621,7 @@ std::vector<GameRow> buildRows() {
 	ite(14, 14, iteFiles(false, false, ""), false, false, 1806);
 	ite(15, 1, iteFiles(false, false, ""), false, false, 1806);
 	auto ihnm = [&](int row, int id, std::vector<FileSpec> files, int start) {
-		GameRow r{ row, "ihnm", id, true, false, false, files, namesOf(files), start, 1272, {}, 0, 0 };
+		GameRow r{ row, "ihnm", id, true, false, false, files, namesOf(files), start, 1272, {}, 29, 21, 0, 0 };
 		r.fonts = row == 16 ? std::vector<int>{ 2, 3, 4 } : std::vector<int>{ 2, 3, 4, 5, 6, 7, 8 };
 		static const int languages[6] = { 0, 0, 1, 5, 21, 2 };
 		r.language = languages[row - 16];
@@ -668,6 +669,9 @@ GameBuilder::GameBuilder(int row) : _row(gameRows().at(row)), _nextId(_row.ihnm 
 		for (int c = 0; c < 9; c++)
 			_fxTables[c] = 300 + c;
 	}
+	put(kResource, _row.moduleLUT, std::string());
+	put(kResource, _row.mainStrings,
+	    makeStrings({ "Walk to", "Look At", "Pick Up", "Talk to", "Open", "Close", "Give", "Use" }, _row.bigEndian));
 	for (size_t i = 0; i < _row.fonts.size(); i++)
 		put(kResource, _row.fonts[i], makeFont(8 + (int)i, standardGlyphs(8 + (int)i), _row.bigEndian));
 	// Every file holds at least one resource.
@@ -773,6 +777,221 @@ void GameBuilder::addIntro() {
 	SceneSpec first;
 	first.resources.push_back({ 2, makeImage(320, 137, patternPixels(320, 137, 99), rampPalette(99), be) });
 	addScene(_row.startScene, first);
+}
+
+void GameBuilder::addModule(int number, const ModuleSpec &module, int lutEntrySize) {
+	const bool be = _row.bigEndian;
+	if ((int)_modules.size() <= number)
+		_modules.resize(number + 1, std::vector<int>{ 0, 0, 0 });
+	const uint32_t code = _nextScriptId++, strings = _nextScriptId++;
+	const uint32_t voices = module.voices.empty() ? 0 : _nextScriptId++;
+	put(kScript, code, module.code);
+	put(kScript, strings, makeStrings(module.strings, be));
+	if (voices) {
+		Bytes v(be);
+		for (int s : module.voices)
+			v.u16(s);
+		put(kScript, voices, v.str());
+	}
+	_modules[number] = { (int)code, (int)strings, (int)voices };
+	_moduleLUTEntrySize = lutEntrySize;
+	Bytes lut(be);
+	for (const auto &m : _modules) {
+		lut.u16(m[0]).u16(m[1]).u16(m[2]);
+		lut.zeros((size_t)lutEntrySize - 6);
+	}
+	put(kResource, _row.moduleLUT, lut.str());
+}
+
+std::string makeModule(const std::vector<int> &entryOffsets, int staticSize, const std::string &code, bool bigEndian) {
+	Bytes b(bigEndian);
+	b.u16((int)entryOffsets.size()).u16(0).u16(10).u16(0).u16(staticSize);
+	for (int offset : entryOffsets)
+		b.u16(offset).u16(offset);
+	return b.str() + code;
+}
+
+namespace {
+
+const char *const kMnemonics[88] = {
+	nullptr, "opNextBlock", "opDup", "opDrop", "opZero", "opOne", "opConstint", nullptr, "opStrlit", nullptr,
+	nullptr, "opGetFlag", "opGetInt", nullptr, nullptr, "opPutFlag", "opPutInt", nullptr, nullptr, "opPutFlagV",
+	"opPutIntV", nullptr, nullptr, "opCall", "opCcall", "opCcallV", "opEnter", "opReturn", "opReturnV", "opJmp",
+	"opJmpTrueV", "opJmpFalseV", "opJmpTrue", "opJmpFalse", "opJmpSwitch", nullptr, "opJmpRandom", "opNegate",
+	"opNot", "opCompl", "opIncV", "opDecV", "opPostInc", "opPostDec", "opAdd", "opSub", "opMul", "opDiv", "opMod",
+	nullptr, nullptr, "opEq", "opNe", "opGt", "opLt", "opGe", "opLe", nullptr, nullptr, nullptr, nullptr, nullptr,
+	nullptr, "opRsh", "opLsh", "opAnd", "opOr", "opXor", "opLAnd", "opLOr", "opLXor", nullptr, nullptr, nullptr,
+	nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "opSpeak", "opDialogBegin",
+	"opDialogEnd", "opReply", "opAnimate"
+};
+
+const char *const kIteFunctions[78] = {
+	"sfPutString", "sfWait", "sfTakeObject", "sfIsCarried", "sfStatusBar", "sfMainMode", "sfScriptWalkTo",
+	"sfScriptDoAction", "sfSetActorFacing", "sfStartBgdAnim", "sfStopBgdAnim", "sfLockUser", "sfPreDialog",
+	"sfKillActorThreads", "sfFaceTowards", "sfSetFollower", "sfScriptGotoScene", "sfSetObjImage", "sfSetObjName",
+	"sfGetObjImage", "sfGetNumber", "sfScriptOpenDoor", "sfScriptCloseDoor", "sfSetBgdAnimSpeed", "SF_cycleColors",
+	"sfDoCenterActor", "sfStartBgdAnimSpeed", "sfScriptWalkToAsync", "sfEnableZone", "sfSetActorState",
+	"sfScriptMoveTo", "sfSceneEq", "sfDropObject", "sfFinishBgdAnim", "sfSwapActors", "sfSimulSpeech", "sfScriptWalk",
+	"sfCycleFrames", "sfSetFrame", "sfSetPortrait", "sfSetProtagPortrait", "sfChainBgdAnim", "sfScriptSpecialWalk",
+	"sfPlaceActor", "sfCheckUserInterrupt", "sfScriptWalkRelative", "sfScriptMoveRelative", "sfSimulSpeech2",
+	"sfPlacard", "sfPlacardOff", "sfSetProtagState", "sfResumeBgdAnim", "sfThrowActor", "sfWaitWalk",
+	"sfScriptSceneID", "sfChangeActorScene", "sfScriptClimb", "sfSetDoorState", "sfSetActorZ", "sfScriptText",
+	"sfGetActorX", "sfGetActorY", "sfEraseDelta", "sfPlayMusic", "sfPickClimbOutPos", "sfTossRif", "sfShowControls",
+	"sfShowMap", "sfPuzzleWon", "sfEnableEscape", "sfPlaySound", "sfPlayLoopedSound", "sfGetDeltaFrame", "sfNull",
+	"sfNull",
+	"sfRand", "sfFadeMusic", "sfPlayVoice"
+};
+
+// IHNM rows that differ from ITE's, the rest as in ITE for rows below 64.
+const std::map<int, std::string> &ihnmOwnRows() {
+	static const std::map<int, std::string> rows = {
+		{ 0, "sfNull" }, { 11, "sfNull" }, { 48, "sfPsychicProfile" }, { 49, "sfPsychicProfileOff" },
+		{ 64, "sfNull" }, { 65, "sfEnableEscape" }, { 66, "sfPlaySound" }, { 67, "sfPlayLoopedSound" },
+		{ 68, "sfGetDeltaFrame" }, { 69, "sfNull" }, { 70, "sfNull" }, { 71, "sfRand" }, { 72, "sfFadeMusic" },
+		{ 73, "sfNull" }, { 74, "sfSetChapterPoints" }, { 75, "sfSetPortraitBgColor" }, { 76, "sfScriptStartCutAway" },
+		{ 77, "sfReturnFromCutAway" }, { 78, "sfEndCutAway" }, { 79, "sfGetMouseClicks" }, { 80, "sfResetMouseClicks" },
+		{ 81, "sfWaitFrames" }, { 82, "sfScriptFade" }, { 83, "sfScriptStartVideo" }, { 84, "sfScriptReturnFromVideo" },
+		{ 85, "sfScriptEndVideo" }, { 86, "sfSetActorZ" }, { 87, "sf87" }, { 88, "sf88" }, { 89, "sf89" },
+		{ 90, "sfVstopFX" }, { 91, "sfVstopLoopedFX" }, { 92, "sfNull" }, { 93, "sfDemoIsInteractive" },
+		{ 94, "sfVsetTrack" }, { 95, "sfGetPoints" }, { 96, "sfSetGlobalFlag" }, { 97, "sfClearGlobalFlag" },
+		{ 98, "sfTestGlobalFlag" }, { 99, "sfSetPoints" }, { 100, "sfSetSpeechBox" }, { 101, "sfDebugShowData" },
+		{ 102, "sfWaitFramesEsc" }, { 103, "sf103" }, { 104, "sfDisableAbortSpeeches" }
+	};
+	return rows;
+}
+
+} // End of anonymous namespace
+
+int ScriptAssembler::opcode(const std::string &mnemonic) {
+	for (int i = 0; i < 88; i++)
+		if (kMnemonics[i] && mnemonic == kMnemonics[i])
+			return i;
+	throw std::runtime_error("no opcode " + mnemonic);
+}
+
+int ScriptAssembler::functionNumber(bool ihnm, const std::string &name) {
+	if (ihnm) {
+		for (const auto &r : ihnmOwnRows())
+			if (r.second == name)
+				return r.first;
+		for (int i = 0; i < 64; i++)
+			if (name == kIteFunctions[i] && !ihnmOwnRows().count(i))
+				return i;
+	} else {
+		for (int i = 0; i < 78; i++)
+			if (name == kIteFunctions[i])
+				return i;
+	}
+	throw std::runtime_error("no script function " + name);
+}
+
+ScriptAssembler &ScriptAssembler::byte8(int v) {
+	_code += (char)(v & 0xFF);
+	return *this;
+}
+
+ScriptAssembler &ScriptAssembler::word(int v) {
+	_code += (char)(v & 0xFF);
+	_code += (char)((v >> 8) & 0xFF);
+	return *this;
+}
+
+void ScriptAssembler::target(const std::string &label) {
+	_fixups.push_back({ _code.size(), label });
+	word(0);
+}
+
+ScriptAssembler &ScriptAssembler::op(const std::string &mnemonic) {
+	return byte8(opcode(mnemonic));
+}
+
+ScriptAssembler &ScriptAssembler::constint(int value) {
+	return op("opConstint").word(value);
+}
+
+ScriptAssembler &ScriptAssembler::strlit(int value) {
+	return op("opStrlit").word(value);
+}
+
+ScriptAssembler &ScriptAssembler::var(const std::string &mnemonic, int mode, int offset) {
+	return op(mnemonic).byte8(mode).word(offset);
+}
+
+ScriptAssembler &ScriptAssembler::jump(const std::string &mnemonic, const std::string &label) {
+	op(mnemonic);
+	target(label);
+	return *this;
+}
+
+ScriptAssembler &ScriptAssembler::call(int argc, const std::string &label) {
+	op("opCall").byte8(argc).byte8(2);
+	target(label);
+	return *this;
+}
+
+ScriptAssembler &ScriptAssembler::ccall(const std::string &function, int argc, bool keepResult) {
+	return op(keepResult ? "opCcall" : "opCcallV").byte8(argc).word(functionNumber(_ihnm, function));
+}
+
+ScriptAssembler &ScriptAssembler::enter(int bytes) {
+	return op("opEnter").word(bytes);
+}
+
+ScriptAssembler &ScriptAssembler::switchJump(const std::vector<std::pair<int, std::string>> &cases,
+                                             const std::string &fallback) {
+	op("opJmpSwitch").word((int)cases.size());
+	for (const auto &c : cases) {
+		word(c.first);
+		target(c.second);
+	}
+	target(fallback);
+	return *this;
+}
+
+ScriptAssembler &ScriptAssembler::randomJump(int count, int total, const std::vector<std::pair<int, std::string>> &pairs) {
+	op("opJmpRandom").word(count).word(total);
+	for (const auto &p : pairs) {
+		word(p.first);
+		target(p.second);
+	}
+	return *this;
+}
+
+ScriptAssembler &ScriptAssembler::speak(int strings, int actor, int flags) {
+	return op("opSpeak").byte8(strings).word(actor).byte8(flags).word(0);
+}
+
+ScriptAssembler &ScriptAssembler::reply(int reply, int flags, int bit) {
+	op("opReply").byte8(reply).byte8(flags);
+	if (flags & 1)
+		word(bit);
+	return *this;
+}
+
+ScriptAssembler &ScriptAssembler::animate(int d) {
+	return op("opAnimate").word(0).word(0).byte8(d);
+}
+
+ScriptAssembler &ScriptAssembler::label(const std::string &name) {
+	_labels[name] = here();
+	return *this;
+}
+
+int ScriptAssembler::address(const std::string &label) const {
+	auto it = _labels.find(label);
+	if (it == _labels.end())
+		throw std::runtime_error("label never placed: " + label);
+	return it->second;
+}
+
+std::string ScriptAssembler::code() const {
+	std::string code = _code;
+	for (const auto &f : _fixups) {
+		const int a = address(f.second);
+		code[f.first] = (char)(a & 0xFF);
+		code[f.first + 1] = (char)((a >> 8) & 0xFF);
+	}
+	return code;
 }
 
 MetaSpec GameBuilder::addChapter(int chapter, int sceneIndex) {

@@ -146,6 +146,63 @@ std::string makeAnimation(int width, int height, const std::vector<std::string> 
 // A cutaway table: {background, animation, cycles, frame rate} rows, little-endian.
 std::string makeCutawayTable(const std::vector<std::vector<int>> &rows);
 
+// ---- scripts ----
+
+// Assembles byte code: opcodes by mnemonic, operands little-endian, labels patched when
+// the code is taken. base: the offset of the code's first byte in its module.
+class ScriptAssembler {
+public:
+	ScriptAssembler(bool ihnm, int base) : _ihnm(ihnm), _base(base) {}
+
+	ScriptAssembler &op(const std::string &mnemonic);                              // no operands
+	ScriptAssembler &constint(int value);                                          // opConstint
+	ScriptAssembler &strlit(int value);                                            // opStrlit
+	ScriptAssembler &var(const std::string &mnemonic, int mode, int offset);       // mode byte, word
+	ScriptAssembler &jump(const std::string &mnemonic, const std::string &label);  // word target
+	ScriptAssembler &call(int argc, const std::string &label);                     // opCall, module mode
+	// opCcall (keepResult) or opCcallV of a function by its name in the game's table.
+	ScriptAssembler &ccall(const std::string &function, int argc, bool keepResult = true);
+	ScriptAssembler &enter(int bytes);
+	ScriptAssembler &switchJump(const std::vector<std::pair<int, std::string>> &cases, const std::string &fallback);
+	ScriptAssembler &randomJump(int count, int total, const std::vector<std::pair<int, std::string>> &pairs);
+	ScriptAssembler &speak(int strings, int actor, int flags);
+	ScriptAssembler &reply(int reply, int flags, int bit);
+	ScriptAssembler &animate(int d);
+	ScriptAssembler &byte8(int v);
+	ScriptAssembler &word(int v);
+	ScriptAssembler &label(const std::string &name);
+	// Offset in the module of the next byte, or of a placed label.
+	int here() const { return _base + (int)_code.size(); }
+	int address(const std::string &label) const;
+	// The code with every label patched; a label never placed throws.
+	std::string code() const;
+
+	static int opcode(const std::string &mnemonic);
+	static int functionNumber(bool ihnm, const std::string &name);
+
+private:
+	void target(const std::string &label);
+	bool _ihnm;
+	int _base;
+	std::string _code;
+	std::map<std::string, int> _labels;
+	std::vector<std::pair<size_t, std::string>> _fixups;
+};
+
+// Where a module's code starts: after the 10-byte header and its entry table.
+inline int moduleCodeBase(int entries) {
+	return 10 + 4 * entries;
+}
+
+// A module code resource: header, the entry table (name and code offsets), the code.
+std::string makeModule(const std::vector<int> &entryOffsets, int staticSize, const std::string &code, bool bigEndian);
+
+struct ModuleSpec {
+	std::string code; // the whole module resource (makeModule)
+	std::vector<std::string> strings;
+	std::vector<int> voices; // empty: no voice table
+};
+
 // ---- scene resources ----
 
 std::string makeLUT(const std::vector<int> &descriptions, bool bigEndian);
@@ -203,6 +260,8 @@ struct GameRow {
 	int startScene;
 	int sceneLUT; // resource number of the scene table
 	std::vector<int> fonts; // font resources, in font id order
+	int moduleLUT;
+	int mainStrings;
 	int language;
 	int features;
 };
@@ -230,6 +289,9 @@ public:
 	uint32_t addScene(int number, const SceneSpec &spec);
 	// A scene at a description resource of its own (the intro's); returns that number.
 	uint32_t addSceneAt(uint32_t descriptionResource, const SceneSpec &spec);
+	// Module number of the module table (16- or 22-byte entries), its resources in the
+	// script file.
+	void addModule(int number, const ModuleSpec &module, int lutEntrySize = 22);
 	// IHNM: a chapter with its description and the resources it names.
 	MetaSpec addChapter(int chapter, int sceneIndex);
 	// Whether the version's animation frames use the long form.
@@ -255,6 +317,9 @@ private:
 	std::vector<int> _lut;
 	uint32_t _nextId;
 	std::vector<int> _fxTables; // IHNM: per chapter, the sound resource of its effects
+	std::vector<std::vector<int>> _modules; // module table rows: code, strings, voices
+	int _moduleLUTEntrySize = 22;
+	uint32_t _nextScriptId = 10;
 };
 
 // The MD5 of the first 5000 bytes, as 32 lower-case hex digits.
