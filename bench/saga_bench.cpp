@@ -3,6 +3,7 @@
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
 #include "common/system.h"
+#include "saga/actor.h"
 #include "saga/animation.h"
 #include "saga/events.h"
 #include "saga/font.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -82,7 +84,9 @@ struct SagaScene {
 	GameDetector detector;
 	Saga::SagaEngine *engine = nullptr;
 
-	explicit SagaScene(int row, bool busy = false, const SagaData::ModuleSpec *module = nullptr) {
+	// extra: changes to the game and its scene before they are written.
+	explicit SagaScene(int row, bool busy = false, const SagaData::ModuleSpec *module = nullptr,
+	                   const std::function<void(SagaData::GameBuilder &, SagaData::SceneSpec &)> &extra = nullptr) {
 		strcpy(dir, "/tmp/saga-bench-XXXXXX");
 		if (!mkdtemp(dir))
 			abort();
@@ -104,6 +108,8 @@ struct SagaScene {
 			}
 			scene.resources.push_back({ 14, SagaData::makeAnimation(w, h, frames, 1, game.bigEndian()) });
 		}
+		if (extra)
+			extra(game, scene);
 		game.addScene(1, scene);
 		if (module)
 			game.addModule(0, *module);
@@ -229,5 +235,87 @@ void BM_SagaScriptDispatch(benchmark::State &state) {
 }
 // One thread: opcodes per second; twenty: a busy scene's scheduler step.
 BENCHMARK(BM_SagaScriptDispatch)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+} // End of anonymous namespace
+
+namespace {
+
+// A maze over the whole path grid: walls 2 pixels wide every 20, their 10-pixel gaps at
+// the bottom and the top in turn; the walk runs from the bottom left to the far right.
+std::vector<uint8_t> maze(int w, int h) {
+	std::vector<uint8_t> mask((size_t)w * h, 0x0F);
+	for (int x = 20, k = 0; x + 2 < w; x += 20, k++)
+		for (int y = 0; y < h; y++) {
+			const bool gap = k % 2 ? y < 10 : y >= h - 10;
+			if (!gap)
+				mask[(size_t)y * w + x] = mask[(size_t)y * w + x + 1] = 0xAF;
+		}
+	return mask;
+}
+
+void BM_SagaFindPath(benchmark::State &state) {
+	const int row = (int)state.range(0);
+	const bool ihnm = row == 17;
+	const int w = ihnm ? 640 : 320, h = ihnm ? 304 : 137;
+	SagaScene scene(row, false, nullptr, [&](SagaData::GameBuilder &game, SagaData::SceneSpec &spec) {
+		spec.resources.push_back({ 3, SagaData::makeImage(w, h, maze(w, h), SagaData::rampPalette(0), game.bigEndian(),
+		                                                  ihnm) });
+	});
+	Saga::Actor *actors = scene.engine->_actor;
+	Saga::ActorData walker;
+	const Common::Point from(5, (int16)(h - 5)), to((int16)(w - 5), (int16)(h - 5));
+	const auto begin = std::chrono::steady_clock::now();
+	for (auto _ : state) {
+		actors->findPath(&walker, from, to);
+		benchmark::DoNotOptimize(walker._walkStepsCount);
+	}
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	if (walker._walkStepsCount < 2 || walker._walkStepsPoints[walker._walkStepsCount - 1] != to)
+		state.SkipWithError("the maze has no way through");
+	state.counters["corners"] = walker._walkStepsCount;
+	state.counters["percent_of_66ms_step"] = state.iterations() ? seconds / state.iterations() / 0.066 * 100.0 : 0;
+}
+// Inherit the Earth's grid of 320 x 137, I Have No Mouth's of 640 x 304.
+BENCHMARK(BM_SagaFindPath)->Arg(11)->Arg(17)->Unit(benchmark::kMillisecond);
+
+// Ten actors of 40 x 80 pixels across a scene with depth rows, each drawn scaled and
+// masked by a mask of changing depths.
+void BM_SagaDrawSceneActors(benchmark::State &state) {
+	static Saga::ActorTableData rows[10];
+	SagaScene scene(11, false, nullptr, [&](SagaData::GameBuilder &game, SagaData::SceneSpec &spec) {
+		std::vector<SagaData::SpriteSpec> frames;
+		for (int f = 0; f < 8; f++)
+			frames.push_back(SagaData::blockSprite(40, 80, 100 + f, -20, -80));
+		game.putSprites(900, frames);
+		game.put(SagaData::kResource, 901, SagaData::makeFrameList(SagaData::standardFrames(), false));
+		std::vector<uint8_t> mask(320 * 137);
+		for (size_t i = 0; i < mask.size(); i++)
+			mask[i] = (uint8_t)(i % 320 / 20);
+		spec.resources.push_back({ 3, SagaData::makeImage(320, 137, mask, SagaData::rampPalette(0), false) });
+		spec.resources.push_back({ 12, SagaData::makeEntryList({ { 30, 130, 0, 4 } }, false) });
+		spec.minScaleRow = 20;
+		spec.fullScaleRow = 130;
+	});
+	for (int i = 0; i < 10; i++)
+		rows[i] = { (byte)(i ? 0 : 0x21), 0, 1, (int16)(4 * (30 + 28 * i)), (int16)(4 * (60 + 7 * i)), 0, 900, 901, 0,
+			        1, 10, 4, 4 };
+	Saga::SagaEngine *vm = scene.engine;
+	delete vm->_actor;
+	vm->_actor = new Saga::Actor(vm, rows, 10, nullptr, 0);
+	vm->_scene->changeScene(1, 0, Saga::kSceneCut);
+	for (int i = 0; i < 10; i++)
+		vm->_actor->actorAt(i)->_frameNumber = i % 8;
+	vm->_actor->drawSceneActors();
+	int scaled = 0;
+	for (int i = 0; i < 10; i++)
+		scaled += vm->_actor->actorAt(i)->_screenScale < 256;
+	const auto begin = std::chrono::steady_clock::now();
+	for (auto _ : state)
+		vm->_actor->drawSceneActors();
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	state.counters["scaled"] = scaled;
+	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
+}
+BENCHMARK(BM_SagaDrawSceneActors)->Unit(benchmark::kMicrosecond);
 
 } // End of anonymous namespace

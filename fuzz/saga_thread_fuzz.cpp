@@ -1,16 +1,9 @@
 // Fuzz target: a module's code resource from the input, run from each of its first entry
 // points for 1,000 slices in a built Inherit the Earth scene.
 // Links with: pellmar_saga pellmar_testdata_saga
-#include "bench/bench_system.h"
-#include "base/gameDetector.h"
-#include "common/config-manager.h"
-#include "fuzz_support.h"
-#include "saga/saga.h"
 #include "saga/scene.h"
 #include "saga/script.h"
-#include "support/saga/saga_builder.h"
-
-#include <sys/stat.h>
+#include "saga_fuzz_engine.h"
 
 namespace {
 
@@ -18,22 +11,12 @@ Saga::SagaEngine *builtEngine() {
 	static Saga::SagaEngine *engine = nullptr;
 	if (engine)
 		return engine;
-	const std::string dir = FuzzSupport::scratchDir() + "/game";
-	mkdir(dir.c_str(), 0777);
 	SagaData::GameBuilder game(11);
 	SagaData::SceneSpec scene;
 	scene.resources.push_back({ 2, SagaData::makeImage(320, 137, SagaData::patternPixels(320, 137, 1),
 	                                                   SagaData::rampPalette(1), false) });
 	game.addScene(1, scene);
-	game.writeTo(dir);
-	Bench::benchSystem();
-	Common::ConfigManager &cm = Common::ConfigManager::instance();
-	cm.set("path", dir.c_str(), Common::ConfigManager::kTransientDomain);
-	cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
-	static GameDetector detector;
-	engine = new Saga::SagaEngine(&detector, OSystem::instance());
-	if (engine->init(detector) != 0)
-		abort();
+	engine = FuzzSupport::makeSagaEngine(game, "game");
 	engine->_scene->changeScene(1, 0, Saga::kSceneCut);
 	return engine;
 }

@@ -11,12 +11,14 @@ using SagaData::GameBuilder;
 Seeds sagaRscSeeds(const std::string &) {
 	Seeds seeds;
 	GameBuilder dos(11), mac(3), ihnm(17);
-	dos.put(SagaData::kResource, 3, "three");
 	mac.put(SagaData::kMusicGM, 2, "MThd song");
 	mac.put(SagaData::kResource, 2, "picture");
 	ihnm.putIn("patch.re_", 1, "patched");
 	ihnm.putIn("patch.re_", 2, SagaData::makePatchTable({ { 0, 1 }, { 1, 1 } }, false));
-	seeds.push_back({ "rsc_le", std::string(1, '\0') + dos.fileBytes("ite.rsc") });
+	// A whole game's resource file is past the seed size: a few resources of it.
+	seeds.push_back({ "rsc_le", std::string(1, '\0') + SagaData::makeRsc({ { 0, "zero" }, { 3, "three" },
+		                                                                   { 6, *dos.get("ite.rsc", 6) } },
+		                                                                 false) });
 	seeds.push_back({ "rsc_be", std::string(1, '\x10') + mac.fileBytes("ITE Scripts.bin").substr(128) });
 	seeds.push_back({ "macbinary", std::string(1, '\x11') + mac.fileBytes("ITE Resources.bin") });
 	seeds.push_back({ "macbinary_midi", std::string(1, '\x12') + mac.fileBytes("ITE Music.bin") });
@@ -101,6 +103,33 @@ Seeds sagaThreadSeeds(const std::string &) {
 	return { { "counting", countingModule() } };
 }
 
+Seeds sagaSpriteSeeds(const std::string &) {
+	const SagaData::SpriteSpec a = SagaData::blockSprite(8, 16, 100, -4, -16), b = SagaData::blockSprite(30, 7, 50, 3, 2);
+	const std::string header("\x00\x80\x05\x10\x20\x30", 6);
+	std::string big = header;
+	big[0] = 7; // big header, big-endian, IHNM
+	return { { "small", header + SagaData::makeSpriteList({ a, b }, false, false) },
+		     { "big_be_ihnm", big + SagaData::makeSpriteList({ b, a }, true, true) } };
+}
+
+Seeds sagaActorsSeeds(const std::string &) {
+	SagaData::IhnmActorSpec protagonist;
+	protagonist.flags = 1;
+	protagonist.scene = 1;
+	protagonist.x = 400;
+	protagonist.y = 800;
+	SagaData::IhnmActorSpec other = protagonist;
+	other.flags = 2;
+	other.x = 600;
+	const std::string actors = SagaData::makeIhnmActor(protagonist) + SagaData::makeIhnmActor(other);
+	const std::string objects = SagaData::makeIhnmObject(0, 1, 100, 100, 0, 0);
+	const std::string states =
+	    SagaData::makeFrameList({ SagaData::FrameRecord(4, { 0, 1 }), SagaData::FrameRecord(4, { 1, 3 }) }, false);
+	SagaData::Bytes head(false);
+	head.u8(1).u8(2).u8(1).u8(2).u16le((int)actors.size()).u16le((int)objects.size());
+	return { { "two_actors", head.str() + actors + objects + states } };
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(saga_rsc, sagaRscSeeds);
@@ -112,3 +141,5 @@ PELLMAR_FUZZ_SEEDS(saga_font, sagaFontSeeds);
 PELLMAR_FUZZ_SEEDS(saga_anim, sagaAnimSeeds);
 PELLMAR_FUZZ_SEEDS(saga_script, sagaScriptSeeds);
 PELLMAR_FUZZ_SEEDS(saga_thread, sagaThreadSeeds);
+PELLMAR_FUZZ_SEEDS(saga_sprite, sagaSpriteSeeds);
+PELLMAR_FUZZ_SEEDS(saga_actors, sagaActorsSeeds);

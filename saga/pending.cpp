@@ -2,6 +2,7 @@
 #include "saga/pending.h"
 
 #include "common/debug.h"
+#include "saga/actor.h"
 #include "saga/displayinfo.h"
 #include "saga/rscfile.h"
 #include "saga/saga.h"
@@ -132,38 +133,14 @@ void consolePrintMnemonic(SagaEngine *, const char *) {}
 
 void scriptResetVerb(SagaEngine *, int) {}
 void scriptRefreshPointer(SagaEngine *) {}
+int scriptPendingVerb(SagaEngine *) {
+	return 0;
+}
+void scriptClearPendingVerb(SagaEngine *) {}
+void scriptRunPendingVerb(SagaEngine *) {}
 
-void actorUpdateActors(SagaEngine *, int) {}
-bool actorActionIsIdle(SagaEngine *, void *) {
-	return true;
-}
-bool actorIsSpeaking(SagaEngine *) {
-	return false;
-}
-void actorSpeak(SagaEngine *, int, const char **, int, int, int) {}
-void actorAbortAllSpeeches(SagaEngine *) {}
-void actorStepSpeech(SagaEngine *, int) {}
-void actorStopSpeech(SagaEngine *) {}
-void actorDrawSceneActors(SagaEngine *) {}
-void actorDrawSpeech(SagaEngine *) {}
-void actorDrawPathTest(SagaEngine *) {}
-void actorUpdateActorsScene(SagaEngine *, int) {}
-void actorToggleSpeedDivisor(SagaEngine *) {}
-const char *actorName(SagaEngine *, uint16) {
-	return "";
-}
-const char *objectName(SagaEngine *, uint16) {
-	return "";
-}
-void loadActorList(SagaEngine *, int, int, uint32, int, uint32) {}
-void setProtagonistScene(SagaEngine *, int) {}
-void loadObjectList(SagaEngine *, int, uint32) {}
-void setObjectNames(SagaEngine *, const byte *, size_t) {}
-void setActorNames(SagaEngine *, const byte *, size_t) {}
 
 void setDefaultPortraits(SagaEngine *, uint32) {}
-void loadInventorySprites(SagaEngine *, uint32) {}
-void loadMainSprites(SagaEngine *, uint32) {}
 
 
 Common::Point isoMapViewPoint(SagaEngine *) {
@@ -172,6 +149,25 @@ Common::Point isoMapViewPoint(SagaEngine *) {
 Common::Point isoMapTileCoordsOfScreenPoint(SagaEngine *, const Common::Point &point) {
 	return point;
 }
+bool isoMapScreenToLocation(SagaEngine *, const Common::Point &, Location &) {
+	return false;
+}
+bool isoMapNextRouteStep(SagaEngine *, ActorData *) {
+	return false;
+}
+void isoMapFindRoute(SagaEngine *, ActorData *, const Location &, const Location &) {}
+void isoMapPlaceAtFreeSpot(SagaEngine *, ActorData *actor, const Location &near, int, int) {
+	actor->_location = near;
+}
+void isoMapFollowCenterActor(SagaEngine *) {}
+void isoMapDrawSprite(SagaEngine *, SpriteList &, int, const Location &, const Common::Point &, int) {}
+int isoMapGetTile(SagaEngine *, int, int, int) {
+	return 0;
+}
+bool isoMapFindEmptyTileEdge(SagaEngine *, int16 &, int16 &, int &) {
+	return false;
+}
+void actorStepDragon(SagaEngine *, ActorData *) {}
 void isoMapLoad(SagaEngine *, int, const byte *, size_t) {}
 void isoMapDraw(SagaEngine *) {}
 void isoMapFreeMem(SagaEngine *) {}
@@ -206,6 +202,7 @@ bool sfxTableEntry(SagaEngine *, int, int &, int &) {
 void playVoice(SagaEngine *, int) {}
 void playSound(SagaEngine *, int, int, bool) {}
 void stopSound(SagaEngine *) {}
+void stopVoice(SagaEngine *) {}
 void stopSpeechAndSounds(SagaEngine *) {}
 
 namespace {

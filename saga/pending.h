@@ -12,6 +12,9 @@
 namespace Saga {
 
 class SagaEngine;
+struct ActorData;
+struct Location;
+struct SpriteList;
 struct StringList;
 
 namespace Pending {
@@ -60,39 +63,26 @@ void consolePrintMnemonic(SagaEngine *vm, const char *mnemonic);
 void scriptResetVerb(SagaEngine *vm, int verb);
 // The pointer's object looked at again after a thread finished.
 void scriptRefreshPointer(SagaEngine *vm);
+// The verb that waits for the end of the protagonist's walk (0 none).
+int scriptPendingVerb(SagaEngine *vm);
+void scriptClearPendingVerb(SagaEngine *vm);
+void scriptRunPendingVerb(SagaEngine *vm);
 
-// Actors and objects.
-void actorUpdateActors(SagaEngine *vm, int msec);
-// Whether the actor record a walking thread waits on stands still.
-bool actorActionIsIdle(SagaEngine *vm, void *actor);
-bool actorIsSpeaking(SagaEngine *vm);
-void actorSpeak(SagaEngine *vm, int actorId, const char **texts, int count, int sampleResourceId, int speechFlags);
-// Empties the speech slot (its strings belong to a module about to go).
-void actorAbortAllSpeeches(SagaEngine *vm);
-void actorStepSpeech(SagaEngine *vm, int msec);
-void actorStopSpeech(SagaEngine *vm);
-void actorDrawSceneActors(SagaEngine *vm);
-void actorDrawSpeech(SagaEngine *vm);
-void actorDrawPathTest(SagaEngine *vm);
-void actorUpdateActorsScene(SagaEngine *vm, int actorsEntrance);
-void actorToggleSpeedDivisor(SagaEngine *vm);
-const char *actorName(SagaEngine *vm, uint16 objectId);
-const char *objectName(SagaEngine *vm, uint16 objectId);
-void loadActorList(SagaEngine *vm, int actorsEntrance, int actorCount, uint32 actorsResourceId,
-                   int protagStatesCount, uint32 protagStatesResourceId);
-void setProtagonistScene(SagaEngine *vm, int sceneNumber);
-void loadObjectList(SagaEngine *vm, int objectCount, uint32 objectsResourceId);
-void setObjectNames(SagaEngine *vm, const byte *data, size_t size);
-void setActorNames(SagaEngine *vm, const byte *data, size_t size);
-
-// Sprites.
+// Sprites for the interface.
 void setDefaultPortraits(SagaEngine *vm, uint32 resourceId);
-void loadInventorySprites(SagaEngine *vm, uint32 resourceId);
-void loadMainSprites(SagaEngine *vm, uint32 resourceId);
-
 
 // Animations, palette cycling, hit zones, the isometric map, the puzzle, the intros.
 Common::Point isoMapViewPoint(SagaEngine *vm);
+bool isoMapScreenToLocation(SagaEngine *vm, const Common::Point &point, Location &location);
+bool isoMapNextRouteStep(SagaEngine *vm, ActorData *actor);
+void isoMapFindRoute(SagaEngine *vm, ActorData *actor, const Location &from, const Location &to);
+void isoMapPlaceAtFreeSpot(SagaEngine *vm, ActorData *actor, const Location &near, int distance, int direction);
+void isoMapFollowCenterActor(SagaEngine *vm);
+void isoMapDrawSprite(SagaEngine *vm, SpriteList &list, int frame, const Location &location,
+                      const Common::Point &screen, int scale);
+int isoMapGetTile(SagaEngine *vm, int u, int v, int z);
+bool isoMapFindEmptyTileEdge(SagaEngine *vm, int16 &u, int16 &v, int &direction);
+void actorStepDragon(SagaEngine *vm, ActorData *actor);
 // A screen point (less the protagonist's height) as tile coordinates.
 Common::Point isoMapTileCoordsOfScreenPoint(SagaEngine *vm, const Common::Point &point);
 void isoMapLoad(SagaEngine *vm, int kind, const byte *data, size_t size);
@@ -118,6 +108,7 @@ bool sfxTableEntry(SagaEngine *vm, int n, int &resource, int &volume);
 void playVoice(SagaEngine *vm, int resourceId);
 void playSound(SagaEngine *vm, int resourceId, int volume, bool loop);
 void stopSound(SagaEngine *vm);
+void stopVoice(SagaEngine *vm);
 void stopSpeechAndSounds(SagaEngine *vm);
 int fxTableIdsCount(SagaEngine *vm);
 int fxTableId(SagaEngine *vm, int chapter);

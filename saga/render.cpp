@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/system.h"
 #include "common/timer.h"
+#include "saga/actor.h"
 #include "saga/font.h"
 #include "saga/pending.h"
 #include "saga/saga.h"
@@ -54,14 +55,14 @@ void Render::drawScene() {
 		if (Pending::interfaceFadeMode(_vm) != kFadeOut) {
 			if (Pending::puzzleActive(_vm)) {
 				Pending::puzzleMovePiece(_vm, mousePoint);
-				Pending::actorDrawSpeech(_vm);
+				_vm->_actor->drawSpeechText();
 			} else if (!(_flags & kRenderNoActors)) {
-				Pending::actorDrawSceneActors(_vm);
+				_vm->_actor->drawSceneActors();
 			}
 			if (_flags & kRenderMapTest)
 				_vm->_scene->drawObjectMaps(&backBuffer, mousePoint);
 			if (_flags & kRenderPathTest)
-				Pending::actorDrawPathTest(_vm);
+				_vm->_actor->drawPathOverlay();
 		}
 	}
 

@@ -5,12 +5,14 @@
 #include "common/debug.h"
 #include "common/file.h"
 #include "common/util.h"
+#include "saga/actor.h"
 #include "saga/animation.h"
 #include "saga/game.h"
 #include "saga/pending.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
 #include "saga/script.h"
+#include "saga/sprite.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -397,12 +399,14 @@ void Resource::loadGlobalResources(int chapter, int actorsEntrance) {
 	if (!good)
 		error("Resource::loadGlobalResources wrong metaResource");
 
-	Pending::loadActorList(_vm, actorsEntrance, _metaResource.actorCount, _metaResource.actorsResourceID,
-	                       _metaResource.protagStatesCount, _metaResource.protagStatesResourceID);
-	Pending::setProtagonistScene(_vm, _metaResource.sceneIndex);
+	Actor *actor = _vm->_actor;
+	actor->loadActorList(actorsEntrance, _metaResource.actorCount, _metaResource.actorsResourceID,
+	                     _metaResource.protagStatesCount, _metaResource.protagStatesResourceID);
+	if (actor->_protagonist)
+		actor->_protagonist->_sceneNumber = _metaResource.sceneIndex;
 
 	loadResource(resourceContext, _metaResource.objectsStringsResourceID, resourcePointer, resourceLength);
-	Pending::setObjectNames(_vm, resourcePointer, resourceLength);
+	_vm->loadStrings(actor->_objectsStrings, resourcePointer, resourceLength);
 	free(resourcePointer);
 
 	if (chapter >= Pending::fxTableIdsCount(_vm))
@@ -418,13 +422,15 @@ void Resource::loadGlobalResources(int chapter, int actorsEntrance) {
 	Pending::setDefaultPortraits(_vm, _metaResource.protagFaceSpritesID);
 
 	loadResource(resourceContext, _metaResource.actorsStringsResourceID, resourcePointer, resourceLength);
-	Pending::setActorNames(_vm, resourcePointer, resourceLength);
+	_vm->loadStrings(actor->_actorsStrings, resourcePointer, resourceLength);
 	free(resourcePointer);
 
-	Pending::loadInventorySprites(_vm, _metaResource.inventorySpritesID);
-	Pending::loadMainSprites(_vm, _metaResource.mainSpritesID);
+	_vm->_sprite->_inventorySprites.freeMem();
+	_vm->_sprite->loadList(_metaResource.inventorySpritesID, _vm->_sprite->_inventorySprites);
+	_vm->_sprite->_mainSprites.freeMem();
+	_vm->_sprite->loadList(_metaResource.mainSpritesID, _vm->_sprite->_mainSprites);
 
-	Pending::loadObjectList(_vm, _metaResource.objectCount, _metaResource.objectsResourceID);
+	actor->loadObjList(_metaResource.objectCount, _metaResource.objectsResourceID);
 
 	loadResource(resourceContext, _metaResource.cutawayListResourceID, resourcePointer, resourceLength);
 	if (resourceLength == 0)

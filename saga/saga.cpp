@@ -9,6 +9,7 @@
 #include "common/file.h"
 #include "common/fs.h"
 #include "common/system.h"
+#include "saga/actor.h"
 #include "saga/animation.h"
 #include "saga/events.h"
 #include "saga/font.h"
@@ -20,6 +21,7 @@
 #include "saga/rscfile.h"
 #include "saga/scene.h"
 #include "saga/script.h"
+#include "saga/sprite.h"
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
 
@@ -102,7 +104,7 @@ const char *StringList::getString(int index) const {
 
 SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
     : Engine(system), _globalFlags(0), _spiritualBarometer(0), _soundVolume(0), _musicVolume(0),
-      _subtitlesEnabled(false), _readingSpeed(0), _framesEsc(0), _anim(nullptr), _events(nullptr), _font(nullptr), _palanim(nullptr), _script(nullptr), _render(nullptr), _resource(nullptr),
+      _subtitlesEnabled(false), _readingSpeed(0), _framesEsc(0), _anim(nullptr), _events(nullptr), _font(nullptr), _palanim(nullptr), _script(nullptr), _actor(nullptr), _sprite(nullptr), _render(nullptr), _resource(nullptr),
       _scene(nullptr), _screen(nullptr), _midiDriver(nullptr), _nativeMT32(false), _adlib(false), _previousTicks(0),
       _targetName(detector ? detector->_targetName : Common::String()), _mousePos(0, 0),
       _leftMouseButtonPressed(false), _rightMouseButtonPressed(false), _quit(false), _gameNumber(-1),
@@ -131,10 +133,14 @@ SagaEngine::~SagaEngine() {
 	_events = nullptr;
 	delete _font;
 	_font = nullptr;
+	delete _sprite;
+	_sprite = nullptr;
 	delete _anim;
 	_anim = nullptr;
 	delete _script;
 	_script = nullptr;
+	delete _actor;
+	_actor = nullptr;
 	delete _palanim;
 	_palanim = nullptr;
 	delete _scene;
@@ -170,9 +176,11 @@ int SagaEngine::init(GameDetector &detector) {
 
 	_events = new Events(this);
 	_font = new Font(this);
+	_sprite = new Sprite(this);
 	_anim = new Anim(this);
 	_script = new Script(this);
 	_scene = new Scene(this);
+	_actor = new Actor(this);
 	_palanim = new PalAnim(this);
 
 	_previousTicks = _system->getMillis();
@@ -250,12 +258,12 @@ void SagaEngine::mainLoopStep() {
 			msec = kMaxElapsedMillis;
 
 		if (Pending::puzzleActive(this)) {
-			Pending::actorStepSpeech(this, msec);
+			_actor->stepSpeech(msec);
 		} else {
 			const int mode = Pending::interfaceMode(this);
 			if (_scene->isGameStarted() && (mode == kModeNone || mode == kModeMain || mode == kModeConverse ||
 			                                mode == kModeChapterSelection || mode == kModeCutaway))
-				Pending::actorUpdateActors(this, msec);
+				_actor->updateActors(msec);
 		}
 		_events->step(msec);
 		_script->stepThreads(msec);
@@ -282,7 +290,7 @@ void SagaEngine::handleInput() {
 				_render->toggleFlag(kRenderPaused);
 				break;
 			case ' ':
-				Pending::actorStopSpeech(this);
+				_actor->stopSpeech();
 				break;
 			case '#':
 			case '`':
@@ -294,7 +302,7 @@ void SagaEngine::handleInput() {
 				break;
 			case 282: // F1
 				_render->toggleFlag(kRenderShowFps);
-				Pending::actorToggleSpeedDivisor(this);
+				_actor->toggleActionDivisor();
 				break;
 			case 283: // F2
 				_render->toggleFlag(kRenderPaletteTest);
@@ -407,10 +415,10 @@ void SagaEngine::loadStrings(StringList &table, const byte *data, size_t length)
 const char *SagaEngine::getObjectName(uint16 objectId) {
 	switch ((objectId >> 13) & 7) {
 	case 1:
-		return Pending::actorName(this, objectId);
+		return _actor->getActorName(objectId);
 	case 2:
 		if (isIHNM())
-			return Pending::objectName(this, objectId);
+			return _actor->getObjectName(objectId);
 		return _script->mainStrings().getString(objectId & 0x1FFF);
 	case 3:
 		return _scene->getHitZoneName(objectId & 0x1FFF);

@@ -19,7 +19,9 @@ void Engine_SAGA_registerPlugin();
 
 namespace Saga {
 
+class Actor;
 class Anim;
+class Sprite;
 class Events;
 class Font;
 class PalAnim;
@@ -166,6 +168,8 @@ public:
 	Font *_font;
 	PalAnim *_palanim;
 	Script *_script;
+	Actor *_actor;
+	Sprite *_sprite;
 	Render *_render;
 	Resource *_resource;
 	Scene *_scene;

@@ -6,6 +6,7 @@
 #include "common/file.h"
 #include "graphics/ilbm.h"
 #include "graphics/surface.h"
+#include "saga/actor.h"
 #include "saga/animation.h"
 #include "saga/events.h"
 #include "saga/font.h"
@@ -260,7 +261,7 @@ void Scene::changeChapter(const LoadSceneParams &loadSceneParams) {
 	_vm->_anim->freeCutawayList();
 	// The old scene's threads run the modules' code and speak their strings.
 	_vm->_script->abortThreads();
-	Pending::actorAbortAllSpeeches(_vm);
+	_vm->_actor->abortAllSpeeches();
 	_vm->_script->unloadModules();
 	Pending::interfaceInventoryClear(_vm);
 	_vm->_resource->loadGlobalResources(loadSceneParams.chapter, loadSceneParams.actorsEntrance);
@@ -402,7 +403,7 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 	}
 
 	if (_sceneNumber > 0 && _sceneNumber != kPuzzleSceneNumber)
-		Pending::actorUpdateActorsScene(_vm, loadSceneParams.actorsEntrance);
+		_vm->_actor->updateActorsScene(loadSceneParams.actorsEntrance);
 	else if (_sceneNumber == kPuzzleSceneNumber)
 		Pending::puzzleExecute(_vm);
 

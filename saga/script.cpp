@@ -2,6 +2,7 @@
 #include "saga/script.h"
 
 #include "common/debug.h"
+#include "saga/actor.h"
 #include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
@@ -370,7 +371,7 @@ void Script::stepThreads(uint msec) {
 					thread->_flags &= ~kTFlagWaiting;
 				break;
 			case kWaitTypeWalk:
-				if (Pending::actorActionIsIdle(_vm, thread->_threadObj))
+				if (((ActorData *)thread->_threadObj)->_currentAction == kActionIdle)
 					thread->_flags &= ~kTFlagWaiting;
 				break;
 			case kWaitTypeWaitFrames:

@@ -257,6 +257,36 @@ private:
 	void sfSetChapterPoints(ScriptThread *thread, int nArgs, bool &disContinue);
 	void sfPuzzleWon(ScriptThread *thread, int nArgs, bool &disContinue);
 	void playSoundEffect(ScriptThread *thread, bool loop);
+	// Actors.
+	void sfScriptWalkTo(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptWalkToAsync(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptWalk(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptWalkRelative(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptSpecialWalk(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptMoveTo(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptMoveRelative(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetActorFacing(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfFaceTowards(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetFollower(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetActorState(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfCycleFrames(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetFrame(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfPlaceActor(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfThrowActor(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptClimb(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfWaitWalk(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfChangeActorScene(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetActorZ(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSwapActors(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfDoCenterActor(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfGetActorX(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfGetActorY(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfKillActorThreads(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetProtagState(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfPickClimbOutPos(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfTossRif(ScriptThread *thread, int nArgs, bool &disContinue);
+	void walkTo(ScriptThread *thread, bool wait);
+	void walkRelative(ScriptThread *thread, bool relative);
 
 	SagaEngine *_vm;
 	ResourceContext *_scriptContext;

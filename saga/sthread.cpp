@@ -2,6 +2,7 @@
 #include "saga/script.h"
 
 #include "common/debug.h"
+#include "saga/actor.h"
 #include "saga/pending.h"
 #include "saga/scene.h"
 
@@ -84,7 +85,7 @@ const char *Script::mnemonic(int opcode) {
 
 void Script::executeSpeak(ScriptThread *thread, ScriptReader &reader, bool &stop) {
 	stop = false;
-	if (Pending::actorIsSpeaking(_vm)) {
+	if (_vm->_actor->isSpeaking()) {
 		thread->wait(kWaitTypeSpeech);
 		stop = true;
 		return;
@@ -119,7 +120,7 @@ void Script::executeSpeak(ScriptThread *thread, ScriptReader &reader, bool &stop
 	if (_vm->isITE() && sampleResourceId == 0)
 		sampleResourceId = -1;
 
-	Pending::actorSpeak(_vm, actorId, texts, stringsCount, sampleResourceId, speechFlags);
+	_vm->_actor->speak((uint16)actorId, texts, stringsCount, sampleResourceId, speechFlags);
 	if (!(speechFlags & 2))
 		thread->wait(kWaitTypeSpeech);
 }

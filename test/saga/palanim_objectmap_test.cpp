@@ -88,25 +88,12 @@ TEST_F(SagaSceneDataTest, TruncatedPaletteCyclingIsRefused) {
 	EXPECT_EQ(-1, vm()->_palanim->loadPalAnim((const byte *)many.data(), many.size()));
 }
 
-// A zone record: flags, areas, verb, name and script, then areas of points. The point
-// count is little-endian in every game.
 std::string zone(int flags, int verb, int name, int script, const std::vector<std::vector<int>> &areas, bool be) {
-	Bytes b(be);
-	b.u8(flags).u8((int)areas.size()).u8(verb).u8(0).u16(name).u16(script);
-	for (const auto &a : areas) {
-		b.u16le((int)a.size() / 2);
-		for (int v : a)
-			b.u16(v);
-	}
-	return b.str();
+	return SagaData::makeHitZone(flags, verb, name, script, areas, be);
 }
 
 std::string map(const std::vector<std::string> &zones, bool be) {
-	Bytes b(be);
-	b.u16((int)zones.size());
-	for (const std::string &z : zones)
-		b.raw(z);
-	return b.str();
+	return SagaData::makeObjectMap(zones, be);
 }
 
 TEST_F(SagaSceneDataTest, HitZones) {

@@ -504,6 +504,88 @@ std::string makeCutawayTable(const std::vector<std::vector<int>> &rows) {
 	return b.str();
 }
 
+std::string encodeSpriteRLE(const std::vector<uint8_t> &pixels) {
+	std::string out;
+	size_t p = 0;
+	while (p < pixels.size()) {
+		int transparent = 0;
+		while (p < pixels.size() && pixels[p] == 0 && transparent < 255) {
+			transparent++;
+			p++;
+		}
+		std::string literal;
+		while (p < pixels.size() && pixels[p] != 0 && literal.size() < 255)
+			literal += (char)pixels[p++];
+		out += (char)transparent;
+		out += (char)literal.size();
+		out += literal;
+	}
+	return out;
+}
+
+std::string makeSpriteList(const std::vector<SpriteSpec> &sprites, bool big, bool bigEndian) {
+	Bytes header(bigEndian);
+	std::string images;
+	const size_t headerSize = 2 + sprites.size() * (big ? 4 : 2);
+	header.u16((int)sprites.size());
+	for (const SpriteSpec &s : sprites) {
+		const uint32_t offset = (uint32_t)(headerSize + images.size());
+		if (big)
+			header.u32(offset);
+		else
+			header.u16((int)offset);
+		Bytes image(bigEndian);
+		if (big)
+			image.u16(s.xAlign).u16(s.yAlign).u16(s.width).u16(s.height);
+		else
+			image.u8(s.xAlign).u8(s.yAlign).u8(s.width).u8(s.height);
+		images += image.str() + encodeSpriteRLE(s.pixels);
+	}
+	return header.str() + images;
+}
+
+SpriteSpec blockSprite(int width, int height, int color, int xAlign, int yAlign) {
+	SpriteSpec s{ xAlign, yAlign, width, height, std::vector<uint8_t>((size_t)width * height, (uint8_t)color) };
+	for (int y = 0; y < height; y++)
+		s.pixels[(size_t)y * width] = 0;
+	return s;
+}
+
+std::string makeFrameList(const std::vector<FrameRecord> &records, bool bigEndian) {
+	Bytes b(bigEndian);
+	for (const FrameRecord &r : records)
+		for (int slot = 0; slot < 4; slot++)
+			b.u16(r[slot].first).u16(r[slot].second);
+	return b.str();
+}
+
+std::vector<FrameRecord> standardFrames() {
+	std::vector<FrameRecord> records;
+	for (int t = 0; t < 8; t++)
+		records.push_back(FrameRecord(4, { t, 1 }));
+	records[1] = FrameRecord(4, { 1, 3 });
+	return records;
+}
+
+std::string makeIhnmActor(const IhnmActorSpec &a) {
+	Bytes b(false);
+	b.zeros(5).u8(a.flags).u16(a.nameIndex).u32(a.scene).u16(a.x).u16(a.y).u16(a.z);
+	b.zeros(8).u32(a.spriteList).u32(a.frameList).u32(a.script).zeros(12);
+	b.u8(a.speechColor).u8(a.action).u8(a.facing).u8(0);
+	std::string s = b.str();
+	s.resize(228, '\0');
+	if (a.brokenOffset)
+		s[a.brokenOffset] = 1;
+	return s;
+}
+
+std::string makeIhnmObject(int nameIndex, int scene, int x, int y, int image, int script, int frameList) {
+	Bytes b(false);
+	b.zeros(5).u8(0).u16(nameIndex).u32(scene).u16(x).u16(y).u16(0).zeros(8).u32(image).u32(frameList).u32(script);
+	b.zeros(12).u16(1);
+	return b.str();
+}
+
 std::string makeLUT(const std::vector<int> &descriptions, bool bigEndian) {
 	Bytes b(bigEndian);
 	for (int d : descriptions)
@@ -524,6 +606,26 @@ std::string makeResourceList(const std::vector<std::pair<int, int>> &entries, bo
 	Bytes b(bigEndian);
 	for (const auto &e : entries)
 		b.u16(e.first).u16(e.second);
+	return b.str();
+}
+
+std::string makeHitZone(int flags, int verb, int name, int script, const std::vector<std::vector<int>> &areas,
+                        bool bigEndian) {
+	Bytes b(bigEndian);
+	b.u8(flags).u8((int)areas.size()).u8(verb).u8(0).u16(name).u16(script);
+	for (const auto &a : areas) {
+		b.u16le((int)a.size() / 2);
+		for (int v : a)
+			b.u16(v);
+	}
+	return b.str();
+}
+
+std::string makeObjectMap(const std::vector<std::string> &zones, bool bigEndian) {
+	Bytes b(bigEndian);
+	b.u16((int)zones.size());
+	for (const std::string &z : zones)
+		b.raw(z);
 	return b.str();
 }
 
@@ -672,6 +774,28 @@ GameBuilder::GameBuilder(int row) : _row(gameRows().at(row)), _nextId(_row.ihnm 
 	put(kResource, _row.moduleLUT, std::string());
 	put(kResource, _row.mainStrings,
 	    makeStrings({ "Walk to", "Look At", "Pick Up", "Talk to", "Open", "Close", "Give", "Use" }, _row.bigEndian));
+	// Sprites: ITE's main list and its four known actors (protagonist, two followers,
+	// the dragon), IHNM's two interface lists.
+	std::vector<SpriteSpec> actorFrames;
+	for (int f = 0; f < 8; f++)
+		actorFrames.push_back(blockSprite(8, 16, 100 + f, -4, -16));
+	if (_row.ihnm) {
+		putSprites(13, { blockSprite(4, 4, 7), blockSprite(4, 4, 8) });
+		putSprites(14, { blockSprite(6, 6, 9), blockSprite(6, 6, 10) });
+	} else {
+		const bool demo = row == 0;
+		std::vector<SpriteSpec> main;
+		for (int i = 0; i < 12; i++)
+			main.push_back(blockSprite(10, 10, 30 + i, -5, -10));
+		putSprites(demo ? 5 : 6, main);
+		put(kResource, demo ? 9 : 36, makeStrings({ "Rif", "Eeah", "Okk", "dragon" }, _row.bigEndian));
+		const int frameLists[4] = { 135, 177, 143, 213 };
+		const int spriteLists[4] = { 37, 45, 48, 121 };
+		for (int i = 0; i < 4; i++) {
+			put(kResource, frameLists[i], makeFrameList(standardFrames(), _row.bigEndian));
+			putSprites(spriteLists[i], actorFrames);
+		}
+	}
 	for (size_t i = 0; i < _row.fonts.size(); i++)
 		put(kResource, _row.fonts[i], makeFont(8 + (int)i, standardGlyphs(8 + (int)i), _row.bigEndian));
 	// Every file holds at least one resource.
@@ -715,6 +839,10 @@ uint32_t GameBuilder::addScene(int number, const SceneSpec &spec) {
 		_lut.resize(number + 1, 0);
 	_lut[number] = (int)descId;
 	return descId;
+}
+
+void GameBuilder::putSprites(uint32_t id, const std::vector<SpriteSpec> &sprites) {
+	put(kResource, id, makeSpriteList(sprites, _row.ihnm || _row.macintosh, _row.bigEndian));
 }
 
 uint32_t GameBuilder::addSceneAt(uint32_t descriptionResource, const SceneSpec &spec) {
@@ -1006,7 +1134,39 @@ MetaSpec GameBuilder::addChapter(int chapter, int sceneIndex) {
 	put(kResource, m.cutawayList, std::string(14, '\0'));
 	m.songTable = (int32_t)allocate();
 	put(kResource, m.songTable, Bytes(false).u32(1).u32(2).str());
-	m.inventorySprites = m.mainSprites = m.objects = m.actors = m.protagonistPortraits = m.protagonistStates = 0;
+	// Two actors (the protagonist first), one object, two protagonist states.
+	m.actorCount = 2;
+	m.actors = (int32_t)allocate();
+	const int32_t frames = (int32_t)allocate(), sprites = (int32_t)allocate();
+	put(kResource, frames, makeFrameList(standardFrames(), false));
+	std::vector<SpriteSpec> actorFrames;
+	for (int f = 0; f < 8; f++)
+		actorFrames.push_back(blockSprite(12, 24, 110 + f, -6, -24));
+	putSprites(sprites, actorFrames);
+	IhnmActorSpec protagonist;
+	protagonist.flags = 0x01;
+	protagonist.spriteList = sprites;
+	protagonist.frameList = frames;
+	protagonist.speechColor = 253;
+	IhnmActorSpec other;
+	other.nameIndex = 0;
+	other.scene = sceneIndex;
+	other.x = 400;
+	other.y = 400;
+	other.spriteList = sprites;
+	other.frameList = frames;
+	put(kResource, m.actors, makeIhnmActor(protagonist) + makeIhnmActor(other));
+	m.objectCount = 1;
+	m.objects = (int32_t)allocate();
+	put(kResource, m.objects, makeIhnmObject(0, sceneIndex, 100, 100, 0, 0));
+	m.protagonistStateCount = 2;
+	m.protagonistStates = (int32_t)allocate();
+	put(kResource, m.protagonistStates, makeFrameList({ FrameRecord(4, { 0, 1 }), FrameRecord(4, { 1, 3 }) }, false));
+	m.mainSprites = (int32_t)allocate();
+	putSprites(m.mainSprites, { blockSprite(10, 10, 60), blockSprite(10, 10, 61) });
+	m.inventorySprites = (int32_t)allocate();
+	putSprites(m.inventorySprites, { blockSprite(10, 10, 62) });
+	m.protagonistPortraits = 0;
 	put(kResource, kChapterMeta[chapter], makeMetaResource(m));
 	put(kSound, _fxTables[chapter], Bytes(false).u16le(1).u16le(64).str());
 	if (chapter >= 1 && chapter <= 6)

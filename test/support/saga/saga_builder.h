@@ -146,6 +146,38 @@ std::string makeAnimation(int width, int height, const std::vector<std::string> 
 // A cutaway table: {background, animation, cycles, frame rate} rows, little-endian.
 std::string makeCutawayTable(const std::vector<std::vector<int>> &rows);
 
+// ---- sprites and actors ----
+
+struct SpriteSpec {
+	int xAlign, yAlign, width, height;
+	std::vector<uint8_t> pixels; // width x height, 0 transparent
+};
+// A sprite list: count, offsets (32-bit with the big header, else 16-bit), the images.
+std::string makeSpriteList(const std::vector<SpriteSpec> &sprites, bool big, bool bigEndian);
+// The images' run-length form: (transparent count, literal count, literals) pairs.
+std::string encodeSpriteRLE(const std::vector<uint8_t> &pixels);
+// A block of one colour with a transparent border column.
+SpriteSpec blockSprite(int width, int height, int color, int xAlign = 0, int yAlign = 0);
+
+// A frame list: records of four {first frame, frame count} entries (right, left, back,
+// front).
+typedef std::vector<std::pair<int, int>> FrameRecord;
+std::string makeFrameList(const std::vector<FrameRecord> &records, bool bigEndian);
+// Every slot of record t starting at frame t with one frame, walking frames 1 to 3.
+std::vector<FrameRecord> standardFrames();
+
+// An IHNM actor record of 228 bytes; what the spec names zero stays zero.
+struct IhnmActorSpec {
+	int flags = 0, nameIndex = 0, scene = 0, x = 0, y = 0, z = 0;
+	int spriteList = 0, frameList = 0, script = 0, speechColor = 0;
+	int action = 0, facing = 0;
+	// Non-zero breaks a field that must be 0 (at that record offset).
+	int brokenOffset = 0;
+};
+std::string makeIhnmActor(const IhnmActorSpec &a);
+// An IHNM object record of 52 bytes.
+std::string makeIhnmObject(int nameIndex, int scene, int x, int y, int image, int script, int frameList = 0);
+
 // ---- scripts ----
 
 // Assembles byte code: opcodes by mnemonic, operands little-endian, labels patched when
@@ -226,6 +258,12 @@ struct Entry {
 	int x, y, z, facing;
 };
 std::string makeEntryList(const std::vector<Entry> &entries, bool bigEndian);
+// A hit zone record: flags, areas, verb, name and script, then each area's points (x, y
+// pairs). The point count is little-endian in every game.
+std::string makeHitZone(int flags, int verb, int name, int script, const std::vector<std::vector<int>> &areas,
+                        bool bigEndian);
+// An object or action map: the zone count, then the zones.
+std::string makeObjectMap(const std::vector<std::string> &zones, bool bigEndian);
 // A string table: 16-bit offsets, then the terminated strings.
 std::string makeStrings(const std::vector<std::string> &strings, bool bigEndian);
 
@@ -296,6 +334,8 @@ public:
 	MetaSpec addChapter(int chapter, int sceneIndex);
 	// Whether the version's animation frames use the long form.
 	bool longFrames() const { return _row.ihnm || _row.macintosh; }
+	// The sprite list of main resource id; frames of every built actor.
+	void putSprites(uint32_t id, const std::vector<SpriteSpec> &sprites);
 	// A whole intro: ITE's nine scenes (description resources 1538 to 1567) or IHNM's
 	// pictures and animations (30 to 35), then the first game scene with a picture of
 	// seed 99 (and, for IHNM, chapter 8 naming it).
