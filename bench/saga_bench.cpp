@@ -1,0 +1,321 @@
+// Saga: decoding background pictures against copying their pixels, and one frame of a
+// built scene against the 10 ms step of the main loop.
+#include "base/gameDetector.h"
+#include "common/config-manager.h"
+#include "common/system.h"
+#include "saga/actor.h"
+#include "saga/animation.h"
+#include "saga/events.h"
+#include "saga/font.h"
+#include "saga/gfx.h"
+#include "saga/image.h"
+#include "saga/render.h"
+#include "saga/saga.h"
+#include "saga/scene.h"
+#include "saga/script.h"
+#include "support/saga/saga_builder.h"
+
+#include "bench_system.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string picture(int w, int h) {
+	return SagaData::makeImage(w, h, SagaData::patternPixels(w, h, 3), SagaData::rampPalette(3), false);
+}
+
+void BM_SagaDecodeBGImage(benchmark::State &state) {
+	const int w = (int)state.range(0), h = (int)state.range(1);
+	const std::string image = picture(w, h);
+	for (auto _ : state) {
+		byte *out;
+		size_t length;
+		int ow, oh;
+		Saga::decodeImage((const byte *)image.data(), image.size(), false, false, out, length, ow, oh);
+		benchmark::DoNotOptimize(out);
+		free(out);
+	}
+	state.SetBytesProcessed(state.iterations() * (int64_t)w * h);
+}
+BENCHMARK(BM_SagaDecodeBGImage)->Args({ 320, 200 })->Args({ 640, 480 });
+
+void BM_SagaCopyPixels(benchmark::State &state) {
+	const size_t n = (size_t)state.range(0) * state.range(1);
+	std::string src(n, 'x');
+	for (auto _ : state) {
+		byte *out = (byte *)malloc(n);
+		memcpy(out, src.data(), n);
+		benchmark::DoNotOptimize(out);
+		free(out);
+	}
+	state.SetBytesProcessed(state.iterations() * (int64_t)n);
+}
+BENCHMARK(BM_SagaCopyPixels)->Args({ 320, 200 })->Args({ 640, 480 });
+
+void BM_SagaDecodeFrame(benchmark::State &state) {
+	const int w = (int)state.range(0), h = (int)state.range(1);
+	const bool longForm = w > 320;
+	const std::string data = SagaData::makeAnimation(
+	    w, h, { SagaData::fullFrame(SagaData::patternPixels(w, h, 5), w, h, longForm) }, 0, false);
+	Saga::AnimationData anim;
+	anim.load((const byte *)data.data(), data.size(), false, longForm);
+	std::vector<byte> buffer((size_t)w * h);
+	for (auto _ : state) {
+		Saga::decodeFrame(&anim, anim.frameOffsets[0], buffer.data(), buffer.size(), longForm);
+		benchmark::DoNotOptimize(buffer.data());
+	}
+	state.SetBytesProcessed(state.iterations() * (int64_t)w * h);
+}
+BENCHMARK(BM_SagaDecodeFrame)->Args({ 320, 200 })->Args({ 640, 480 });
+
+// A built game in a scratch folder, the engine standing in its scene.
+struct SagaScene {
+	char dir[64];
+	GameDetector detector;
+	Saga::SagaEngine *engine = nullptr;
+
+	// extra: changes to the game and its scene before they are written.
+	explicit SagaScene(int row, bool busy = false, const SagaData::ModuleSpec *module = nullptr,
+	                   const std::function<void(SagaData::GameBuilder &, SagaData::SceneSpec &)> &extra = nullptr) {
+		strcpy(dir, "/tmp/saga-bench-XXXXXX");
+		if (!mkdtemp(dir))
+			abort();
+		SagaData::GameBuilder game(row);
+		const bool ihnm = game.row().ihnm;
+		SagaData::SceneSpec scene;
+		scene.resources.push_back({ 2, SagaData::makeImage(ihnm ? 640 : 320, ihnm ? 304 : 137,
+		                                                   SagaData::patternPixels(ihnm ? 640 : 320, ihnm ? 304 : 137, 1),
+		                                                   SagaData::rampPalette(1), game.bigEndian()) });
+		if (busy) {
+			const int w = ihnm ? 640 : 320, h = ihnm ? 480 : 200;
+			std::vector<std::string> frames;
+			for (int f = 0; f < 4; f++) {
+				SagaData::FrameStream s(ihnm);
+				s.start(40 + f * 4, 30);
+				for (int r = 0; r < 40; r++)
+					s.rowEnd(0, r).fill(60, 100 + f);
+				frames.push_back(s.end().str());
+			}
+			scene.resources.push_back({ 14, SagaData::makeAnimation(w, h, frames, 1, game.bigEndian()) });
+		}
+		if (extra)
+			extra(game, scene);
+		game.addScene(1, scene);
+		if (module)
+			game.addModule(0, *module);
+		game.writeTo(dir);
+		Bench::benchSystem();
+		Common::ConfigManager &cm = Common::ConfigManager::instance();
+		cm.set("path", dir, Common::ConfigManager::kTransientDomain);
+		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
+		engine = new Saga::SagaEngine(&detector, OSystem::instance());
+		if (engine->init(detector) != 0)
+			abort();
+		engine->_scene->changeScene(1, 0, Saga::kSceneCut);
+		if (busy) {
+			engine->_anim->setRepeatCount(0, -1);
+			engine->_anim->setFrameDelay(0, 10);
+			engine->_anim->play(0, 0, true);
+			static const char *const lines[3] = { "The village elders wait for you by the gate.",
+				                                  "Rif, you must find the Orb before the storm comes.",
+				                                  "Nobody believes a fox, but we have no choice." };
+			for (int i = 0; i < 3; i++) {
+				Saga::TextListEntry entry;
+				entry.display = true;
+				entry.useRect = true;
+				entry.rect = Common::Rect(20, (int16)(20 + i * 30), 300, (int16)(48 + i * 30));
+				entry.knownColor = Saga::kKnownColorWhite;
+				entry.effectKnownColor = Saga::kKnownColorTransparent;
+				entry.flags = Saga::kFontEffectOutline | Saga::kFontEffectCentred;
+				entry.font = 1;
+				entry.text = lines[i];
+				engine->_scene->_textList.addEntry(entry);
+			}
+		}
+		for (int i = 0; i < 3; i++)
+			engine->mainLoopStep();
+	}
+	~SagaScene() {
+		delete engine;
+		const std::string rm = std::string("rm -rf ") + dir;
+		if (system(rm.c_str()) != 0)
+			abort();
+	}
+};
+
+// The process's peak resident size in MB, from /proc.
+double peakResidentMB() {
+	FILE *f = fopen("/proc/self/status", "r");
+	if (!f)
+		return -1;
+	char line[256];
+	double kb = -1;
+	while (fgets(line, sizeof(line), f))
+		if (!strncmp(line, "VmHWM:", 6))
+			kb = atof(line + 6);
+	fclose(f);
+	return kb / 1024.0;
+}
+
+void BM_SagaDrawScene(benchmark::State &state) {
+	SagaScene scene((int)state.range(0));
+	const auto begin = std::chrono::steady_clock::now();
+	for (auto _ : state)
+		scene.engine->_render->drawScene();
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
+	state.counters["peak_rss_MB"] = peakResidentMB();
+}
+// The DOS CD of Inherit the Earth; I Have No Mouth.
+BENCHMARK(BM_SagaDrawScene)->Arg(11)->Arg(17)->Unit(benchmark::kMicrosecond);
+
+// A frame with an animation step and three wrapped text lines.
+void BM_SagaDrawBusyScene(benchmark::State &state) {
+	SagaScene scene((int)state.range(0), true);
+	const auto begin = std::chrono::steady_clock::now();
+	for (auto _ : state) {
+		scene.engine->_events->step(10);
+		scene.engine->_render->drawScene();
+	}
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
+}
+BENCHMARK(BM_SagaDrawBusyScene)->Arg(11)->Arg(17)->Unit(benchmark::kMicrosecond);
+
+void BM_SagaWrappedText(benchmark::State &state) {
+	SagaScene scene(11);
+	Saga::Surface surface;
+	surface.create(320, 200, 1);
+	const char *text = "Rif, you must find the Orb of Storms before the elders of the village cast you out for good, "
+	                   "and take Eeah and Okk with you, for the road is long.";
+	Saga::Font *font = scene.engine->_font;
+	for (auto _ : state)
+		font->drawTextInRect(1, &surface, text, Common::Rect(40, 20, 280, 120), 1, 15, Saga::kFontEffectOutline);
+}
+BENCHMARK(BM_SagaWrappedText)->Unit(benchmark::kMicrosecond);
+
+} // End of anonymous namespace
+
+namespace {
+
+// A thread that counts for ever: 5 instructions a turn of the loop.
+SagaData::ModuleSpec countingLoop() {
+	SagaData::ScriptAssembler a(false, SagaData::moduleCodeBase(1));
+	a.enter(0).label("loop").var("opIncV", Saga::kAddressStatic, 0).var("opGetInt", Saga::kAddressStatic, 0);
+	a.constint(0).op("opNe").jump("opJmpTrueV", "loop").jump("opJmp", "loop");
+	SagaData::ModuleSpec m;
+	m.code = SagaData::makeModule({ SagaData::moduleCodeBase(1) }, 4, a.code(), false);
+	m.strings = { "x" };
+	return m;
+}
+
+void BM_SagaScriptDispatch(benchmark::State &state) {
+	const SagaData::ModuleSpec module = countingLoop();
+	SagaScene scene(11, false, &module);
+	Saga::Script *script = scene.engine->_script;
+	const int threads = (int)state.range(0);
+	for (int i = 0; i < threads; i++)
+		script->createThread(0, 0);
+	const auto begin = std::chrono::steady_clock::now();
+	for (auto _ : state)
+		script->stepThreads(10);
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	state.SetItemsProcessed(state.iterations() * threads * Saga::kScriptTimeslice);
+	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
+}
+// One thread: opcodes per second; twenty: a busy scene's scheduler step.
+BENCHMARK(BM_SagaScriptDispatch)->Arg(1)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+} // End of anonymous namespace
+
+namespace {
+
+// A maze over the whole path grid: walls 2 pixels wide every 20, their 10-pixel gaps at
+// the bottom and the top in turn; the walk runs from the bottom left to the far right.
+std::vector<uint8_t> maze(int w, int h) {
+	std::vector<uint8_t> mask((size_t)w * h, 0x0F);
+	for (int x = 20, k = 0; x + 2 < w; x += 20, k++)
+		for (int y = 0; y < h; y++) {
+			const bool gap = k % 2 ? y < 10 : y >= h - 10;
+			if (!gap)
+				mask[(size_t)y * w + x] = mask[(size_t)y * w + x + 1] = 0xAF;
+		}
+	return mask;
+}
+
+void BM_SagaFindPath(benchmark::State &state) {
+	const int row = (int)state.range(0);
+	const bool ihnm = row == 17;
+	const int w = ihnm ? 640 : 320, h = ihnm ? 304 : 137;
+	SagaScene scene(row, false, nullptr, [&](SagaData::GameBuilder &game, SagaData::SceneSpec &spec) {
+		spec.resources.push_back({ 3, SagaData::makeImage(w, h, maze(w, h), SagaData::rampPalette(0), game.bigEndian(),
+		                                                  ihnm) });
+	});
+	Saga::Actor *actors = scene.engine->_actor;
+	Saga::ActorData walker;
+	const Common::Point from(5, (int16)(h - 5)), to((int16)(w - 5), (int16)(h - 5));
+	const auto begin = std::chrono::steady_clock::now();
+	for (auto _ : state) {
+		actors->findPath(&walker, from, to);
+		benchmark::DoNotOptimize(walker._walkStepsCount);
+	}
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	if (walker._walkStepsCount < 2 || walker._walkStepsPoints[walker._walkStepsCount - 1] != to)
+		state.SkipWithError("the maze has no way through");
+	state.counters["corners"] = walker._walkStepsCount;
+	state.counters["percent_of_66ms_step"] = state.iterations() ? seconds / state.iterations() / 0.066 * 100.0 : 0;
+}
+// Inherit the Earth's grid of 320 x 137, I Have No Mouth's of 640 x 304.
+BENCHMARK(BM_SagaFindPath)->Arg(11)->Arg(17)->Unit(benchmark::kMillisecond);
+
+// Ten actors of 40 x 80 pixels across a scene with depth rows, each drawn scaled and
+// masked by a mask of changing depths.
+void BM_SagaDrawSceneActors(benchmark::State &state) {
+	static Saga::ActorTableData rows[10];
+	SagaScene scene(11, false, nullptr, [&](SagaData::GameBuilder &game, SagaData::SceneSpec &spec) {
+		std::vector<SagaData::SpriteSpec> frames;
+		for (int f = 0; f < 8; f++)
+			frames.push_back(SagaData::blockSprite(40, 80, 100 + f, -20, -80));
+		game.putSprites(900, frames);
+		game.put(SagaData::kResource, 901, SagaData::makeFrameList(SagaData::standardFrames(), false));
+		std::vector<uint8_t> mask(320 * 137);
+		for (size_t i = 0; i < mask.size(); i++)
+			mask[i] = (uint8_t)(i % 320 / 20);
+		spec.resources.push_back({ 3, SagaData::makeImage(320, 137, mask, SagaData::rampPalette(0), false) });
+		spec.resources.push_back({ 12, SagaData::makeEntryList({ { 30, 130, 0, 4 } }, false) });
+		spec.minScaleRow = 20;
+		spec.fullScaleRow = 130;
+	});
+	for (int i = 0; i < 10; i++)
+		rows[i] = { (byte)(i ? 0 : 0x21), 0, 1, (int16)(4 * (30 + 28 * i)), (int16)(4 * (60 + 7 * i)), 0, 900, 901, 0,
+			        1, 10, 4, 4 };
+	Saga::SagaEngine *vm = scene.engine;
+	delete vm->_actor;
+	vm->_actor = new Saga::Actor(vm, rows, 10, nullptr, 0);
+	vm->_scene->changeScene(1, 0, Saga::kSceneCut);
+	for (int i = 0; i < 10; i++)
+		vm->_actor->actorAt(i)->_frameNumber = i % 8;
+	vm->_actor->drawSceneActors();
+	int scaled = 0;
+	for (int i = 0; i < 10; i++)
+		scaled += vm->_actor->actorAt(i)->_screenScale < 256;
+	const auto begin = std::chrono::steady_clock::now();
+	for (auto _ : state)
+		vm->_actor->drawSceneActors();
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	state.counters["scaled"] = scaled;
+	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
+}
+BENCHMARK(BM_SagaDrawSceneActors)->Unit(benchmark::kMicrosecond);
+
+} // End of anonymous namespace

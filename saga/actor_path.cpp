@@ -1,0 +1,347 @@
+// Path finding in plain scenes: the cell grid, a straight line or a flood fill, and the
+// passes that reduce the traced path to a few corners.
+#include "saga/actor.h"
+
+#include "common/debug.h"
+#include "saga/scene.h"
+
+#include <cstring>
+
+namespace Saga {
+
+namespace {
+
+const Common::Point kPathDirections[8] = { Common::Point(0, -1), Common::Point(1, 0),  Common::Point(0, 1),
+	                                       Common::Point(-1, 0), Common::Point(1, -1), Common::Point(1, 1),
+	                                       Common::Point(-1, 1), Common::Point(-1, -1) };
+
+struct Expansion {
+	int8 direction;
+	int8 x, y;
+};
+
+const Expansion kExpansions[8][3] = {
+	{ { 0, 0, -1 }, { 7, -1, -1 }, { 4, 1, -1 } }, { { 1, 1, 0 }, { 4, 1, -1 }, { 5, 1, 1 } },
+	{ { 2, 0, 1 }, { 5, 1, 1 }, { 6, -1, 1 } },    { { 3, -1, 0 }, { 6, -1, 1 }, { 7, -1, -1 } },
+	{ { 0, 0, -1 }, { 1, 1, 0 }, { 4, 1, -1 } },   { { 1, 1, 0 }, { 2, 0, 1 }, { 5, 1, 1 } },
+	{ { 2, 0, 1 }, { 3, -1, 0 }, { 6, -1, 1 } },   { { 3, -1, 0 }, { 0, 0, -1 }, { 7, -1, -1 } }
+};
+
+int16 quickDistance(const Common::Point &p1, const Common::Point &p2) {
+	const int h = ABS(p1.x - p2.x) / 2;
+	const int v = ABS(p1.y - p2.y);
+	return (int16)(h < v ? v + h / 2 : h + v / 2);
+}
+
+int sign(int v) {
+	return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
+
+// Walks the line from p1 towards p2 one point at a time (p1 itself excluded).
+template<class F>
+void walkLine(const Common::Point &point1, const Common::Point &point2, F visit) {
+	Common::Point p = point1;
+	const int dx = ABS(point2.x - point1.x), dy = ABS(point2.y - point1.y);
+	const int sx = sign(point2.x - point1.x), sy = sign(point2.y - point1.y);
+	const bool xMajor = dx >= dy;
+	const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+	int e = 2 * minor - major;
+	for (int i = 0; i < major; i++) {
+		while (e >= 0) {
+			if (xMajor)
+				p.y = (int16)(p.y + sy);
+			else
+				p.x = (int16)(p.x + sx);
+			e -= 2 * major;
+		}
+		if (xMajor)
+			p.x = (int16)(p.x + sx);
+		else
+			p.y = (int16)(p.y + sy);
+		e += 2 * minor;
+		if (!visit(p))
+			return;
+	}
+}
+
+} // End of anonymous namespace
+
+int rasterLine(Common::Point *out, int capacity, const Common::Point &point1, const Common::Point &point2) {
+	int n = 0;
+	walkLine(point1, point2, [&](const Common::Point &p) {
+		if (n >= capacity)
+			return false;
+		out[n++] = p;
+		return true;
+	});
+	return n;
+}
+
+void Actor::setPathCell(const Common::Point &p, int8 value) {
+	if (p.x < 0 || p.x >= _xCellCount || p.y < 0 || p.y >= _yCellCount)
+		error("Actor::setPathCell wrong point");
+	_pathCells[p.x + p.y * _xCellCount] = (byte)value;
+}
+
+int8 Actor::getPathCell(const Common::Point &p) {
+	if (p.x < 0 || p.x >= _xCellCount || p.y < 0 || p.y >= _yCellCount)
+		error("Actor::getPathCell wrong point");
+	return (int8)_pathCells[p.x + p.y * _xCellCount];
+}
+
+void Actor::addBarrier(const Common::Rect &rect) {
+	if (_barrierCount < kMaxPathBarriers)
+		_barrierList[_barrierCount++] = rect;
+}
+
+bool Actor::isLineClear(const Common::Point &point1, const Common::Point &point2) {
+	bool clear = true;
+	walkLine(point1, point2, [&](const Common::Point &p) {
+		if (p.x < 0 || p.x >= _xCellCount || p.y < 0 || p.y >= _yCellCount || getPathCell(p) == (int8)kPathCellBarrier) {
+			clear = false;
+			return false;
+		}
+		return true;
+	});
+	return clear;
+}
+
+void Actor::findPath(ActorData *actor, const Common::Point &fromPoint, const Common::Point &toPoint) {
+	actor->_walkStepsCount = 0;
+	if (fromPoint == toPoint) {
+		actor->addWalkStepPoint(toPoint);
+		return;
+	}
+	int maskWidth, maskHeight;
+	byte *mask;
+	size_t maskLength;
+	if (!_vm->_scene->getBGMaskInfoIfLoaded(maskWidth, maskHeight, mask, maskLength))
+		error("Scene::validBGMaskPoint _bgMask not loaded");
+	// Cells inside the mask by their door's state, the rest barred; row by row.
+	int8 doorCell[16];
+	for (int type = 0; type < 16; type++)
+		doorCell[type] = _vm->_scene->getDoorState(type) == 0 ? (int8)kPathCellEmpty : (int8)kPathCellBarrier;
+	const int maskColumns = MIN(maskWidth, _xCellCount);
+	for (int y = 0; y < _yCellCount; y++) {
+		byte *row = _pathCells + (size_t)y * _xCellCount;
+		int x = 0;
+		if (y < maskHeight)
+			for (const byte *m = mask + (size_t)y * maskWidth; x < maskColumns; x++)
+				row[x] = (byte)doorCell[m[x] >> 4];
+		memset(row + x, kPathCellBarrier, _xCellCount - x);
+	}
+	Common::Point p;
+	for (int i = 0; i < _barrierCount; i++) {
+		Common::Rect r = _barrierList[i];
+		r.left = MAX(r.left, _pathRect.left);
+		r.top = MAX(r.top, _pathRect.top);
+		r.right = MIN(r.right, _pathRect.right);
+		r.bottom = MIN(r.bottom, _pathRect.bottom);
+		for (p.y = r.top; p.y < r.bottom; p.y++)
+			for (p.x = r.left; p.x < r.right; p.x++)
+				setPathCell(p, (int8)kPathCellBarrier);
+	}
+	if (isLineClear(fromPoint, toPoint)) {
+		actor->addWalkStepPoint(fromPoint);
+		actor->addWalkStepPoint(toPoint);
+		return;
+	}
+	Common::Point bestPoint;
+	const int reached = fillPathArray(fromPoint, toPoint, bestPoint);
+	if (bestPoint == fromPoint) {
+		actor->addWalkStepPoint(bestPoint);
+		return;
+	}
+	if (reached == 0)
+		error("fillPathArray returns zero");
+	setActorPath(actor, fromPoint, bestPoint);
+}
+
+int Actor::fillPathArray(const Common::Point &fromPoint, const Common::Point &toPoint, Common::Point &bestPoint) {
+	// Every cell is queued once at most, after the four entries of the start; one more
+	// slot takes the write of a step that queues nothing.
+	const size_t capacity = (size_t)_xCellCount * _yCellCount + 5;
+	if (_pathDirectionList.size() < capacity)
+		_pathDirectionList.resize(capacity);
+	PathDirectionData *queue = _pathDirectionList.data();
+	size_t tail = 0;
+	int pointCounter = 0;
+	int16 bestRating = quickDistance(fromPoint, toPoint);
+	bestPoint = fromPoint;
+	for (int8 d = 0; d < 4; d++)
+		queue[tail++] = { d, fromPoint.x, fromPoint.y };
+	if (fromPoint.x >= 0 && fromPoint.x < _xCellCount && fromPoint.y >= 0 && fromPoint.y < _yCellCount)
+		setPathCell(fromPoint, 0);
+	byte *cells = _pathCells;
+	const int width = _xCellCount, height = _yCellCount;
+	for (size_t i = 0; i < tail; i++) {
+		const PathDirectionData entry = queue[i];
+		for (const Expansion &step : kExpansions[entry.direction]) {
+			const int x = entry.x + step.x, y = entry.y + step.y;
+			if (x < 0 || x >= width || y < 0 || y >= height)
+				continue;
+			// Which cells the fill reaches cannot be guessed: no branch on it.
+			byte &cell = cells[(size_t)y * width + x];
+			const bool empty = cell == (byte)kPathCellEmpty;
+			cell = empty ? (byte)step.direction : cell;
+			queue[tail] = { step.direction, (int16)x, (int16)y };
+			tail += empty;
+			pointCounter += empty;
+			const Common::Point next((int16)x, (int16)y);
+			if (next == toPoint && empty) {
+				bestPoint = toPoint;
+				return pointCounter;
+			}
+			const int16 rating = quickDistance(next, toPoint);
+			if (rating < bestRating && empty) {
+				bestRating = rating;
+				bestPoint = next;
+			}
+		}
+	}
+	return pointCounter;
+}
+
+void Actor::setActorPath(ActorData *actor, const Common::Point &fromPoint, const Common::Point &toPoint) {
+	_pathList.clear();
+	_pathList.push_back(toPoint);
+	Common::Point p = toPoint;
+	while (p != fromPoint) {
+		const int direction = (byte)getPathCell(p);
+		if (direction > 7)
+			error("Actor::setActorPath error direction 0x%X", direction);
+		p.x = (int16)(p.x - kPathDirections[direction].x);
+		p.y = (int16)(p.y - kPathDirections[direction].y);
+		_pathList.push_back(p);
+	}
+	_pathListIndex = (int)_pathList.size() - 1;
+	traceToNodes();
+	pruneNodes();
+	nodesToPath();
+	straightenPath();
+	for (const PathNode &node : _pathNodeList)
+		actor->addWalkStepPoint(node.point);
+}
+
+void Actor::traceToNodes() {
+	_pathNodeList.clear();
+	// From the start (the path's last point) to the goal (its first).
+	int i = _pathListIndex;
+	_pathNodeList.push_back({ _pathList[i], 0 });
+	Common::Point direction(0, 0);
+	bool newRun = true;
+	while (i > 0) {
+		const Common::Point p1 = _pathList[i];
+		const Common::Point p2 = _pathList[i - 1];
+		if (newRun) {
+			direction = Common::Point((int16)sign(p2.x - p1.x), (int16)sign(p2.y - p1.y));
+			newRun = false;
+		}
+		if (p1.x + direction.x != p2.x || p1.y + direction.y != p2.y) {
+			_pathNodeList.push_back({ p1, 0 });
+			newRun = true;
+			continue;
+		}
+		i--;
+	}
+	_pathNodeList.push_back({ _pathList[0], 0 });
+}
+
+void Actor::pruneNodes() {
+	int last = (int)_pathNodeList.size() - 1;
+	auto removed = [&](int k) { return _pathNodeList[k].point.x == -1; };
+	auto remove = [&](int k) { _pathNodeList[k].point.x = -1; };
+	if (isLineClear(_pathNodeList[0].point, _pathNodeList[last].point)) {
+		_pathNodeList[1] = _pathNodeList[last];
+		_pathNodeList.resize(2);
+		last = 1;
+	}
+	if (last < 4)
+		return;
+	for (int i = last - 1; i > 1; i--) {
+		if (!removed(i) && isLineClear(_pathNodeList[0].point, _pathNodeList[i].point))
+			for (int j = 1; j < i; j++)
+				remove(j);
+	}
+	for (int i = 1; i < last - 1; i++) {
+		if (!removed(i) && isLineClear(_pathNodeList[last].point, _pathNodeList[i].point))
+			for (int j = i + 1; j < last; j++)
+				remove(j);
+	}
+	compactNodes();
+	last = (int)_pathNodeList.size() - 1;
+	for (int i = 1; i < last - 1; i++) {
+		if (removed(i))
+			continue;
+		for (int j = i + 2; j < last; j++) {
+			if (!removed(j) && isLineClear(_pathNodeList[i].point, _pathNodeList[j].point))
+				for (int k = i + 1; k < j; k++)
+					remove(k);
+		}
+	}
+	compactNodes();
+}
+
+void Actor::compactNodes() {
+	// Kept nodes move down over the removed ones; the order stays.
+	std::vector<PathNode> kept;
+	for (size_t i = 0; i < _pathNodeList.size(); i++)
+		if (i == 0 || _pathNodeList[i].point.x != -1)
+			kept.push_back(_pathNodeList[i]);
+	_pathNodeList.swap(kept);
+}
+
+void Actor::nodesToPath() {
+	const size_t capacity = _pathList.size();
+	std::vector<Common::Point> points(capacity, Common::Point(-1, -1));
+	int index = 0;
+	points[0] = _pathNodeList[0].point;
+	_pathNodeList[0].link = 0;
+	for (size_t i = 0; i + 1 < _pathNodeList.size(); i++) {
+		const int n = rasterLine(&points[index + 1], (int)capacity - index - 1, _pathNodeList[i].point,
+		                         _pathNodeList[i + 1].point);
+		index += n;
+		_pathNodeList[i + 1].link = index;
+	}
+	_pathList.swap(points);
+	_pathListIndex = index;
+}
+
+void Actor::straightenPath() {
+	if (_pathNodeList.size() < 3)
+		return;
+	const int lastNode = (int)_pathNodeList.size() - 1;
+	_newPathNodeList.clear();
+	_newPathNodeList.push_back(_pathNodeList[0]);
+	for (int i = 1; i < lastNode; i++) {
+		_newPathNodeList.push_back(_pathNodeList[i]);
+		const int link = _pathNodeList[i].link;
+		for (int n = 5; n >= 1; n--) {
+			const int start = link - n, end = link + n;
+			if (start < 0 || end > _pathListIndex)
+				continue;
+			if (_pathList[start].x == -1 || _pathList[end].x == -1)
+				continue;
+			if (!isLineClear(_pathList[start], _pathList[end]))
+				continue;
+			for (size_t k = 1; k < _newPathNodeList.size(); k++) {
+				if (_newPathNodeList[k].link >= start) {
+					_newPathNodeList[k] = { _pathList[start], start };
+					_newPathNodeList.resize(k + 2);
+					break;
+				}
+			}
+			_newPathNodeList.back() = { _pathList[end], end };
+			for (int k = start + 1; k < end; k++)
+				_pathList[k].x = -1;
+			break;
+		}
+	}
+	_newPathNodeList.push_back(_pathNodeList[lastNode]);
+	_pathNodeList.clear();
+	for (size_t i = 0; i < _newPathNodeList.size(); i++)
+		if (i + 1 == _newPathNodeList.size() || _newPathNodeList[i].point != _newPathNodeList[i + 1].point)
+			_pathNodeList.push_back(_newPathNodeList[i]);
+}
+
+} // End of namespace Saga

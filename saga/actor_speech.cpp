@@ -1,0 +1,362 @@
+// Actor speech: the one speech slot, its timing, placement and drawing; and the drawing of
+// the scene's actors and objects in their depth order.
+#include "saga/actor.h"
+
+#include "common/debug.h"
+#include "saga/animation.h"
+#include "saga/font.h"
+#include "saga/gfx.h"
+#include "saga/pending.h"
+#include "saga/scene.h"
+#include "saga/script.h"
+#include "saga/sprite.h"
+
+#include <cstring>
+
+namespace Saga {
+
+namespace {
+
+int clampSpeech(int v, int lo, int hi) {
+	return v < lo ? lo : (v > hi ? hi : v);
+}
+
+} // End of anonymous namespace
+
+void Actor::speak(uint16 actorId, const char **strings, int stringsCount, int sampleResourceId, int speechFlags) {
+	ActorData *actor = getActor(actorId);
+	computeScreenPosition(actor);
+	fillSpeech(strings, stringsCount, sampleResourceId, speechFlags);
+	_activeSpeech.actorsCount = 1;
+	_activeSpeech.actorIds[0] = actorId;
+	_activeSpeech.speechColor[0] = actor->_speechColor;
+	_activeSpeech.outlineColor[0] = _vm->isITE() ? 15 : 250;
+
+	const int width = _vm->getDisplayInfo().logicalWidth;
+	const int x = actor->_screenPosition.x;
+	const int dist = clampSpeech(MIN(x - 10, width - x - 10), 60, 150);
+	_activeSpeech.speechBox.left = (int16)(x - dist);
+	_activeSpeech.speechBox.right = (int16)(x + dist);
+	if (_activeSpeech.speechBox.left <= 9) {
+		_activeSpeech.speechBox.right = (int16)(_activeSpeech.speechBox.right + 10 - _activeSpeech.speechBox.left);
+		_activeSpeech.speechBox.left = 10;
+	}
+	if (_activeSpeech.speechBox.right > width - 10) {
+		// The games move the box by right - width - 10, not to width - 10.
+		_activeSpeech.speechBox.left = (int16)(_activeSpeech.speechBox.left - (_activeSpeech.speechBox.right - width - 10));
+		_activeSpeech.speechBox.right = (int16)(width - 10);
+	}
+}
+
+void Actor::speakInBox(const Common::Rect &box, const char **strings, int stringsCount, int sampleResourceId,
+                       int speechFlags) {
+	_vm->_script->wakeThreads(kWaitTypeSpeech);
+	fillSpeech(strings, stringsCount, (_vm->getFeatures() & kFeatureCD) ? sampleResourceId : -1, speechFlags);
+	_activeSpeech.actorsCount = 1;
+	_activeSpeech.actorIds[0] = 0;
+	_activeSpeech.speechBox = box;
+}
+
+void Actor::speakTogether(const char *text, uint16 *actorIds, int actorIdsCount, int speechFlags, int sampleResourceId) {
+	actorIdsCount = MIN<int>(actorIdsCount, kActorSpeechActorMax);
+	for (int i = 0; i < actorIdsCount; i++) {
+		ActorData *actor = getActor(actorIds[i]);
+		_activeSpeech.actorIds[i] = actorIds[i];
+		_activeSpeech.speechColor[i] = actor->_speechColor;
+		_activeSpeech.outlineColor[i] = 0;
+	}
+	_activeSpeech.actorsCount = actorIdsCount;
+	fillSpeech(&text, 1, sampleResourceId, speechFlags);
+}
+
+void Actor::fillSpeech(const char **strings, int stringsCount, int sampleResourceId, int speechFlags) {
+	stringsCount = MIN<int>(stringsCount, kActorSpeechStringMax);
+	for (int i = 0; i < stringsCount; i++)
+		_activeSpeech.strings[i] = strings[i];
+	_activeSpeech.stringsCount = stringsCount;
+	_activeSpeech.speechFlags = speechFlags;
+	_activeSpeech.sampleResourceId = sampleResourceId;
+	_activeSpeech.playing = false;
+	_activeSpeech.slowModeCharIndex = 0;
+}
+
+void Actor::stopSpeech() {
+	Pending::stopVoice(_vm);
+	_activeSpeech.playingTime = 0;
+}
+
+void Actor::stopAllSpeech() {
+	stopSpeech();
+	if (_vm->_script->_abortEnabled)
+		_vm->_script->_skipSpeeches = true;
+	for (int i = 0; i < 10; i++)
+		_vm->_script->stepThreads(0);
+}
+
+void Actor::stepSpeech(int msec) {
+	Script *script = _vm->_script;
+	if (_activeSpeech.playing) {
+		_activeSpeech.playingTime -= msec;
+		const int len = (int)strlen(_activeSpeech.strings[0]);
+		if (_activeSpeech.playingTime <= 0) {
+			bool finished = true;
+			if (_activeSpeech.speechFlags & kSpeakSlow) {
+				_activeSpeech.slowModeCharIndex++;
+				finished = _activeSpeech.slowModeCharIndex >= len;
+			}
+			_activeSpeech.playing = false;
+			if (_activeSpeech.actorIds[0] != 0 && !(_activeSpeech.speechFlags & kSpeakNoAnimate))
+				getActor(_activeSpeech.actorIds[0])->_currentAction = kActionIdle;
+			if (finished) {
+				for (int i = 1; i < _activeSpeech.stringsCount; i++)
+					_activeSpeech.strings[i - 1] = _activeSpeech.strings[i];
+				_activeSpeech.stringsCount--;
+			}
+		}
+		if (script->_skipSpeeches) {
+			_activeSpeech.stringsCount = 0;
+			script->wakeThreads(kWaitTypeSpeech);
+			return;
+		}
+		if (_activeSpeech.stringsCount == 0)
+			script->wakeThreadsLater(kWaitTypeSpeech, 333);
+		return;
+	}
+
+	if (script->_skipSpeeches) {
+		_activeSpeech.stringsCount = 0;
+		script->wakeThreads(kWaitTypeSpeech);
+	}
+	if (_activeSpeech.stringsCount == 0)
+		return;
+
+	const int len = (int)strlen(_activeSpeech.strings[0]);
+	if (_activeSpeech.speechFlags & kSpeakSlow) {
+		if (_activeSpeech.slowModeCharIndex >= len)
+			error("Wrong string index");
+		warning("Slow string encountered!");
+		_activeSpeech.playingTime = len * 250;
+	} else {
+		const int voiceLength = Pending::voiceLength(_vm, _activeSpeech.sampleResourceId);
+		if (voiceLength >= 0) {
+			_activeSpeech.playingTime = voiceLength;
+		} else {
+			_activeSpeech.playingTime = len * 1000 / 22;
+			switch (_vm->_readingSpeed) {
+			case 1:
+				_activeSpeech.playingTime *= 2;
+				break;
+			case 2:
+				_activeSpeech.playingTime *= 4;
+				break;
+			case 3:
+				_activeSpeech.playingTime = 0x7FFFFF;
+				break;
+			default:
+				break;
+			}
+		}
+	}
+	if (_activeSpeech.sampleResourceId != -1) {
+		Pending::playVoice(_vm, _activeSpeech.sampleResourceId);
+		_activeSpeech.sampleResourceId++;
+	}
+	if (_activeSpeech.actorIds[0] != 0 && !(_activeSpeech.speechFlags & kSpeakNoAnimate)) {
+		ActorData *actor = getActor(_activeSpeech.actorIds[0]);
+		actor->_currentAction = kActionSpeaking;
+		actor->_actionCycle = (int)_vm->randomSource().getRandomNumber(63);
+	}
+
+	if (_activeSpeech.actorsCount == 1) {
+		const int W = _vm->getDisplayInfo().logicalWidth;
+		if (_speechBoxScript.width() > 0) {
+			_activeSpeech.drawRect = _speechBoxScript;
+		} else {
+			Font *font = _vm->_font;
+			const FontId fontId = font->fontForRole(4);
+			const int outline = _activeSpeech.outlineColor[0] != 0 ? kFontEffectOutline : 0;
+			int w = _activeSpeech.speechBox.width();
+			int h = font->wrappedHeight(fontId, _activeSpeech.strings[0], w - 2, outline) + 1;
+			if (h > 40 && w < W - 100) {
+				w = W - 100;
+				h = font->wrappedHeight(fontId, _activeSpeech.strings[0], W - 102, outline) + 1;
+			}
+			_activeSpeech.speechBox.right = (int16)(_activeSpeech.speechBox.left + w);
+			if (_activeSpeech.actorIds[0] != 0) {
+				ActorData *actor = getActor(_activeSpeech.actorIds[0]);
+				_activeSpeech.speechBox.bottom = (int16)(_activeSpeech.speechBox.top + h);
+				_activeSpeech.drawRect.left = (int16)(_activeSpeech.speechBox.right > W - 10 ? W - 10 - w
+				                                                                            : _activeSpeech.speechBox.left);
+				const int top = MAX(10, (actor->_screenPosition.y - 50 - h) / 2);
+				_activeSpeech.drawRect.top = _activeSpeech.speechBox.top = (int16)top;
+			} else {
+				_activeSpeech.drawRect.left = _activeSpeech.speechBox.left;
+				_activeSpeech.drawRect.top = (int16)(_activeSpeech.speechBox.top + (_activeSpeech.speechBox.height() - h) / 2);
+			}
+			_activeSpeech.drawRect.right = (int16)(_activeSpeech.drawRect.left + w);
+			_activeSpeech.drawRect.bottom = (int16)(_activeSpeech.drawRect.top + h);
+		}
+	}
+	_activeSpeech.playing = true;
+}
+
+void Actor::drawSpeechText() {
+	if (_activeSpeech.stringsCount <= 0 || !_activeSpeech.playing || _vm->_script->_skipSpeeches)
+		return;
+	if (!_vm->_subtitlesEnabled && (_vm->getFeatures() & kFeatureCD))
+		return;
+	char oneChar[2] = { 0, 0 };
+	const char *text = _activeSpeech.strings[0];
+	if (_activeSpeech.speechFlags & kSpeakSlow) {
+		oneChar[0] = text[_activeSpeech.slowModeCharIndex];
+		text = oneChar;
+	}
+	Font *font = _vm->_font;
+	const FontId fontId = font->fontForRole(4);
+	Surface &backBuffer = _vm->_screen->backBuffer();
+	if (_activeSpeech.actorsCount == 1) {
+		const int outline = _activeSpeech.outlineColor[0] != 0 ? kFontEffectOutline : 0;
+		font->drawTextInRect(fontId, &backBuffer, text, _activeSpeech.drawRect, _activeSpeech.speechColor[0],
+		                     _activeSpeech.outlineColor[0], outline);
+		return;
+	}
+	const int h = font->lineHeight(fontId);
+	const int w = font->getStringWidth(fontId, text, 0, kFontNormal);
+	const int W = _vm->getDisplayInfo().logicalWidth;
+	for (int i = 0; i < _activeSpeech.actorsCount; i++) {
+		ActorData *actor = getActor(_activeSpeech.actorIds[i]);
+		computeScreenPosition(actor);
+		const int x = clampSpeech(actor->_screenPosition.x - w / 2, 10, W - w - 10);
+		const int y = clampSpeech(actor->_screenPosition.y - 58, 10, _vm->_scene->getHeight() - h - 10);
+		font->drawText(fontId, &backBuffer, text, Common::Point((int16)x, (int16)y), _activeSpeech.speechColor[i],
+		               _activeSpeech.outlineColor[i], _activeSpeech.outlineColor[i] ? kFontEffectOutline : 0);
+	}
+}
+
+bool Actor::computeScreenPosition(CommonObjectData *commonObjectData) {
+	Location &location = commonObjectData->_location;
+	if (_vm->_scene->isIsometric()) {
+		const Common::Point view = Pending::isoMapViewPoint(_vm);
+		commonObjectData->_screenPosition.x = (int16)(location.x - location.y - view.x + 2064);
+		commonObjectData->_screenPosition.y = (int16)(2048 - ((location.x + location.y) >> 1) - view.y - location.z);
+		commonObjectData->_screenScale = 256;
+	} else {
+		const int height = _vm->_scene->getHeight();
+		const int m = height - location.y / 4;
+		int beginSlope, endSlope;
+		_vm->_scene->getSlopes(beginSlope, endSlope);
+		// A scene whose smallest row is its bottom has no depth range: full size, in front.
+		if (endSlope <= 0) {
+			commonObjectData->_screenDepth = 0;
+			commonObjectData->_screenScale = 256;
+		} else if (m <= beginSlope) {
+			commonObjectData->_screenDepth = (14 * m) / endSlope + 1;
+			commonObjectData->_screenScale = 256;
+		} else {
+			commonObjectData->_screenDepth = (14 * m) / endSlope + 1;
+			if (m >= endSlope)
+				commonObjectData->_screenScale = 1;
+			else
+				commonObjectData->_screenScale = 256 - ((m - beginSlope) * 256) / (endSlope - beginSlope);
+		}
+		commonObjectData->_screenPosition.x = (int16)(location.x / 4);
+		commonObjectData->_screenPosition.y = (int16)(location.y / 4 - location.z);
+	}
+	const Common::Point &p = commonObjectData->_screenPosition;
+	return p.x > -64 && p.x < _vm->getDisplayInfo().logicalWidth + 64 && p.y > -64 &&
+	       p.y < _vm->_scene->getHeight() + 64;
+}
+
+void Actor::buildDrawList() {
+	_drawList.clear();
+	const bool iso = _vm->_scene->isIsometric();
+	auto key = [iso](const CommonObjectData *d) {
+		return iso ? -d->_location.x - d->_location.y - d->_location.z : d->_location.y - d->_location.z;
+	};
+	auto insertSorted = [&](CommonObjectData *element) {
+		DrawList::iterator it = _drawList.begin();
+		while (it != _drawList.end() && key(*it) <= key(element))
+			++it;
+		_drawList.insert(it, element);
+	};
+	for (int i = 0; i < _actorsCount; i++) {
+		ActorData *actor = _actors[i];
+		if (!actor->_disabled && actor->_inScene && computeScreenPosition(actor))
+			insertSorted(actor);
+	}
+	for (int i = 0; i < _objsCount; i++) {
+		ObjData *obj = _objs[i];
+		if (!obj->_disabled && obj->_sceneNumber == _vm->_scene->currentSceneNumber() && computeScreenPosition(obj))
+			insertSorted(obj);
+	}
+}
+
+bool Actor::getSpriteParams(CommonObjectData *commonObjectData, int &frameNumber, SpriteList *&spriteList) {
+	if (_vm->_scene->currentSceneResourceId() == 226) {
+		if (!(commonObjectData->_flags & kFlagProtagonist))
+			return false;
+		frameNumber = 8;
+		spriteList = &_vm->_sprite->_mainSprites;
+	} else if (commonObjectData->_isActor) {
+		ActorData *actor = (ActorData *)commonObjectData;
+		spriteList = &actor->_spriteList;
+		frameNumber = actor->_frameNumber;
+		if (spriteList->spriteCount == 0)
+			loadActorSprites(actor);
+	} else {
+		frameNumber = commonObjectData->_spriteListResourceId;
+		spriteList = &_vm->_sprite->_mainSprites;
+	}
+	if (frameNumber < 0 || frameNumber >= spriteList->spriteCount) {
+		debug(1, "Actor::getSpriteParams frameNumber invalid for %s id 0x%X (%d)",
+		      commonObjectData->_isActor ? "actor" : "object", commonObjectData->_id, frameNumber);
+		return false;
+	}
+	return true;
+}
+
+void Actor::drawSceneActors() {
+	if (_vm->_anim->isCutawayActive()) {
+		drawSpeechText();
+		return;
+	}
+	if (_vm->_scene->currentSceneNumber() <= 0 || _vm->_scene->getEntryCount() == 0)
+		return;
+	buildDrawList();
+	Surface &backBuffer = _vm->_screen->backBuffer();
+	for (DrawList::iterator it = _drawList.begin(); it != _drawList.end(); ++it) {
+		CommonObjectData *drawObject = *it;
+		int frameNumber;
+		SpriteList *spriteList;
+		if (!getSpriteParams(drawObject, frameNumber, spriteList))
+			continue;
+		if (_vm->_scene->isIsometric())
+			Pending::isoMapDrawSprite(_vm, *spriteList, frameNumber, drawObject->_location, drawObject->_screenPosition,
+			                          drawObject->_screenScale);
+		else
+			_vm->_sprite->drawMasked(&backBuffer, _vm->_scene->getSceneClip(), *spriteList, frameNumber,
+			                         drawObject->_screenPosition, drawObject->_screenScale, drawObject->_screenDepth);
+	}
+	drawSpeechText();
+}
+
+uint16 Actor::objectAt(const Common::Point &point, bool skipProtagonist) {
+	if (!_vm->_scene->getSceneClip().contains(point))
+		return 0;
+	buildDrawList();
+	for (DrawList::iterator it = _drawList.begin(); it != _drawList.end(); ++it) {
+		CommonObjectData *drawObject = *it;
+		if (skipProtagonist && drawObject == _protagonist)
+			continue;
+		int frameNumber;
+		SpriteList *spriteList;
+		if (!getSpriteParams(drawObject, frameNumber, spriteList))
+			continue;
+		if (_vm->_sprite->isOpaqueAt(*spriteList, frameNumber, drawObject->_screenPosition,
+		                             drawObject->_screenScale, point))
+			return drawObject->_id;
+	}
+	return 0;
+}
+
+} // End of namespace Saga

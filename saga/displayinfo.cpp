@@ -1,0 +1,133 @@
+// The display layouts of Inherit the Earth and I Have No Mouth and I Must Scream.
+#include "saga/displayinfo.h"
+
+namespace Saga {
+
+namespace {
+
+// Main panels: verbs, the inventory arrows and boxes.
+UiButton iteMainPanelButtons[] = {
+	{ kButtonVerb, 52, 4, 57, 10, 3, 'w', 0, 0, 1, 0 },
+	{ kButtonVerb, 52, 15, 57, 10, 2, 'l', 0, 2, 3, 0 },
+	{ kButtonVerb, 52, 26, 57, 10, 1, 'p', 0, 4, 5, 0 },
+	{ kButtonVerb, 52, 37, 57, 10, 4, 't', 0, 0, 1, 0 },
+	{ kButtonVerb, 110, 4, 56, 10, 5, 'o', 0, 6, 7, 0 },
+	{ kButtonVerb, 110, 15, 56, 10, 6, 'c', 0, 8, 9, 0 },
+	{ kButtonVerb, 110, 26, 56, 10, 8, 'u', 0, 10, 11, 0 },
+	{ kButtonVerb, 110, 37, 56, 10, 7, 'g', 0, 12, 13, 0 },
+	{ kButtonArrow, 306, 6, 8, 5, -1, 'U', 0, 0, 4, 2 },
+	{ kButtonArrow, 306, 41, 8, 5, 1, 'D', 0, 1, 5, 3 },
+	{ kButtonInventory, 181, 6, 27, 18, 0, '-', 0, 0, 0, 0 },
+	{ kButtonInventory, 213, 6, 27, 18, 1, '-', 0, 0, 0, 0 },
+	{ kButtonInventory, 245, 6, 27, 18, 2, '-', 0, 0, 0, 0 },
+	{ kButtonInventory, 277, 6, 27, 18, 3, '-', 0, 0, 0, 0 },
+	{ kButtonInventory, 181, 27, 27, 18, 4, '-', 0, 0, 0, 0 },
+	{ kButtonInventory, 213, 27, 27, 18, 5, '-', 0, 0, 0, 0 },
+	{ kButtonInventory, 245, 27, 27, 18, 6, '-', 0, 0, 0, 0 },
+	{ kButtonInventory, 277, 27, 27, 18, 7, '-', 0, 0, 0, 0 }
+};
+
+UiButton ihnmMainPanelButtons[] = {
+	{ kButtonVerb, 106, 12, 114, 30, 3, 'w', 0, 0, 1, 0 },
+	{ kButtonVerb, 106, 44, 114, 30, 2, 'l', 0, 2, 3, 0 },
+	{ kButtonVerb, 106, 76, 114, 30, 15, 'k', 0, 4, 5, 0 },
+	{ kButtonVerb, 106, 108, 114, 30, 8, 'u', 0, 6, 7, 0 },
+	{ kButtonVerb, 223, 12, 114, 30, 4, 't', 0, 8, 9, 0 },
+	{ kButtonVerb, 223, 44, 114, 30, 16, 's', 0, 10, 11, 0 },
+	{ kButtonVerb, 223, 76, 114, 30, 7, 'g', 0, 12, 13, 0 },
+	{ kButtonVerb, 223, 108, 114, 30, 17, 'p', 0, 14, 15, 0 },
+	{ kButtonArrow, 606, 22, 20, 25, -1, '[', 0, 0, 0, 0 },
+	{ kButtonArrow, 606, 108, 20, 25, 1, ']', 0, 0, 0, 0 },
+	{ kButtonInventory, 357, 18, 54, 54, 0, '-', 0, 0, 0, 0 },
+	{ kButtonInventory, 421, 18, 54, 54, 1, '-', 0, 0, 0, 0 },
+	{ kButtonInventory, 485, 18, 54, 54, 2, '-', 0, 0, 0, 0 },
+	{ kButtonInventory, 549, 18, 54, 54, 3, '-', 0, 0, 0, 0 },
+	{ kButtonInventory, 357, 80, 54, 54, 4, '-', 0, 0, 0, 0 },
+	{ kButtonInventory, 421, 80, 54, 54, 5, '-', 0, 0, 0, 0 },
+	{ kButtonInventory, 485, 80, 54, 54, 6, '-', 0, 0, 0, 0 },
+	{ kButtonInventory, 549, 80, 54, 54, 7, '-', 0, 0, 0, 0 }
+};
+
+} // End of anonymous namespace
+
+const DisplayLayout iteDisplayLayout = {
+	320, 200, // logical width, height
+	35, 137,  // path start y, scene height
+
+	0, 137, 320, 11, // status line
+	2, 186, 15,      // status text y, text colour, background colour
+
+	308, 137, 12, 12, // save reminder
+	6, 7,             // its sprites
+
+	5, 4,   // left portrait
+	274, 4, // right portrait
+
+	8, 9, // inventory up, down buttons
+	2, 4, // inventory rows, columns
+
+	0, 148, // main panel
+	18, iteMainPanelButtons,
+
+	196, 10, 4, // conversation text width, height, lines
+	4, 5,       // conversation up, down buttons
+	0, 148,     // conversation panel
+	6, nullptr,
+
+	8, 0, 8, // option save-file panel, slider, visible lines
+	8, 8,    // option panel
+	14, nullptr,
+
+	64, 54, 192, 38, // quit panel
+	3, nullptr,
+
+	74, 53, 172, 40, // load panel
+	2, nullptr,
+
+	2, // save edit button
+
+	74, 44, 172, 58, // save panel
+	4, nullptr
+};
+
+const DisplayLayout ihnmDisplayLayout = {
+	640, 480,
+	0, 304,
+
+	0, 304, 616, 24,
+	8, 253, 250,
+
+	616, 303, 24, 24,
+	0, 1,
+
+	11, 12,
+	-1, -1,
+
+	-1, -1,
+	2, 4,
+
+	0, 328,
+	18, ihnmMainPanelButtons,
+
+	-1, -1, 196,
+	10, 10,
+	0, 328,
+	6, nullptr,
+
+	-1, -1, 0,
+	0, 0,
+	1, nullptr,
+
+	0, 0, 0, 0,
+	1, nullptr,
+
+	0, 0, 0, 0,
+	1, nullptr,
+
+	-1,
+
+	0, 0, 0, 0,
+	1, nullptr
+};
+
+} // End of namespace Saga

@@ -1,0 +1,114 @@
+// Composing one frame of a Saga game in its fixed order.
+#include "saga/render.h"
+
+#include "common/debug.h"
+#include "common/system.h"
+#include "common/timer.h"
+#include "saga/actor.h"
+#include "saga/font.h"
+#include "saga/pending.h"
+#include "saga/saga.h"
+#include "saga/scene.h"
+
+#include <cassert>
+#include <cstdio>
+
+namespace Saga {
+
+namespace {
+
+const char kTestString[] =
+    "The quick brown fox jumped over the lazy dog. She sells sea shells down by the sea shore.";
+const char kPauseString[] = "PAWS GAME";
+
+} // End of anonymous namespace
+
+Render::Render(SagaEngine *vm, OSystem *system)
+    : _vm(vm), _system(system), _initialized(false), _fps(0), _frameCount(0), _flags(0), _totalFrames(0) {
+	if (g_timer)
+		g_timer->installTimerProc(&fpsTimerCallback, 1000000, this);
+	_backGroundSurface.create((uint16)vm->getDisplayInfo().logicalWidth, (uint16)vm->getDisplayInfo().logicalHeight, 1);
+	_initialized = true;
+}
+
+Render::~Render() {
+	if (g_timer)
+		g_timer->removeTimerProc(&fpsTimerCallback);
+	_backGroundSurface.free();
+	_initialized = false;
+}
+
+void Render::fpsTimerCallback(void *refCon) {
+	Render *render = (Render *)refCon;
+	render->_fps = render->_frameCount.exchange(0);
+}
+
+void Render::drawScene() {
+	assert(_initialized);
+	_frameCount++;
+	_totalFrames++;
+	Surface &backBuffer = _vm->_screen->backBuffer();
+	const Common::Point mousePoint = _vm->mousePos();
+
+	if (!(_flags & (kRenderPlacard | kRenderMapPanel | kRenderNoScene))) {
+		_vm->_scene->drawBackground();
+		if (Pending::interfaceFadeMode(_vm) != kFadeOut) {
+			if (Pending::puzzleActive(_vm)) {
+				Pending::puzzleMovePiece(_vm, mousePoint);
+				_vm->_actor->drawSpeechText();
+			} else if (!(_flags & kRenderNoActors)) {
+				_vm->_actor->drawSceneActors();
+			}
+			if (_flags & kRenderMapTest)
+				_vm->_scene->drawObjectMaps(&backBuffer, mousePoint);
+			if (_flags & kRenderPathTest)
+				_vm->_actor->drawPathOverlay();
+		}
+	}
+
+	if (_flags & kRenderMapPanel)
+		Pending::interfaceMapPanelDrawCrossHair(_vm);
+
+	const int mode = Pending::interfaceMode(_vm);
+	if (mode == kModeOptions || mode == kModeSave || mode == kModeQuit || mode == kModeLoad)
+		Pending::interfaceDrawOptionPanels(_vm, mode);
+
+	_vm->_scene->drawTexts(&backBuffer);
+
+	_vm->handleInput();
+
+	if (_flags & kRenderShowFps) {
+		char text[20];
+		snprintf(text, sizeof(text), "%d", (int)_fps);
+		Font *font = _vm->_font;
+		const FontId fontId = font->fontForRole(0);
+		const int width = font->getStringWidth(fontId, text, 0, kFontNormal);
+		font->drawText(fontId, &backBuffer, text, Common::Point((int16)(backBuffer.w - width), 2),
+		               _vm->KnownColor2ColorId(kKnownColorBrightWhite), _vm->KnownColor2ColorId(kKnownColorBlack),
+		               kFontEffectOutline);
+	}
+	if (_flags & kRenderPaused) {
+		Font *font = _vm->_font;
+		const FontId fontId = font->fontForRole(3);
+		const int width = font->getStringWidth(fontId, kPauseString, 0, kFontNormal);
+		font->drawText(fontId, &backBuffer, kPauseString, Common::Point((int16)((backBuffer.w - width) / 2), 90),
+		               _vm->KnownColor2ColorId(kKnownColorBrightWhite), _vm->KnownColor2ColorId(kKnownColorBlack),
+		               kFontEffectOutline);
+	}
+
+	Pending::interfacePointerEvent(_vm, mousePoint, kUpdatePointerMoved);
+
+	if (_flags & kRenderTextTest) {
+		const Common::Rect rect(mousePoint.x, mousePoint.y, mousePoint.x + 100, mousePoint.y + 50);
+		_vm->_font->drawTextInRect(_vm->_font->fontForRole(1), &backBuffer, kTestString, rect,
+		                           _vm->KnownColor2ColorId(kKnownColorBrightWhite),
+		                           _vm->KnownColor2ColorId(kKnownColorBlack), kFontEffectOutline | kFontEffectCentred);
+	}
+	if (_flags & kRenderPaletteTest)
+		backBuffer.drawPaletteGrid();
+
+	_system->copyRectToScreen((const byte *)backBuffer.pixels, backBuffer.w, 0, 0, backBuffer.w, backBuffer.h);
+	_system->updateScreen();
+}
+
+} // End of namespace Saga

@@ -1,0 +1,67 @@
+// Composing one frame of a Saga game into the back buffer, under the render flags.
+#ifndef SAGA_RENDER_H
+#define SAGA_RENDER_H
+
+#include "saga/gfx.h"
+
+#include <atomic>
+
+class OSystem;
+
+namespace Saga {
+
+class SagaEngine;
+
+enum RenderFlags {
+	kRenderShowFps = 0x1,
+	kRenderPaletteTest = 0x2,
+	kRenderTextTest = 0x4,
+	kRenderMapTest = 0x8,
+	kRenderPaused = 0x10,
+	kRenderPlacard = 0x40,
+	kRenderPathTest = 0x80,
+	kRenderMapPanel = 0x100,
+	kRenderNoActors = 0x200,
+	kRenderNoScene = 0x400
+};
+
+class Render {
+public:
+	Render(SagaEngine *vm, OSystem *system);
+	~Render();
+
+	bool initialized() const { return _initialized; }
+	uint32 getFlags() const { return _flags; }
+	void setFlag(uint32 flag) { _flags |= flag; }
+	void clearFlag(uint32 flag) { _flags &= ~flag; }
+	void toggleFlag(uint32 flag) { _flags ^= flag; }
+	Surface *getBackGroundSurface() { return &_backGroundSurface; }
+
+	// Draws the frame, handles the input events and presents the frame.
+	void drawScene();
+
+	int frameRate() const { return _fps; }
+	int frameCount() const { return _frameCount; }
+	// Frames drawn since the start; script threads wait for it.
+	int totalFrames() const { return _totalFrames; }
+
+private:
+	Render(const Render &);
+	Render &operator=(const Render &);
+
+	static void fpsTimerCallback(void *refCon);
+
+	SagaEngine *_vm;
+	OSystem *_system;
+	bool _initialized;
+	Surface _backGroundSurface;
+	// Written by the timer thread once a second.
+	std::atomic<int> _fps;
+	std::atomic<int> _frameCount;
+	uint32 _flags;
+	int _totalFrames;
+};
+
+} // End of namespace Saga
+
+#endif

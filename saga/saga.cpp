@@ -1,0 +1,485 @@
+// The Saga engine: plugin, the engine object and its set-up, the main loop, input, and
+// the engine-wide services (string tables, object names, colours, interface texts).
+#include "saga/saga.h"
+
+#include "base/gameDetector.h"
+#include "base/plugins.h"
+#include "common/config-manager.h"
+#include "common/debug.h"
+#include "common/file.h"
+#include "common/fs.h"
+#include "common/system.h"
+#include "saga/actor.h"
+#include "saga/animation.h"
+#include "saga/events.h"
+#include "saga/font.h"
+#include "saga/objectmap.h"
+#include "saga/palanim.h"
+#include "saga/gfx.h"
+#include "saga/pending.h"
+#include "saga/render.h"
+#include "saga/rscfile.h"
+#include "saga/scene.h"
+#include "saga/script.h"
+#include "saga/sprite.h"
+#include "sound/mididrv.h"
+#include "sound/mixer.h"
+
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const GameSettings kSagaGames[] = {
+	{ "ite", "Inherit the Earth", 0 },
+	{ "ihnm", "I Have No Mouth and I Must Scream", kGameFeature1xDefault }
+};
+
+GameList Engine_SAGA_gameList() {
+	GameList games;
+	for (int i = 0; i < ARRAYSIZE(kSagaGames); ++i)
+		games.push_back(kSagaGames[i]);
+	return games;
+}
+
+DetectedGameList Engine_SAGA_detectGames(const FSList &fslist) {
+	return Saga::detectGames(fslist);
+}
+
+Engine *Engine_SAGA_create(GameDetector *detector, OSystem *system) {
+	return new Saga::SagaEngine(detector, system);
+}
+
+} // End of anonymous namespace
+
+void Engine_SAGA_registerPlugin() {
+	providePluginDescriptor(
+	    new PluginDescriptor("SAGA Engine", Engine_SAGA_gameList(), Engine_SAGA_create, Engine_SAGA_detectGames));
+}
+
+namespace Saga {
+
+namespace {
+
+// The compiled-in interface texts of ITE, English then German; bytes above 0x7F are the
+// game font's codes and '$' its sharp s.
+const char *const kInterfaceTexts[2][kTextCount] = {
+	{ "Walk to", "Look At", "Pick Up", "Talk to", "Open", "Close", "Use", "Give", "Options", "Test", "Demo", "Help",
+	  "Quit Game", "Fast", "Slow", "On", "Off", "Continue Playing", "Load", "Save", "Game Options", "Reading Speed",
+	  "Music", "Sound", "Cancel", "Quit", "OK", "Mid", "Click", "10%", "20%", "30%", "40%", "50%", "60%", "70%",
+	  "80%", "90%", "Max", "Quit the Game?", "Load Successful!", "Enter Save Game Name", "Give %s to %s",
+	  "Use %s with %s", "[New Save Game]", "I can't pick that up.", "I see nothing special about it.",
+	  "There's no place to open it.", "There's no opening to close.", "I don't know how to do that.",
+	  "Show Dialog" },
+	{ "Gehe zu", "Schau an", "Nimm", "Rede mit", "\x99" "ffne", "Schlie$e", "Benutze", "Gib", "Optionen", "Test",
+	  "Demo", "Hilfe", "Spiel beenden", "S", "L", "An", "Aus", "Weiterspielen", "Laden", "Sichern",
+	  "Spieleoptionen", "Lesegeschw.", "Musik", "Sound", "Abbr.", "Beenden", nullptr, "M", "Klick", "10%", "20%",
+	  "30%", "40%", "50%", "60%", "70%", "80%", "90%", "Max", "Spiel beenden?", "Spielstand geladen!",
+	  "Bitte Namen eingeben", "Gib %s zu %s", "Benutze %s mit %s", "[Neuer Spielstand]",
+	  "Das kann ich nicht aufnehmen.", "Ich sehe nichts besonderes.", "Das kann man nicht \x94" "ffnen.",
+	  "Hier ist keine \x99" "ffnung zum Schlie$en.", "Ich wei$ nicht, wie ich das machen soll.", "Text zeigen" }
+};
+
+enum {
+	kMaxElapsedMillis = 100,
+	kLoopDelayMillis = 10
+};
+
+} // End of anonymous namespace
+
+void StringList::freeMem() {
+	free(stringsPointer);
+	stringsPointer = nullptr;
+	free(strings);
+	strings = nullptr;
+	stringsCount = 0;
+}
+
+const char *StringList::getString(int index) const {
+	if (index < 0 || index >= stringsCount)
+		error("StringList::getString wrong index 0x%X (%d)", (unsigned)index, stringsCount);
+	return strings[index];
+}
+
+SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
+    : Engine(system), _globalFlags(0), _spiritualBarometer(0), _soundVolume(0), _musicVolume(0),
+      _subtitlesEnabled(false), _readingSpeed(0), _framesEsc(0), _anim(nullptr), _events(nullptr), _font(nullptr), _palanim(nullptr), _script(nullptr), _actor(nullptr), _sprite(nullptr), _render(nullptr), _resource(nullptr),
+      _scene(nullptr), _screen(nullptr), _midiDriver(nullptr), _nativeMT32(false), _adlib(false), _previousTicks(0),
+      _targetName(detector ? detector->_targetName : Common::String()), _mousePos(0, 0),
+      _leftMouseButtonPressed(false), _rightMouseButtonPressed(false), _quit(false), _gameNumber(-1),
+      _gameDescription(nullptr) {
+	memset(_ethicsPoints, 0, sizeof(_ethicsPoints));
+	memset(&_gameDisplayInfo, 0, sizeof(_gameDisplayInfo));
+	Pending::reset();
+
+	Common::String path = _gameDataPath;
+	if (!path.isEmpty() && path.c_str()[path.size() - 1] != '/')
+		path += "/";
+	const char *const folders[] = { "itedata/", "graphics/", "music/", "sound/", "game/itedata/", "patch/" };
+	for (const char *folder : folders)
+		Common::File::addDefaultDirectory(path + folder);
+
+	if (!_mixer->isReady())
+		warning("Sound initialization failed.");
+	_displayClip.top = 0;
+	_displayClip.left = 0;
+}
+
+SagaEngine::~SagaEngine() {
+	if (_scene && _scene->isSceneLoaded())
+		_scene->endScene();
+	delete _events;
+	_events = nullptr;
+	delete _font;
+	_font = nullptr;
+	delete _sprite;
+	_sprite = nullptr;
+	delete _anim;
+	_anim = nullptr;
+	delete _script;
+	_script = nullptr;
+	delete _actor;
+	_actor = nullptr;
+	delete _palanim;
+	_palanim = nullptr;
+	delete _scene;
+	_scene = nullptr;
+	delete _render;
+	_render = nullptr;
+	delete _midiDriver;
+	_midiDriver = nullptr;
+	delete _screen;
+	_screen = nullptr;
+	delete _resource;
+	_resource = nullptr;
+}
+
+int SagaEngine::init(GameDetector &detector) {
+	Common::ConfigManager &cm = Common::ConfigManager::instance();
+	// The option panel shows texts by these numbers: keep them in its range.
+	_soundVolume = CLIP(cm.getInt("sfx_volume") / 25, 0, 10);
+	_musicVolume = CLIP(cm.getInt("music_volume") / 25, 0, 10);
+	_subtitlesEnabled = cm.getBool("subtitles");
+	_readingSpeed = cm.getInt("talkspeed");
+	if (_readingSpeed > 3 || _readingSpeed < 0)
+		_readingSpeed = 0;
+
+	_resource = new Resource(this);
+
+	const char *const folders[] = { "graphics", "music", "sound", "itedata", "patch" };
+	for (const char *folder : folders)
+		Common::File::addDefaultDirectory(folder);
+
+	if (!loadGame())
+		return -1;
+
+	_events = new Events(this);
+	_font = new Font(this);
+	_sprite = new Sprite(this);
+	_anim = new Anim(this);
+	_script = new Script(this);
+	_scene = new Scene(this);
+	_actor = new Actor(this);
+	_palanim = new PalAnim(this);
+
+	_previousTicks = _system->getMillis();
+
+	_screen = new Screen(this, _system, _gameDisplayInfo.logicalWidth, _gameDisplayInfo.logicalHeight, detector);
+
+	const int midiDriver = MidiDriver::detectMusicDriver(kMidiFlagAdlib | kMidiFlagNative | kMidiFlagPreferAdlib);
+	_nativeMT32 = cm.getBool("native_mt32") || midiDriver == kMidiDriverMT32;
+	_midiDriver = MidiDriver::createDriver(midiDriver);
+	if (_midiDriver) {
+		if (_nativeMT32)
+			_midiDriver->property(MidiDriver::kPropChannelMask, 0x03FE);
+		_adlib = false;
+	} else {
+		_midiDriver = createAdlibMidiDriver(_mixer);
+		_adlib = true;
+	}
+	if (_musicVolume == 0)
+		debug(1, "Music disabled.");
+
+	_render = new Render(this, _system);
+	if (!_render->initialized())
+		return -1;
+
+	if (_soundVolume == 0)
+		debug(1, "Sound disabled.");
+
+	Pending::interfaceConverseReset(this);
+	Pending::scriptResetVerb(this, kVerbWalkTo);
+	Pending::musicSetVolume(this, -1, 1);
+	_screen->loadDefaultPalette();
+
+	if (isITE())
+		_system->setFeatureState(OSystem::kFeatureAutoDirtyRects, true);
+	return 0;
+}
+
+int SagaEngine::run() {
+	_previousTicks = _system->getMillis();
+	Common::ConfigManager &cm = Common::ConfigManager::instance();
+	if (cm.hasKey("start_scene")) {
+		_scene->changeScene((int16)cm.getInt("start_scene"), 0, kSceneCut);
+	} else if (cm.hasKey("boot_param")) {
+		if (isITE())
+			Pending::interfaceInventoryAdd(this, 0x4000);
+		_scene->changeScene((int16)cm.getInt("boot_param"), 0, kSceneCut);
+	} else if (cm.hasKey("save_slot")) {
+		_scene->changeScene((int16)getStartSceneNumber(), 0, kSceneCut);
+		_events->step(0);
+		Pending::loadSaveSlot(this, cm.getInt("save_slot"));
+		Pending::interfaceSetMode(this, kModeMain);
+	} else {
+		_scene->startScene();
+	}
+
+	while (!_quit)
+		mainLoopStep();
+	return 0;
+}
+
+void SagaEngine::mainLoopStep() {
+	if (Pending::consoleIsAttached(this))
+		Pending::consoleOnFrame(this);
+
+	if (_render->getFlags() & kRenderPaused) {
+		_previousTicks = _system->getMillis();
+	} else {
+		const uint32 currentTicks = _system->getMillis();
+		int msec = 0;
+		if (currentTicks >= _previousTicks) {
+			msec = (int)(currentTicks - _previousTicks);
+			_previousTicks = currentTicks;
+		}
+		if (msec > kMaxElapsedMillis)
+			msec = kMaxElapsedMillis;
+
+		if (Pending::puzzleActive(this)) {
+			_actor->stepSpeech(msec);
+		} else {
+			const int mode = Pending::interfaceMode(this);
+			if (_scene->isGameStarted() && (mode == kModeNone || mode == kModeMain || mode == kModeConverse ||
+			                                mode == kModeChapterSelection || mode == kModeCutaway))
+				_actor->updateActors(msec);
+		}
+		_events->step(msec);
+		_script->stepThreads(msec);
+	}
+	_render->drawScene();
+	_system->delayMillis(kLoopDelayMillis);
+}
+
+void SagaEngine::handleInput() {
+	OSystem::Event event;
+	while (_system->pollEvent(event)) {
+		switch (event.type) {
+		case OSystem::kEventKeyDown:
+			if (event.kbd.flags == OSystem::kKeyFlagCtrl && event.kbd.keycode == 'd')
+				Pending::consoleAttach(this);
+			if (Pending::interfaceTextInputActive(this)) {
+				// Later events wait for the next frame.
+				Pending::interfaceKeyPress(this, event.kbd.ascii);
+				return;
+			}
+			switch (event.kbd.keycode) {
+			case 19:  // Pause
+			case 'z':
+				_render->toggleFlag(kRenderPaused);
+				break;
+			case ' ':
+				_actor->stopSpeech();
+				break;
+			case '#':
+			case '`':
+			case '~':
+				Pending::consoleAttach(this);
+				break;
+			case 'r':
+				Pending::interfaceRedraw(this);
+				break;
+			case 282: // F1
+				_render->toggleFlag(kRenderShowFps);
+				_actor->toggleActionDivisor();
+				break;
+			case 283: // F2
+				_render->toggleFlag(kRenderPaletteTest);
+				break;
+			case 284: // F3
+				_render->toggleFlag(kRenderTextTest);
+				break;
+			case 285: // F4
+				_render->toggleFlag(kRenderMapTest);
+				break;
+			case 286: // F5
+				if (Pending::interfaceSaveReminder(this) >= 1)
+					Pending::interfaceSetMode(this, kModeOptions);
+				break;
+			case 287: // F6
+				_render->toggleFlag(kRenderPathTest);
+				break;
+			case 288: // F7
+			case 289: // F8
+				break;
+			case 290: // F9
+				Pending::interfaceBossKey(this);
+				break;
+			default:
+				Pending::interfaceKeyPress(this, event.kbd.ascii);
+				break;
+			}
+			break;
+		case OSystem::kEventKeyUp:
+			Pending::interfaceKeyRepeatStop(this);
+			break;
+		case OSystem::kEventMouseMove:
+			_mousePos = event.mouse;
+			break;
+		case OSystem::kEventLButtonDown:
+			_leftMouseButtonPressed = true;
+			_mousePos = event.mouse;
+			Pending::interfacePointerEvent(this, _mousePos, kUpdateLeftClick);
+			break;
+		case OSystem::kEventLButtonUp:
+			_leftMouseButtonPressed = false;
+			break;
+		case OSystem::kEventRButtonDown:
+			_rightMouseButtonPressed = true;
+			_mousePos = event.mouse;
+			Pending::interfacePointerEvent(this, _mousePos, kUpdateRightClick);
+			break;
+		case OSystem::kEventRButtonUp:
+			_rightMouseButtonPressed = false;
+			break;
+		case OSystem::kEventWheelUp:
+			Pending::interfacePointerEvent(this, _mousePos, kUpdateWheelUp);
+			break;
+		case OSystem::kEventWheelDown:
+			Pending::interfacePointerEvent(this, _mousePos, kUpdateWheelDown);
+			break;
+		case OSystem::kEventQuit:
+			_quit = true;
+			break;
+		default:
+			break;
+		}
+	}
+}
+
+void SagaEngine::formatErrorMessage(const char *in, char *out) {
+	strncpy(out, in, 1023);
+	out[1023] = 0;
+}
+
+void loadStringList(StringList &table, const byte *data, size_t length, bool bigEndian) {
+	if (length == 0)
+		error("SagaEngine::loadStrings() Error loading strings list resource");
+	table.freeMem();
+	// A terminating 0 of our own: the last string need not end in one.
+	table.stringsPointer = (byte *)malloc(length + 1);
+	memcpy(table.stringsPointer, data, length);
+	table.stringsPointer[length] = 0;
+
+	const bool be = bigEndian;
+	auto offsetAt = [&](size_t i) -> size_t {
+		const byte *p = table.stringsPointer + i * 2;
+		return be ? (size_t)((p[0] << 8) | p[1]) : (size_t)(p[0] | (p[1] << 8));
+	};
+	if (length < 2)
+		error("SagaEngine::loadStrings wrong strings table");
+	int count = (int)(offsetAt(0) / 2);
+	// The offsets themselves must lie in the resource.
+	if ((size_t)count * 2 > length)
+		error("SagaEngine::loadStrings wrong strings table");
+	table.strings = (const char **)malloc(sizeof(const char *) * (count > 0 ? count : 1));
+	for (int i = 0; i < count; i++) {
+		const size_t offset = offsetAt(i);
+		if (offset == length) {
+			count = i;
+			break;
+		}
+		if (offset > length)
+			error("SagaEngine::loadStrings wrong strings table");
+		table.strings[i] = (const char *)table.stringsPointer + offset;
+		debug(9, "string[%i]=%s", i, table.strings[i]);
+	}
+	table.stringsCount = count;
+}
+
+void SagaEngine::loadStrings(StringList &table, const byte *data, size_t length) {
+	loadStringList(table, data, length, isBigEndian());
+}
+
+const char *SagaEngine::getObjectName(uint16 objectId) {
+	switch ((objectId >> 13) & 7) {
+	case 1:
+		return _actor->getActorName(objectId);
+	case 2:
+		if (isIHNM())
+			return _actor->getObjectName(objectId);
+		return _script->mainStrings().getString(objectId & 0x1FFF);
+	case 3:
+		return _scene->getHitZoneName(objectId & 0x1FFF);
+	default:
+		break;
+	}
+	// The status line prints the name: none is the empty one.
+	warning("SagaEngine::getObjectName name not found for 0x%X", objectId);
+	return "";
+}
+
+int SagaEngine::KnownColor2ColorId(int knownColor) {
+	static const int iteColors[] = { 0, 1, 15, 255, 147, 15, 96 };
+	static const int ihnmColors[] = { 0, -1, 250, -1, 253, 15, 252 };
+	int color = -1;
+	if (knownColor >= 0 && knownColor < ARRAYSIZE(iteColors))
+		color = isITE() ? iteColors[knownColor] : ihnmColors[knownColor];
+	if (color < 0)
+		error("SagaEngine::KnownColor2ColorId unknown color %i", knownColor);
+	return color;
+}
+
+const char *SagaEngine::getInterfaceText(int id) const {
+	if (id < 0 || id >= kTextCount)
+		return "";
+	const int lang = getLanguage() == Common::kLanguageGerman ? 1 : 0;
+	const char *text = kInterfaceTexts[lang][id];
+	return text ? text : kInterfaceTexts[0][id];
+}
+
+void SagaEngine::getExcuseInfo(int verb, const char *&text, int &soundResourceId) const {
+	text = nullptr;
+	switch (verb) {
+	case kVerbPickUp:
+		text = getInterfaceText(45);
+		soundResourceId = 246;
+		break;
+	case kVerbLookAt:
+		text = getInterfaceText(46);
+		soundResourceId = 245;
+		break;
+	case kVerbOpen:
+		text = getInterfaceText(47);
+		soundResourceId = 239;
+		break;
+	case kVerbClose:
+		text = getInterfaceText(48);
+		soundResourceId = 241;
+		break;
+	case kVerbUse:
+		text = getInterfaceText(49);
+		soundResourceId = 244;
+		break;
+	default:
+		break;
+	}
+}
+
+const GameFontDescription *SagaEngine::getFontDescription(int index) const {
+	assert(index >= 0 && index < _gameDescription->fontsCount);
+	return &_gameDescription->fontDescriptions[index];
+}
+
+} // End of namespace Saga

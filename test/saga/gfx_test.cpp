@@ -1,0 +1,194 @@
+// The screen: palettes and fades of both games, the cursor, and the drawing primitives.
+#include "saga/gfx.h"
+
+#include "saga/scene.h"
+
+#include "saga_fixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace SagaTest;
+
+namespace {
+
+class SagaScreenTest : public ::testing::Test {
+protected:
+	void start(int row) {
+		harness.reset();
+		game.reset(new SagaData::GameBuilder(basicGame(row)));
+		folder.reset(new GameFolder(*game));
+		harness.reset(new EngineHarness(folder->dir.path()));
+		ASSERT_EQ(0, harness->initResult);
+	}
+	void TearDown() override {
+		harness.reset();
+		clearSagaSettings();
+	}
+	Saga::Screen *screen() { return harness->vm()->_screen; }
+	const byte *sent(int i) { return &harness->system.palette[i * 4]; }
+
+	std::unique_ptr<SagaData::GameBuilder> game;
+	std::unique_ptr<GameFolder> folder;
+	std::unique_ptr<EngineHarness> harness;
+};
+
+std::vector<byte> flatPalette(byte v) {
+	return std::vector<byte>(768, v);
+}
+
+TEST_F(SagaScreenTest, ScreenSizeAndCursor) {
+	start(kRowIteDosCD);
+	EXPECT_EQ(320, harness->system.getWidth());
+	EXPECT_EQ(200, harness->system.getHeight());
+	ASSERT_EQ(7u, harness->system.cursorW);
+	EXPECT_EQ(3, harness->system.cursorHotspotX);
+	const std::vector<byte> &c = harness->system.cursor;
+	EXPECT_EQ(2, c[3 * 7 + 3]);
+	EXPECT_EQ(4, c[3 * 7 + 0]);
+	EXPECT_EQ(4, c[6 * 7 + 3]);
+	EXPECT_EQ(0, c[0]);
+	EXPECT_TRUE(harness->system.mouseVisible);
+	bool dirtyRects = false;
+	for (const std::string &l : harness->system.log)
+		dirtyRects |= l == "setFeatureState 3 1";
+	EXPECT_TRUE(dirtyRects);
+
+	start(kRowIhnm);
+	EXPECT_EQ(640, harness->system.getWidth());
+	EXPECT_EQ(480, harness->system.getHeight());
+	ASSERT_EQ(31u, harness->system.cursorW);
+	const std::vector<byte> &d = harness->system.cursor;
+	EXPECT_EQ(1, d[15 * 31 + 0]);
+	EXPECT_EQ(1, d[15 * 31 + 13]);
+	EXPECT_EQ(0, d[15 * 31 + 14]);
+	EXPECT_EQ(0, d[15 * 31 + 15]);
+	EXPECT_EQ(1, d[30 * 31 + 15]);
+	EXPECT_EQ(0, d[16 * 31 + 15]);
+}
+
+TEST_F(SagaScreenTest, IhnmDefaultPaletteAndPartialPalettes) {
+	start(kRowIhnm);
+	// Main resource 1 is the default palette.
+	const std::vector<uint8_t> ramp = SagaData::rampPalette(3);
+	EXPECT_EQ(ramp[0], sent(0)[0]);
+	EXPECT_EQ(ramp[255 * 3 + 2], sent(255)[2]);
+	screen()->setPalette(flatPalette(9).data());
+	EXPECT_EQ(9, sent(247)[0]);
+	EXPECT_EQ(ramp[248 * 3], sent(248)[0]);
+	// Fades leave 248 to 255 at their global colours.
+	screen()->fadeToBlack(flatPalette(200).data(), 1.0);
+	EXPECT_EQ(0, sent(10)[1]);
+	EXPECT_EQ(ramp[250 * 3 + 1], sent(250)[1]);
+}
+
+TEST_F(SagaScreenTest, Fades) {
+	start(kRowIteDosCD);
+	const std::vector<byte> p = flatPalette(200);
+	struct Case {
+		bool toBlack;
+		double percent;
+		int value;
+	} cases[] = { { true, 0.5, 150 }, { false, 0.5, 50 }, { true, 2.0, 0 }, { false, 1.5, 200 }, { true, 0.0, 200 },
+		          { false, 0.0, 0 } };
+	for (const Case &c : cases) {
+		if (c.toBlack)
+			screen()->fadeToBlack(p.data(), c.percent);
+		else
+			screen()->fadeFromBlack(p.data(), c.percent);
+		EXPECT_EQ(c.value, sent(77)[0]) << c.toBlack << " " << c.percent;
+		EXPECT_EQ(0, sent(77)[3]);
+	}
+}
+
+TEST_F(SagaScreenTest, SetPaletteColorSendsOnlyChanges) {
+	start(kRowIteDosCD);
+	screen()->setPalette(flatPalette(0).data());
+	screen()->setPaletteColor(5, 1, 2, 3);
+	EXPECT_EQ(3, sent(5)[2]);
+	EXPECT_EQ(1, screen()->globalPaletteEntry(5).red);
+	byte current[768];
+	screen()->currentPalette(current);
+	EXPECT_EQ(2, current[5 * 3 + 1]);
+}
+
+TEST_F(SagaScreenTest, MacintoshColour255IsBlackOnceTheGameRuns) {
+	start(kRowIteWyrmMac);
+	screen()->setPalette(flatPalette(100).data());
+	EXPECT_EQ(100, sent(255)[0]);
+	harness->vm()->_scene->setGameStarted();
+	screen()->setPalette(flatPalette(100).data());
+	EXPECT_EQ(0, sent(255)[0]);
+	EXPECT_EQ(100, sent(254)[0]);
+	screen()->fadeFromBlack(flatPalette(100).data(), 1.0);
+	EXPECT_EQ(0, sent(255)[1]);
+}
+
+TEST(SagaSurface, BlitClipsAtTheEdges) {
+	Saga::Surface s;
+	s.create(10, 5, 1);
+	const byte source[12] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 };
+	// 4 x 3 at (-2, 3): columns 2 and 3, rows 0 and 1 of the source land.
+	s.blit(Common::Rect(-2, 3, 2, 6), source);
+	const byte *px = (const byte *)s.pixels;
+	EXPECT_EQ(3, px[3 * 10 + 0]);
+	EXPECT_EQ(4, px[3 * 10 + 1]);
+	EXPECT_EQ(7, px[4 * 10 + 0]);
+	EXPECT_EQ(0, px[3 * 10 + 2]);
+	s.blit(Common::Rect(20, 20, 24, 23), source); // nothing visible
+}
+
+TEST(SagaSurface, PaletteGrid) {
+	Saga::Surface s;
+	s.create(140, 140, 1);
+	s.drawPaletteGrid();
+	const byte *px = (const byte *)s.pixels;
+	EXPECT_EQ(0, px[0]);
+	EXPECT_EQ(0, px[4 * 140 + 4]);
+	EXPECT_EQ(1, px[4 * 140 + 12]);
+	EXPECT_EQ(16 * 2 + 3, px[(8 * 2 + 4) * 140 + 8 * 3 + 4]);
+	EXPECT_EQ(16 * 2 + 3, px[(8 * 2 + 11) * 140 + 8 * 3 + 11]);
+}
+
+TEST(SagaSurface, DissolveRevealsAFixedOrder) {
+	Saga::Surface s;
+	s.create(40, 30, 1);
+	std::vector<byte> source(40 * 30, 7);
+	source[5] = 0;
+	s.dissolve(source.data(), Common::Rect(0, 0, 40, 30), 0, 0.01);
+	int first = 0;
+	for (int i = 0; i < 1200; i++)
+		first += ((const byte *)s.pixels)[i] == 7;
+	s.dissolve(source.data(), Common::Rect(0, 0, 40, 30), 1, 1.0);
+	int all = 0;
+	for (int i = 0; i < 1200; i++)
+		all += ((const byte *)s.pixels)[i] == 7;
+	EXPECT_GT(first, 0);
+	EXPECT_LT(first, all);
+	// Every pixel but the transparent one and pixels 0 and 1: the sequence stops when it
+	// comes back to 1.
+	EXPECT_EQ(1197, all);
+	EXPECT_EQ(0, ((const byte *)s.pixels)[0]);
+	EXPECT_EQ(0, ((const byte *)s.pixels)[1]);
+}
+
+TEST(SagaSurface, PolyLineClosesAndPointInPolygon) {
+	Saga::Surface s;
+	s.create(20, 20, 1);
+	const Common::Point square[] = { Common::Point(2, 2), Common::Point(10, 2), Common::Point(10, 10), Common::Point(2, 10) };
+	s.drawPolyLine(square, 4, 9);
+	const byte *px = (const byte *)s.pixels;
+	EXPECT_EQ(9, px[6 * 20 + 2]); // the closing side
+	EXPECT_EQ(9, px[2 * 20 + 6]);
+	EXPECT_EQ(0, px[6 * 20 + 6]);
+	s.drawPolyLine(square, 2, 5);
+	EXPECT_EQ(9, px[2 * 20 + 6]);
+
+	struct Case {
+		int x, y;
+		bool inside;
+	} cases[] = { { 5, 5, true }, { 11, 5, false }, { 5, 1, false }, { 5, 2, false }, { 5, 10, true }, { 1, 5, false } };
+	for (const Case &c : cases)
+		EXPECT_EQ(c.inside, Saga::pointInPolygon(square, 4, Common::Point(c.x, c.y))) << c.x << "," << c.y;
+}
+
+} // End of anonymous namespace

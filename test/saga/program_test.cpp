@@ -1,0 +1,162 @@
+// The real pellmar program, headless, on built Inherit the Earth and I Have No Mouth
+// folders: each starts at its start_scene and shows the scene.
+#include "support/saga/saga_builder.h"
+#include "support/temp_dir.h"
+
+#include "saga_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+#ifndef PELLMAR_PROGRAM
+#error "PELLMAR_PROGRAM names the program under test (set in test/CMakeLists.txt)"
+#endif
+
+namespace {
+
+// SDL's event loop, once it runs, turns SIGTERM into a quit event.
+bool catchesTermSignal(pid_t pid) {
+	std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	while (std::getline(status, line))
+		if (line.compare(0, 7, "SigCgt:") == 0)
+			return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+	return false;
+}
+
+struct ProgramRun {
+	int status = -1;
+	std::string out, err;
+};
+
+// Runs the program in work until its stdout holds want (a minute at most), then asks it
+// to quit as closing the window would.
+ProgramRun runUntil(const TestSupport::TempDir &work, const std::vector<std::string> &args, const std::string &want) {
+	TestSupport::TempDir home;
+	std::vector<std::string> env;
+	for (char **e = environ; *e; ++e) {
+		const std::string entry(*e);
+		const std::string name = entry.substr(0, entry.find('='));
+		if (name != "HOME" && name.compare(0, 4, "SDL_") != 0 && name != "PELLMAR_SAVEPATH")
+			env.push_back(entry);
+	}
+	env.push_back("HOME=" + home.path());
+	env.push_back("SDL_VIDEODRIVER=dummy");
+	env.push_back("SDL_AUDIODRIVER=dummy");
+	std::vector<std::string> argStrings{ PELLMAR_PROGRAM };
+	argStrings.insert(argStrings.end(), args.begin(), args.end());
+	std::vector<char *> argv, envp;
+	for (std::string &a : argStrings)
+		argv.push_back(&a[0]);
+	argv.push_back(nullptr);
+	for (std::string &e : env)
+		envp.push_back(&e[0]);
+	envp.push_back(nullptr);
+
+	const std::string out = work.file("stdout.txt"), err = work.file("stderr.txt");
+	ProgramRun run;
+	const pid_t pid = fork();
+	if (pid < 0) {
+		ADD_FAILURE() << strerror(errno);
+		return run;
+	}
+	if (pid == 0) {
+		if (chdir(work.path().c_str()) != 0 || !freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+			_exit(126);
+		execve(argv[0], argv.data(), envp.data());
+		_exit(127);
+	}
+	int status = 0;
+	pid_t done = 0;
+	bool asked = false;
+	for (int waited = 0; waited < 60000 && done == 0; waited += 10) {
+		done = waitpid(pid, &status, WNOHANG);
+		if (done == 0 && !asked && work.readFile("stdout.txt").find(want) != std::string::npos && catchesTermSignal(pid)) {
+			kill(pid, SIGTERM);
+			asked = true;
+		}
+		if (done == 0)
+			usleep(10000);
+	}
+	if (done == 0) {
+		kill(pid, SIGKILL);
+		waitpid(pid, &status, 0);
+		ADD_FAILURE() << "the program did not end within a minute";
+	}
+	if (WIFEXITED(status))
+		run.status = WEXITSTATUS(status);
+	run.out = work.readFile("stdout.txt");
+	run.err = work.readFile("stderr.txt");
+	return run;
+}
+
+TEST(SagaProgram, StartsBuiltGamesAtTheirStartScene) {
+	struct Case {
+		int row;
+		const char *target;
+		int width, height;
+	} cases[] = { { SagaTest::kRowIteDosCD, "ite", 320, 137 }, { SagaTest::kRowIhnm, "ihnm", 640, 304 } };
+	for (const Case &c : cases) {
+		SagaData::GameBuilder game(c.row);
+		SagaData::SceneSpec scene;
+		scene.resources.push_back({ SagaTest::kTypeBackground, SagaTest::scenePicture(game, c.width, c.height, 4) });
+		game.addScene(3, scene);
+		TestSupport::TempDir data, work;
+		game.writeTo(data.path());
+		work.writeFile("pellmar.ini", std::string("[") + c.target + "]\ngameid=" + c.target + "\npath=" + data.path() +
+		                                  "\nstart_scene=3\n");
+		const ProgramRun run = runUntil(work, { "-c", work.file("pellmar.ini"), "-d5", c.target }, "Scene started");
+		EXPECT_EQ(0, run.status) << c.target << "\n" << run.err;
+		EXPECT_NE(std::string::npos, run.out.find("Init screen " + std::to_string(c.width) + "x" +
+		                                          std::to_string(c.row == SagaTest::kRowIhnm ? 480 : 200)))
+		    << run.out;
+		EXPECT_NE(std::string::npos, run.out.find("Scene::changeScene(3, 0, 0, -2)")) << run.out;
+		EXPECT_NE(std::string::npos, run.out.find("Loading scene number 3:")) << run.out;
+		EXPECT_NE(std::string::npos, run.out.find("Loading background resource.")) << run.out;
+		EXPECT_NE(std::string::npos, run.out.find("Scene started")) << run.out;
+		EXPECT_NE(std::string::npos, run.out.find("Ending scene...")) << run.out;
+	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST(SagaProgram, ListsBothGames) {
+	TestSupport::TempDir work;
+	const ProgramRun run = runUntil(work, { "--list-games" }, "ihnm");
+	EXPECT_EQ(0, run.status);
+	EXPECT_NE(std::string::npos, run.out.find("ite                  Inherit the Earth\n")) << run.out;
+	EXPECT_NE(std::string::npos, run.out.find("ihnm                 I Have No Mouth and I Must Scream\n")) << run.out;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+TEST(SagaProgram, NewGamePlaysTheIntro) {
+	SagaData::GameBuilder game(SagaTest::kRowIteDosCD);
+	game.addIntro();
+	TestSupport::TempDir data, work;
+	game.writeTo(data.path());
+	work.writeFile("pellmar.ini", "[ite]\ngameid=ite\npath=" + data.path() + "\n");
+	// The opening animations hand over to the first narration scene.
+	const ProgramRun run = runUntil(work, { "-c", work.file("pellmar.ini"), "-d5", "ite" }, "Loading scene resource 1542");
+	EXPECT_EQ(0, run.status) << run.err;
+	EXPECT_NE(std::string::npos, run.out.find("Loading scene resource 1538")) << run.out;
+	EXPECT_NE(std::string::npos, run.out.find("Intro animation procedure started.")) << run.out;
+	EXPECT_NE(std::string::npos, run.out.find("Animation ended going to 5")) << run.out;
+	EXPECT_NE(std::string::npos, run.out.find("Loading scene resource 1542")) << run.out;
+}
+
+} // End of anonymous namespace
