@@ -159,13 +159,14 @@ Common::File *ResourceManager::openClusterFile(uint16 cluster) {
 	Common::File *file = new Common::File();
 	ClusterRecord &rf = _clusters[cluster];
 	while (!file->open(rf.name)) {
-		if (_vm->quitRequested())
+		// A quit that returns (as on a test platform) must not prompt again.
+		if (_vm->quitRequested()) {
 			_vm->_system->quit();
+			error("Could not find '%s'", rf.name);
+		}
 		if ((_vm->_features & kFeatureDemo) || (rf.cd & 8))
 			error("Could not find '%s'", rf.name);
 		promptForCD(rf.cd & 3);
-		if (_vm->quitRequested())
-			_vm->_system->quit();
 	}
 	return file;
 }
