@@ -443,7 +443,7 @@ int32 Logic::fnSendEvent(int32 *params) {
 }
 
 int32 Logic::fnRequestSpeech(int32 *params) {
-	sendEvent(params[0], params[0] * 65536 + 6);
+	sendEvent(params[0], (int32)((uint32)params[0] * 65536 + 6));
 	return kResultContinue;
 }
 

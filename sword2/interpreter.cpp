@@ -132,6 +132,17 @@ void Logic::runResourceScriptOn(uint32 scriptRes, uint32 objRes, uint32 offset) 
 }
 
 int Logic::runScript2(byte *scriptData, byte *objectData, byte *offsetPtr) {
+	// Outside a session (the start of the game, the start menu) the object a script runs
+	// on is the one whose levels its functions move.
+	if (_curObjectHub)
+		return interpret(scriptData, objectData, offsetPtr);
+	_curObjectHub = objectData + kResourceHeaderSize;
+	const int result = interpret(scriptData, objectData, offsetPtr);
+	_curObjectHub = nullptr;
+	return result;
+}
+
+int Logic::interpret(byte *scriptData, byte *objectData, byte *offsetPtr) {
 	const ResourceName name(scriptData);
 	const int32 objectId = _scriptVarCount ? readVar(kVarId) : 0;
 
@@ -226,8 +237,11 @@ int Logic::runScript2(byte *scriptData, byte *objectData, byte *offsetPtr) {
 		return (uint32)n;
 	};
 
+	uint32 budget = kMaxOpcodesPerRun;
 	for (;;) {
 		opPos = ip;
+		if (--budget == 0)
+			SCRIPT_FAIL("more than %u opcodes without a stop", kMaxOpcodesPerRun);
 		if (ip >= codeLength)
 			SCRIPT_FAIL("code position past the end of the code (%u bytes)", codeLength);
 		const byte opcode = code[ip++];

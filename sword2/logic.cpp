@@ -160,6 +160,7 @@ int Logic::processSession() {
 
 		// Scripts may have changed the id; the one read now is closed.
 		_vm->_resman->closeResource((uint32)readVar(kVarId));
+		_curObjectHub = nullptr;
 	}
 
 	processKillList();

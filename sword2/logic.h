@@ -43,6 +43,9 @@ public:
 	// A single object may switch scripts this often in one cycle before the session is
 	// taken to be stuck.
 	static const int kMaxScriptSwitches = 1000;
+	// Opcodes one script may run before it stops for the cycle; the game's scripts stay
+	// far below, and a loop that never calls a script function would hang the game.
+	static const uint32 kMaxOpcodesPerRun = 1000000;
 
 	typedef int32 (Logic::*OpcodeProc)(int32 *);
 	struct FunctionEntry {
@@ -67,7 +70,7 @@ public:
 
 	// ---- events and syncs ----
 	void sendEvent(int32 id, int32 interaction);
-	void sendPlayerEvent(int32 id, int32 target) { sendEvent(id, target * 65536 + 2); }
+	void sendPlayerEvent(int32 id, int32 target) { sendEvent(id, (int32)((uint32)target * 65536 + 2)); }
 	void startEvent();
 	int eventWaiting();
 	void clearEventFor(int32 id);
@@ -255,6 +258,7 @@ public:
 	int32 fnChangeShadows(int32 *params);
 
 private:
+	int interpret(byte *scriptData, byte *objectData, byte *offsetPtr);
 	void addToKillList(uint32 id);
 	void processKillList();
 	// Shared by the pause functions.

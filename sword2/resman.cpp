@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 namespace Sword2 {
 
@@ -30,49 +31,41 @@ const char *dumpWord(uint8 type) {
 }
 
 // The whole of a file from the game folders; fatal with the given messages.
-byte *readWholeFile(const char *name, uint32 &size, const char *openError, const char *readError) {
+std::vector<byte> readWholeFile(const char *name, const char *openError, const char *readError) {
 	Common::File file;
 	if (!file.open(name))
 		error("%s", openError);
-	size = file.size();
+	const uint32 size = file.size();
 	if (size == 0xFFFFFFFF)
 		error("%s", readError);
-	byte *data = (byte *)malloc(size ? size : 1);
-	if (!data)
-		error("Out of memory reading %s (%u bytes)", name, size);
-	if (file.read(data, size) != size || file.hasIoError()) {
-		free(data);
+	std::vector<byte> data(size);
+	if (size && (file.read(&data[0], size) != size || file.hasIoError()))
 		error("%s", readError);
-	}
 	return data;
 }
 
 } // End of anonymous namespace
 
 ResourceManager::ResourceManager(Sword2Engine *vm)
-    : _vm(vm), _currentCD(1), _totalResFiles(0), _clusterCount(0), _resourceTable(nullptr), _resList(nullptr),
+    : _vm(vm), _currentCD(1), _totalResFiles(0), _clusterCount(0), _resList(nullptr),
       _lruNewest(nullptr), _lruOldest(nullptr), _memoryInUse(0) {
 	memset(_clusters, 0, sizeof(_clusters));
 
 	// "resource.inf": one cluster file name per line, lines ended by CR LF.
-	uint32 size = 0;
-	byte *inf = readWholeFile("resource.inf", size, "Cannot open resource.inf", "init cannot *READ* resource.inf");
+	const std::vector<byte> inf = readWholeFile("resource.inf", "Cannot open resource.inf", "init cannot *READ* resource.inf");
+	const uint32 size = (uint32)inf.size();
 	uint32 pos = 0;
 	while (pos < size) {
 		uint32 end = pos;
 		while (end < size && inf[end] != 13)
 			end++;
-		if (_clusterCount >= kMaxClusters) {
-			free(inf);
+		if (_clusterCount >= kMaxClusters)
 			error("resource.inf names more than %d cluster files", kMaxClusters);
-		}
 		const uint32 length = end - pos;
-		if (length >= sizeof(_clusters[0].name)) {
-			free(inf);
+		if (length >= sizeof(_clusters[0].name))
 			error("resource.inf: the name of cluster %u has %u characters, at most 19 fit", _clusterCount, length);
-		}
 		ClusterRecord &cluster = _clusters[_clusterCount++];
-		memcpy(cluster.name, inf + pos, length);
+		memcpy(cluster.name, &inf[pos], length);
 		cluster.name[length] = 0;
 		cluster.entryCount = -1;
 		cluster.entries = nullptr;
@@ -80,7 +73,6 @@ ResourceManager::ResourceManager(Sword2Engine *vm)
 		if (pos < size && inf[pos] == 10)
 			pos++;
 	}
-	free(inf);
 
 	// "resource.tab": cluster and entry number of every resource.
 	Common::File tab;
@@ -90,9 +82,7 @@ ResourceManager::ResourceManager(Sword2Engine *vm)
 	if (tabSize == 0xFFFFFFFF)
 		error("Cannot read resource.tab");
 	_totalResFiles = tabSize / 4;
-	_resourceTable = (uint16 *)malloc(_totalResFiles * 4 + 4);
-	if (!_resourceTable)
-		error("Out of memory reading resource.tab");
+	_resourceTable.resize(_totalResFiles * 2);
 	for (uint32 i = 0; i < _totalResFiles * 2; i++)
 		_resourceTable[i] = tab.readUint16LE();
 	if (tab.hasIoError())
@@ -141,7 +131,6 @@ ResourceManager::~ResourceManager() {
 	for (uint32 i = 0; i < _clusterCount; i++)
 		free(_clusters[i].entries);
 	free(_resList);
-	free(_resourceTable);
 }
 
 bool ResourceManager::resourceExists(uint32 res) const {
@@ -156,16 +145,21 @@ void ResourceManager::locate(uint32 res, uint16 &cluster, uint16 &entry) const {
 }
 
 Common::File *ResourceManager::openClusterFile(uint16 cluster) {
-	Common::File *file = new Common::File();
 	ClusterRecord &rf = _clusters[cluster];
+	if (!rf.name[0])
+		error("Cluster %d has no file name in resource.inf", (int)cluster);
+	Common::File *file = new Common::File();
 	while (!file->open(rf.name)) {
 		// A quit that returns (as on a test platform) must not prompt again.
 		if (_vm->quitRequested()) {
+			delete file;
 			_vm->_system->quit();
 			error("Could not find '%s'", rf.name);
 		}
-		if ((_vm->_features & kFeatureDemo) || (rf.cd & 8))
+		if ((_vm->_features & kFeatureDemo) || (rf.cd & 8)) {
+			delete file;
 			error("Could not find '%s'", rf.name);
+		}
 		promptForCD(rf.cd & 3);
 	}
 	return file;

@@ -5,6 +5,8 @@
 
 #include "common/types.h"
 
+#include <vector>
+
 namespace Common {
 class File;
 }
@@ -77,7 +79,7 @@ private:
 	uint32 _currentCD;
 	uint32 _totalResFiles;
 	uint32 _clusterCount;
-	uint16 *_resourceTable;
+	std::vector<uint16> _resourceTable;
 	ClusterRecord _clusters[kMaxClusters];
 	Resource *_resList;
 	Resource *_lruNewest; // newest

@@ -218,6 +218,23 @@ TEST_F(Sword2InterpreterTest, TerminateAndGosubResults) {
 	EXPECT_EQ(var(kOut), 1);
 }
 
+TEST_F(Sword2InterpreterTest, OutsideASessionLevelFunctionsMoveTheObjectRunOn) {
+	ScriptObject o;
+	o.beginScript();
+	o.code.pushInt(kScriptRes * 65536 + 1).call("fnGosub", 1).end();
+	o.beginScript();
+	o.code.end();
+	load(o);
+	uint32 pos = 0;
+	EXPECT_EQ(run(pos), 2);
+	byte *data = _engine->_resman->openResource(kScriptRes);
+	const Sword2::ObjectHub hub(data + 44);
+	EXPECT_EQ(hub.getLogicLevel(), 1u);
+	EXPECT_EQ(hub.getScriptId(1), kScriptRes * 65536 + 1);
+	EXPECT_EQ(hub.getScriptPc(1), 1u);
+	_engine->_resman->closeResource(kScriptRes);
+}
+
 struct FailCase {
 	const char *what;
 	std::function<void(ScriptObject &)> build;
@@ -262,6 +279,11 @@ TEST_F(Sword2InterpreterTest, DamagedScriptsStopNamingTheObjectAndPosition) {
 	     },
 	     "stack overflow at ip 50"},
 	    {"an unknown opcode", [](ScriptObject &o) { o.code.raw({99}); }, "Invalid script command 99"},
+	    {"a loop without a stop", [](ScriptObject &o) {
+		     const int l = o.code.label();
+		     o.code.bind(l).pushInt(1).popGlobal(kOut).skipAlways(l);
+	     },
+	     "more than 1000000 opcodes without a stop"},
 	    {"a bad magic", [](ScriptObject &o) {
 		     o.code.end();
 		     o.magic = 1;
