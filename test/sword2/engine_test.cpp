@@ -205,6 +205,34 @@ TEST_F(Sword2EngineTest, PauseStopsTheCyclesAndOnlyPlainOrShiftedKeysAct) {
 	EXPECT_EQ(var(kVarCounter), counted + 1);
 }
 
+TEST_F(Sword2EngineTest, RestartBeginsTheGameAgainFromTheFilesGlobals) {
+	start(smallGame());
+	cycles(120);
+	logic()->writeVar(Sword2::kVarPlayerDead, 1);
+	_engine->restart();
+	// The start screen manager ran again and the first session with it.
+	EXPECT_EQ(var(kVarScreenManager), 949);
+	EXPECT_EQ(logic()->currentRunList(), (uint32)kFirstRunList);
+	EXPECT_EQ(var(kVarCounter), 1);
+	EXPECT_EQ(var(kVarKilledCounter), 1);
+	EXPECT_EQ(var(Sword2::kVarPlayerDead), 0);
+	EXPECT_EQ(var(Sword2::kVarDemo), 0);
+	EXPECT_EQ(_engine->_screen->getScreenInfo()->newPalette, 99);
+	EXPECT_EQ(_engine->_resman->resList()[1].refCount, 1);
+	EXPECT_EQ(_engine->_resman->resList()[8].refCount, 1);
+}
+
+TEST_F(Sword2EngineTest, TheCreditsKeyActsOnlyInTheFullGame) {
+	for (bool demo : {false, true}) {
+		start(smallGame(demo ? kDemoRelease : kFullRelease), demo);
+		_system.pushKey('c', 'c');
+		_engine->pollInput();
+		cycles(1);
+		EXPECT_EQ(_engine->_screen->getScreenInfo()->newPalette, demo ? 0 : 99) << demo;
+		_engine.reset();
+	}
+}
+
 TEST_F(Sword2EngineTest, AHeldKeyRepeatsAfter400MsThenEvery100) {
 	start(smallGame());
 	OSystem::Event down;
