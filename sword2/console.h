@@ -24,6 +24,11 @@ public:
 
 	uint32 _waitingFor;
 	int32 _speechTextId;
+	uint32 _playerGraphicType;
+	uint32 _playerAnimRes;
+	uint32 _playerAnimFrame;
+	uint32 _playerAnimFrames;
+	int16 _rectX1, _rectY1, _rectX2, _rectY2;
 
 private:
 	Sword2Engine *_vm;

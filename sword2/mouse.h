@@ -46,6 +46,8 @@ public:
 	void runMouseCycle();
 
 	void setPointer(uint32 res);
+	// One step of the pointer's animation; 1 when there is no pointer shape.
+	int32 advancePointerFrame();
 	void setLuggage(uint32 res);
 	void setObjectHeld(uint32 res);
 	void hidePointer();

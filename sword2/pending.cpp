@@ -1,6 +1,5 @@
-// Broken Sword 2: stand-ins for the parts of the engine that are not built yet: the
-// screen draws nothing and paces the cycle by its length, there is no route, no sound,
-// no text, no debugger console, no cut-scene and no save game.
+// Broken Sword 2: stand-ins for the parts of the engine that are not built yet: there is
+// no mouse, no route, no sound, no debugger console, no cut-scene, no credits and no save game.
 #include "common/system.h"
 #include "sword2/animation.h"
 #include "sword2/console.h"
@@ -18,113 +17,9 @@
 
 namespace Sword2 {
 
-namespace {
-
-const uint32 kPendingCycleLength = 83;
-
-} // End of anonymous namespace
-
-// ---- screen ----
-
-Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
-    : _vm(vm), _renderDetail(0), _fullRedrawPending(false), _scrollX(0), _fadeState(kFadeNone), _scrollFraction(16) {
-	memset(&_screenInfo, 0, sizeof(_screenInfo));
-	_vm->_system->initSize(width, height, -1);
-}
-
-Screen::~Screen() {}
-
-void Screen::setRenderDetail(int8 level) {
-	_renderDetail = level;
-}
-
-void Screen::setPalette(int16, int16, byte *, uint8) {}
-
-void Screen::setFullPalette(int32) {}
-
-void Screen::dimPalette() {}
-
-int32 Screen::fadeUp(float) {
-	return 0;
-}
-
-int32 Screen::fadeDown(float) {
-	return 0;
-}
-
-void Screen::waitForFade() {}
-
-void Screen::updateDisplay(bool) {
-	_vm->pollInput();
-	_vm->_system->updateScreen();
-}
-
-void Screen::clearGameArea() {}
-
-void Screen::beginGameCycle() {}
-
-void Screen::initBackground(int32 res, int32) {
-	_screenInfo.backgroundLayerId = (uint32)res;
-}
-
-void Screen::resetRenderLists() {}
-
-void Screen::registerFrame(byte *, byte *, byte *) {}
-
-void Screen::drawCycleFrames() {
-	updateDisplay(true);
-	_vm->_system->delayMillis(kPendingCycleLength);
-}
-
-void Screen::setScrolling() {}
-
-int32 Screen::closeLightMask() {
-	return 0;
-}
-
-void Screen::displayMsg(byte *, int time) {
-	if (time > 0) {
-		_vm->idleUntil(_vm->millis() + time * 1000);
-		return;
-	}
-	while (!_vm->quitRequested()) {
-		PendingMouseEvent *me = _vm->takeMouseEvent();
-		if ((me && (me->buttons & (kButtonLeftDown | kButtonRightDown))) || _vm->takeKey())
-			break;
-		updateDisplay(true);
-		_vm->_system->delayMillis(50);
-	}
-}
+// ---- credits ----
 
 void Screen::rollCredits() {}
-
-void Sword2Engine::setFontsForLanguage(int) {
-	_speechFontId = 341;
-	_controlsFontId = 2005;
-	_redFontId = 2005;
-}
-
-void Sword2Engine::chooseFontsAndCaption() {
-	setFontsForLanguage(0);
-}
-
-// ---- text ----
-
-FontRenderer::FontRenderer(Sword2Engine *vm) : _vm(vm) {}
-
-FontRenderer::~FontRenderer() {}
-
-byte *FontRenderer::makeTextSprite(byte *, uint16, uint8, uint32, uint8) {
-	return nullptr;
-}
-
-uint32 FontRenderer::buildNewBloc(byte *, int16, int16, uint16, uint8, uint32, uint32, uint8) {
-	return 0;
-}
-
-void FontRenderer::killTextBloc(uint32) {}
-
-void FontRenderer::printTextBlocs() {}
 
 // ---- mouse and menus ----
 
@@ -183,6 +78,10 @@ void Mouse::addMenuObject(byte *) {}
 void Mouse::buildSystemMenu() {}
 
 void Mouse::animateMenus() {}
+
+int32 Mouse::advancePointerFrame() {
+	return 1;
+}
 
 // ---- router ----
 
@@ -330,7 +229,9 @@ int32 MoviePlayer::play(const char *, MovieTextObject **, int32, int32) {
 
 // ---- debugger ----
 
-Debugger::Debugger(Sword2Engine *vm) : _waitingFor(0), _speechTextId(0), _vm(vm) {}
+Debugger::Debugger(Sword2Engine *vm)
+    : _waitingFor(0), _speechTextId(0), _playerGraphicType(0), _playerAnimRes(0), _playerAnimFrame(0), _playerAnimFrames(0),
+      _rectX1(0), _rectY1(0), _rectX2(0), _rectY2(0), _vm(vm) {}
 
 Debugger::~Debugger() {}
 

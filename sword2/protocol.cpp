@@ -168,19 +168,22 @@ byte *Sword2Engine::fetchShadingMask(byte *screenRes) {
 
 byte *Sword2Engine::fetchBackgroundParallaxLayer(byte *screenRes, int layer) {
 	const MultiScreenHeader h = readScreenOffsets(screenRes);
-	assert(h.bg_parallax[layer]);
+	if (!h.bg_parallax[layer])
+		error("Location \"%s\" has no background parallax layer %d", ResourceName(screenRes).text, layer);
 	return section(screenRes, kResourceHeaderSize + h.bg_parallax[layer], Parallax::kSize, "background parallax");
 }
 
 byte *Sword2Engine::fetchBackgroundLayer(byte *screenRes) {
 	const MultiScreenHeader h = readScreenOffsets(screenRes);
-	assert(h.screen);
+	if (!h.screen)
+		error("Location \"%s\" has no screen header", ResourceName(screenRes).text);
 	return section(screenRes, kResourceHeaderSize + h.screen + ScreenHeader::kSize, Parallax::kSize, "background layer");
 }
 
 byte *Sword2Engine::fetchForegroundParallaxLayer(byte *screenRes, int layer) {
 	const MultiScreenHeader h = readScreenOffsets(screenRes);
-	assert(h.fg_parallax[layer]);
+	if (!h.fg_parallax[layer])
+		error("Location \"%s\" has no foreground parallax layer %d", ResourceName(screenRes).text, layer);
 	return section(screenRes, kResourceHeaderSize + h.fg_parallax[layer], Parallax::kSize, "foreground parallax");
 }
 

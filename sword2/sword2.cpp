@@ -377,7 +377,9 @@ void Sword2Engine::pauseEngine() {
 void Sword2Engine::resumeEngine() {
 	_mouse->unpauseMouse();
 	_sound->resumeAll();
-	_screen->setFullPalette(-1);
+	// Before the first location there is no palette to go back to.
+	if (_screen->getScreenInfo()->backgroundLayerId)
+		_screen->setFullPalette(-1);
 	if (_detailLowered) {
 		_screen->setRenderDetail(3);
 		_detailLowered = false;

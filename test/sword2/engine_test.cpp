@@ -161,8 +161,9 @@ TEST_F(Sword2EngineTest, RunPacesTheCyclesAndEndsOnQuit) {
 	};
 	EXPECT_EQ(_engine->run(), 0);
 	_system.afterTick = nullptr;
-	EXPECT_GE(_engine->_cycleCount, 20u);
-	EXPECT_LE(_engine->_cycleCount, 22u);
+	// Before any location a cycle idles 83 ms in 10 ms steps.
+	EXPECT_GE(_engine->_cycleCount, 18u);
+	EXPECT_LE(_engine->_cycleCount, 21u);
 }
 
 TEST_F(Sword2EngineTest, PauseStopsTheCyclesAndOnlyPlainOrShiftedKeysAct) {

@@ -10,7 +10,7 @@
 #include "support/sword2/builder.h"
 #include "support/sword2/game.h"
 #include "support/temp_dir.h"
-#include "support/ticking_system.h"
+#include "sword2_system.h"
 #include "sword2/sword2.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ protected:
 			_engine->runMainLoopPass();
 	}
 
-	TestSupport::TickingSystem _system;
+	Sword2System _system;
 	std::unique_ptr<TestSupport::TempDir> _home;
 	std::unique_ptr<TestSupport::TempDir> _dir;
 	std::string _oldHome;

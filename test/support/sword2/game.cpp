@@ -2,6 +2,8 @@
 // between objects, fill the kill list and change the session.
 #include "support/sword2/game.h"
 
+#include "support/sword2/graphics.h"
+
 namespace Sword2Data {
 
 namespace {
@@ -118,6 +120,9 @@ Game smallGame(Release release) {
 	for (int i = 0; i < 8; i++)
 		prompt.push_back({(uint16_t)i, "Please insert CD " + std::to_string(i - 5)});
 	g.add(kCdPromptRes, kText, "cd_prompt", textPayload(prompt));
+
+	g.add(3258, kText, "messages", messagesPayload());
+	g.add(341, kAnimation, "speech font", fontPayload());
 
 	if (release == kDemoRelease)
 		g.startupInf = "19\r\n";
