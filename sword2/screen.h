@@ -227,6 +227,9 @@ public:
 
 private:
 	void fadeServer();
+	int32 startFade(uint8 state, float time);
+	// The scroll position of a frame between cycles, by the share of the cycle gone.
+	void interpolateScroll();
 	void drawUnits(BuildUnit *list, uint32 count);
 	void sortTheSortList();
 	// The bytes of the open location resource from p on.

@@ -93,22 +93,21 @@ void Screen::setFullPalette(int32 palRes) {
 		_lastPaletteRes = (uint32)palRes;
 }
 
-int32 Screen::fadeUp(float time) {
+int32 Screen::startFade(uint8 state, float time) {
 	if (getFadeStatus() != kFadeBlack && getFadeStatus() != kFadeNone)
 		return kErrFadeIncomplete;
 	_fadeTotalTime = (int32)(time * 1000);
-	_fadeState = kFadeUp;
+	_fadeState = state;
 	_fadeStartTime = (int32)_vm->_system->getMillis();
 	return 0;
 }
 
+int32 Screen::fadeUp(float time) {
+	return startFade(kFadeUp, time);
+}
+
 int32 Screen::fadeDown(float time) {
-	if (getFadeStatus() != kFadeBlack && getFadeStatus() != kFadeNone)
-		return kErrFadeIncomplete;
-	_fadeTotalTime = (int32)(time * 1000);
-	_fadeState = kFadeDown;
-	_fadeStartTime = (int32)_vm->_system->getMillis();
-	return 0;
+	return startFade(kFadeDown, time);
 }
 
 void Screen::waitForFade() {

@@ -228,6 +228,13 @@ void Screen::beginGameCycle() {
 	_cycleEndTime = _cycleStartTime + kCycleLength;
 }
 
+void Screen::interpolateScroll() {
+	const int32 span = _cycleEndTime - _cycleStartTime;
+	const int32 done = _frameStartTime - _cycleStartTime + _averageFrameTime;
+	_scrollX = (int16)(_scrollXOld + ((_scrollXTarget - _scrollXOld) * done) / span);
+	_scrollY = (int16)(_scrollYOld + ((_scrollYTarget - _scrollYOld) * done) / span);
+}
+
 void Screen::beginFrame() {
 	_scrollXOld = _scrollX;
 	_scrollYOld = _scrollY;
@@ -237,10 +244,7 @@ void Screen::beginFrame() {
 		_scrollY = _scrollYTarget;
 		_frameTooSlow = true;
 	} else {
-		const int32 span = _cycleEndTime - _cycleStartTime;
-		const int32 done = _frameStartTime - _cycleStartTime + _averageFrameTime;
-		_scrollX = (int16)(_scrollXOld + ((_scrollXTarget - _scrollXOld) * done) / span);
-		_scrollY = (int16)(_scrollYOld + ((_scrollYTarget - _scrollYOld) * done) / span);
+		interpolateScroll();
 		_frameTooSlow = false;
 	}
 	if (_scrollX != _scrollXOld || _scrollY != _scrollYOld)
@@ -277,10 +281,7 @@ bool Screen::finishFrame() {
 		_scrollX = _scrollXTarget;
 		_scrollY = _scrollYTarget;
 	} else {
-		const int32 span = _cycleEndTime - _cycleStartTime;
-		const int32 done = _frameStartTime - _cycleStartTime + _averageFrameTime;
-		_scrollX = (int16)(_scrollXOld + ((_scrollXTarget - _scrollXOld) * done) / span);
-		_scrollY = (int16)(_scrollYOld + ((_scrollYTarget - _scrollYOld) * done) / span);
+		interpolateScroll();
 	}
 	if (_scrollX != _scrollXOld || _scrollY != _scrollYOld)
 		requestFullRedraw();
