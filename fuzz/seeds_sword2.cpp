@@ -3,6 +3,7 @@
 #include "seeds.h"
 #include "support/sword2/builder.h"
 #include "support/sword2/game.h"
+#include "support/sword2/graphics.h"
 
 #include <cstdio>
 #include <fstream>
@@ -77,8 +78,70 @@ FuzzSeeds::Seeds textSeeds(const std::string &) {
 	return {{"lines", std::string(t.begin(), t.end())}};
 }
 
+// A small location with every kind of layer and a mask, without its big match table.
+FuzzSeeds::Seeds screenSeeds(const std::string &) {
+	Location l;
+	l.background = Picture(100, 60, 1);
+	for (int y = 0; y < 60; y += 7)
+		for (int x = 0; x < 100; x += 3)
+			l.background.at(x, y) = 0;
+	l.bgParallax.push_back(Picture(80, 50, 0));
+	l.bgParallax[0].at(40, 20) = 9;
+	l.fgParallax.push_back(Picture(80, 60, 0));
+	l.fgParallax[0].at(5, 5) = 9;
+	SortedLayer s;
+	s.x = 10;
+	s.y = 20;
+	s.picture = Picture(20, 10, 7);
+	l.layers.push_back(s);
+	l.mask = Picture(100, 60, 8);
+	l.matchTable.resize(64);
+	const Bytes b = screenPayload(l);
+	return {{"location", std::string(b.begin(), b.end())}};
+}
+
+std::string spriteSeed(uint16_t type, uint8_t w, uint8_t h, uint8_t scale, const Bytes &frame) {
+	std::string s;
+	s += (char)(type & 0xFF);
+	s += (char)(type >> 8);
+	s += (char)w;
+	s += (char)h;
+	s += (char)scale;
+	s += (char)(w / 2 / 3);
+	s += (char)(h / 2 / 3);
+	s += (char)10;
+	s += (char)20;
+	s += (char)4;
+	s += (char)3;
+	s += (char)1;
+	return s + std::string(frame.begin(), frame.end());
+}
+
+FuzzSeeds::Seeds spriteSeeds(const std::string &) {
+	Picture p(16, 12, 5);
+	for (int x = 0; x < 16; x += 3)
+		p.at(x, 3) = 0;
+	Bytes table;
+	for (int i = 0; i < 16; i++)
+		table.push_back((uint8_t)(i * 17));
+	Picture q(16, 12, 17);
+	for (int x = 0; x < 16; x += 2)
+		q.at(x, 4) = 34;
+	return {{"raw", spriteSeed(0x41, 16, 12, 0, p.pixels)},
+	        {"rle256", spriteSeed(0x1D, 16, 12, 2, encodeRle256(p.pixels))},
+	        {"rle16", spriteSeed(0x09, 16, 12, 3, encodeRle16(q.pixels, table))}};
+}
+
+FuzzSeeds::Seeds fontSeeds(const std::string &) {
+	return {{"words", std::string("P2") + "The quick brown fox jumps over the lazy dog"},
+	        {"narrow", std::string(1, '\x01') + std::string(1, '\0') + "A B\tC"}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(sword2_resman, resmanSeeds);
 PELLMAR_FUZZ_SEEDS(sword2_script, scriptSeeds);
 PELLMAR_FUZZ_SEEDS(sword2_text, textSeeds);
+PELLMAR_FUZZ_SEEDS(sword2_screen, screenSeeds);
+PELLMAR_FUZZ_SEEDS(sword2_sprite, spriteSeeds);
+PELLMAR_FUZZ_SEEDS(sword2_font, fontSeeds);

@@ -310,9 +310,7 @@ void Screen::drawTile(LayerTile *tile, Common::Rect *r, Common::Rect *clip) {
 	const int w = d.right - d.left;
 	for (int y = d.top; y < d.bottom; y++) {
 		if (tile->transparent) {
-			for (int x = 0; x < w; x++)
-				if (src[x])
-					dst[x] = src[x];
+			copyOpaque(dst, src, w);
 		} else {
 			memcpy(dst, src, w);
 		}

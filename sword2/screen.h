@@ -112,6 +112,9 @@ enum {
 	kScreenDeep = 480
 };
 
+// Copies the n pixels of src that are not 0 over dst, eight at a time where it can.
+void copyOpaque(byte *dst, const byte *src, int n);
+
 class Screen {
 public:
 	enum {
@@ -144,7 +147,8 @@ public:
 	void setFullPalette(int32 palRes);
 	void installScreenPalette();
 	void dimPalette();
-	uint8 matchColour(uint8 r, uint8 g, uint8 b) const;
+	// The palette index the match table gives for a colour.
+	uint8 matchColour(uint8 r, uint8 g, uint8 b) const { return _paletteMatch[(r >> 2) * 4096 + (g >> 2) * 64 + (b >> 2)]; }
 	const byte *getPalette() const { return _palette; }
 	int32 fadeUp(float time);
 	int32 fadeDown(float time);
@@ -228,6 +232,17 @@ public:
 private:
 	void fadeServer();
 	int32 startFade(uint8 state, float time);
+	// Shading and blending results depend only on the palette and the match table; they
+	// are kept until either changes.
+	void colourMixesChanged();
+	const byte *shadeTable(int m);
+	// Sprite colour p of weight n (of 8) over background q; an entry of the cache holds its
+	// weight in bits 8-11 and is valid with bit 12.
+	byte blendColour(byte p, byte q, int n) {
+		const uint16 e = _blendCache[p << 8 | q];
+		return (e >> 8) == (0x10 | n) ? (byte)e : mixColours(p, q, n);
+	}
+	byte mixColours(byte p, byte q, int n);
 	// The scroll position of a frame between cycles, by the share of the cycle gone.
 	void interpolateScroll();
 	void drawUnits(BuildUnit *list, uint32 count);
@@ -289,6 +304,9 @@ private:
 	uint16 _xScale[kMaxScaledSize];
 	uint16 _yScale[kMaxScaledSize];
 	uint16 _layer;
+	byte _shadeTable[33][256];
+	bool _shadeValid[33];
+	uint16 _blendCache[256 * 256];
 	// The location resource while initBackground reads it.
 	const byte *_locationRes;
 	uint32 _locationSize;

@@ -28,20 +28,41 @@ void Screen::setPalette(int16 startEntry, int16 noEntries, byte *colourTable, ui
 	if (startEntry < 0 || startEntry + noEntries > 256)
 		error("setPalette: colours %d to %d do not exist", startEntry, startEntry + noEntries - 1);
 	memmove(_palette + 4 * startEntry, colourTable, 4 * noEntries);
+	colourMixesChanged();
 	if (fadeNow) {
 		_vm->_system->setPalette(_palette + 4 * startEntry, startEntry, noEntries);
 		requestFullRedraw();
 	}
 }
 
-uint8 Screen::matchColour(uint8 r, uint8 g, uint8 b) const {
-	return _paletteMatch[(r >> 2) * 4096 + (g >> 2) * 64 + (b >> 2)];
+void Screen::colourMixesChanged() {
+	memset(_shadeValid, 0, sizeof(_shadeValid));
+	memset(_blendCache, 0, sizeof(_blendCache));
+}
+
+const byte *Screen::shadeTable(int m) {
+	if (!_shadeValid[m]) {
+		for (int p = 0; p < 256; p++)
+			_shadeTable[m][p] = matchColour((uint8)((_palette[p * 4] * (32 - m)) >> 5), (uint8)((_palette[p * 4 + 1] * (32 - m)) >> 5),
+			                                (uint8)((_palette[p * 4 + 2] * (32 - m)) >> 5));
+		_shadeValid[m] = true;
+	}
+	return _shadeTable[m];
+}
+
+byte Screen::mixColours(byte p, byte q, int n) {
+	const byte c = matchColour((uint8)((_palette[p * 4] * n + _palette[q * 4] * (8 - n)) >> 3),
+	                           (uint8)((_palette[p * 4 + 1] * n + _palette[q * 4 + 1] * (8 - n)) >> 3),
+	                           (uint8)((_palette[p * 4 + 2] * n + _palette[q * 4 + 2] * (8 - n)) >> 3));
+	_blendCache[p << 8 | q] = (uint16)((0x10 | n) << 8 | c);
+	return c;
 }
 
 void Screen::dimPalette() {
 	for (int i = 0; i < 256 * 4; i++)
 		if (i % 4 != 3)
 			_palette[i] >>= 1;
+	colourMixesChanged();
 	_vm->_system->setPalette(_palette, 0, 256);
 	requestFullRedraw();
 }
@@ -50,6 +71,7 @@ void Screen::installScreenPalette() {
 	waitForFade();
 	byte *screenFile = _vm->_resman->openResource(_screenInfo.backgroundLayerId);
 	memcpy(_paletteMatch, _vm->fetchPaletteMatchTable(screenFile), kMatchTableSize);
+	colourMixesChanged();
 	setPalette(0, 256, _vm->fetchPalette(screenFile), 0);
 	_lastPaletteRes = 0;
 	_vm->_resman->closeResource(_screenInfo.backgroundLayerId);
@@ -84,6 +106,7 @@ void Screen::setFullPalette(int32 palRes) {
 			error("setFullPalette(0) called, but no current screen available!");
 		byte *data = _vm->_resman->openResource(_screenInfo.backgroundLayerId);
 		memcpy(_paletteMatch, _vm->fetchPaletteMatchTable(data), kMatchTableSize);
+		colourMixesChanged();
 		setPalette(0, 256, _vm->fetchPalette(data), 1);
 		_vm->_resman->closeResource(_screenInfo.backgroundLayerId);
 	}

@@ -47,6 +47,7 @@ Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
 	memset(_palette, 0, sizeof(_palette));
 	memset(_paletteMatch, 0, sizeof(_paletteMatch));
 	memset(_sortOrder, 0, sizeof(_sortOrder));
+	colourMixesChanged();
 	strcpy(_largestLayerInfo, "largest layer:  none registered");
 	strcpy(_largestSpriteInfo, "largest sprite: none registered");
 }
@@ -153,30 +154,82 @@ void Screen::scaleNearest(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 ds
 	}
 }
 
+void copyOpaque(byte *dst, const byte *src, int n) {
+	int x = 0;
+	// Whole words of eight pixels that are all clear or all set need no test per pixel.
+	for (; x + 8 <= n; x += 8) {
+		uint64 v;
+		memcpy(&v, src + x, 8);
+		if (!v)
+			continue;
+		const uint64 zeroBytes = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+		if (!zeroBytes) {
+			memcpy(dst + x, src + x, 8);
+			continue;
+		}
+		for (int k = 0; k < 8; k++)
+			if (src[x + k])
+				dst[x + k] = src[x + k];
+	}
+	for (; x < n; x++)
+		if (src[x])
+			dst[x] = src[x];
+}
+
+namespace {
+
+// n / d for n below 2^17 and d up to 512, by a multiplication: the error stays below the
+// gap 1/d between quotients, so the result is exactly the truncated quotient.
+struct Divisor {
+	uint64 m;
+	explicit Divisor(uint32 d) : m((0x100000000ull / d) + 1) {}
+	uint32 operator()(uint32 n) const { return (uint32)((n * m) >> 32); }
+};
+
+} // End of anonymous namespace
+
 void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, byte *src, uint16 srcPitch,
                           uint16 srcWidth, uint16 srcHeight, int16 backX, int16 backY) {
 	(void)dstPitch;
+	if (!dstWidth || !dstHeight)
+		return;
+	assert(dstWidth <= kMaxScaledSize && dstHeight <= kMaxScaledSize);
 	auto back = [&](int x, int y) -> byte {
 		return x >= 0 && x < _screenWide && y >= 0 && y < _screenDeep ? _buffer[y * _screenWide + x] : 0;
 	};
-	for (int y = 0; y < dstHeight; y++) {
-		for (int x = 0; x < dstWidth; x++) {
-			const int xPos = (x * srcWidth) / dstWidth;
-			const int xFrac = dstWidth - (x * srcWidth) % dstWidth;
-			const int yPos = (y * srcHeight) / dstHeight;
-			const int yFrac = dstHeight - (y * srcHeight) % dstHeight;
-			// Enlarged more than twice, the neighbour can lie past the frame: the last
-			// column and row stand in for it.
-			const int xNext = xPos + 1 < srcWidth ? xPos + 1 : xPos;
-			const int yNext = yPos + 1 < srcHeight ? yPos + 1 : yPos;
-			const bool right = x < dstWidth - 1, down = y < dstHeight - 1;
+	// Per column and row: the source position, its weight and the neighbour. Enlarged more
+	// than twice, the neighbour can lie past the frame: the last column and row stand in.
+	uint16 xPos[kMaxScaledSize], xFrac[kMaxScaledSize], xNext[kMaxScaledSize];
+	for (int x = 0; x < dstWidth; x++) {
+		xPos[x] = (uint16)((x * srcWidth) / dstWidth);
+		xFrac[x] = (uint16)(dstWidth - (x * srcWidth) % dstWidth);
+		xNext[x] = (uint16)(xPos[x] + 1 < srcWidth ? xPos[x] + 1 : xPos[x]);
+	}
+	// A colour mixed only with itself comes out as the match of its own components.
+	byte self[256];
+	for (int c = 0; c < 256; c++)
+		self[c] = matchColour(_palette[c * 4], _palette[c * 4 + 1], _palette[c * 4 + 2]);
+	const Divisor byWidth(dstWidth), byHeight(dstHeight);
 
-			byte c1 = src[yPos * srcPitch + xPos];
-			byte c2 = right ? src[yPos * srcPitch + xNext] : c1;
-			byte c3 = down ? src[yNext * srcPitch + xPos] : c1;
-			byte c4 = right && down ? src[yNext * srcPitch + xNext] : c3;
-			if (!c1 && !c2 && !c3 && !c4) {
-				dst[y * dstWidth + x] = 0;
+	for (int y = 0; y < dstHeight; y++) {
+		const int yPos = (y * srcHeight) / dstHeight;
+		const uint32 yFrac = dstHeight - (y * srcHeight) % dstHeight;
+		const int yNext = yPos + 1 < srcHeight ? yPos + 1 : yPos;
+		const bool down = y < dstHeight - 1;
+		const byte *row = src + yPos * srcPitch, *nextRow = src + yNext * srcPitch;
+		byte *out = dst + y * dstWidth;
+		for (int x = 0; x < dstWidth; x++) {
+			const bool right = x < dstWidth - 1;
+			byte c1 = row[xPos[x]];
+			byte c2 = right ? row[xNext[x]] : c1;
+			byte c3 = down ? nextRow[xPos[x]] : c1;
+			byte c4 = right && down ? nextRow[xNext[x]] : c3;
+			if (!(c1 | c2 | c3 | c4)) {
+				out[x] = 0;
+				continue;
+			}
+			if (c1 && c1 == c2 && c1 == c3 && c1 == c4) {
+				out[x] = self[c1];
 				continue;
 			}
 			const int bx = backX + x, by = backY + y;
@@ -189,13 +242,14 @@ void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 ds
 			if (!c4)
 				c4 = back(bx + 1, by + 1);
 
+			const uint32 xf = xFrac[x], xg = dstWidth - xf;
 			uint32 rgb[3];
 			for (int k = 0; k < 3; k++) {
-				const uint32 top = (_palette[c1 * 4 + k] * xFrac + _palette[c2 * 4 + k] * (dstWidth - xFrac)) / dstWidth;
-				const uint32 bottom = (_palette[c3 * 4 + k] * xFrac + _palette[c4 * 4 + k] * (dstWidth - xFrac)) / dstWidth;
-				rgb[k] = (top * yFrac + bottom * (dstHeight - yFrac)) / dstHeight;
+				const uint32 top = byWidth(_palette[c1 * 4 + k] * xf + _palette[c2 * 4 + k] * xg);
+				const uint32 bottom = byWidth(_palette[c3 * 4 + k] * xf + _palette[c4 * 4 + k] * xg);
+				rgb[k] = byHeight(top * yFrac + bottom * (dstHeight - yFrac));
 			}
-			dst[y * dstWidth + x] = matchColour((uint8)rgb[0], (uint8)rgb[1], (uint8)rgb[2]);
+			out[x] = matchColour((uint8)rgb[0], (uint8)rgb[1], (uint8)rgb[2]);
 		}
 	}
 }

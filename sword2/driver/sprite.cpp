@@ -19,40 +19,51 @@ namespace {
 // pixels a byte, high nibble first.
 bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength, const byte *colourTable) {
 	const byte *end = src + srcLength;
-	uint32 done = 0;
-	while (done < size) {
+	byte *out = dest;
+	byte *const outEnd = dest + size;
+	while (out < outEnd) {
 		if (src >= end)
 			return false;
 		uint32 n = *src++;
 		if (n) {
-			if (src >= end || done + n > size)
+			if (src >= end || n > (uint32)(outEnd - out))
 				return false;
-			memset(dest + done, *src++, n);
-			done += n;
+			const byte colour = *src++;
+			// Packets are short: a plain loop beats a call.
+			for (uint32 i = 0; i < n; i++)
+				out[i] = colour;
+			out += n;
 		}
-		if (done == size)
+		if (out == outEnd)
 			break;
 		if (src >= end)
 			return false;
 		n = *src++;
-		if (done + n > size)
+		if (n > (uint32)(outEnd - out))
 			return false;
 		if (colourTable) {
 			const uint32 bytes = (n + 1) / 2;
 			if ((uint32)(end - src) < bytes)
 				return false;
 			for (uint32 i = 0; i < n; i++)
-				dest[done + i] = colourTable[(i & 1) ? (src[i / 2] & 0x0F) : (src[i / 2] >> 4)];
+				out[i] = colourTable[(i & 1) ? (src[i / 2] & 0x0F) : (src[i / 2] >> 4)];
 			src += bytes;
 		} else {
 			if ((uint32)(end - src) < n)
 				return false;
-			memcpy(dest + done, src, n);
+			for (uint32 i = 0; i < n; i++)
+				out[i] = src[i];
 			src += n;
 		}
-		done += n;
+		out += n;
 	}
 	return true;
+}
+
+// Whether run-length data of that length can yield that many pixels: a fill packet gives at
+// most 255 from two bytes. Checked before the output is allocated.
+bool runLengthCanFill(uint64 pixels, uint32 dataLength) {
+	return pixels <= (uint64)dataLength * 128 + 255;
 }
 
 // w x h bytes, never 0 so that an empty frame has an address.
@@ -75,6 +86,8 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 			return kErrDecompression;
 		sprite = s->data;
 	} else {
+		if (!runLengthCanFill((uint64)w * h, s->dataLength))
+			return kErrDecompression;
 		owned = allocPixels(w, h);
 		if (!owned)
 			return kErrOutOfMemory;
@@ -176,18 +189,20 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 		}
 		for (int y = 0; y < drawDeep; y++) {
 			const int maskY = top + y - kMenuDeep + _scrollY;
+			if (maskY < 0 || maskY >= _locationDeep)
+				continue;
+			byte *line = sprite + (srcTop + y) * spriteWidth + srcLeft;
+			const byte *maskLine = _lightMask + maskY * _locationWide;
 			for (int x = 0; x < drawWide; x++) {
 				const int maskX = left + x + _scrollX;
-				if (maskX < 0 || maskY < 0 || maskX >= _locationWide || maskY >= _locationDeep)
+				if (maskX < 0 || maskX >= _locationWide)
 					continue;
-				byte &p = sprite[(srcTop + y) * spriteWidth + srcLeft + x];
-				int m = _lightMask[maskY * _locationWide + maskX];
-				if (!p || !m)
+				int m = maskLine[maskX];
+				if (!line[x] || !m)
 					continue;
 				if (m > 32)
 					m = 32;
-				p = matchColour((uint8)((_palette[p * 4] * (32 - m)) >> 5), (uint8)((_palette[p * 4 + 1] * (32 - m)) >> 5),
-				                (uint8)((_palette[p * 4 + 2] * (32 - m)) >> 5));
+				line[x] = shadeTable(m)[line[x]];
 			}
 		}
 	}
@@ -202,12 +217,10 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 			for (int y = 0; y < drawDeep; y++) {
 				for (int x = 0; x < drawWide; x++) {
 					const byte p = src[y * spriteWidth + x];
-					if (!p)
-						continue;
-					byte &q = dst[y * _screenWide + x];
-					q = matchColour((uint8)((_palette[p * 4] * n + _palette[q * 4] * (8 - n)) >> 3),
-					                (uint8)((_palette[p * 4 + 1] * n + _palette[q * 4 + 1] * (8 - n)) >> 3),
-					                (uint8)((_palette[p * 4 + 2] * n + _palette[q * 4 + 2] * (8 - n)) >> 3));
+					if (p) {
+						byte &q = dst[y * _screenWide + x];
+						q = blendColour(p, q, n);
+					}
 				}
 			}
 		} else {
@@ -218,9 +231,7 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 		}
 	} else if (s->type & kSpriteTrans) {
 		for (int y = 0; y < drawDeep; y++)
-			for (int x = 0; x < drawWide; x++)
-				if (src[y * spriteWidth + x])
-					dst[y * _screenWide + x] = src[y * spriteWidth + x];
+			copyOpaque(dst + y * _screenWide, src + y * spriteWidth, drawWide);
 	} else {
 		for (int y = 0; y < drawDeep; y++)
 			memcpy(dst + y * _screenWide, src + y * spriteWidth, drawWide > 0 ? drawWide : 0);
@@ -235,6 +246,8 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 int32 Screen::openLightMask(SpriteInfo *s) {
 	if (_lightMask)
 		return kErrMaskNotClosed;
+	if (!runLengthCanFill((uint64)s->w * s->h, s->dataLength))
+		return kErrDecompression;
 	_lightMask = allocPixels(s->w, s->h);
 	if (!_lightMask)
 		return kErrOutOfMemory;
@@ -252,6 +265,10 @@ int32 Screen::closeLightMask() {
 }
 
 int32 Screen::createSurface(SpriteInfo *s, byte **surface) {
+	*surface = nullptr;
+	const uint64 pixels = (uint64)s->w * s->h;
+	if ((s->type & kSpriteNoCompression) ? pixels > s->dataLength : !runLengthCanFill(pixels, s->dataLength))
+		return kErrDecompression;
 	*surface = allocPixels(s->w, s->h);
 	if (!*surface)
 		return kErrOutOfMemory;
