@@ -10,7 +10,7 @@
 #include "sword2/resman.h"
 #include "sword2/sword2.h"
 
-#include "bench_system.h"
+#include "sword2_bench_engine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,30 +29,8 @@ const int32 kLoopCount = 100000;
 const int kOpcodesPerTurn = 8;
 const uint32 kBusyObjects = 30;
 
-// Resident memory in KiB, from the kernel's view of this process.
-long residentKiB() {
-	FILE *f = fopen("/proc/self/status", "r");
-	if (!f)
-		return -1;
-	char line[256];
-	long kib = -1;
-	while (fgets(line, sizeof(line), f))
-		if (sscanf(line, "VmRSS: %ld kB", &kib) == 1)
-			break;
-	fclose(f);
-	return kib;
-}
-
-struct Sword2Game {
-	std::string dir;
-	std::unique_ptr<GameDetector> detector;
-	std::unique_ptr<Sword2::Sword2Engine> engine;
-
+struct Sword2Game : Sword2Bench::BenchEngine {
 	bool open() {
-		char tmpl[] = "/tmp/pellmar-sword2-bench-XXXXXX";
-		if (!mkdtemp(tmpl))
-			return false;
-		dir = tmpl;
 		Game g = smallGame();
 		// A loop of eight opcodes per turn, kLoopCount turns.
 		ScriptObject loop;
@@ -79,15 +57,7 @@ struct Sword2Game {
 			list.push_back(id);
 		}
 		g.add(kBusyList, kRunList, "busy", runListPayload(list));
-		g.write(dir);
-
-		Bench::benchSystem();
-		setenv("HOME", dir.c_str(), 1);
-		detector.reset(new GameDetector());
-		Common::ConfigManager::instance().set("path", (dir + "/").c_str(), Common::ConfigManager::kTransientDomain);
-		engine.reset(new Sword2::Sword2Engine(detector.get(), OSystem::instance()));
-		engine->init(*detector);
-		return true;
+		return start(g);
 	}
 };
 
@@ -139,7 +109,7 @@ void BM_Sword2ResidentMemory(benchmark::State &state) {
 		return;
 	for (auto _ : state)
 		g->engine->runMainLoopPass();
-	state.counters["resident_MiB"] = residentKiB() / 1024.0;
+	state.counters["resident_MiB"] = Sword2Bench::residentKiB() / 1024.0;
 }
 BENCHMARK(BM_Sword2ResidentMemory)->Iterations(200)->Unit(benchmark::kMillisecond);
 

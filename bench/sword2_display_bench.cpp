@@ -16,7 +16,7 @@
 #include "sword2/screen.h"
 #include "sword2/sword2.h"
 
-#include "bench_system.h"
+#include "sword2_bench_engine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,19 +33,6 @@ using namespace Sword2Data;
 const uint32 kBigRoom = 3000, kSpriteAnim = 3100, kHolder = 3200;
 const int kSprites = 30, kBlocks = 10;
 
-long residentKiB() {
-	FILE *f = fopen("/proc/self/status", "r");
-	if (!f)
-		return -1;
-	char line[256];
-	long kib = -1;
-	while (fgets(line, sizeof(line), f))
-		if (sscanf(line, "VmRSS: %ld kB", &kib) == 1)
-			break;
-	fclose(f);
-	return kib;
-}
-
 // A picture painted in runs of run pixels of one colour, with every clear-th 8 x 8 block
 // left clear (none for 0), or with only every set-th block painted when set is given.
 Picture painted(uint16 w, uint16 h, uint8 colour, int clear, int run, int set = 0) {
@@ -60,17 +47,10 @@ Picture painted(uint16 w, uint16 h, uint8 colour, int clear, int run, int set = 
 	return p;
 }
 
-struct Sword2Location {
-	std::string dir;
-	std::unique_ptr<GameDetector> detector;
-	std::unique_ptr<Sword2::Sword2Engine> engine;
+struct Sword2Location : Sword2Bench::BenchEngine {
 	byte *vars = nullptr;
 
 	bool open() {
-		char tmpl[] = "/tmp/pellmar-sword2-display-XXXXXX";
-		if (!mkdtemp(tmpl))
-			return false;
-		dir = tmpl;
 		Game g = smallGame();
 		Location l;
 		// An opaque background; parallax behind it with clear patches, and sparse parallax
@@ -105,14 +85,8 @@ struct Sword2Location {
 		holder.beginScript();
 		holder.code.end();
 		g.addObject(kHolder, "holder", holder);
-		g.write(dir);
-
-		Bench::benchSystem();
-		setenv("HOME", dir.c_str(), 1);
-		detector.reset(new GameDetector());
-		Common::ConfigManager::instance().set("path", (dir + "/").c_str(), Common::ConfigManager::kTransientDomain);
-		engine.reset(new Sword2::Sword2Engine(detector.get(), OSystem::instance()));
-		engine->init(*detector);
+		if (!start(g))
+			return false;
 		Sword2::Screen *screen = engine->_screen;
 		screen->initBackground(kBigRoom, 0);
 		screen->setFullPalette(0);
@@ -173,7 +147,7 @@ void BM_Sword2ScrollingLocationFrame(benchmark::State &state) {
 	// share of the 83 ms game cycle, in percent
 	state.counters["cycle_pct"] =
 	    benchmark::Counter(0.083 / 100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-	state.counters["resident_MiB"] = residentKiB() / 1024.0;
+	state.counters["resident_MiB"] = Sword2Bench::residentKiB() / 1024.0;
 }
 BENCHMARK(BM_Sword2ScrollingLocationFrame)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
