@@ -29,6 +29,9 @@ public:
 	uint32 _playerAnimFrame;
 	uint32 _playerAnimFrames;
 	int16 _rectX1, _rectY1, _rectX2, _rectY2;
+	uint8 _rectState;
+	bool _rectMarking;
+	bool _snrTest;
 
 private:
 	Sword2Engine *_vm;

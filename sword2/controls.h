@@ -28,6 +28,43 @@ private:
 	Sword2Engine *_vm;
 };
 
+// The dialogs of the system bar: 1 when confirmed.
+class OptionsDialog {
+public:
+	explicit OptionsDialog(Sword2Engine *vm) : _vm(vm) {}
+	int32 runModal();
+
+private:
+	Sword2Engine *_vm;
+};
+
+class QuitDialog {
+public:
+	explicit QuitDialog(Sword2Engine *vm) : _vm(vm) {}
+	int32 runModal();
+
+private:
+	Sword2Engine *_vm;
+};
+
+class SaveDialog {
+public:
+	explicit SaveDialog(Sword2Engine *vm) : _vm(vm) {}
+	int32 runModal();
+
+private:
+	Sword2Engine *_vm;
+};
+
+class RestartDialog {
+public:
+	explicit RestartDialog(Sword2Engine *vm) : _vm(vm) {}
+	int32 runModal();
+
+private:
+	Sword2Engine *_vm;
+};
+
 } // End of namespace Sword2
 
 #endif

@@ -87,8 +87,7 @@ int32 Logic::fnSetSession(int32 *params) {
 }
 
 int32 Logic::setSpriteType(int32 ptr, uint32 type) {
-	ObjectGraphic graph(decodeRecord(ptr, ObjectGraphic::kSize, "graphic"));
-	graph.setType((graph.getType() & 0xFFFF0000) | type);
+	_router->setSpriteStatus(decodeRecord(ptr, ObjectGraphic::kSize, "graphic"), type);
 	return kResultContinue;
 }
 
@@ -125,14 +124,12 @@ int32 Logic::fnForePar1Sprite(int32 *params) {
 }
 
 int32 Logic::fnShadedSprite(int32 *params) {
-	ObjectGraphic graph(OB_GRAPH(0));
-	graph.setType(graph.getType() | kShadedSprite);
+	_router->setSpriteShading(OB_GRAPH(0), kShadedSprite);
 	return kResultContinue;
 }
 
 int32 Logic::fnUnshadedSprite(int32 *params) {
-	ObjectGraphic graph(OB_GRAPH(0));
-	graph.setType(graph.getType() & ~(uint32)kShadedSprite);
+	_router->setSpriteShading(OB_GRAPH(0), 0);
 	return kResultContinue;
 }
 

@@ -108,6 +108,12 @@ public:
 	// Fatal unless a script function's resource argument names a resource.
 	void checkResource(int32 res, const char *what);
 
+	// The speaker's subtitle: its anchor (_textX, _textY), its text block; fnISpeak's params.
+	void locateTalker(int32 *params);
+	void formText(int32 *params);
+	// False for the lines that are shown but never spoken.
+	bool wantSpeechForLine(uint32 wavId);
+
 	// Subtitles and voices of the next cut-scene.
 	void prepareSequenceText(MovieTextObject *sequenceText[]);
 	void releaseSequenceText(MovieTextObject *sequenceText[]);

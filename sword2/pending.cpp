@@ -1,5 +1,5 @@
 // Broken Sword 2: stand-ins for the parts of the engine that are not built yet: there is
-// no mouse, no route, no sound, no debugger console, no cut-scene, no credits and no save game.
+// no sound, no debugger console, no control panel, no cut-scene, no credits and no save game.
 #include "common/system.h"
 #include "sword2/animation.h"
 #include "sword2/console.h"
@@ -20,122 +20,6 @@ namespace Sword2 {
 // ---- credits ----
 
 void Screen::rollCredits() {}
-
-// ---- mouse and menus ----
-
-Mouse::Mouse(Sword2Engine *vm)
-    : _vm(vm), _pos(0, 0), _curMouse(0), _chooserOpen(false), _mode(kMouseNormal), _pointerOff(false), _idleCycles(0),
-      _touching(0), _objectLabels(false) {}
-
-Mouse::~Mouse() {}
-
-void Mouse::registerMouse(byte *, BuildUnit *) {}
-
-void Mouse::registerPointerText(int32) {}
-
-void Mouse::runMouseCycle() {}
-
-void Mouse::setPointer(uint32) {}
-
-void Mouse::setLuggage(uint32) {}
-
-void Mouse::setObjectHeld(uint32) {}
-
-void Mouse::hidePointer() {}
-
-void Mouse::noHuman() {}
-
-void Mouse::addHuman() {}
-
-void Mouse::refreshInventory() {}
-
-void Mouse::startConversation() {}
-
-void Mouse::endConversation() {}
-
-void Mouse::addSubject(int32, int32) {}
-
-int32 Mouse::runChooser() {
-	return -1;
-}
-
-void Mouse::checkPlayerActivity(uint32) {}
-
-void Mouse::pauseMouse() {}
-
-void Mouse::unpauseMouse() {}
-
-void Mouse::removePointerText() {}
-
-int32 Mouse::hideMenu(uint8) {
-	return 0;
-}
-
-void Mouse::closeMenusAtOnce() {}
-
-void Mouse::addMenuObject(byte *) {}
-
-void Mouse::buildSystemMenu() {}
-
-void Mouse::animateMenus() {}
-
-int32 Mouse::advancePointerFrame() {
-	return 1;
-}
-
-// ---- router ----
-
-Router::Router(Sword2Engine *vm) : _vm(vm) {}
-
-Router::~Router() {}
-
-void Router::addWalkGrid(int32) {}
-
-void Router::removeWalkGrid(int32) {}
-
-void Router::resetWalkGrids() {}
-
-void Router::freeAllRouteSlots() {}
-
-int32 Router::doWalk(byte *, byte *, byte *, byte *, int16, int16, uint8) {
-	return kResultContinue;
-}
-
-int32 Router::walkToAnim(byte *, byte *, byte *, byte *, uint32) {
-	return kResultContinue;
-}
-
-int32 Router::walkToTalkToMega(byte *, byte *, byte *, byte *, uint32, uint32) {
-	return kResultContinue;
-}
-
-int32 Router::doFace(byte *, byte *, byte *, byte *, uint8) {
-	return kResultContinue;
-}
-
-int32 Router::faceXY(byte *, byte *, byte *, byte *, int16, int16) {
-	return kResultContinue;
-}
-
-int32 Router::faceMega(byte *, byte *, byte *, byte *, uint32) {
-	return kResultContinue;
-}
-
-void Router::standAt(byte *, byte *, int32, int32, int32) {}
-
-void Router::standAfterAnim(byte *, byte *, uint32) {}
-
-void Router::standAtAnim(byte *, byte *, uint32) {}
-
-void Router::setStandbyCoords(int16, int16, uint8) {}
-
-int32 Router::doAnimate(byte *, byte *, int32, bool) {
-	return kResultContinue;
-}
-
-int32 Router::megaTableAnimate(byte *, byte *, byte *, byte *, bool) {
-	return kResultContinue;
-}
 
 // ---- sound ----
 
@@ -184,6 +68,11 @@ int32 Sound::stopSpeech() {
 
 void Sound::resumeSpeech() {}
 
+int32 Sound::loadSpeechSample(uint32, int16 **buffer) {
+	*buffer = nullptr;
+	return 0;
+}
+
 // ---- conversations and cut-scenes ----
 
 int32 Logic::fnWeWait(int32 *) {
@@ -209,14 +98,6 @@ int32 Logic::fnSpeechProcess(int32 *) {
 
 int32 Logic::fnTimedWait(int32 *) {
 	return kResultContinue;
-}
-
-void Logic::prepareSequenceText(MovieTextObject *sequenceText[]) {
-	sequenceText[0] = nullptr;
-}
-
-void Logic::releaseSequenceText(MovieTextObject **) {
-	_sequenceTextLines = 0;
 }
 
 MoviePlayer::MoviePlayer(Sword2Engine *vm) : _vm(vm) {}
@@ -258,6 +139,22 @@ int32 StartDialog::runModal() {
 }
 
 int32 RestoreDialog::runModal() {
+	return 0;
+}
+
+int32 OptionsDialog::runModal() {
+	return 0;
+}
+
+int32 QuitDialog::runModal() {
+	return 0;
+}
+
+int32 SaveDialog::runModal() {
+	return 0;
+}
+
+int32 RestartDialog::runModal() {
 	return 0;
 }
 

@@ -49,6 +49,8 @@ public:
 	void stopMusic(bool immediately);
 	int32 getMusicTimeLeft();
 	int32 stopSpeech();
+	// A whole speech sample decoded into a new buffer (the caller frees it); its bytes.
+	int32 loadSpeechSample(uint32 speechId, int16 **buffer);
 	void resumeSpeech();
 
 	uint32 _loopingMusicId;

@@ -214,9 +214,11 @@ TEST_F(Sword2FunctionTest, ThePlayersSaveRecordsGoOutAndComeBackStanding) {
 	EXPECT_EQ(READ_LE_UINT32(_engine->_logic->_saveMega + 48), 36u);
 	memset(vars(), 0, kLogicSize + kGraphicSize + kMegaSize);
 	run(1);
-	EXPECT_EQ(READ_LE_UINT32(vars() + graph + 4), 1234u);
 	EXPECT_EQ(READ_LE_UINT32(vars() + mega + 48), 36u);
-	// Saved in mid-walk: he stands, and his action starts afresh.
+	// Saved in mid-walk: he stands in his megaset's standing frame, and his action starts
+	// afresh.
+	EXPECT_EQ(READ_LE_UINT32(vars() + graph + 4), 36u);
+	EXPECT_EQ(READ_LE_UINT32(vars() + graph + 8), 96u);
 	EXPECT_EQ(READ_LE_UINT32(vars() + mega + 16), 0u);
 	EXPECT_EQ(READ_LE_UINT32(vars() + logic), 0u);
 }

@@ -122,6 +122,15 @@ Game smallGame(Release release) {
 	g.add(kCdPromptRes, kText, "cd_prompt", textPayload(prompt));
 
 	g.add(3258, kText, "messages", messagesPayload());
+	// The normal pointer, the system bar's icons and the inventory object (with nothing).
+	g.add(17, kMouse, "normal pointer", shapePayload(plainShape(16, 16, 8, 1, 1)));
+	const uint32_t systemIcons[] = {344, 335, 366, 364, 342};
+	for (int i = 0; i < 5; i++)
+		g.add(systemIcons[i], kIcon, "system icon", iconPayload((uint8_t)(10 + i), (uint8_t)(20 + i)));
+	ScriptObject inventory;
+	inventory.beginScript();
+	inventory.code.end();
+	g.addObject(44, "inventory", inventory);
 	g.add(341, kAnimation, "speech font", fontPayload());
 
 	if (release == kDemoRelease)

@@ -14,6 +14,9 @@
 //   finds into 1011 every cycle.
 // - object 203 puts itself on the kill list and adds 1 to 1020 every cycle.
 // - object 204 (run lists 101 and 102) adds 1 to 1030 every cycle.
+// Beside them: the normal pointer 17 (16 x 16, hot spot (1, 1), 8 frames of colours 184 on),
+// the system bar's icons 344, 335, 366, 364 and 342 (grey 10 + i, coloured 20 + i), the
+// inventory object 44 owning nothing, text 3258 and the speech font 341.
 #ifndef TEST_SUPPORT_SWORD2_GAME_H
 #define TEST_SUPPORT_SWORD2_GAME_H
 

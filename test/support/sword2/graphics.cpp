@@ -273,4 +273,50 @@ Bytes messagesPayload(const std::string &saveWord) {
 	return textPayload(lines);
 }
 
+Bytes shapePayload(const Shape &s) {
+	Bytes b;
+	put8(b, 0);
+	put8(b, (uint32_t)s.frames.size());
+	put8(b, (uint8_t)s.hotX);
+	put8(b, (uint8_t)s.hotY);
+	put8(b, s.w);
+	put8(b, s.h);
+	Bytes frames;
+	const uint32_t tableEnd = 6 + 4 * (uint32_t)s.frames.size();
+	for (const Picture &p : s.frames) {
+		put32(b, tableEnd + (uint32_t)frames.size());
+		size_t i = 0;
+		while (i < p.pixels.size()) {
+			if (p.pixels[i] >= 184) {
+				put8(frames, p.pixels[i++]);
+				continue;
+			}
+			size_t run = 0;
+			while (i + run < p.pixels.size() && p.pixels[i + run] < 184 && run < 183)
+				run++;
+			put8(frames, (uint32_t)run);
+			i += run;
+		}
+	}
+	append(b, frames);
+	return b;
+}
+
+Shape plainShape(uint8_t w, uint8_t h, int count, int8_t hotX, int8_t hotY) {
+	Shape s;
+	s.w = w;
+	s.h = h;
+	s.hotX = hotX;
+	s.hotY = hotY;
+	for (int i = 0; i < count; i++)
+		s.frames.push_back(Picture(w, h, (uint8_t)(184 + i)));
+	return s;
+}
+
+Bytes iconPayload(uint8_t grey, uint8_t coloured) {
+	Bytes b(35 * 30, grey);
+	b.insert(b.end(), 35 * 30, coloured);
+	return b;
+}
+
 } // End of namespace Sword2Data

@@ -80,6 +80,21 @@ Bytes fontPayload();
 // line 451 the demo's title, lines 382 to 388 the save and restore messages.
 Bytes messagesPayload(const std::string &saveWord = "save");
 
+// A mouse pointer or luggage shape: the six header bytes (compression 0, frame count, hot
+// spot, size), the frame offsets counted from the header's start, and each frame as bytes of
+// 184 and more (a pixel) and runs of clear pixels below 184.
+struct Shape {
+	int8_t hotX = 0, hotY = 0;
+	uint8_t w = 1, h = 1;
+	std::vector<Picture> frames; // w x h each; colours below 184 count as clear
+};
+Bytes shapePayload(const Shape &s);
+// A shape of count frames of w x h: frame i is filled with colour 184 + i.
+Shape plainShape(uint8_t w, uint8_t h, int count, int8_t hotX = 0, int8_t hotY = 0);
+
+// An icon: the grey image, then the coloured one, 35 x 30 each.
+Bytes iconPayload(uint8_t grey, uint8_t coloured);
+
 } // End of namespace Sword2Data
 
 #endif
