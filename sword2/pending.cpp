@@ -112,7 +112,7 @@ int32 MoviePlayer::play(const char *, MovieTextObject **, int32, int32) {
 
 Debugger::Debugger(Sword2Engine *vm)
     : _waitingFor(0), _speechTextId(0), _playerGraphicType(0), _playerAnimRes(0), _playerAnimFrame(0), _playerAnimFrames(0),
-      _rectX1(0), _rectY1(0), _rectX2(0), _rectY2(0), _vm(vm) {}
+      _rectX1(0), _rectY1(0), _rectX2(0), _rectY2(0), _rectState(0), _rectMarking(false), _snrTest(false), _vm(vm) {}
 
 Debugger::~Debugger() {}
 
