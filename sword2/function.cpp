@@ -389,7 +389,7 @@ int32 Logic::fnFadeUp(int32 *) {
 }
 
 int32 Logic::fnTotalRestart(int32 *) {
-	ObjectHub hub(_curObjectHub);
+	ObjectHub hub = runningHub();
 	hub.setLogicLevel(0);
 	hub.setScriptPc(0, 1);
 	return kResultTerminate;

@@ -183,9 +183,15 @@ void Logic::changeSession(uint32 runList) {
 	_router->freeAllRouteSlots();
 }
 
+ObjectHub Logic::runningHub() {
+	if (!_curObjectHub)
+		error("Object %d moves its logic levels while no object's logic runs", (int)readVar(kVarId));
+	return ObjectHub(_curObjectHub);
+}
+
 void Logic::logicUp(uint32 script) {
 	debug(5, "new pc = %d", (int)(script & 0xFFFF));
-	ObjectHub hub(_curObjectHub);
+	ObjectHub hub = runningHub();
 	hub.setLogicLevel(hub.getLogicLevel() + 1);
 	if (hub.getLogicLevel() >= 3)
 		error("Object %d asked for a fourth logic level", (int)readVar(kVarId));
@@ -193,13 +199,13 @@ void Logic::logicUp(uint32 script) {
 }
 
 void Logic::jumpToLevelOne(uint32 script) {
-	ObjectHub hub(_curObjectHub);
+	ObjectHub hub = runningHub();
 	hub.setLogicLevel(1);
 	replaceScript(script);
 }
 
 void Logic::replaceScript(uint32 script) {
-	ObjectHub hub(_curObjectHub);
+	ObjectHub hub = runningHub();
 	const uint32 level = hub.getLogicLevel();
 	assert(level < 3);
 	hub.setScriptId(level, script);

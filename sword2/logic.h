@@ -5,6 +5,7 @@
 
 #include "common/types.h"
 #include "sword2/defs.h"
+#include "sword2/protocol.h"
 
 namespace Sword2 {
 
@@ -265,6 +266,8 @@ public:
 
 private:
 	int interpret(byte *scriptData, byte *objectData, byte *offsetPtr);
+	// The hub of the object whose levels the script functions move; fatal when none.
+	ObjectHub runningHub();
 	void addToKillList(uint32 id);
 	void processKillList();
 	// Shared by the pause functions.

@@ -568,7 +568,9 @@ bool Router::buildSlidyModules() {
 	int32 slidy = 1;
 	int32 s = 1;
 	_modularPath[0] = {_smoothPath[0].x, _smoothPath[0].y, _smoothPath[0].dir, 0};
-	for (; s < kRouteSize && _smoothPath[s].num < 255; s++) {
+	// The end marker is the entry of direction 9 (its count, 255, could also be a long
+	// section's).
+	for (; s < kRouteSize && _smoothPath[s].dir < 8; s++) {
 		const int64 scale = (int64)_scaleA * _smoothPath[s].y + _scaleB;
 		const int64 stepX = (scale * _stepDx[_smoothPath[s].dir & 7]) >> 19;
 		const int64 stepY = (scale * _stepDy[_smoothPath[s].dir & 7]) >> 19;
@@ -595,7 +597,9 @@ bool Router::buildSolidModules() {
 	int32 solid = 1;
 	int32 s = 1;
 	_modularPath[0] = {_smoothPath[0].x, _smoothPath[0].y, _smoothPath[0].dir, 0};
-	for (; s < kRouteSize && _smoothPath[s].num < 255; s++) {
+	// The end marker is the entry of direction 9 (its count, 255, could also be a long
+	// section's).
+	for (; s < kRouteSize && _smoothPath[s].dir < 8; s++) {
 		const int64 scale = (int64)_scaleA * _smoothPath[s].y + _scaleB;
 		const int64 stepX = (scale * _stepDx[_smoothPath[s].dir & 7]) >> 16;
 		const int64 stepY = (scale * _stepDy[_smoothPath[s].dir & 7]) >> 16;

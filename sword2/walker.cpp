@@ -220,9 +220,10 @@ void Router::setStandbyCoords(int16 x, int16 y, uint8 dir) {
 
 int Router::classifyTarget(int32 startX, int32 startY, int32 destX, int32 destY) {
 	const int32 dx = destX - startX, dy = destY - startY;
-	if (abs(dx) > 9 * abs(dy))
+	// Within about 24 degrees of an axis the axis' direction, else a diagonal.
+	if (4 * abs(dx) > 9 * abs(dy))
 		return dx > 0 ? 2 : 6;
-	if (4 * abs(dx) < 9 * abs(dy))
+	if (4 * abs(dy) > 9 * abs(dx))
 		return dy > 0 ? 4 : 0;
 	if (dx > 0)
 		return dy > 0 ? 3 : 1;
