@@ -1,0 +1,47 @@
+// Fuzz target: a Broken Sword 2 object built from the input (its bytes behind a resource
+// header) runs its first scripts, each resumed a few times, in a small built game.
+// Links with: pellmar_sword2 pellmar_testdata_sword2
+#include "support/sword2/game.h"
+#include "sword2/logic.h"
+#include "sword2/memory.h"
+#include "sword2_fuzz.h"
+
+#include <cstring>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	// Never destroyed: at exit the engine would go after the statics it uses.
+	static Sword2Fuzz::EngineHolder &holder = *new Sword2Fuzz::EngineHolder();
+	static bool written = false;
+	static int runs = 0;
+	if (!written) {
+		Sword2Data::smallGame(Sword2Data::kDemoRelease).write(FuzzSupport::scratchDir());
+		written = true;
+	}
+	// A fresh game now and then, and after every fatal error.
+	if (!holder.engine || ++runs % 256 == 0) {
+		Sword2::Sword2Engine *vm = holder.make();
+		if (!FuzzSupport::guarded([&] { vm->init(*holder.detector); })) {
+			holder.engine.reset();
+			return 0;
+		}
+	}
+	Sword2::Sword2Engine *vm = holder.engine.get();
+	byte *object = vm->_memory->memAlloc((uint32)size + 44, 500);
+	memset(object, 0, 44);
+	object[0] = 3;
+	memcpy(object + 10, "fuzzed", 6);
+	memcpy(object + 44, data, size);
+	const bool ok = FuzzSupport::guarded([&] {
+		vm->_logic->writeVar(0, 500);
+		for (uint32 script = 0; script < 4; script++) {
+			byte pos[4] = {(byte)script, 0, 0, 0};
+			for (int resume = 0; resume < 4; resume++)
+				if (vm->_logic->runScript2(object, object, pos) != 0)
+					break;
+		}
+	});
+	vm->_memory->memRelease(object);
+	if (!ok)
+		holder.engine.reset();
+	return 0;
+}

@@ -1,0 +1,346 @@
+// Broken Sword 2: the screen's back buffer and dirty grid, its copy to the platform, the
+// render detail, the scalers, debug plotting and the frame timing.
+#include "sword2/screen.h"
+
+#include "common/debug.h"
+#include "common/system.h"
+#include "graphics/surface.h"
+#include "sword2/sword2.h"
+
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+namespace Sword2 {
+
+Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
+    : _curBgp0(0), _curBgp1(0), _curBack(0), _curSort(0), _curFore(0), _curFgp0(0), _curFgp1(0), _vm(vm), _renderCaps(0),
+      _renderDetail(0), _buffer(nullptr), _lightMask(nullptr), _fullRedrawPending(false), _scrollX(0), _scrollY(0),
+      _scrollXTarget(0), _scrollYTarget(0), _scrollXOld(0), _scrollYOld(0), _parallaxScrollX(0), _parallaxScrollY(0),
+      _locationWide(0), _locationDeep(0), _dirtyGrid(nullptr), _fadeState(kFadeNone), _fadeStartTime(0), _fadeTotalTime(0),
+      _fps(0), _fpsTimeout(0), _frameCount(0), _cycleStartTime(0), _frameStartTime(0), _cycleEndTime(0),
+      _averageFrameTime(60), _framesThisCycle(0), _frameTooSlow(false), _frameTimeIndex(0), _lastFadeStep(0),
+      _scrollFraction(16), _lastPaletteRes(0), _largestLayerArea(0), _largestSpriteArea(0), _layer(0), _locationRes(nullptr),
+      _locationSize(0) {
+	_vm->_system->initSize(width, height, -1);
+	_screenWide = width;
+	_screenDeep = height;
+	_gridWide = width / kCellWide;
+	_gridDeep = height / kCellDeep;
+	if (width % kCellWide || height % kCellDeep)
+		error("Bad cell size");
+	_dirtyGrid = (byte *)calloc(_gridWide * _gridDeep, 1);
+	if (!_dirtyGrid)
+		error("Could not initialise dirty grid");
+	_buffer = (byte *)malloc(width * height);
+	if (!_buffer)
+		error("Could not initialise display");
+	memset(_buffer, 0, width * height);
+
+	for (int i = 0; i < kMaxLayers; i++) {
+		_layerTiles[i] = nullptr;
+		_xBlocks[i] = _yBlocks[i] = 0;
+	}
+	for (int i = 0; i < 4; i++)
+		_frameTimes[i] = 60;
+	memset(&_screenInfo, 0, sizeof(_screenInfo));
+	memset(_palette, 0, sizeof(_palette));
+	memset(_paletteMatch, 0, sizeof(_paletteMatch));
+	memset(_sortOrder, 0, sizeof(_sortOrder));
+	colourMixesChanged();
+	strcpy(_largestLayerInfo, "largest layer:  none registered");
+	strcpy(_largestSpriteInfo, "largest sprite: none registered");
+}
+
+Screen::~Screen() {
+	free(_buffer);
+	free(_dirtyGrid);
+	closeBackgroundLayer();
+	free(_lightMask);
+}
+
+void Screen::setRenderDetail(int8 level) {
+	static const uint32 kCaps[] = {0, kRenderBlend, kRenderBlend | kRenderShading,
+	                               kRenderBlend | kRenderShading | kRenderSmoothScale};
+	_renderDetail = level;
+	if (level >= 0 && level <= 3)
+		_renderCaps = kCaps[level];
+}
+
+void Screen::markDirtyCells(int16 x0, int16 y0, int16 x1, int16 y1) {
+	// Callers may pass rectangles that reach off the screen.
+	int cx0 = x0 / kCellWide, cy0 = y0 / kCellDeep, cx1 = x1 / kCellWide, cy1 = y1 / kCellDeep;
+	if (x0 < 0)
+		cx0 = 0;
+	if (y0 < 0)
+		cy0 = 0;
+	if (cx1 >= _gridWide)
+		cx1 = _gridWide - 1;
+	if (cy1 >= _gridDeep)
+		cy1 = _gridDeep - 1;
+	if (x1 < 0 || y1 < 0)
+		return;
+	for (int i = cy0; i <= cy1; i++)
+		for (int j = cx0; j <= cx1; j++)
+			_dirtyGrid[i * _gridWide + j] = 2;
+}
+
+void Screen::updateDisplay(bool redrawScene) {
+	_vm->pollInput();
+	fadeServer();
+
+	if (redrawScene) {
+		if (_fullRedrawPending) {
+			_vm->_system->copyRectToScreen(_buffer + kMenuDeep * _screenWide, _screenWide, 0, kMenuDeep, _screenWide,
+			                               _screenDeep - 2 * kMenuDeep);
+			_fullRedrawPending = false;
+		} else {
+			for (int i = 0; i < _gridDeep; i++) {
+				int start = 0, run = 0;
+				for (int j = 0; j <= _gridWide; j++) {
+					if (j < _gridWide && _dirtyGrid[i * _gridWide + j]) {
+						if (!run)
+							start = j;
+						run++;
+					} else if (run) {
+						_vm->_system->copyRectToScreen(_buffer + i * kCellDeep * _screenWide + start * kCellWide,
+						                               _screenWide, start * kCellWide, i * kCellDeep, run * kCellWide,
+						                               kCellDeep);
+						run = 0;
+					}
+				}
+			}
+		}
+		for (int i = 0; i < _gridWide * _gridDeep; i++)
+			_dirtyGrid[i] >>= 1;
+	}
+
+	_vm->_system->updateScreen();
+}
+
+void Screen::updateRect(Common::Rect *r) {
+	_vm->_system->copyRectToScreen(_buffer + r->top * _screenWide + r->left, _screenWide, r->left, r->top,
+	                               r->right - r->left, r->bottom - r->top);
+}
+
+void Screen::clearGameArea() {
+	memset(_buffer + kMenuDeep * _screenWide, 0, kGameAreaDeep * _screenWide);
+	requestFullRedraw();
+}
+
+void Screen::setLocationMetrics(uint16 w, uint16 h) {
+	_locationWide = (int16)w;
+	_locationDeep = (int16)h;
+	requestFullRedraw();
+}
+
+void Screen::resetScrollState() {
+	_parallaxScrollX = _parallaxScrollY = 0;
+	_scrollX = _scrollY = 0;
+}
+
+void Screen::scaleNearest(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, byte *src, uint16 srcPitch,
+                          uint16 srcWidth, uint16 srcHeight) {
+	assert(dstWidth <= kMaxScaledSize && dstHeight <= kMaxScaledSize);
+	for (int x = 0; x < dstWidth; x++)
+		_xScale[x] = (uint16)((x * srcWidth) / dstWidth);
+	for (int y = 0; y < dstHeight; y++)
+		_yScale[y] = (uint16)((y * srcHeight) / dstHeight);
+	for (int y = 0; y < dstHeight; y++) {
+		const byte *row = src + _yScale[y] * srcPitch;
+		for (int x = 0; x < dstWidth; x++)
+			dst[x] = row[_xScale[x]];
+		dst += dstPitch;
+	}
+}
+
+void copyOpaque(byte *dst, const byte *src, int n) {
+	int x = 0;
+	// Whole words of eight pixels that are all clear or all set need no test per pixel.
+	for (; x + 8 <= n; x += 8) {
+		uint64 v;
+		memcpy(&v, src + x, 8);
+		if (!v)
+			continue;
+		const uint64 zeroBytes = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
+		if (!zeroBytes) {
+			memcpy(dst + x, src + x, 8);
+			continue;
+		}
+		for (int k = 0; k < 8; k++)
+			if (src[x + k])
+				dst[x + k] = src[x + k];
+	}
+	for (; x < n; x++)
+		if (src[x])
+			dst[x] = src[x];
+}
+
+namespace {
+
+// n / d for n below 2^17 and d up to 512, by a multiplication: the error stays below the
+// gap 1/d between quotients, so the result is exactly the truncated quotient.
+struct Divisor {
+	uint64 m;
+	explicit Divisor(uint32 d) : m((0x100000000ull / d) + 1) {}
+	uint32 operator()(uint32 n) const { return (uint32)((n * m) >> 32); }
+};
+
+} // End of anonymous namespace
+
+void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, byte *src, uint16 srcPitch,
+                          uint16 srcWidth, uint16 srcHeight, int16 backX, int16 backY) {
+	(void)dstPitch;
+	if (!dstWidth || !dstHeight)
+		return;
+	assert(dstWidth <= kMaxScaledSize && dstHeight <= kMaxScaledSize);
+	auto back = [&](int x, int y) -> byte {
+		return x >= 0 && x < _screenWide && y >= 0 && y < _screenDeep ? _buffer[y * _screenWide + x] : 0;
+	};
+	// Per column and row: the source position, its weight and the neighbour. Enlarged more
+	// than twice, the neighbour can lie past the frame: the last column and row stand in.
+	uint16 xPos[kMaxScaledSize], xFrac[kMaxScaledSize], xNext[kMaxScaledSize];
+	for (int x = 0; x < dstWidth; x++) {
+		xPos[x] = (uint16)((x * srcWidth) / dstWidth);
+		xFrac[x] = (uint16)(dstWidth - (x * srcWidth) % dstWidth);
+		xNext[x] = (uint16)(xPos[x] + 1 < srcWidth ? xPos[x] + 1 : xPos[x]);
+	}
+	// A colour mixed only with itself comes out as the match of its own components.
+	byte self[256];
+	for (int c = 0; c < 256; c++)
+		self[c] = matchColour(_palette[c * 4], _palette[c * 4 + 1], _palette[c * 4 + 2]);
+	const Divisor byWidth(dstWidth), byHeight(dstHeight);
+
+	for (int y = 0; y < dstHeight; y++) {
+		const int yPos = (y * srcHeight) / dstHeight;
+		const uint32 yFrac = dstHeight - (y * srcHeight) % dstHeight;
+		const int yNext = yPos + 1 < srcHeight ? yPos + 1 : yPos;
+		const bool down = y < dstHeight - 1;
+		const byte *row = src + yPos * srcPitch, *nextRow = src + yNext * srcPitch;
+		byte *out = dst + y * dstWidth;
+		for (int x = 0; x < dstWidth; x++) {
+			const bool right = x < dstWidth - 1;
+			byte c1 = row[xPos[x]];
+			byte c2 = right ? row[xNext[x]] : c1;
+			byte c3 = down ? nextRow[xPos[x]] : c1;
+			byte c4 = right && down ? nextRow[xNext[x]] : c3;
+			if (!(c1 | c2 | c3 | c4)) {
+				out[x] = 0;
+				continue;
+			}
+			if (c1 && c1 == c2 && c1 == c3 && c1 == c4) {
+				out[x] = self[c1];
+				continue;
+			}
+			const int bx = backX + x, by = backY + y;
+			if (!c1)
+				c1 = back(bx, by);
+			if (!c2)
+				c2 = back(bx + 1, by);
+			if (!c3)
+				c3 = back(bx, by + 1);
+			if (!c4)
+				c4 = back(bx + 1, by + 1);
+
+			const uint32 xf = xFrac[x], xg = dstWidth - xf;
+			uint32 rgb[3];
+			for (int k = 0; k < 3; k++) {
+				const uint32 top = byWidth(_palette[c1 * 4 + k] * xf + _palette[c2 * 4 + k] * xg);
+				const uint32 bottom = byWidth(_palette[c3 * 4 + k] * xf + _palette[c4 * 4 + k] * xg);
+				rgb[k] = byHeight(top * yFrac + bottom * (dstHeight - yFrac));
+			}
+			out[x] = matchColour((uint8)rgb[0], (uint8)rgb[1], (uint8)rgb[2]);
+		}
+	}
+}
+
+void Screen::plotPoint(int x, int y, uint8 colour) {
+	x -= _scrollX;
+	y -= _scrollY;
+	if (x >= 0 && x < kScreenWide && y >= 0 && y < kGameAreaDeep) {
+		_buffer[(y + kMenuDeep) * _screenWide + x] = colour;
+		markDirtyCells((int16)x, (int16)(y + kMenuDeep), (int16)x, (int16)(y + kMenuDeep));
+	}
+}
+
+namespace {
+
+void plotForLine(int x, int y, int colour, void *data) {
+	((Screen *)data)->plotPoint(x, y, (uint8)colour);
+}
+
+} // End of anonymous namespace
+
+void Screen::drawLine(int x0, int y0, int x1, int y1, uint8 colour) {
+	Graphics::drawLine(x0, y0, x1, y1, colour, plotForLine, this);
+}
+
+// ---- frame timing ----
+
+void Screen::beginGameCycle() {
+	_cycleStartTime = (int32)_vm->_system->getMillis();
+	_cycleEndTime = _cycleStartTime + kCycleLength;
+}
+
+void Screen::interpolateScroll() {
+	const int32 span = _cycleEndTime - _cycleStartTime;
+	const int32 done = _frameStartTime - _cycleStartTime + _averageFrameTime;
+	_scrollX = (int16)(_scrollXOld + ((_scrollXTarget - _scrollXOld) * done) / span);
+	_scrollY = (int16)(_scrollYOld + ((_scrollYTarget - _scrollYOld) * done) / span);
+}
+
+void Screen::beginFrame() {
+	_scrollXOld = _scrollX;
+	_scrollYOld = _scrollY;
+	_frameStartTime = (int32)_vm->_system->getMillis();
+	if (_frameStartTime + _averageFrameTime >= _cycleEndTime) {
+		_scrollX = _scrollXTarget;
+		_scrollY = _scrollYTarget;
+		_frameTooSlow = true;
+	} else {
+		interpolateScroll();
+		_frameTooSlow = false;
+	}
+	if (_scrollX != _scrollXOld || _scrollY != _scrollYOld)
+		requestFullRedraw();
+	_framesThisCycle = 0;
+}
+
+bool Screen::finishFrame() {
+	const int32 now = (int32)_vm->_system->getMillis();
+	_frameTimes[_frameTimeIndex] = now - _frameStartTime;
+	_frameStartTime = now;
+	_averageFrameTime = (_frameTimes[0] + _frameTimes[1] + _frameTimes[2] + _frameTimes[3]) >> 2;
+	_framesThisCycle++;
+	_frameTimeIndex = (_frameTimeIndex + 1) % 4;
+
+	if (_frameTooSlow) {
+		beginGameCycle();
+		return true;
+	}
+	if (_frameStartTime + _averageFrameTime >= _cycleEndTime) {
+		_cycleEndTime += kCycleLength;
+		_cycleStartTime = now;
+		return true;
+	}
+	if (_scrollX == _scrollXTarget && _scrollY == _scrollYTarget) {
+		_vm->idleUntil((uint32)_cycleEndTime);
+		_cycleStartTime = (int32)_vm->_system->getMillis();
+		_cycleEndTime += kCycleLength;
+		return true;
+	}
+
+	// The frames in between are placed by the share of the cycle gone since its start.
+	if (abs(_scrollX - _scrollXTarget) <= 1 && abs(_scrollY - _scrollYTarget) <= 1) {
+		_scrollX = _scrollXTarget;
+		_scrollY = _scrollYTarget;
+	} else {
+		interpolateScroll();
+	}
+	if (_scrollX != _scrollXOld || _scrollY != _scrollYOld)
+		requestFullRedraw();
+	_vm->_system->delayMillis(10);
+	return false;
+}
+
+} // End of namespace Sword2

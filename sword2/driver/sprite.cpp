@@ -1,0 +1,329 @@
+// Broken Sword 2: sprites: the two run-length formats and raw frames, mirroring, scaling,
+// shading by the light mask, blending, clipping to the game area; the light mask itself and
+// the surfaces drawn straight to the platform.
+#include "sword2/screen.h"
+
+#include "common/debug.h"
+#include "common/util.h"
+#include "sword2/sword2.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Sword2 {
+
+namespace {
+
+// Fill and raw packets in turn, starting with a fill. The output must come out exactly,
+// and no packet may reach past the input. With a colour table the raw packets hold two
+// pixels a byte, high nibble first.
+bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength, const byte *colourTable) {
+	const byte *end = src + srcLength;
+	byte *out = dest;
+	byte *const outEnd = dest + size;
+	while (out < outEnd) {
+		if (src >= end)
+			return false;
+		uint32 n = *src++;
+		if (n) {
+			if (src >= end || n > (uint32)(outEnd - out))
+				return false;
+			const byte colour = *src++;
+			// Packets are short: a plain loop beats a call.
+			for (uint32 i = 0; i < n; i++)
+				out[i] = colour;
+			out += n;
+		}
+		if (out == outEnd)
+			break;
+		if (src >= end)
+			return false;
+		n = *src++;
+		if (n > (uint32)(outEnd - out))
+			return false;
+		if (colourTable) {
+			const uint32 bytes = (n + 1) / 2;
+			if ((uint32)(end - src) < bytes)
+				return false;
+			for (uint32 i = 0; i < n; i++)
+				out[i] = colourTable[(i & 1) ? (src[i / 2] & 0x0F) : (src[i / 2] >> 4)];
+			src += bytes;
+		} else {
+			if ((uint32)(end - src) < n)
+				return false;
+			for (uint32 i = 0; i < n; i++)
+				out[i] = src[i];
+			src += n;
+		}
+		out += n;
+	}
+	return true;
+}
+
+// Whether run-length data of that length can yield that many pixels: a fill packet gives at
+// most 255 from two bytes. Checked before the output is allocated.
+bool runLengthCanFill(uint64 pixels, uint32 dataLength) {
+	return pixels <= (uint64)dataLength * 128 + 255;
+}
+
+// w x h bytes, never 0 so that an empty frame has an address.
+byte *allocPixels(uint32 w, uint32 h) {
+	const uint32 size = w * h;
+	return (byte *)malloc(size ? size : 1);
+}
+
+} // End of anonymous namespace
+
+int32 Screen::drawSprite(SpriteInfo *s) {
+	if (s->w == 0 || s->h == 0)
+		return 0;
+	const uint32 w = s->w, h = s->h;
+	byte *sprite;
+	byte *owned = nullptr;
+
+	if (s->type & kSpriteNoCompression) {
+		if ((uint64)w * h > s->dataLength)
+			return kErrDecompression;
+		sprite = s->data;
+	} else {
+		if (!runLengthCanFill((uint64)w * h, s->dataLength))
+			return kErrDecompression;
+		owned = allocPixels(w, h);
+		if (!owned)
+			return kErrOutOfMemory;
+		const bool ok = (s->type >> 8) == 0 ? (s->colourTable && decodeRunLength(owned, w * h, s->data, s->dataLength, s->colourTable))
+		                                    : decodeRunLength(owned, w * h, s->data, s->dataLength, nullptr);
+		if (!ok) {
+			free(owned);
+			return kErrDecompression;
+		}
+		sprite = owned;
+	}
+
+	if (s->type & kSpriteFlip) {
+		byte *flipped = allocPixels(w, h);
+		if (!flipped) {
+			free(owned);
+			return kErrOutOfMemory;
+		}
+		for (uint32 y = 0; y < h; y++)
+			for (uint32 x = 0; x < w; x++)
+				flipped[y * w + x] = sprite[y * w + w - 1 - x];
+		free(owned);
+		owned = flipped;
+		sprite = flipped;
+	}
+
+	int px = s->x, py = s->y;
+	if (!(s->type & kSpriteDisplayAlign)) {
+		px += _parallaxScrollX;
+		py += _parallaxScrollY;
+	}
+	py += kMenuDeep;
+	int left = px, top = py;
+	if (!(s->type & kSpriteDisplayAlign)) {
+		left -= _scrollX;
+		top -= _scrollY;
+	}
+	const uint32 scale = s->scale ? s->scale : 256;
+	const bool scaled = scale != 256;
+	const int width = scaled ? s->scaledWidth : (int)w;
+	const int height = scaled ? s->scaledHeight : (int)h;
+	int right = left + width, bottom = top + height;
+	const int backX = left, backY = top;
+	int srcLeft = 0, srcTop = 0;
+
+	if (left > kScreenWide || top > kScreenDeep - kMenuDeep || right < 0 || bottom <= kMenuDeep - 1) {
+		free(owned);
+		return 0;
+	}
+
+	if (top <= kMenuDeep - 1) {
+		srcTop = kMenuDeep - top;
+		top = kMenuDeep;
+	}
+	if (bottom > kScreenDeep - kMenuDeep)
+		bottom = kScreenDeep - kMenuDeep;
+	if (left < 0) {
+		srcLeft = -left;
+		left = 0;
+	}
+	if (right > kScreenWide)
+		right = kScreenWide;
+
+	int spriteWidth = (int)w;
+	if (scaled) {
+		if (s->scaledWidth > kMaxScaledSize || s->scaledHeight > kMaxScaledSize) {
+			free(owned);
+			return kErrScaleTooLarge;
+		}
+		byte *scaledBuf = allocPixels(s->scaledWidth, s->scaledHeight);
+		if (!scaledBuf) {
+			free(owned);
+			return kErrOutOfMemory;
+		}
+		if (s->scaledWidth && s->scaledHeight) {
+			if (_renderCaps & kRenderSmoothScale)
+				scaleBlended(scaledBuf, s->scaledWidth, s->scaledWidth, s->scaledHeight, sprite, (uint16)w, (uint16)w,
+				             (uint16)h, (int16)backX, (int16)backY);
+			else
+				scaleNearest(scaledBuf, s->scaledWidth, s->scaledWidth, s->scaledHeight, sprite, (uint16)w, (uint16)w,
+				             (uint16)h);
+		}
+		free(owned);
+		owned = scaledBuf;
+		sprite = scaledBuf;
+		spriteWidth = s->scaledWidth;
+	}
+
+	const int drawWide = right - left, drawDeep = bottom - top;
+
+	if ((_renderCaps & kRenderShading) && _lightMask && (scaled || (s->type & kSpriteShadow)) && drawWide > 0 &&
+	    drawDeep > 0) {
+		if (!owned) {
+			owned = allocPixels(w, h);
+			if (!owned)
+				return kErrOutOfMemory;
+			memcpy(owned, sprite, w * h);
+			sprite = owned;
+		}
+		for (int y = 0; y < drawDeep; y++) {
+			const int maskY = top + y - kMenuDeep + _scrollY;
+			if (maskY < 0 || maskY >= _locationDeep)
+				continue;
+			byte *line = sprite + (srcTop + y) * spriteWidth + srcLeft;
+			const byte *maskLine = _lightMask + maskY * _locationWide;
+			for (int x = 0; x < drawWide; x++) {
+				const int maskX = left + x + _scrollX;
+				if (maskX < 0 || maskX >= _locationWide)
+					continue;
+				int m = maskLine[maskX];
+				if (!line[x] || !m)
+					continue;
+				if (m > 32)
+					m = 32;
+				line[x] = shadeTable(m)[line[x]];
+			}
+		}
+	}
+
+	const byte *src = sprite + srcTop * spriteWidth + srcLeft;
+	byte *dst = _buffer + top * _screenWide + left;
+	if (s->type & kSpriteBlend) {
+		if (_renderCaps & kRenderBlend) {
+			int n = s->blend >> 8;
+			if (n > 8)
+				n = 8;
+			for (int y = 0; y < drawDeep; y++) {
+				for (int x = 0; x < drawWide; x++) {
+					const byte p = src[y * spriteWidth + x];
+					if (p) {
+						byte &q = dst[y * _screenWide + x];
+						q = blendColour(p, q, n);
+					}
+				}
+			}
+		} else {
+			for (int y = 0; y < drawDeep; y++)
+				for (int x = (y & 1); x < drawWide; x += 2)
+					if (src[y * spriteWidth + x])
+						dst[y * _screenWide + x] = src[y * spriteWidth + x];
+		}
+	} else if (s->type & kSpriteTrans) {
+		for (int y = 0; y < drawDeep; y++)
+			copyOpaque(dst + y * _screenWide, src + y * spriteWidth, drawWide);
+	} else {
+		for (int y = 0; y < drawDeep; y++)
+			memcpy(dst + y * _screenWide, src + y * spriteWidth, drawWide > 0 ? drawWide : 0);
+	}
+
+	free(owned);
+	if (drawWide > 0 && drawDeep > 0)
+		markDirtyCells((int16)left, (int16)top, (int16)(right - 1), (int16)(bottom - 1));
+	return 0;
+}
+
+int32 Screen::openLightMask(SpriteInfo *s) {
+	if (_lightMask)
+		return kErrMaskNotClosed;
+	if (!runLengthCanFill((uint64)s->w * s->h, s->dataLength))
+		return kErrDecompression;
+	_lightMask = allocPixels(s->w, s->h);
+	if (!_lightMask)
+		return kErrOutOfMemory;
+	if (!decodeRunLength(_lightMask, (uint32)s->w * s->h, s->data, s->dataLength, nullptr))
+		return kErrDecompression;
+	return 0;
+}
+
+int32 Screen::closeLightMask() {
+	if (!_lightMask)
+		return kErrMaskNotOpen;
+	free(_lightMask);
+	_lightMask = nullptr;
+	return 0;
+}
+
+int32 Screen::createSurface(SpriteInfo *s, byte **surface) {
+	*surface = nullptr;
+	const uint64 pixels = (uint64)s->w * s->h;
+	if ((s->type & kSpriteNoCompression) ? pixels > s->dataLength : !runLengthCanFill(pixels, s->dataLength))
+		return kErrDecompression;
+	*surface = allocPixels(s->w, s->h);
+	if (!*surface)
+		return kErrOutOfMemory;
+	const uint32 size = (uint32)s->w * s->h;
+	bool ok;
+	if (s->type & kSpriteNoCompression) {
+		ok = size <= s->dataLength;
+		if (ok)
+			memcpy(*surface, s->data, size);
+	} else {
+		ok = decodeRunLength(*surface, size, s->data, s->dataLength, nullptr);
+	}
+	if (!ok) {
+		free(*surface);
+		*surface = nullptr;
+		return kErrDecompression;
+	}
+	return 0;
+}
+
+void Screen::drawSurface(SpriteInfo *s, byte *surface, Common::Rect *clipRect) {
+	int left = s->x, top = s->y, right = s->x + s->w, bottom = s->y + s->h;
+	// The screen bounds every surface, a clipping rectangle or not.
+	int clipLeft = 0, clipTop = 0, clipRight = _screenWide, clipBottom = _screenDeep;
+	if (clipRect) {
+		clipLeft = MAX<int>(clipLeft, clipRect->left);
+		clipTop = MAX<int>(clipTop, clipRect->top);
+		clipRight = MIN<int>(clipRight, clipRect->right);
+		clipBottom = MIN<int>(clipBottom, clipRect->bottom);
+	}
+	const int srcX = left < clipLeft ? clipLeft - left : 0;
+	const int srcY = top < clipTop ? clipTop - top : 0;
+	left = MAX(left, clipLeft);
+	top = MAX(top, clipTop);
+	right = MIN(right, clipRight);
+	bottom = MIN(bottom, clipBottom);
+	if (right <= left || bottom <= top)
+		return;
+
+	const byte *src = surface + srcY * s->w + srcX;
+	byte *dst = _buffer + top * _screenWide + left;
+	for (int y = 0; y < bottom - top; y++)
+		for (int x = 0; x < right - left; x++)
+			if (src[y * s->w + x])
+				dst[y * _screenWide + x] = src[y * s->w + x];
+	Common::Rect rd;
+	rd.left = (int16)left;
+	rd.top = (int16)top;
+	rd.right = (int16)right;
+	rd.bottom = (int16)bottom;
+	updateRect(&rd);
+}
+
+void Screen::deleteSurface(byte *surface) {
+	free(surface);
+}
+
+} // End of namespace Sword2

@@ -1,0 +1,633 @@
+// Broken Sword 2: the router: the walk grids in force, the search for the cheapest route
+// over their nodes, its smoothing into straight and diagonal moves, and the modules of whole
+// steps that the walk animation is built from.
+#include "sword2/router.h"
+
+#include "common/debug.h"
+#include "common/endian.h"
+#include "common/util.h"
+#include "sword2/defs.h"
+#include "sword2/logic.h"
+#include "sword2/protocol.h"
+#include "sword2/resman.h"
+#include "sword2/screen.h"
+#include "sword2/sword2.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Sword2 {
+
+namespace {
+
+const int16 kUnreached = 9999;
+const int32 kWalkSlotBytes = Router::kWalkSlotEntries * (int32)sizeof(WalkData);
+
+int32 sign(int32 v) {
+	return v < 0 ? -1 : 1;
+}
+
+bool within(int64 v, int64 a, int64 b) {
+	return v >= a && v <= b;
+}
+
+} // End of anonymous namespace
+
+void ObjectWalkdata::read(const byte *addr) {
+	const byte *p = addr;
+	auto next = [&p]() {
+		const int32 v = (int32)READ_LE_UINT32(p);
+		p += 4;
+		return v;
+	};
+	nWalkFrames = next();
+	usingStandingTurnFrames = next();
+	usingWalkingTurnFrames = next();
+	usingSlowInFrames = next();
+	usingSlowOutFrames = next();
+	for (int i = 0; i < 8; i++)
+		nSlowInFrames[i] = next();
+	for (int i = 0; i < 8; i++)
+		leadingLeg[i] = next();
+	for (int i = 0; i < 8 * 13; i++)
+		dx[i] = next();
+	for (int i = 0; i < 8 * 13; i++)
+		dy[i] = next();
+}
+
+Router::Router(Sword2Engine *vm) : _vm(vm) {
+	_standbyX = _standbyY = 0;
+	_standbyDir = 0;
+	_routeSlots[0] = _routeSlots[1] = nullptr;
+	memset(_bars, 0, sizeof(_bars));
+	memset(_node, 0, sizeof(_node));
+	memset(_walkGridList, 0, sizeof(_walkGridList));
+	_nBars = _nNodes = 0;
+	_startX = _startY = _startDir = _targetX = _targetY = _targetDir = 0;
+	_scaleA = _scaleB = 0;
+	memset(_route, 0, sizeof(_route));
+	memset(_smoothPath, 0, sizeof(_smoothPath));
+	memset(_modularPath, 0, sizeof(_modularPath));
+	_routeLength = _smoothIndex = 0;
+	_pathOverflow = false;
+	_framesPerStep = _framesPerChar = 0;
+	memset(&_walkData, 0, sizeof(_walkData));
+	memset(_stepDx, 0, sizeof(_stepDx));
+	memset(_stepDy, 0, sizeof(_stepDy));
+	_diagStepX = _diagStepY = 0;
+	_firstStandFrame = _firstStandingTurnLeftFrame = _firstStandingTurnRightFrame = 0;
+	_firstWalkingTurnLeftFrame = _firstWalkingTurnRightFrame = 0;
+	memset(_firstSlowInFrame, 0, sizeof(_firstSlowInFrame));
+	_firstSlowOutFrame = _numberOfSlowOutFrames = 0;
+	_stepCount = _moduleX = _moduleY = _currentDir = _lastCount = 0;
+	_walkOverflow = 0;
+}
+
+Router::~Router() {
+	freeAllRouteSlots();
+}
+
+// ---- walk grids and route slots ----
+
+void Router::addWalkGrid(int32 gridResource) {
+	for (int i = 0; i < kMaxWalkGrids; i++)
+		if (_walkGridList[i] == gridResource)
+			return;
+	for (int i = 0; i < kMaxWalkGrids; i++) {
+		if (!_walkGridList[i]) {
+			_walkGridList[i] = gridResource;
+			return;
+		}
+	}
+	error("_walkGridList[] full");
+}
+
+void Router::removeWalkGrid(int32 gridResource) {
+	for (int i = 0; i < kMaxWalkGrids; i++) {
+		if (_walkGridList[i] == gridResource) {
+			_walkGridList[i] = 0;
+			return;
+		}
+	}
+}
+
+void Router::resetWalkGrids() {
+	memset(_walkGridList, 0, sizeof(_walkGridList));
+}
+
+int32 Router::routeSlotIndex() {
+	// The player has slot 0, whatever other mega is being run slot 1.
+	return _vm->_logic->readVar(kVarId) == kPlayerRes ? 0 : 1;
+}
+
+void Router::allocRouteSlot() {
+	const int32 slot = routeSlotIndex();
+	free(_routeSlots[slot]);
+	_routeSlots[slot] = (WalkData *)calloc(kWalkSlotEntries, sizeof(WalkData));
+	if (!_routeSlots[slot])
+		error("Out of memory for a walk of %d bytes", (int)kWalkSlotBytes);
+}
+
+WalkData *Router::getRouteSlot() {
+	return _routeSlots[routeSlotIndex()];
+}
+
+void Router::freeRouteSlot() {
+	const int32 slot = routeSlotIndex();
+	free(_routeSlots[slot]);
+	_routeSlots[slot] = nullptr;
+}
+
+void Router::freeAllRouteSlots() {
+	for (int i = 0; i < 2; i++) {
+		free(_routeSlots[i]);
+		_routeSlots[i] = nullptr;
+	}
+}
+
+void Router::loadWalkGrid() {
+	_nBars = 0;
+	_nNodes = 1;
+	for (int i = 0; i < kMaxWalkGrids; i++) {
+		if (!_walkGridList[i])
+			continue;
+		const uint32 res = (uint32)_walkGridList[i];
+		if (!_vm->_resman->resourceExists(res))
+			error("Walk grid %u does not exist", res);
+		byte *fPolygrid = _vm->_resman->openResource(res);
+		const ResourceName name(fPolygrid);
+		if (_vm->_resman->fetchType(fPolygrid) != WALK_GRID_FILE)
+			error("Resource %u (%s) is no walk grid", res, name.text);
+		const uint32 size = _vm->resourceSize(fPolygrid);
+		byte *p = _vm->section(fPolygrid, kResourceHeaderSize, 8, "walk grid counts");
+		const uint32 numBars = READ_LE_UINT32(p), numNodes = READ_LE_UINT32(p + 4);
+		if (numBars >= (uint32)(kMaxBars - _nBars) || numNodes >= (uint32)(kMaxNodes - _nNodes))
+			error("Walk grid %u (%s) brings the bars to %u and the nodes to %u; at most %d of each fit", res, name.text,
+			      _nBars + numBars, _nNodes + numNodes, kMaxBars - 1);
+		if (kResourceHeaderSize + 8 + 24ull * numBars + 4ull * numNodes > size)
+			error("Walk grid %u (%s): %u bars and %u nodes lie past its end", res, name.text, numBars, numNodes);
+		p += 8;
+		for (uint32 j = 0; j < numBars; j++, p += 24) {
+			GridBar &b = _bars[_nBars + j];
+			b.x1 = (int16)READ_LE_UINT16(p);
+			b.y1 = (int16)READ_LE_UINT16(p + 2);
+			b.x2 = (int16)READ_LE_UINT16(p + 4);
+			b.y2 = (int16)READ_LE_UINT16(p + 6);
+			b.xmin = (int16)READ_LE_UINT16(p + 8);
+			b.ymin = (int16)READ_LE_UINT16(p + 10);
+			b.xmax = (int16)READ_LE_UINT16(p + 12);
+			b.ymax = (int16)READ_LE_UINT16(p + 14);
+			b.dx = (int16)READ_LE_UINT16(p + 16);
+			b.dy = (int16)READ_LE_UINT16(p + 18);
+			b.co = (int32)READ_LE_UINT32(p + 20);
+		}
+		for (uint32 j = 0; j < numNodes; j++, p += 4) {
+			_node[_nNodes + j].x = (int16)READ_LE_UINT16(p);
+			_node[_nNodes + j].y = (int16)READ_LE_UINT16(p + 2);
+		}
+		_vm->_resman->closeResource(res);
+		_nBars += (int32)numBars;
+		_nNodes += (int32)numNodes;
+	}
+}
+
+void Router::setUpWalkGrid(byte *ob_mega, int32 x, int32 y, int32 dir) {
+	loadWalkGrid();
+	const ObjectMega mega(ob_mega);
+	_startX = mega.getFeetX();
+	_startY = mega.getFeetY();
+	_startDir = mega.getCurDir();
+	_targetX = x;
+	_targetY = y;
+	_targetDir = dir;
+	_scaleA = mega.getScaleA();
+	_scaleB = mega.getScaleB();
+
+	_node[0].x = (int16)_startX;
+	_node[0].y = (int16)_startY;
+	_node[0].level = 1;
+	_node[0].prev = 0;
+	_node[0].dist = 0;
+	for (int i = 1; i < _nNodes; i++) {
+		_node[i].level = 0;
+		_node[i].prev = 0;
+		_node[i].dist = kUnreached;
+	}
+	_node[_nNodes].x = (int16)_targetX;
+	_node[_nNodes].y = (int16)_targetY;
+	_node[_nNodes].level = 0;
+	_node[_nNodes].prev = 0;
+	_node[_nNodes].dist = kUnreached;
+}
+
+// ---- the route ----
+
+int32 Router::routeFinder(byte *ob_mega, byte *ob_walkdata, int32 x, int32 y, int32 dir) {
+	WalkData *walkAnim = getRouteSlot();
+	if (!walkAnim)
+		error("routeFinder: no walk buffer for object %d", (int)_vm->_logic->readVar(kVarId));
+	setUpWalkGrid(ob_mega, x, y, dir);
+	// A walk record that cannot give whole steps gives no route.
+	if (!readWalkData(ob_walkdata))
+		return kNoRoute;
+
+	const int32 routeFlag = findRoute();
+	if (routeFlag == kRouteFound) {
+		if (!smoothestPath())
+			return kNoRoute;
+		bool solid = false;
+		if (_targetDir == kDirAny && buildSolidModules())
+			solid = solidWalkAnimator(walkAnim) != 0;
+		if (!solid && (!buildSlidyModules() || !slidyWalkAnimator(walkAnim)))
+			return kNoRoute;
+	} else if (routeFlag == kRouteThere) {
+		if (_targetDir > 7)
+			_targetDir = _startDir;
+		_modularPath[0] = {_startX, _startY, _startDir, 0};
+		_modularPath[1] = {_startX, _startY, _targetDir, 0};
+		_modularPath[2] = {_startX, _startY, kDirEnd, 255};
+		if (!slidyWalkAnimator(walkAnim))
+			return kNoRoute;
+	}
+	return routeFlag;
+}
+
+int32 Router::findRoute() {
+	if (_startX == _targetX && _startY == _targetY)
+		return kRouteThere;
+	if (targetOnBar(_targetX, _targetY))
+		return kRouteOnBar;
+	// Every pass that changes something lowers a distance; the passes are bounded anyway.
+	for (int32 level = 1; level < 2 * kMaxNodes && scanLevel(level); level++) {
+	}
+	if (_node[_nNodes].dist < kUnreached)
+		return extractRoute() ? kRouteFound : kNoRoute;
+	return kNoRoute;
+}
+
+bool Router::scanLevel(int32 level) {
+	bool changed = false;
+	for (int i = 0; i < _nNodes; i++) {
+		if (_node[i].dist >= _node[_nNodes].dist || _node[i].level != level)
+			continue;
+		const int32 x1 = _node[i].x, y1 = _node[i].y;
+		for (int j = _nNodes; j > 0; j--) {
+			if (_node[j].dist <= _node[i].dist)
+				continue;
+			const int32 x2 = _node[j].x, y2 = _node[j].y;
+			const int32 ax = abs(x2 - x1), ay = abs(y2 - y1);
+			int32 distance;
+			if (ax > 4.5 * ay)
+				distance = (8 * ax + 18 * ay) / (54 * 8) + 1;
+			else
+				distance = (6 * ax + 36 * ay) / (36 * 14) + 1;
+			const int32 d = _node[i].dist + distance;
+			if (d < _node[_nNodes].dist && d < _node[j].dist && checkConnection(0, x1, y1, x2, y2)) {
+				_node[j].level = (int16)(level + 1);
+				_node[j].dist = (int16)d;
+				_node[j].prev = (int16)i;
+				changed = true;
+			}
+		}
+	}
+	return changed;
+}
+
+int32 Router::targetOnBar(int32 x, int32 y) {
+	for (int i = 0; i < _nBars; i++) {
+		const GridBar &b = _bars[i];
+		if (b.xmin > x + 1 || b.xmax < x - 1 || b.ymin > y + 1 || b.ymax < y - 1)
+			continue;
+		const int64 yc = b.dx ? b.y1 + ((int64)(x - b.x1) * b.dy) / b.dx : 0;
+		bool onLine = within(yc, y - 1, y + 1);
+		if (!onLine) {
+			const int64 xc = b.dy ? b.x1 + ((int64)(y - b.y1) * b.dx) / b.dy : 0;
+			onLine = within(xc, x - 1, x + 1);
+		}
+		if (onLine) {
+			debug(5, "RouteFail due to target on a line %d %d", (int)x, (int)y);
+			return kRouteOnBar;
+		}
+	}
+	return 0;
+}
+
+int32 Router::checkSegment(int32 x1, int32 y1, int32 x2, int32 y2) {
+	if (x1 == x2 && y1 == y2)
+		return 1;
+	if (x1 == x2)
+		return checkVerticalClear(x1, y1, y2);
+	if (y1 == y2)
+		return checkHorizontalClear(x1, y1, x2);
+	return checkLineClear(x1, y1, x2, y2);
+}
+
+int32 Router::checkLineClear(int32 x1, int32 y1, int32 x2, int32 y2) {
+	const int32 xmin = MIN(x1, x2), xmax = MAX(x1, x2), ymin = MIN(y1, y2), ymax = MAX(y1, y2);
+	// The products of real coordinates pass 32 bits.
+	const int64 ldx = x2 - x1, ldy = y2 - y1;
+	for (int i = 0; i < _nBars; i++) {
+		const GridBar &b = _bars[i];
+		if (xmax < b.xmin || xmin > b.xmax || ymax < b.ymin || ymin > b.ymax)
+			continue;
+		const int64 m = b.dx * ldy, o = ldx * b.dy;
+		if (m == o)
+			continue;
+		const int64 t = y1 * ldx - x1 * ldy;
+		const int64 xc = ((int64)b.co * ldx - t * b.dx) / (m - o);
+		if (!within(xc, xmin - 1, xmax + 1) || !within(xc, b.xmin - 1, b.xmax + 1))
+			continue;
+		const int64 yc = ((int64)b.co * ldy - t * b.dy) / (m - o);
+		if (within(yc, ymin - 1, ymax + 1) && within(yc, b.ymin - 1, b.ymax + 1))
+			return 0;
+	}
+	return 1;
+}
+
+int32 Router::checkHorizontalClear(int32 x1, int32 y, int32 x2) {
+	const int32 xmin = MIN(x1, x2), xmax = MAX(x1, x2);
+	for (int i = 0; i < _nBars; i++) {
+		const GridBar &b = _bars[i];
+		if (xmax < b.xmin || xmin > b.xmax || y < b.ymin || y > b.ymax)
+			continue;
+		if (b.dy == 0)
+			return 0;
+		const int64 xc = b.x1 + ((int64)(y - b.y1) * b.dx) / b.dy;
+		if (within(xc, xmin - 1, xmax + 1))
+			return 0;
+	}
+	return 1;
+}
+
+int32 Router::checkVerticalClear(int32 x, int32 y1, int32 y2) {
+	const int32 ymin = MIN(y1, y2), ymax = MAX(y1, y2);
+	for (int i = 0; i < _nBars; i++) {
+		const GridBar &b = _bars[i];
+		if (x < b.xmin || x > b.xmax || ymax < b.ymin || ymin > b.ymax)
+			continue;
+		if (b.dx == 0)
+			return 0;
+		const int64 yc = b.y1 + ((int64)(x - b.x1) * b.dy) / b.dx;
+		if (within(yc, ymin - 1, ymax + 1))
+			return 0;
+	}
+	return 1;
+}
+
+int32 Router::checkConnection(int32 status, int32 x1, int32 y1, int32 x2, int32 y2) {
+	const int32 ldx = x2 - x1, ldy = y2 - y1;
+	const int32 sx = sign(ldx), sy = sign(ldy);
+	const int32 ax = abs(ldx), ay = abs(ldy);
+	struct Way {
+		int32 bit;
+		int32 points[4][2];
+		int32 count;
+	};
+	Way ways[4];
+	if ((int64)ay * _diagStepX < (int64)ax * _diagStepY) {
+		const int32 ddx = (int32)(((int64)ay * _diagStepX) / _diagStepY);
+		const int32 sdx = sx * (ax - ddx);
+		const int32 d = x1 + sx * ddx;
+		ways[0] = {2, {{x1, y1}, {x1 + sdx, y1}, {x2, y2}}, 3};
+		ways[1] = {4, {{x1, y1}, {d, y2}, {x2, y2}}, 3};
+		ways[2] = {1, {{x1, y1}, {x1 + sdx / 2, y1}, {d + sdx / 2, y2}, {x2, y2}}, 4};
+		ways[3] = {8,
+		           {{x1, y1}, {x1 + sx * ddx / 2, y1 + sy * ay / 2}, {x1 + sdx + sx * ddx / 2, y1 + sy * ay / 2}, {x2, y2}},
+		           4};
+	} else {
+		const int32 ddy = (int32)(((int64)ax * _diagStepY) / _diagStepX);
+		const int32 sdy = sy * (ay - ddy);
+		const int32 d = y1 + sy * ddy;
+		ways[0] = {2, {{x1, y1}, {x1, y1 + sdy}, {x2, y2}}, 3};
+		ways[1] = {4, {{x1, y1}, {x2, d}, {x2, y2}}, 3};
+		ways[2] = {1, {{x1, y1}, {x1, y1 + sdy / 2}, {x2, d + sdy / 2}, {x2, y2}}, 4};
+		ways[3] = {8,
+		           {{x1, y1}, {x1 + sx * ax / 2, y1 + sy * ddy / 2}, {x1 + sx * ax / 2, y1 + sdy + sy * ddy / 2}, {x2, y2}},
+		           4};
+	}
+	int32 mask = 0;
+	for (const Way &w : ways) {
+		bool clear = true;
+		for (int i = 0; i + 1 < w.count && clear; i++)
+			clear = checkSegment(w.points[i][0], w.points[i][1], w.points[i + 1][0], w.points[i + 1][1]) != 0;
+		if (!clear)
+			continue;
+		if (status == 0)
+			return w.count - 1;
+		mask |= w.bit;
+	}
+	return mask;
+}
+
+bool Router::extractRoute() {
+	int32 p = _nNodes, count = 0;
+	RouteSection back[kRouteSize];
+	// The chain of nodes ends at the start; a route of more than 50 points is no route.
+	for (;;) {
+		if (count >= kRouteSize)
+			return false;
+		back[kRouteSize - 1 - count].x = _node[p].x;
+		back[kRouteSize - 1 - count].y = _node[p].y;
+		count++;
+		if (p == 0)
+			break;
+		p = _node[p].prev;
+	}
+	for (int i = 0; i < count; i++)
+		_route[i] = back[kRouteSize - count + i];
+	_routeLength = count - 1;
+
+	for (int i = 0; i < _routeLength; i++) {
+		const int32 ldx = _route[i + 1].x - _route[i].x, ldy = _route[i + 1].y - _route[i].y;
+		const int32 dirX = ldx < 0 ? 6 : 2, dirY = ldy < 0 ? 0 : 4;
+		if ((int64)abs(ldy) * _diagStepX < (int64)abs(ldx) * _diagStepY)
+			_route[i].dirS = dirX;
+		else
+			_route[i].dirS = dirY;
+		_route[i].dirD = sign(ldx) * sign(ldy) + 2 + (ldx < 0 ? 4 : 0);
+	}
+	if (_targetDir == kDirAny) {
+		_route[_routeLength].dirS = _route[_routeLength - 1].dirS;
+		_route[_routeLength].dirD = _route[_routeLength - 1].dirD;
+	} else {
+		_route[_routeLength].dirS = _targetDir;
+		_route[_routeLength].dirD = _targetDir;
+	}
+	return true;
+}
+
+bool Router::smoothestPath() {
+	static const int32 kTurnCost[8] = {0, 1, 3, 5, 7, 5, 3, 1};
+	auto turn = [](int32 from, int32 to) { return kTurnCost[(from - to) & 7]; };
+
+	_smoothPath[0] = {_startX, _startY, _startDir, 0};
+	_smoothIndex = 1;
+	_pathOverflow = false;
+	const int32 lastDir = _startDir;
+	int32 steps = 0;
+	for (int p = 0; p < _routeLength; p++) {
+		const int32 dirS = _route[p].dirS, dirD = _route[p].dirD;
+		const int32 nS = _route[p + 1].dirS, nD = _route[p + 1].dirD;
+		int32 option[4] = {0, 1, 2, 3};
+		int32 cost[4];
+		cost[0] = turn(dirS, lastDir) + MIN(turn(dirS, nS), turn(dirS, nD)) + 3;
+		cost[1] = turn(dirS, lastDir) + MIN(turn(dirD, nD), turn(dirD, nS));
+		cost[2] = turn(dirD, lastDir) + MIN(turn(dirS, nS), turn(dirS, nD));
+		cost[3] = turn(dirD, lastDir) + MIN(turn(dirD, nD), turn(dirD, nS)) + 3;
+		for (int pass = 0; pass < 3; pass++) {
+			for (int i = 0; i < 3; i++) {
+				if (cost[i] > cost[i + 1]) {
+					int32 t = cost[i];
+					cost[i] = cost[i + 1];
+					cost[i + 1] = t;
+					t = option[i];
+					option[i] = option[i + 1];
+					option[i + 1] = t;
+				}
+			}
+		}
+		const int32 options = checkConnection(1, _route[p].x, _route[p].y, _route[p + 1].x, _route[p + 1].y);
+		// The search found the section clear, so some way must be: else the grid is odd.
+		if (!options)
+			return false;
+		int i = 0;
+		while (!(options & (1 << option[i])))
+			i++;
+		steps = addSmoothSection(option[i], p, dirS, dirD);
+		if (!steps || _pathOverflow)
+			return false;
+	}
+	if (steps >= kRouteSize)
+		return false;
+	_smoothPath[steps].dir = kDirEnd;
+	_smoothPath[steps].num = 255;
+	return true;
+}
+
+int32 Router::addSmoothSection(int32 option, int32 p, int32 dirS, int32 dirD) {
+	if (p == 0)
+		_smoothIndex = 1;
+	const int32 x = _route[p].x, y = _route[p].y;
+	const int32 x2 = _route[p + 1].x, y2 = _route[p + 1].y;
+	const int32 ldx = x2 - x, ldy = y2 - y;
+	const int32 sx = sign(ldx), sy = sign(ldy);
+	const int32 ax = abs(ldx), ay = abs(ldy);
+	int32 dxd, dyd, dxs, dys, nD, nS;
+	if (dirS == 0 || dirS == 4) {
+		dxd = sx * ax;
+		dyd = sy * (int32)(((int64)ax * _diagStepY) / _diagStepX);
+		dxs = 0;
+		dys = sy * (ay - abs(dyd));
+		nD = (dxd + _stepDx[dirD] / 2) / _stepDx[dirD];
+		nS = (dys + _stepDy[dirS] / 2) / _stepDy[dirS];
+	} else {
+		dyd = sy * ay;
+		dxd = sx * (int32)(((int64)ay * _diagStepX) / _diagStepY);
+		dys = 0;
+		dxs = sx * (ax - abs(dxd));
+		nD = (dyd + _stepDy[dirD] / 2) / _stepDy[dirD];
+		nS = (dxs + _stepDx[dirS] / 2) / _stepDx[dirS];
+	}
+	PathModule added[3];
+	int32 n;
+	switch (option) {
+	case 0:
+		added[0] = {x + dxs / 2, y + dys / 2, dirS, nS / 2};
+		added[1] = {x + dxs / 2 + dxd, y + dys / 2 + dyd, dirD, nD};
+		added[2] = {x + dxs + dxd, y + dys + dyd, dirS, nS - nS / 2};
+		n = 3;
+		break;
+	case 1:
+		added[0] = {x + dxs, y + dys, dirS, nS};
+		added[1] = {x2, y2, dirD, nD};
+		n = 2;
+		break;
+	case 2:
+		added[0] = {x + dxd, y + dyd, dirD, nD};
+		added[1] = {x2, y2, dirS, nS};
+		n = 2;
+		break;
+	default:
+		added[0] = {x + dxd / 2, y + dyd / 2, dirD, nD / 2};
+		added[1] = {x + dxs + dxd / 2, y + dys + dyd / 2, dirS, nS};
+		added[2] = {x2, y2, dirD, nD - nD / 2};
+		n = 3;
+		break;
+	}
+	// A route too long for the path is no route; one place stays for the end marker.
+	if (_smoothIndex + n >= kRouteSize) {
+		_pathOverflow = true;
+		return _smoothIndex;
+	}
+	for (int i = 0; i < n; i++)
+		_smoothPath[_smoothIndex++] = added[i];
+	return _smoothIndex;
+}
+
+bool Router::buildSlidyModules() {
+	int32 slidy = 1;
+	int32 s = 1;
+	_modularPath[0] = {_smoothPath[0].x, _smoothPath[0].y, _smoothPath[0].dir, 0};
+	// The end marker is the entry of direction 9 (its count, 255, could also be a long
+	// section's).
+	for (; s < kRouteSize && _smoothPath[s].dir < 8; s++) {
+		const int64 scale = (int64)_scaleA * _smoothPath[s].y + _scaleB;
+		const int64 stepX = (scale * _stepDx[_smoothPath[s].dir & 7]) >> 19;
+		const int64 stepY = (scale * _stepDy[_smoothPath[s].dir & 7]) >> 19;
+		const PathModule &last = _modularPath[slidy - 1];
+		if (llabs(_smoothPath[s].x - last.x) >= llabs(stepX) && llabs(_smoothPath[s].y - last.y) >= llabs(stepY)) {
+			if (slidy >= kRouteSize - 2)
+				return false;
+			_modularPath[slidy++] = {_smoothPath[s].x, _smoothPath[s].y, _smoothPath[s].dir, 1};
+		}
+	}
+	const PathModule &end = _smoothPath[s - 1];
+	if (slidy > 1) {
+		_modularPath[slidy - 1].x = end.x;
+		_modularPath[slidy - 1].y = end.y;
+	}
+	// Even a route too short for a step ends with the turn to the target and the marker.
+	const int32 endX = slidy > 1 ? end.x : _modularPath[0].x, endY = slidy > 1 ? end.y : _modularPath[0].y;
+	_modularPath[slidy++] = {endX, endY, _targetDir, 0};
+	_modularPath[slidy] = {endX, endY, kDirEnd, 255};
+	return true;
+}
+
+bool Router::buildSolidModules() {
+	int32 solid = 1;
+	int32 s = 1;
+	_modularPath[0] = {_smoothPath[0].x, _smoothPath[0].y, _smoothPath[0].dir, 0};
+	// The end marker is the entry of direction 9 (its count, 255, could also be a long
+	// section's).
+	for (; s < kRouteSize && _smoothPath[s].dir < 8; s++) {
+		const int64 scale = (int64)_scaleA * _smoothPath[s].y + _scaleB;
+		const int64 stepX = (scale * _stepDx[_smoothPath[s].dir & 7]) >> 16;
+		const int64 stepY = (scale * _stepDy[_smoothPath[s].dir & 7]) >> 16;
+		const PathModule &last = _modularPath[solid - 1];
+		if (llabs(_smoothPath[s].x - last.x) >= llabs(stepX) && llabs(_smoothPath[s].y - last.y) >= llabs(stepY)) {
+			if (solid >= kRouteSize - 2)
+				return false;
+			_modularPath[solid++] = {_smoothPath[s].x, _smoothPath[s].y, _smoothPath[s].dir, 1};
+		}
+	}
+	if (solid == 1)
+		_modularPath[solid++] = {_modularPath[0].x, _modularPath[0].y, _smoothPath[1].dir, 0};
+	_modularPath[solid - 1].x = _smoothPath[s - 1].x;
+	_modularPath[solid - 1].y = _smoothPath[s - 1].y;
+	_modularPath[solid] = {_smoothPath[s - 1].x, _smoothPath[s - 1].y, kDirEnd, 255};
+	return true;
+}
+
+void Router::drawWalkGrid() {
+	loadWalkGrid();
+	Screen *screen = _vm->_screen;
+	for (int i = 0; i < _nBars; i++)
+		screen->drawLine(_bars[i].x1, _bars[i].y1, _bars[i].x2, _bars[i].y2, 254);
+	for (int i = 1; i < _nNodes; i++) {
+		const int x = _node[i].x, y = _node[i].y;
+		screen->drawLine(x - 1, y - 1, x + 1, y + 1, 184);
+		screen->drawLine(x + 1, y - 1, x - 1, y + 1, 184);
+	}
+}
+
+} // End of namespace Sword2

@@ -1,0 +1,317 @@
+// Broken Sword 2: the 640 x 480 screen: its back buffer, palette and fades, the dirty grid,
+// frame timing, background layers, the display building and the sprites drawn into it.
+#ifndef SWORD2_SCREEN_H
+#define SWORD2_SCREEN_H
+
+#include "common/rect.h"
+#include "common/types.h"
+
+namespace Sword2 {
+
+class Sword2Engine;
+
+// The state of the current location.
+struct LocationState {
+	uint16 scrollOffsetX;
+	uint16 scrollOffsetY;
+	uint16 maxScrollOffsetX;
+	uint16 maxScrollOffsetY;
+	int16 playerFeetX;
+	int16 playerFeetY;
+	int16 feetX;
+	int16 feetY;
+	uint16 screenWide;
+	uint16 screenDeep;
+	uint32 backgroundLayerId; // the screen resource; 0 = no location yet
+	uint16 numberOfLayers;
+	uint8 newPalette;
+	uint8 scrollFlag; // 0 fixed, 1 scrolls, 2 scrolls and not yet positioned
+	bool maskFlag;
+};
+
+// One frame registered for this cycle's display.
+struct BuildUnit {
+	int16 x;
+	int16 y;
+	uint16 scaledWidth;
+	uint16 scaledHeight;
+	int16 sortY;
+	uint32 animResource;
+	uint16 animPc;
+	uint16 scale; // 256 = full size, 0 = not scaled
+	uint16 layerNumber; // 0 for a sprite, n + 1 for sorted layer n
+	bool shadowing;
+};
+
+// A sprite to draw.
+struct SpriteInfo {
+	int16 x; // location coordinates, or game-area ones with kSpriteDisplayAlign
+	int16 y;
+	uint16 w;
+	uint16 h;
+	uint16 scale; // 256 = unscaled; 0 counts as 256
+	uint16 scaledWidth;
+	uint16 scaledHeight;
+	uint16 type;  // kSprite... bits
+	uint16 blend; // the sprite's weight out of 8 in the high byte
+	byte *data;   // not owned
+	byte *colourTable; // 16 entries for 16-colour frames, else null
+	// The bytes that may be read from data; the decoders stop there.
+	uint32 dataLength;
+};
+
+// One 64 x 64 tile of a background layer.
+struct LayerTile {
+	byte data[64 * 64];
+	byte transparent; // some pixel of the layer in the tile is 0
+};
+
+// Sprite type bits.
+enum {
+	kSpriteTrans = 0x0001,
+	kSpriteBlend = 0x0004,
+	kSpriteFlip = 0x0008,
+	kSpriteShadow = 0x0010,
+	kSpriteDisplayAlign = 0x0020,
+	kSpriteNoCompression = 0x0040,
+	kSpriteRle16 = 0x0000,
+	kSpriteRle256 = 0x0100,
+	kSpriteRle256Fast = 0x0200
+};
+
+// Render capabilities.
+enum {
+	kRenderBlend = 1,
+	kRenderShading = 2,
+	kRenderSmoothScale = 4
+};
+
+// Fade states.
+enum {
+	kFadeNone = 0,
+	kFadeUp = 1,
+	kFadeDown = 2,
+	kFadeBlack = 3
+};
+
+// Result codes of the display side (printed with "%.8x").
+enum {
+	kErrOutOfMemory = 3,
+	kErrDecompression = 0x10007,
+	kErrMaskNotClosed = 0x50005,
+	kErrMaskNotOpen = 0x50006,
+	kErrScaleTooLarge = 0x60001,
+	kErrFadeIncomplete = 0x70000
+};
+
+// The screen's bands: the top menu bar, the game area, the bottom menu bar.
+enum {
+	kMenuDeep = 40,
+	kGameAreaDeep = 400,
+	kScreenWide = 640,
+	kScreenDeep = 480
+};
+
+// Copies the n pixels of src that are not 0 over dst, eight at a time where it can.
+void copyOpaque(byte *dst, const byte *src, int n);
+
+class Screen {
+public:
+	enum {
+		kMaxLayers = 5,
+		kMaxParallaxUnits = 6,
+		kMaxSortUnits = 30,
+		kCellWide = 10,
+		kCellDeep = 20,
+		kCycleLength = 83,
+		kMaxScaledSize = 512,
+		kMaxScrollStep = 8
+	};
+
+	Screen(Sword2Engine *vm, int16 width, int16 height);
+	~Screen();
+
+	int8 getRenderDetail() const { return _renderDetail; }
+	void setRenderDetail(int8 level);
+	uint32 getRenderCaps() const { return _renderCaps; }
+
+	LocationState *getScreenInfo() { return &_screenInfo; }
+	byte *getScreen() { return _buffer; }
+	int16 getScreenWide() const { return _screenWide; }
+	int16 getScreenDeep() const { return _screenDeep; }
+
+	// ---- palette and fades ----
+	// fadeNow 1 shows the colours at once, 0 leaves them for a fade.
+	void setPalette(int16 startEntry, int16 noEntries, byte *colourTable, uint8 fadeNow);
+	// A palette resource, 0 the location's, -1 what was there before a pause.
+	void setFullPalette(int32 palRes);
+	void installScreenPalette();
+	void dimPalette();
+	// The palette index the match table gives for a colour.
+	uint8 matchColour(uint8 r, uint8 g, uint8 b) const { return _paletteMatch[(r >> 2) * 4096 + (g >> 2) * 64 + (b >> 2)]; }
+	const byte *getPalette() const { return _palette; }
+	int32 fadeUp(float time);
+	int32 fadeDown(float time);
+	uint8 getFadeStatus() const { return _fadeState; }
+	void waitForFade();
+
+	// ---- the display ----
+	void requestFullRedraw() { _fullRedrawPending = true; }
+	// Marks the cells of a screen rectangle (both corners included), clipped to the grid.
+	void markDirtyCells(int16 x0, int16 y0, int16 x1, int16 y1);
+	void updateDisplay(bool redrawScene = true);
+	void updateRect(Common::Rect *r);
+	void clearGameArea();
+
+	// Scalers; the destination is at most 512 x 512.
+	void scaleNearest(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, byte *src, uint16 srcPitch,
+	                  uint16 srcWidth, uint16 srcHeight);
+	void scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, byte *src, uint16 srcPitch,
+	                  uint16 srcWidth, uint16 srcHeight, int16 backX, int16 backY);
+
+	// Debug graphics in location coordinates.
+	void plotPoint(int x, int y, uint8 colour);
+	void drawLine(int x0, int y0, int x1, int y1, uint8 colour);
+
+	void setLocationMetrics(uint16 w, uint16 h);
+	void resetScrollState();
+
+	// ---- frame timing ----
+	void beginGameCycle();
+	void beginFrame();
+	// True when the game cycle is over.
+	bool finishFrame();
+
+	// ---- background layers ----
+	void initBackground(int32 res, int32 newPalette);
+	int32 initialiseBackgroundLayer(byte *parallax);
+	void closeBackgroundLayer();
+	void renderParallax(byte *parallax, int16 slot);
+	void drawTile(LayerTile *tile, Common::Rect *r, Common::Rect *clip);
+
+	// ---- display building ----
+	void resetRenderLists();
+	void registerFrame(byte *obMouse, byte *obGraph, byte *obMega);
+	void registerFrame(byte *obMouse, byte *obGraph, byte *obMega, BuildUnit *buildUnit);
+	void drawCycleFrames();
+	void setScrollTarget(int16 x, int16 y);
+	void setScrolling();
+	void displayMsg(byte *text, int time);
+	void processLayer(byte *file, uint32 layerNumber);
+	void processImage(BuildUnit *buildUnit);
+	void setScrollFraction(uint8 f) { _scrollFraction = f; }
+	int16 getScrollX() const { return _scrollX; }
+	int16 getScrollY() const { return _scrollY; }
+
+	// ---- sprites ----
+	int32 drawSprite(SpriteInfo *s);
+	int32 openLightMask(SpriteInfo *s);
+	int32 closeLightMask();
+	int32 createSurface(SpriteInfo *s, byte **surface);
+	void drawSurface(SpriteInfo *s, byte *surface, Common::Rect *clipRect = nullptr);
+	void deleteSurface(byte *surface);
+
+	void rollCredits();
+
+	// For the tests and the debugger.
+	uint32 listCount(int list) const;
+	const BuildUnit *sortList() const { return _sortList; }
+	const uint16 *sortOrder() const { return _sortOrder; }
+	const LayerTile *const *layerTiles(int slot) const { return _layerTiles[slot]; }
+	uint16 xBlocks(int slot) const { return _xBlocks[slot]; }
+	uint16 yBlocks(int slot) const { return _yBlocks[slot]; }
+	uint16 layerCount() const { return _layer; }
+	const byte *lightMask() const { return _lightMask; }
+	const byte *dirtyGrid() const { return _dirtyGrid; }
+	int32 getFps() const { return _fps; }
+	uint32 framesThisCycle() const { return _framesThisCycle; }
+	const char *largestLayerInfo() const { return _largestLayerInfo; }
+	const char *largestSpriteInfo() const { return _largestSpriteInfo; }
+	uint32 _curBgp0, _curBgp1, _curBack, _curSort, _curFore, _curFgp0, _curFgp1;
+
+private:
+	void fadeServer();
+	int32 startFade(uint8 state, float time);
+	// Shading and blending results depend only on the palette and the match table; they
+	// are kept until either changes.
+	void colourMixesChanged();
+	const byte *shadeTable(int m);
+	// Sprite colour p of weight n (of 8) over background q; an entry of the cache holds its
+	// weight in bits 8-11 and is valid with bit 12.
+	byte blendColour(byte p, byte q, int n) {
+		const uint16 e = _blendCache[p << 8 | q];
+		return (e >> 8) == (0x10 | n) ? (byte)e : mixColours(p, q, n);
+	}
+	byte mixColours(byte p, byte q, int n);
+	// The scroll position of a frame between cycles, by the share of the cycle gone.
+	void interpolateScroll();
+	void drawUnits(BuildUnit *list, uint32 count);
+	void sortTheSortList();
+	// The bytes of the open location resource from p on.
+	uint32 locationBytesAfter(const byte *p) const;
+
+	Sword2Engine *_vm;
+	LocationState _screenInfo;
+	uint32 _renderCaps;
+	int8 _renderDetail;
+	byte *_buffer;
+	byte *_lightMask;
+	int16 _screenWide, _screenDeep;
+	bool _fullRedrawPending;
+	int16 _scrollX, _scrollY;
+	int16 _scrollXTarget, _scrollYTarget;
+	int16 _scrollXOld, _scrollYOld;
+	int16 _parallaxScrollX, _parallaxScrollY;
+	int16 _locationWide, _locationDeep;
+	byte *_dirtyGrid;
+	uint16 _gridWide, _gridDeep;
+	byte _palette[256 * 4];
+	byte _paletteMatch[64 * 64 * 64];
+	uint8 _fadeState;
+	int32 _fadeStartTime;
+	int32 _fadeTotalTime;
+	int32 _fps;
+	int32 _fpsTimeout;
+	int32 _frameCount;
+	int32 _cycleStartTime;
+	int32 _frameStartTime;
+	int32 _cycleEndTime;
+	int32 _averageFrameTime;
+	uint32 _framesThisCycle;
+	bool _frameTooSlow;
+	// The last four frame times and the time of the last fade step.
+	int32 _frameTimes[4];
+	uint32 _frameTimeIndex;
+	uint32 _lastFadeStep;
+	uint16 _sortOrder[kMaxSortUnits];
+	BuildUnit _bgp0List[kMaxParallaxUnits];
+	BuildUnit _bgp1List[kMaxParallaxUnits];
+	BuildUnit _backList[kMaxSortUnits];
+	BuildUnit _sortList[kMaxSortUnits];
+	BuildUnit _foreList[kMaxSortUnits];
+	BuildUnit _fgp0List[kMaxParallaxUnits];
+	BuildUnit _fgp1List[kMaxParallaxUnits];
+	uint8 _scrollFraction;
+	uint32 _lastPaletteRes;
+	uint32 _largestLayerArea;
+	uint32 _largestSpriteArea;
+	char _largestLayerInfo[128];
+	char _largestSpriteInfo[128];
+	// 16 bits each: a layer wider than 255 tiles must not wrap against its buffers.
+	uint16 _xBlocks[kMaxLayers];
+	uint16 _yBlocks[kMaxLayers];
+	LayerTile **_layerTiles[kMaxLayers];
+	uint16 _xScale[kMaxScaledSize];
+	uint16 _yScale[kMaxScaledSize];
+	uint16 _layer;
+	byte _shadeTable[33][256];
+	bool _shadeValid[33];
+	uint16 _blendCache[256 * 256];
+	// The location resource while initBackground reads it.
+	const byte *_locationRes;
+	uint32 _locationSize;
+};
+
+} // End of namespace Sword2
+
+#endif

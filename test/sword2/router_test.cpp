@@ -1,0 +1,244 @@
+// The router: routes round bars over the grids' nodes, the results without a route, damaged
+// grids and walk data, and the walk animations built from a route.
+#include "common/endian.h"
+#include "sword2/logic.h"
+#include "sword2/resman.h"
+#include "sword2/router.h"
+#include "support/sword2/walk.h"
+
+#include "sword2_fixture.h"
+
+#include <cstdlib>
+
+namespace Sword2Test {
+namespace {
+
+using namespace Sword2Data;
+
+const uint32 kGrid = 2200, kWideGrid = 2201, kMegaset = 2300, kHolder = 500;
+const int16 kLogic = 0, kGraph = 8, kMega = 20, kWalk = 76;
+
+class Sword2RouterTest : public Sword2Fixture {
+protected:
+	// The small game with a grid of one upright bar between x 100 and x 500 and nodes past
+	// its ends, a megaset, and an object whose variables hold a mega's records.
+	void startWith(const WalkRecord &w = WalkRecord(), std::vector<Bar> bars = {{300, 200, 300, 400}},
+	               std::vector<std::pair<int16, int16>> nodes = {{300, 180}, {300, 420}}) {
+		Game g = smallGame();
+		g.add(kGrid, kWalkGrid, "grid", walkGridPayload(bars, nodes));
+		g.add(kWideGrid, kWalkGrid, "far", walkGridPayload({{20000, 20000, 20010, 30000}}, {}));
+		g.add(kMegaset, kAnimation, "megaset", megasetPayload(w));
+		ScriptObject holder;
+		holder.vars.resize(kWalk + kWalkDataSize);
+		holder.beginScript();
+		holder.code.end();
+		g.addObject(kHolder, "holder", holder);
+		start(g);
+		_vars = _engine->_resman->openResource(kHolder) + 44 + 44 + 4;
+		const Bytes record = walkDataRecord(w);
+		memcpy(_vars + kWalk, record.data(), record.size());
+		Sword2::ObjectMega mega(_vars + kMega);
+		mega.setScaleA(0);
+		mega.setScaleB(65536);
+		mega.setMegasetRes(kMegaset);
+		place(100, 300, 2);
+		_engine->_logic->writeVar(Sword2::kVarId, 8);
+		router()->addWalkGrid(kGrid);
+	}
+	void TearDown() override {
+		if (_engine && _vars)
+			_engine->_resman->closeResource(kHolder);
+		_vars = nullptr;
+		Sword2Fixture::TearDown();
+	}
+	Sword2::Router *router() { return _engine->_logic->_router; }
+	void place(int32 x, int32 y, int32 dir) {
+		Sword2::ObjectMega mega(_vars + kMega);
+		mega.setFeetX(x);
+		mega.setFeetY(y);
+		mega.setCurDir(dir);
+	}
+	int32 route(int32 x, int32 y, int32 dir) {
+		router()->allocRouteSlot();
+		return router()->routeFinder(_vars + kMega, _vars + kWalk, x, y, dir);
+	}
+	// The walk's entries up to its end.
+	std::vector<Sword2::WalkData> walk() {
+		std::vector<Sword2::WalkData> v;
+		const Sword2::WalkData *w = router()->getRouteSlot();
+		for (int i = 0; i < Sword2::Router::kWalkSlotEntries && w[i].frame != 512; i++)
+			v.push_back(w[i]);
+		return v;
+	}
+	byte *_vars = nullptr;
+};
+
+TEST_F(Sword2RouterTest, TargetsAreClassifiedIntoEightDirections) {
+	startWith();
+	const struct {
+		int x, y, dir;
+	} cases[] = {{90, 10, 2}, {10, 90, 4}, {30, 30, 3}, {-30, -30, 7}, {-90, 5, 6}, {5, -90, 0}, {30, -30, 1}, {-30, 30, 5}};
+	for (const auto &c : cases)
+		EXPECT_EQ(router()->classifyTarget(0, 0, c.x, c.y), c.dir) << c.x << "," << c.y;
+}
+
+TEST_F(Sword2RouterTest, AWalkGoesRoundTheBarAndStandsFacingTheTarget) {
+	startWith();
+	EXPECT_EQ(route(500, 300, 6), Sword2::kRouteFound);
+	const std::vector<Sword2::WalkData> w = walk();
+	ASSERT_GT(w.size(), 20u);
+	// It starts standing where the mega is, ends standing on the target, facing left.
+	EXPECT_EQ(w.front().frame, 8 * 8 + 2);
+	EXPECT_EQ(w.back().x, 500);
+	EXPECT_EQ(w.back().y, 300);
+	EXPECT_EQ(w.back().frame, 8 * 8 + 6);
+	EXPECT_EQ(w.back().dir, 6);
+	// It never crosses the bar.
+	for (size_t i = 1; i < w.size(); i++) {
+		if ((w[i - 1].x < 300) != (w[i].x < 300)) {
+			EXPECT_TRUE(w[i].y < 200 || w[i].y > 400) << i << ": " << w[i].x << "," << w[i].y;
+		}
+	}
+	// The steps count their frames from 0.
+	bool stepping = false;
+	for (const Sword2::WalkData &e : w)
+		stepping |= e.step == 3;
+	EXPECT_TRUE(stepping);
+}
+
+TEST_F(Sword2RouterTest, RoutesThatNeedNoWalkOrCannotBeHad) {
+	startWith();
+	EXPECT_EQ(route(100, 300, 6), Sword2::kRouteThere);
+	// Only a turn: standing frames of the directions passed, anticlockwise from 2 to 6 is as
+	// far as clockwise, so clockwise; it ends standing.
+	std::vector<Sword2::WalkData> w = walk();
+	ASSERT_GE(w.size(), 2u);
+	EXPECT_EQ(w.back().frame, 8 * 8 + 6);
+	EXPECT_EQ(w[1].dir, 3);
+	// On the bar, or within one pixel of it.
+	testing::internal::CaptureStdout();
+	EXPECT_EQ(route(300, 300, 2), Sword2::kRouteOnBar);
+	EXPECT_EQ(route(301, 250, 2), Sword2::kRouteOnBar);
+	testing::internal::GetCapturedStdout();
+	// Walled in: no node leads past the bar.
+	router()->resetWalkGrids();
+	_engine.reset();
+	_vars = nullptr;
+	startWith(WalkRecord(), {{300, 0, 300, 1000}}, {});
+	EXPECT_EQ(route(500, 300, 2), Sword2::kNoRoute);
+}
+
+TEST_F(Sword2RouterTest, FarCoordinatesNeedMoreThan32Bits) {
+	startWith();
+	router()->resetWalkGrids();
+	router()->addWalkGrid(kWideGrid);
+	// Every way from one side to the other has a slanting part, tested against the bar's
+	// line constant of -199,800,000 times distances in the thousands.
+	place(19950, 24000, 2);
+	EXPECT_EQ(route(20060, 24100, 2), Sword2::kNoRoute);
+	place(19950, 24000, 2);
+	EXPECT_EQ(route(19990, 24100, 2), Sword2::kRouteFound);
+	place(19000, 10000, 2);
+	EXPECT_EQ(route(21000, 10000, 2), Sword2::kRouteFound);
+}
+
+TEST_F(Sword2RouterTest, AWalkLongerThanItsBufferIsNoRoute) {
+	startWith();
+	router()->resetWalkGrids();
+	// 4,900 pixels in steps of 16: some 1,200 frames for a buffer of 600.
+	EXPECT_EQ(route(5000, 300, 2), Sword2::kNoRoute);
+	EXPECT_EQ(route(900, 300, 2), Sword2::kRouteFound);
+}
+
+TEST_F(Sword2RouterTest, WalkDataThatCannotWalkGivesNoRoute) {
+	WalkRecord tooMany;
+	tooMany.framesPerCycle = 14;
+	WalkRecord tooFew;
+	tooFew.framesPerCycle = 1;
+	WalkRecord still;
+	still.dx.assign(8 * 13, 0);
+	for (const WalkRecord *w : {&tooMany, &tooFew, &still}) {
+		startWith(*w);
+		EXPECT_EQ(route(500, 300, 6), Sword2::kNoRoute);
+		_engine->_resman->closeResource(kHolder);
+		_vars = nullptr;
+		_engine.reset();
+	}
+}
+
+TEST_F(Sword2RouterTest, WalkGridsAreListedOnce) {
+	startWith();
+	router()->addWalkGrid(kGrid);
+	EXPECT_EQ(router()->walkGridList()[1], 0);
+	router()->removeWalkGrid(9999);
+	EXPECT_EQ(router()->walkGridList()[0], (int32)kGrid);
+	for (int i = 1; i < Sword2::Router::kMaxWalkGrids; i++)
+		router()->addWalkGrid(kGrid + 100 + i);
+	EXPECT_DEATH(router()->addWalkGrid(kGrid + 200), "_walkGridList\\[\\] full");
+}
+
+TEST_F(Sword2RouterTest, DamagedGridsAreRefusedByName) {
+	startWith();
+	Game g = smallGame();
+	Bytes tooMany = walkGridPayload({}, {});
+	set32(tooMany, 0, 500);
+	g.add(kGrid, kWalkGrid, "huge", tooMany);
+	Bytes cut = walkGridPayload({{1, 2, 3, 4}}, {{5, 5}});
+	cut.resize(cut.size() - 2);
+	g.add(kGrid + 1, kWalkGrid, "cut", cut);
+	g.add(kGrid + 2, kText, "text", textPayload({{0, "x"}}));
+	ScriptObject holder;
+	holder.vars.resize(kWalk + kWalkDataSize);
+	holder.beginScript();
+	holder.code.end();
+	g.addObject(kHolder, "holder", holder);
+	g.add(kMegaset, kAnimation, "megaset", megasetPayload(WalkRecord()));
+	_engine->_resman->closeResource(kHolder);
+	_vars = nullptr;
+	_engine.reset();
+	start(g);
+	_vars = _engine->_resman->openResource(kHolder) + 44 + 44 + 4;
+	const Bytes record = walkDataRecord(WalkRecord());
+	memcpy(_vars + kWalk, record.data(), record.size());
+	_engine->_logic->writeVar(Sword2::kVarId, 8);
+	const struct {
+		uint32 grid;
+		const char *message;
+	} cases[] = {{kGrid, "Walk grid 2200 \\(huge\\) brings the bars to 500"},
+	             {kGrid + 1, "Walk grid 2201 \\(cut\\): 1 bars and 1 nodes lie past its end"},
+	             {kGrid + 2, "Resource 2202 \\(text\\) is no walk grid"}};
+	for (const auto &c : cases) {
+		router()->resetWalkGrids();
+		router()->addWalkGrid(c.grid);
+		EXPECT_DEATH(route(500, 300, 2), c.message);
+	}
+}
+
+TEST_F(Sword2RouterTest, SlowOutAndAnyDirectionEndTheWalk) {
+	WalkRecord w;
+	w.slowOutFrames = 6;
+	startWith(w);
+	router()->resetWalkGrids();
+	EXPECT_EQ(route(260, 300, 2), Sword2::kRouteFound);
+	std::vector<Sword2::WalkData> steps = walk();
+	// The last step becomes slow-out frames, and two more follow (6 per leg, 4 per step).
+	const int32 firstSlowOut = 8 * 8 + 8;
+	int slowOut = 0;
+	for (const Sword2::WalkData &e : steps)
+		slowOut += e.frame >= firstSlowOut ? 1 : 0;
+	EXPECT_EQ(slowOut, 6);
+	// Any direction: the walk ends with two standing frames of the last walking direction.
+	_engine->_resman->closeResource(kHolder);
+	_vars = nullptr;
+	_engine.reset();
+	startWith();
+	router()->resetWalkGrids();
+	EXPECT_EQ(route(420, 300, Sword2::kDirAny), Sword2::kRouteFound);
+	steps = walk();
+	ASSERT_GE(steps.size(), 2u);
+	EXPECT_EQ(steps.back().frame, 8 * 8 + 2);
+	EXPECT_EQ(steps.back().x, steps[steps.size() - 2].x);
+}
+
+} // End of anonymous namespace
+} // End of namespace Sword2Test

@@ -1,0 +1,283 @@
+// Sprites: both run-length formats, raw frames, mirroring, scaling, shading, blending,
+// clipping at the game area's edges, surfaces, and frames whose data fall short.
+#include "sword2/resman.h"
+#include "sword2/screen.h"
+#include "support/sword2/graphics.h"
+
+#include "sword2_fixture.h"
+
+namespace Sword2Test {
+namespace {
+
+using namespace Sword2Data;
+using Sword2::SpriteInfo;
+
+const uint32 kRoom = 2000;
+
+class Sword2SpriteTest : public Sword2Fixture {
+protected:
+	// A location of colour 0x49 (r 2, g 2, b 1) with the grid palette in force, and a
+	// light mask of 16 over its left half.
+	void SetUp() override {
+		Sword2Fixture::SetUp();
+		Location l;
+		l.background = Picture(640, 400, 0x49);
+		l.mask = Picture(640, 400, 0);
+		for (int y = 0; y < 400; y++)
+			for (int x = 0; x < 320; x++)
+				l.mask.at(x, y) = 16;
+		Game g = smallGame();
+		g.add(kRoom, kScreen, "room", screenPayload(l));
+		start(g);
+		screen()->initBackground(kRoom, 0);
+		screen()->setFullPalette(0);
+		screen()->setRenderDetail(2);
+		clear();
+	}
+	Sword2::Screen *screen() { return _engine->_screen; }
+	void clear(byte c = 0x49) { memset(screen()->getScreen(), c, 640 * 480); }
+	byte at(int x, int y) { return screen()->getScreen()[y * 640 + x]; }
+	// A sprite of data at game-area (x, y), not scrolled.
+	SpriteInfo sprite(Bytes &data, uint16 w, uint16 h, uint16 type, int16 x = 0, int16 y = 0) {
+		SpriteInfo s;
+		memset(&s, 0, sizeof(s));
+		s.x = x;
+		s.y = y;
+		s.w = w;
+		s.h = h;
+		s.type = (uint16)(type | Sword2::kSpriteDisplayAlign);
+		s.data = data.data();
+		s.dataLength = (uint32)data.size();
+		return s;
+	}
+	std::vector<byte> row(int y, int x0, int n) {
+		std::vector<byte> v;
+		for (int x = x0; x < x0 + n; x++)
+			v.push_back(at(x, y));
+		return v;
+	}
+};
+
+struct RleCase {
+	uint16 w;
+	int32 result;
+	std::vector<byte> pixels;
+};
+
+TEST_F(Sword2SpriteTest, Rle256UnpacksExactlyItsFrame) {
+	Bytes data = {3, 7, 2, 9, 8, 0, 1, 5};
+	const RleCase cases[] = {
+	    {6, 0, {7, 7, 7, 9, 8, 5}},
+	    {5, 0, {7, 7, 7, 9, 8}},
+	    {4, Sword2::kErrDecompression, {}},
+	    {7, Sword2::kErrDecompression, {}}, // the data end first
+	};
+	for (const RleCase &c : cases) {
+		clear();
+		SpriteInfo s = sprite(data, c.w, 1, Sword2::kSpriteRle256, 0, 10);
+		EXPECT_EQ(screen()->drawSprite(&s), c.result) << c.w;
+		if (!c.result)
+			EXPECT_EQ(row(50, 0, c.w), c.pixels);
+		else
+			EXPECT_EQ(at(0, 50), 0x49);
+	}
+}
+
+TEST_F(Sword2SpriteTest, Rle16TakesTwoPixelsAByteThroughItsTable) {
+	Bytes table(16);
+	for (int i = 0; i < 16; i++)
+		table[i] = (uint8_t)(100 + i);
+	// fill of 2 in colour 5 (direct), raw of 3: nibbles 1 2 | 3 (4 ignored)
+	Bytes data = {2, 5, 3, 0x12, 0x34};
+	SpriteInfo s = sprite(data, 5, 1, Sword2::kSpriteRle16, 0, 10);
+	s.colourTable = table.data();
+	EXPECT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(row(50, 0, 5), (std::vector<byte>{5, 5, 101, 102, 103}));
+	// The second byte of the raw packet missing.
+	Bytes cut = {2, 5, 3, 0x12};
+	s = sprite(cut, 5, 1, Sword2::kSpriteRle16, 0, 10);
+	s.colourTable = table.data();
+	EXPECT_EQ(screen()->drawSprite(&s), Sword2::kErrDecompression);
+}
+
+TEST_F(Sword2SpriteTest, RawFramesNeedAllTheirPixels) {
+	Bytes data = {1, 2, 0, 4};
+	SpriteInfo s = sprite(data, 2, 2, Sword2::kSpriteNoCompression, 0, 10);
+	EXPECT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(row(50, 0, 2), (std::vector<byte>{1, 2}));
+	EXPECT_EQ(row(51, 0, 2), (std::vector<byte>{0, 4})); // opaque: colour 0 copied
+	clear();
+	s.type |= Sword2::kSpriteTrans | Sword2::kSpriteFlip;
+	EXPECT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(row(50, 0, 2), (std::vector<byte>{2, 1}));
+	EXPECT_EQ(row(51, 0, 2), (std::vector<byte>{4, 0x49}));
+	s.h = 3;
+	EXPECT_EQ(screen()->drawSprite(&s), Sword2::kErrDecompression);
+}
+
+struct EdgeCase {
+	const char *what;
+	int16 x, y;
+	uint16 w, h;
+	int drawn; // pixels of the sprite that reach the screen
+};
+
+TEST_F(Sword2SpriteTest, SpritesAreClippedToTheGameArea) {
+	const EdgeCase cases[] = {
+	    {"inside", 100, 100, 10, 10, 100},        {"right edge at 0", -10, 100, 10, 10, 0},
+	    {"half off the left", -5, 100, 10, 10, 50}, {"half off the right", 635, 100, 10, 10, 50},
+	    {"half over the top bar", 100, -5, 10, 10, 50}, {"into the bottom bar", 100, 395, 10, 10, 50},
+	    {"wholly above", 100, -10, 10, 10, 0},   {"below", 100, 401, 10, 10, 0},
+	    {"far off", -30000, -30000, 10, 10, 0},
+	};
+	for (const EdgeCase &c : cases) {
+		SCOPED_TRACE(c.what);
+		clear();
+		Bytes data((size_t)c.w * c.h, 200);
+		SpriteInfo s = sprite(data, c.w, c.h, Sword2::kSpriteNoCompression, c.x, c.y);
+		EXPECT_EQ(screen()->drawSprite(&s), 0);
+		int count = 0;
+		for (int i = 0; i < 640 * 480; i++)
+			count += screen()->getScreen()[i] == 200 ? 1 : 0;
+		EXPECT_EQ(count, c.drawn);
+		// Nothing in the menu bars.
+		for (int y : {0, 39, 440, 479})
+			for (int x = 0; x < 640; x++)
+				ASSERT_NE(at(x, y), 200);
+	}
+}
+
+TEST_F(Sword2SpriteTest, ScaledSpritesDrawAtTheirScaledSize) {
+	Bytes data(120 * 80, 200);
+	for (uint16 scale : {0, 256}) {
+		clear();
+		SpriteInfo s = sprite(data, 120, 80, Sword2::kSpriteNoCompression, 0, 10);
+		s.scale = scale;
+		s.scaledWidth = 60;
+		s.scaledHeight = 40;
+		EXPECT_EQ(screen()->drawSprite(&s), 0);
+		EXPECT_EQ(at(119, 50 + 79), 200) << scale;
+	}
+	clear();
+	SpriteInfo s = sprite(data, 120, 80, Sword2::kSpriteNoCompression | Sword2::kSpriteTrans, 320, 10);
+	s.scale = 128;
+	s.scaledWidth = 60;
+	s.scaledHeight = 40;
+	EXPECT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(at(320 + 59, 50 + 39), 200);
+	EXPECT_EQ(at(320 + 60, 50), 0x49);
+	EXPECT_EQ(at(320, 50 + 40), 0x49);
+	s.scaledWidth = 513;
+	EXPECT_EQ(screen()->drawSprite(&s), Sword2::kErrScaleTooLarge);
+}
+
+TEST_F(Sword2SpriteTest, BlendingMixesThroughTheMatchTableOrChecks) {
+	// Colour 0xE3 (r 7, g 0, b 3) half over the background 0x49 (r 2, g 2, b 1).
+	Bytes data(4, 0xE3);
+	SpriteInfo s = sprite(data, 2, 2, Sword2::kSpriteNoCompression | Sword2::kSpriteBlend, 0, 10);
+	s.blend = 0x0400;
+	EXPECT_EQ(screen()->drawSprite(&s), 0);
+	const uint8 mixed = gridMatch((252 + 72) / 2, (0 + 72) / 2, (255 + 85) / 2);
+	EXPECT_EQ(row(50, 0, 2), (std::vector<byte>{mixed, mixed}));
+	// Without exact blending: a checkerboard.
+	screen()->setRenderDetail(0);
+	clear();
+	EXPECT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(row(50, 0, 2), (std::vector<byte>{0xE3, 0x49}));
+	EXPECT_EQ(row(51, 0, 2), (std::vector<byte>{0x49, 0xE3}));
+}
+
+TEST_F(Sword2SpriteTest, ScaledSpritesAreShadedByTheMask) {
+	Bytes data(4 * 4, 0xFF); // white
+	const uint8 darkened = gridMatch(252 * 16 >> 5, 252 * 16 >> 5, 255 * 16 >> 5);
+	// Scaled (even to its own size) in the shaded half: darkened.
+	SpriteInfo s = sprite(data, 4, 4, Sword2::kSpriteNoCompression | Sword2::kSpriteTrans, 10, 10);
+	s.scale = 255;
+	s.scaledWidth = 4;
+	s.scaledHeight = 4;
+	EXPECT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(at(10, 50), darkened);
+	// Not scaled, no shadow bit: as it is; the raw data itself is never changed.
+	clear();
+	s.scale = 0;
+	EXPECT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(at(10, 50), 0xFF);
+	s.type |= Sword2::kSpriteShadow;
+	EXPECT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(at(10, 50), darkened);
+	EXPECT_EQ(data[0], 0xFF);
+	// The unshaded half, and shading switched off by the render detail.
+	clear();
+	s.x = 400;
+	EXPECT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(at(400, 50), 0xFF);
+	screen()->setRenderDetail(1);
+	s.x = 10;
+	EXPECT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(at(10, 50), 0xFF);
+}
+
+TEST_F(Sword2SpriteTest, SmoothScalingAtDetail3BlendsItsEdges) {
+	screen()->setRenderDetail(3);
+	Bytes data = {0xFF, 0, 0, 0xFF};
+	// In the unshaded half.
+	SpriteInfo s = sprite(data, 2, 2, Sword2::kSpriteNoCompression | Sword2::kSpriteTrans, 400, 10);
+	s.scale = 512;
+	s.scaledWidth = 8;
+	s.scaledHeight = 8;
+	EXPECT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(at(400, 50), 0xFF);
+	// Between white and the background showing through its clear pixels.
+	EXPECT_NE(at(403, 50), 0xFF);
+	EXPECT_NE(at(403, 50), 0x49);
+}
+
+TEST_F(Sword2SpriteTest, SurfacesGoStraightToThePlatformScreen) {
+	Bytes data = {3, 9, 0, 1, 7}; // 4 x 1: fill 3 of 9, no raw, fill 1 of 7
+	SpriteInfo s = sprite(data, 4, 1, Sword2::kSpriteRle256, 630, 5);
+	byte *surface = nullptr;
+	ASSERT_EQ(screen()->createSurface(&s, &surface), 0);
+	_system.rects.clear();
+	screen()->drawSurface(&s, surface);
+	// Screen coordinates, clipped at the right edge.
+	EXPECT_EQ(at(630, 5), 9);
+	EXPECT_EQ(at(633, 5), 7);
+	ASSERT_EQ(_system.rects.size(), 1u);
+	EXPECT_EQ(_system.rects[0], (CopiedRect{630, 5, 4, 1}));
+	s.x = 638;
+	screen()->drawSurface(&s, surface);
+	EXPECT_EQ(_system.rects.back(), (CopiedRect{638, 5, 2, 1}));
+	Common::Rect clip;
+	clip.top = 0;
+	clip.left = 0;
+	clip.bottom = 3;
+	clip.right = 640;
+	const size_t copies = _system.rects.size();
+	screen()->drawSurface(&s, surface, &clip);
+	EXPECT_EQ(_system.rects.size(), copies);
+	screen()->deleteSurface(surface);
+	Bytes cut = {3, 9, 0};
+	s.data = cut.data();
+	s.dataLength = (uint32)cut.size();
+	EXPECT_EQ(screen()->createSurface(&s, &surface), Sword2::kErrDecompression);
+	EXPECT_EQ(surface, nullptr);
+}
+
+TEST_F(Sword2SpriteTest, TheLightMaskOpensOnce) {
+	Bytes mask = {4, 0};
+	SpriteInfo s = sprite(mask, 2, 2, 0);
+	EXPECT_EQ(screen()->openLightMask(&s), Sword2::kErrMaskNotClosed);
+	EXPECT_EQ(screen()->closeLightMask(), 0);
+	EXPECT_EQ(screen()->openLightMask(&s), 0);
+	EXPECT_EQ(screen()->closeLightMask(), 0);
+	// A mask that does not unpack stays open.
+	Bytes bad = {9, 0};
+	s = sprite(bad, 2, 2, 0);
+	EXPECT_EQ(screen()->openLightMask(&s), Sword2::kErrDecompression);
+	EXPECT_EQ(screen()->openLightMask(&s), Sword2::kErrMaskNotClosed);
+	EXPECT_EQ(screen()->closeLightMask(), 0);
+	EXPECT_EQ(screen()->closeLightMask(), Sword2::kErrMaskNotOpen);
+}
+
+} // End of anonymous namespace
+} // End of namespace Sword2Test
