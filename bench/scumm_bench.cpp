@@ -7,6 +7,7 @@
 #include "scumm/resource.h"
 #include "scumm/scumm.h"
 #include "support/scumm/game.h"
+#include "support/scumm/image.h"
 
 #include "bench_system.h"
 
@@ -51,7 +52,7 @@ struct BuiltGame {
 		setenv("HOME", dir.c_str(), 1);
 
 		Game game(6);
-		std::string contents = block("RMHD", le16(320) + le16(200) + le16(0));
+		std::string contents = minimalRoom(6, 320, 144);
 		for (int i = 1; i < 199; i++)
 			contents += block("OBCD", std::string(24, 'o'));
 		contents += block("BOXD", "boxes");

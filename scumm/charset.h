@@ -2,7 +2,9 @@
 #ifndef SCUMM_CHARSET_H
 #define SCUMM_CHARSET_H
 
+#include "common/rect.h"
 #include "common/types.h"
+#include "graphics/surface.h"
 
 namespace Scumm {
 
@@ -10,11 +12,26 @@ class ScummEngine;
 
 class CharsetRenderer {
 public:
+	// The text surface is the screen's size, all transparent (253).
 	explicit CharsetRenderer(ScummEngine *vm);
 	virtual ~CharsetRenderer();
 
 	int getCurID() const { return _curId; }
 
+	Common::Rect _str;           // the area of the text drawn since the first character
+	int32 _nextLeft, _nextTop;
+	int32 _top, _left;
+	int32 _startLeft;
+	int32 _right;
+	uint8 _color;
+	bool _center;
+	bool _hasMask;               // text lies in a screen's text layer and must go before a redraw
+	bool _ignoreCharsetMask;
+	int32 _textScreenID;
+	bool _blitAlso;
+	bool _firstChar;
+	bool _disableOffsX;
+	Graphics::Surface _textSurface;
 	ScummEngine *_vm;
 	byte _curId;
 };

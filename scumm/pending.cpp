@@ -2,6 +2,7 @@
 // Humongous and digital-audio parts of the engine fill in. Each body here is the least that keeps
 // a game running until its part lands; the part then takes the operation over from this file.
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/util.h"
 #include "scumm/actor.h"
 #include "scumm/charset.h"
@@ -21,6 +22,7 @@
 #include "scumm/insane/insane.h"
 #include "scumm/logic_he.h"
 #include "scumm/object.h"
+#include "scumm/resource.h"
 #include "scumm/resource_v7he.h"
 #include "scumm/scumm.h"
 #include "scumm/scumm_he.h"
@@ -54,13 +56,27 @@ void ScummEngine::getResultPos() {
 }
 
 int ScummEngine::readVar(uint var) {
-	if (var < (uint)_numVariables && _globalVars)
+	if (var & 0x8000) {
+		var &= 0x7FFF;
+		if (var < (uint)_numBitVariables && _bitVars)
+			return (_bitVars[var >> 3] >> (var & 7)) & 1;
+	} else if (var < (uint)_numVariables && _globalVars) {
 		return _globalVars[var];
+	}
 	error("Illegal variable %d", var);
 }
 
 void ScummEngine::writeVar(uint var, int value) {
-	if (var < (uint)_numVariables && _globalVars) {
+	if (var & 0x8000) {
+		var &= 0x7FFF;
+		if (var < (uint)_numBitVariables && _bitVars) {
+			if (value)
+				_bitVars[var >> 3] |= (byte)(1 << (var & 7));
+			else
+				_bitVars[var >> 3] &= (byte)~(1 << (var & 7));
+			return;
+		}
+	} else if (var < (uint)_numVariables && _globalVars) {
 		_globalVars[var] = value;
 		return;
 	}
@@ -481,21 +497,6 @@ LogicHEfootball::LogicHEfootball(ScummEngine_v90he *vm) : LogicHE(vm) {
 
 // ---- graphics (SCUMM 3 and 4) ----
 
-Gdi::Gdi(ScummEngine *vm) : _vm(vm) {
-}
-
-Gdi::~Gdi() {
-}
-
-void ScummEngine::updatePalette() {
-}
-
-void ScummEngine::initRoomSubBlocks() {
-}
-
-void ScummEngine::resetRoomSubBlocks() {
-}
-
 void ScummEngine::redrawBackgroundStrips() {
 }
 
@@ -513,76 +514,61 @@ void ScummEngine::moveCamera() {
 void ScummEngine::panCameraTo(int, int) {
 }
 
-void ScummEngine::setPaletteFromPtr(const byte *, int) {
-}
-
-void ScummEngine::setPalColor(int, int, int, int) {
-}
-
-void ScummEngine::copyPalColor(int, int) {
-}
-
-void ScummEngine::palManipulateInit(int, int, int, int) {
-}
-
-void ScummEngine::darkenPalette(int, int, int, int, int) {
-}
-
-void ScummEngine::drawDirtyScreenParts() {
-}
-
-void ScummEngine::initScreens(int, int) {
-}
-
-void ScummEngine::initBGBuffers(int) {
-}
-
 void ScummEngine::fadeIn(int) {
 }
 
 void ScummEngine::fadeOut(int) {
 }
 
-void ScummEngine::stopCycle(int) {
-}
-
-void ScummEngine::cyclePalette() {
-}
-
-void ScummEngine::palManipulate() {
-}
-
-void ScummEngine::setDirtyColors(int, int) {
-}
-
-void ScummEngine::setShake(int) {
-}
-
-void ScummEngine::clearGfxUsageBits() {
-}
-
 void ScummEngine::drawFlashlight() {
 }
 
-void ScummEngine::setupV1Palette() {
+bool ScummEngine::screenLightOn() const {
+	return true;
 }
 
-void ScummEngine::setupC64Palette() {
+void Gdi::decodeNESRoom(const byte *) {
 }
 
-void ScummEngine::setupNESPalette() {
+void Gdi::unpackC64Room(const byte *) {
 }
 
-void ScummEngine::setupEGAPalette() {
+StripTable *Gdi::generateStripTable(const byte *, int, int, StripTable *table) {
+	return table;
 }
 
-void ScummEngine::setupCGAPalette() {
+void freeStripTable(StripTable *) {
 }
 
-void ScummEngine::setupHercPalette() {
+void Gdi::prepareNESObject(const byte *, int, int, int) {
 }
 
-void ScummEngine::setupAmigaPalette() {
+void Gdi::unpackC64Object(const byte *, int, int) {
+}
+
+void Gdi::drawStripsV2(VirtScreen *, int, int, int, int, int, int) {
+}
+
+void Gdi::drawStripNES(byte *, int, int, int, int) {
+}
+
+void Gdi::drawStripC64Object(byte *, int, int, int, int) {
+}
+
+void Gdi::drawStripC64Background(byte *, int, int, int) {
+}
+
+void Gdi::drawMaskNES(int, int, int) {
+}
+
+void Gdi::drawMaskC64(int, int, int, int) {
+}
+
+void Wiz::copyWizImage(byte *, const byte *, int, int, int, int, int, int, const Common::Rect *, int, const byte *,
+                       const byte *) {
+}
+
+void Wiz::polygonLoad(const byte *) {
 }
 
 void ScummEngine::decodeNESBaseTiles() {
@@ -627,6 +613,26 @@ void ScummEngine::drawQueuedObjects() {
 }
 
 void ScummEngine::clearObjectDrawQueue() {
+}
+
+const byte *ScummEngine::getObjectImage(const byte *ptr, int state) {
+	if (_gameFeatures & GF_OLD_BUNDLE)
+		return ptr;
+	if (_gameFeatures & GF_SMALL_BLOCK_HEADER)
+		return ptr + 8;
+	if (_version == 8) {
+		const byte *imag = findResource(makeTag('I', 'M', 'A', 'G'), ptr);
+		const byte *wrap = imag ? findResource(makeTag('W', 'R', 'A', 'P'), imag) : nullptr;
+		const byte *offs = wrap ? findResource(makeTag('O', 'F', 'F', 'S'), wrap) : nullptr;
+		if (!offs || state < 1 || (uint32)(4 + 4 * state) + 4 > READ_BE_UINT32(offs + 4))
+			return nullptr;
+		const byte *image = offs + READ_LE_UINT32(offs + 4 + 4 * state);
+		const byte *limit = searchLimit(ptr);
+		return (limit && image + 8 > limit) ? nullptr : image;
+	}
+	if (state < 0 || state > 15)
+		return nullptr;
+	return findResource(makeTag('I', 'M', '0', "0123456789ABCDEF"[state]), ptr);
 }
 
 // ---- actors and costumes (SCUMM 5) ----
@@ -682,6 +688,24 @@ void ScummEngine::resetActorBgs() {
 void ScummEngine::playActorSounds() {
 }
 
+void ScummEngine::processUpperActors() {
+}
+
+void ScummEngine::setScaleSlot(int, int, int, int, int, int, int) {
+}
+
+void ScummEngine_v6::drawBlastObjects() {
+}
+
+void ScummEngine_v6::removeBlastObjects() {
+}
+
+void ScummEngine_v6::drawBlastTexts() {
+}
+
+void ScummEngine_v6::removeBlastTexts() {
+}
+
 #define SCUMM_PENDING_COSTUME_CLASS(name, base) \
 	name::name(ScummEngine *vm) : base(vm) {}
 SCUMM_PENDING_COSTUME_CLASS(ClassicCostumeLoader, BaseCostumeLoader)
@@ -731,11 +755,6 @@ bool ScummEngine::isCostumeInUse(int) const {
 
 // ---- text, verbs and cursors (SCUMM 6) ----
 
-CharsetRenderer::CharsetRenderer(ScummEngine *vm) : _vm(vm), _curId(0) {
-}
-
-CharsetRenderer::~CharsetRenderer() {
-}
 
 CharsetRendererClassic::CharsetRendererClassic(ScummEngine *vm) : CharsetRenderer(vm) {
 }

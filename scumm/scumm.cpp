@@ -103,6 +103,9 @@ ScummEngine::ScummEngine(GameDetector *detector, OSystem *system, const ScummGam
 	_compositeBuf = nullptr;
 	_hercBuf = nullptr;
 	g_currentScummEngine = this;
+	// Identity unless a script remaps colours; versions 7 and 8 never reset it on room entry.
+	for (int i = 0; i < 256; i++)
+		_roomColorMap[i] = (byte)i;
 
 	char containerName[128];
 	if (_gamePlatform == Common::kPlatformNES && _substResFileNameIndex > 0) {
@@ -238,6 +241,8 @@ ScummEngine::~ScummEngine() {
 	freeArrays();
 	free(_objectRooms);
 	free(_shadowPalette);
+	free(_palFadeTarget);
+	free(_palFadeCurrent);
 	free(_compositeBuf);
 	free(_hercBuf);
 	free(_heDiskTable);

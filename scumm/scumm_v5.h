@@ -49,6 +49,8 @@ public:
 
 	void readResTypeList(int id, uint32 tag, const char *name) override;
 	void readIndexFile() override;
+	void initRoomSubBlocks() override;
+	void resetRoomSubBlocks() override;
 };
 
 } // End of namespace Scumm

@@ -21,6 +21,13 @@ public:
 	const byte *getStringAddress(int i) override;
 	void readArrayFromIndexFile(uint32 blockSize) override;
 	void readMAXS(int blockSize) override;
+	void drawDirtyScreenParts() override;
+
+	// The blast objects and texts drawn over the picture for one frame.
+	void drawBlastObjects();
+	void removeBlastObjects();
+	void drawBlastTexts();
+	void removeBlastTexts();
 
 	SCUMM_V6_ENGINE_VARIABLES(SCUMM_DECLARE_ENGINE_VARIABLE)
 };

@@ -2,6 +2,9 @@
 #ifndef SCUMM_WIZ_HE_H
 #define SCUMM_WIZ_HE_H
 
+#include "common/rect.h"
+#include "common/types.h"
+
 namespace Scumm {
 
 class ScummEngine_v70he;
@@ -10,6 +13,14 @@ class Wiz {
 public:
 	explicit Wiz(ScummEngine_v70he *vm);
 	virtual ~Wiz();
+
+	// Decodes a compressed Wiz image into a buffer of dstw x dsth at (srcx, srcy), clipped to
+	// rect and the buffer.
+	static void copyWizImage(byte *dst, const byte *src, int dstw, int dsth, int srcx, int srcy, int srcw, int srch,
+	                         const Common::Rect *rect, int flags, const byte *palPtr, const byte *xmapPtr);
+
+	// Defines the room's polygons from its POLD block.
+	void polygonLoad(const byte *polygons);
 
 	ScummEngine_v70he *_vm;
 };

@@ -3,6 +3,8 @@
 #include "scumm/actor.h"
 #include "scumm/scumm_v5.h"
 
+#include "support/scumm/image.h"
+
 #include "scumm_fixture.h"
 
 namespace ScummTest {
@@ -140,21 +142,10 @@ class ScummRoomChange : public ScummFixture {
 protected:
 	Scumm::ScummEngine *start(int version) {
 		Game game(version);
-		game.addRoom(1, 1, block("RMHD", le16(640) + le16(200) + le16(0)));
-		game.addRoom(2, 1, block("RMHD", le16(320) + le16(200) + le16(0)));
-		Scumm::ScummEngine *e = openBuilt(game, version == 5 ? "monkey2" : "ft");
-		// The mapping of the engine variables comes with the engine's start; these are enough.
-		e->VAR_ROOM = 4;
-		e->VAR_NEW_ROOM = 72;
-		e->VAR_CAMERA_MIN_X = 17;
-		e->VAR_CAMERA_MAX_X = 18;
-		e->VAR_ROOM_RESOURCE = 22;
-		e->VAR_ROOM_FLAG = 70;
-		e->VAR_CAMERA_MIN_Y = 103;
-		e->VAR_CAMERA_MAX_Y = 104;
-		e->_actors = new Scumm::Actor[e->_numActors];
-		e->_roomWidth = 640;
-		e->_roomHeight = 200;
+		game.addRoom(1, 1, minimalRoom(version, 640, version == 7 ? 480 : 200));
+		game.addRoom(2, 1, minimalRoom(version, 640, 200));
+		Scumm::ScummEngine *e = startBuilt(game, version == 5 ? "monkey2" : "ft");
+		withoutConsole(e);
 		return e;
 	}
 };
@@ -206,7 +197,6 @@ TEST_F(ScummRoomChange, RoomZeroClearsTheRoom) {
 
 TEST_F(ScummRoomChange, TheXyCameraHasVerticalLimits) {
 	Scumm::ScummEngine *e = start(7);
-	e->_roomHeight = 480;
 	e->startScene(1);
 	EXPECT_EQ(e->_globalVars[103], 100);
 	EXPECT_EQ(e->_globalVars[104], 480 - 100);

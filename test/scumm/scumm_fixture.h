@@ -8,6 +8,7 @@
 #include "common/fs.h"
 #include "common/md5.h"
 #include "common/timer.h"
+#include "scumm/debugger.h"
 #include "scumm/detection.h"
 #include "scumm/scumm.h"
 #include "support/recording_system.h"
@@ -102,6 +103,12 @@ protected:
 			EXPECT_EQ(engine->init(*_detector), 0);
 		}
 		return engine;
+	}
+
+	// Fatal errors end a death test at once instead of opening the console first.
+	static void withoutConsole(Scumm::ScummEngine *engine) {
+		delete engine->_debugConsole;
+		engine->_debugConsole = nullptr;
 	}
 
 	// A small game of the version: two rooms with headers, a script.
