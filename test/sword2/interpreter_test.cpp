@@ -9,7 +9,7 @@
 #include <functional>
 
 namespace Sword2Test {
-namespace {
+namespace InterpreterCases {
 
 using namespace Sword2Data;
 
@@ -374,5 +374,5 @@ TEST_F(Sword2InterpreterTest, ThreeScriptsOfTheGameAreWorkedAround) {
 	}
 }
 
-} // End of anonymous namespace
+} // End of namespace InterpreterCases
 } // End of namespace Sword2Test

@@ -7,7 +7,7 @@
 #include "sword2_fixture.h"
 
 namespace Sword2Test {
-namespace {
+namespace LayersCases {
 
 using namespace Sword2Data;
 
@@ -258,5 +258,5 @@ TEST_F(Sword2LayersTest, AMaskThatDoesNotUnpackStopsTheGame) {
 	EXPECT_DEATH(screen()->initBackground(kRoom, 0), "Could not open light mask");
 }
 
-} // End of anonymous namespace
+} // End of namespace LayersCases
 } // End of namespace Sword2Test

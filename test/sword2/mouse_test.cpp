@@ -11,7 +11,7 @@
 #include "sword2_fixture.h"
 
 namespace Sword2Test {
-namespace {
+namespace MouseCases {
 
 using namespace Sword2Data;
 using Sword2::Mouse;
@@ -406,5 +406,5 @@ TEST_F(Sword2MouseTest, TheChooserOffersTheSubjectsAndReturnsTheChoice) {
 	EXPECT_DEATH(mouse()->runChooser(), "fnChoose with no subjects");
 }
 
-} // End of anonymous namespace
+} // End of namespace MouseCases
 } // End of namespace Sword2Test

@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 namespace Sword2Test {
-namespace {
+namespace RouterCases {
 
 using namespace Sword2Data;
 
@@ -240,5 +240,5 @@ TEST_F(Sword2RouterTest, SlowOutAndAnyDirectionEndTheWalk) {
 	EXPECT_EQ(steps.back().x, steps[steps.size() - 2].x);
 }
 
-} // End of anonymous namespace
+} // End of namespace RouterCases
 } // End of namespace Sword2Test

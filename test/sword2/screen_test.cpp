@@ -8,7 +8,7 @@
 #include "sword2_fixture.h"
 
 namespace Sword2Test {
-namespace {
+namespace ScreenCases {
 
 using namespace Sword2Data;
 
@@ -233,5 +233,5 @@ TEST_F(Sword2ScreenTest, AFrameTooCloseToTheCycleEndJumpsToTheTarget) {
 	EXPECT_LT(s->getScrollX(), 200);
 }
 
-} // End of anonymous namespace
+} // End of namespace ScreenCases
 } // End of namespace Sword2Test

@@ -7,7 +7,7 @@
 #include "sword2_fixture.h"
 
 namespace Sword2Test {
-namespace {
+namespace SpriteCases {
 
 using namespace Sword2Data;
 using Sword2::SpriteInfo;
@@ -279,5 +279,5 @@ TEST_F(Sword2SpriteTest, TheLightMaskOpensOnce) {
 	EXPECT_EQ(screen()->closeLightMask(), Sword2::kErrMaskNotOpen);
 }
 
-} // End of anonymous namespace
+} // End of namespace SpriteCases
 } // End of namespace Sword2Test
