@@ -304,9 +304,8 @@ TEST_F(EngineTest, BuiltGamesRunUntilQuit) {
 		EXPECT_GE(_system.millis, 3000u);
 		EXPECT_LT(_system.millis, 3200u);
 		EXPECT_GE(vm->_lastAnimTick, 2900u);
-		// The start-up's time event for subroutine 1 is due.
-		ASSERT_NE(nullptr, vm->_timeEventList);
-		EXPECT_EQ(1, vm->_timeEventList->subroutineId);
+		// The start-up's time event for subroutine 1 has run in the main loop's idle step.
+		EXPECT_EQ(nullptr, vm->_timeEventList);
 		EXPECT_EQ(vm->derefItem(1), vm->_playerItem);
 		EXPECT_EQ(200, vm->_mouseHideCount);
 		EXPECT_EQ(row == kRowFeeble || row == kRowDosFloppy || row == kRowAmigaFloppy, vm->_gameOffsets == nullptr);
