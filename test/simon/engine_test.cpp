@@ -288,18 +288,7 @@ TEST_F(EngineTest, BuiltGamesRunUntilQuit) {
 		_data.reset(new TestSupport::TempDir());
 		writeGame(miniGame(editionOf(row)));
 		Simon::SimonEngine *vm = makeEngine(row);
-		bool pushed = false;
-		_system.millis = 0;
-		_system.afterTick = [&]() {
-			if (!pushed && _system.millis >= 3000) {
-				OSystem::Event quit;
-				quit.type = OSystem::kEventQuit;
-				_system.pushEvent(quit);
-				pushed = true;
-			}
-		};
-		EXPECT_EQ(0, vm->run());
-		_system.afterTick = nullptr;
+		runGame(vm, 3000);
 		EXPECT_TRUE(vm->quitRequested());
 		EXPECT_GE(_system.millis, 3000u);
 		EXPECT_LT(_system.millis, 3200u);

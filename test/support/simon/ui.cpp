@@ -102,10 +102,16 @@ std::pair<std::string, std::string> iconFileOf(int edition, const std::vector<Ic
 		return {"ICONDATA", pcIconFile(icons)};
 	case kSimon2Floppy:
 	case kSimon2Talkie: {
+		// Simon 2's icons are 20 x 20: larger ones lose their right and lower edges.
 		std::vector<IconDef> small;
-		for (IconDef icon : icons) {
-			icon.pixels.resize(400, 0);
-			small.push_back(icon);
+		for (const IconDef &icon : icons) {
+			IconDef s2 = icon;
+			s2.width = s2.height = 20;
+			s2.pixels.assign(400, 0);
+			for (int y = 0; y < 20 && y < icon.height; y++)
+				for (int x = 0; x < 20 && x < icon.width; x++)
+					s2.pixels[y * 20 + x] = icon.pixels[y * icon.width + x];
+			small.push_back(s2);
 		}
 		return {"ICON.DAT", simon2IconFile(small)};
 	}
