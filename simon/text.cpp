@@ -201,11 +201,11 @@ void SimonEngine::putWindowChar(TextWindowRecord *window, uint ch, uint prev) {
 	if (ch < 32)
 		return;
 
-	if (window->textLength == window->textMaxLength) {
+	if (window->textLength == window->textMaxLength || window->textRow == window->height) {
 		newLine();
-	} else if (window->textRow == window->height) {
-		newLine();
-		window->textRow--;
+		// Past the last row the text stays on it, inside the window.
+		if (window->textRow == window->height && window->textRow)
+			window->textRow--;
 	}
 	const int y = window->y + window->textRow * 8;
 	if (hebrew) {
