@@ -4,6 +4,7 @@
 #include "simon/simon.h"
 
 #include "common/debug.h"
+#include "simon/column_decoder.h"
 #include "simon/sound.h"
 
 #include <cassert>
@@ -14,51 +15,6 @@ namespace Simon {
 namespace {
 
 const VgaWindow kNoWindow = {0, 0, 0, 0};
-const int kColumnBufferSize = 480;
-
-// Reads a run-length coded image column by column, never past the image file.
-class ColumnDecoder {
-public:
-	ColumnDecoder(const byte *src, const byte *end, int rows, int image, int zone)
-	    : _src(src), _end(end), _rows(rows), _image(image), _zone(zone) {}
-
-	// One column of rows bytes; runs and copies go on across column ends.
-	const byte *next() {
-		for (int i = 0; i < _rows; i++) {
-			if (_left == 0) {
-				const byte c = read();
-				if (c < 128) {
-					_repeat = true;
-					_left = c + 1;
-					_value = read();
-				} else {
-					_repeat = false;
-					_left = 256 - c;
-				}
-			}
-			_column[i] = _repeat ? _value : read();
-			_left--;
-		}
-		return _column;
-	}
-
-private:
-	byte read() {
-		if (_src >= _end)
-			error("vc10_draw: image %d of zone %d runs past its image file", _image, _zone);
-		return *_src++;
-	}
-
-	const byte *_src;
-	const byte *_end;
-	int _rows;
-	int _image, _zone;
-	int _left = 0;
-	bool _repeat = false;
-	byte _value = 0;
-	byte _column[kColumnBufferSize];
-};
-
 // The destination of a drawing, clipped to its buffer.
 struct DrawTarget {
 	byte *front;
@@ -121,7 +77,7 @@ void SimonEngine::vc10_draw() {
 	if (offset >= _zoneImagesSize)
 		error("vc10_draw: image %d of zone %d starts past its image file", image, _vgaSpriteZone);
 	if (_dumpImages)
-		dumpImage(image);
+		dumpImage(_vgaSpriteZone, image, _zoneImages + offset, _zoneImages + _zoneImagesSize, ff ? width : width * 16, height, palette);
 	const byte *data = _zoneImages + offset;
 	const byte *dataEnd = _zoneImages + _zoneImagesSize;
 

@@ -231,7 +231,48 @@ struct ImageDrawState {
 	const byte *sourceEnd; // the image file's end (or the mirroring scratch block's)
 };
 
-struct TextWindowRecord;
+struct IconArray;
+
+// A text window: a rectangle of the screen with a text cursor.
+struct TextWindowRecord {
+	uint8 mode;  // 0 free, 2 in use
+	uint8 flags; // 0x08: restore the background on closing; 0x10: clearing restores it
+	uint16 x;      // left edge in 8-pixel columns
+	uint16 y;      // top edge in pixels
+	uint16 width;  // in 8-pixel columns
+	uint16 height; // in 8-pixel text rows
+	uint16 textColumn; // cursor column (counted from the right edge in Hebrew)
+	uint16 textRow;
+	uint8 textColumnOffset; // pixel offset of the cursor within its column
+	uint8 textLength;       // characters on the current row
+	uint8 textMaxLength;    // characters per row
+	uint8 fillColour;
+	uint8 textColour;
+	IconArray *iconArray; // owned; null when the window shows none
+};
+
+enum {
+	kTextWindowCount = 16,
+	kWindowSlotCount = 8,
+	kIconArrayEntries = 64
+};
+
+// An item's children shown as icons in a window.
+struct IconArray {
+	int16 line; // the first icon row shown
+	Item *item;
+	struct Entry {
+		Item *item; // null ends the entries
+		int16 hitArea;
+	} entries[kIconArrayEntries + 1];
+	int16 upArrow, downArrow; // hit-area numbers, -1 none
+	uint16 classMask;         // 0 shows every child
+};
+
+// Where the script's print opcodes put a text.
+struct TextLocation {
+	int16 x, y, width;
+};
 
 // One screen rectangle the player can point at; flags 0 is a free entry.
 struct HitArea {

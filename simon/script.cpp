@@ -13,26 +13,14 @@ namespace {
 
 const int kMaxScriptDepth = 40;
 
-// Opcode numbers that mean nothing in any game.
-bool isInvalidOpcode(uint op) {
-	static const uint8 kInvalid[] = {3, 4, 8, 9, 10, 21, 22, 24, 29, 30, 32, 34, 35, 37, 38, 39, 40, 54, 72, 73, 74, 75, 81,
-	                                 84, 85, 86, 93, 94, 95, 105, 106, 112, 113, 118, 131, 144, 145, 146, 147, 148, 149,
-	                                 150, 159, 170, 171, 172, 173, 174};
-	if (op == 0 || op >= 200)
-		return true;
-	for (uint8 v : kInvalid)
-		if (v == op)
-			return true;
-	return false;
-}
-
 struct ScriptOpcodeEntry {
 	uint8 number;
 	SimonEngine::OpcodeProc proc;
+	uint8 games; // 1 Simon 1, 2 Simon 2, 4 The Feeble Files
 };
 
 const ScriptOpcodeEntry kScriptOpcodes[] = {
-#define SIMON_SCRIPT_OPCODE(n, name) {n, &SimonEngine::o_##name},
+#define SIMON_SCRIPT_OPCODE(n, name, dumpName, ffName, games, vars, kind) {n, &SimonEngine::o_##name, games},
 #include "simon/script_opcodes.h"
 #undef SIMON_SCRIPT_OPCODE
 };
@@ -41,41 +29,23 @@ const ScriptOpcodeEntry kScriptOpcodes[] = {
 
 void SimonEngine::setupOpcodes() {
 	static OpcodeProc tables[3][256];
-	OpcodeProc *table = tables[getGameType() < 3 ? getGameType() : 0];
+	const int game = getGameType() < 3 ? getGameType() : 0;
+	OpcodeProc *table = tables[game];
 	for (uint op = 0; op < 256; op++)
 		table[op] = nullptr;
 	for (const ScriptOpcodeEntry &e : kScriptOpcodes)
-		table[e.number] = e.proc;
+		if (e.games & (1 << game))
+			table[e.number] = e.proc;
 	_opcodeTable = table;
-}
-
-void SimonEngine::skipOperands(uint opcode) {
-	const char *format = opcodeFormat(opcode);
-	if (!format)
-		error("Invalid opcode '%d'", opcode);
-	for (; *format != ' '; format++) {
-		if (*format == 'B') {
-			if (getByte() == 0xFF)
-				getByte();
-		} else {
-			getWord();
-		}
-	}
 }
 
 void SimonEngine::executeOpcode(uint opcode) {
 	if (!_opcodeTable)
 		setupOpcodes();
 	const OpcodeProc proc = _opcodeTable[opcode];
-	if (proc) {
-		(this->*proc)();
-		return;
-	}
-	if (isInvalidOpcode(opcode) || !opcodeFormat(opcode))
+	if (!proc)
 		error("Invalid opcode '%d'", opcode);
-	// An opcode of a part still to come: its operands are stepped over.
-	debug(1, "Opcode %d is not handled yet", opcode);
-	skipOperands(opcode);
+	(this->*proc)();
 }
 
 bool SimonEngine::getBitFlag(const uint16 *flags, uint n) const {
@@ -145,7 +115,7 @@ bool SimonEngine::checkLineCondition(SubroutineLine *line, Subroutine *sub) {
 int SimonEngine::runScript() {
 	for (;;) {
 		if (_traceOpcodes)
-			dumpOpcodeLine();
+			dumpOpcode(_scriptPos);
 		uint opcode = getByte();
 		if (opcode == 0xFF)
 			return 0;
@@ -231,7 +201,7 @@ void SimonEngine::loadSprite(uint windowNum, uint zone, uint id, int x, int y, u
 		return;
 	}
 	if (_dumpVgaScripts)
-		dumpVgaScript(script, zone, id);
+		printSpriteScript(script, zone, id);
 	queueVgaDelay(_vgaDelayBase, script, id, zone);
 	_lockWord &= ~0x40;
 }

@@ -507,10 +507,6 @@ void SimonEngine::o_bit3Clear() {
 
 // ---- control flow ----
 
-void SimonEngine::o_halt() {
-	shutdown();
-}
-
 void SimonEngine::o_startSub() {
 	Subroutine *sub = getSubroutineByID(fetchWordOrVar());
 	if (sub)

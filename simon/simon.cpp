@@ -8,12 +8,14 @@
 #include "common/file.h"
 #include "common/system.h"
 #include "gui/about.h"
+#include "simon/debugger.h"
 #include "simon/sound.h"
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 namespace Simon {
 
@@ -183,6 +185,33 @@ SimonEngine::SimonEngine(GameDetector *detector, OSystem *system)
 	_mouseCursor = 0;
 	memset(_hitAreas, 0, sizeof(_hitAreas));
 	_hitAreaRecheck = 0;
+	_lastHitArea = _namedHitArea = _currentVerbBox = _lastVerbShown = _clickResultArea = nullptr;
+	memset(&_noHitArea, 0, sizeof(_noHitArea));
+	_defaultVerbHitArea = 0;
+	_verbHitArea = 0;
+	_chosenSubjectItem = _chosenObjectItem = nullptr;
+	_scrollArmed = 0;
+	_scrollUpHitArea = _scrollDownHitArea = -1;
+	_pointerImageShown = -1;
+
+	memset(_windowList, 0, sizeof(_windowList));
+	memset(_windowArray, 0, sizeof(_windowArray));
+	_curWindow = 0;
+	_textWindow = nullptr;
+	memset(_iconArrayFrozen, 0, sizeof(_iconArrayFrozen));
+	memset(_iconArrayPending, 0, sizeof(_iconArrayPending));
+	_lineCharCount = _lineCharMax = 0;
+	_wordLength = 0;
+	memset(_wordBuffer, 0, sizeof(_wordBuffer));
+	_messageWindowSet = false;
+	memset(_textLocations, 0, sizeof(_textLocations));
+	_waitVga200 = _speechWaitDone = 0;
+
+	_panelLoadMode = _panelHasMore = _panelEditing = 0;
+	_panelFirstSlot = _panelLastFirstSlot = 1;
+	memset(_saveFileNameBuffer, 0, sizeof(_saveFileNameBuffer));
+	_wallClockBase = (uint32)time(nullptr) - _system->getMillis() / 1000;
+	_dumpFolder = "dumps";
 
 	initVgaOpcodeTable();
 }
@@ -196,6 +225,10 @@ SimonEngine::~SimonEngine() {
 	free(_dummyItem3);
 	delete _sound;
 	deleteDebugger();
+	for (TextWindowRecord &w : _windowList) {
+		delete w.iconArray;
+		w.iconArray = nullptr;
+	}
 	free(_frontBuf);
 	free(_backBuf);
 	free(_screenBuf);
@@ -552,6 +585,30 @@ void SimonEngine::shutdown() {
 	_quitRequested = true;
 	_midi.close();
 	_system->quit();
+}
+
+void SimonEngine::createDebugger() {
+	if (!_debugger)
+		_debugger = new Debugger(this);
+}
+
+void SimonEngine::deleteDebugger() {
+	delete _debugger;
+	_debugger = nullptr;
+}
+
+bool SimonEngine::isDebuggerAttached() const {
+	return _debugger && _debugger->isAttached();
+}
+
+void SimonEngine::attachDebugger(const char *entry) {
+	if (_debugger)
+		_debugger->attach(entry);
+}
+
+void SimonEngine::debuggerOnFrame() {
+	if (_debugger)
+		_debugger->onFrame();
 }
 
 void SimonEngine::setSfxVolume(int volume) {

@@ -6,6 +6,8 @@
 #include "base/engine.h"
 #include "base/plugins.h"
 #include "common/array.h"
+#include "common/debug.h"
+#include "common/str.h"
 #include "common/system.h"
 #include "common/util.h"
 #include "simon/intern.h"
@@ -80,7 +82,6 @@ public:
 
 	// The three screen buffers, zero-filled (run makes them).
 	void allocScreenBuffers();
-	bool isDebuggerAttached() const;
 	void setSfxVolume(int volume);
 
 	Sound *sound() const { return _sound; }
@@ -216,9 +217,7 @@ public:
 	typedef void (SimonEngine::*OpcodeProc)();
 	void setupOpcodes();
 	void executeOpcode(uint opcode);
-	// The operands of an opcode of the running game, stepped over (opcodes still to come).
-	void skipOperands(uint opcode);
-#define SIMON_SCRIPT_OPCODE(n, name) void o_##name();
+#define SIMON_SCRIPT_OPCODE(n, name, dumpName, ffName, games, vars, kind) void o_##name();
 #include "simon/script_opcodes.h"
 #undef SIMON_SCRIPT_OPCODE
 
@@ -281,6 +280,8 @@ public:
 	void vgaTimerCallback();
 	void vgaFrameTick();
 	void drawAllSprites();
+	// Draws one sprite of the list as the redraw does.
+	void drawSpriteSlot(VgaSpriteSlot &sprite);
 	void o_set_video_mode_ex(uint mode, uint vga_res);
 	void startVideoMode(uint mode, uint vga_res);
 	void waitForVgaIdent(uint ident);
@@ -290,7 +291,6 @@ public:
 	void resetVgaLocked();
 	void loadBeard();
 	void unloadBeard();
-	void setWindowTextColour(TextWindowRecord *window, uint colour);
 	int scaleByLine(int line, int value) const;
 	void setSpritePriority(uint priority);
 	void vgaReset();
@@ -317,31 +317,145 @@ public:
 #include "simon/vga_opcodes.h"
 #undef SIMON_VGA_OPCODE
 
-	// ---- later parts ----
+	// ---- text windows, subtitles and speech ----
 
-	void readIconFile();
+	// The first free window record, filled; null (with a warning) when all 16 are open.
+	TextWindowRecord *openWindow(uint x, uint y, uint width, uint height, uint flags, uint fillColour, uint textColour);
+	void openWindowSlot(uint slot, uint x, uint y, uint width, uint height, uint flags, uint fillColour, uint textColour);
+	void closeWindowSlot(uint slot);
+	void changeWindow(uint slot);
+	void closeWindow(TextWindowRecord *window);
+	void clearWindow(TextWindowRecord *window);
+	void restoreWindowBackground(TextWindowRecord *window);
+	// Removes the icon array of the window in slot, clearing the window.
+	void dropItemIcons(uint slot);
+	// Prints one character at the window's cursor; prev is the letter a backspace removes.
+	void putWindowChar(TextWindowRecord *window, uint ch, uint prev = 0);
+	// Draws glyph ch of the language's window font at pixel x, y in the text colour.
+	void video_putchar_drawchar(TextWindowRecord *window, int x, int y, uint ch);
+	void putCharToTextWindow(uint ch);
+	// Formatted output into the current text window, with word wrap.
+	void printFormatted(const char *format, ...) PELLMAR_PRINTF(2, 3);
+	void collectMessageChar(uint ch);
 	void flushPendingText();
+	void setWindowTextColour(TextWindowRecord *window, uint colour);
+	TextLocation &getTextLocation(uint number);
+	// The slot (0-7) of a window; fatal when it is in none.
+	uint get_fcs_ptr_3_index(TextWindowRecord *window);
+	// The slot of a window, or -1.
+	int windowSlotOf(const TextWindowRecord *window) const;
+	void printText(uint spriteId, uint colour, const char *text, int x, int y, int width);
+	void render_string(uint spriteId, uint colour, uint width, uint height, const char *text);
+	// The Amiga's subtitle renderer: glyphs from the charset's 41-byte records.
+	void renderStringPlanar(uint spriteId, uint colour, uint width, uint height, const char *text);
+	void playSpeech(uint speechId, uint spriteId);
+	// The end-of-speech number: without subtitles, the speaker's closing animation.
+	void endSpeech(int talkVariable, uint sprite);
+	void setPointerImage();
+	// Pixel width of a Hebrew window-font letter.
+	static uint hebrewLetterWidth(uint ch);
+
+	// ---- hit areas, verbs, icons and key commands ----
+
+	HitArea *findHitArea(uint id);
+	HitArea *findEmptyHitArea();
+	void addNewHitArea(uint id, uint x, uint y, uint width, uint height, uint flags, uint verb, Item *item);
+	void delete_hitarea(uint id);
+	void delete_hitarea_by_index(uint index);
+	void enableHitArea(uint id);
+	void disableHitArea(uint id);
+	void moveHitArea(uint id, uint x, uint y);
+	bool isHitAreaEnabled(uint id);
+	// mode: 0 a plain move, otherwise a click (3 looks without clicking).
+	void trackPointerHitArea(int x, int y, int mode);
+	void displayName(HitArea *area);
+	void showVerbName();
+	void clearNameLine();
+	void printNameText(int x, const char *text);
+	void focusVerb(uint id);
+	void resetVerbs();
+	void setVerb(HitArea *area);
+	void unhighlightArea(HitArea *area);
+	void video_toggle_colors(HitArea *area, uint hi, uint lo, uint mid, uint step);
+	void scrollIconsUp(TextWindowRecord *window);
+	void scrollIconsDown(TextWindowRecord *window);
+	void readIconFile();
+	void drawIcon(TextWindowRecord *window, uint icon, uint x, uint y);
+	// The hit area of an icon, or -1 (with a warning) when no entry is free.
+	int addIconHitArea(TextWindowRecord *window, uint x, uint y, Item *item);
+	void handleKeyCommand();
+	void pauseGame();
+
+	// ---- player input, sentences and icon arrays ----
+
 	void waitForSentence();
 	void executeSentence();
-	void quickSaveOrLoad();
-	void layoutItemIcons(uint window, Item *item, int line, int classMask);
+	void idleStep();
+	void runPendingSubroutines();
+	void handleMouseMoved();
+	void waitForHitArea();
+	void waitForObject();
+	void skipSpeech();
 	void mouseOff();
 	void mouseOn();
-	void handleMouseMoved();
-	void handleKeyCommand();
-	void skipSpeech();
-	HitArea *findHitArea(uint id);
-	void enableHitArea(uint id);
-	void debuggerOnFrame();
-	void attachDebugger(const char *entry);
+	void layoutItemIcons(uint window, Item *item, int line, uint classMask);
+	void addScrollArrows(TextWindowRecord *window, IconArray *icons);
+	bool itemHasIcon(Item *item);
+	uint iconNumberOfItem(Item *item);
+	void showHitAreas();
+	void printStringWithSpeech();
+	// The sentence's view of an item: the dummies stand for the player and its room.
+	Item *sentenceItem(Item *item);
+	// Scrolls the icons when area is an arrow; false for any other area.
+	bool scrollArrowClicked(HitArea *area);
+	// Makes the area's item the one chosen and shows its name.
+	void chooseClickedItem(HitArea *area, Item *&chosen);
+	// Runs a subroutine by number when it exists; false when it does not.
+	bool runSubroutine(uint id);
+
+	// ---- save games ----
+
+	// The file of a slot, in a buffer the next call overwrites.
+	const char *saveFileName(uint slot);
+	bool saveGame(uint slot, const char *name);
+	// False, with nothing changed, for a file that cannot be opened or read, or that
+	// does not fit the running game.
+	bool loadGame(uint slot);
+	void quickSaveOrLoad();
+	void saveLoadPanel(bool loadMode);
+	uint firstFreeSaveSlot();
+	int printSaveSlotLines(uint firstSlot, bool loadMode, char names[6][19]);
+	void showFileError(TextWindowRecord *window, bool saving);
+	void eraseLastNameChar(TextWindowRecord *window, uint backspace, uint ch);
+	// The panel's wait: a line 0-5, 205 to leave, or a key (as 1000 + key) while editing.
+	int waitForPanelAction(TextWindowRecord *window, bool loadMode, char names[6][19]);
+	void redrawSaveSlotList(TextWindowRecord *window, bool loadMode, char names[6][19]);
+	// Seconds of the wall clock for the event times saves hold.
+	uint32 wallClockSeconds();
+
+	// ---- debugger and dumps ----
+
+	bool isDebuggerAttached() const;
+	Debugger *debugger() const { return _debugger; }
 	void createDebugger();
 	void deleteDebugger();
-	void dumpVgaInstruction();
+	void attachDebugger(const char *entry);
+	void debuggerOnFrame();
+	// Prints one compiled game-script instruction; the next one, or null.
+	const byte *dumpOpcode(const byte *code, const byte *end = nullptr);
+	void printSubroutineLine(SubroutineLine *line, Subroutine *sub);
 	void dumpSubroutine(Subroutine *sub);
-	void dumpOpcodeLine();
-	void dumpVgaScript(const byte *script, uint zone, uint id);
-	void dumpImage(uint image);
-	void dumpSpriteList();
+	void printAllSubroutines();
+	// Prints the animation instructions from code, never past end.
+	void dumpVgaCode(const byte *code, const byte *end, bool oneOnly);
+	void dumpVgaInstruction();
+	void printSpriteScript(const byte *script, uint zone, uint id);
+	void printZoneScripts(const byte *scriptFile, uint32 size);
+	void dumpAndDrawSprites();
+	void dumpImage(uint zone, uint image, const byte *data, const byte *end, int width, int height, uint paletteBase);
+	void writeImageBmp(const char *path, const byte *data, const byte *end, int width, int height, const byte *palette, uint base);
+	static void writeBmpFile(const char *path, int width, int height, const byte *pixels, const byte *palette);
+	void dumpZoneImages(const byte *imageFile, uint32 imageSize, const byte *scriptFile, uint32 scriptSize, uint zone);
 
 	// ---- the shared state ----
 
@@ -528,9 +642,38 @@ public:
 	int _vgaCallDepth;
 	int _mouseCursor;
 
-	// Hit areas.
+	// Hit areas and verbs.
 	HitArea _hitAreas[kHitAreaCount];
 	int _hitAreaRecheck;
+	HitArea *_lastHitArea, *_namedHitArea, *_currentVerbBox, *_lastVerbShown;
+	HitArea *_clickResultArea; // null none yet, &_noHitArea a click outside every area
+	HitArea _noHitArea;
+	int16 _defaultVerbHitArea;
+	int _verbHitArea;
+	Item *_chosenSubjectItem, *_chosenObjectItem;
+	uint8 _scrollArmed;
+	int16 _scrollUpHitArea, _scrollDownHitArea;
+	int _pointerImageShown; // the shape last handed to the platform, -1 none
+
+	// Text windows.
+	TextWindowRecord _windowList[kTextWindowCount];
+	TextWindowRecord *_windowArray[kWindowSlotCount];
+	uint _curWindow;
+	TextWindowRecord *_textWindow;
+	uint8 _iconArrayFrozen[kWindowSlotCount], _iconArrayPending[kWindowSlotCount];
+	int _lineCharCount, _lineCharMax;
+	uint _wordLength;
+	byte _wordBuffer[80];
+	bool _messageWindowSet;
+	TextLocation _textLocations[4];
+	uint8 _waitVga200, _speechWaitDone;
+
+	// The save panel.
+	uint8 _panelLoadMode, _panelHasMore, _panelEditing;
+	uint _panelFirstSlot, _panelLastFirstSlot;
+	char _saveFileNameBuffer[16];
+	uint32 _wallClockBase; // wall-clock seconds at platform second 0
+	Common::String _dumpFolder; // where the image dumps go, "dumps" unless set
 
 private:
 	void freeGameData();

@@ -545,7 +545,7 @@ void SimonEngine::vgaFrameTick() {
 
 	drawAllSprites();
 	if (_dumpSprites)
-		dumpSpriteList();
+		dumpAndDrawSprites();
 
 	if (_regionCopyRequest == 1) {
 		copyBackToScreen(80, 46, 128, 48);
@@ -569,33 +569,35 @@ void SimonEngine::drawAllSprites() {
 	if (getGameType() == GType_SIMON2 && _scrollDirection)
 		scrollBackground();
 
-	byte record[10];
-	for (int i = 0; i < kSpriteCount && _spriteList[i].id; i++) {
-		VgaSpriteSlot &s = _spriteList[i];
-		s.windowNum &= 0x7FFF;
-		setZonePointers(s.zone < kVgaZoneCount ? s.zone : 0);
-		_vgaWindowNum = s.windowNum;
-		_vgaSpriteId = s.id;
-		toGameUint16(record, s.image);
-		toGameUint16(record + 2, s.palette);
-		toGameUint16(record + 4, (uint16)s.x);
-		toGameUint16(record + 6, (uint16)s.y);
-		int size = 8;
-		if (getGameType() == GType_SIMON1) {
-			record[8] = (byte)(s.flags >> 8);
-			record[9] = (byte)s.flags;
-			size = 10;
-		} else {
-			record[8] = (byte)s.flags;
-			size = 9;
-		}
-		setVgaScript(record, record, record + size);
-		vc10_draw();
-	}
+	for (int i = 0; i < kSpriteCount && _spriteList[i].id; i++)
+		drawSpriteSlot(_spriteList[i]);
 	if (_dumpSprites)
 		memset(_screenBuf, 0, _screenWidth * _screenHeight);
 	_screenDirty++;
 	setVgaScript(pos, start, end);
+}
+
+void SimonEngine::drawSpriteSlot(VgaSpriteSlot &s) {
+	byte record[10];
+	s.windowNum &= 0x7FFF;
+	setZonePointers(s.zone < kVgaZoneCount ? s.zone : 0);
+	_vgaWindowNum = s.windowNum;
+	_vgaSpriteId = s.id;
+	toGameUint16(record, s.image);
+	toGameUint16(record + 2, s.palette);
+	toGameUint16(record + 4, (uint16)s.x);
+	toGameUint16(record + 6, (uint16)s.y);
+	int size = 8;
+	if (getGameType() == GType_SIMON1) {
+		record[8] = (byte)(s.flags >> 8);
+		record[9] = (byte)s.flags;
+		size = 10;
+	} else {
+		record[8] = (byte)s.flags;
+		size = 9;
+	}
+	setVgaScript(record, record, record + size);
+	vc10_draw();
 }
 
 // ---- services of the game script ----

@@ -94,7 +94,7 @@ void SimonEngine::vc3_newSprite() {
 	if (!script)
 		error("NEW_SPRITE: sprite %d is not in zone %d's script file", id, zone);
 	if (_dumpVgaScripts)
-		dumpVgaScript(script, zone, id);
+		printSpriteScript(script, zone, id);
 	queueVgaDelay(_vgaDelayBase, script, id, zone);
 	_zoneScripts = scripts;
 	_zoneScriptsSize = scriptsSize;

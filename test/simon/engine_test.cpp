@@ -288,25 +288,13 @@ TEST_F(EngineTest, BuiltGamesRunUntilQuit) {
 		_data.reset(new TestSupport::TempDir());
 		writeGame(miniGame(editionOf(row)));
 		Simon::SimonEngine *vm = makeEngine(row);
-		bool pushed = false;
-		_system.millis = 0;
-		_system.afterTick = [&]() {
-			if (!pushed && _system.millis >= 3000) {
-				OSystem::Event quit;
-				quit.type = OSystem::kEventQuit;
-				_system.pushEvent(quit);
-				pushed = true;
-			}
-		};
-		EXPECT_EQ(0, vm->run());
-		_system.afterTick = nullptr;
+		runGame(vm, 3000);
 		EXPECT_TRUE(vm->quitRequested());
 		EXPECT_GE(_system.millis, 3000u);
 		EXPECT_LT(_system.millis, 3200u);
 		EXPECT_GE(vm->_lastAnimTick, 2900u);
-		// The start-up's time event for subroutine 1 is due.
-		ASSERT_NE(nullptr, vm->_timeEventList);
-		EXPECT_EQ(1, vm->_timeEventList->subroutineId);
+		// The start-up's time event for subroutine 1 has run in the main loop's idle step.
+		EXPECT_EQ(nullptr, vm->_timeEventList);
 		EXPECT_EQ(vm->derefItem(1), vm->_playerItem);
 		EXPECT_EQ(200, vm->_mouseHideCount);
 		EXPECT_EQ(row == kRowFeeble || row == kRowDosFloppy || row == kRowAmigaFloppy, vm->_gameOffsets == nullptr);

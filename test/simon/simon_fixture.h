@@ -16,10 +16,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace SimonTest {
+
+using SimonData::ZoneGame;
 
 // Rows of the game table.
 enum Row {
@@ -61,6 +64,58 @@ inline SimonData::Edition editionOf(int row) {
 	default:
 		return SimonData::kSimon1DosCd;
 	}
+}
+
+inline ZoneGame zoneGameOfRow(int row) {
+	const SimonData::Edition e = editionOf(row);
+	if (e == SimonData::kFeeble)
+		return SimonData::kZoneFeeble;
+	return (e == SimonData::kSimon2Floppy || e == SimonData::kSimon2Talkie) ? SimonData::kZoneSimon2 : SimonData::kZoneSimon1;
+}
+
+// One animation zone of a built game: its script file, and its images as definitions or
+// as bytes made elsewhere (a charset).
+struct ZoneDef {
+	SimonData::ZoneScriptFile script;
+	std::vector<SimonData::ImageDef> images;
+	std::string imageBytes;
+	std::string sound;
+};
+
+// The files of row's small game (or of script) with these zones: loose VGA files in the
+// editions without an archive, archive entries in the others.
+inline std::map<std::string, std::string> zonedGameFiles(int row, std::map<int, ZoneDef> zones,
+                                                        const SimonData::GameScript *script = nullptr) {
+	using namespace SimonData;
+	const Edition e = editionOf(row);
+	std::map<std::string, std::string> files = script ? miniGame(e, *script) : miniGame(e);
+	const bool loose = e == kSimon1DosFloppy || e == kFeeble;
+	const ZoneGame g = zoneGameOfRow(row);
+	Archive archive;
+	if (!loose) {
+		const int simon = g == kZoneSimon2 ? 2 : 1;
+		archive.set(textEntry(simon, 1), textFile(miniTexts()));
+		archive.set(tablesEntry(simon, 1), subroutineBlock(miniTables(e)));
+		if (simon == 2)
+			archive.set(simon2EffectsEntry(1), soundArchive({voc8(tone8(200), 11025)}));
+	}
+	for (auto &z : zones) {
+		z.second.script.game = g;
+		const std::string scriptFile = z.second.script.build();
+		const std::string images = z.second.imageBytes.empty() ? imageFile(g, z.second.images) : z.second.imageBytes;
+		if (loose) {
+			files[vgaFileName(z.first * 2, 1)] = scriptFile;
+			files[vgaFileName(z.first * 2 + 1, 2)] = images;
+			if (!z.second.sound.empty())
+				files[vgaFileName(z.first * 2, 3)] = z.second.sound;
+		} else {
+			archive.set(z.first * 2, scriptFile);
+			archive.set(z.first * 2 + 1, images);
+		}
+	}
+	if (!loose)
+		files[g == kZoneSimon2 ? "SIMON2.GME" : "SIMON.GME"] = archive.build();
+	return files;
 }
 
 class EngineFixture : public testing::Test {
@@ -121,6 +176,26 @@ protected:
 		Simon::SimonEngine *vm = loadEngine(row);
 		vm->openGameArchive();
 		return vm;
+	}
+
+	// Runs the game from the clock's start until it reaches end, when the platform quits;
+	// each action runs at the first timer tick at or after its time.
+	void runGame(Simon::SimonEngine *vm, uint32 end, std::vector<std::pair<uint32, std::function<void()>>> actions = {}) {
+		_system.millis = 0;
+		size_t next = 0;
+		bool quit = false;
+		_system.afterTick = [&]() {
+			while (next < actions.size() && _system.millis >= actions[next].first)
+				actions[next++].second();
+			if (!quit && _system.millis >= end) {
+				OSystem::Event e;
+				e.type = OSystem::kEventQuit;
+				_system.pushEvent(e);
+				quit = true;
+			}
+		};
+		EXPECT_EQ(0, vm->run());
+		_system.afterTick = nullptr;
 	}
 
 	TestSupport::TickingSystem _system;

@@ -12,9 +12,6 @@ using namespace SimonData;
 
 namespace {
 
-ZoneGame zoneGameOf(int row) {
-	return row == kRowFeeble ? kZoneFeeble : ((row == kRowSimon2Talkie || row == kRowSimon2Floppy) ? kZoneSimon2 : kZoneSimon1);
-}
 
 // A 16 x 2 image of nibbles 1 to 15 and back.
 ImageDef stripe(ImageForm form = kImage4Bit) {
@@ -29,41 +26,11 @@ ImageDef stripe(ImageForm form = kImage4Bit) {
 
 class VgaTest : public EngineFixture {
 protected:
-	struct Zone {
-		ZoneScriptFile script;
-		std::vector<ImageDef> images;
-		std::string sound;
-	};
+	typedef ZoneDef Zone;
 
 	// The small game of row's edition with these zones, loaded and its archive open.
 	Simon::SimonEngine *world(int row, std::map<int, Zone> zones, std::map<std::string, std::string> extra = {}) {
-		const Edition e = editionOf(row);
-		std::map<std::string, std::string> files = miniGame(e);
-		const bool loose = row == kRowDosFloppy || row == kRowFeeble;
-		const ZoneGame g = zoneGameOf(row);
-		Archive archive;
-		if (!loose) {
-			const int simon = g == kZoneSimon2 ? 2 : 1;
-			archive.set(textEntry(simon, 1), textFile(miniTexts()));
-			archive.set(tablesEntry(simon, 1), subroutineBlock(miniTables(e)));
-			if (simon == 2)
-				archive.set(simon2EffectsEntry(1), soundArchive({voc8(tone8(200), 11025)}));
-		}
-		for (auto &z : zones) {
-			z.second.script.game = g;
-			const std::string script = z.second.script.build(), images = imageFile(g, z.second.images);
-			if (loose) {
-				files[vgaFileName(z.first * 2, 1)] = script;
-				files[vgaFileName(z.first * 2 + 1, 2)] = images;
-				if (!z.second.sound.empty())
-					files[vgaFileName(z.first * 2, 3)] = z.second.sound;
-			} else {
-				archive.set(z.first * 2, script);
-				archive.set(z.first * 2 + 1, images);
-			}
-		}
-		if (!loose)
-			files[g == kZoneSimon2 ? "SIMON2.GME" : "SIMON.GME"] = archive.build();
+		std::map<std::string, std::string> files = zonedGameFiles(row, zones);
 		for (auto &f : extra)
 			files[f.first] = f.second;
 		writeGame(files);
@@ -92,7 +59,7 @@ TEST_F(VgaTest, SpritesRunFiveDelayStepsEveryTwoTicks) {
 		SCOPED_TRACE(row);
 		_engine.reset();
 		_data.reset(new TestSupport::TempDir());
-		const ZoneGame g = zoneGameOf(row);
+		const ZoneGame g = zoneGameOfRow(row);
 		VgaScript s(g);
 		s.op("ADD_VAR", {30, 1}).op("DELAY", {1});
 		const int back = -(int)(s.size() + (g == kZoneSimon1 ? 4 : 3));
@@ -173,7 +140,7 @@ TEST_F(VgaTest, OpcodeEffects) {
 		SCOPED_TRACE(c.what);
 		_engine.reset();
 		_data.reset(new TestSupport::TempDir());
-		VgaScript s(zoneGameOf(c.row));
+		VgaScript s(zoneGameOfRow(c.row));
 		c.script(s);
 		s.end();
 		Simon::SimonEngine *vm = runSequence(c.row, s);
@@ -185,7 +152,7 @@ TEST_F(VgaTest, CodeWordLoopsRunTheirBodyOnceMore) {
 	for (int row : {(int)kRowDosCd, (int)kRowSimon2Talkie}) {
 		_engine.reset();
 		_data.reset(new TestSupport::TempDir());
-		const ZoneGame g = zoneGameOf(row);
+		const ZoneGame g = zoneGameOfRow(row);
 		const int opSize = g == kZoneSimon1 ? 2 : 1;
 		VgaScript s(g);
 		// SET_CODE_WORD's counter is the two bytes behind it.
@@ -233,7 +200,7 @@ TEST_F(VgaTest, ResetKeepsSprite128InSimon1) {
 	for (int row : {(int)kRowDosCd, (int)kRowSimon2Talkie}) {
 		_engine.reset();
 		_data.reset(new TestSupport::TempDir());
-		const ZoneGame g = zoneGameOf(row);
+		const ZoneGame g = zoneGameOfRow(row);
 		Zone z;
 		z.script.sprites = {{128, VgaScript(g).op("DELAY", {50}).end().bytes()},
 		                    {129, VgaScript(g).op("DELAY", {50}).end().bytes()}};

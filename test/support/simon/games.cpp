@@ -115,6 +115,13 @@ std::map<std::string, std::string> miniGame(Edition e, const GameScript &script)
 	const char *stripped = e == kSimon1Acorn ? "STRIPPED" : "STRIPPED.TXT";
 	if (e != kFeeble)
 		files[stripped] = strippedTxt({{"TEXT01", 0x8003}});
+	IconDef icon;
+	icon.pixels.assign(24 * 24, 0);
+	for (int i = 0; i < 24; i++)
+		icon.pixels[i * 24 + i] = 5;
+	const std::pair<std::string, std::string> icons = iconFileOf(e, {icon, icon});
+	if (!icons.first.empty())
+		files[icons.first] = icons.second;
 
 	if (separateFiles(e)) {
 		files["TABLES01"] = tables;

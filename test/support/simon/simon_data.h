@@ -279,6 +279,69 @@ std::string columnCode(const std::string &bytes);
 // The loose file name of VGA file id of type (1 scripts, 2 images, 3 sounds) on the PC.
 std::string vgaFileName(int id, int type);
 
+// ---- icons, charsets and save files ----
+
+// An icon: width x height pixel values 0-15 (0 leaves the screen alone), row by row.
+// Simon 2's icons have a second layer.
+struct IconDef {
+	int width = 24, height = 24;
+	std::vector<uint8_t> pixels;
+	std::vector<uint8_t> second;
+};
+// The icons' run code: a control byte below 0x80 and that many bytes plus one, or one
+// from 0x80 up and one byte repeated 257 minus it times; unit bytes go together.
+std::string iconRuns(const std::string &bytes, int unit = 1);
+// Simon 1's PC icon file (little-endian 16-bit offsets, 24 x 24 icons in columns).
+std::string pcIconFile(const std::vector<IconDef> &icons);
+// Simon 2's (two offsets per icon, two layers of 20 x 20).
+std::string simon2IconFile(const std::vector<IconDef> &icons);
+// The Amiga's (big-endian 32-bit offsets, four bit planes of 24 rows of 3 bytes).
+std::string amigaIconFile(const std::vector<IconDef> &icons);
+// The name and contents of an edition's icon file (empty name: none).
+std::pair<std::string, std::string> iconFileOf(int edition, const std::vector<IconDef> &icons);
+
+// A glyph of a subtitle font: width x height pixel values, 0 transparent.
+struct GlyphDef {
+	int width = 0, height = 0;
+	std::vector<uint8_t> pixels;
+};
+// The image file that holds the subtitle font and the text images 1 and 2, with room for
+// 8000 and 4000 bytes; the Amiga's form holds its 41-byte glyph records instead.
+struct CharsetFile {
+	std::string bytes;
+	uint32_t image1 = 0, image2 = 0; // where the text images' pixels lie
+};
+CharsetFile charsetImageFile(ZoneGame g, const std::map<int, GlyphDef> &glyphs);
+// The Amiga's records: rows 9 of 4 bytes (bit 7 of the first leftmost), width in byte 40.
+CharsetFile amigaCharsetImageFile(const std::map<int, GlyphDef> &glyphs);
+
+// A save game's contents, written as the games write them.
+struct SavedItemDef {
+	uint16_t parent = 0, sibling = 0, classFlags = 0;
+	int16_t state = 0;
+	bool hasRoom = false;
+	uint16_t linkMask = 0;
+	bool hasObject = false;
+	uint32_t properties = 0;
+	std::vector<int16_t> values; // bits 1-15 of properties, in rising order
+	bool hasUserFlags = false;
+	int16_t userFlags[4] = {0, 0, 0, 0};
+};
+struct SaveDef {
+	std::string name;
+	int nameLength = 18; // 100 in The Feeble Files
+	uint32_t itemCount = 0;
+	uint32_t marker = 0xFFFFFFFF;
+	std::vector<std::pair<uint32_t, uint16_t>> events; // wall-clock second, subroutine
+	std::vector<SavedItemDef> items;                  // items 1, 2, ...
+	uint16_t variables[255] = {};
+	uint16_t slots[10] = {};
+	uint16_t flags[32] = {};
+	bool feeble = false;
+	uint16_t flags3[15] = {}; // words 1 to 15
+};
+std::string saveFile(const SaveDef &save);
+
 // ---- folders ----
 
 // The kinds of editions a folder can hold.
