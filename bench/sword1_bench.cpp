@@ -10,6 +10,7 @@
 #include "sword1/music.h"
 #include "sword1/objectman.h"
 #include "sword1/resman.h"
+#include "sword1/router.h"
 #include "sword1/screen.h"
 #include "sword1/sound.h"
 #include "sword1/sword1.h"
@@ -32,6 +33,8 @@ const int kLoopCount = 1000;
 const int kOpsPerLoop = 12; // operators in one pass of the counting loop
 const int kObjects = 60;
 const int kSprites = 20;
+const uint32_t kBenchGrid = 0x05010000;
+const uint32_t kBenchMega = 0x04040000;
 
 // Room 63 (2160 x 400, two layers) with 60 scripted objects, 20 of them sorted sprites, and a
 // parallax image; section 63's script 1 counts to 1000.
@@ -72,6 +75,34 @@ struct BenchGame {
 			o.w[kAnimY] = 128 + 200 + 4 * i;
 			objects.push_back(o);
 		}
+		// A floor of 49 boxes (196 bars and 3 more) with a node off each corner and two more,
+		// and a walker on it.
+		std::vector<GridBar> bars;
+		std::vector<std::pair<int16_t, int16_t>> nodes;
+		for (int i = 0; i < 7; i++)
+			for (int j = 0; j < 7; j++) {
+				const int16_t x = (int16_t)(250 + 110 * i), y = (int16_t)(180 + 45 * j);
+				bars.push_back({x, y, (int16_t)(x + 50), y});
+				bars.push_back({(int16_t)(x + 50), y, (int16_t)(x + 50), (int16_t)(y + 20)});
+				bars.push_back({(int16_t)(x + 50), (int16_t)(y + 20), x, (int16_t)(y + 20)});
+				bars.push_back({x, (int16_t)(y + 20), x, y});
+				for (int c = 0; c < 4; c++)
+					nodes.push_back({(int16_t)(c % 2 ? x + 56 : x - 6), (int16_t)(c / 2 ? y + 26 : y - 6)});
+			}
+		for (int16_t k = 0; k < 3; k++)
+			bars.push_back({(int16_t)(1100 + 10 * k), 100, (int16_t)(1100 + 10 * k), 140});
+		nodes.push_back({1000, 120});
+		nodes.push_back({1200, 120});
+		res.add(kBenchGrid, walkGrid(bars, nodes));
+		res.add(kBenchMega, megaWalkResource(standardMegaWalk()));
+		ObjectRecord floor, walker;
+		floor.w[kResource] = (int32_t)kBenchGrid;
+		walker.mega = true;
+		walker.w[kPlace] = 0x3F0000 | kObjects;
+		walker.w[kMegaResource] = (int32_t)kBenchMega;
+		walker.w[kScaleB] = 65536;
+		objects.push_back(floor);
+		objects.push_back(walker);
 		res.add(id(1, 10, 0), m.build());
 		res.add(id(2, 10, 0), objectList(objects));
 		game.write(dir, kFullGame);
@@ -178,6 +209,26 @@ void BM_Sword1ObjectBarFadeFrame(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_Sword1ObjectBarFadeFrame)->Unit(benchmark::kMicrosecond);
+
+// Routes across the floor of boxes: 199 bars, 198 nodes.
+void BM_Sword1FindRoute(benchmark::State &state) {
+	BenchGame &g = benchGame();
+	const uint32 id = 0x3F0000 | (kObjects + 1);
+	Sword1::Object *walker = g.objMan->fetchObject(id);
+	Sword1::Router *router = g.logic->router();
+	int routes = 0;
+	for (auto _ : state) {
+		walker->set(Sword1::kObjXcoord, 200);
+		walker->set(Sword1::kObjYcoord, 150);
+		walker->set(Sword1::kObjDir, 2);
+		routes += router->FindRoute(id, walker, 1040, 505, 8) == 1;
+	}
+	if (routes != (int)state.iterations())
+		state.SkipWithError("no route");
+	state.counters["frame_pct"] = benchmark::Counter(0.00083, benchmark::Counter::kIsIterationInvariantRate |
+	                                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Sword1FindRoute)->Unit(benchmark::kMicrosecond);
 
 Bytes benchPixels() {
 	Bytes p(200 * 200);

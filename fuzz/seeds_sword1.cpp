@@ -86,3 +86,30 @@ FuzzSeeds::Seeds pointerSeeds(const std::string &) {
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(sword1_pointer, pointerSeeds);
+
+namespace {
+
+FuzzSeeds::Seeds routeSeeds(const std::string &) {
+	using namespace Sword1Data;
+	const Bytes mega = megaWalkResource(standardMegaWalk());
+	auto seed = [&mega](const Bytes &grid) {
+		std::string s;
+		s.push_back((char)(grid.size() & 0xFF));
+		s.push_back((char)(grid.size() >> 8));
+		s.append(grid.begin(), grid.end());
+		s.append(mega.begin(), mega.end());
+		return s;
+	};
+	std::vector<GridBar> walls;
+	std::vector<std::pair<int16_t, int16_t>> gaps;
+	for (int k = 0; k < 8; k++) {
+		const int16_t x = (int16_t)(200 + 80 * k);
+		walls.push_back(k % 2 ? GridBar{x, 100, x, 400} : GridBar{x, 250, x, 600});
+		gaps.push_back({x, (int16_t)(k % 2 ? 450 : 200)});
+	}
+	return {{"bar", seed(walkGrid({{300, 200, 300, 400}}, {{290, 190}, {310, 190}}))}, {"corridor", seed(walkGrid(walls, gaps))}};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(sword1_route, routeSeeds);

@@ -1,38 +1,13 @@
-// Broken Sword 1: the least of the parts that are not built yet (routes, sound, music, control
-// panel), so that the game runs without them.
+// Broken Sword 1: the least of the parts that are not built yet (sound, music, control panel), so
+// that the game runs without them.
 #include "sword1/control.h"
 #include "sword1/logic.h"
 #include "sword1/music.h"
 #include "sword1/objectman.h"
-#include "sword1/router.h"
 #include "sword1/sound.h"
 #include "sword1/sword1.h"
 
 namespace Sword1 {
-
-// ---- router: no routes (directions are in router.cpp) ----
-
-Router::Router(ObjectMan *objMan, ResMan *resMan) : _objMan(objMan), _resMan(resMan) {
-}
-
-int Router::FindRoute(uint32 id, Object *mega, int32 x, int32 y, int32 dir) {
-	(void)id;
-	(void)mega;
-	(void)x;
-	(void)y;
-	(void)dir;
-	return 0;
-}
-
-void Router::setPlayerTarget(int32 x, int32 y, int32 dir, int32 stance) {
-	(void)x;
-	(void)y;
-	(void)dir;
-	(void)stance;
-}
-
-void Router::resetPlayerTarget() {
-}
 
 // ---- sound: silent ----
 

@@ -2,6 +2,7 @@
 // room resources, and whole game folders, written from the file formats alone.
 #include "support/sword1/sword1_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -446,6 +447,10 @@ ScriptModule &ScriptModule::call(const char *mcode, const std::vector<int32_t> &
 	return word(1).word(mcodeNumber(mcode)).word((int32_t)args.size());
 }
 
+ScriptModule &ScriptModule::callPushed(const char *mcode, int32_t argCount) {
+	return word(1).word(mcodeNumber(mcode)).word(argCount);
+}
+
 int32_t ScriptModule::at(const std::string &name) const {
 	const auto it = _labels.find(name);
 	return it == _labels.end() ? -1 : it->second + 1 + (int32_t)(_starts.empty() ? 0 : _starts.rbegin()->first + 1);
@@ -480,6 +485,51 @@ Bytes ScriptModule::build(uint32_t decompLength) const {
 	for (int32_t w : code)
 		put32(bytes, (uint32_t)w);
 	return withHeader("Script", bytes, 13, decompLength ? decompLength : (uint32_t)bytes.size());
+}
+
+// ---- walking ----
+
+Bytes walkGrid(const std::vector<GridBar> &bars, const std::vector<std::pair<int16_t, int16_t>> &nodes) {
+	Bytes out(20, 0);
+	put32(out, 0);
+	put32(out, 0);
+	put32(out, (uint32_t)bars.size());
+	put32(out, (uint32_t)nodes.size());
+	for (const GridBar &b : bars) {
+		const int16_t dx = (int16_t)(b.x2 - b.x1), dy = (int16_t)(b.y2 - b.y1);
+		for (int16_t v : {b.x1, b.y1, b.x2, b.y2, std::min(b.x1, b.x2), std::min(b.y1, b.y2), std::max(b.x1, b.x2),
+		                  std::max(b.y1, b.y2), dx, dy})
+			put16(out, (uint16_t)v);
+		put32(out, (uint32_t)(b.y1 * dx - b.x1 * dy));
+	}
+	for (const auto &n : nodes) {
+		put16(out, (uint16_t)n.first);
+		put16(out, (uint16_t)n.second);
+	}
+	return out;
+}
+
+Bytes megaWalkResource(const MegaWalk &m) {
+	Bytes out;
+	out.push_back(m.walkFrames);
+	out.push_back(m.turnFrames);
+	const uint32_t moves = 8u * (m.walkFrames + m.turnFrames + 1);
+	for (const int32_t *table : {m.frameX, m.frameY})
+		for (uint32_t f = 0; f < moves; f++)
+			put32(out, f < 8u * m.walkFrames ? (uint32_t)table[f / m.walkFrames] : 0);
+	for (const int32_t *table : {m.stepX, m.stepY})
+		for (int d = 0; d < 8; d++)
+			put32(out, (uint32_t)table[d]);
+	return out;
+}
+
+MegaWalk standardMegaWalk() {
+	MegaWalk m = {12, 4, {0, 3, 4, 3, 0, -3, -4, -3}, {-2, -2, 0, 2, 2, 2, 0, -2}, {}, {}};
+	for (int d = 0; d < 8; d++) {
+		m.stepX[d] = m.frameX[d] * 6;
+		m.stepY[d] = m.frameY[d] * 6;
+	}
+	return m;
 }
 
 // ---- resource sets ----
@@ -618,10 +668,11 @@ GameFolder standardGame() {
 	std::vector<Bytes> rows(1, Bytes(700, 0));
 	rows[0][5] = 90;
 	g.res.add(0x06010008, parallax(700, 400, rows));
-	// The sprite of the moving object, and the player's walk sprites (standing frames 96-103).
+	// The sprite of the moving object, and the player's walk sprites (standing frames 96-103,
+	// then the player's own frames for turning, starting and stopping up to 345).
 	g.res.add(0x06010010, frameResource({solidFrame(16, 16, 200)}));
 	std::vector<Frame> walk;
-	for (int i = 0; i < 104; i++)
+	for (int i = 0; i < 346; i++)
 		walk.push_back(solidFrame(8, 20, (uint8_t)(180 + i % 8)));
 	g.res.add(0x04080000, frameResource(walk));
 	for (uint32_t p = 0; p < 17; p++)
@@ -661,6 +712,14 @@ GameFolder standardGame() {
 	    .call("fnQuit")
 	    .skip("move");
 	g.room1.script(2).call("fnEnterSection", {2}).push(7).popVar(501).call("fnIdle").end();
+
+	// Section 0's module: script 6 runs when the pointer leaves whatever it was over after the
+	// player gets control, and gives the normal pointer back.
+	ScriptModule global;
+	for (int k = 0; k < 6; k++)
+		global.script(k).end();
+	global.script(6).call("fnNormalMouse").end();
+	g.res.add(id(1, 0, 0), global.build());
 
 	// The player: a walking character that takes control and then waits each cycle.
 	ObjectRecord player = scriptedObject(0x800000, 2 | 32);

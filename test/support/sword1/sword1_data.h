@@ -87,6 +87,23 @@ Bytes maskGrid(int w, int h, const std::map<std::pair<int, int>, uint16_t> &cell
 // A parallax image of sizeX x sizeY whose lines are runs of the given pixel rows.
 Bytes parallax(uint16_t sizeX, uint16_t sizeY, const std::vector<Bytes> &rows);
 
+// A walk grid: each bar {x1, y1, x2, y2} written with its box, deltas and line constant, then
+// the nodes {x, y}.
+struct GridBar {
+	int16_t x1, y1, x2, y2;
+};
+Bytes walkGrid(const std::vector<GridBar> &bars, const std::vector<std::pair<int16_t, int16_t>> &nodes);
+// A mega walk resource: walkFrames per direction and turnFrames; every walk frame of direction
+// d moves (frameX[d], frameY[d]), a step (stepX[d], stepY[d]).
+struct MegaWalk {
+	uint8_t walkFrames, turnFrames;
+	int32_t frameX[8], frameY[8], stepX[8], stepY[8];
+};
+Bytes megaWalkResource(const MegaWalk &m);
+// 12 walk frames a direction (steps of 6), 4 turn frames; a frame moves 4 pixels right or left,
+// 2 up or down, 3 across and 2 up or down on the diagonals.
+MegaWalk standardMegaWalk();
+
 // Script modules: version 13, code[0] script count, code[1 + k] start of script k.
 class ScriptModule {
 public:
@@ -108,6 +125,8 @@ public:
 	ScriptModule &switchOn(const std::vector<std::pair<int32_t, std::string>> &cases, const std::string &otherwise);
 	// Pushes the arguments, then calls the mcode named (its argument count as pushed).
 	ScriptModule &call(const char *mcode, const std::vector<int32_t> &args = {});
+	// Calls the mcode with the argCount values pushed before.
+	ScriptModule &callPushed(const char *mcode, int32_t argCount);
 	// A raw word.
 	ScriptModule &word(int32_t w);
 	ScriptModule &end();
