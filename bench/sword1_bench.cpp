@@ -1,7 +1,9 @@
-// Broken Sword 1 hot paths: script dispatch, one whole frame of a large room, the decoders.
+// Broken Sword 1 hot paths: script dispatch, one whole frame of a large room, the decoders, routes,
+// music and speech.
 #include "bench_system.h"
 
 #include "common/file.h"
+#include "sound/mixer.h"
 #include "support/sword1/sword1_data.h"
 #include "sword1/logic.h"
 #include "sword1/menu.h"
@@ -115,11 +117,12 @@ struct BenchGame {
 		objMan.reset(new Sword1::ObjectMan(resMan.get()));
 		mouse.reset(new Sword1::Mouse(&system, resMan.get(), objMan.get()));
 		screen.reset(new Sword1::Screen(&system, resMan.get(), objMan.get()));
-		music.reset(new Sword1::Music(nullptr));
-		sound.reset(new Sword1::Sound("", nullptr, resMan.get()));
+		mixer.reset(new Audio::Mixer());
+		music.reset(new Sword1::Music(mixer.get()));
+		sound.reset(new Sword1::Sound("", mixer.get(), resMan.get()));
 		menu.reset(new Sword1::Menu(screen.get(), mouse.get()));
 		logic.reset(new Sword1::Logic(objMan.get(), resMan.get(), screen.get(), mouse.get(), sound.get(), music.get(),
-		                              menu.get(), &system, nullptr));
+		                              menu.get(), &system, mixer.get()));
 		logic->initialize();
 		objMan->initialize();
 		objMan->megaEntering(63);
@@ -135,6 +138,7 @@ struct BenchGame {
 		menu.reset();
 		sound.reset();
 		music.reset();
+		mixer.reset();
 		screen.reset();
 		mouse.reset();
 		objMan.reset();
@@ -144,11 +148,12 @@ struct BenchGame {
 	}
 	std::string dir;
 	GameFolder game = standardGame();
-	Bench::BenchSystem system;
+	Bench::BenchSystem &system = Bench::benchSystem();
 	std::unique_ptr<Sword1::ResMan> resMan;
 	std::unique_ptr<Sword1::ObjectMan> objMan;
 	std::unique_ptr<Sword1::Mouse> mouse;
 	std::unique_ptr<Sword1::Screen> screen;
+	std::unique_ptr<Audio::Mixer> mixer;
 	std::unique_ptr<Sword1::Music> music;
 	std::unique_ptr<Sword1::Sound> sound;
 	std::unique_ptr<Sword1::Menu> menu;
@@ -229,6 +234,60 @@ void BM_Sword1FindRoute(benchmark::State &state) {
 	                                                                     benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Sword1FindRoute)->Unit(benchmark::kMicrosecond);
+
+// Two MP3 tunes of 44.1 kHz stereo cross-fading into the 22,050 Hz stereo premix, in seconds of
+// audio per CPU second.
+void BM_Sword1MusicCrossFade(benchmark::State &state) {
+	BenchGame &g = benchGame();
+	const std::string wav = g.dir + "/tone.wav";
+	std::vector<int16_t> tone(44100 * 2 * 8);
+	for (size_t i = 0; i < tone.size(); i++)
+		tone[i] = (int16_t)(6000 * ((i / 2) % 100 < 50 ? 1 : -1) + (int)(i % 7) * 300);
+	writeFile(wav, wavFile(tone, 44100, 2));
+	if (!runTool("lame -t --cbr -b 128 '" + wav + "' '" + g.dir + "/1m2.mp3'") ||
+	    !runTool("lame -t --cbr -b 128 '" + wav + "' '" + g.dir + "/1m3.mp3'")) {
+		state.SkipWithError("lame is not installed");
+		return;
+	}
+	const int kBlock = 2 * 1024;
+	std::vector<int16> out(kBlock);
+	int64_t samples = 0;
+	int block = 0;
+	g.music->startMusic(1, 1);
+	for (auto _ : state) {
+		// A new tune every three seconds, so both voices always decode.
+		if (++block % 64 == 0)
+			g.music->startMusic(1 + (block / 64) % 2, 1);
+		g.music->readBuffer(out.data(), kBlock);
+		samples += kBlock / 2;
+	}
+	g.music->startMusic(0, 0);
+	state.counters["realtime"] =
+	    benchmark::Counter((double)samples / Bench::kOutputRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Sword1MusicCrossFade)->Unit(benchmark::kMicrosecond);
+
+// A ten-second raw line unpacked and measured for its loud blocks.
+void BM_Sword1SpeechUnpack(benchmark::State &state) {
+	BenchGame &g = benchGame();
+	std::vector<int16_t> line(11025 * 10);
+	for (size_t i = 0; i < line.size(); i++)
+		line[i] = (int16_t)((i / 3000) % 3 == 0 ? 0 : ((i * 7919) % 9000) - 4500);
+	writeFile(g.dir + "/speech1.clu", speechCluster({{packedSpeech(line, kSpeechRaw)}}, kSpeechRaw));
+	Sword1::SwordEngine::_systemVars.currentCd = 1;
+	g.sound->enterScreen(1);
+	const uint32 index = 4 + 4 + 8;
+	const uint32 size = (uint32)packedSpeech(line, kSpeechRaw).size();
+	for (auto _ : state) {
+		uint32 bytes = 0;
+		int16 *samples = g.sound->uncompressSpeech(index, size, &bytes);
+		benchmark::DoNotOptimize(samples);
+		free(samples);
+	}
+	state.counters["realtime"] =
+	    benchmark::Counter(10.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Sword1SpeechUnpack)->Unit(benchmark::kMicrosecond);
 
 Bytes benchPixels() {
 	Bytes p(200 * 200);

@@ -113,3 +113,31 @@ FuzzSeeds::Seeds routeSeeds(const std::string &) {
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(sword1_route, routeSeeds);
+
+namespace {
+
+FuzzSeeds::Seeds speechSeeds(const std::string &) {
+	using namespace Sword1Data;
+	std::vector<int16_t> line(3000);
+	for (size_t i = 0; i < line.size(); i++)
+		line[i] = (int16_t)(i % 40 < 20 ? 3000 : (i % 7 ? -3000 : 5));
+	auto seed = [](uint8_t form, const Bytes &cluster) {
+		std::string s(1, (char)form);
+		return s + std::string(cluster.begin(), cluster.end());
+	};
+	return {{"raw", seed(0, speechCluster({{packedSpeech(line, kSpeechRaw), Bytes()}, {packedSpeech({1, 1, 1, 2}, kSpeechRaw)}},
+	                                      kSpeechRaw))},
+	        {"demo", seed(1, speechCluster({{packedSpeech(line, kSpeechDemo)}}, kSpeechDemo))}};
+}
+
+FuzzSeeds::Seeds effectSeeds(const std::string &) {
+	using namespace Sword1Data;
+	const Bytes mono = effectSample(sampleBytes({100, -100, 2000, -2000, 5, 6}), 1, 16);
+	const Bytes stereo8 = effectSample(Bytes(64, 0x90), 2, 8);
+	return {{"mono16", std::string(mono.begin(), mono.end())}, {"stereo8", std::string(stereo8.begin(), stereo8.end())}};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(sword1_speech, speechSeeds);
+PELLMAR_FUZZ_SEEDS(sword1_effect, effectSeeds);

@@ -532,6 +532,126 @@ MegaWalk standardMegaWalk() {
 	return m;
 }
 
+// ---- sound ----
+
+Bytes sampleBytes(const std::vector<int16_t> &samples) {
+	Bytes out;
+	for (int16_t v : samples)
+		put16(out, (uint16_t)v);
+	return out;
+}
+
+namespace {
+
+// The canonical 36-byte head before the "data" chunk of a PCM wave.
+Bytes waveHead(uint32_t rate, uint16_t channels, uint16_t bits, uint32_t dataLength) {
+	Bytes out;
+	for (char c : std::string("RIFF"))
+		out.push_back((uint8_t)c);
+	put32(out, 36 + dataLength);
+	for (char c : std::string("WAVEfmt "))
+		out.push_back((uint8_t)c);
+	put32(out, 16);
+	put16(out, 1);
+	put16(out, channels);
+	put32(out, rate);
+	put32(out, rate * channels * bits / 8);
+	put16(out, (uint16_t)(channels * bits / 8));
+	put16(out, bits);
+	return out;
+}
+
+void putTag(Bytes &b, const char *tag) {
+	b.insert(b.end(), tag, tag + 4);
+}
+
+} // End of anonymous namespace
+
+Bytes effectSample(const Bytes &data, uint16_t channels, uint16_t bits, uint32_t dataLength) {
+	Bytes out = waveHead(22050, channels, bits, (uint32_t)data.size());
+	putTag(out, "data");
+	put32(out, dataLength == 0xFFFFFFFFu ? (uint32_t)data.size() : dataLength);
+	out.insert(out.end(), data.begin(), data.end());
+	return out;
+}
+
+const uint32_t kEffectSamples[7] = {0x0C000007, 0x06000012, 0x06000007, 0x06000036, 0x0B000003, 0x0600003B, 0x0B00000A};
+
+Bytes wavFile(const std::vector<int16_t> &samples, uint32_t rate, uint16_t channels) {
+	const Bytes data = sampleBytes(samples);
+	Bytes out = waveHead(rate, channels, 16, (uint32_t)data.size());
+	putTag(out, "data");
+	put32(out, (uint32_t)data.size());
+	out.insert(out.end(), data.begin(), data.end());
+	return out;
+}
+
+Bytes packedSpeech(const std::vector<int16_t> &samples, SpeechForm form) {
+	Bytes packed;
+	for (size_t i = 0; i < samples.size();) {
+		size_t run = 1;
+		while (i + run < samples.size() && samples[i + run] == samples[i] && run < 32768)
+			run++;
+		if (run >= 3) {
+			put16(packed, (uint16_t)(-(int32_t)run));
+			put16(packed, (uint16_t)samples[i]);
+			i += run;
+			continue;
+		}
+		// Copy up to the next run of three.
+		size_t n = 0;
+		while (i + n < samples.size() && n < 32767 &&
+		       !(i + n + 2 < samples.size() && samples[i + n] == samples[i + n + 1] && samples[i + n] == samples[i + n + 2]))
+			n++;
+		put16(packed, (uint16_t)n);
+		for (size_t k = 0; k < n; k++)
+			put16(packed, (uint16_t)samples[i + k]);
+		i += n;
+	}
+	Bytes out = waveHead(11025, 1, 16, 0);
+	putTag(out, "data");
+	if (form == kSpeechDemo) {
+		// Two leading samples of one word each hold the byte count of all that unpacks.
+		const uint32_t count = 2 * ((uint32_t)samples.size() + 2);
+		put16(out, 1);
+		put16(out, (uint16_t)count);
+		put16(out, 1);
+		put16(out, (uint16_t)(count >> 16));
+	} else {
+		put32(out, 2 * (uint32_t)samples.size());
+	}
+	out.insert(out.end(), packed.begin(), packed.end());
+	return out;
+}
+
+Bytes speechCluster(const std::vector<std::vector<Bytes>> &sections, SpeechForm form) {
+	uint32_t header = 4 + 4 * (uint32_t)sections.size();
+	for (const auto &lines : sections)
+		header += 8 * (uint32_t)lines.size();
+	Bytes out;
+	put32(out, header);
+	uint32_t table = 4 + 4 * (uint32_t)sections.size();
+	for (const auto &lines : sections) {
+		put32(out, table);
+		table += 8 * (uint32_t)lines.size();
+	}
+	uint32_t offset = form == kSpeechCompressed ? header : 0;
+	for (const auto &lines : sections)
+		for (const Bytes &line : lines) {
+			put32(out, line.empty() ? 0 : offset);
+			put32(out, (uint32_t)line.size());
+			offset += (uint32_t)line.size();
+		}
+	for (const auto &lines : sections)
+		for (const Bytes &line : lines)
+			out.insert(out.end(), line.begin(), line.end());
+	return out;
+}
+
+bool runTool(const std::string &command) {
+	return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
 // ---- resource sets ----
 
 const char *const ResourceSet::kClusterNames[14] = {"scripts", "compacts", "text",     "general", "maps",
@@ -635,7 +755,9 @@ void GameFolder::write(const std::string &dir, FolderKind kind) const {
 	if (kind == kDemo) {
 		for (const char *n : demo)
 			touch(std::string(n) + ".clu");
-		touch("cows.mad");
+		// The demo's speech file: an index of no sections.
+		if (!std::filesystem::exists(dir + "/cows.mad"))
+			writeFile(dir + "/cows.mad", speechCluster({}, kSpeechDemo));
 		// Only the demo's files.
 		for (const char *n : full) {
 			bool inDemo = false;
@@ -712,6 +834,14 @@ GameFolder standardGame() {
 	    .call("fnQuit")
 	    .skip("move");
 	g.room1.script(2).call("fnEnterSection", {2}).push(7).popVar(501).call("fnIdle").end();
+
+	// The samples of the effects the engine knows, each a different tone of 0.1 s.
+	for (int k = 0; k < 7; k++) {
+		std::vector<int16_t> tone(1102);
+		for (size_t i = 0; i < tone.size(); i++)
+			tone[i] = (int16_t)((i / (4 + k)) % 2 ? 3000 + 500 * k : -3000 - 500 * k);
+		g.res.add(kEffectSamples[k], effectSample(sampleBytes(tone), 1, 16));
+	}
 
 	// Section 0's module: script 6 runs when the pointer leaves whatever it was over after the
 	// player gets control, and gives the normal pointer back.

@@ -104,6 +104,29 @@ Bytes megaWalkResource(const MegaWalk &m);
 // 2 up or down, 3 across and 2 up or down on the diagonals.
 MegaWalk standardMegaWalk();
 
+// An effect sample: the 44-byte RIFF WAVE head (channels at byte 22, bits per sample at 34, the
+// data length at 40) and the sample bytes; a dataLength other than ~0 is written instead of the
+// true one.
+Bytes effectSample(const Bytes &data, uint16_t channels, uint16_t bits, uint32_t dataLength = 0xFFFFFFFFu);
+// The sample resources of the effects whose rows are known: effects 1, 2, 3, 11, 10, 168, 311.
+extern const uint32_t kEffectSamples[7];
+// 16-bit samples as little-endian bytes.
+Bytes sampleBytes(const std::vector<int16_t> &samples);
+// A WAV file of 16-bit samples.
+Bytes wavFile(const std::vector<int16_t> &samples, uint32_t rate, uint16_t channels);
+
+// Speech clusters. A raw line is a wave head with "data" at byte 36 and the samples packed in
+// runs (a negative word n and one sample standing -n times, or a word n and n samples); the
+// demo's form counts the bytes in split words that unpack as two leading samples.
+enum SpeechForm { kSpeechRaw, kSpeechDemo, kSpeechCompressed };
+Bytes packedSpeech(const std::vector<int16_t> &samples, SpeechForm form);
+// The cluster: its index (size, one word per section, each section's table of offset and size
+// pairs) and the lines' bytes; an empty line has size 0. Raw and demo offsets count from the
+// end of the index, compressed ones from the start of the file.
+Bytes speechCluster(const std::vector<std::vector<Bytes>> &sections, SpeechForm form);
+// Runs a command line (the encoders); false when it fails.
+bool runTool(const std::string &command);
+
 // Script modules: version 13, code[0] script count, code[1 + k] start of script k.
 class ScriptModule {
 public:
@@ -181,7 +204,8 @@ struct GameFolder {
 };
 // The folder the end-to-end tests play: room 1's three layers, masks, palettes and parallax
 // 06010008; the player stands at the start position on floor 0x10000; a sprite of room 1
-// moves 2 pixels right each cycle and counts its cycles in script variable 500.
+// moves 2 pixels right each cycle and counts its cycles in script variable 500; the known effects
+// have samples (kEffectSamples) and section 0 its script 6.
 GameFolder standardGame();
 
 } // End of namespace Sword1Data
