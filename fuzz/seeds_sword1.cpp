@@ -141,3 +141,20 @@ FuzzSeeds::Seeds effectSeeds(const std::string &) {
 
 PELLMAR_FUZZ_SEEDS(sword1_speech, speechSeeds);
 PELLMAR_FUZZ_SEEDS(sword1_effect, effectSeeds);
+
+namespace {
+
+FuzzSeeds::Seeds saveSeeds(const std::string &) {
+	// A names file of two names, and a game with the always-open sections live.
+	std::string names = "one\ntwo\xFF";
+	names.resize(64, 0);
+	std::string game(5356, 0);
+	for (int section : {1, 128, 129, 130, 131, 133, 134, 145, 146, 149})
+		game[2 * section] = 1;
+	game[300 + 4 * 18] = 1;
+	return {{"save", std::string(1, '\x01') + names + game}};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(sword1_save, saveSeeds);

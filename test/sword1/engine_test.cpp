@@ -204,8 +204,12 @@ TEST_F(Sword1EngineTest, CdSwappingAsksForTheOtherCd) {
 	};
 	// 0 needs either CD: the first screen takes CD 1; 19 is on CD 2; 44 either.
 	const Step steps[] = {{0, 1}, {19, 2}, {44, 2}, {1, 1}};
+	// Each change asks for the disc, which the player puts in and presses a key.
+	writeFile(_data.path() + "/cd1.id", Bytes(1, 1));
+	writeFile(_data.path() + "/cd2.id", Bytes(1, 2));
 	for (const Step &s : steps) {
 		Sword1::Logic::_scriptVars[Sword1::PLAYER_SCREEN] = s.screen;
+		_system.pushKey(32, 32);
 		engine->checkCdForScreen();
 		EXPECT_EQ(state.currentCd, s.cd) << s.screen;
 	}

@@ -207,3 +207,140 @@ TEST_F(Sword1EngineTest, AClickOnTheFloorWalksRoundTheBarAndAConversationGoesOnW
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The screen shows the main panel's background (its colour at the left of its buttons).
+bool panelShown(const std::vector<byte> &screen, byte colour) {
+	return screen[640 * 100 + 100] == colour;
+}
+
+TEST_F(Sword1EngineTest, EscOpensThePanelAndASavedGameComesBack) {
+	// Section 3 has an object list that no script enters.
+	GameFolder game = standardGame();
+	game.res.add(0x02030002, objectList({}));
+	Sword1::SwordEngine *engine = start(game, FolderKind::kFullGame);
+	Sword1::ObjectMan *objects = engine->objectMan();
+	int phase = 0, waitUntil = 0;
+	int32_t savedCycles = -1, restoredCycles = -1, restoredX = -1;
+	uint16_t restoredLive3 = 1;
+	auto click = [this](int x, int y) {
+		_system.pushMouse(OSystem::kEventMouseMove, x, y);
+		_system.pushMouse(OSystem::kEventLButtonDown, x, y);
+		_system.pushMouse(OSystem::kEventLButtonUp, x, y);
+	};
+	_system.onFrame = [&](int frame) {
+		if (frame < waitUntil || !_system.events.empty())
+			return;
+		waitUntil = frame + 2;
+		switch (phase) {
+		case 0: // playing: Esc
+			if (frame > 30 && (var(Sword1::MOUSE_MODE) & 1)) {
+				_system.pushKey(27, 27);
+				phase = 1;
+			}
+			break;
+		case 1: // the panel: Save
+			if (panelShown(_system.screen, 20)) {
+				savedCycles = var(502);
+				click(150, 233);
+				phase = 2;
+			}
+			break;
+		case 2: // slot 1, a name, OK
+			if (panelShown(_system.screen, 27)) {
+				click(120, 77);
+				_system.pushKey('S', 'S');
+				phase = 3;
+			}
+			break;
+		case 3:
+			click(130, 383);
+			phase = 4;
+			break;
+		case 4: // back in the game: things change
+			if (!panelShown(_system.screen, 27) && var(502) > savedCycles + 20) {
+				objects->fetchObject(Sword1::kPlayerId)->set(Sword1::kObjXcoord, 999);
+				objects->megaEntering(3);
+				_system.pushKey(27, 27);
+				phase = 5;
+			}
+			break;
+		case 5: // the panel again: Restore, slot 1, OK
+			if (panelShown(_system.screen, 20)) {
+				click(150, 269);
+				phase = 6;
+			}
+			break;
+		case 6:
+			if (panelShown(_system.screen, 27)) {
+				click(120, 77);
+				phase = 7;
+			}
+			break;
+		case 7:
+			click(130, 383);
+			phase = 8;
+			break;
+		case 8: // the game as it was saved
+			if (!panelShown(_system.screen, 27) && !panelShown(_system.screen, 20) && var(502) >= savedCycles) {
+				restoredCycles = var(502);
+				restoredX = objects->fetchObject(Sword1::kPlayerId)->get(Sword1::kObjXcoord);
+				uint16_t live[150];
+				objects->saveLiveList(live);
+				restoredLive3 = live[3];
+				OSystem::Event quit;
+				quit.type = OSystem::kEventQuit;
+				_system.pushEvent(quit);
+				phase = 9;
+			}
+			break;
+		}
+		ASSERT_LT(frame, 3000) << "stuck in phase " << phase;
+	};
+	EXPECT_EQ(engine->run(), 0);
+	ASSERT_EQ(phase, 9);
+	EXPECT_GE(restoredCycles, savedCycles);
+	EXPECT_LE(restoredCycles, savedCycles + 3) << "the script variables came back";
+	EXPECT_EQ(restoredX, 481) << "the player came back";
+	EXPECT_EQ(restoredLive3, 0) << "the live counts came back";
+	_engine.reset();
+
+	// With a saved game the next start opens on the start-up panel; its Restore brings it back.
+	Common::File::resetDefaultDirectories();
+	engine = start(game, FolderKind::kFullGame);
+	phase = 0;
+	waitUntil = 0;
+	bool startupFirst = false;
+	int seen = 0;
+	_system.onFrame = [&](int frame) {
+		if (++seen <= 2)
+			startupFirst |= panelShown(_system.screen, 20);
+		if (frame < waitUntil || !_system.events.empty())
+			return;
+		waitUntil = frame + 2;
+		if (phase == 0 && panelShown(_system.screen, 20)) {
+			click(255, 269);
+			phase = 1;
+		} else if (phase == 1 && panelShown(_system.screen, 27)) {
+			click(120, 77);
+			phase = 2;
+		} else if (phase == 2) {
+			click(130, 383);
+			phase = 3;
+		} else if (phase == 3 && var(502) >= savedCycles) {
+			restoredCycles = var(502);
+			OSystem::Event quit;
+			quit.type = OSystem::kEventQuit;
+			_system.pushEvent(quit);
+			phase = 4;
+		}
+		ASSERT_LT(frame, 3000) << "stuck in phase " << phase;
+	};
+	EXPECT_EQ(engine->run(), 0);
+	EXPECT_TRUE(startupFirst) << "the start-up panel came first";
+	ASSERT_EQ(phase, 4);
+	EXPECT_LE(restoredCycles, savedCycles + 3);
+}
+
+} // End of anonymous namespace

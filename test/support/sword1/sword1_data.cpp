@@ -775,6 +775,49 @@ void GameFolder::write(const std::string &dir, FolderKind kind) const {
 	}
 }
 
+void addPanelResources(ResourceSet &res) {
+	auto font = [](uint8_t colour) {
+		std::vector<Frame> glyphs;
+		for (int c = 32; c < 256; c++)
+			glyphs.push_back(solidFrame(c == 32 ? 8 : 10, 12, colour));
+		return frameResource(glyphs);
+	};
+	auto twoFrames = [](uint16_t w, uint16_t h, uint8_t colour) {
+		return frameResource({solidFrame(w, h, colour), solidFrame(w, h, (uint8_t)(colour + 1))});
+	};
+	res.reserve(4, 5, 29);
+	res.add(0x04050000, font(240));
+	res.add(0x04050002, font(241));
+	res.add(0x04000005, font(242));
+	res.add(0x04000006, font(243));
+	Bytes pal;
+	for (int c = 1; c < 256; c++) {
+		pal.push_back((uint8_t)(c % 64));
+		pal.push_back((uint8_t)((c / 4) % 64));
+		pal.push_back(63);
+	}
+	res.add(0x04050003, pal);
+	for (uint32_t lang = 0; lang < 5; lang++)
+		res.add(0x04050004 + lang, frameResource({solidFrame(500, 360, (uint8_t)(20 + lang))}));
+	res.add(0x0405001B, frameResource({solidFrame(500, 360, 26)}));
+	res.add(0x04050012, frameResource({solidFrame(600, 420, 27)}));
+	res.add(0x0405000F, frameResource({solidFrame(560, 360, 28)}));
+	res.add(0x0405000E, frameResource({solidFrame(300, 220, 29)}));
+	res.add(0x04050001, twoFrames(100, 30, 30));
+	res.add(0x0405000A, twoFrames(30, 30, 32));
+	for (uint32_t k = 0; k < 4; k++) {
+		res.add(0x04050013 + k, twoFrames(384, 32, (uint8_t)(40 + 2 * k)));
+		res.add(0x04050017 + k, twoFrames(24, 20, (uint8_t)(50 + 2 * k)));
+	}
+	std::vector<Frame> knob, lights;
+	for (int f = 0; f < 9; f++)
+		knob.push_back(solidFrame(96, 96, (uint8_t)(60 + f)));
+	for (int f = 0; f < 17; f++)
+		lights.push_back(solidFrame(20, 40, (uint8_t)(80 + f)));
+	res.add(0x04050011, frameResource(knob));
+	res.add(0x04050010, frameResource(lights));
+}
+
 GameFolder standardGame() {
 	GameFolder g;
 	// Room 1: 784 x 400, three layers, two mask grids, two palettes and a parallax image.
@@ -842,6 +885,8 @@ GameFolder standardGame() {
 			tone[i] = (int16_t)((i / (4 + k)) % 2 ? 3000 + 500 * k : -3000 - 500 * k);
 		g.res.add(kEffectSamples[k], effectSample(sampleBytes(tone), 1, 16));
 	}
+
+	addPanelResources(g.res);
 
 	// Section 0's module: script 6 runs when the pointer leaves whatever it was over after the
 	// player gets control, and gives the normal pointer back.

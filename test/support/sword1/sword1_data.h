@@ -202,10 +202,15 @@ struct GameFolder {
 	// Writes everything into dir.
 	void write(const std::string &dir, FolderKind kind) const;
 };
+// The control panel's resources (cluster 4, group 5, and the Czech fonts): fonts whose glyphs are
+// w x 12 blocks of one colour (the highlight font another), the palette, backgrounds, buttons of
+// two frames, the knob's nine and the lights' seventeen frames; the group holds 29 resources.
+void addPanelResources(ResourceSet &res);
+
 // The folder the end-to-end tests play: room 1's three layers, masks, palettes and parallax
 // 06010008; the player stands at the start position on floor 0x10000; a sprite of room 1
 // moves 2 pixels right each cycle and counts its cycles in script variable 500; the known effects
-// have samples (kEffectSamples) and section 0 its script 6.
+// have samples (kEffectSamples), section 0 its script 6, and the panel its resources.
 GameFolder standardGame();
 
 } // End of namespace Sword1Data
