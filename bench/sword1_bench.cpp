@@ -1,7 +1,9 @@
-// Broken Sword 1 hot paths: script dispatch, one whole frame of a large room, the decoders.
+// Broken Sword 1 hot paths: script dispatch, one whole frame of a large room, the decoders, routes,
+// music and speech.
 #include "bench_system.h"
 
 #include "common/file.h"
+#include "sound/mixer.h"
 #include "support/sword1/sword1_data.h"
 #include "sword1/logic.h"
 #include "sword1/menu.h"
@@ -10,6 +12,7 @@
 #include "sword1/music.h"
 #include "sword1/objectman.h"
 #include "sword1/resman.h"
+#include "sword1/router.h"
 #include "sword1/screen.h"
 #include "sword1/sound.h"
 #include "sword1/sword1.h"
@@ -32,6 +35,8 @@ const int kLoopCount = 1000;
 const int kOpsPerLoop = 12; // operators in one pass of the counting loop
 const int kObjects = 60;
 const int kSprites = 20;
+const uint32_t kBenchGrid = 0x05010000;
+const uint32_t kBenchMega = 0x04040000;
 
 // Room 63 (2160 x 400, two layers) with 60 scripted objects, 20 of them sorted sprites, and a
 // parallax image; section 63's script 1 counts to 1000.
@@ -72,6 +77,34 @@ struct BenchGame {
 			o.w[kAnimY] = 128 + 200 + 4 * i;
 			objects.push_back(o);
 		}
+		// A floor of 49 boxes (196 bars and 3 more) with a node off each corner and two more,
+		// and a walker on it.
+		std::vector<GridBar> bars;
+		std::vector<std::pair<int16_t, int16_t>> nodes;
+		for (int i = 0; i < 7; i++)
+			for (int j = 0; j < 7; j++) {
+				const int16_t x = (int16_t)(250 + 110 * i), y = (int16_t)(180 + 45 * j);
+				bars.push_back({x, y, (int16_t)(x + 50), y});
+				bars.push_back({(int16_t)(x + 50), y, (int16_t)(x + 50), (int16_t)(y + 20)});
+				bars.push_back({(int16_t)(x + 50), (int16_t)(y + 20), x, (int16_t)(y + 20)});
+				bars.push_back({x, (int16_t)(y + 20), x, y});
+				for (int c = 0; c < 4; c++)
+					nodes.push_back({(int16_t)(c % 2 ? x + 56 : x - 6), (int16_t)(c / 2 ? y + 26 : y - 6)});
+			}
+		for (int16_t k = 0; k < 3; k++)
+			bars.push_back({(int16_t)(1100 + 10 * k), 100, (int16_t)(1100 + 10 * k), 140});
+		nodes.push_back({1000, 120});
+		nodes.push_back({1200, 120});
+		res.add(kBenchGrid, walkGrid(bars, nodes));
+		res.add(kBenchMega, megaWalkResource(standardMegaWalk()));
+		ObjectRecord floor, walker;
+		floor.w[kResource] = (int32_t)kBenchGrid;
+		walker.mega = true;
+		walker.w[kPlace] = 0x3F0000 | kObjects;
+		walker.w[kMegaResource] = (int32_t)kBenchMega;
+		walker.w[kScaleB] = 65536;
+		objects.push_back(floor);
+		objects.push_back(walker);
 		res.add(id(1, 10, 0), m.build());
 		res.add(id(2, 10, 0), objectList(objects));
 		game.write(dir, kFullGame);
@@ -84,11 +117,12 @@ struct BenchGame {
 		objMan.reset(new Sword1::ObjectMan(resMan.get()));
 		mouse.reset(new Sword1::Mouse(&system, resMan.get(), objMan.get()));
 		screen.reset(new Sword1::Screen(&system, resMan.get(), objMan.get()));
-		music.reset(new Sword1::Music(nullptr));
-		sound.reset(new Sword1::Sound("", nullptr, resMan.get()));
+		mixer.reset(new Audio::Mixer());
+		music.reset(new Sword1::Music(mixer.get()));
+		sound.reset(new Sword1::Sound("", mixer.get(), resMan.get()));
 		menu.reset(new Sword1::Menu(screen.get(), mouse.get()));
 		logic.reset(new Sword1::Logic(objMan.get(), resMan.get(), screen.get(), mouse.get(), sound.get(), music.get(),
-		                              menu.get(), &system, nullptr));
+		                              menu.get(), &system, mixer.get()));
 		logic->initialize();
 		objMan->initialize();
 		objMan->megaEntering(63);
@@ -104,6 +138,7 @@ struct BenchGame {
 		menu.reset();
 		sound.reset();
 		music.reset();
+		mixer.reset();
 		screen.reset();
 		mouse.reset();
 		objMan.reset();
@@ -113,11 +148,12 @@ struct BenchGame {
 	}
 	std::string dir;
 	GameFolder game = standardGame();
-	Bench::BenchSystem system;
+	Bench::BenchSystem &system = Bench::benchSystem();
 	std::unique_ptr<Sword1::ResMan> resMan;
 	std::unique_ptr<Sword1::ObjectMan> objMan;
 	std::unique_ptr<Sword1::Mouse> mouse;
 	std::unique_ptr<Sword1::Screen> screen;
+	std::unique_ptr<Audio::Mixer> mixer;
 	std::unique_ptr<Sword1::Music> music;
 	std::unique_ptr<Sword1::Sound> sound;
 	std::unique_ptr<Sword1::Menu> menu;
@@ -178,6 +214,80 @@ void BM_Sword1ObjectBarFadeFrame(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_Sword1ObjectBarFadeFrame)->Unit(benchmark::kMicrosecond);
+
+// Routes across the floor of boxes: 199 bars, 198 nodes.
+void BM_Sword1FindRoute(benchmark::State &state) {
+	BenchGame &g = benchGame();
+	const uint32 id = 0x3F0000 | (kObjects + 1);
+	Sword1::Object *walker = g.objMan->fetchObject(id);
+	Sword1::Router *router = g.logic->router();
+	int routes = 0;
+	for (auto _ : state) {
+		walker->set(Sword1::kObjXcoord, 200);
+		walker->set(Sword1::kObjYcoord, 150);
+		walker->set(Sword1::kObjDir, 2);
+		routes += router->FindRoute(id, walker, 1040, 505, 8) == 1;
+	}
+	if (routes != (int)state.iterations())
+		state.SkipWithError("no route");
+	state.counters["frame_pct"] = benchmark::Counter(0.00083, benchmark::Counter::kIsIterationInvariantRate |
+	                                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Sword1FindRoute)->Unit(benchmark::kMicrosecond);
+
+// Two MP3 tunes of 44.1 kHz stereo cross-fading into the 22,050 Hz stereo premix, in seconds of
+// audio per CPU second.
+void BM_Sword1MusicCrossFade(benchmark::State &state) {
+	BenchGame &g = benchGame();
+	const std::string wav = g.dir + "/tone.wav";
+	std::vector<int16_t> tone(44100 * 2 * 8);
+	for (size_t i = 0; i < tone.size(); i++)
+		tone[i] = (int16_t)(6000 * ((i / 2) % 100 < 50 ? 1 : -1) + (int)(i % 7) * 300);
+	writeFile(wav, wavFile(tone, 44100, 2));
+	if (!runTool("lame -t --cbr -b 128 '" + wav + "' '" + g.dir + "/1m2.mp3'") ||
+	    !runTool("lame -t --cbr -b 128 '" + wav + "' '" + g.dir + "/1m3.mp3'")) {
+		state.SkipWithError("lame is not installed");
+		return;
+	}
+	const int kBlock = 2 * 1024;
+	std::vector<int16> out(kBlock);
+	int64_t samples = 0;
+	int block = 0;
+	g.music->startMusic(1, 1);
+	for (auto _ : state) {
+		// A new tune every three seconds, so both voices always decode.
+		if (++block % 64 == 0)
+			g.music->startMusic(1 + (block / 64) % 2, 1);
+		g.music->readBuffer(out.data(), kBlock);
+		samples += kBlock / 2;
+	}
+	g.music->startMusic(0, 0);
+	state.counters["realtime"] =
+	    benchmark::Counter((double)samples / Bench::kOutputRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Sword1MusicCrossFade)->Unit(benchmark::kMicrosecond);
+
+// A ten-second raw line unpacked and measured for its loud blocks.
+void BM_Sword1SpeechUnpack(benchmark::State &state) {
+	BenchGame &g = benchGame();
+	std::vector<int16_t> line(11025 * 10);
+	for (size_t i = 0; i < line.size(); i++)
+		line[i] = (int16_t)((i / 3000) % 3 == 0 ? 0 : ((i * 7919) % 9000) - 4500);
+	writeFile(g.dir + "/speech1.clu", speechCluster({{packedSpeech(line, kSpeechRaw)}}, kSpeechRaw));
+	Sword1::SwordEngine::_systemVars.currentCd = 1;
+	g.sound->enterScreen(1);
+	const uint32 index = 4 + 4 + 8;
+	const uint32 size = (uint32)packedSpeech(line, kSpeechRaw).size();
+	for (auto _ : state) {
+		uint32 bytes = 0;
+		int16 *samples = g.sound->uncompressSpeech(index, size, &bytes);
+		benchmark::DoNotOptimize(samples);
+		free(samples);
+	}
+	state.counters["realtime"] =
+	    benchmark::Counter(10.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Sword1SpeechUnpack)->Unit(benchmark::kMicrosecond);
 
 Bytes benchPixels() {
 	Bytes p(200 * 200);

@@ -86,3 +86,75 @@ FuzzSeeds::Seeds pointerSeeds(const std::string &) {
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(sword1_pointer, pointerSeeds);
+
+namespace {
+
+FuzzSeeds::Seeds routeSeeds(const std::string &) {
+	using namespace Sword1Data;
+	const Bytes mega = megaWalkResource(standardMegaWalk());
+	auto seed = [&mega](const Bytes &grid) {
+		std::string s;
+		s.push_back((char)(grid.size() & 0xFF));
+		s.push_back((char)(grid.size() >> 8));
+		s.append(grid.begin(), grid.end());
+		s.append(mega.begin(), mega.end());
+		return s;
+	};
+	std::vector<GridBar> walls;
+	std::vector<std::pair<int16_t, int16_t>> gaps;
+	for (int k = 0; k < 8; k++) {
+		const int16_t x = (int16_t)(200 + 80 * k);
+		walls.push_back(k % 2 ? GridBar{x, 100, x, 400} : GridBar{x, 250, x, 600});
+		gaps.push_back({x, (int16_t)(k % 2 ? 450 : 200)});
+	}
+	return {{"bar", seed(walkGrid({{300, 200, 300, 400}}, {{290, 190}, {310, 190}}))}, {"corridor", seed(walkGrid(walls, gaps))}};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(sword1_route, routeSeeds);
+
+namespace {
+
+FuzzSeeds::Seeds speechSeeds(const std::string &) {
+	using namespace Sword1Data;
+	std::vector<int16_t> line(3000);
+	for (size_t i = 0; i < line.size(); i++)
+		line[i] = (int16_t)(i % 40 < 20 ? 3000 : (i % 7 ? -3000 : 5));
+	auto seed = [](uint8_t form, const Bytes &cluster) {
+		std::string s(1, (char)form);
+		return s + std::string(cluster.begin(), cluster.end());
+	};
+	return {{"raw", seed(0, speechCluster({{packedSpeech(line, kSpeechRaw), Bytes()}, {packedSpeech({1, 1, 1, 2}, kSpeechRaw)}},
+	                                      kSpeechRaw))},
+	        {"demo", seed(1, speechCluster({{packedSpeech(line, kSpeechDemo)}}, kSpeechDemo))}};
+}
+
+FuzzSeeds::Seeds effectSeeds(const std::string &) {
+	using namespace Sword1Data;
+	const Bytes mono = effectSample(sampleBytes({100, -100, 2000, -2000, 5, 6}), 1, 16);
+	const Bytes stereo8 = effectSample(Bytes(64, 0x90), 2, 8);
+	return {{"mono16", std::string(mono.begin(), mono.end())}, {"stereo8", std::string(stereo8.begin(), stereo8.end())}};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(sword1_speech, speechSeeds);
+PELLMAR_FUZZ_SEEDS(sword1_effect, effectSeeds);
+
+namespace {
+
+FuzzSeeds::Seeds saveSeeds(const std::string &) {
+	// A names file of two names, and a game with the always-open sections live.
+	std::string names = "one\ntwo\xFF";
+	names.resize(64, 0);
+	std::string game(5356, 0);
+	for (int section : {1, 128, 129, 130, 131, 133, 134, 145, 146, 149})
+		game[2 * section] = 1;
+	game[300 + 4 * 18] = 1;
+	return {{"save", std::string(1, '\x01') + names + game}};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(sword1_save, saveSeeds);

@@ -93,6 +93,13 @@ void ObjectMan::openSection(uint16 section) {
 }
 
 // Runs at start-up and right after the resource manager was flushed, so nothing is held.
+bool ObjectMan::alwaysOpen(uint16 section) {
+	for (uint16 s : kAlwaysOpenSections)
+		if (s == section)
+			return true;
+	return false;
+}
+
 void ObjectMan::initialize() {
 	memset(_liveList, 0, sizeof(_liveList));
 	memset(_cptData, 0, sizeof(_cptData));

@@ -40,6 +40,8 @@ public:
 	void loadLiveList(const uint16 *src);
 
 	static const uint32 kSectionObjects[150];
+	// The sections that are open all game long (the player's among them).
+	static bool alwaysOpen(uint16 section);
 	// The text resource of a section in a language (0 for none).
 	static uint32 textResource(uint32 section, uint8 language);
 

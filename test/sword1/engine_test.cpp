@@ -1,5 +1,5 @@
 // The Sword1 engine: its plugin and detection, the data check, and whole games headless.
-#include "world.h"
+#include "engine_fixture.h"
 
 #include "base/gameDetector.h"
 #include "base/plugins.h"
@@ -22,6 +22,7 @@ using namespace Sword1Data;
 namespace {
 
 using Common::ConfigManager;
+using Sword1Test::Sword1EngineTest;
 
 const Plugin *swordPlugin() {
 	const PluginManager::RegisterFunc registrations[] = {Engine_SWORD1_registerPlugin, nullptr};
@@ -69,76 +70,6 @@ TEST(Sword1PluginTest, ListsBothGamesAndDetectsTheirFolders) {
 		}
 	}
 }
-
-// Counts presented frames and can quit after some.
-class FrameSystem : public TestSupport::RecordingSystem {
-public:
-	void updateScreen() override {
-		RecordingSystem::updateScreen();
-		if (onFrame)
-			onFrame(updateCount);
-		if (quitAfter && updateCount == quitAfter) {
-			OSystem::Event quit;
-			quit.type = kEventQuit;
-			pushEvent(quit);
-		}
-	}
-	std::function<void(int)> onFrame;
-	int quitAfter = 0;
-};
-
-class Sword1EngineTest : public testing::Test {
-protected:
-	void SetUp() override {
-		TestSupport::recordingSystem();
-		_home.reset(new TestSupport::TempDir());
-		_oldHome = getenv("HOME") ? getenv("HOME") : "";
-		setenv("HOME", _home->path().c_str(), 1);
-		_detector.reset(new GameDetector());
-		_timer.reset(new Common::Timer(&_system));
-		_system.initSize(640, 480, 1);
-		Sword1::messageBoxHook = [this](const char *text) { _boxes.push_back(text); };
-	}
-	void TearDown() override {
-		_engine.reset();
-		_timer.reset();
-		_detector.reset();
-		Sword1::messageBoxHook = nullptr;
-		ConfigManager &cm = ConfigManager::instance();
-		for (const char *key : {"path", "boot_param", "music_volume", "subtitles", "language"})
-			if (cm.hasKey(key, ConfigManager::kTransientDomain))
-				cm.removeKey(key, ConfigManager::kTransientDomain);
-		setenv("HOME", _oldHome.c_str(), 1);
-		Common::File::resetDefaultDirectories();
-	}
-	void set(const char *key, const std::string &value) {
-		ConfigManager::instance().set(key, value.c_str(), ConfigManager::kTransientDomain);
-	}
-	Sword1::SwordEngine *start(const GameFolder &game, FolderKind kind, bool asDemo = false, std::string dir = "") {
-		if (dir.empty())
-			dir = _data.path();
-		game.write(dir, kind);
-		set("path", dir + "/");
-		_detector->_game.gameid = asDemo ? "sword1demo" : "sword1";
-		_detector->_game.features = asDemo ? 0x40000001 : 0x40000000;
-		_engine.reset(new Sword1::SwordEngine(_detector.get(), &_system));
-		testing::internal::CaptureStderr();
-		EXPECT_EQ(_engine->init(*_detector), 0);
-		_initWarnings = testing::internal::GetCapturedStderr();
-		return _engine.get();
-	}
-	int32_t var(int v) { return Sword1::Logic::_scriptVars[v]; }
-
-	FrameSystem _system;
-	TestSupport::TempDir _data;
-	std::unique_ptr<TestSupport::TempDir> _home;
-	std::string _oldHome;
-	std::unique_ptr<GameDetector> _detector;
-	std::unique_ptr<Common::Timer> _timer;
-	std::unique_ptr<Sword1::SwordEngine> _engine;
-	std::vector<std::string> _boxes;
-	std::string _initWarnings;
-};
 
 TEST_F(Sword1EngineTest, ANewGameEntersRoomOneAndPlaysItsScripts) {
 	Sword1::SwordEngine *engine = start(standardGame(), kFullGame);
@@ -273,8 +204,12 @@ TEST_F(Sword1EngineTest, CdSwappingAsksForTheOtherCd) {
 	};
 	// 0 needs either CD: the first screen takes CD 1; 19 is on CD 2; 44 either.
 	const Step steps[] = {{0, 1}, {19, 2}, {44, 2}, {1, 1}};
+	// Each change asks for the disc, which the player puts in and presses a key.
+	writeFile(_data.path() + "/cd1.id", Bytes(1, 1));
+	writeFile(_data.path() + "/cd2.id", Bytes(1, 2));
 	for (const Step &s : steps) {
 		Sword1::Logic::_scriptVars[Sword1::PLAYER_SCREEN] = s.screen;
+		_system.pushKey(32, 32);
 		engine->checkCdForScreen();
 		EXPECT_EQ(state.currentCd, s.cd) << s.screen;
 	}

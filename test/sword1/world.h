@@ -3,6 +3,7 @@
 #define TEST_SWORD1_WORLD_H
 
 #include "common/file.h"
+#include "sound/mixer.h"
 #include "support/recording_system.h"
 #include "support/sword1/sword1_data.h"
 #include "support/temp_dir.h"
@@ -51,11 +52,12 @@ struct World {
 		objMan.reset(new Sword1::ObjectMan(resMan.get()));
 		mouse.reset(new Sword1::Mouse(&system, resMan.get(), objMan.get()));
 		screen.reset(new Sword1::Screen(&system, resMan.get(), objMan.get()));
-		music.reset(new Sword1::Music(nullptr));
-		sound.reset(new Sword1::Sound("", nullptr, resMan.get()));
+		mixer.reset(new Audio::Mixer());
+		music.reset(new Sword1::Music(mixer.get()));
+		sound.reset(new Sword1::Sound("", mixer.get(), resMan.get()));
 		menu.reset(new Sword1::Menu(screen.get(), mouse.get()));
 		logic.reset(new Sword1::Logic(objMan.get(), resMan.get(), screen.get(), mouse.get(), sound.get(), music.get(),
-		                              menu.get(), &system, nullptr));
+		                              menu.get(), &system, mixer.get()));
 		mouse->useLogicAndMenu(logic.get(), menu.get());
 		logic->initialize();
 		objMan->initialize();
@@ -66,6 +68,7 @@ struct World {
 		menu.reset();
 		sound.reset();
 		music.reset();
+		mixer.reset();
 		screen.reset();
 		mouse.reset();
 		objMan.reset();
@@ -81,6 +84,7 @@ struct World {
 	std::unique_ptr<Sword1::ObjectMan> objMan;
 	std::unique_ptr<Sword1::Mouse> mouse;
 	std::unique_ptr<Sword1::Screen> screen;
+	std::unique_ptr<Audio::Mixer> mixer;
 	std::unique_ptr<Sword1::Music> music;
 	std::unique_ptr<Sword1::Sound> sound;
 	std::unique_ptr<Sword1::Menu> menu;

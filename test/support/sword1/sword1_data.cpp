@@ -2,6 +2,7 @@
 // room resources, and whole game folders, written from the file formats alone.
 #include "support/sword1/sword1_data.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -446,6 +447,10 @@ ScriptModule &ScriptModule::call(const char *mcode, const std::vector<int32_t> &
 	return word(1).word(mcodeNumber(mcode)).word((int32_t)args.size());
 }
 
+ScriptModule &ScriptModule::callPushed(const char *mcode, int32_t argCount) {
+	return word(1).word(mcodeNumber(mcode)).word(argCount);
+}
+
 int32_t ScriptModule::at(const std::string &name) const {
 	const auto it = _labels.find(name);
 	return it == _labels.end() ? -1 : it->second + 1 + (int32_t)(_starts.empty() ? 0 : _starts.rbegin()->first + 1);
@@ -480,6 +485,171 @@ Bytes ScriptModule::build(uint32_t decompLength) const {
 	for (int32_t w : code)
 		put32(bytes, (uint32_t)w);
 	return withHeader("Script", bytes, 13, decompLength ? decompLength : (uint32_t)bytes.size());
+}
+
+// ---- walking ----
+
+Bytes walkGrid(const std::vector<GridBar> &bars, const std::vector<std::pair<int16_t, int16_t>> &nodes) {
+	Bytes out(20, 0);
+	put32(out, 0);
+	put32(out, 0);
+	put32(out, (uint32_t)bars.size());
+	put32(out, (uint32_t)nodes.size());
+	for (const GridBar &b : bars) {
+		const int16_t dx = (int16_t)(b.x2 - b.x1), dy = (int16_t)(b.y2 - b.y1);
+		for (int16_t v : {b.x1, b.y1, b.x2, b.y2, std::min(b.x1, b.x2), std::min(b.y1, b.y2), std::max(b.x1, b.x2),
+		                  std::max(b.y1, b.y2), dx, dy})
+			put16(out, (uint16_t)v);
+		put32(out, (uint32_t)(b.y1 * dx - b.x1 * dy));
+	}
+	for (const auto &n : nodes) {
+		put16(out, (uint16_t)n.first);
+		put16(out, (uint16_t)n.second);
+	}
+	return out;
+}
+
+Bytes megaWalkResource(const MegaWalk &m) {
+	Bytes out;
+	out.push_back(m.walkFrames);
+	out.push_back(m.turnFrames);
+	const uint32_t moves = 8u * (m.walkFrames + m.turnFrames + 1);
+	for (const int32_t *table : {m.frameX, m.frameY})
+		for (uint32_t f = 0; f < moves; f++)
+			put32(out, f < 8u * m.walkFrames ? (uint32_t)table[f / m.walkFrames] : 0);
+	for (const int32_t *table : {m.stepX, m.stepY})
+		for (int d = 0; d < 8; d++)
+			put32(out, (uint32_t)table[d]);
+	return out;
+}
+
+MegaWalk standardMegaWalk() {
+	MegaWalk m = {12, 4, {0, 3, 4, 3, 0, -3, -4, -3}, {-2, -2, 0, 2, 2, 2, 0, -2}, {}, {}};
+	for (int d = 0; d < 8; d++) {
+		m.stepX[d] = m.frameX[d] * 6;
+		m.stepY[d] = m.frameY[d] * 6;
+	}
+	return m;
+}
+
+// ---- sound ----
+
+Bytes sampleBytes(const std::vector<int16_t> &samples) {
+	Bytes out;
+	for (int16_t v : samples)
+		put16(out, (uint16_t)v);
+	return out;
+}
+
+namespace {
+
+// The canonical 36-byte head before the "data" chunk of a PCM wave.
+Bytes waveHead(uint32_t rate, uint16_t channels, uint16_t bits, uint32_t dataLength) {
+	Bytes out;
+	for (char c : std::string("RIFF"))
+		out.push_back((uint8_t)c);
+	put32(out, 36 + dataLength);
+	for (char c : std::string("WAVEfmt "))
+		out.push_back((uint8_t)c);
+	put32(out, 16);
+	put16(out, 1);
+	put16(out, channels);
+	put32(out, rate);
+	put32(out, rate * channels * bits / 8);
+	put16(out, (uint16_t)(channels * bits / 8));
+	put16(out, bits);
+	return out;
+}
+
+void putTag(Bytes &b, const char *tag) {
+	b.insert(b.end(), tag, tag + 4);
+}
+
+} // End of anonymous namespace
+
+Bytes effectSample(const Bytes &data, uint16_t channels, uint16_t bits, uint32_t dataLength) {
+	Bytes out = waveHead(22050, channels, bits, (uint32_t)data.size());
+	putTag(out, "data");
+	put32(out, dataLength == 0xFFFFFFFFu ? (uint32_t)data.size() : dataLength);
+	out.insert(out.end(), data.begin(), data.end());
+	return out;
+}
+
+const uint32_t kEffectSamples[7] = {0x0C000007, 0x06000012, 0x06000007, 0x06000036, 0x0B000003, 0x0600003B, 0x0B00000A};
+
+Bytes wavFile(const std::vector<int16_t> &samples, uint32_t rate, uint16_t channels) {
+	const Bytes data = sampleBytes(samples);
+	Bytes out = waveHead(rate, channels, 16, (uint32_t)data.size());
+	putTag(out, "data");
+	put32(out, (uint32_t)data.size());
+	out.insert(out.end(), data.begin(), data.end());
+	return out;
+}
+
+Bytes packedSpeech(const std::vector<int16_t> &samples, SpeechForm form) {
+	Bytes packed;
+	for (size_t i = 0; i < samples.size();) {
+		size_t run = 1;
+		while (i + run < samples.size() && samples[i + run] == samples[i] && run < 32768)
+			run++;
+		if (run >= 3) {
+			put16(packed, (uint16_t)(-(int32_t)run));
+			put16(packed, (uint16_t)samples[i]);
+			i += run;
+			continue;
+		}
+		// Copy up to the next run of three.
+		size_t n = 0;
+		while (i + n < samples.size() && n < 32767 &&
+		       !(i + n + 2 < samples.size() && samples[i + n] == samples[i + n + 1] && samples[i + n] == samples[i + n + 2]))
+			n++;
+		put16(packed, (uint16_t)n);
+		for (size_t k = 0; k < n; k++)
+			put16(packed, (uint16_t)samples[i + k]);
+		i += n;
+	}
+	Bytes out = waveHead(11025, 1, 16, 0);
+	putTag(out, "data");
+	if (form == kSpeechDemo) {
+		// Two leading samples of one word each hold the byte count of all that unpacks.
+		const uint32_t count = 2 * ((uint32_t)samples.size() + 2);
+		put16(out, 1);
+		put16(out, (uint16_t)count);
+		put16(out, 1);
+		put16(out, (uint16_t)(count >> 16));
+	} else {
+		put32(out, 2 * (uint32_t)samples.size());
+	}
+	out.insert(out.end(), packed.begin(), packed.end());
+	return out;
+}
+
+Bytes speechCluster(const std::vector<std::vector<Bytes>> &sections, SpeechForm form) {
+	uint32_t header = 4 + 4 * (uint32_t)sections.size();
+	for (const auto &lines : sections)
+		header += 8 * (uint32_t)lines.size();
+	Bytes out;
+	put32(out, header);
+	uint32_t table = 4 + 4 * (uint32_t)sections.size();
+	for (const auto &lines : sections) {
+		put32(out, table);
+		table += 8 * (uint32_t)lines.size();
+	}
+	uint32_t offset = form == kSpeechCompressed ? header : 0;
+	for (const auto &lines : sections)
+		for (const Bytes &line : lines) {
+			put32(out, line.empty() ? 0 : offset);
+			put32(out, (uint32_t)line.size());
+			offset += (uint32_t)line.size();
+		}
+	for (const auto &lines : sections)
+		for (const Bytes &line : lines)
+			out.insert(out.end(), line.begin(), line.end());
+	return out;
+}
+
+bool runTool(const std::string &command) {
+	return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // ---- resource sets ----
@@ -585,7 +755,9 @@ void GameFolder::write(const std::string &dir, FolderKind kind) const {
 	if (kind == kDemo) {
 		for (const char *n : demo)
 			touch(std::string(n) + ".clu");
-		touch("cows.mad");
+		// The demo's speech file: an index of no sections.
+		if (!std::filesystem::exists(dir + "/cows.mad"))
+			writeFile(dir + "/cows.mad", speechCluster({}, kSpeechDemo));
 		// Only the demo's files.
 		for (const char *n : full) {
 			bool inDemo = false;
@@ -603,6 +775,49 @@ void GameFolder::write(const std::string &dir, FolderKind kind) const {
 	}
 }
 
+void addPanelResources(ResourceSet &res) {
+	auto font = [](uint8_t colour) {
+		std::vector<Frame> glyphs;
+		for (int c = 32; c < 256; c++)
+			glyphs.push_back(solidFrame(c == 32 ? 8 : 10, 12, colour));
+		return frameResource(glyphs);
+	};
+	auto twoFrames = [](uint16_t w, uint16_t h, uint8_t colour) {
+		return frameResource({solidFrame(w, h, colour), solidFrame(w, h, (uint8_t)(colour + 1))});
+	};
+	res.reserve(4, 5, 29);
+	res.add(0x04050000, font(240));
+	res.add(0x04050002, font(241));
+	res.add(0x04000005, font(242));
+	res.add(0x04000006, font(243));
+	Bytes pal;
+	for (int c = 1; c < 256; c++) {
+		pal.push_back((uint8_t)(c % 64));
+		pal.push_back((uint8_t)((c / 4) % 64));
+		pal.push_back(63);
+	}
+	res.add(0x04050003, pal);
+	for (uint32_t lang = 0; lang < 5; lang++)
+		res.add(0x04050004 + lang, frameResource({solidFrame(500, 360, (uint8_t)(20 + lang))}));
+	res.add(0x0405001B, frameResource({solidFrame(500, 360, 26)}));
+	res.add(0x04050012, frameResource({solidFrame(600, 420, 27)}));
+	res.add(0x0405000F, frameResource({solidFrame(560, 360, 28)}));
+	res.add(0x0405000E, frameResource({solidFrame(300, 220, 29)}));
+	res.add(0x04050001, twoFrames(100, 30, 30));
+	res.add(0x0405000A, twoFrames(30, 30, 32));
+	for (uint32_t k = 0; k < 4; k++) {
+		res.add(0x04050013 + k, twoFrames(384, 32, (uint8_t)(40 + 2 * k)));
+		res.add(0x04050017 + k, twoFrames(24, 20, (uint8_t)(50 + 2 * k)));
+	}
+	std::vector<Frame> knob, lights;
+	for (int f = 0; f < 9; f++)
+		knob.push_back(solidFrame(96, 96, (uint8_t)(60 + f)));
+	for (int f = 0; f < 17; f++)
+		lights.push_back(solidFrame(20, 40, (uint8_t)(80 + f)));
+	res.add(0x04050011, frameResource(knob));
+	res.add(0x04050010, frameResource(lights));
+}
+
 GameFolder standardGame() {
 	GameFolder g;
 	// Room 1: 784 x 400, three layers, two mask grids, two palettes and a parallax image.
@@ -618,10 +833,11 @@ GameFolder standardGame() {
 	std::vector<Bytes> rows(1, Bytes(700, 0));
 	rows[0][5] = 90;
 	g.res.add(0x06010008, parallax(700, 400, rows));
-	// The sprite of the moving object, and the player's walk sprites (standing frames 96-103).
+	// The sprite of the moving object, and the player's walk sprites (standing frames 96-103,
+	// then the player's own frames for turning, starting and stopping up to 345).
 	g.res.add(0x06010010, frameResource({solidFrame(16, 16, 200)}));
 	std::vector<Frame> walk;
-	for (int i = 0; i < 104; i++)
+	for (int i = 0; i < 346; i++)
 		walk.push_back(solidFrame(8, 20, (uint8_t)(180 + i % 8)));
 	g.res.add(0x04080000, frameResource(walk));
 	for (uint32_t p = 0; p < 17; p++)
@@ -661,6 +877,24 @@ GameFolder standardGame() {
 	    .call("fnQuit")
 	    .skip("move");
 	g.room1.script(2).call("fnEnterSection", {2}).push(7).popVar(501).call("fnIdle").end();
+
+	// The samples of the effects the engine knows, each a different tone of 0.1 s.
+	for (int k = 0; k < 7; k++) {
+		std::vector<int16_t> tone(1102);
+		for (size_t i = 0; i < tone.size(); i++)
+			tone[i] = (int16_t)((i / (4 + k)) % 2 ? 3000 + 500 * k : -3000 - 500 * k);
+		g.res.add(kEffectSamples[k], effectSample(sampleBytes(tone), 1, 16));
+	}
+
+	addPanelResources(g.res);
+
+	// Section 0's module: script 6 runs when the pointer leaves whatever it was over after the
+	// player gets control, and gives the normal pointer back.
+	ScriptModule global;
+	for (int k = 0; k < 6; k++)
+		global.script(k).end();
+	global.script(6).call("fnNormalMouse").end();
+	g.res.add(id(1, 0, 0), global.build());
 
 	// The player: a walking character that takes control and then waits each cycle.
 	ObjectRecord player = scriptedObject(0x800000, 2 | 32);

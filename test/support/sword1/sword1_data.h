@@ -87,6 +87,46 @@ Bytes maskGrid(int w, int h, const std::map<std::pair<int, int>, uint16_t> &cell
 // A parallax image of sizeX x sizeY whose lines are runs of the given pixel rows.
 Bytes parallax(uint16_t sizeX, uint16_t sizeY, const std::vector<Bytes> &rows);
 
+// A walk grid: each bar {x1, y1, x2, y2} written with its box, deltas and line constant, then
+// the nodes {x, y}.
+struct GridBar {
+	int16_t x1, y1, x2, y2;
+};
+Bytes walkGrid(const std::vector<GridBar> &bars, const std::vector<std::pair<int16_t, int16_t>> &nodes);
+// A mega walk resource: walkFrames per direction and turnFrames; every walk frame of direction
+// d moves (frameX[d], frameY[d]), a step (stepX[d], stepY[d]).
+struct MegaWalk {
+	uint8_t walkFrames, turnFrames;
+	int32_t frameX[8], frameY[8], stepX[8], stepY[8];
+};
+Bytes megaWalkResource(const MegaWalk &m);
+// 12 walk frames a direction (steps of 6), 4 turn frames; a frame moves 4 pixels right or left,
+// 2 up or down, 3 across and 2 up or down on the diagonals.
+MegaWalk standardMegaWalk();
+
+// An effect sample: the 44-byte RIFF WAVE head (channels at byte 22, bits per sample at 34, the
+// data length at 40) and the sample bytes; a dataLength other than ~0 is written instead of the
+// true one.
+Bytes effectSample(const Bytes &data, uint16_t channels, uint16_t bits, uint32_t dataLength = 0xFFFFFFFFu);
+// The sample resources of the effects whose rows are known: effects 1, 2, 3, 11, 10, 168, 311.
+extern const uint32_t kEffectSamples[7];
+// 16-bit samples as little-endian bytes.
+Bytes sampleBytes(const std::vector<int16_t> &samples);
+// A WAV file of 16-bit samples.
+Bytes wavFile(const std::vector<int16_t> &samples, uint32_t rate, uint16_t channels);
+
+// Speech clusters. A raw line is a wave head with "data" at byte 36 and the samples packed in
+// runs (a negative word n and one sample standing -n times, or a word n and n samples); the
+// demo's form counts the bytes in split words that unpack as two leading samples.
+enum SpeechForm { kSpeechRaw, kSpeechDemo, kSpeechCompressed };
+Bytes packedSpeech(const std::vector<int16_t> &samples, SpeechForm form);
+// The cluster: its index (size, one word per section, each section's table of offset and size
+// pairs) and the lines' bytes; an empty line has size 0. Raw and demo offsets count from the
+// end of the index, compressed ones from the start of the file.
+Bytes speechCluster(const std::vector<std::vector<Bytes>> &sections, SpeechForm form);
+// Runs a command line (the encoders); false when it fails.
+bool runTool(const std::string &command);
+
 // Script modules: version 13, code[0] script count, code[1 + k] start of script k.
 class ScriptModule {
 public:
@@ -108,6 +148,8 @@ public:
 	ScriptModule &switchOn(const std::vector<std::pair<int32_t, std::string>> &cases, const std::string &otherwise);
 	// Pushes the arguments, then calls the mcode named (its argument count as pushed).
 	ScriptModule &call(const char *mcode, const std::vector<int32_t> &args = {});
+	// Calls the mcode with the argCount values pushed before.
+	ScriptModule &callPushed(const char *mcode, int32_t argCount);
 	// A raw word.
 	ScriptModule &word(int32_t w);
 	ScriptModule &end();
@@ -160,9 +202,15 @@ struct GameFolder {
 	// Writes everything into dir.
 	void write(const std::string &dir, FolderKind kind) const;
 };
+// The control panel's resources (cluster 4, group 5, and the Czech fonts): fonts whose glyphs are
+// w x 12 blocks of one colour (the highlight font another), the palette, backgrounds, buttons of
+// two frames, the knob's nine and the lights' seventeen frames; the group holds 29 resources.
+void addPanelResources(ResourceSet &res);
+
 // The folder the end-to-end tests play: room 1's three layers, masks, palettes and parallax
 // 06010008; the player stands at the start position on floor 0x10000; a sprite of room 1
-// moves 2 pixels right each cycle and counts its cycles in script variable 500.
+// moves 2 pixels right each cycle and counts its cycles in script variable 500; the known effects
+// have samples (kEffectSamples), section 0 its script 6, and the panel its resources.
 GameFolder standardGame();
 
 } // End of namespace Sword1Data
