@@ -16,8 +16,6 @@
 
 namespace Kyra {
 
-const ScriptFunction KyraEngine::_opcodeTable[] = {nullptr};
-const uint32 KyraEngine::_opcodeTableSize = 0;
 
 
 
@@ -42,28 +40,7 @@ void MusicPlayer::setVolume(int volume) {
 	_volume = CLIP(volume, 0, 255);
 }
 
-Debugger::Debugger(KyraEngine *vm) : _vm(vm) {}
-Debugger::~Debugger() {}
-void Debugger::onConsoleOpen() {}
-void Debugger::onConsoleClose() {}
 
-// Puts the character at the target at once; the walk comes with the walking code.
-void KyraEngine::moveCharacterToPos(int character, int facing, int xpos, int ypos) {
-	if (character < 0 || character >= kNumCharacters)
-		return;
-	Character &ch = _characterList[character];
-	ch.facing = (uint8)facing;
-	ch.x1 = ch.x2 = (int16)xpos;
-	ch.y1 = ch.y2 = (int16)ypos;
-}
-void KyraEngine::setupSceneItems() {}
-void KyraEngine::clearNoDropRects() {}
-void KyraEngine::updateMousePointer(bool forceUpdate) { (void)forceUpdate; }
-void KyraEngine::updateTextFade() {}
-void KyraEngine::processInput(int xpos, int ypos) {
-	(void)xpos;
-	(void)ypos;
-}
 void KyraEngine::saveGame(const char *fileName, const char *saveName) {
 	(void)fileName;
 	(void)saveName;
@@ -71,6 +48,5 @@ void KyraEngine::saveGame(const char *fileName, const char *saveName) {
 void KyraEngine::loadGame(const char *fileName) { (void)fileName; }
 void KyraEngine::seq_intro() {}
 void KyraEngine::seq_demo() {}
-void KyraEngine::wsa_close(WSAMovieV1 *wsa) { delete wsa; }
 
 } // End of namespace Kyra

@@ -49,7 +49,10 @@ TEST_F(SetupTest, ShapesAreCutFromTheirPictures) {
 	expectShapeIsBlock(vm, 7 + 14, KyraTest::patternImage(50), 1 * 24, 48, 24, 48);
 	EXPECT_EQ(vm->shapeByNumber(7 + 9), nullptr);
 	EXPECT_EQ(vm->shapeByNumber(377), nullptr);
-	// The pointer is shape 0 with its hot spot at (1, 1).
+	// Inside the room the pointer is shape 0 with its hot spot at (1, 1).
+	vm->_mouseX = 160;
+	vm->_mouseY = 80;
+	vm->updateMousePointer(true);
 	EXPECT_EQ(_system.cursorW, 10u);
 	EXPECT_EQ(_system.cursorH, 10u);
 	EXPECT_EQ(_system.cursorHotspotX, 1);
