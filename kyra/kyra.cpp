@@ -494,29 +494,33 @@ void KyraEngine::delay(uint32 amount) {
 	} while (_system->getMillis() < start + amount);
 }
 
+void KyraEngine::pollIntroEvents() {
+	OSystem::Event event;
+	while (_system->pollEvent(event)) {
+		switch (event.type) {
+		case OSystem::kEventKeyDown:
+			if (event.kbd.flags == OSystem::kKeyFlagCtrl) {
+				if (event.kbd.keycode == 'f')
+					_fastMode = !_fastMode;
+			} else if (event.kbd.keycode == 13 || event.kbd.keycode == 32 || event.kbd.keycode == 27) {
+				_abortIntroFlag = true;
+			}
+			break;
+		case OSystem::kEventQuit:
+			_quitFlag = true;
+			quitGame();
+			break;
+		default:
+			break;
+		}
+	}
+}
+
 void KyraEngine::waitTicks(int ticks) {
 	debug(9, "KyraEngine::waitTicks(%d)", ticks);
 	const uint32 end = _system->getMillis() + ticks * 1000 / 60;
 	do {
-		OSystem::Event event;
-		while (_system->pollEvent(event)) {
-			switch (event.type) {
-			case OSystem::kEventKeyDown:
-				if (event.kbd.flags == OSystem::kKeyFlagCtrl) {
-					if (event.kbd.keycode == 'f')
-						_fastMode = !_fastMode;
-				} else if (event.kbd.keycode == 13 || event.kbd.keycode == 32 || event.kbd.keycode == 27) {
-					_abortIntroFlag = true;
-				}
-				break;
-			case OSystem::kEventQuit:
-				_quitFlag = true;
-				quitGame();
-				break;
-			default:
-				break;
-			}
-		}
+		pollIntroEvents();
 		_system->delayMillis(10);
 		if (_fastMode || _quitFlag)
 			return;

@@ -368,13 +368,35 @@ public:
 	void drawSentenceCommand(const char *sentence, int color);
 	void updateSentenceCommand(const char *str1, const char *str2, int color);
 	void updateTextFade();
+	// ---- save games ----
+	// Writes the game; a file that cannot be made or completed leaves the slot's old file.
 	void saveGame(const char *fileName, const char *saveName);
+	// Reads a save whole and replaces the game with it only when every part of it fits
+	// (rooms, items, counts); otherwise warns and the game goes on as it was.
 	void loadGame(const char *fileName);
+	struct SavedGame;
+	bool parseSavedGame(const uint8 *data, uint32 size, SavedGame &save, const char *fileName);
+	// ---- intro and demo ----
 	void seq_intro();
+	void seq_introLogos();
+	void seq_introStory();
+	void seq_introMalcolmTree();
+	void seq_introKallakWriting();
+	void seq_introKallakMalcolm();
 	void seq_demo();
+	bool seq_skipSequence() const;
+	// A table-file sequence, skippable; false (with a warning) for an absent one.
+	bool seq_play(const uint8 *data, uint32 size);
+	// The title picture: TOP.CPS (page 6) composed onto dstPage.
+	void seq_composeTitle(int dstPage);
+	// A picture with its palette faded in and out again.
+	void seq_showPicture(const char *name);
+	// Handles the pending events the way waitTicks does (fast mode, skips, quit).
+	void pollIntroEvents();
 
 	// ---- parts, for the tests and the tools ----
 	Resource *resource() const { return _res; }
+	OSystem *system() const { return _system; }
 	Screen *screen() const { return _screen; }
 	Sprites *sprites() const { return _sprites; }
 	SeqPlayer *seq() const { return _seq; }

@@ -86,6 +86,15 @@ protected:
 		return vm;
 	}
 	void key(int keycode, int flags = 0) { _system.pushKey(keycode, (uint16_t)keycode, (byte)flags); }
+	// Escape every 200 ms of the clock from now on: the first skips the intro, a later one
+	// ends the main loop.
+	void escapeRepeatedly() {
+		const uint32_t start = _system.millis;
+		_system.afterTick = [this, start] {
+			if ((_system.millis - start) % 200 == 0)
+				key(27);
+		};
+	}
 
 	TestSupport::TickingSystem _system;
 	TestSupport::TempDir _game;

@@ -155,7 +155,7 @@ void KyraDatWriter::fullEdition(uint32_t flags) {
 	const char *seqs[] = {"FOREST.SEQ", "KALLAK-WRITING.SEQ", "KYRANDIA-LOGO.SEQ", "KALLAK-MALCOLM.SEQ", "MALCOLM-TREE.SEQ",
 	                      "WESTWOOD-LOGO.SEQ", "DEMO1.SEQ", "DEMO2.SEQ", "DEMO3.SEQ", "DEMO4.SEQ"};
 	for (const char *s : seqs)
-		raw(std::string(s) + sfx, Bytes(1, 0x14)); // a sequence that ends at once
+		raw(std::string(s) + sfx, Bytes(1, (flags & kCD) ? 32 : 29)); // a sequence that ends at once
 	stringList("INTRO-CPS.TXT" + sfx, {"INTRO.CPS"});
 	stringList("INTRO-COL.TXT" + sfx, {"INTRO.COL"});
 	stringList("INTRO-WSA.TXT" + sfx, {"INTRO.WSA"});
