@@ -1,4 +1,4 @@
-// The Kyrandia debugger console.
+// The Kyrandia debugger console: rooms, flags, timers and the item on the pointer.
 #ifndef KYRA_DEBUGGER_H
 #define KYRA_DEBUGGER_H
 
@@ -16,6 +16,17 @@ public:
 protected:
 	void onConsoleOpen() override;
 	void onConsoleClose() override;
+
+	bool cmd_exit(int argc, const char **argv);
+	bool cmd_help(int argc, const char **argv);
+	bool cmd_enterRoom(int argc, const char **argv);
+	bool cmd_listRooms(int argc, const char **argv);
+	bool cmd_listFlags(int argc, const char **argv);
+	bool cmd_toggleFlag(int argc, const char **argv);
+	bool cmd_queryFlag(int argc, const char **argv);
+	bool cmd_listTimers(int argc, const char **argv);
+	bool cmd_setTimerCountdown(int argc, const char **argv);
+	bool cmd_giveItem(int argc, const char **argv);
 
 private:
 	KyraEngine *_vm;

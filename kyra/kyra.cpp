@@ -69,6 +69,7 @@ KyraEngine::KyraEngine(GameDetector *detector, OSystem *system, const KyraGameDe
 	_copyBackgroundBlock[0] = _copyBackgroundBlock[1] = nullptr;
 	_movFacingTable = nullptr;
 	memset(_wsaObjects, 0, sizeof(_wsaObjects));
+	_hidPage = _screenPage = nullptr;
 	_curMusicTheme = _newMusicTheme = -1;
 	_mouseX = _mouseY = -1;
 	_walkInterrupted = _walkInterruptible = _handleInput = 0;
@@ -184,7 +185,7 @@ int KyraEngine::init(GameDetector &detector) {
 	_talkingCharNum = -1;
 	_chatCharNum = -1;
 	memset(_sentenceColor, 0, sizeof(_sentenceColor));
-	_sentenceColorIndex = 0xFF;
+	_sentenceColorIndex = -1;
 	_fadeText = 0;
 	_textSpeed = 1;
 	_talkCoords.y = 136;
@@ -197,8 +198,19 @@ int KyraEngine::init(GameDetector &detector) {
 	_walkBlockFlags = 0;
 	_walkOffScreen = 0;
 	for (int i = 0; i < 11; i++)
-		_specialExitList[i] = 0xFFFF;
-	_specialExitListPtr = nullptr;
+		_specialExitList[i] = -1;
+	memset(_straightUpSteps, 0, sizeof(_straightUpSteps));
+	memset(_straightDownSteps, 0, sizeof(_straightDownSteps));
+	_clickPending = 0;
+	_itemPlacementSlot = 0;
+	_itemPlacementHeight = 0;
+	_talkingSceneAnim = -1;
+	_chatPartnerFrame = 0;
+	memset(_talkBuffer, 0, sizeof(_talkBuffer));
+	memset(_talkSubstrings, 0, sizeof(_talkSubstrings));
+	clearNoDropRects();
+	memset(_birthstoneGemTable, 0, sizeof(_birthstoneGemTable));
+	memset(_idolGemsTable, 0, sizeof(_idolGemsTable));
 	memset(_itemTable, 0, sizeof(_itemTable));
 	_scenePhasingFlag = 0;
 	_statusDrawFrame = 113;
@@ -211,7 +223,7 @@ int KyraEngine::init(GameDetector &detector) {
 	memset(&_sceneExits, 0, sizeof(_sceneExits));
 	_sceneShuffleMode = _sceneShuffleTicks = 0;
 	_exitList = nullptr;
-	for (int i = 0; i < 4; ++i)
+	for (int i = 0; i < 5; ++i)
 		_entranceMouseCursorTrack[i] = 0xFFFF;
 	_northBoundary = _southBoundary = 0;
 	_drawScaleX = _drawScaleY = 256;
@@ -270,6 +282,8 @@ KyraEngine::~KyraEngine() {
 	}
 	free(_copyBackgroundBlock[0]);
 	free(_copyBackgroundBlock[1]);
+	free(_hidPage);
+	free(_screenPage);
 }
 
 int KyraEngine::cmd_dummy(ScriptState *script) {
@@ -292,22 +306,7 @@ void KyraEngine::res_unloadResources(int type) {
 int KyraEngine::run() {
 	_quitFlag = false;
 	res_loadResources(0);
-
-	if (_features & kKyraFloppy) {
-		uint32 size = 0;
-		uint8 *font = _res->fileData("6.FNT", &size);
-		if (!font)
-			error("couldn't load font file '6.FNT'");
-		_screen->loadFont(Screen::FID_6_FNT, font, size);
-	}
-	{
-		uint32 size = 0;
-		uint8 *font = _res->fileData("8FAT.FNT", &size);
-		if (!font)
-			error("couldn't load font file '8FAT.FNT'");
-		_screen->loadFont(Screen::FID_8_FNT, font, size);
-	}
-	_screen->setScreenDim(0);
+	loadFonts();
 	_abortIntroFlag = false;
 
 	if (_features & kKyraDemo) {
@@ -324,6 +323,24 @@ int KyraEngine::run() {
 	}
 	quitGame();
 	return 0;
+}
+
+void KyraEngine::loadFonts() {
+	if (_features & kKyraFloppy) {
+		uint32 size = 0;
+		uint8 *font = _res->fileData("6.FNT", &size);
+		if (!font)
+			error("couldn't load font file '6.FNT'");
+		_screen->loadFont(Screen::FID_6_FNT, font, size);
+	}
+	{
+		uint32 size = 0;
+		uint8 *font = _res->fileData("8FAT.FNT", &size);
+		if (!font)
+			error("couldn't load font file '8FAT.FNT'");
+		_screen->loadFont(Screen::FID_8_FNT, font, size);
+	}
+	_screen->setScreenDim(0);
 }
 
 void KyraEngine::startup() {
@@ -477,29 +494,33 @@ void KyraEngine::delay(uint32 amount) {
 	} while (_system->getMillis() < start + amount);
 }
 
+void KyraEngine::pollIntroEvents() {
+	OSystem::Event event;
+	while (_system->pollEvent(event)) {
+		switch (event.type) {
+		case OSystem::kEventKeyDown:
+			if (event.kbd.flags == OSystem::kKeyFlagCtrl) {
+				if (event.kbd.keycode == 'f')
+					_fastMode = !_fastMode;
+			} else if (event.kbd.keycode == 13 || event.kbd.keycode == 32 || event.kbd.keycode == 27) {
+				_abortIntroFlag = true;
+			}
+			break;
+		case OSystem::kEventQuit:
+			_quitFlag = true;
+			quitGame();
+			break;
+		default:
+			break;
+		}
+	}
+}
+
 void KyraEngine::waitTicks(int ticks) {
 	debug(9, "KyraEngine::waitTicks(%d)", ticks);
 	const uint32 end = _system->getMillis() + ticks * 1000 / 60;
 	do {
-		OSystem::Event event;
-		while (_system->pollEvent(event)) {
-			switch (event.type) {
-			case OSystem::kEventKeyDown:
-				if (event.kbd.flags == OSystem::kKeyFlagCtrl) {
-					if (event.kbd.keycode == 'f')
-						_fastMode = !_fastMode;
-				} else if (event.kbd.keycode == 13 || event.kbd.keycode == 32 || event.kbd.keycode == 27) {
-					_abortIntroFlag = true;
-				}
-				break;
-			case OSystem::kEventQuit:
-				_quitFlag = true;
-				quitGame();
-				break;
-			default:
-				break;
-			}
-		}
+		pollIntroEvents();
 		_system->delayMillis(10);
 		if (_fastMode || _quitFlag)
 			return;
@@ -531,6 +552,13 @@ void KyraEngine::waitForEvent() {
 			_system->delayMillis(10);
 		}
 	}
+}
+
+bool KyraEngine::characterInRange(int character, const char *caller) {
+	if (character >= 0 && character < kNumCharacters)
+		return true;
+	warning("%s: no character %d", caller, character);
+	return false;
 }
 
 bool KyraEngine::flagInRange(int flag, const char *caller) {

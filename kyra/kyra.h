@@ -7,6 +7,7 @@
 #include "common/types.h"
 #include "common/util.h"
 #include "kyra/script.h"
+#include "kyra/script_functions.h"
 #include "kyra/sprites.h"
 #include "kyra/staticres.h"
 #include "sound/mixer.h"
@@ -22,6 +23,7 @@ class Resource;
 class Screen;
 class SeqPlayer;
 class Sprites;
+struct Sprite;
 struct WSAMovieV1;
 
 // Game feature bits.
@@ -123,6 +125,8 @@ public:
 	uint32 features() const { return _features; }
 	uint8 game() const { return _game; }
 
+	// The fonts of the edition ("6.FNT" on floppy, "8FAT.FNT"); a missing one is fatal.
+	void loadFonts();
 	void startup();
 	void mainLoop();
 	// Frees the tables and the movies and leaves through the platform; where the
@@ -154,6 +158,43 @@ public:
 
 	// The script functions' placeholder: does nothing, returns 0.
 	int cmd_dummy(ScriptState *script);
+
+	// ---- script functions (script_functions.h lists them by slot) ----
+#define KYRA_DECLARE_SCRIPT_FUNCTION(name) int name(ScriptState *script);
+#define KYRA_NO_SCRIPT_DECLARATION(name)
+	KYRA_SCRIPT_FUNCTIONS(KYRA_DECLARE_SCRIPT_FUNCTION, KYRA_DECLARE_SCRIPT_FUNCTION, KYRA_DECLARE_SCRIPT_FUNCTION,
+	                      KYRA_NO_SCRIPT_DECLARATION)
+#undef KYRA_DECLARE_SCRIPT_FUNCTION
+#undef KYRA_NO_SCRIPT_DECLARATION
+	// Prints the call's debug line; false (with a warning) when its argc arguments lie
+	// past the script's stack.
+	bool scriptCall(ScriptState *script, const char *name, int argc);
+	// Argument n (the stack entry at sp + n), 0 past the stack.
+	int16 stackPos(ScriptState *script, int n) const;
+	// Text argument n, null (with a warning) for a text the script does not hold.
+	const char *stackPosString(ScriptState *script, int n);
+	bool sceneInRange(int scene, const char *caller);
+	void placeCharacter(int character, int scene, int x, int y, int facing, int frame);
+	// Scene animation slot, scene shape and movie slot of a script, null (with a
+	// warning) for a number past the tables or an empty slot.
+	Sprite *sceneAnim(int anim, const char *caller);
+	const uint8 *sceneShape(int shape, const char *caller);
+	WSAMovieV1 *scriptMovie(int index, const char *caller);
+	// Waits while CD speech plays (not in fast mode, at most a minute).
+	void waitForVoice();
+
+	// ---- WSA movies ----
+	// A new movie; a file that cannot be read ends the program, a damaged one too,
+	// naming the file. With offscreenDecode the frames are built in the movie's own buffer.
+	WSAMovieV1 *wsa_open(const char *filename, int offscreenDecode, uint8 *palBuf);
+	static WSAMovieV1 *wsa_openData(const char *filename, const uint8 *data, uint32 size, int offscreenDecode,
+	                                uint8 *palBuf, bool cdLayout);
+	void wsa_close(WSAMovieV1 *wsa);
+	uint16 wsa_getNumFrames(WSAMovieV1 *wsa);
+	// Shows frame frameNum (0 to numFrames) at (x, y); other frames do nothing.
+	void wsa_play(WSAMovieV1 *wsa, int frameNum, int x, int y, int pageNum);
+	void wsa_processFrame(WSAMovieV1 *wsa, int frameNum, int x, int y, int pageNum);
+	void wsa_xorDelta(WSAMovieV1 *wsa, uint32 deltaSize, int x, int y, int pageNum);
 
 	// ---- later parts, reached through the loop and start-up ----
 	void loadMouseShapes();
@@ -233,23 +274,129 @@ public:
 	void showSceneAndRunEnterScript(int restoring);
 	// The room's base name, null for a room or name past the tables.
 	const char *roomBaseName(int room) const;
-	// Later parts: walking, room items.
-	void moveCharacterToPos(int character, int facing, int xpos, int ypos);
-	void setupSceneItems();
-	void clearNoDropRects();
-	void updateMousePointer(bool forceUpdate);
 	void updateGameTimers();
 	void updateAllObjectShapes();
-	void updateTextFade();
+
+	// ---- character steps and walking ----
+	// Characters 0-10; others are refused with a warning naming the caller.
+	static bool characterInRange(int character, const char *caller);
+	// A straight walk in facing 0, 2, 4 or 6 until the point is reached.
+	void moveCharacterToPos(int character, int facing, int xpos, int ypos);
+	void setCharacterPositionWithUpdate(int character);
+	// One step in the character's facing; facingTable: the player's move table entry.
+	int setCharacterPosition(int character, int32 *facingTable);
+	void setCharacterPositionHelper(int character, int32 *facingTable);
+	int getOppositeFacingDirection(int dir);
+	// Moves, 0 or 32000 (no way, or more than moveTableSize moves); the table ends with 8.
+	int findWay(int x, int y, int toX, int toY, int32 *moveTable, int moveTableSize);
+	int findSubPath(int x, int y, int toX, int toY, int32 *moveTable, int direction, int maxMoves);
+	int getFacingFromPointToPoint(int x, int y, int toX, int toY);
+	void changePosTowardsFacing(int &x, int &y, int facing);
+	bool lineIsPassable(int x, int y);
+	// Folds the table in place; the moves left.
+	int getMoveTableSize(int32 *moveTable);
+	int handleSceneChange(int xpos, int ypos, int frameReset);
+	int processSceneChange(int32 *moveTable, int frameReset);
+	int changeScene(int facing);
+	// The wait between two steps: animations, pointer, timers, objects, text fade.
+	void waitWalkStep(uint32 millis);
+
+	// ---- room items ----
+	enum { kNumItems = 145, kNumNoDropRects = 11 };
+	// The room record; a room past the table ends the program with the assertion text.
+	Room &roomOf(int scene, const char *assertion);
+	static bool itemInRange(int item, const char *caller);
+	// Item n's shape, null for an item without one.
+	uint8 *itemShape(int item) const;
+	// The item's name, null (with a warning) past the table file's list.
+	const char *itemName(int item);
+	// The sentence of the item's name and entry index of a phrase list.
+	void itemSentence(int item, char **list, int listSize, int index, const char *assertion);
+	uint8 findFreeItemInScene(int scene);
+	int countItemsInScene(uint16 sceneId);
+	uint8 findItemAtPos(int x, int y);
+	void addItemToRoom(uint16 sceneId, uint8 item, int slot, int x, int y);
+	void placeItemInGenericMapScene(int item, int index);
+	void setupSceneItems();
+	int getDrawLayer(int x, int y);
+	int getDrawLayer2(int x, int y, int height);
+	int checkNoDropRects(int x, int y);
+	int isDropable(int x, int y);
+	void addToNoDropRects(int x, int y, int w, int h);
+	void clearNoDropRects();
+	int processItemDrop(uint16 sceneId, uint8 item, int x, int y, int unk1, int unk2);
+	void dropItem(int unk1, int item, int x, int y, int unk2);
+	void itemDropDown(int x, int y, int destX, int destY, uint8 slot, int item);
+	void exchangeItemWithMouseItem(uint16 sceneId, int slot);
+	void setMouseItem(int item);
+	void createMouseItem(int item);
+	void destroyMouseItem();
+	void wipeDownMouseItem(int xpos, int ypos);
+
+	// ---- clicks and the pointer ----
 	void processInput(int xpos, int ypos);
+	void processClick(int xpos, int ypos);
+	int processInputHelper(int xpos, int ypos);
+	int clickEventHandler(int xpos, int ypos);
+	void clickEventHandler2();
+	void runNpcScript(int charNum);
+	int checkForNPCScriptRun(int xpos, int ypos);
+	bool hasClickedOnExit(int xpos, int ypos);
+	void updateMousePointer(bool forceUpdate);
+
+	// ---- talk text and the sentence line ----
+	enum { TALK_SUBSTRING_NUM = 3, TALK_SUBSTRING_LEN = 80 };
+	void setTalkCoords(uint16 y);
+	int getCenterStringX(const char *str, int x1, int x2);
+	int getCharLength(const char *str, int len);
+	int dropCRIntoString(char *str, int offs);
+	char *preprocessString(const char *str);
+	int buildMessageSubstrings(const char *str);
+	int getWidestLineWidth(int linesCount);
+	void calcWidestLineBounds(int &x1, int &x2, int w, int cx);
+	void printTextWithColors(const char *str, int x, int y, uint8 color, uint8 shadow, uint8 background);
+	void printTalkTextMessage(const char *text, int x, int y, uint8 color, int srcPage, int dstPage);
+	void restoreTalkTextMessageBkgd(int srcPage, int dstPage);
+	void printCharacterText(const char *text, int8 charNum);
+	int8 getChatPartnerNum();
+	int initCharacterChat(int8 charNum);
+	void endCharacterChat(int8 charNum, int16 convoInitialized);
+	void backupChatPartnerAnimFrame(int8 charNum);
+	void restoreChatPartnerAnimFrame(int8 charNum);
+	void characterSays(const char *chatStr, int8 charNum, int8 chatDuration);
+	void waitForChatToFinish(int16 chatDuration, const char *chatStr, uint8 charNum);
+	void drawSentenceCommand(const char *sentence, int color);
+	void updateSentenceCommand(const char *str1, const char *str2, int color);
+	void updateTextFade();
+	// ---- save games ----
+	// Writes the game; a file that cannot be made or completed leaves the slot's old file.
 	void saveGame(const char *fileName, const char *saveName);
+	// Reads a save whole and replaces the game with it only when every part of it fits
+	// (rooms, items, counts); otherwise warns and the game goes on as it was.
 	void loadGame(const char *fileName);
+	struct SavedGame;
+	bool parseSavedGame(const uint8 *data, uint32 size, SavedGame &save, const char *fileName);
+	// ---- intro and demo ----
 	void seq_intro();
+	void seq_introLogos();
+	void seq_introStory();
+	void seq_introMalcolmTree();
+	void seq_introKallakWriting();
+	void seq_introKallakMalcolm();
 	void seq_demo();
-	void wsa_close(WSAMovieV1 *wsa);
+	bool seq_skipSequence() const;
+	// A table-file sequence, skippable; false (with a warning) for an absent one.
+	bool seq_play(const uint8 *data, uint32 size);
+	// The title picture: TOP.CPS (page 6) composed onto dstPage.
+	void seq_composeTitle(int dstPage);
+	// A picture with its palette faded in and out again.
+	void seq_showPicture(const char *name);
+	// Handles the pending events the way waitTicks does (fast mode, skips, quit).
+	void pollIntroEvents();
 
 	// ---- parts, for the tests and the tools ----
 	Resource *resource() const { return _res; }
+	OSystem *system() const { return _system; }
 	Screen *screen() const { return _screen; }
 	Sprites *sprites() const { return _sprites; }
 	SeqPlayer *seq() const { return _seq; }
@@ -314,9 +461,13 @@ public:
 	uint16 _marbleVaseItem;
 	int16 _specialEnterX, _specialEnterY;
 	int8 _talkingCharNum;
+	int8 _talkingSceneAnim;
 	int8 _chatCharNum;
+	uint16 _chatPartnerFrame;
+	char _talkBuffer[300];
+	char _talkSubstrings[TALK_SUBSTRING_NUM][TALK_SUBSTRING_LEN];
 	uint8 _sentenceColor[3];
-	uint8 _sentenceColorIndex;
+	int8 _sentenceColorIndex;
 	uint8 _fadeText;
 	uint8 _textSpeed;
 	struct {
@@ -328,8 +479,16 @@ public:
 	uint32 _timerNextRun;
 	int _walkBlockFlags;
 	int _walkOffScreen;
-	uint16 _specialExitList[11];
-	uint16 *_specialExitListPtr;
+	int16 _specialExitList[11]; // ten words and a -1
+	uint8 _straightUpSteps[kNumCharacters];
+	uint8 _straightDownSteps[kNumCharacters];
+	uint8 _clickPending; // a click stopped a walk: processInput handles it next
+	int _itemPlacementSlot;
+	int _itemPlacementHeight;
+	struct NoDropRect {
+		int32 x1, y1, x2, y2; // inclusive; x1 -1 ends the list
+	};
+	NoDropRect _noDropRects[kNumNoDropRects];
 	struct Item {
 		uint8 unk1;
 		uint8 height; // pixels, for hit tests and drop spots
@@ -349,7 +508,7 @@ public:
 	SceneExits _sceneExits;
 	int32 _sceneShuffleMode, _sceneShuffleTicks;
 	int16 *_exitList;
-	uint16 _entranceMouseCursorTrack[4];
+	uint16 _entranceMouseCursorTrack[5]; // x1, y1, x2, y2, direction
 	uint16 _walkLimits;    // the room's walk-limit word
 	uint8 _northBoundary;  // smallest walkable y
 	uint8 _southBoundary;  // largest walkable y
@@ -365,9 +524,15 @@ public:
 	int8 _talkHeadFrame;
 	int _talkHeadCounter;
 
-	// The script-function table given to every script (155 entries).
+	// The script-function table given to every script (155 entries) and its names.
 	static const ScriptFunction _opcodeTable[];
 	static const uint32 _opcodeTableSize;
+	static const char *const _opcodeNames[];
+
+	enum { kNumIdolGems = 16 };
+	uint16 _birthstoneGemTable[4];
+	uint8 _idolGemsTable[kNumIdolGems];
+	uint8 *_hidPage, *_screenPage; // the pages under Brynn's note
 
 private:
 	KyraEngine(const KyraEngine &);

@@ -96,7 +96,7 @@ void KyraEngine::enterNewScene(int sceneId, int facing, int walkOut, int walkIn,
 			_scriptInterpreter->runScriptToEnd(_scriptClick);
 	}
 
-	for (int i = 0; i < 4; ++i)
+	for (int i = 0; i < 5; ++i)
 		_entranceMouseCursorTrack[i] = 0xFFFF;
 
 	player->sceneId = (uint16)sceneId;

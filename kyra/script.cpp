@@ -420,9 +420,14 @@ void ScriptHelper::c1_execOpcode() {
 	}
 	if (proc == &KyraEngine::cmd_dummy)
 		debug("calling unimplemented opcode(0x%.02X)", index);
+	// The function may run other scripts through this interpreter.
 	ScriptState *script = _curScript;
+	const int16 parameter = _parameter;
+	const bool running = _continue;
 	script->retValue = (int16)(_vm->*proc)(script);
 	_curScript = script;
+	_parameter = parameter;
+	_continue = running && script->ip != nullptr;
 }
 
 void ScriptHelper::c1_ifNotJmp() {

@@ -212,24 +212,20 @@ TEST_F(KyraEngineTest, BuiltGamesRunUntilEscapeOrQ) {
 		TestSupport::TempDir fresh;
 		writeGame(c.edition);
 		Kyra::KyraEngine *vm = makeEngine();
+		// The first key skips the intro; a later one ends the main loop.
 		const uint32_t start = _system.millis;
-		bool pushed = false;
+		int pushed = 0;
 		_system.afterTick = [&] {
-			if (!pushed && _system.millis - start >= 500) {
+			if (pushed < 20 && _system.millis - start >= 500u * (pushed + 1)) {
 				key(c.quitKey);
-				pushed = true;
+				++pushed;
 			}
 		};
 		EXPECT_EQ(vm->run(), 0);
 		_system.afterTick = nullptr;
 		EXPECT_TRUE(vm->quitFlag());
 		EXPECT_EQ(_system.quitCount, 1);
-		if (c.edition.features & KyraTest::kDemo) {
-			EXPECT_EQ(_system.millis - start, 0u) << "the demo has no main loop yet";
-			key(27);
-		} else {
-			EXPECT_GE(_system.millis - start, 500u);
-			EXPECT_LE(_system.millis - start, 560u) << "the main loop ends at the next frame";
+		if (!(c.edition.features & KyraTest::kDemo)) {
 			EXPECT_EQ(vm->queryGameFlag(243), 1);
 			EXPECT_EQ(vm->queryGameFlag(239), 0);
 			EXPECT_EQ(vm->_currentRoom, 5);
@@ -257,8 +253,9 @@ TEST_F(KyraEngineTest, AQuitEventEndsTheGame) {
 TEST_F(KyraEngineTest, FontsOfTheEditions) {
 	writeGame(KyraTest::cdEdition());
 	Kyra::KyraEngine *vm = makeEngine();
-	key(27);
+	escapeRepeatedly();
 	vm->run();
+	_system.afterTick = nullptr;
 	Kyra::Screen *screen = vm->screen();
 	screen->setFont(Kyra::Screen::FID_6_FNT);
 	EXPECT_EQ(screen->getFontHeight(), 0) << "the CD edition has no 6.FNT";

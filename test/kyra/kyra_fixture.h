@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -80,10 +81,20 @@ protected:
 		writeGame(edition);
 		Kyra::KyraEngine *vm = makeEngine();
 		vm->res_loadResources(0);
+		vm->loadFonts();
 		vm->startup();
 		return vm;
 	}
 	void key(int keycode, int flags = 0) { _system.pushKey(keycode, (uint16_t)keycode, (byte)flags); }
+	// Escape every 200 ms of the clock from now on: the first skips the intro, a later one
+	// ends the main loop.
+	void escapeRepeatedly() {
+		const uint32_t start = _system.millis;
+		_system.afterTick = [this, start] {
+			if ((_system.millis - start) % 200 == 0)
+				key(27);
+		};
+	}
 
 	TestSupport::TickingSystem _system;
 	TestSupport::TempDir _game;
@@ -94,6 +105,40 @@ protected:
 	Kyra::KyraGameDescription _table[2] = {};
 	std::unique_ptr<GameDetector> _detector;
 	std::unique_ptr<Kyra::KyraEngine> _engine;
+};
+
+// A built floppy game started into room 5, with helpers to draw its walk mask, place the
+// player and lay items in the room.
+class GameFixture : public EngineFixture {
+protected:
+	void SetUp() override {
+		EngineFixture::SetUp();
+		_vm = startGame(floppyEdition());
+		openMask();
+	}
+	// Every pixel walkable, layer 1.
+	void openMask() { memset(_vm->screen()->getPagePtr(5), 1, 64000); }
+	// Unwalkable pixels, both corners included.
+	void wall(int x1, int y1, int x2, int y2) {
+		for (int y = y1; y <= y2; ++y)
+			for (int x = x1; x <= x2; ++x)
+				_vm->screen()->getPagePtr(5)[y * 320 + x] |= 0x80;
+	}
+	void placePlayer(int x, int y, int facing = 2, int frame = 7) {
+		Kyra::Character *p = _vm->_currentCharacter;
+		p->x1 = p->x2 = (int16)x;
+		p->y1 = p->y2 = (int16)y;
+		p->facing = (uint8)facing;
+		p->currentAnimFrame = (uint16)frame;
+	}
+	Kyra::Room &room() { return _vm->_roomTable[_vm->_currentRoom]; }
+	void put(int slot, int item, int x, int y) {
+		room().itemsTable[slot] = (uint8)item;
+		room().itemsXPos[slot] = (uint16)x;
+		room().itemsYPos[slot] = (uint8)y;
+	}
+
+	Kyra::KyraEngine *_vm = nullptr;
 };
 
 } // End of namespace KyraTest

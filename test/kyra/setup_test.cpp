@@ -5,6 +5,7 @@
 #include "kyra/screen.h"
 #include "kyra/sound.h"
 #include "kyra_fixture.h"
+#include "sound/midi_fixtures.h"
 #include "sound/mixer.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,10 @@ TEST_F(SetupTest, ShapesAreCutFromTheirPictures) {
 	expectShapeIsBlock(vm, 7 + 14, KyraTest::patternImage(50), 1 * 24, 48, 24, 48);
 	EXPECT_EQ(vm->shapeByNumber(7 + 9), nullptr);
 	EXPECT_EQ(vm->shapeByNumber(377), nullptr);
-	// The pointer is shape 0 with its hot spot at (1, 1).
+	// Inside the room the pointer is shape 0 with its hot spot at (1, 1).
+	vm->_mouseX = 160;
+	vm->_mouseY = 80;
+	vm->updateMousePointer(true);
 	EXPECT_EQ(_system.cursorW, 10u);
 	EXPECT_EQ(_system.cursorH, 10u);
 	EXPECT_EQ(_system.cursorHotspotX, 1);
@@ -102,6 +106,8 @@ TEST_F(SetupTest, SpeechFilesAndMusicRequests) {
 	writeGame(KyraTest::cdEdition());
 	KyraTest::writeFile(_game.file("007.VOC"), KyraTest::vocFile(Bytes(4000, 200)));
 	KyraTest::writeFile(_game.file("1234.VOC"), KyraTest::vocFile(Bytes(4000, 60)));
+	const MidiTest::Bytes song = MidiTest::xmidiSingle({0x90, 60, 100, 40, 0xFF, 0x2F, 0x00});
+	KyraTest::writeFile(_game.file("KYRA2A.XMI"), Bytes(song.begin(), song.end()));
 	Kyra::KyraEngine *vm = makeEngine();
 	vm->snd_playVoiceFile(7);
 	const Audio::SoundHandle first = vm->_speechHandle;
@@ -114,6 +120,7 @@ TEST_F(SetupTest, SpeechFilesAndMusicRequests) {
 	EXPECT_TRUE(vm->snd_voiceIsPlaying()) << "a missing file leaves the speech playing";
 
 	vm->snd_playTheme(3, 0);
+	EXPECT_TRUE(vm->midi()->isMusicPlaying());
 	EXPECT_EQ(vm->_curMusicTheme, 3);
 	EXPECT_EQ(vm->_newMusicTheme, 3);
 	vm->snd_playTheme(10, 0);

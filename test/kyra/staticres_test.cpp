@@ -32,7 +32,7 @@ TEST_F(KyraDatTest, AFullEditionLoadsEveryTable) {
 		KyraDatWriter dat;
 		dat.fullEdition(features);
 		load(dat, features);
-		EXPECT_EQ(_tables._roomTableSize, 8) << features;
+		EXPECT_EQ(_tables._roomTableSize, KyraTest::kBuiltRooms) << features;
 		ASSERT_NE(_tables._roomTable, nullptr);
 		EXPECT_EQ(_tables._roomTable[1].nameIndex, 1);
 		EXPECT_EQ(_tables._roomTable[1].eastExit, 2);
@@ -54,7 +54,7 @@ TEST_F(KyraDatTest, AFullEditionLoadsEveryTable) {
 		EXPECT_STREQ(_tables._itemList[0], "Garnet ENG");
 		EXPECT_STREQ(_tables._introStrings[0], "Once upon a time ENG");
 		EXPECT_EQ(_tables._seqForestSize, 1u);
-		EXPECT_EQ(_tables._noDropListSize, 1);
+		EXPECT_EQ(_tables._noDropListSize, 2);
 		_tables.unloadTables(0);
 	}
 }

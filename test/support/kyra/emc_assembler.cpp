@@ -131,4 +131,34 @@ Bytes EmcAssembler::build(bool withText) const {
 	return out;
 }
 
+int EmcAssembler::slotOf(const std::string &name) {
+	static const std::map<std::string, int> kSlots = {
+		{"cmd_magicInMouseItem", 0}, {"cmd_characterSays", 1}, {"cmd_drawSceneAnimShape", 3}, {"cmd_queryGameFlag", 4},
+		{"cmd_setGameFlag", 5}, {"cmd_resetGameFlag", 6}, {"cmd_setSpecialExitList", 8},
+		{"cmd_blockInWalkableRegion", 9}, {"cmd_blockOutWalkableRegion", 10}, {"cmd_walkPlayerToPoint", 11},
+		{"cmd_dropItemInScene", 12}, {"cmd_createMouseItem", 14}, {"cmd_sceneAnimOn", 16}, {"cmd_sceneAnimOff", 17},
+		{"cmd_getElapsedSeconds", 18}, {"cmd_mouseIsPointer", 19}, {"cmd_destroyMouseItem", 20},
+		{"cmd_runSceneAnimUntilDone", 21}, {"cmd_setScenePhasingFlag", 26}, {"cmd_queryScenePhasingFlag", 28},
+		{"cmd_setBirthstoneGem", 30}, {"cmd_setBrandonStatusBit", 32}, {"cmd_setScaleMode", 40},
+		{"cmd_openWSAFile", 41}, {"cmd_closeWSAFile", 42}, {"cmd_runWSAFromBeginningToEnd", 43},
+		{"cmd_displayWSAFrame", 44}, {"cmd_enterNewScene", 45}, {"cmd_setSpecialEnterXAndY", 46},
+		{"cmd_popBrandonIntoScene", 48}, {"cmd_customPrintTalkString", 52}, {"cmd_getCharacterX", 56},
+		{"cmd_getCharacterY", 57}, {"cmd_printText", 60}, {"cmd_random", 61},
+		{"cmd_displayWSASequentialFrames", 64}, {"cmd_changeCharactersXAndY", 67}, {"cmd_placeItemInOffScene", 71},
+		{"cmd_placeCharacterInOtherScene", 73}, {"cmd_setCharactersLocation", 80}, {"cmd_walkCharacterToPoint", 81},
+		{"cmd_sceneAnimationActive", 88}, {"cmd_setCharactersMovementDelay", 89}, {"cmd_getCharactersFacing", 90},
+		{"cmd_getItemInMarbleVase", 103}, {"cmd_setItemInMarbleVase", 104}, {"cmd_queryBrandonStatusBit", 114},
+		{"cmd_setIdolGem", 118}, {"cmd_totalItemsInScene", 119}, {"cmd_setMousePos", 121},
+		{"cmd_setEntranceMouseCursorTrack", 123}, {"cmd_itemAppearsOnGround", 124}, {"cmd_message", 139},
+		{"cmd_setNoItemDropRegion", 143}, {"cmd_setPaletteChangeFlag", 152}, {"cmd_fillRect", 153},
+		{"cmd_dummy", 154},
+	};
+	const auto it = kSlots.find(name);
+	return it == kSlots.end() ? -1 : it->second;
+}
+
+EmcAssembler &EmcAssembler::function(const std::string &name) {
+	return function(slotOf(name));
+}
+
 } // End of namespace KyraTest

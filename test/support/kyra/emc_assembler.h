@@ -30,6 +30,10 @@ public:
 	EmcAssembler &call(const std::string &label);
 	// Calls script function (engine slot) n.
 	EmcAssembler &function(int slot) { return op("execOpcode", slot); }
+	// Calls a script function by name ("cmd_enterNewScene"); the names the tests use.
+	EmcAssembler &function(const std::string &name);
+	// The slot of a script function, -1 for a name the assembler does not know.
+	static int slotOf(const std::string &name);
 	// Function number n of the script starts at the label.
 	EmcAssembler &entry(int n, const std::string &label);
 	// Adds a text; its index.

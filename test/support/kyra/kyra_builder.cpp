@@ -4,6 +4,7 @@
 #include "common/md5.h"
 #include "support/kyra/emc_assembler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -154,14 +155,15 @@ void KyraDatWriter::fullEdition(uint32_t flags) {
 	const char *seqs[] = {"FOREST.SEQ", "KALLAK-WRITING.SEQ", "KYRANDIA-LOGO.SEQ", "KALLAK-MALCOLM.SEQ", "MALCOLM-TREE.SEQ",
 	                      "WESTWOOD-LOGO.SEQ", "DEMO1.SEQ", "DEMO2.SEQ", "DEMO3.SEQ", "DEMO4.SEQ"};
 	for (const char *s : seqs)
-		raw(std::string(s) + sfx, Bytes(1, 0x14)); // a sequence that ends at once
+		raw(std::string(s) + sfx, Bytes(1, (flags & kCD) ? 32 : 29)); // a sequence that ends at once
 	stringList("INTRO-CPS.TXT" + sfx, {"INTRO.CPS"});
 	stringList("INTRO-COL.TXT" + sfx, {"INTRO.COL"});
 	stringList("INTRO-WSA.TXT" + sfx, {"INTRO.WSA"});
 	stringList("ROOM-FILENAMES.TXT" + sfx, {"GEMCUT", "FOREST"});
 	std::vector<RoomRow> rooms;
-	for (int i = 0; i < 8; ++i)
-		rooms.push_back({(uint8_t)(i & 1), 0xFFFF, (uint16_t)((i + 1) % 8), 0xFFFF, (uint16_t)((i + 7) % 8)});
+	for (int i = 0; i < kBuiltRooms; ++i)
+		rooms.push_back({(uint8_t)(i & 1), 0xFFFF, (uint16_t)((i + 1) % kBuiltRooms), 0xFFFF,
+		                 (uint16_t)((i + kBuiltRooms - 1) % kBuiltRooms)});
 	roomTable("ROOM-TABLE.ROOM" + sfx, rooms);
 	stringList("CHAR-IMAGE.TXT" + sfx, {"BRANDON.CPS"});
 	// 115 character frames: 3 x 48 blocks of BRANDON.CPS in rows, every tenth one absent.
@@ -182,7 +184,7 @@ void KyraDatWriter::fullEdition(uint32_t flags) {
 		stringList("TAKEN." + l + sfx, {" taken."});
 		stringList("PLACED." + l + sfx, {" placed."});
 		stringList("DROPPED." + l + sfx, {" dropped."});
-		stringList("NODROP." + l + sfx, {"No room."});
+		stringList("NODROP." + l + sfx, {"No room.", "There is no room for it here."});
 	}
 }
 
@@ -715,6 +717,44 @@ Bytes DatFile::build() const {
 		putLE16(out, e[0]);
 		out.push_back((uint8_t)e[1]);
 	}
+	return out;
+}
+
+} // End of namespace KyraTest
+
+namespace KyraTest {
+
+Bytes wsaFile(const std::vector<Bytes> &frames, int width, int height, const WsaOptions &options) {
+	const size_t n = frames.size();
+	const Bytes blank((size_t)(width * height), 0);
+	std::vector<Bytes> deltas;
+	if (options.firstFrame)
+		deltas.push_back(encodeLCW(encodeXorDelta(blank, frames[0])));
+	for (size_t k = 1; k <= n; ++k)
+		deltas.push_back(encodeLCW(encodeXorDelta(frames[k - 1], frames[k % n])));
+	size_t deltaBuf = 0;
+	for (size_t k = 0; k < n; ++k)
+		deltaBuf = std::max(deltaBuf, encodeXorDelta(k ? frames[k - 1] : blank, frames[k]).size());
+	deltaBuf = std::max(deltaBuf, encodeXorDelta(frames[n - 1], frames[0]).size());
+	Bytes out;
+	putLE16(out, (uint32_t)n | (options.countFlag ? 0x8000 : 0));
+	putLE16(out, (uint32_t)width);
+	putLE16(out, (uint32_t)height);
+	putLE16(out, (uint32_t)deltaBuf);
+	if (options.cd)
+		putLE16(out, options.palette.size() == 768 ? 1 : 0);
+	uint32_t pos = (uint32_t)(out.size() + 4 * (n + 2) + (options.cd && options.palette.size() == 768 ? 768 : 0));
+	if (!options.firstFrame)
+		putLE32(out, 0);
+	for (const Bytes &d : deltas) {
+		putLE32(out, pos);
+		pos += (uint32_t)d.size();
+	}
+	putLE32(out, pos);
+	if (options.cd && options.palette.size() == 768)
+		out.insert(out.end(), options.palette.begin(), options.palette.end());
+	for (const Bytes &d : deltas)
+		out.insert(out.end(), d.begin(), d.end());
 	return out;
 }
 

@@ -48,6 +48,10 @@ enum {
 	kSpanish = 0x80
 };
 
+// Rooms in the built room table: room i shows GEMCUT (even) or FOREST (odd), its east
+// exit is room i + 1 and its west exit room i - 1 (both wrapping), no north or south exit.
+const int kBuiltRooms = 40;
+
 struct RoomRow {
 	uint8_t nameIndex;
 	uint16_t north, east, south, west;
@@ -163,6 +167,18 @@ struct DatFile {
 	uint16_t exits[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}}; // x, y of north, east, south, west
 	Bytes build() const;
 };
+
+// A WSA movie of the frames (width x height each): a first frame from an empty picture
+// (or none: offset 0), the deltas between frames and the loop delta back to frame 0,
+// each LCW-packed XOR deltas. cd adds the flags word and, with a 768-byte palette, the
+// palette.
+struct WsaOptions {
+	bool firstFrame = true;
+	bool cd = false;
+	bool countFlag = false;
+	Bytes palette;
+};
+Bytes wsaFile(const std::vector<Bytes> &frames, int width, int height, const WsaOptions &options = WsaOptions());
 
 } // End of namespace KyraTest
 #endif
