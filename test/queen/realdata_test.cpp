@@ -8,6 +8,7 @@
 #include "queen/grid.h"
 #include "queen/logic.h"
 #include "queen/resource.h"
+#include "queen/speaktable.h"
 
 #include "queen_fixture.h"
 #include "support/test_util.h"
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -304,4 +306,78 @@ TEST_F(QueenRealData, RandomlyDamagedGameData) {
 		                      err.find("Assertion") != std::string::npos;
 		EXPECT_TRUE(exited || asserted) << round << ": status " << status << " " << err;
 	}
+}
+
+namespace {
+
+// Of a head frame laid over the top left of a body (as the speaking code lays it), the
+// share of its drawn pixels that repeat the body's own: a person's neutral head repeats
+// most of its body, another person's head almost none.
+int headMatchPercent(const Queen::BobFrame &head, const Queen::BobFrame &body) {
+	if (head.width > body.width || head.height > body.height)
+		return 0;
+	int drawn = 0, same = 0;
+	for (int y = 0; y < head.height; ++y) {
+		for (int x = 0; x < head.width; ++x) {
+			const uint8 p = head.data[y * head.width + x];
+			if (p == 0)
+				continue;
+			++drawn;
+			if (body.data[y * body.width + x] == p)
+				++same;
+		}
+	}
+	return drawn ? same * 100 / drawn : 0;
+}
+
+} // End of anonymous namespace
+
+// Every speaking-animation row of a person with a bank of his own: the body shown while
+// speaking is a whole figure of that person, and the heads laid over it are his.
+TEST_F(QueenRealData, SpeakersShowTheirOwnBodiesAndHeads) {
+	REQUIRE_REAL_DATA(dir);
+	harness.reset(new EngineHarness(dir));
+	Queen::Logic *l = vm()->logic();
+	Queen::BankManager *bm = vm()->bankMan();
+	const uint32 kBank = 16, kBody = 200, kStand = 201, kHead = 202;
+	int checked = 0;
+	for (int a = 1; a <= l->actorCount(); ++a) {
+		const Queen::ActorData *actor = l->actorData(a);
+		if (actor->file == 0)
+			continue;
+		const std::string file = l->actorFile(actor->file);
+		// the cut-scenes' own banks (".SAM") hold scenes, not a person's frames
+		if (file.size() < 4 || strcasecmp(file.c_str() + file.size() - 4, ".act") != 0)
+			continue;
+		const char *name = l->actorName(actor->name);
+		bm->load(file.c_str(), kBank);
+		const int count = bm->bankFrameCount(kBank);
+		ASSERT_LE(actor->bobFrameStanding, count) << name << " in " << file;
+		bm->unpack(actor->bobFrameStanding, kStand, kBank);
+		const Queen::BobFrame &stand = bm->frameSlot(kStand);
+		std::map<int, int> bestHead; // body frame -> best match of the heads of its rows
+		for (const Queen::SpeakAnimation *row = Queen::kSpeakAnimations; row->name[0] != '*'; ++row) {
+			if (strcasecmp(row->name, name) != 0 || row->body == 0)
+				continue; // body 0: the person keeps the frame he stands in
+			ASSERT_LE(row->body, count) << name << " state " << (int)row->state << " in " << file;
+			bm->unpack(row->body, kBody, kBank);
+			const Queen::BobFrame &body = bm->frameSlot(kBody);
+			EXPECT_GE(body.height * 4, stand.height * 3)
+			    << name << " state " << (int)row->state << ": body frame " << (int)row->body << " of " << file
+			    << " is " << body.height << " pixels high, the standing frame " << stand.height;
+			++checked;
+			if (row->talkFrame <= 0)
+				continue;
+			const int last = row->talkFrame + MAX(row->frameRange, (int8)0) + row->altOffset;
+			int &best = bestHead[row->body];
+			for (int t = row->talkFrame; t <= last && t <= count; ++t) {
+				bm->unpack((uint32)t, kHead, kBank);
+				best = MAX(best, headMatchPercent(bm->frameSlot(kHead), body));
+			}
+		}
+		for (const auto &b : bestHead)
+			EXPECT_GE(b.second, 40) << name << ": no head of its rows fits body frame " << b.first << " of " << file;
+		bm->close(kBank);
+	}
+	EXPECT_GT(checked, 0);
 }

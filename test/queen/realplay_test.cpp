@@ -1,4 +1,5 @@
 // Playing the real game headless: walking, a command from the panel, a conversation, a cut-scene.
+#include "queen/bankman.h"
 #include "queen/command.h"
 #include "queen/display.h"
 #include "queen/graphics.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 
 using namespace QueenTest;
 
@@ -201,14 +203,20 @@ namespace {
 // options the panel shows.
 class QueenRealTalk : public ::testing::Test {
 protected:
-	void startInRoom1(const std::string &dir) {
+	// Into the room, past the intro: skipped by setting its state, or played.
+	void startInRoom(const std::string &dir, uint16 room, bool playIntro = false) {
 		harness.reset(new EngineHarness(dir, false, &platform));
 		logic()->start();
-		logic()->gameState(117, 1); // past the intro
-		logic()->entryObj((int16)(logic()->roomData(1) + 1));
-		logic()->newRoom(1);
+		if (playIntro) {
+			vm()->mainLoopStep();
+			ASSERT_EQ(70, logic()->currentRoom());
+		} else {
+			logic()->gameState(117, 1);
+		}
+		logic()->entryObj((int16)(logic()->roomData(room) + 1));
+		logic()->newRoom(room);
 		vm()->mainLoopStep();
-		ASSERT_EQ(1, logic()->currentRoom());
+		ASSERT_EQ(room, logic()->currentRoom());
 		vm()->input()->canQuit(true);
 	}
 	void TearDown() override {
@@ -266,7 +274,7 @@ bool contains(const std::vector<std::string> &v, const std::string &s) {
 
 TEST_F(QueenRealTalk, ConversationGoesOnPastItsFirstChoice) {
 	REQUIRE_REAL_DATA(dir);
-	startInRoom1(dir);
+	startInRoom(dir, 1);
 	Queen::TalkSelected before[Queen::TALK_SELECTED_COUNT];
 	for (int i = 0; i < Queen::TALK_SELECTED_COUNT; ++i)
 		before[i] = *logic()->talkSelected((uint16)i);
@@ -325,4 +333,69 @@ TEST_F(QueenRealTalk, ConversationGoesOnPastItsFirstChoice) {
 	const std::vector<std::vector<std::string>> second = talk("");
 	ASSERT_EQ(1u, second.size()) << again.text();
 	EXPECT_EQ(left, second[0]);
+}
+
+// The bellboy of the hotel lobby (room 73), spoken to from the panel: through the whole
+// conversation he stays drawn as a whole figure, and his picture changes as he talks.
+TEST_F(QueenRealTalk, ThePersonSpokenToStaysDrawnAndTalks) {
+	REQUIRE_REAL_DATA(dir);
+	startInRoom(dir, 73, true); // the lobby as the intro leaves it
+	const uint16 bellboy = (uint16)(logic()->roomData(73) + 5);
+	ASSERT_STREQ("bellboy", logic()->objectName((uint16)ABS(logic()->objectData(bellboy)->name)));
+	const uint16 bobNum = logic()->findBob(bellboy);
+	ASSERT_NE(0, bobNum);
+	const Queen::BobSlot *bob = vm()->graphics()->bob(bobNum);
+	ASSERT_TRUE(bob->active);
+	const int standingHeight = vm()->bankMan()->frameSlot(bob->frameNum).height;
+	ASSERT_GT(standingHeight, 40);
+
+	auto click = [&](int x, int y) {
+		platform.pushMouse(OSystem::kEventMouseMove, x, y);
+		platform.pushMouse(OSystem::kEventLButtonDown, x, y);
+		vm()->mainLoopStep();
+	};
+	const Queen::Box &talkTo = vm()->grid()->zone(Queen::GS_PANEL, 7);
+	click((talkTo.x1 + talkTo.x2) / 2, 150 + (talkTo.y1 + talkTo.y2) / 2);
+	ASSERT_STREQ(logic()->verbName(Queen::VERB_TALK_TO), vm()->command()->sentence().text());
+
+	int frames = 0, menus = 0, tooSmall = 0, hidden = 0;
+	std::set<uint32> pictures;
+	std::string lastMenu;
+	platform.onIdle = [&]() {
+		if (++frames > 20000) {
+			ADD_FAILURE() << "the conversation never ended";
+			vm()->quitGame();
+			return;
+		}
+		const Queen::BobFrame &f = vm()->bankMan()->frameSlot(bob->frameNum);
+		if (!bob->active)
+			++hidden;
+		else if (f.data == nullptr || f.height * 4 < standingHeight * 3)
+			++tooSmall;
+		else
+			{
+			uint32 h = 2166136261u ^ f.height;
+			for (uint32 i = 0; i < (uint32)f.width * f.height; ++i)
+				h = (h ^ f.data[i]) * 16777619u;
+			pictures.insert(h);
+		}
+		// two choices of Joe's, then Escape
+		const std::string menu = vm()->display()->lineText(156);
+		if (!menu.empty() && menu != lastMenu) {
+			lastMenu = menu;
+			++menus;
+			const char k = menus <= 2 ? '1' : 27;
+			platform.pushKey(k, (uint16)k);
+		}
+	};
+	TraceCapture trace;
+	const Queen::Box &b = vm()->grid()->objectBox(bellboy);
+	click((b.x1 + b.x2) / 2 - vm()->display()->horizontalScroll(), (b.y1 + b.y2) / 2);
+	vm()->mainLoopStep(); // walks to him and talks
+	platform.onIdle = nullptr;
+	ASSERT_TRUE(trace.has("----- talk(\"laris.DOG\") -----")) << trace.text();
+	EXPECT_GE(menus, 3) << trace.text();
+	EXPECT_EQ(0, hidden);
+	EXPECT_EQ(0, tooSmall) << "frames of " << frames << " showed the bellboy cut to less than a figure";
+	EXPECT_GE(pictures.size(), 3u) << "his picture hardly changed while he spoke";
 }
