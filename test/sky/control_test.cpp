@@ -5,6 +5,7 @@
 #include "common/endian.h"
 #include "common/savefile.h"
 
+#include "support/memory_saves.h"
 #include "world.h"
 
 #include <gtest/gtest.h>
@@ -18,56 +19,7 @@ using Sky::Control;
 using Sky::SkyEngine;
 using SkyTest::World;
 
-// Save files in memory; a write can be made to fail, and then the old file stays.
-class MemorySaves : public Common::SaveFileManager {
-public:
-	struct Out : public Common::OutSaveFile {
-		Out(MemorySaves *m, const std::string &n) : owner(m), name(n) {}
-		uint32 write(const void *data, uint32 size) override {
-			if (owner->failWrites)
-				return 0;
-			bytes.append((const char *)data, size);
-			return size;
-		}
-		bool finalize() override {
-			done = true;
-			if (owner->failWrites)
-				return false;
-			owner->files[name] = bytes;
-			return true;
-		}
-		~Out() override {
-			if (!done)
-				(void)finalize();
-		}
-		MemorySaves *owner;
-		std::string name, bytes;
-		bool done = false;
-	};
-	struct In : public Common::InSaveFile {
-		explicit In(const std::string &b) : bytes(b) {}
-		uint32 read(void *data, uint32 size) override {
-			const uint32 n = (uint32)std::min<size_t>(size, bytes.size() - pos);
-			memcpy(data, bytes.data() + pos, n);
-			pos += n;
-			return n;
-		}
-		bool eos() const override { return pos >= bytes.size(); }
-		void skip(uint32 offset) override { pos = std::min<size_t>(pos + offset, bytes.size()); }
-		std::string bytes;
-		size_t pos = 0;
-	};
-	Common::OutSaveFile *openForSaving(const char *filename) override { return new Out(this, filename); }
-	Common::InSaveFile *openForLoading(const char *filename) override {
-		auto it = files.find(filename);
-		return it == files.end() ? nullptr : new In(it->second);
-	}
-	void listSavefiles(const char *, bool *, int) override {}
-	const char *getSavePath() const override { return "/saves"; }
-
-	std::map<std::string, std::string> files;
-	bool failWrites = false;
-};
+using TestSupport::MemorySaves;
 
 // Events released by the virtual clock, so a test can play a sequence into a panel loop.
 class TimedEvents {

@@ -1,5 +1,5 @@
 // Save files kept in memory for the engines' tests: creating a file or finishing one can be made
-// to fail, and a file that was not finished leaves the old one as it was.
+// to fail, writes can fail as on a full disk, and a file that was not finished leaves the old one as it was.
 #ifndef TEST_SUPPORT_MEMORY_SAVES_H
 #define TEST_SUPPORT_MEMORY_SAVES_H
 
@@ -21,12 +21,14 @@ public:
 				(void)finalize();
 		}
 		uint32 write(const void *data, uint32 size) override {
+			if (owner->failWrites)
+				return 0;
 			bytes.append((const char *)data, size);
 			return size;
 		}
 		bool finalize() override {
 			done = true;
-			if (owner->failFinalize)
+			if (owner->failFinalize || owner->failWrites)
 				return false;
 			owner->files[name] = bytes;
 			return true;
@@ -61,6 +63,8 @@ public:
 
 	std::map<std::string, std::string> files;
 	bool failCreate = false, failFinalize = false;
+	// Every write writes nothing and finishing fails, as on a full disk.
+	bool failWrites = false;
 };
 
 } // End of namespace TestSupport
