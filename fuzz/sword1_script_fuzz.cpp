@@ -5,6 +5,7 @@
 #include "sword1_fuzz.h"
 #include "common/system.h"
 #include "support/sword1/sword1_data.h"
+#include "sound/mixer.h"
 #include "sword1/logic.h"
 #include "sword1/memman.h"
 #include "sword1/menu.h"
@@ -44,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		Sword1::ObjectMan objMan(&resMan);
 		Sword1::Mouse mouse(system, &resMan, &objMan);
 		Sword1::Screen screen(system, &resMan, &objMan);
-		Sword1::Music music(nullptr);
-		Sword1::Sound sound("", nullptr, &resMan);
+		Audio::Mixer mixer;
+		Sword1::Music music(&mixer);
+		Sword1::Sound sound("", &mixer, &resMan);
 		Sword1::Menu menu(&screen, &mouse);
 		Sword1::Logic logic(&objMan, &resMan, &screen, &mouse, &sound, &music, &menu, system, nullptr);
 		logic.initialize();
