@@ -133,6 +133,24 @@ FuzzSeeds::Seeds drawSeeds(const std::string &) {
 	return seeds;
 }
 
+// The small CD game's world as a save: the player, the room with its exits and user flags,
+// the apple in the player's hands.
+FuzzSeeds::Seeds saveSeeds(const std::string &) {
+	SaveDef save;
+	save.name = "seed";
+	save.itemCount = 3;
+	save.items.resize(3);
+	save.items[1].hasRoom = true;
+	save.items[1].hasUserFlags = true;
+	save.items[2].hasObject = true;
+	save.items[2].properties = 1;
+	save.items[2].parent = 1;
+	save.events.push_back({30, 250});
+	save.variables[20] = 33;
+	save.slots[0] = 3;
+	return {{"mini", saveFile(save)}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(simon_vga, vgaSeeds);
@@ -143,3 +161,4 @@ PELLMAR_FUZZ_SEEDS(simon_archive, archiveSeeds);
 PELLMAR_FUZZ_SEEDS(simon_pkd, pkdSeeds);
 PELLMAR_FUZZ_SEEDS(simon_sound, soundSeeds);
 PELLMAR_FUZZ_SEEDS(simon_music, musicSeeds);
+PELLMAR_FUZZ_SEEDS(simon_save, saveSeeds);
