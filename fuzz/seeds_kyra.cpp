@@ -80,6 +80,49 @@ Seeds kyraEmcSeeds(const std::string &) {
 	return {{"calls.emc", toString(a.build())}, {"notext.emc", toString(a.build(false))}};
 }
 
+// A movie of four 16 x 8 frames in each layout, behind the target's three control bytes.
+Seeds kyraWsaSeeds(const std::string &) {
+	std::vector<Bytes> frames;
+	for (int k = 0; k < 4; ++k) {
+		Bytes f(16 * 8);
+		for (size_t i = 0; i < f.size(); ++i)
+			f[i] = (uint8_t)((i * (k + 3)) & 0x7F);
+		frames.push_back(f);
+	}
+	Seeds seeds;
+	for (int control : {0, 1, 2, 3}) {
+		KyraTest::WsaOptions options;
+		options.cd = (control & 2) != 0;
+		options.firstFrame = control != 1;
+		Bytes file = {(uint8_t)control, 10, 20};
+		const Bytes movie = KyraTest::wsaFile(frames, 16, 8, options);
+		file.insert(file.end(), movie.begin(), movie.end());
+		seeds.push_back({"movie" + std::to_string(control) + ".wsa", toString(file)});
+	}
+	return seeds;
+}
+
+// A save after its version byte: everyone in room 5, nothing in hand, item 3 on its floor.
+Seeds kyraSaveSeeds(const std::string &) {
+	Bytes save(31, 0);
+	for (int c = 0; c < 11; ++c) {
+		Bytes record(32, 0);
+		record[1] = 5;
+		record[21] = 100;
+		record[23] = 120;
+		record[25] = 100;
+		record[27] = 120;
+		save.insert(save.end(), record.begin(), record.end());
+	}
+	save.push_back(0xFF);
+	save.push_back(0xFF);
+	save.push_back(0xFF);
+	save.resize(save.size() + 32 * 8 + 53, 0);
+	const Bytes block = {0, 5, 1, 3, 0, 100, 0, 120, 0, 0, 0, 0};
+	save.insert(save.end(), block.begin(), block.end());
+	return {{"room5.sav", toString(save)}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(kyra_pak, kyraPakSeeds);
@@ -88,3 +131,5 @@ PELLMAR_FUZZ_SEEDS(kyra_cps, kyraCpsSeeds);
 PELLMAR_FUZZ_SEEDS(kyra_shape, kyraShapeSeeds);
 PELLMAR_FUZZ_SEEDS(kyra_font, kyraFontSeeds);
 PELLMAR_FUZZ_SEEDS(kyra_emc, kyraEmcSeeds);
+PELLMAR_FUZZ_SEEDS(kyra_wsa, kyraWsaSeeds);
+PELLMAR_FUZZ_SEEDS(kyra_save, kyraSaveSeeds);
