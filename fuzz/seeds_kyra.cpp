@@ -4,6 +4,8 @@
 #include "support/kyra/emc_assembler.h"
 #include "support/kyra/kyra_builder.h"
 
+#include <cstring>
+
 namespace {
 
 using FuzzSeeds::Seeds;
@@ -123,6 +125,51 @@ Seeds kyraSaveSeeds(const std::string &) {
 	return {{"room5.sav", toString(save)}};
 }
 
+// A walkable mask (layer 1) with a wall between the start and the target.
+Seeds kyraWalkSeeds(const std::string &) {
+	Bytes seed = {40, 0, 100, 0, 24, 1, 100, 0, 0};
+	Bytes mask(320 * 4, 1);
+	for (int row = 0; row < 4; ++row)
+		for (int x = 150; x < 170; ++x)
+			mask[row * 320 + x] = 0x81;
+	seed.insert(seed.end(), mask.begin(), mask.end());
+	return {{"wall.mask", toString(seed)}};
+}
+
+Seeds kyraTalkTextSeeds(const std::string &) {
+	const char *texts[] = {"Short.", "A text long enough to be broken into two lines over the speaker's head.",
+	                       "Its own\rthree\rlines.",
+	                       ("A much longer text that needs all three of the lines there are, since it runs on and "
+	                        "on past twice the width of one line and more.")};
+	Seeds seeds;
+	int n = 0;
+	for (const char *t : texts) {
+		Bytes seed = {160, 0, 60, 15};
+		seed.insert(seed.end(), t, t + strlen(t));
+		seeds.push_back({"text" + std::to_string(n++), toString(seed)});
+	}
+	return seeds;
+}
+
+// Rooms with exits, layers, a shape list and two animations.
+Seeds kyraSceneDatSeeds(const std::string &) {
+	KyraTest::DatFile dat;
+	dat.walkLimits = 0x8C30;
+	dat.layers[2] = 60;
+	dat.withShapeList = true;
+	dat.shapes = {{0, 0, 0, 2, 16}, {1, 2, 0, 2, 16}};
+	for (int i = 0; i < 2; ++i) {
+		KyraTest::DatAnimation a;
+		a.x = (uint16_t)(40 + i * 60);
+		a.y = 50;
+		a.drawY = 90;
+		a.layered = 1;
+		a.commands = {0xFF90, (uint16_t)i, 0xFF8A, 1, 0xFF8C, 0xFF92, 1, 0xFF8B};
+		dat.animations.push_back(a);
+	}
+	return {{"room.dat", toString(dat.build())}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(kyra_pak, kyraPakSeeds);
@@ -133,3 +180,6 @@ PELLMAR_FUZZ_SEEDS(kyra_font, kyraFontSeeds);
 PELLMAR_FUZZ_SEEDS(kyra_emc, kyraEmcSeeds);
 PELLMAR_FUZZ_SEEDS(kyra_wsa, kyraWsaSeeds);
 PELLMAR_FUZZ_SEEDS(kyra_save, kyraSaveSeeds);
+PELLMAR_FUZZ_SEEDS(kyra_walk, kyraWalkSeeds);
+PELLMAR_FUZZ_SEEDS(kyra_talktext, kyraTalkTextSeeds);
+PELLMAR_FUZZ_SEEDS(kyra_scenedat, kyraSceneDatSeeds);
