@@ -70,6 +70,13 @@ void Screen::freeCreditsLine(CreditsLine *line) {
 	delete line;
 }
 
+uint32 Screen::creditsStepTime(uint32 start, uint64 duration, int32 s, int32 steps) {
+	// 64 bits: long credits over long music overflow 32.
+	if (steps <= 0)
+		return start;
+	return (uint32)(start + duration * (uint64)s / (uint64)steps);
+}
+
 int32 Screen::layoutCredits(const byte *text, uint32 size, int32 logoHeight, Common::Array<CreditsLine *> &lines) {
 	int32 top = kCreditsTop;
 	int paragraphStart = lines.size();
@@ -265,8 +272,7 @@ void Screen::rollCredits() {
 			}
 			if (leaving && getFadeStatus() == kFadeBlack)
 				break;
-			// 64 bits: long credits over long music overflow 32.
-			_vm->idleUntil((uint32)(start + duration * (uint64)scrollPos / (uint64)steps));
+			_vm->idleUntil(creditsStepTime(start, duration, scrollPos, steps));
 		}
 		skipped = leaving;
 
