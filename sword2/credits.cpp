@@ -77,6 +77,36 @@ uint32 Screen::creditsStepTime(uint32 start, uint64 duration, int32 s, int32 ste
 	return (uint32)(start + duration * (uint64)s / (uint64)steps);
 }
 
+bool Screen::readCreditsLogo(const byte *bmp, uint32 size, byte *palette, byte *&logo, uint16 &width, uint16 &height) {
+	logo = nullptr;
+	width = height = 0;
+	if (size < 4 + 768) {
+		warning("credits.bmp is too short");
+		return false;
+	}
+	for (int i = 0; i < 256; i++) {
+		palette[i * 4 + 0] = (byte)(bmp[4 + i * 3 + 0] * 4);
+		palette[i * 4 + 1] = (byte)(bmp[4 + i * 3 + 1] * 4);
+		palette[i * 4 + 2] = (byte)(bmp[4 + i * 3 + 2] * 4);
+		palette[i * 4 + 3] = 0;
+	}
+	const uint16 w = READ_LE_UINT16(bmp), h = READ_LE_UINT16(bmp + 2);
+	const uint32 pixels = (uint32)w * h;
+	if (!pixels)
+		return true;
+	if (pixels > size - (4 + 768)) {
+		warning("credits.bmp holds no %dx%d logo", w, h);
+		return true;
+	}
+	logo = (byte *)malloc(pixels);
+	if (!logo)
+		return true;
+	memcpy(logo, bmp + 4 + 768, pixels);
+	width = w;
+	height = h;
+	return true;
+}
+
 int32 Screen::layoutCredits(const byte *text, uint32 size, int32 logoHeight, Common::Array<CreditsLine *> &lines) {
 	int32 top = kCreditsTop;
 	int paragraphStart = lines.size();
@@ -157,25 +187,7 @@ void Screen::rollCredits() {
 	byte *bmp;
 	uint32 bmpSize;
 	if (readWhole("credits.bmp", bmp, bmpSize)) {
-		if (bmpSize >= 4 + 768) {
-			logoWidth = READ_LE_UINT16(bmp);
-			logoHeight = READ_LE_UINT16(bmp + 2);
-			for (int i = 0; i < 256; i++) {
-				palette[i * 4 + 0] = (byte)(bmp[4 + i * 3 + 0] * 4);
-				palette[i * 4 + 1] = (byte)(bmp[4 + i * 3 + 1] * 4);
-				palette[i * 4 + 2] = (byte)(bmp[4 + i * 3 + 2] * 4);
-			}
-			const uint32 pixels = (uint32)logoWidth * logoHeight;
-			if (pixels && pixels <= bmpSize - (4 + 768)) {
-				logoData = (byte *)malloc(pixels);
-				if (logoData)
-					memcpy(logoData, bmp + 4 + 768, pixels);
-			} else if (pixels) {
-				warning("credits.bmp holds no %dx%d logo", logoWidth, logoHeight);
-			}
-		} else {
-			warning("credits.bmp is too short");
-		}
+		readCreditsLogo(bmp, bmpSize, palette, logoData, logoWidth, logoHeight);
 		free(bmp);
 	} else {
 		warning("Can't find credits.bmp");

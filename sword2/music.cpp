@@ -232,7 +232,8 @@ MusicInputStream::MusicInputStream(int cd, ClusterFile *cf, uint32 musicId, bool
 	_decoder = openClusterSample(cf, "music", cd, musicId, &_numSamples, guard);
 	if (_decoder) {
 		_samplesLeft = _numSamples;
-		_fadeSamples = 3 * _decoder->getRate();
+		// A decoder that names no rate still fades, over three seconds of the premix.
+		_fadeSamples = 3 * (_decoder->getRate() > 0 ? _decoder->getRate() : 22050);
 		fadeUp();
 		refill();
 	}
@@ -294,7 +295,7 @@ void MusicInputStream::refill() {
 		for (int i = 0; i < got; i++) {
 			if (_fadeCounter > 0) {
 				_fadeCounter--;
-				buf[i] = (int16)((int32)buf[i] * _fadeCounter / _fadeSamples);
+				buf[i] = (int16)((int64)buf[i] * _fadeCounter / _fadeSamples);
 			}
 			if (_fadeCounter == 0) {
 				_looping = false;
@@ -305,7 +306,7 @@ void MusicInputStream::refill() {
 	} else if (_fadeCounter < 0) {
 		for (int i = 0; i < got && _fadeCounter < 0; i++) {
 			_fadeCounter--;
-			buf[i] = (int16)((int32)buf[i] * -_fadeCounter / _fadeSamples);
+			buf[i] = (int16)((int64)buf[i] * -_fadeCounter / _fadeSamples);
 			if (_fadeCounter <= -_fadeSamples)
 				_fadeCounter = 0;
 		}
@@ -432,9 +433,12 @@ void Sound::resumeMusic() {
 
 int32 Sound::getMusicTimeLeft() {
 	Common::StackLock lock(_mutex);
-	for (int i = 0; i < 2; i++)
-		if (_music[i] && !_music[i]->isFadingOut())
-			return (int32)(((uint64)_music[i]->samplesLeft() + MusicInputStream::kBufferSize) / (uint32)_music[i]->getRate());
+	for (int i = 0; i < 2; i++) {
+		if (_music[i] && !_music[i]->isFadingOut()) {
+			const int rate = _music[i]->getRate();
+			return (int32)(((uint64)_music[i]->samplesLeft() + MusicInputStream::kBufferSize) / (uint32)(rate > 0 ? rate : 22050));
+		}
+	}
 	return 0;
 }
 

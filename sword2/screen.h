@@ -227,6 +227,9 @@ public:
 	// freeCreditsLine); returns the top after the last line.
 	static int32 layoutCredits(const byte *text, uint32 size, int32 logoHeight, Common::Array<CreditsLine *> &lines);
 	static void freeCreditsLine(CreditsLine *line);
+	// "credits.bmp": the palette (components x 4) and the logo (malloc'ed, null when the
+	// file holds none); false when the file is too short for its palette.
+	static bool readCreditsLogo(const byte *bmp, uint32 size, byte *palette, byte *&logo, uint16 &width, uint16 &height);
 	// When scroll step s of steps is due, duration milliseconds spread over them from start.
 	static uint32 creditsStepTime(uint32 start, uint64 duration, int32 s, int32 steps);
 	// The logo mark that stands for the logo in the credits text.

@@ -6,6 +6,7 @@
 #include "sword2/resman.h"
 #include "sword2/sound.h"
 
+#include "support/audio_thread.h"
 #include "support/sword2/audio.h"
 #include "support/test_util.h"
 #include "sword2_fixture.h"
@@ -536,6 +537,27 @@ TEST_F(Sword2MusicTest, ASpeechSampleLoadsWholeAndAHostileCountDoesNot) {
 	TestSupport::captureStderr([&] { start(g); });
 	TestSupport::captureStderr([&] { EXPECT_EQ(sound().loadSpeechSample(0, &buf), 0); });
 	EXPECT_EQ(buf, nullptr);
+}
+
+TEST_F(Sword2MusicTest, MusicStartsAndStopsWhileTheAudioThreadMixesIt) {
+	start(musicGame(2.0, 2.0));
+	TestSupport::AudioThread audio(*static_cast<TestSupport::RecordingSystem *>(OSystem::instance()), 256);
+	for (int i = 0; i < 60; i++) {
+		sound().streamCompMusic(1 + i % 2, i % 3 == 0);
+		for (int j = 0; j < 20 && sound().getMusicTimeLeft() == 0; j++)
+			std::this_thread::yield();
+		if (i % 5 == 4)
+			sound().stopMusic(i % 2 == 0);
+		if (i % 7 == 0) {
+			sound().pauseMusic();
+			sound().resumeMusic();
+		}
+	}
+	while (audio.loudValues() == 0 && audio.callbacks() < 100000)
+		std::this_thread::yield();
+	audio.stop();
+	EXPECT_GT(audio.callbacks(), 0);
+	EXPECT_GT(audio.loudValues(), 0u);
 }
 
 } // namespace sound_test
