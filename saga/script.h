@@ -4,6 +4,7 @@
 #define SAGA_SCRIPT_H
 
 #include "common/list.h"
+#include "common/rect.h"
 #include "common/types.h"
 #include "saga/saga.h"
 
@@ -212,6 +213,35 @@ public:
 
 	bool _skipSpeeches;
 	bool _abortEnabled;
+
+	// The player's verbs and the objects they act on.
+	void updateVerbStatus(int color);
+	void resetVerb(int verb);
+	void setLeftVerb(int verb);
+	void setRightVerb(int verb);
+	void refreshPointer();
+	void trackPointer(const Common::Point &point);
+	void pickPointerObject(bool leftButton);
+	void sceneClick(const Common::Point &point, bool leftButton);
+	void runPendingVerb();
+	// The action waiting for the protagonist's walk is dropped.
+	void clearPendingVerb() {
+		_actionVerb = kVerbNone;
+		_pointedObject[0] = 0;
+	}
+
+	int _panelVerb;
+	int _leftVerb;
+	int _rightVerb;
+	int _restVerb;
+	int _actionVerb;
+	uint16 _actionObject[2];
+	uint16 _pointedObject[2];
+	int16 _pointedFlags[2];
+	uint16 _hoverObject;
+	bool _firstChosen;
+	bool _needsSecond;
+
 	ScriptThread *_conversingThread;
 
 	// The function table of the game.

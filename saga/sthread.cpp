@@ -3,6 +3,7 @@
 
 #include "common/debug.h"
 #include "saga/actor.h"
+#include "saga/interface.h"
 #include "saga/pending.h"
 #include "saga/scene.h"
 
@@ -460,8 +461,8 @@ bool Script::runThread(ScriptThread *thread, int instructionLimit) {
 			break;
 		case opDialogEnd:
 			if (thread == _conversingThread) {
-				Pending::interfaceEnable(_vm);
-				Pending::interfaceSetMode(_vm, kModeConverse);
+				_vm->_interface->enable();
+				_vm->_interface->setMode(kModeConverse);
 				thread->wait(kWaitTypeDialogEnd);
 				return false;
 			}
