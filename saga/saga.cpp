@@ -423,7 +423,7 @@ const char *SagaEngine::getObjectName(uint16 objectId) {
 	case 2:
 		if (isIHNM())
 			return _actor->getObjectName(objectId);
-		return _script->mainStrings().getString(objectId & 0x1FFF);
+		return _script->mainStrings().getString(_actor->getObj(objectId)->_nameIndex);
 	case 3:
 		return _scene->getHitZoneName(objectId & 0x1FFF);
 	default:

@@ -773,10 +773,15 @@ GameBuilder::GameBuilder(int row) : _row(gameRows().at(row)), _nextId(_row.ihnm 
 	}
 	put(kResource, _row.moduleLUT, std::string());
 	// Verb v's name is string v - 1; IHNM's panel captions reach string 9, its verbs 17.
-	std::vector<std::string> mainStrings = { "Walk to", "Look At", "Pick Up", "Talk to", "Open", "Close", "Give", "Use" };
-	if (_row.ihnm)
+	std::vector<std::string> mainStrings = { "Pick Up", "Look At", "Walk to", "Talk to", "Open", "Close", "Give", "Use" };
+	if (_row.ihnm) {
 		for (int v = 9; v <= 18; v++)
 			mainStrings.push_back("verb " + std::to_string(v));
+	} else {
+		// The names of ITE's two known objects (name indexes 8 and 9).
+		mainStrings.push_back("the rope");
+		mainStrings.push_back("the key");
+	}
 	put(kResource, _row.mainStrings, makeStrings(mainStrings, _row.bigEndian));
 	// Sprites: ITE's main list and its four known actors (protagonist, two followers,
 	// the dragon), IHNM's two interface lists.
