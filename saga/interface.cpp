@@ -48,14 +48,16 @@ void InterfacePanel::zeroAllButtonState() {
 }
 
 Interface::Interface(SagaEngine *vm)
-    : _abortSpeechesDisabled(false), _vm(vm), _interfaceContext(nullptr), _mode(kModeNone), _savedMode(-1),
+    : _abortSpeechesDisabled(false), _statusInputOpen(false), _statusInputResult(0), _statusInputLength(0), _vm(vm), _interfaceContext(nullptr), _mode(kModeNone), _savedMode(-1),
       _inactiveMode(kModeNone), _enabled(true), _fadeState(kNoFade), _inventoryShown(false), _saveReminder(0),
       _statusLineColor(-1), _leftPortraitSprite(0), _rightPortraitSprite(0), _inventoryItems(nullptr),
       _inventoryUsed(0), _inventoryFirst(0), _inventoryLastFirst(0), _inventorySelected(0), _inventorySelectedBox(0),
       _inventoryUpButton(nullptr), _inventoryDownButton(nullptr), _converseUpButton(nullptr),
       _converseDownButton(nullptr), _optionSaveFileSlider(nullptr), _optionSaveFilePanel(nullptr),
-      _saveEdit(nullptr) {
+      _saveEdit(nullptr), _keyRepeatPhase(0), _keyRepeatKey(0), _keyRepeatDue(0), _mapCrosshairOn(false),
+      _bossSavedMode(-1) {
 	_statusLine[0] = 0;
+	_statusInputText[0] = 0;
 	memset(_portraitColor, 0, sizeof(_portraitColor));
 	memset(_savedPalette, 0, sizeof(_savedPalette));
 	memset(_verbButtons, 0, sizeof(_verbButtons));
@@ -108,9 +110,15 @@ Interface::Interface(SagaEngine *vm)
 	_inventoryItems = (uint16 *)calloc(kInventorySize, sizeof(uint16));
 	if (!_inventoryItems)
 		error("Interface::Interface(): not enough memory");
+
+	for (int i = 0; i < kConverseLinesMax; i++)
+		_converseLines[i].text = nullptr;
+	converseReset();
 }
 
 Interface::~Interface() {
+	keyRepeatStop();
+	converseReset();
 	free(_inventoryItems);
 }
 
@@ -171,10 +179,10 @@ void Interface::setMode(int mode) {
 		break;
 	case kModeConverse:
 		_conversePanel.currentButton = nullptr;
-		Pending::converseEnter(_vm);
+		converseShowFromTop();
 		break;
 	case kModeMap:
-		Pending::mapPanelShow(_vm);
+		mapPanelShow();
 		break;
 	case kModeSceneSubstitute:
 		_vm->_render->setFlag(kRenderNoScene);
@@ -260,7 +268,7 @@ void Interface::redraw() {
 				drawVerbButton(_verbButtons[verb]);
 	} else if (_mode == kModeConverse) {
 		drawPanelPicture(_conversePanel);
-		Pending::converseDisplayTextLines(_vm);
+		converseDisplayTextLines();
 	}
 	if (_vm->isIHNM()) {
 		const int b = _vm->_spiritualBarometer;
@@ -322,7 +330,7 @@ void Interface::pointerEvent(const Common::Point &mousePoint, int updateFlags) {
 	const bool move = (updateFlags & kUpdatePointerMoved) != 0;
 	if (!_enabled && _mode == kModeNone && click)
 		_vm->_actor->stopSpeech();
-	if (!_vm->_scene->isGameStarted() || _fadeState == kFadeOut || !_enabled || Pending::interfaceTextInputActive(_vm))
+	if (!_vm->_scene->isGameStarted() || _fadeState == kFadeOut || !_enabled || _statusInputOpen)
 		return;
 
 	switch (_mode) {
@@ -349,25 +357,25 @@ void Interface::pointerEvent(const Common::Point &mousePoint, int updateFlags) {
 		break;
 	case kModeConverse:
 		if (move) {
-			Pending::converseUpdate(_vm, mousePoint);
+			conversePanelHover(mousePoint);
 		} else {
 			if (click)
-				Pending::converseClick(_vm, mousePoint);
+				conversePanelClick(mousePoint);
 			else if (updateFlags & kUpdateWheelUp)
-				Pending::converseScroll(_vm, -1);
+				converseScroll(-1);
 			else if (updateFlags & kUpdateWheelDown)
-				Pending::converseScroll(_vm, 1);
+				converseScroll(1);
 			if (Pending::puzzleActive(_vm))
 				Pending::puzzleHandleClick(_vm, mousePoint);
 		}
 		break;
 	case kModeMap:
 		if (click)
-			Pending::mapPanelClean(_vm);
+			mapPanelHide();
 		break;
 	case kModeSceneSubstitute:
 		if (click)
-			Pending::sceneSubstituteClean(_vm);
+			leaveSceneSubstitute();
 		break;
 	case kModeChapterSelection:
 		if (move) {

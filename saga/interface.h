@@ -9,6 +9,7 @@
 #include "saga/displayinfo.h"
 #include "saga/sprite.h"
 
+#include <atomic>
 #include <cstddef>
 
 namespace Saga {
@@ -27,6 +28,21 @@ enum {
 	kHitVerbs = kButtonVerb,
 	kHitAll = 0xFFFFF,
 	kHitOptions = 0x70
+};
+
+enum {
+	kConverseLinesMax = 64,
+	kConverseTextMax = 128
+};
+
+// One shown line of a conversation reply.
+struct ConverseLine {
+	char *text;      // owned
+	int replyIndex;  // the reply's number in adding order, -1 after a reset
+	int lineInReply; // 0 on a reply's first line
+	int replyId;     // handed back when chosen
+	int replyFlags;  // bit 0: set the reply bit
+	int replyBit;
 };
 
 struct InterfacePanel {
@@ -107,6 +123,51 @@ public:
 	// The object under the pointer in the inventory strip, 0 for none.
 	uint16 inventoryObjectAt(const Common::Point &point) const;
 
+	// The conversation panel.
+	void converseReset();
+	// True when the reply does not fit (a word past the width, or no line left); the
+	// lines added before stay.
+	bool converseAddText(const char *text, int replyId, byte replyFlags, int replyBit);
+	void converseShowFromTop();
+	void converseDisplayTextLines();
+	void converseHighlight(int row);
+	void converseScroll(int delta);
+	void converseChoose(int key);
+	void conversePanelHover(const Common::Point &point);
+	void conversePanelClick(const Common::Point &point);
+	int converseLineCount() const { return _converseLineCount; }
+	int converseReplyCount() const { return _converseReplyCount; }
+	int converseFirstLine() const { return _converseFirstLine; }
+	int converseLastFirstLine() const { return _converseLastFirstLine; }
+	int converseHighlighted() const { return _converseHighlight; }
+	const ConverseLine &converseLine(int i) const { return _converseLines[i]; }
+	// The reply layout: ITE's from its layout; IHNM's, whose layout has no usable
+	// numbers, from its panel's reply buttons.
+	int converseTextWidth() const;
+	int converseTextHeight() const;
+	int converseVisibleLines() const;
+
+	// Keys: whether the key was used. A synthetic key comes from the key repeat.
+	bool keyPress(uint16 key, bool synthetic = false);
+	// The status-line input or the save panel's name editor takes every key.
+	bool textInputActive() const;
+	void statusInputKey(uint16 key);
+	void keyRepeatStart(uint16 key);
+	// On the timer thread: marks a repeat due.
+	void keyRepeatTick();
+	void keyRepeatStop();
+	// On the main loop: presses the key of each repeat due.
+	void keyRepeatStep();
+	int keyRepeatPhase() const { return _keyRepeatPhase; }
+
+	// The map, the scene substitute and the boss screen.
+	void mapPanelShow();
+	void mapPanelHide();
+	void drawMapCrosshair();
+	void leaveSceneSubstitute();
+	void bossKey();
+	void bossKeyRestore();
+
 	// Portraits.
 	void setLeftPortrait(int sprite);
 	void setRightPortrait(int sprite) { _rightPortraitSprite = sprite; }
@@ -118,6 +179,13 @@ public:
 	void setPortraitBgColor(int red, int green, int blue);
 
 	bool _abortSpeechesDisabled;
+
+	// The status-line input of sfGetNumber.
+	bool _statusInputOpen;
+	int _statusInputResult; // 0 none or running, 1 confirmed, 2 cancelled
+	char _statusInputText[256];
+	int _statusInputLength;
+	void openStatusInput();
 
 	const InterfacePanel &mainPanel() const { return _mainPanel; }
 	const InterfacePanel &conversePanel() const { return _conversePanel; }
@@ -136,6 +204,9 @@ private:
 	void mainPanelHover(const Common::Point &mousePoint);
 	void mainPanelClick(const Common::Point &mousePoint);
 	void chapterClick();
+	void escapeAction();
+	void skipRequest();
+	void fadeSteps(const byte *palette, bool fromBlack);
 
 	SagaEngine *_vm;
 	ResourceContext *_interfaceContext;
@@ -170,6 +241,19 @@ private:
 	int _inventoryLastFirst;
 	int _inventorySelected;
 	int _inventorySelectedBox;
+
+	ConverseLine _converseLines[kConverseLinesMax];
+	int _converseLineCount;
+	int _converseReplyCount;
+	int _converseFirstLine;
+	int _converseLastFirstLine;
+	int _converseHighlight;
+
+	int _keyRepeatPhase; // 0 off, 1 waiting for the first repeat, 2 repeating
+	uint16 _keyRepeatKey;
+	std::atomic<int> _keyRepeatDue;
+	bool _mapCrosshairOn;
+	int _bossSavedMode;
 
 	UiButton *_verbButtons[kVerbButtonsMax];
 	UiButton *_inventoryUpButton;

@@ -58,6 +58,13 @@ void Interface::setStatusText(const char *text, int color) {
 	drawStatusLine();
 }
 
+void Interface::openStatusInput() {
+	_statusInputOpen = true;
+	_statusInputLength = 0;
+	_statusInputText[0] = 0;
+	setStatusText(_statusInputText, -1);
+}
+
 UiButton *Interface::verbButton(int verb) const {
 	if (verb < 0 || verb >= kVerbButtonsMax)
 		error("Interface::getPanelButtonByVerbType wrong verb");

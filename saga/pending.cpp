@@ -31,30 +31,23 @@ void reset() {
 	g_pending = PendingState();
 }
 
-bool interfaceTextInputActive(SagaEngine *) {
-	return false;
-}
-void interfaceKeyPress(SagaEngine *, uint16) {}
-void interfaceKeyRepeatStop(SagaEngine *) {}
-void interfaceBossKey(SagaEngine *) {}
-void interfaceConverseReset(SagaEngine *) {}
-bool interfaceConverseAddText(SagaEngine *, const char *, int, byte, int) {
-	return true;
-}
-void converseEnter(SagaEngine *) {}
-void converseDisplayTextLines(SagaEngine *) {}
-void converseUpdate(SagaEngine *, const Common::Point &) {}
-void converseClick(SagaEngine *, const Common::Point &) {}
-void converseScroll(SagaEngine *, int) {}
+void pauseVoiceAndSound(SagaEngine *, bool) {}
+void puzzleLeave(SagaEngine *) {}
+void puzzleReply(SagaEngine *, int) {}
 void optionPanelEnter(SagaEngine *, int) {}
 void optionPanelUpdate(SagaEngine *, int, const Common::Point &) {}
 void optionPanelClick(SagaEngine *, int, const Common::Point &) {}
 void optionSaveListScroll(SagaEngine *, int) {}
+bool saveNameEditActive(SagaEngine *) {
+	return false;
+}
+bool optionPanelKeyPress(SagaEngine *, int, uint16) {
+	return false;
+}
 void interfaceDrawOptionPanels(SagaEngine *, int) {}
-void mapPanelShow(SagaEngine *) {}
-void mapPanelClean(SagaEngine *) {}
-void sceneSubstituteClean(SagaEngine *) {}
-void interfaceMapPanelDrawCrossHair(SagaEngine *) {}
+Common::Point isoMapMarker(SagaEngine *) {
+	return Common::Point(-1, -1);
+}
 
 void consoleAttach(SagaEngine *) {
 	g_pending.consoleAttached = true;

@@ -22,31 +22,22 @@ namespace Pending {
 // Forgets what the stand-ins keep; a new engine starts clean.
 void reset();
 
-// Text input, keys and the boss screen.
-bool interfaceTextInputActive(SagaEngine *vm);
-void interfaceKeyPress(SagaEngine *vm, uint16 ascii);
-void interfaceKeyRepeatStop(SagaEngine *vm);
-void interfaceBossKey(SagaEngine *vm);
-// The conversation panel.
-void interfaceConverseReset(SagaEngine *vm);
-// False when the reply could not be added.
-bool interfaceConverseAddText(SagaEngine *vm, const char *text, int replyId, byte replyFlags, int replyBit);
-void converseEnter(SagaEngine *vm);
-void converseDisplayTextLines(SagaEngine *vm);
-void converseUpdate(SagaEngine *vm, const Common::Point &point);
-void converseClick(SagaEngine *vm, const Common::Point &point);
-void converseScroll(SagaEngine *vm, int delta);
+// Sound paused and resumed for the boss screen.
+void pauseVoiceAndSound(SagaEngine *vm, bool pause);
+// The puzzle's side of a conversation.
+void puzzleReply(SagaEngine *vm, int replyId);
+void puzzleLeave(SagaEngine *vm);
 // The option, save, quit and load panels of mode.
 void optionPanelEnter(SagaEngine *vm, int mode);
 void optionPanelUpdate(SagaEngine *vm, int mode, const Common::Point &point);
 void optionPanelClick(SagaEngine *vm, int mode, const Common::Point &point);
 void optionSaveListScroll(SagaEngine *vm, int delta);
+bool saveNameEditActive(SagaEngine *vm);
+// Whether the panel used the key.
+bool optionPanelKeyPress(SagaEngine *vm, int mode, uint16 key);
 void interfaceDrawOptionPanels(SagaEngine *vm, int mode);
-// The map and the scene substitute.
-void mapPanelShow(SagaEngine *vm);
-void mapPanelClean(SagaEngine *vm);
-void sceneSubstituteClean(SagaEngine *vm);
-void interfaceMapPanelDrawCrossHair(SagaEngine *vm);
+// Where the overview map's marker is, on the map picture.
+Common::Point isoMapMarker(SagaEngine *vm);
 
 // Console.
 void consoleAttach(SagaEngine *vm);

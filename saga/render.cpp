@@ -68,7 +68,7 @@ void Render::drawScene() {
 	}
 
 	if (_flags & kRenderMapPanel)
-		Pending::interfaceMapPanelDrawCrossHair(_vm);
+		_vm->_interface->drawMapCrosshair();
 
 	const int mode = _vm->_interface->getMode();
 	if (mode == kModeOptions || mode == kModeSave || mode == kModeQuit || mode == kModeLoad)

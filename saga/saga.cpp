@@ -212,7 +212,7 @@ int SagaEngine::init(GameDetector &detector) {
 	if (_soundVolume == 0)
 		debug(1, "Sound disabled.");
 
-	Pending::interfaceConverseReset(this);
+	_interface->converseReset();
 	_script->resetVerb(kVerbWalkTo);
 	Pending::musicSetVolume(this, -1, 1);
 	_screen->loadDefaultPalette();
@@ -271,6 +271,7 @@ void SagaEngine::mainLoopStep() {
 		}
 		_events->step(msec);
 		_script->stepThreads(msec);
+		_interface->keyRepeatStep();
 	}
 	_render->drawScene();
 	_system->delayMillis(kLoopDelayMillis);
@@ -283,9 +284,9 @@ void SagaEngine::handleInput() {
 		case OSystem::kEventKeyDown:
 			if (event.kbd.flags == OSystem::kKeyFlagCtrl && event.kbd.keycode == 'd')
 				Pending::consoleAttach(this);
-			if (Pending::interfaceTextInputActive(this)) {
+			if (_interface->textInputActive()) {
 				// Later events wait for the next frame.
-				Pending::interfaceKeyPress(this, event.kbd.ascii);
+				_interface->keyPress(event.kbd.ascii);
 				return;
 			}
 			switch (event.kbd.keycode) {
@@ -328,15 +329,15 @@ void SagaEngine::handleInput() {
 			case 289: // F8
 				break;
 			case 290: // F9
-				Pending::interfaceBossKey(this);
+				_interface->bossKey();
 				break;
 			default:
-				Pending::interfaceKeyPress(this, event.kbd.ascii);
+				_interface->keyPress(event.kbd.ascii);
 				break;
 			}
 			break;
 		case OSystem::kEventKeyUp:
-			Pending::interfaceKeyRepeatStop(this);
+			_interface->keyRepeatStop();
 			break;
 		case OSystem::kEventMouseMove:
 			_mousePos = event.mouse;

@@ -422,6 +422,8 @@ void Scene::endScene() {
 
 	_vm->_script->abortThreads();
 	_vm->_script->_skipSpeeches = false;
+	// Its text list goes with the scene.
+	_vm->_script->_shownPlacard = nullptr;
 
 	Surface *background = _vm->_render->getBackGroundSurface();
 	if (!(_sceneDescription.flags & kSceneFlagIsometric) && _inGame) {

@@ -141,6 +141,9 @@ Script::Script(SagaEngine *vm)
 	_pointedFlags[0] = _pointedFlags[1] = 0;
 	_hoverObject = 0;
 	_firstChosen = _needsSecond = false;
+	_shownPlacard = nullptr;
+	memset(_placardPalette, 0, sizeof(_placardPalette));
+	memset(_placardOffPalette, 0, sizeof(_placardOffPalette));
 	_commonBuffer = (byte *)calloc(kScriptCommonBufferSize, 1);
 	debug(8, "Initializing scripting subsystem");
 	_scriptContext = _vm->_resource->findContext(kFileScript);
@@ -353,7 +356,7 @@ void Script::reapThread(ScriptThreadList::iterator &it) {
 }
 
 void Script::stepThreads(uint msec) {
-	if (Pending::interfaceTextInputActive(_vm))
+	if (_vm->_interface->textInputActive())
 		return;
 	const uint32 reaps = _reapCount;
 	ScriptThreadList::iterator it = _threadList.begin();
