@@ -355,9 +355,12 @@ int32 data_getDataSize(const char *name) {
 }
 
 byte *data_getData(const char *name, int32 *sizeOut) {
-	byte *data = data_getUnpackedData(name);
-	if (data) {
-		if (sizeOut)
+	int archive = 0;
+	const ChunkDesc *chunk = findChunk(name, &archive);
+	if (chunk && chunk->packed) {
+		// A packed chunk that cannot be unpacked is not read as stored bytes.
+		byte *data = data_getUnpackedData(name);
+		if (data && sizeOut)
 			*sizeOut = data_getChunkSize(name);
 		return data;
 	}
