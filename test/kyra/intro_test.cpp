@@ -25,7 +25,7 @@ MidiTest::Bytes introMusic() {
 	return MidiTest::xmidiDirectory({silence, silence, tune});
 }
 
-class IntroTest : public KyraTest::EngineFixture {
+class KyraIntroTest : public KyraTest::EngineFixture {
 protected:
 	struct Heard {
 		uint64_t digest = 1469598103934665603ull;
@@ -66,7 +66,7 @@ protected:
 	}
 };
 
-TEST_F(IntroTest, TheMusicPlaysTheSameOnEveryRun) {
+TEST_F(KyraIntroTest, TheMusicPlaysTheSameOnEveryRun) {
 	for (const KyraTest::EditionFolder &edition : {KyraTest::floppyEdition(), KyraTest::cdEdition()}) {
 		SCOPED_TRACE(edition.checkFile);
 		const Heard first = play(edition);
