@@ -170,6 +170,16 @@ Seeds kyraSceneDatSeeds(const std::string &) {
 	return {{"room.dat", toString(dat.build())}};
 }
 
+// A loop, a fill, a wait, a break and the end, in both tables' numbering.
+Seeds kyraSeqSeeds(const std::string &) {
+	const Bytes floppy = {10, 0, 23, 10, 0, 20, 40, 0, 60, 7, 0, 6, 2, 0, 11, 0, 3, 0, 19, 29};
+	const Bytes cd = {11, 0, 26, 10, 0, 20, 40, 0, 60, 7, 0, 6, 2, 0, 12, 0, 3, 0, 22, 32};
+	Bytes a = {2}, b = {3};
+	a.insert(a.end(), floppy.begin(), floppy.end());
+	b.insert(b.end(), cd.begin(), cd.end());
+	return {{"floppy.seq", toString(a)}, {"cd.seq", toString(b)}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(kyra_pak, kyraPakSeeds);
@@ -183,3 +193,4 @@ PELLMAR_FUZZ_SEEDS(kyra_save, kyraSaveSeeds);
 PELLMAR_FUZZ_SEEDS(kyra_walk, kyraWalkSeeds);
 PELLMAR_FUZZ_SEEDS(kyra_talktext, kyraTalkTextSeeds);
 PELLMAR_FUZZ_SEEDS(kyra_scenedat, kyraSceneDatSeeds);
+PELLMAR_FUZZ_SEEDS(kyra_seq, kyraSeqSeeds);

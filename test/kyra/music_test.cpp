@@ -89,7 +89,7 @@ uint8 *copyOf(const Bytes &b) {
 
 const Bytes kEnd = {0xFF, 0x2F, 0x00};
 
-class MusicTest : public KyraTest::GameFixture {
+class KyraMusicTest : public KyraTest::GameFixture {
 protected:
 	void SetUp() override {
 		GameFixture::SetUp();
@@ -117,7 +117,7 @@ protected:
 	std::unique_ptr<Kyra::MusicPlayer> _player;
 };
 
-TEST_F(MusicTest, VolumesAreScaledByTheMasterVolume) {
+TEST_F(KyraMusicTest, VolumesAreScaledByTheMasterVolume) {
 	struct Case {
 		int master, expected;
 	} cases[] = {{255, 100}, {128, 50}, {300, 100}, {-5, 0}};
@@ -140,7 +140,7 @@ TEST_F(MusicTest, VolumesAreScaledByTheMasterVolume) {
 	EXPECT_TRUE(_log.volumes.empty()) << "the same volume again touches nothing";
 }
 
-TEST_F(MusicTest, ProgramsAreMappedUnlessTheDeviceIsAnMt32) {
+TEST_F(KyraMusicTest, ProgramsAreMappedUnlessTheDeviceIsAnMt32) {
 	int unmatched = -1;
 	for (int p = 0; p < 128 && unmatched < 0; ++p)
 		if (mt32ToGm[p] >= 128)
@@ -156,7 +156,7 @@ TEST_F(MusicTest, ProgramsAreMappedUnlessTheDeviceIsAnMt32) {
 	EXPECT_EQ(0x05C2u, _log.sent.back().message);
 }
 
-TEST_F(MusicTest, ChannelsAreTakenOnFirstUse) {
+TEST_F(KyraMusicTest, ChannelsAreTakenOnFirstUse) {
 	_player->send(0x007BB5); // all notes off on a channel never used: dropped
 	EXPECT_TRUE(_log.sent.empty());
 	EXPECT_EQ(0, _log.allocated);
@@ -172,7 +172,7 @@ TEST_F(MusicTest, ChannelsAreTakenOnFirstUse) {
 	EXPECT_EQ(100, _log.volumes.back().second);
 }
 
-TEST_F(MusicTest, ALockGivesAChannelItsOwnUntilTheSongEnds) {
+TEST_F(KyraMusicTest, ALockGivesAChannelItsOwnUntilTheSongEnds) {
 	// Channel 4: a note, a lock, a note, the end; one tick apart.
 	const Bytes events = MidiTest::concat({{0x94, 60, 100, 1}, {1, 0xB4, 110, 127}, {1, 0x94, 62, 100, 1}, {1}, kEnd});
 	_player->playMusic(copyOf(MidiTest::xmidiSingle(events)), (uint32)MidiTest::xmidiSingle(events).size());
@@ -192,7 +192,7 @@ TEST_F(MusicTest, ALockGivesAChannelItsOwnUntilTheSongEnds) {
 	EXPECT_EQ(0x403094u, on(0).back());
 }
 
-TEST_F(MusicTest, AnEffectsEndStopsOnlyTheEffect) {
+TEST_F(KyraMusicTest, AnEffectsEndStopsOnlyTheEffect) {
 	const Bytes song = MidiTest::xmidiSingle(MidiTest::concat({{0x93, 60, 100, 0x7F}, {0x7F, 0x7F, 0x7F}, kEnd}));
 	const Bytes effect = MidiTest::xmidiSingle(MidiTest::concat({{0x95, 70, 100, 2}, {2}, kEnd}));
 	_player->playMusic(copyOf(song), (uint32)song.size());
@@ -204,7 +204,7 @@ TEST_F(MusicTest, AnEffectsEndStopsOnlyTheEffect) {
 	EXPECT_TRUE(_player->isMusicPlaying());
 }
 
-TEST_F(MusicTest, TheFadeTakesTwoSecondsAndLeavesTheMusicPlaying) {
+TEST_F(KyraMusicTest, TheFadeTakesTwoSecondsAndLeavesTheMusicPlaying) {
 	const Bytes song = MidiTest::xmidiSingle(MidiTest::concat({{0x93, 60, 100, 0x7F}, {0x7F, 0x7F, 0x7F}, kEnd}));
 	_player->playMusic(copyOf(song), (uint32)song.size());
 	_player->playTrack(0, true);
@@ -221,7 +221,7 @@ TEST_F(MusicTest, TheFadeTakesTwoSecondsAndLeavesTheMusicPlaying) {
 	EXPECT_TRUE(_player->isMusicPlaying());
 }
 
-TEST_F(MusicTest, DamagedFilesPlayNothing) {
+TEST_F(KyraMusicTest, DamagedFilesPlayNothing) {
 	const Bytes bad = {'F', 'O', 'R', 'M', 0, 0, 0, 4, 'X', 'M'};
 	_player->playMusic(copyOf(bad), (uint32)bad.size());
 	_player->playTrack(0, false);
@@ -235,7 +235,7 @@ TEST_F(MusicTest, DamagedFilesPlayNothing) {
 	tick(10);
 }
 
-TEST_F(MusicTest, TheTimerCallbackLivesWithThePlayer) {
+TEST_F(KyraMusicTest, TheTimerCallbackLivesWithThePlayer) {
 	EXPECT_EQ(_player.get(), _log.timerParam);
 	EXPECT_NE(nullptr, _log.timerProc);
 	_player.reset();

@@ -18,7 +18,7 @@ struct SavesAccess : Kyra::KyraEngine {
 	using Engine::_saveFileMan;
 };
 
-class SaveLoadTest : public KyraTest::GameFixture {
+class KyraSaveLoadTest : public KyraTest::GameFixture {
 protected:
 	void SetUp() override {
 		GameFixture::SetUp();
@@ -47,7 +47,7 @@ protected:
 	TestSupport::MemorySaves *_saves = nullptr;
 };
 
-TEST_F(SaveLoadTest, TheFileLaysOutTheGameBigEndian) {
+TEST_F(KyraSaveLoadTest, TheFileLaysOutTheGameBigEndian) {
 	emptyRooms();
 	Kyra::Character *p = _vm->_currentCharacter;
 	p->x1 = 0x0123;
@@ -72,7 +72,7 @@ TEST_F(SaveLoadTest, TheFileLaysOutTheGameBigEndian) {
 	EXPECT_EQ(0x01020304u, be32(s, 387 + 3 * 8 + 4));
 }
 
-TEST_F(SaveLoadTest, ASavedChangedAndLoadedGameIsTheSameGame) {
+TEST_F(KyraSaveLoadTest, ASavedChangedAndLoadedGameIsTheSameGame) {
 	emptyRooms();
 	const int other = _vm->_roomTableSize - 1;
 	ASSERT_NE(other, (int)_vm->_currentCharacter->sceneId);
@@ -123,7 +123,7 @@ TEST_F(SaveLoadTest, ASavedChangedAndLoadedGameIsTheSameGame) {
 	EXPECT_EQ(0xFF, r.itemsTable[9]);
 }
 
-TEST_F(SaveLoadTest, RunTimesOfAnEarlierRunAreCappedAtTheirPeriod) {
+TEST_F(KyraSaveLoadTest, RunTimesOfAnEarlierRunAreCappedAtTheirPeriod) {
 	_vm->_timers[10].countdown = 10;
 	_vm->_timers[11].countdown = -1;
 	_vm->_timers[12].countdown = 4;
@@ -143,7 +143,7 @@ TEST_F(SaveLoadTest, RunTimesOfAnEarlierRunAreCappedAtTheirPeriod) {
 	EXPECT_LE(_vm->_timers[11].nextRun, now + 1000) << "a timer that never runs waits for nothing";
 }
 
-TEST_F(SaveLoadTest, DamagedFilesLeaveTheGameAsItWas) {
+TEST_F(KyraSaveLoadTest, DamagedFilesLeaveTheGameAsItWas) {
 	emptyRooms();
 	_vm->_roomTable[2].itemsTable[0] = 3;
 	_vm->_roomTable[2].itemsXPos[0] = 40;
@@ -184,7 +184,7 @@ TEST_F(SaveLoadTest, DamagedFilesLeaveTheGameAsItWas) {
 	EXPECT_EQ(77, _vm->_currentCharacter->x1);
 }
 
-TEST_F(SaveLoadTest, AFailedWriteKeepsTheOldFile) {
+TEST_F(KyraSaveLoadTest, AFailedWriteKeepsTheOldFile) {
 	_vm->saveGame("KYRA1.004", "first");
 	const std::string old = file("KYRA1.004");
 	_vm->setGameFlag(9);
@@ -198,7 +198,7 @@ TEST_F(SaveLoadTest, AFailedWriteKeepsTheOldFile) {
 	}
 }
 
-TEST_F(SaveLoadTest, CtrlDigitSavesAndAltDigitLoads) {
+TEST_F(KyraSaveLoadTest, CtrlDigitSavesAndAltDigitLoads) {
 	_vm->resetGameFlag(12);
 	key('4', OSystem::kKeyFlagCtrl);
 	_vm->delay(20);

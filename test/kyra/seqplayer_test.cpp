@@ -33,7 +33,7 @@ std::vector<uint8_t> operator+(std::vector<uint8_t> a, const std::vector<uint8_t
 	return a;
 }
 
-class SeqPlayerTest : public KyraTest::GameFixture {
+class KyraSeqPlayerTest : public KyraTest::GameFixture {
 protected:
 	bool play(const std::vector<uint8_t> &seq, bool skippable) {
 		return _vm->seq()->playSequence(seq.data(), (uint32_t)seq.size(), skippable);
@@ -41,7 +41,7 @@ protected:
 	uint8_t &pixel0(int x, int y) { return _vm->screen()->getPagePtr(0)[y * 320 + x]; }
 };
 
-TEST_F(SeqPlayerTest, ALoopRunsItsBodyOnceMoreThanItsCount) {
+TEST_F(KyraSeqPlayerTest, ALoopRunsItsBodyOnceMoreThanItsCount) {
 	for (int count : {3, 1}) {
 		SCOPED_TRACE(count);
 		// The body waits 6 ticks, 100 ms.
@@ -53,7 +53,7 @@ TEST_F(SeqPlayerTest, ALoopRunsItsBodyOnceMoreThanItsCount) {
 	}
 }
 
-TEST_F(SeqPlayerTest, EscapeEndsALoopWithoutEndAtTheNextBreak) {
+TEST_F(KyraSeqPlayerTest, EscapeEndsALoopWithoutEndAtTheNextBreak) {
 	pixel0(5, 5) = 0;
 	const std::vector<uint8_t> seq = std::vector<uint8_t>{kLoopInit, 0} + fill(0, 0, 3, 3, 9) +
 	                                 std::vector<uint8_t>{kLoopInc, 0, 0, 0, kBreak} + fill(4, 4, 6, 6, 7) +
@@ -64,7 +64,7 @@ TEST_F(SeqPlayerTest, EscapeEndsALoopWithoutEndAtTheNextBreak) {
 	EXPECT_EQ(7, pixel0(5, 5)) << "the sequence went on after its break";
 }
 
-TEST_F(SeqPlayerTest, TheWindowsQuitEndsALoopWithoutEnd) {
+TEST_F(KyraSeqPlayerTest, TheWindowsQuitEndsALoopWithoutEnd) {
 	const std::vector<uint8_t> seq = std::vector<uint8_t>{kLoopInit, 0} + fill(0, 0, 3, 3, 9) +
 	                                 std::vector<uint8_t>{kLoopInc, 0, 0, 0, kEnd};
 	OSystem::Event quit;
@@ -74,7 +74,7 @@ TEST_F(SeqPlayerTest, TheWindowsQuitEndsALoopWithoutEnd) {
 	EXPECT_TRUE(_vm->quitFlag());
 }
 
-TEST_F(SeqPlayerTest, BadSequencesEndOrDoNothing) {
+TEST_F(KyraSeqPlayerTest, BadSequencesEndOrDoNothing) {
 	struct Case {
 		const char *what;
 		std::vector<uint8_t> seq;
@@ -97,7 +97,7 @@ TEST_F(SeqPlayerTest, BadSequencesEndOrDoNothing) {
 	}
 }
 
-TEST_F(SeqPlayerTest, AnOpcodePastTheTableEndsTheProgram) {
+TEST_F(KyraSeqPlayerTest, AnOpcodePastTheTableEndsTheProgram) {
 	const std::vector<uint8_t> seq = {30, kEnd};
 	EXPECT_DEATH(play(seq, false), "Invalid sequence opcode 30");
 }

@@ -63,7 +63,7 @@ SaveDef miniSave(uint32_t itemCount) {
 	return save;
 }
 
-class SaveLoadTest : public EngineFixture {
+class SimonSaveLoadTest : public EngineFixture {
 protected:
 	Simon::SimonEngine *engine() {
 		Simon::SimonEngine *vm = miniEngine(kRowDosCd);
@@ -73,7 +73,7 @@ protected:
 	uint32_t _count = 0;
 };
 
-TEST_F(SaveLoadTest, AFileInTheReleasedLayoutLoads) {
+TEST_F(SimonSaveLoadTest, AFileInTheReleasedLayoutLoads) {
 	Simon::SimonEngine *vm = engine();
 	ASSERT_GE(_count, 3u);
 	SaveDef save = miniSave(_count);
@@ -92,7 +92,7 @@ TEST_F(SaveLoadTest, AFileInTheReleasedLayoutLoads) {
 	EXPECT_NEAR(40.0, (double)(vm->_timeEventList->time - vm->currentSeconds()), 1.0);
 }
 
-TEST_F(SaveLoadTest, DamagedAndForeignFilesChangeNothing) {
+TEST_F(SimonSaveLoadTest, DamagedAndForeignFilesChangeNothing) {
 	Simon::SimonEngine *vm = engine();
 	const std::string good = saveFile(miniSave(_count));
 	// Where item 3's record and its property mask lie (item 1: 8 bytes, item 2: 18 with its exits and user flags).
@@ -135,7 +135,7 @@ TEST_F(SaveLoadTest, DamagedAndForeignFilesChangeNothing) {
 	EXPECT_FALSE(vm->loadGame(77)) << "no such file";
 }
 
-TEST_F(SaveLoadTest, NamesKeepATerminatorInTheirEighteenBytes) {
+TEST_F(SimonSaveLoadTest, NamesKeepATerminatorInTheirEighteenBytes) {
 	Simon::SimonEngine *vm = engine();
 	ASSERT_TRUE(vm->saveGame(3, "A name far longer than eighteen"));
 	const std::string bytes = readSave(vm, 3);
@@ -147,7 +147,7 @@ TEST_F(SaveLoadTest, NamesKeepATerminatorInTheirEighteenBytes) {
 	EXPECT_EQ(std::string(4, '\xFF'), bytes.substr(22, 4));
 }
 
-TEST_F(SaveLoadTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
+TEST_F(SimonSaveLoadTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
 	Simon::SimonEngine *vm = engine();
 	auto *saves = new TestSupport::MemorySaves();
 	Common::SaveFileManager *&manager = vm->*(&SavesAccess::_saveFileMan);
