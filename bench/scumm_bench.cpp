@@ -193,4 +193,17 @@ void BM_ScummDrawDirtyScreenParts(benchmark::State &state) {
 }
 BENCHMARK(BM_ScummDrawDirtyScreenParts);
 
+// The dissolve in single pixels of the main band, its waits left out, in pixels per second.
+void BM_ScummDissolve1x1(benchmark::State &state) {
+	Scumm::ScummEngine *e = builtGame().engine;
+	const Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+	const auto speed = e->_speedMode;
+	e->_speedMode = 2;
+	for (auto _ : state)
+		e->dissolveEffect(1, 1);
+	e->_speedMode = speed;
+	state.SetItemsProcessed(state.iterations() * vs.w * vs.h);
+}
+BENCHMARK(BM_ScummDissolve1x1);
+
 } // End of anonymous namespace

@@ -40,19 +40,12 @@ class ScummPalettes : public ScummFixture {
 protected:
 	// The game's room 1 holds the extra blocks; the engine started and in the room.
 	Scumm::ScummEngine *enter(int version, const char *gameid, const std::string &extra) {
-		Game game(version);
 		std::string room;
 		if (version == 8)
 			room = roomHeader(8, 320, 144) + block("IMAG", block("WRAP", block("OFFS", le32(8)) + block("SMAP", "")));
 		else
 			room = minimalRoom(version, 320, 144);
-		game.addRoom(1, 1, room + extra);
-		if (version == 8)
-			game.addResource(kRoomScriptResource, 1, 1, block("RMSC", ""));
-		Scumm::ScummEngine *e = startBuilt(game, gameid);
-		withoutConsole(e);
-		e->startScene(1);
-		return e;
+		return enterRoom(version, gameid, room + extra);
 	}
 	// The colour the back end was given.
 	std::vector<int> shown(int i) const {
