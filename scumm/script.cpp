@@ -351,14 +351,14 @@ void ScummEngine::scriptFetchError(uint32 offset) const {
 
 byte ScummEngine::fetchScriptByte() {
 	SCUMM_REFRESH_SCRIPT_POINTER();
-	if (!_scriptOrgPointer || _scriptPointer < _scriptOrgPointer || _scriptPointer >= _scriptCodeEnd)
+	if (_scriptPointer < _scriptOrgPointer || _scriptPointer >= _scriptCodeEnd)
 		scriptFetchError((uint32)(_scriptPointer - _scriptOrgPointer));
 	return *_scriptPointer++;
 }
 
 uint ScummEngine::fetchScriptWord() {
 	SCUMM_REFRESH_SCRIPT_POINTER();
-	if (!_scriptOrgPointer || _scriptPointer < _scriptOrgPointer || _scriptPointer + 2 > _scriptCodeEnd)
+	if (_scriptPointer < _scriptOrgPointer || _scriptPointer + 2 > _scriptCodeEnd)
 		scriptFetchError((uint32)(_scriptPointer - _scriptOrgPointer));
 	const uint w = READ_LE_UINT16(_scriptPointer);
 	_scriptPointer += 2;

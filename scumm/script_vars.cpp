@@ -47,7 +47,8 @@ int ScummEngine::readVar(uint var) {
 			return Common::ConfigManager::instance().getBool("subtitles") ? 1 : 0;
 		if (var == VAR_HIDE_SUBTITLES && VAR_HIDE_SUBTITLES != 0xFF)
 			return Common::ConfigManager::instance().getBool("subtitles") ? 0 : 1;
-		checkRange(_numVariables - 1, 0, (int)var, "Variable %d out of range(r)");
+		if (var >= (uint)_numVariables)
+			checkRange(_numVariables - 1, 0, (int)var, "Variable %d out of range(r)");
 		return _globalVars[var];
 	}
 
@@ -70,7 +71,8 @@ int ScummEngine::readVar(uint var) {
 
 	if (var & 0x4000) {
 		const int idx = localIndex(*this, var);
-		checkRange(maxLocal(*this), 0, idx, "Local variable %d out of range(r)");
+		if (idx > maxLocal(*this))
+			checkRange(maxLocal(*this), 0, idx, "Local variable %d out of range(r)");
 		if (_runningScriptSlot == 0xFF)
 			error("Local variable %d read with no script running", idx);
 		return vm.localvar[_runningScriptSlot][idx];
@@ -84,11 +86,12 @@ void ScummEngine::writeVar(uint var, int value) {
 		debugChannel(DEBUG_VARS, "writeVar(%d, %d)", var, value);
 
 	if (!(var & 0xF000)) {
-		checkRange(_numVariables - 1, 0, (int)var, "Variable %d out of range(w)");
-		Common::ConfigManager &cm = Common::ConfigManager::instance();
+		if (var >= (uint)_numVariables)
+			checkRange(_numVariables - 1, 0, (int)var, "Variable %d out of range(w)");
 		const int runningNumber = _runningScriptSlot != 0xFF ? vm.slot[_runningScriptSlot].number : 0;
 
 		if (var == VAR_SHOW_SUBTITLES && VAR_SHOW_SUBTITLES != 0xFF) {
+			Common::ConfigManager &cm = Common::ConfigManager::instance();
 			// The boot script's choice would override the player's.
 			if (_heversion < 74 && runningNumber == 1)
 				return;
@@ -98,8 +101,10 @@ void ScummEngine::writeVar(uint var, int value) {
 			if (_heversion >= 60 && runningNumber == 1)
 				return;
 			assert(value == 0 || value == 1);
-			cm.setBool("subtitles", value == 0);
-		} else if (var == VAR_CHARINC && VAR_CHARINC != 0xFF && cm.hasKey("talkspeed")) {
+			Common::ConfigManager::instance().setBool("subtitles", value == 0);
+		} else if (var == VAR_CHARINC && VAR_CHARINC != 0xFF &&
+		           Common::ConfigManager::instance().hasKey("talkspeed")) {
+			Common::ConfigManager &cm = Common::ConfigManager::instance();
 			const int speed = cm.getInt("talkspeed");
 			if (speed >= 0 && speed <= 9)
 				value = speed;
@@ -145,7 +150,8 @@ void ScummEngine::writeVar(uint var, int value) {
 
 	if (var & 0x4000) {
 		const int idx = localIndex(*this, var);
-		checkRange(maxLocal(*this), 0, idx, "Local variable %d out of range(w)");
+		if (idx > maxLocal(*this))
+			checkRange(maxLocal(*this), 0, idx, "Local variable %d out of range(w)");
 		if (_runningScriptSlot == 0xFF)
 			error("Local variable %d written with no script running", idx);
 		vm.localvar[_runningScriptSlot][idx] = value;
