@@ -3,6 +3,7 @@
 #include "seeds.h"
 #include "support/scumm/game.h"
 #include "support/scumm/image.h"
+#include "support/scumm/script_v5.h"
 
 namespace {
 
@@ -97,6 +98,37 @@ FuzzSeeds::Seeds roomSeeds(const std::string &) {
 	                                                      smallBlock("LS", u8(210) + "code") +
 	                                                      smallBlock("PA", le16(6) + "abcdef"))});
 	return seeds;
+// Boot scripts: arithmetic and jumps, script starts, a cut-scene with its override, waits.
+FuzzSeeds::Seeds scriptSeeds(const std::string &) {
+	V5Script arithmetic, starts, cutscene, waits;
+	arithmetic.ins("o5_move", {result(100), wordOp(lit(3))})
+	    .label("loop")
+	    .ins("o5_add", {result(100), wordOp(lit(1))})
+	    .expression(101, {{1, var(100)}, {1, lit(2)}, {4, lit(0)}})
+	    .ins("o5_lessOrEqual", {varRead(100), wordOp(lit(9)), jump("loop")})
+	    .ins("o5_setVarRange", {result(110), rawByte(2), rawByte(1), rawByte(2)})
+	    .ins("o5_stopObjectCode", {});
+	starts.ins("o5_startScript", {byteOp(lit(2)), list({lit(1), var(100)})})
+	    .ins("o5_isScriptRunning", {result(100), byteOp(lit(2))})
+	    .ins("o5_stopScript", {byteOp(lit(2))})
+	    .ins("o5_breakHere", {})
+	    .ins("o5_chainScript", {byteOp(lit(2)), list({})});
+	cutscene.ins("o5_cutscene", {list({lit(7)})})
+	    .ins("o5_beginOverride", {rawByte(1)})
+	    .ins("o5_jumpRelative", {jump("end")})
+	    .label("wait")
+	    .ins("o5_breakHere", {})
+	    .ins("o5_jumpRelative", {jump("wait")})
+	    .label("end")
+	    .ins("o5_endCutscene", {})
+	    .ins("o5_stopObjectCode", {});
+	waits.ins("o5_delay", {rawByte(2), rawByte(0), rawByte(0)})
+	    .ins("o5_wait", {rawByte(2)})
+	    .ins("o5_freezeScripts", {byteOp(lit(1))})
+	    .ins("o5_freezeScripts", {byteOp(lit(0))})
+	    .ins("o5_stopObjectCode", {});
+	return {{"arithmetic", arithmetic.code()}, {"starts", starts.code()}, {"cutscene", cutscene.code()},
+	        {"waits", waits.code()}};
 }
 
 } // End of anonymous namespace
@@ -107,3 +139,4 @@ PELLMAR_FUZZ_SEEDS(scumm_bundle, bundleSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_codec, codecSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_image, imageSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_room, roomSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_script, scriptSeeds);

@@ -25,7 +25,7 @@ const int kMusicTimerMillis = 350;
 } // End of anonymous namespace
 
 void ScummEngine::runBootscript() {
-	int args[16] = {};
+	int args[NUM_SCRIPT_ARGS] = {};
 	args[0] = _bootParameter;
 	runScript((_gameId == GID_MANIAC && _demoModeOn) ? 9 : 1, false, false, args);
 }
@@ -175,7 +175,7 @@ int ScummEngine::scummLoop(int delta) {
 			if (_gameId == GID_LOOM_CD || _gameId == GID_LOOM) {
 				int var = _gamePlatform == Common::kPlatformMacintosh ? 105 : (_gameId == GID_LOOM_CD ? 150 : 100);
 				if (globalVar(var) == 2) {
-					int args[16] = {};
+					int args[NUM_SCRIPT_ARGS] = {};
 					args[0] = 2;
 					runScript(_gamePlatform == Common::kPlatformFMTowns ? 17 : 18, false, false, args);
 				}

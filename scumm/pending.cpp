@@ -39,111 +39,19 @@
 
 namespace Scumm {
 
-// ---- the script machine (SCUMM scripts 1 to 4, Humongous 1 to 3) ----
+// ---- the script machine (SCUMM scripts 2 to 4, Humongous 1 to 3) ----
 
-void ScummEngine::runInventoryScript(int) {
-}
-
-uint ScummEngine::fetchScriptWord() {
-	return 0;
-}
-
-int ScummEngine::fetchScriptWordSigned() {
-	return 0;
-}
-
-void ScummEngine::getResultPos() {
-}
-
-int ScummEngine::readVar(uint var) {
-	if (var & 0x8000) {
-		var &= 0x7FFF;
-		if (var < (uint)_numBitVariables && _bitVars)
-			return (_bitVars[var >> 3] >> (var & 7)) & 1;
-	} else if (var < (uint)_numVariables && _globalVars) {
-		return _globalVars[var];
-	}
-	error("Illegal variable %d", var);
-}
-
-void ScummEngine::writeVar(uint var, int value) {
-	if (var & 0x8000) {
-		var &= 0x7FFF;
-		if (var < (uint)_numBitVariables && _bitVars) {
-			if (value)
-				_bitVars[var >> 3] |= (byte)(1 << (var & 7));
-			else
-				_bitVars[var >> 3] &= (byte)~(1 << (var & 7));
-			return;
-		}
-	} else if (var < (uint)_numVariables && _globalVars) {
-		_globalVars[var] = value;
-		return;
-	}
-	error("Illegal variable %d", var);
-}
-
-void ScummEngine::runScript(int, bool, bool, int *) {
-}
-
-void ScummEngine::runExitScript() {
-}
-
-void ScummEngine::runEntryScript() {
-}
-
-void ScummEngine::runAllScripts() {
-}
-
-void ScummEngine::runPendingSentenceScript() {
-}
-
-void ScummEngine::decreaseScriptDelay(int) {
-}
-
-void ScummEngine::killAllScriptsExceptCurrent() {
-}
-
-void ScummEngine::killScriptsAndResources() {
-}
-
-void ScummEngine::nukeArrays(byte) {
-}
-
-bool ScummEngine::isScriptInUse(int) const {
-	return false;
-}
-
-void ScummEngine::abortCutscene() {
-}
-
-int ScummEngine::resourceStringLength(const byte *src) {
-	int len = 0;
-	while (src && src[len])
-		len++;
-	return len;
-}
-
-byte ScummEngine::fetchScriptByte() {
-	return _scriptPointer ? *_scriptPointer++ : 0;
-}
-
-void ScummEngine_v5::setupOpcodes() {
-}
-
-void ScummEngine_v5::executeOpcode(byte i) {
-	error("Opcode 0x%X is not supported yet", i);
-}
-
-const char *ScummEngine_v5::getOpcodeDesc(byte) {
-	return "";
+// Opcodes of versions 3 to 5 whose handlers are not built yet.
+void ScummEngine_v5::o5_notYetBuilt() {
+	error("%s (opcode 0x%02X) is not supported yet", getOpcodeDesc(_opcode), _opcode);
 }
 
 void ScummEngine_v2::setupOpcodes() {
 }
 
-void ScummEngine_v2::executeOpcode(byte i) {
-	error("Opcode 0x%X is not supported yet", i);
+void ScummEngine_v2::executeOpcode(byte) {
+	// Until this version's opcodes land, each script ends at its first opcode.
+	stopObjectCode();
 }
 
 const char *ScummEngine_v2::getOpcodeDesc(byte) {
@@ -153,8 +61,9 @@ const char *ScummEngine_v2::getOpcodeDesc(byte) {
 void ScummEngine_c64::setupOpcodes() {
 }
 
-void ScummEngine_c64::executeOpcode(byte i) {
-	error("Opcode 0x%X is not supported yet", i);
+void ScummEngine_c64::executeOpcode(byte) {
+	// Until this version's opcodes land, each script ends at its first opcode.
+	stopObjectCode();
 }
 
 const char *ScummEngine_c64::getOpcodeDesc(byte) {
@@ -164,8 +73,9 @@ const char *ScummEngine_c64::getOpcodeDesc(byte) {
 void ScummEngine_v6::setupOpcodes() {
 }
 
-void ScummEngine_v6::executeOpcode(byte i) {
-	error("Opcode 0x%X is not supported yet", i);
+void ScummEngine_v6::executeOpcode(byte) {
+	// Until this version's opcodes land, each script ends at its first opcode.
+	stopObjectCode();
 }
 
 const char *ScummEngine_v6::getOpcodeDesc(byte) {
@@ -178,8 +88,9 @@ void ScummEngine_v6::readArrayFromIndexFile(uint32) {
 void ScummEngine_v8::setupOpcodes() {
 }
 
-void ScummEngine_v8::executeOpcode(byte i) {
-	error("Opcode 0x%X is not supported yet", i);
+void ScummEngine_v8::executeOpcode(byte) {
+	// Until this version's opcodes land, each script ends at its first opcode.
+	stopObjectCode();
 }
 
 const char *ScummEngine_v8::getOpcodeDesc(byte) {
@@ -321,8 +232,9 @@ uint32 ScummC64File::size() const {
 void ScummEngine_v60he::setupOpcodes() {
 }
 
-void ScummEngine_v60he::executeOpcode(byte i) {
-	error("Opcode 0x%X is not supported yet", i);
+void ScummEngine_v60he::executeOpcode(byte) {
+	// Until this version's opcodes land, each script ends at its first opcode.
+	stopObjectCode();
 }
 
 const char *ScummEngine_v60he::getOpcodeDesc(byte) {
@@ -332,8 +244,9 @@ const char *ScummEngine_v60he::getOpcodeDesc(byte) {
 void ScummEngine_v70he::setupOpcodes() {
 }
 
-void ScummEngine_v70he::executeOpcode(byte i) {
-	error("Opcode 0x%X is not supported yet", i);
+void ScummEngine_v70he::executeOpcode(byte) {
+	// Until this version's opcodes land, each script ends at its first opcode.
+	stopObjectCode();
 }
 
 const char *ScummEngine_v70he::getOpcodeDesc(byte) {
@@ -367,8 +280,9 @@ void ScummEngine_v90he::resetHE90State() {
 void ScummEngine_v72he::setupOpcodes() {
 }
 
-void ScummEngine_v72he::executeOpcode(byte i) {
-	error("Opcode 0x%X is not supported yet", i);
+void ScummEngine_v72he::executeOpcode(byte) {
+	// Until this version's opcodes land, each script ends at its first opcode.
+	stopObjectCode();
 }
 
 const char *ScummEngine_v72he::getOpcodeDesc(byte) {
@@ -389,8 +303,9 @@ void ScummEngine_v72he::readMAXS(int) {
 void ScummEngine_v80he::setupOpcodes() {
 }
 
-void ScummEngine_v80he::executeOpcode(byte i) {
-	error("Opcode 0x%X is not supported yet", i);
+void ScummEngine_v80he::executeOpcode(byte) {
+	// Until this version's opcodes land, each script ends at its first opcode.
+	stopObjectCode();
 }
 
 const char *ScummEngine_v80he::getOpcodeDesc(byte) {
@@ -400,8 +315,9 @@ const char *ScummEngine_v80he::getOpcodeDesc(byte) {
 void ScummEngine_v90he::setupOpcodes() {
 }
 
-void ScummEngine_v90he::executeOpcode(byte i) {
-	error("Opcode 0x%X is not supported yet", i);
+void ScummEngine_v90he::executeOpcode(byte) {
+	// Until this version's opcodes land, each script ends at its first opcode.
+	stopObjectCode();
 }
 
 const char *ScummEngine_v90he::getOpcodeDesc(byte) {
@@ -423,8 +339,9 @@ void ScummEngine_v99he::readMAXS(int) {
 void ScummEngine_v100he::setupOpcodes() {
 }
 
-void ScummEngine_v100he::executeOpcode(byte i) {
-	error("Opcode 0x%X is not supported yet", i);
+void ScummEngine_v100he::executeOpcode(byte) {
+	// Until this version's opcodes land, each script ends at its first opcode.
+	stopObjectCode();
 }
 
 const char *ScummEngine_v100he::getOpcodeDesc(byte) {
@@ -565,8 +482,84 @@ int ScummEngine::getObjectIdFromOBIM(const byte *) {
 	return 0;
 }
 
-int ScummEngine::whereIsObject(int) const {
+int ScummEngine::getObjectIndex(int object) const {
+	if (object < 1 || !_objs)
+		return -1;
+	for (int i = _numLocalObjects - 1; i > 0; i--) {
+		if (_objs[i].number == object)
+			return i;
+	}
 	return -1;
+}
+
+int ScummEngine::getOwner(int object) const {
+	if (object < 0 || object >= _numGlobalObjects || !_objectOwners)
+		return 0;
+	return _objectOwners[object];
+}
+
+int ScummEngine::whereIsObject(int object) const {
+	if (object < 1 || object >= _numGlobalObjects || !_objectOwners)
+		return -1;
+	if (_objectOwners[object] == _roomOwnerCode) {
+		const int i = getObjectIndex(object);
+		if (i < 0)
+			return -1;
+		return _objs[i].flObjectIndex ? 4 : 1;
+	}
+	for (int i = 0; i < _numInventory && _inventory; i++) {
+		if (_inventory[i] == object)
+			return 0;
+	}
+	return -1;
+}
+
+uint32 ScummEngine::getObjectCodeOffset(int object) {
+	if (getOwner(object) != _roomOwnerCode)
+		return 0;
+	const int i = getObjectIndex(object);
+	if (i < 0)
+		return 0;
+	return _objs[i].flObjectIndex ? 8 : _objs[i].OBCDoffset;
+}
+
+byte *ScummEngine::getOBCDFromObject(int object) {
+	if (getOwner(object) != _roomOwnerCode) {
+		for (int i = 0; i < _numInventory && _inventory; i++) {
+			if (_inventory[i] == object)
+				return getResourceAddress(rtInventory, i);
+		}
+		return nullptr;
+	}
+	const int i = getObjectIndex(object);
+	if (i < 0)
+		return nullptr;
+	if (_objs[i].flObjectIndex) {
+		byte *fl = getResourceAddress(rtFlObject, _objs[i].flObjectIndex);
+		return fl ? fl + _objs[i].OBCDoffset : nullptr;
+	}
+	byte *room = getResourceAddress(_version == 8 ? rtRoomScripts : rtRoom, _roomResource);
+	return room ? room + _objs[i].OBCDoffset : nullptr;
+}
+
+int ScummEngine::findInventory(int owner, int index) {
+	int count = 1;
+	for (int i = 0; i < _numInventory && _inventory; i++) {
+		const int obj = _inventory[i];
+		if (obj && getOwner(obj) == owner && count++ == index)
+			return obj;
+	}
+	return 0;
+}
+
+int ScummEngine::getInventoryCount(int owner) {
+	int count = 0;
+	for (int i = 0; i < _numInventory && _inventory; i++) {
+		const int obj = _inventory[i];
+		if (obj && getOwner(obj) == owner)
+			count++;
+	}
+	return count;
 }
 
 void ScummEngine::getObjectXYPos(int, int &x, int &y, int &dir) {
@@ -713,6 +706,14 @@ Actor *ScummEngine::derefActor(int id, const char *errmsg) const {
 	return &_actors[id];
 }
 
+Actor *ScummEngine::derefActorSafe(int id, const char *errmsg) const {
+	if (id < 1 || id >= _numActors || !_actors) {
+		debugChannel(DEBUG_ACTORS, "Invalid actor %d in %s", id, errmsg ? errmsg : "derefActorSafe");
+		return nullptr;
+	}
+	return &_actors[id];
+}
+
 void ScummEngine::showActors() {
 }
 
@@ -772,6 +773,17 @@ void initKoreanText(const char *) {
 }
 
 void unloadKoreanSubtitles() {
+}
+
+int ScummEngine::getVerbSlot(int id, int mode) const {
+	for (int i = 1; i < _numVerbs && _verbs; i++) {
+		if (_verbs[i].verbid == id && _verbs[i].saveid == mode)
+			return i;
+	}
+	return 0;
+}
+
+void ScummEngine::verbMouseOver(int) {
 }
 
 void ScummEngine::handleMouseOver(bool) {
@@ -927,6 +939,9 @@ int Sound::isSoundRunning(int) const {
 
 bool Sound::isSoundInUse(int) const {
 	return false;
+}
+
+void Sound::soundKludge(int *, int) {
 }
 
 int ScummEngine::readSoundResource(int, int) {

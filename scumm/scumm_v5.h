@@ -17,6 +17,68 @@ public:
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
 	void readMAXS(int blockSize) override;
+
+	typedef void (ScummEngine_v5::*OpcodeProcV5)();
+	struct OpcodeEntryV5 {
+		OpcodeProcV5 proc;
+		const char *desc;
+	};
+	const OpcodeEntryV5 *_opcodesV5 = nullptr;
+
+	// Operands: the opcode byte's bit (PARAM_1 0x80, PARAM_2 0x40, PARAM_3 0x20) tells a
+	// variable from a literal.
+	enum { PARAM_1 = 0x80, PARAM_2 = 0x40, PARAM_3 = 0x20 };
+	virtual int getVar();
+	virtual int getVarOrDirectByte(byte mask);
+	virtual int getVarOrDirectWord(byte mask);
+	// Up to 16 word operands until 0xFF into args (kWordListSize entries, the rest 0); the count.
+	int fetchWordList(int *args);
+	void jumpRelative(bool cond);
+
+	// ---- flow, arithmetic, expressions ----
+	void o5_jumpRelative();
+	void o5_isEqual();
+	void o5_isNotEqual();
+	void o5_isGreater();
+	void o5_isGreaterEqual();
+	void o5_isLess();
+	void o5_lessOrEqual();
+	void o5_equalZero();
+	void o5_notEqualZero();
+	void o5_move();
+	void o5_add();
+	void o5_subtract();
+	void o5_multiply();
+	void o5_divide();
+	void o5_and();
+	void o5_or();
+	void o5_increment();
+	void o5_decrement();
+	void o5_getRandomNr();
+	void o5_setVarRange();
+	void o5_expression();
+	void o5_debug();
+
+	// ---- script control ----
+	void o5_startScript();
+	void o5_chainScript();
+	void o5_startObject();
+	void o5_stopScript();
+	void o5_stopObjectScript();
+	void o5_stopObjectCode();
+	void o5_isScriptRunning();
+	void o5_breakHere();
+	void o5_delay();
+	void o5_delayVariable();
+	void o5_freezeScripts();
+	void o5_cutscene();
+	void o5_endCutscene();
+	void o5_beginOverride();
+	void o5_wait();
+	void o5_soundKludge();
+
+	// The handlers that later work fills in; each ends the game naming its opcode.
+	void o5_notYetBuilt();
 };
 
 class ScummEngine_v4 : public ScummEngine_v5 {

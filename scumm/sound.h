@@ -22,6 +22,8 @@ public:
 	bool pollCD() const;
 	int isSoundRunning(int sound) const;
 	bool isSoundInUse(int sound) const;
+	// A version 5 script's sound command list of num values.
+	void soundKludge(int *list, int num);
 
 	ScummEngine *_vm;
 	byte _sfxMode; // bit 0x2 while speech plays

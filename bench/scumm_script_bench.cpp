@@ -1,0 +1,120 @@
+// The SCUMM script interpreter's hot paths on a built version 5 game: opcode dispatch in a
+// counting loop of arithmetic, comparisons and jumps, and one frame pass over 79 slots that
+// each yield at once; with the resident memory of the headless game.
+#include "base/gameDetector.h"
+#include "common/config-manager.h"
+#include "scumm/detection.h"
+#include "scumm/scumm_v5.h"
+#include "support/scumm/game.h"
+#include "support/scumm/image.h"
+#include "support/scumm/script_v5.h"
+
+#include "bench_system.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace ScummTestData;
+
+const int kLoopCount = 30000;
+const int kOpcodesPerRound = 3; // add, subtract, the comparison with its jump
+
+double maxRssMb() {
+	struct rusage usage;
+	getrusage(RUSAGE_SELF, &usage);
+	return usage.ru_maxrss / 1024.0;
+}
+
+// Script 2 counts global 100 up to kLoopCount; script 3 yields every frame.
+struct ScriptGame {
+	std::string dir;
+	std::vector<std::string> names;
+	GameDetector *detector = nullptr;
+	Scumm::ScummEngine_v5 *engine = nullptr;
+
+	ScriptGame() {
+		char pattern[] = "/tmp/pellmar-bench-XXXXXX";
+		dir = mkdtemp(pattern);
+		setenv("HOME", dir.c_str(), 1);
+
+		V5Script count, idle;
+		count.ins("o5_move", {result(100), wordOp(lit(0))})
+		    .label("loop")
+		    .ins("o5_add", {result(100), wordOp(lit(1))})
+		    .ins("o5_subtract", {result(101), wordOp(lit(1))})
+		    .ins("o5_lessOrEqual", {varRead(100), wordOp(lit(kLoopCount)), jump("loop")})
+		    .ins("o5_stopObjectCode", {});
+		idle.label("loop").ins("o5_breakHere", {}).ins("o5_jumpRelative", {jump("loop")});
+
+		Game game(5);
+		game.addRoom(1, 1, minimalRoom(5, 320, 200));
+		game.addResource(kScriptResource, 1, 1, scriptBlock(std::string(1, '\0')));
+		game.addResource(kScriptResource, 2, 1, scriptBlock(count.code()));
+		game.addResource(kScriptResource, 3, 1, scriptBlock(idle.code()));
+		for (const auto &f : game.files("monkey2")) {
+			names.push_back(dir + "/" + f.first);
+			FILE *out = fopen(names.back().c_str(), "wb");
+			fwrite(f.second.data(), 1, f.second.size(), out);
+			fclose(out);
+		}
+
+		Bench::benchSystem();
+		Common::ConfigManager &cm = Common::ConfigManager::instance();
+		detector = new GameDetector();
+		cm.set("path", (dir + "/").c_str(), Common::ConfigManager::kTransientDomain);
+		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
+		detector->_targetName = "monkey2";
+		detector->_game.gameid = "monkey2";
+		engine = static_cast<Scumm::ScummEngine_v5 *>(Scumm::Engine_SCUMM_create(detector, OSystem::instance()));
+		engine->init(*detector);
+		engine->startScene(1);
+	}
+
+	~ScriptGame() {
+		for (const std::string &n : names)
+			unlink(n.c_str());
+		rmdir((dir + "/.pellmar").c_str());
+		rmdir(dir.c_str());
+	}
+};
+
+ScriptGame &scriptGame() {
+	static ScriptGame game;
+	return game;
+}
+
+void BM_ScummV5CountingLoop(benchmark::State &state) {
+	Scumm::ScummEngine_v5 *e = scriptGame().engine;
+	for (auto _ : state) {
+		e->runScript(2, false, false, nullptr);
+		benchmark::DoNotOptimize(e->_globalVars[100]);
+	}
+	state.SetItemsProcessed(state.iterations() * (int64_t)kLoopCount * kOpcodesPerRound);
+	state.counters["max_rss_mb"] = maxRssMb();
+}
+BENCHMARK(BM_ScummV5CountingLoop)->Unit(benchmark::kMillisecond);
+
+// One runAllScripts over 79 live slots; tick_pct is the share of a 1/60 s tick.
+void BM_ScummRunAllScripts79Slots(benchmark::State &state) {
+	Scumm::ScummEngine_v5 *e = scriptGame().engine;
+	for (int i = 0; i < 79; i++)
+		e->runScript(3, false, true, nullptr);
+	for (auto _ : state)
+		e->runAllScripts();
+	e->stopScript(3);
+	state.SetItemsProcessed(state.iterations());
+	state.counters["tick_pct"] =
+	    benchmark::Counter(1.0 / 6000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	state.counters["max_rss_mb"] = maxRssMb();
+}
+BENCHMARK(BM_ScummRunAllScripts79Slots);
+
+} // End of anonymous namespace

@@ -1,0 +1,51 @@
+// Fuzz target: the version 5 script interpreter running the input as the boot script of a
+// built game, for a bounded number of frames.
+// Links with: pellmar_scumm pellmar_testdata_scumm
+#include "scumm_fuzz_engine.h"
+#include "scumm/debugger.h"
+#include "support/scumm/game.h"
+#include "support/scumm/image.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace ScummTestData;
+
+const int kFrames = 8;
+
+// The game's files with the input as script 1; script 2 is a second script to start and
+// stop, room 1 a room to enter with local script 200 and entry code.
+void writeGame(const std::string &boot) {
+	Game game(5);
+	const std::string small = std::string(1, '\0'); // o5_stopObjectCode
+	game.addRoom(1, 1, minimalRoom(5, 320, 200) + block("LSCR", u8(200) + small) + block("ENCD", small));
+	game.addRoom(2, 1, minimalRoom(5, 320, 200));
+	game.addResource(kScriptResource, 1, 1, scriptBlock(boot));
+	game.addResource(kScriptResource, 2, 1, scriptBlock(std::string("\x80\x18\xFD\xFF", 4)));
+	game.objects[40] = GlobalObject{0, 0, 1, 0, ""};
+	for (const auto &f : game.files("monkey2"))
+		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	if (size > 4096)
+		return 0;
+	GameDetector &detector = ScummFuzz::fuzzDetector();
+	writeGame(std::string((const char *)data, size));
+	FuzzSupport::guarded([&] {
+		std::unique_ptr<Scumm::ScummEngine> engine(ScummFuzz::makeEngine("monkey2"));
+		if (engine->init(detector) != 0)
+			return;
+		// A fatal message ends the run instead of opening the console.
+		delete engine->_debugConsole;
+		engine->_debugConsole = nullptr;
+		engine->runBootscript();
+		for (int i = 0; i < kFrames && !engine->_quitRequested; i++)
+			engine->scummLoop(1);
+	});
+	return 0;
+}
