@@ -139,8 +139,7 @@ void Script::runScriptFunction(ScriptThread *thread, int argCount, int functionN
 	(this->*row.scriptFunction)(thread, argCount, stop);
 	if (stop)
 		return;
-	if (row.scriptFunction != &Script::sfPending &&
-	    (!strcmp(row.scriptFunctionName, "sfScriptGotoScene") || !strcmp(row.scriptFunctionName, "sfVsetTrack"))) {
+	if (!strcmp(row.scriptFunctionName, "sfScriptGotoScene") || !strcmp(row.scriptFunctionName, "sfVsetTrack")) {
 		// The scene change aborted the thread (and in ITE reaped it).
 		threadGone = true;
 		return;
