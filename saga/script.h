@@ -396,6 +396,8 @@ private:
 	// The palettes the placards fade from.
 	byte _placardPalette[256 * 3];
 	byte _placardOffPalette[256 * 3];
+	// Set by the functions that change the scene: the calling thread is gone.
+	bool _sceneChangedByCall;
 	// The name of the function being called, for the stubs' lines.
 	const char *_calledFunctionName;
 };

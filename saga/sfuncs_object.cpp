@@ -126,6 +126,7 @@ void Script::sfScriptGotoScene(ScriptThread *thread, int, bool &) {
 	_actionVerb = kVerbNone;
 	_pointedObject[0] = _pointedObject[1] = 0;
 	updateVerbStatus(-1);
+	_sceneChangedByCall = true;
 }
 
 void Script::sfVsetTrack(ScriptThread *thread, int, bool &) {
@@ -134,6 +135,7 @@ void Script::sfVsetTrack(ScriptThread *thread, int, bool &) {
 	const int16 entrance = thread->pop();
 	debug(2, "sfVsetTrrack(%d, %d, %d)", chapter, sceneNumber, entrance);
 	_vm->_scene->changeScene(sceneNumber, entrance, kSceneFade, chapter);
+	_sceneChangedByCall = true;
 }
 
 void Script::sfSceneEq(ScriptThread *thread, int, bool &) {
