@@ -5,6 +5,7 @@
 
 #include "saga/events.h"
 #include "saga/interface.h"
+#include "saga/objectmap.h"
 #include "saga/render.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +285,124 @@ TEST_F(SagaInterfaceFunctionsTest, APlacardOffWithoutAPlacard) {
 	EXPECT_TRUE(done());
 	EXPECT_EQ(Saga::kModeMain, ui()->getMode());
 	EXPECT_FALSE(vm()->_render->getFlags() & Saga::kRenderPlacard);
+}
+
+// ---- a game played by recorded events ----
+
+// Scene 2: the rope lies at (100, 60) and runs entry 2 (it is taken); the door zone runs
+// entry 3 (common 110 = action, 112 = object, 114 = second object); Eeah runs entry 4,
+// a conversation of two replies whose choice goes to common 116; the exit zone at the
+// left edge leads to scene 3.
+ActorScene playedScene() {
+	ActorScene layout;
+	layout.strings = { "the door" };
+	layout.objectZones = { SagaData::makeHitZone(0x01, 0, 0, 3, { { 200, 60, 240, 90 } }, false) };
+	layout.actionZones = { SagaData::makeHitZone(Saga::kHitZoneEnabled | 0x02, 0, 3, 0, { { 0, 60, 12, 120 } }, false) };
+	ScriptAssembler a(false, SagaData::moduleCodeBase(5));
+	std::vector<int> entries;
+	entries.push_back(a.here());
+	a.enter(0).op("opReturnV");
+	entries.push_back(a.here());
+	a.enter(0).op("opReturnV");
+	entries.push_back(a.here());
+	a.enter(0);
+	call(a, "sfTakeObject", { kRope });
+	a.op("opReturnV");
+	entries.push_back(a.here());
+	a.enter(0);
+	a.var("opGetInt", Saga::kAddressThread, 2 * Saga::kThreadVarAction).var("opPutIntV", Saga::kAddressCommon, 110);
+	a.var("opGetInt", Saga::kAddressThread, 2 * Saga::kThreadVarObject).var("opPutIntV", Saga::kAddressCommon, 112);
+	a.var("opGetInt", Saga::kAddressThread, 2 * Saga::kThreadVarWithObject)
+	    .var("opPutIntV", Saga::kAddressCommon, 114);
+	a.op("opReturnV");
+	entries.push_back(a.here());
+	a.enter(0).op("opDialogBegin");
+	a.strlit(1).reply(1, 0, 0).strlit(2).reply(2, 1, 5);
+	a.op("opDialogEnd").var("opPutIntV", Saga::kAddressCommon, 116).op("opReturnV");
+	layout.module.code = SagaData::makeModule(entries, 4, a.code(), false);
+	layout.module.strings = { "zero", "Where are we?", "Let us go on." };
+	return layout;
+}
+
+class SagaPlayedGameTest : public SagaActorSceneTest {
+protected:
+	void move(int x, int y) {
+		harness->system.pushMouse(OSystem::kEventMouseMove, x, y);
+		harness->steps(2);
+	}
+	void click(int x, int y) {
+		move(x, y);
+		harness->system.pushMouse(OSystem::kEventLButtonDown, x, y);
+		harness->system.pushMouse(OSystem::kEventLButtonUp, x, y);
+		harness->steps(1);
+	}
+	void key(char c) {
+		harness->system.pushKey(c, (uint16)c);
+		harness->steps(1);
+	}
+	// Steps until the protagonist stands and the scripts have run.
+	void settle() {
+		for (int i = 0; i < 3000 && rif()->_currentAction != Saga::kActionIdle; i++)
+			harness->steps(1);
+		harness->steps(3);
+	}
+};
+
+TEST_F(SagaPlayedGameTest, PickUseTalkAndLeave) {
+	setTransient("subtitles", "true");
+	enter(playedScene(), false);
+	Saga::ObjData *rope = actor()->getObj(kRope);
+	rope->_sceneNumber = 2;
+	rope->_location = at(100, 60);
+	rope->_spriteListResourceId = 3;
+	rope->_scriptEntrypointNumber = 2;
+	rope->_interactBits = 1;
+	Saga::ActorData *eeah = actor()->getActor(kEeah);
+	eeah->_flags &= ~Saga::kFlagFollower;
+	eeah->_location = at(250, 100);
+	eeah->_scriptEntrypointNumber = 4;
+	Saga::Interface *ui = vm()->_interface;
+	harness->steps(2);
+
+	// Pick the rope up: Rif walks to it and its script puts it into the inventory.
+	key('p');
+	click(100, 55);
+	settle();
+	ASSERT_EQ(1, ui->inventoryCount());
+	EXPECT_EQ(kRope, ui->inventoryItem(0));
+	EXPECT_EQ(-1, rope->_sceneNumber);
+
+	// Use it on the door: the door's script runs with the rope as the second object.
+	key('u');
+	click(181 + 13, 154 + 9);
+	click(220, 75);
+	settle();
+	EXPECT_EQ(Saga::kVerbUse, common(110));
+	EXPECT_EQ(kDoor, (uint16)common(112));
+	EXPECT_EQ(kRope, (uint16)common(114));
+
+	// Talk to Eeah and take the second reply.
+	key('t');
+	click(250, 95);
+	harness->steps(3);
+	ASSERT_EQ(Saga::kModeConverse, ui->getMode());
+	ASSERT_EQ(2, ui->converseLineCount());
+	click(100, 148 + 16 + 5);
+	harness->steps(2);
+	EXPECT_EQ(2, common(116)) << "the reply on the thread's stack";
+	EXPECT_EQ(nullptr, script()->_conversingThread);
+	const Saga::ModuleData &module = script()->module(0);
+	EXPECT_TRUE(script()->commonBuffer()[module.staticOffset] & (1 << 5)) << "said once";
+
+	// Back to the main panel by script, then out by the exit.
+	ui->setMode(Saga::kModeMain);
+	ui->enable();
+	key('w');
+	click(5, 90);
+	for (int i = 0; i < 3000 && vm()->_scene->currentSceneNumber() == 2; i++)
+		harness->steps(1);
+	EXPECT_EQ(3, vm()->_scene->currentSceneNumber());
+	EXPECT_EQ(1, ui->inventoryCount()) << "the rope goes along";
 }
 
 } // End of namespace interface_functions_test
