@@ -627,4 +627,80 @@ TEST_F(SagaInterfaceTest, EscStopsSpeechAndTellsTheScripts) {
 	ui()->restoreMode();
 }
 
+// ---- IHNM: choosing a chapter, the boss screen, the portrait colour ----
+
+class SagaIhnmInterfaceTest : public EngineTest {
+protected:
+	// Through the intro into chapter 8's scene, where choosing a chapter starts.
+	void SetUp() override {
+		SagaData::GameBuilder g(kRowIhnm);
+		g.addIntro();
+		start(g);
+		vm()->_scene->startScene();
+		for (int t = 0; t < 120000 && !vm()->_scene->isGameStarted(); t += 10)
+			vm()->mainLoopStep();
+		ASSERT_TRUE(vm()->_scene->isGameStarted());
+		// The scene's fade in.
+		for (int i = 0; i < 200 && ui()->getFadeMode() != Saga::kNoFade; i++)
+			vm()->mainLoopStep();
+		ASSERT_EQ(Saga::kNoFade, ui()->getFadeMode());
+	}
+	Saga::Interface *ui() { return vm()->_interface; }
+};
+
+TEST_F(SagaIhnmInterfaceTest, ChapterSelectionClicksGoToObjects) {
+	ASSERT_EQ(Saga::kModeChapterSelection, ui()->getMode());
+	Saga::ActorData *other = vm()->_actor->getActor(0x2001);
+	other->_scriptEntrypointNumber = 6;
+	// The other actor stands at (400, 400) quarter pixels: (100, 100) on the screen.
+	const int before = vm()->_events->size();
+	ui()->pointerEvent(Common::Point(100, 95), Saga::kUpdatePointerMoved);
+	EXPECT_EQ(0x2001, vm()->_script->_hoverObject);
+	ui()->pointerEvent(Common::Point(100, 95), Saga::kUpdateLeftClick);
+	ASSERT_EQ(before + 1, vm()->_events->size());
+	const Saga::Event *e = vm()->_events->list().back();
+	EXPECT_EQ(Saga::kEventScript, e->code & Saga::kEventMask);
+	EXPECT_EQ(6, e->param2);
+	EXPECT_EQ(Saga::kVerbUse, e->param3);
+	EXPECT_EQ(0x2001, e->param4);
+	EXPECT_EQ(0x2001, e->param6);
+	// Nothing under the pointer: nothing queued.
+	ui()->pointerEvent(Common::Point(600, 20), Saga::kUpdatePointerMoved);
+	ui()->pointerEvent(Common::Point(600, 20), Saga::kUpdateLeftClick);
+	EXPECT_EQ(before + 1, vm()->_events->size());
+}
+
+TEST_F(SagaIhnmInterfaceTest, TheBossScreenAndBack) {
+	ui()->setMode(Saga::kModeMain);
+	harness->steps(1);
+	const std::vector<uint8_t> boss = SagaData::patternPixels(640, 480, 19);
+	ui()->bossKey();
+	EXPECT_EQ(Saga::kModeBossKey, ui()->getMode());
+	ui()->bossKey();
+	EXPECT_EQ(Saga::kModeBossKey, ui()->getMode()) << "a second press does nothing";
+	harness->steps(1);
+	EXPECT_EQ(boss[640 * 200 + 320], harness->system.screen[640 * 200 + 320]);
+	harness->system.pushKey('a', 'a');
+	harness->steps(1);
+	EXPECT_EQ(Saga::kModeMain, ui()->getMode());
+	EXPECT_FALSE(vm()->_render->getFlags() & Saga::kRenderNoScene);
+}
+
+TEST_F(SagaIhnmInterfaceTest, ThePortraitColourFollowsTheBarometer) {
+	ui()->setMode(Saga::kModeMain);
+	ui()->setPortraitBgColor(300, 100, 200);
+	EXPECT_EQ(44, ui()->portraitColor()[0]) << "kept to a byte";
+	struct Case {
+		int barometer;
+		int red, green, blue;
+	} cases[] = { { 128, 22, 50, 100 }, { 0, 0, 0, 0 }, { 256, 255, 255, 255 }, { 1000, 255, 255, 255 } };
+	for (const Case &c : cases) {
+		vm()->_spiritualBarometer = c.barometer;
+		ui()->redraw();
+		const byte *entry = vm()->_screen->currentPaletteEntry(254);
+		EXPECT_EQ(std::vector<int>({ c.red, c.green, c.blue }), std::vector<int>({ entry[0], entry[1], entry[2] }))
+		    << c.barometer;
+	}
+}
+
 } // End of namespace interface_test

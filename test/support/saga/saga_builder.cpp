@@ -847,7 +847,7 @@ void GameBuilder::addInterface(bool demo) {
 		putSprites(12, verbs);
 	// ITE's map of the world, IHNM's boss screen.
 	if (_row.ihnm)
-		put(kResource, 19, makeImage(640, 480, patternPixels(640, 480, 19), rampPalette(19), be));
+		put(kResource, 19, makeImage(640, 480, patternPixels(640, 480, 19), rampPalette(19), be, true));
 	else if (!demo)
 		put(kResource, 1686, makeImage(320, 200, patternPixels(320, 200, 86), rampPalette(86), be));
 }
