@@ -177,6 +177,7 @@ public:
 	// IHNM: the chapter's protagonist portraits.
 	void setDefaultPortraits(uint32 resourceId);
 	void setPortraitBgColor(int red, int green, int blue);
+	const byte *portraitColor() const { return _portraitColor; }
 
 	bool _abortSpeechesDisabled;
 

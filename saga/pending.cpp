@@ -85,6 +85,7 @@ void isoMapDrawSprite(SagaEngine *, SpriteList &, int, const Location &, const C
 int isoMapGetTile(SagaEngine *, int, int, int) {
 	return 0;
 }
+void isoMapSetTileDoorState(SagaEngine *, int, int) {}
 bool isoMapFindEmptyTileEdge(SagaEngine *, int16 &, int16 &, int &) {
 	return false;
 }

@@ -56,6 +56,7 @@ void isoMapFollowCenterActor(SagaEngine *vm);
 void isoMapDrawSprite(SagaEngine *vm, SpriteList &list, int frame, const Location &location,
                       const Common::Point &screen, int scale);
 int isoMapGetTile(SagaEngine *vm, int u, int v, int z);
+void isoMapSetTileDoorState(SagaEngine *vm, int door, int state);
 bool isoMapFindEmptyTileEdge(SagaEngine *vm, int16 &u, int16 &v, int &direction);
 void actorStepDragon(SagaEngine *vm, ActorData *actor);
 // A screen point (less the protagonist's height) as tile coordinates.

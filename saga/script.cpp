@@ -142,6 +142,7 @@ Script::Script(SagaEngine *vm)
 	_hoverObject = 0;
 	_firstChosen = _needsSecond = false;
 	_shownPlacard = nullptr;
+	_sceneChangedByCall = false;
 	memset(_placardPalette, 0, sizeof(_placardPalette));
 	memset(_placardOffPalette, 0, sizeof(_placardOffPalette));
 	_commonBuffer = (byte *)calloc(kScriptCommonBufferSize, 1);

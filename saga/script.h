@@ -269,9 +269,8 @@ private:
 	void logStubCall(const char *name, ScriptThread *thread, int nArgs);
 	void executeSpeak(ScriptThread *thread, ScriptReader &reader, bool &stop);
 
-	// Script functions built here; the others stand in Pending until their Part lands.
+	// The fillers and the functions of time, chance, sound, music, flags and points.
 	void sfNull(ScriptThread *thread, int nArgs, bool &disContinue);
-	void sfPending(ScriptThread *thread, int nArgs, bool &disContinue);
 	void sfStub(ScriptThread *thread, int nArgs, bool &disContinue);
 	void SF_cycleColors(ScriptThread *thread, int nArgs, bool &disContinue);
 	void sfWait(ScriptThread *thread, int nArgs, bool &disContinue);
@@ -293,6 +292,35 @@ private:
 	void sfSetChapterPoints(ScriptThread *thread, int nArgs, bool &disContinue);
 	void sfPuzzleWon(ScriptThread *thread, int nArgs, bool &disContinue);
 	void playSoundEffect(ScriptThread *thread, bool loop);
+	// Objects, scenes, doors, zones and animations.
+	void sfTakeObject(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfIsCarried(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetObjImage(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetObjName(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfGetObjImage(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfDropObject(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptDoAction(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptGotoScene(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfVsetTrack(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSceneEq(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptSceneID(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptOpenDoor(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptCloseDoor(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetDoorState(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfEnableZone(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfStartBgdAnim(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfStartBgdAnimSpeed(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfStopBgdAnim(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfFinishBgdAnim(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetBgdAnimSpeed(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfResumeBgdAnim(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfChainBgdAnim(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfGetDeltaFrame(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfEraseDelta(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptStartCutAway(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfReturnFromCutAway(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfEndCutAway(ScriptThread *thread, int nArgs, bool &disContinue);
+	void setDoor(int door, int isoState, int plainState);
 	// Speech, text, placards and the interface.
 	void sfPutString(ScriptThread *thread, int nArgs, bool &disContinue);
 	void sfStatusBar(ScriptThread *thread, int nArgs, bool &disContinue);
@@ -368,6 +396,8 @@ private:
 	// The palettes the placards fade from.
 	byte _placardPalette[256 * 3];
 	byte _placardOffPalette[256 * 3];
+	// Set by the functions that change the scene: the calling thread is gone.
+	bool _sceneChangedByCall;
 	// The name of the function being called, for the stubs' lines.
 	const char *_calledFunctionName;
 };

@@ -136,12 +136,13 @@ void Script::runScriptFunction(ScriptThread *thread, int argCount, int functionN
 	debug(2, "Calling #%d %s argCount=%i", functionNumber, row.scriptFunctionName, argCount);
 	const uint remembered = thread->_stackTopIndex + argCount;
 	_calledFunctionName = row.scriptFunctionName;
+	_sceneChangedByCall = false;
 	(this->*row.scriptFunction)(thread, argCount, stop);
 	if (stop)
 		return;
-	if (row.scriptFunction != &Script::sfPending &&
-	    (!strcmp(row.scriptFunctionName, "sfScriptGotoScene") || !strcmp(row.scriptFunctionName, "sfVsetTrack"))) {
+	if (_sceneChangedByCall) {
 		// The scene change aborted the thread (and in ITE reaped it).
+		_sceneChangedByCall = false;
 		threadGone = true;
 		return;
 	}

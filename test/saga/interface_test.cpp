@@ -4,6 +4,7 @@
 
 #include "common/stream.h"
 #include "saga/events.h"
+#include "saga/font.h"
 #include "saga/gfx.h"
 #include "saga/interface.h"
 #include "saga/render.h"
@@ -408,6 +409,298 @@ TEST_F(SagaInterfaceTest, TheSaveReminderOpensTheOptions) {
 	ui()->setMode(Saga::kModeMain);
 	click(312, 140);
 	EXPECT_EQ(Saga::kModeOptions, ui()->getMode());
+}
+
+// ---- the conversation panel ----
+
+class SagaConverseTest : public SagaInterfaceTest {
+protected:
+	// Words of "a " until the next would pass the width: exactly as wide as a line.
+	std::string fullLine() {
+		std::string text = "a";
+		Saga::Font *font = vm()->_font;
+		while (font->getStringWidth(font->fontForRole(0), (text + " a").c_str(), 0, 0) <= ui()->converseTextWidth())
+			text += " a";
+		return text;
+	}
+	int count(int colour, int top, int bottom) {
+		int n = 0;
+		for (int y = top; y < bottom; y++)
+			for (int x = 60; x < 248; x++)
+				n += pixel(x, y) == colour;
+		return n;
+	}
+};
+
+TEST_F(SagaConverseTest, RepliesWrapAtTheTextWidth) {
+	const std::string line = fullLine();
+	EXPECT_FALSE(ui()->converseAddText(line.c_str(), 7, 0, 0));
+	EXPECT_EQ(1, ui()->converseLineCount()) << "exactly as wide: one line";
+	EXPECT_FALSE(ui()->converseAddText((line + " b").c_str(), 8, 1, 12));
+	ASSERT_EQ(3, ui()->converseLineCount()) << "one word more breaks at the last space that fits";
+	EXPECT_EQ(line, ui()->converseLine(1).text);
+	EXPECT_STREQ("b", ui()->converseLine(2).text);
+	EXPECT_EQ(1, ui()->converseLine(2).lineInReply);
+	EXPECT_EQ(1, ui()->converseLine(2).replyIndex);
+	EXPECT_EQ(8, ui()->converseLine(2).replyId);
+	EXPECT_EQ(12, ui()->converseLine(2).replyBit);
+	// A single word past the width adds nothing.
+	EXPECT_TRUE(ui()->converseAddText(std::string(200, 'w').c_str(), 9, 0, 0));
+	EXPECT_EQ(3, ui()->converseLineCount());
+	EXPECT_EQ(2, ui()->converseReplyCount());
+	// Game text past 127 bytes is cut, not fatal.
+	std::string longReply;
+	for (int i = 0; i < 150; i++)
+		longReply += "a ";
+	captured([&] { EXPECT_FALSE(ui()->converseAddText(longReply.c_str(), 10, 0, 0)); });
+	int chars = 0;
+	for (int i = 3; i < ui()->converseLineCount(); i++)
+		chars += (int)strlen(ui()->converseLine(i).text) + 1;
+	EXPECT_EQ(128, chars) << "127 bytes and the spaces the lines dropped";
+	// The table holds 64 lines.
+	ui()->converseReset();
+	for (int i = 0; i < 64; i++)
+		ASSERT_FALSE(ui()->converseAddText("x", i, 0, 0));
+	EXPECT_TRUE(ui()->converseAddText("x", 64, 0, 0));
+	ui()->converseReset();
+	EXPECT_EQ(0, ui()->converseLineCount());
+	EXPECT_EQ(-1, ui()->converseLine(0).replyIndex);
+}
+
+TEST_F(SagaConverseTest, ScrollingAndChoosingByKey) {
+	for (int i = 0; i < 6; i++)
+		ui()->converseAddText("x", 100 + i, 0, 0);
+	ui()->setMode(Saga::kModeConverse);
+	EXPECT_EQ(2, ui()->converseLastFirstLine());
+	for (int i = 0; i < 3; i++)
+		ui()->converseScroll(1);
+	EXPECT_EQ(2, ui()->converseFirstLine()) << "the third scroll does nothing";
+	ui()->converseScroll(-1);
+	EXPECT_EQ(1, ui()->converseFirstLine());
+
+	ui()->converseReset();
+	ui()->converseAddText("x", 1, 0, 0);
+	ui()->converseAddText("y", 2, 0, 0);
+	ui()->setMode(Saga::kModeConverse);
+	harness->system.pushKey('3', '3');
+	harness->steps(1);
+	EXPECT_EQ(Saga::kModeConverse, ui()->getMode()) << "no third line";
+	EXPECT_EQ(-1, ui()->converseHighlighted());
+
+	ui()->converseReset();
+	for (int i = 0; i < 5; i++)
+		ui()->converseAddText("x", i, 0, 0);
+	ui()->setMode(Saga::kModeConverse);
+	ui()->converseScroll(1);
+	ui()->converseScroll(1);
+	ui()->converseChoose('4');
+	EXPECT_EQ(-1, ui()->converseHighlighted()) << "row 3 is past the last line";
+	EXPECT_EQ(Saga::kModeConverse, ui()->getMode());
+	harness->system.pushKey('x', 'x');
+	harness->steps(1);
+	EXPECT_EQ(Saga::kModeMain, ui()->getMode()) << "'x' leaves";
+}
+
+TEST_F(SagaConverseTest, AWholeReplyLightsUp) {
+	const std::string line = fullLine();
+	ui()->converseAddText("short", 1, 0, 0);
+	ui()->converseAddText((line + " " + line + " b").c_str(), 2, 0, 0);
+	ASSERT_EQ(4, ui()->converseLineCount());
+	ui()->setMode(Saga::kModeConverse);
+	harness->steps(1);
+	EXPECT_EQ(11, pixel(53, 155)) << "the bullet column";
+	EXPECT_GT(count(147, 154, 194), 0);
+	EXPECT_EQ(0, count(1, 154, 194));
+	move(150, 148 + 26 + 5); // the reply's second line
+	EXPECT_EQ(2, ui()->converseHighlighted());
+	EXPECT_EQ(0, count(1, 154, 164)) << "the other reply stays";
+	for (int row = 1; row < 4; row++)
+		EXPECT_GT(count(1, 154 + row * 10, 164 + row * 10), 0) << "line " << row;
+	// The bullet (the font's glyph 0xB7) only before a reply's first line.
+	auto bulletArea = [this](int row) {
+		int n = 0;
+		for (int y = 154 + row * 10; y < 164 + row * 10; y++)
+			for (int x = 54; x < 60; x++)
+				n += pixel(x, y) == 186;
+		return n;
+	};
+	EXPECT_GT(bulletArea(0), 0);
+	EXPECT_GT(bulletArea(1), 0);
+	EXPECT_EQ(0, bulletArea(2));
+	move(10, 190);
+	EXPECT_EQ(-1, ui()->converseHighlighted()) << "off every button";
+}
+
+// ---- keys ----
+
+TEST_F(SagaInterfaceTest, KeysOfTheMainPanel) {
+	struct Case {
+		uint16 key;
+		bool used;
+		int panelVerb;
+	} cases[] = { { 'l', true, Saga::kVerbLookAt }, { 'w', true, Saga::kVerbWalkTo }, { '-', true, Saga::kVerbWalkTo },
+		          { 'q', false, Saga::kVerbWalkTo }, { 'g', true, Saga::kVerbGive } };
+	for (const Case &c : cases) {
+		EXPECT_EQ(c.used, ui()->keyPress(c.key)) << (char)c.key;
+		EXPECT_EQ(c.panelVerb, script()->_panelVerb) << (char)c.key;
+	}
+	ui()->setSaveReminderState(0);
+	EXPECT_FALSE(ui()->keyPress(15));
+	EXPECT_EQ(Saga::kModeMain, ui()->getMode()) << "Ctrl-O without the reminder";
+	ui()->setSaveReminderState(1);
+	EXPECT_TRUE(ui()->keyPress(15));
+	EXPECT_EQ(Saga::kModeOptions, ui()->getMode());
+}
+
+TEST_F(SagaInterfaceTest, TheStatusInputRepeatsAHeldKey) {
+	ui()->openStatusInput();
+	ASSERT_TRUE(ui()->textInputActive());
+	OSystem::Event down;
+	down.type = OSystem::kEventKeyDown;
+	down.kbd.keycode = '7';
+	down.kbd.ascii = '7';
+	harness->system.pushEvent(down);
+	auto stepAndTick = [this](int n) {
+		for (int i = 0; i < n; i++) {
+			harness->steps(1);
+			harness->system.fireTimer();
+		}
+	};
+	stepAndTick(33);
+	EXPECT_STREQ("7", ui()->_statusInputText) << "nothing before 350 ms";
+	stepAndTick(4);
+	EXPECT_STREQ("77", ui()->_statusInputText);
+	stepAndTick(10);
+	EXPECT_STREQ("7777", ui()->_statusInputText) << "then every 50 ms";
+	OSystem::Event up;
+	up.type = OSystem::kEventKeyUp;
+	harness->system.pushEvent(up);
+	stepAndTick(20);
+	EXPECT_STREQ("7777", ui()->_statusInputText) << "released";
+	EXPECT_STREQ("7777", ui()->statusText());
+	for (uint16 key : { (uint16)8, (uint16)'#', (uint16)'x', (uint16)' ' })
+		ui()->keyPress(key);
+	EXPECT_STREQ("777x ", ui()->_statusInputText) << "backspace, a refused '#', a letter and a space";
+	ui()->keyPress(27);
+	EXPECT_FALSE(ui()->textInputActive());
+	EXPECT_EQ(2, ui()->_statusInputResult);
+	EXPECT_EQ(0, ui()->keyRepeatPhase());
+	EXPECT_STREQ("777x ", ui()->statusText()) << "the typed text stays";
+}
+
+TEST_F(SagaInterfaceTest, TheMapComesAndGoes) {
+	ui()->setMode(Saga::kModeMap);
+	EXPECT_TRUE(vm()->_render->getFlags() & Saga::kRenderMapPanel);
+	EXPECT_EQ(0, ui()->getSaveReminderState());
+	const std::vector<uint8_t> map = SagaData::patternPixels(320, 200, 86);
+	harness->steps(1);
+	EXPECT_EQ(map[10 * 320 + 10], pixel(10, 10));
+	EXPECT_EQ(map[100 * 320 + 200], pixel(200, 100));
+	harness->system.pushKey(27, 27);
+	harness->steps(1);
+	EXPECT_EQ(Saga::kModeMain, ui()->getMode()) << "any key, even Esc";
+	EXPECT_FALSE(vm()->_render->getFlags() & Saga::kRenderMapPanel);
+}
+
+TEST_F(SagaInterfaceTest, EscStopsSpeechAndTellsTheScripts) {
+	const char *line = "Hello there";
+	actor()->speak(1, &line, 1, -1, 0);
+	harness->steps(1);
+	ASSERT_TRUE(actor()->isSpeaking());
+	ui()->rememberMode();
+	ui()->setMode(Saga::kModeCutaway);
+	vm()->_framesEsc = 0;
+	EXPECT_TRUE(ui()->keyPress(27));
+	EXPECT_EQ(1, vm()->_framesEsc);
+	harness->steps(1);
+	EXPECT_FALSE(actor()->isSpeaking());
+	// With aborting speech disabled only the skip is reported.
+	script()->_skipSpeeches = false;
+	actor()->speak(1, &line, 1, -1, 0);
+	harness->steps(1);
+	ui()->_abortSpeechesDisabled = true;
+	vm()->_framesEsc = 0;
+	ui()->keyPress(27);
+	harness->steps(1);
+	EXPECT_TRUE(actor()->isSpeaking());
+	EXPECT_EQ(1, vm()->_framesEsc);
+	ui()->restoreMode();
+}
+
+// ---- IHNM: choosing a chapter, the boss screen, the portrait colour ----
+
+class SagaIhnmInterfaceTest : public EngineTest {
+protected:
+	// Through the intro into chapter 8's scene, where choosing a chapter starts.
+	void SetUp() override {
+		SagaData::GameBuilder g(kRowIhnm);
+		g.addIntro();
+		start(g);
+		vm()->_scene->startScene();
+		for (int t = 0; t < 120000 && !vm()->_scene->isGameStarted(); t += 10)
+			vm()->mainLoopStep();
+		ASSERT_TRUE(vm()->_scene->isGameStarted());
+		// The scene's fade in.
+		for (int i = 0; i < 200 && ui()->getFadeMode() != Saga::kNoFade; i++)
+			vm()->mainLoopStep();
+		ASSERT_EQ(Saga::kNoFade, ui()->getFadeMode());
+	}
+	Saga::Interface *ui() { return vm()->_interface; }
+};
+
+TEST_F(SagaIhnmInterfaceTest, ChapterSelectionClicksGoToObjects) {
+	ASSERT_EQ(Saga::kModeChapterSelection, ui()->getMode());
+	Saga::ActorData *other = vm()->_actor->getActor(0x2001);
+	other->_scriptEntrypointNumber = 6;
+	// The other actor stands at (400, 400) quarter pixels: (100, 100) on the screen.
+	const int before = vm()->_events->size();
+	ui()->pointerEvent(Common::Point(100, 95), Saga::kUpdatePointerMoved);
+	EXPECT_EQ(0x2001, vm()->_script->_hoverObject);
+	ui()->pointerEvent(Common::Point(100, 95), Saga::kUpdateLeftClick);
+	ASSERT_EQ(before + 1, vm()->_events->size());
+	const Saga::Event *e = vm()->_events->list().back();
+	EXPECT_EQ(Saga::kEventScript, e->code & Saga::kEventMask);
+	EXPECT_EQ(6, e->param2);
+	EXPECT_EQ(Saga::kVerbUse, e->param3);
+	EXPECT_EQ(0x2001, e->param4);
+	EXPECT_EQ(0x2001, e->param6);
+	// Nothing under the pointer: nothing queued.
+	ui()->pointerEvent(Common::Point(600, 20), Saga::kUpdatePointerMoved);
+	ui()->pointerEvent(Common::Point(600, 20), Saga::kUpdateLeftClick);
+	EXPECT_EQ(before + 1, vm()->_events->size());
+}
+
+TEST_F(SagaIhnmInterfaceTest, TheBossScreenAndBack) {
+	ui()->setMode(Saga::kModeMain);
+	harness->steps(1);
+	const std::vector<uint8_t> boss = SagaData::patternPixels(640, 480, 19);
+	ui()->bossKey();
+	EXPECT_EQ(Saga::kModeBossKey, ui()->getMode());
+	ui()->bossKey();
+	EXPECT_EQ(Saga::kModeBossKey, ui()->getMode()) << "a second press does nothing";
+	harness->steps(1);
+	EXPECT_EQ(boss[640 * 200 + 320], harness->system.screen[640 * 200 + 320]);
+	harness->system.pushKey('a', 'a');
+	harness->steps(1);
+	EXPECT_EQ(Saga::kModeMain, ui()->getMode());
+	EXPECT_FALSE(vm()->_render->getFlags() & Saga::kRenderNoScene);
+}
+
+TEST_F(SagaIhnmInterfaceTest, ThePortraitColourFollowsTheBarometer) {
+	ui()->setMode(Saga::kModeMain);
+	ui()->setPortraitBgColor(300, 100, 200);
+	EXPECT_EQ(44, ui()->portraitColor()[0]) << "kept to a byte";
+	struct Case {
+		int barometer;
+		int red, green, blue;
+	} cases[] = { { 128, 22, 50, 100 }, { 0, 0, 0, 0 }, { 256, 255, 255, 255 }, { 1000, 255, 255, 255 } };
+	for (const Case &c : cases) {
+		vm()->_spiritualBarometer = c.barometer;
+		ui()->redraw();
+		const byte *entry = vm()->_screen->currentPaletteEntry(254);
+		EXPECT_EQ(std::vector<int>({ c.red, c.green, c.blue }), std::vector<int>({ entry[0], entry[1], entry[2] }))
+		    << c.barometer;
+	}
 }
 
 } // End of namespace interface_test

@@ -845,6 +845,11 @@ void GameBuilder::addInterface(bool demo) {
 		putSprites(demo ? 80 : 125, portraits);
 	else
 		putSprites(12, verbs);
+	// ITE's map of the world, IHNM's boss screen.
+	if (_row.ihnm)
+		put(kResource, 19, makeImage(640, 480, patternPixels(640, 480, 19), rampPalette(19), be, true));
+	else if (!demo)
+		put(kResource, 1686, makeImage(320, 200, patternPixels(320, 200, 86), rampPalette(86), be));
 }
 
 const FileSpec *GameBuilder::fileOf(int fileType) const {
