@@ -11,6 +11,7 @@
 #include "gob/pending.h"
 #include "gob/util.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -492,6 +493,7 @@ byte *game_loadTotResource(int16 id, uint32 *sizeOut) {
 		error("game_loadTotResource: %s: resource %d outside the table of %d", game_curTotFile, id, count);
 	const byte *item = game_totResourceTable + 3 + kResourceItemSize * id;
 	const int32 offset = (int32)le32(item);
+	const uint32 itemSize = le16(item + 4);
 	if (offset < 0) {
 		const uint32 index = (uint32)(-(offset + 1));
 		if (!game_imFileData || index >= game_imFileSize / 4 || le32(game_imFileData + index * 4) >= game_imFileSize)
@@ -499,14 +501,14 @@ byte *game_loadTotResource(int16 id, uint32 *sizeOut) {
 			      index);
 		const uint32 at = le32(game_imFileData + index * 4);
 		if (sizeOut)
-			*sizeOut = game_imFileSize - at;
+			*sizeOut = std::min(itemSize, game_imFileSize - at);
 		return game_imFileData + at;
 	}
 	const uint32 at = (uint32)(game_totResourceTable - game_totFileData) + 3 + kResourceItemSize * count + (uint32)offset;
 	if (at >= game_totSize)
 		error("game_loadTotResource: %s: resource %d at %u passes the end of the TOT", game_curTotFile, id, at);
 	if (sizeOut)
-		*sizeOut = game_totSize - at;
+		*sizeOut = std::min(itemSize, game_totSize - at);
 	return game_totFileData + at;
 }
 

@@ -69,7 +69,7 @@ void game_loadImFile();
 // given) receives the block's size.
 byte *game_loadExtData(int16 itemId, int16 *pResWidth, int16 *pResHeight, int32 *size = nullptr);
 // Resource id's data inside the TOT or the IM file; fatal outside their tables. size
-// (when given) receives the bytes the data may span.
+// (when given) receives the item's size, cut to the bytes its file holds from there.
 byte *game_loadTotResource(int16 id, uint32 *size = nullptr);
 // Command 0xDA; slot -1 reads the slot from the script first.
 void game_loadSound(int16 slot);

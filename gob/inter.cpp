@@ -22,6 +22,7 @@ namespace Gob {
 byte inter_breakFlag;
 byte inter_terminate;
 uint32 inter_commandCount;
+uint32 inter_commandLimit;
 
 namespace {
 
@@ -40,6 +41,8 @@ struct CallGuard {
 void countCommand() {
 	if (++inter_commandCount % kInputPollPeriod == 0)
 		util_processInput();
+	if (inter_commandLimit && inter_commandCount >= inter_commandLimit)
+		inter_terminate = 1;
 }
 
 // The length of the block at the position, as the distance to the next thing.
@@ -242,6 +245,7 @@ void inter_reset() {
 	inter_breakFlag = 0;
 	inter_terminate = 0;
 	inter_commandCount = 0;
+	inter_commandLimit = 0;
 	callDepth = 0;
 }
 

@@ -16,6 +16,8 @@ extern byte inter_breakFlag;
 extern byte inter_terminate;
 // Commands run since the engine started (scripts with no waits still see input).
 extern uint32 inter_commandCount;
+// With a nonzero limit the running TOT ends once that many commands ran (fuzzing).
+extern uint32 inter_commandLimit;
 
 void inter_reset();
 

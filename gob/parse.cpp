@@ -132,15 +132,25 @@ void concat(int32 &left, int32 right) {
 	strncat(inter_resStr, tmp, kResStrSize - 1 - len);
 }
 
+// Offsets far outside any variables block are held there, so damaged subscripts cannot
+// overflow; their accesses are refused all the same.
+int32 clampOffset(int64 v) {
+	const int64 kFar = 0x1000000;
+	return (int32)(v < -kFar ? -kFar : (v > kFar ? kFar : v));
+}
+
 // Array subscripts at the position: the row-major element offset.
 int32 parseSubscripts(byte dimCount, const byte *dims) {
 	int32 offset = 0;
 	for (byte dim = 0; dim < dimCount; dim++) {
 		const int16 sub = parse_parseValExpr();
-		offset = offset * dims[dim] + sub;
+		offset = clampOffset((int64)offset * dims[dim] + sub);
 	}
 	return offset;
 }
+
+// The byte offset of a string-array element.
+int32 strArrayOffset(int32 base, int32 offset) { return clampOffset((int64)base * 4 + (int64)offset * 4 * inter_animDataSize); }
 
 // The dimension bytes of an array reference, copied so the position may move on.
 byte readDims(byte *dims) {
@@ -425,7 +435,7 @@ int32 parse_parseVarIndex() {
 		const int32 offset = parseSubscripts(dimCount, dims);
 		if (operation == 26)
 			return (temp + offset) * 4;
-		temp = temp * 4 + offset * 4 * inter_animDataSize;
+		temp = strArrayOffset(temp, offset);
 		if (inter_peek8() == 13) {
 			inter_skip(1);
 			temp += parse_parseValExpr();
@@ -489,7 +499,7 @@ int16 parse_parseValExpr() {
 				} else {
 					inter_skip(1);
 					const int16 index = parse_parseValExpr();
-					*valPtr = var_read8(base * 4 + offset * 4 * inter_animDataSize + index);
+					*valPtr = var_read8(strArrayOffset(base, offset) + index);
 				}
 				break;
 			}
@@ -567,6 +577,9 @@ int16 parse_parseValExpr() {
 					break;
 				continue;
 			}
+			// An operator with no left operand (damaged code) ends the reduction.
+			if (stkPos < 3)
+				break;
 			const byte op = operStack[stkPos - 2];
 			if (op >= 2 && op <= 4) {
 				int16 runStart = 0;
@@ -707,7 +720,7 @@ int16 parse_parseExpr(byte stopToken, byte *resultType) {
 					*operPtr = kKindInt;
 					*valPtr = (int32)var_read32((base + offset) * 4);
 				} else {
-					const int32 at = base * 4 + offset * 4 * inter_animDataSize;
+					const int32 at = strArrayOffset(base, offset);
 					*operPtr = kKindStr;
 					*valPtr = (int32)makePtr(kPtrVar, (uint32)at);
 					if (inter_peek8() == 13) {
@@ -802,6 +815,8 @@ int16 parse_parseExpr(byte stopToken, byte *resultType) {
 				continue;
 			}
 
+			if (stkPos < 3)
+				break;
 			const byte op = operStack[stkPos - 2];
 			const int16 l = stkPos - 3, r = stkPos - 1;
 			if (op >= 2 && op <= 4) {
@@ -870,6 +885,10 @@ int16 parse_parseExpr(byte stopToken, byte *resultType) {
 			stkPos -= 2;
 		}
 
+		if ((operation == 30 || operation == 31) && stkPos == 0) {
+			operStack[stkPos] = operation;
+			continue;
+		}
 		if (operation == 30 || operation == 31) {
 			if (operStack[stkPos - 1] == kKindInt)
 				operStack[stkPos - 1] = values[stkPos - 1] != 0 ? kKindTrue : kKindFalse;

@@ -223,6 +223,18 @@ TEST_F(ParseTest, DamagedExpressionsEndWithAMessage) {
 	EXPECT_EXIT(Gob::parse_parseExpr(99, nullptr), testing::ExitedWithCode(1), "test.tot: script read of 2 bytes");
 }
 
+TEST_F(ParseTest, OperatorsWithoutOperandsEvaluateSafely) {
+	const Expr cases[] = {{op("||"), num(1)}, {op("&&"), num(1), op("||"), num(2)}, {op("*"), num(2)}, {op("+"), num(2)},
+	                      {op("<"), num(1)}, {op("("), op("||"), num(1), op(")")}, {num(1), op(")"), op("/"), num(2)}};
+	for (const Expr &x : cases) {
+		loadExpr(x);
+		Gob::parse_parseExpr(99, nullptr);
+		EXPECT_EQ(Gob::inter_offset(), (int32_t)(128 + x.code.size() + 1));
+		loadExpr(x);
+		Gob::parse_parseValExpr();
+	}
+}
+
 TEST_F(ParseTest, EncodedPointersKnowTheirKinds) {
 	loadCode(Bytes{0});
 	EXPECT_EQ(Gob::decodePtr(Gob::encodePtr(Gob::inter_variables + 12, Gob::kPtrVar)), Gob::inter_variables + 12);

@@ -133,7 +133,7 @@ struct ResourceItem {
 	Bytes data;
 	uint16_t width = 0;
 	uint16_t height = 1;
-	int imIndex = -1;      // resource tables: the data are entry imIndex of the IM file
+	int imIndex = -1;      // resource tables: entry imIndex of the IM file, data.size() its size
 	bool packed = false;   // EXT: the data are stored packed (width bit 15)
 	bool inCommon = false; // EXT: the data lie in the common EXT file
 };
