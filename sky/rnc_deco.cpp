@@ -180,6 +180,15 @@ inline int32 RncUnpacker::inputValue(BitStream &bits, const HuffTable &table) {
 	return -1;
 }
 
+uint32 RncUnpacker::checkedUnpackedLength(const byte *input, uint32 inputSize) const {
+	if (!input || inputSize < kHeaderSize || readBE32(input) != kSignature)
+		return 0;
+	const uint32 packedLen = readBE32(input + 8);
+	if (packedLen > inputSize - kHeaderSize || crc16(input + kHeaderSize, packedLen) != readBE16(input + 14))
+		return 0;
+	return readBE32(input + 4);
+}
+
 int32 RncUnpacker::unpackM1(const byte *input, uint32 inputSize, byte *output, uint32 outputSize) {
 	_literalTable.count = _distanceTable.count = _lengthTable.count = 0;
 

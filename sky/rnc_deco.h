@@ -26,6 +26,11 @@ public:
 	// are first moved to its end, as far as the header's leeway asks.
 	int32 unpackM1(const byte *input, uint32 inputSize, byte *output, uint32 outputSize);
 
+	// The unpacked length the stream's header claims when its packed data are all within
+	// the input and pass their CRC, else 0: callers check a stream before they allocate
+	// what it claims.
+	uint32 checkedUnpackedLength(const byte *input, uint32 inputSize) const;
+
 	// CRC-16/ARC (reflected 0xA001, start 0) of length bytes.
 	uint16 crc16(const byte *data, uint32 length) const;
 
