@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -19,11 +20,32 @@ using namespace SimonTest;
 
 namespace debugger_test {
 
+// A console that shows what it is given, runs the line a test typed, if any, and gives
+// the game back at once.
+class PassingConsole : public TestSupport::ReadableConsole {
+public:
+	int runModal() override {
+		++runs;
+		if (typed)
+			typed();
+		return 0;
+	}
+	int runs = 0;
+	std::function<void()> typed;
+};
+
 class LineDebugger : public Simon::Debugger {
 public:
 	explicit LineDebugger(Simon::SimonEngine *vm) : Debugger(vm) {
 		delete _console;
-		_console = _readable = new TestSupport::ReadableConsole();
+		_console = _readable = new PassingConsole();
+	}
+	int consoleRuns() const { return _readable->runs; }
+	std::string shown() { return _readable->since(0); }
+	// A line typed into the console whenever it opens.
+	void typeOnOpen(const char *line) {
+		const std::string copy = line;
+		_readable->typed = [this, copy] { run(copy.c_str()); };
 	}
 	std::string run(const char *line, bool *keepOpen = nullptr) {
 		const int mark = _readable->mark();
@@ -35,7 +57,7 @@ public:
 	bool detachAsked() const { return _releaseRequested; }
 
 private:
-	TestSupport::ReadableConsole *_readable;
+	PassingConsole *_readable;
 };
 
 std::string fileBytes(const std::string &path) {
@@ -151,6 +173,29 @@ TEST_F(SimonDebuggerTest, HelpAndLeaving) {
 		EXPECT_FALSE(open);
 		EXPECT_TRUE(d.detachAsked());
 	}
+}
+
+TEST_F(SimonDebuggerTest, CtrlDAndFatalErrorsOpenTheConsole) {
+	Simon::SimonEngine *vm = miniEngine(kRowDosCd);
+	LineDebugger *debugger = new LineDebugger(vm);
+	vm->_debugger = debugger;
+	EXPECT_FALSE(vm->isDebuggerAttached());
+	_system.pushKey('d', 'd', OSystem::kKeyFlagCtrl);
+	vm->delay(10);
+	EXPECT_TRUE(vm->isDebuggerAttached());
+	EXPECT_EQ(0, debugger->consoleRuns()) << "the console opens at the next frame";
+	debugger->typeOnOpen("exit");
+	vm->delay(10);
+	EXPECT_EQ(1, debugger->consoleRuns());
+	EXPECT_FALSE(vm->isDebuggerAttached()) << "exit gives the game back";
+
+	// A fatal error's text is shown in the console before the program ends.
+	char out[1024];
+	vm->formatErrorMessage("Flag 300 past the 256 flags", out);
+	EXPECT_STREQ("Flag 300 past the 256 flags", out);
+	EXPECT_EQ(2, debugger->consoleRuns());
+	EXPECT_NE(std::string::npos, debugger->shown().find("ERROR: Flag 300 past the 256 flags")) << debugger->shown();
+	vm->deleteDebugger();
 }
 
 TEST_F(SimonDebuggerTest, DumpKeysInDebugModeAndTheOpcodeTrace) {
