@@ -86,6 +86,12 @@ void ScummEngine::writeVar(uint var, int value) {
 void ScummEngine::runScript(int, bool, bool, int *) {
 }
 
+void ScummEngine::stopObjectScript(int) {
+}
+
+void ScummEngine::stopObjectCode() {
+}
+
 void ScummEngine::runExitScript() {
 }
 
@@ -497,8 +503,6 @@ LogicHEfootball::LogicHEfootball(ScummEngine_v90he *vm) : LogicHE(vm) {
 
 // ---- graphics (SCUMM 3 and 4) ----
 
-void ScummEngine::drawRoomObjects(int) {
-}
 
 void Gdi::decodeNESRoom(const byte *) {
 }
@@ -547,69 +551,20 @@ void Wiz::polygonLoad(const byte *) {
 void Wiz::flushWizBuffer() {
 }
 
+void Wiz::clearWizBuffer() {
+}
+
+void Wiz::deleteLocalPolygons() {
+}
+
+int Wiz::polygonHit(int, int, int) {
+	return 0;
+}
+
 void ScummEngine::decodeNESBaseTiles() {
 }
 
 // ---- objects (SCUMM 4) ----
-
-void ScummEngine::loadRoomObjects() {
-}
-
-void ScummEngine::setupRoomObject(ObjectData *, const byte *, const byte *) {
-}
-
-void ScummEngine::clearDrawQueues() {
-}
-
-int ScummEngine::getObjectIdFromOBIM(const byte *) {
-	return 0;
-}
-
-int ScummEngine::whereIsObject(int) const {
-	return -1;
-}
-
-void ScummEngine::getObjectXYPos(int, int &x, int &y, int &dir) {
-	x = y = dir = 0;
-}
-
-void ScummEngine::removeObjectFromOwner(int, int) {
-}
-
-void ScummEngine::clearRoomObjects() {
-}
-
-void ScummEngine::restoreSavedFlObjects() {
-}
-
-void ScummEngine::syncLocalObjectStates() {
-}
-
-void ScummEngine::drawQueuedObjects() {
-}
-
-void ScummEngine::clearObjectDrawQueue() {
-}
-
-const byte *ScummEngine::getObjectImage(const byte *ptr, int state) {
-	if (_gameFeatures & GF_OLD_BUNDLE)
-		return ptr;
-	if (_gameFeatures & GF_SMALL_BLOCK_HEADER)
-		return ptr + 8;
-	if (_version == 8) {
-		const byte *imag = findResource(makeTag('I', 'M', 'A', 'G'), ptr);
-		const byte *wrap = imag ? findResource(makeTag('W', 'R', 'A', 'P'), imag) : nullptr;
-		const byte *offs = wrap ? findResource(makeTag('O', 'F', 'F', 'S'), wrap) : nullptr;
-		if (!offs || state < 1 || (uint32)(4 + 4 * state) + 4 > READ_BE_UINT32(offs + 4))
-			return nullptr;
-		const byte *image = offs + READ_LE_UINT32(offs + 4 + 4 * state);
-		const byte *limit = searchLimit(ptr);
-		return (limit && image + 8 > limit) ? nullptr : image;
-	}
-	if (state < 0 || state > 15)
-		return nullptr;
-	return findResource(makeTag('I', 'M', '0', "0123456789ABCDEF"[state]), ptr);
-}
 
 // ---- actors and costumes (SCUMM 5) ----
 
@@ -670,12 +625,6 @@ void ScummEngine::processUpperActors() {
 void ScummEngine::setScaleSlot(int, int, int, int, int, int, int) {
 }
 
-void ScummEngine_v6::drawBlastObjects() {
-}
-
-void ScummEngine_v6::removeBlastObjects() {
-}
-
 void ScummEngine_v6::drawBlastTexts() {
 }
 
@@ -711,6 +660,36 @@ Actor *ScummEngine::derefActor(int id, const char *errmsg) const {
 	if (id < 0 || id >= _numActors || !_actors)
 		error("Invalid actor %d in %s", id, errmsg ? errmsg : "derefActor");
 	return &_actors[id];
+}
+
+Actor *ScummEngine::derefActorSafe(int id, const char *errmsg) const {
+	if (id < 1 || id >= _numActors || !_actors) {
+		debugChannel(DEBUG_ACTORS, "Invalid actor %d in %s", id, errmsg ? errmsg : "derefActorSafe");
+		return nullptr;
+	}
+	return &_actors[id];
+}
+
+int Actor::getActorXYPos(int &x, int &y) const {
+	if (_room != _vm->_currentRoom)
+		return -1;
+	x = _pos.x;
+	y = _pos.y;
+	return 0;
+}
+
+void Actor::classChanged(int, bool) {
+}
+
+const byte *Actor::getActorName() {
+	return nullptr;
+}
+
+void Actor::clampToWalkBox(int &, int &, int &box) {
+	box = 0;
+}
+
+void ScummEngine::drawBomp(const BompDrawData &, bool) {
 }
 
 void ScummEngine::showActors() {
