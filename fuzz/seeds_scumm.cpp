@@ -4,6 +4,7 @@
 #include "support/scumm/game.h"
 #include "support/scumm/image.h"
 #include "support/scumm/script_v5.h"
+#include "support/scumm/objects.h"
 
 namespace {
 
@@ -88,7 +89,17 @@ FuzzSeeds::Seeds roomSeeds(const std::string &) {
 	FuzzSeeds::Seeds seeds;
 	const int versions[] = {5, 5, 6, 7, 8, 6};
 	for (int i = 1; i < 6; i++) {
-		std::string room = minimalRoom(versions[i], 64, 32) + extras;
+		std::string room = roomHeader(versions[i], 64, 32, 1) + extras;
+		if (versions[i] != 8)
+			room += roomImageV5(imageBlock(kBigImage, encodePicture(Picture(64, 32), 1)), 1);
+		ObjectSpec o;
+		o.number = 300;
+		o.x = 8;
+		o.width = o.height = 16;
+		o.parent = 2;
+		o.images = {imageBlock(versions[i] == 8 ? kV8Image : kBigImage, encodePicture(Picture(16, 16), 1))};
+		o.hotspots = {{1, 2}};
+		room += objectImage(versions[i], o) + objectCode(versions[i], o);
 		if (versions[i] >= 6)
 			room += palsBlock({rgb, rgb});
 		seeds.push_back({"room" + std::to_string(i), u8(i) + block("ROOM", room)});

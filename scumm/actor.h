@@ -27,8 +27,17 @@ public:
 	// Entry idx of the actor's own palette.
 	void setPalette(int idx, int val);
 
+	// -1 when the actor is not in the current room, else 0 and its position.
+	int getActorXYPos(int &x, int &y) const;
+	void classChanged(int cls, bool value);
+	const byte *getActorName();
+	// The nearest point in the actor's walk boxes and its box.
+	void clampToWalkBox(int &x, int &y, int &box);
+
 	int _number;
 	Common::Point _pos;
+	byte _scalex = 255, _scaley = 255;
+	uint16 _facing = 180;
 	byte _room;
 	byte _moving;
 	uint16 _costume;

@@ -31,6 +31,7 @@
 #include "scumm/scumm_v7.h"
 #include "scumm/sound.h"
 #include "scumm/sprite_he.h"
+#include "scumm/verbs.h"
 #include "scumm/wiz_he.h"
 
 #include <cstdarg>
@@ -414,9 +415,6 @@ LogicHEfootball::LogicHEfootball(ScummEngine_v90he *vm) : LogicHE(vm) {
 
 // ---- graphics (SCUMM 3 and 4) ----
 
-void ScummEngine::drawRoomObjects(int) {
-}
-
 void Gdi::decodeNESRoom(const byte *) {
 }
 
@@ -468,141 +466,6 @@ void ScummEngine::decodeNESBaseTiles() {
 }
 
 // ---- objects (SCUMM 4) ----
-
-void ScummEngine::loadRoomObjects() {
-}
-
-void ScummEngine::setupRoomObject(ObjectData *, const byte *, const byte *) {
-}
-
-void ScummEngine::clearDrawQueues() {
-}
-
-int ScummEngine::getObjectIdFromOBIM(const byte *) {
-	return 0;
-}
-
-int ScummEngine::getObjectIndex(int object) const {
-	if (object < 1 || !_objs)
-		return -1;
-	for (int i = _numLocalObjects - 1; i > 0; i--) {
-		if (_objs[i].number == object)
-			return i;
-	}
-	return -1;
-}
-
-int ScummEngine::getOwner(int object) const {
-	if (object < 0 || object >= _numGlobalObjects || !_objectOwners)
-		return 0;
-	return _objectOwners[object];
-}
-
-int ScummEngine::whereIsObject(int object) const {
-	if (object < 1 || object >= _numGlobalObjects || !_objectOwners)
-		return -1;
-	if (_objectOwners[object] == _roomOwnerCode) {
-		const int i = getObjectIndex(object);
-		if (i < 0)
-			return -1;
-		return _objs[i].flObjectIndex ? 4 : 1;
-	}
-	for (int i = 0; i < _numInventory && _inventory; i++) {
-		if (_inventory[i] == object)
-			return 0;
-	}
-	return -1;
-}
-
-uint32 ScummEngine::getObjectCodeOffset(int object) {
-	if (getOwner(object) != _roomOwnerCode)
-		return 0;
-	const int i = getObjectIndex(object);
-	if (i < 0)
-		return 0;
-	return _objs[i].flObjectIndex ? 8 : _objs[i].OBCDoffset;
-}
-
-byte *ScummEngine::getOBCDFromObject(int object) {
-	if (getOwner(object) != _roomOwnerCode) {
-		for (int i = 0; i < _numInventory && _inventory; i++) {
-			if (_inventory[i] == object)
-				return getResourceAddress(rtInventory, i);
-		}
-		return nullptr;
-	}
-	const int i = getObjectIndex(object);
-	if (i < 0)
-		return nullptr;
-	if (_objs[i].flObjectIndex) {
-		byte *fl = getResourceAddress(rtFlObject, _objs[i].flObjectIndex);
-		return fl ? fl + _objs[i].OBCDoffset : nullptr;
-	}
-	byte *room = getResourceAddress(_version == 8 ? rtRoomScripts : rtRoom, _roomResource);
-	return room ? room + _objs[i].OBCDoffset : nullptr;
-}
-
-int ScummEngine::findInventory(int owner, int index) {
-	int count = 1;
-	for (int i = 0; i < _numInventory && _inventory; i++) {
-		const int obj = _inventory[i];
-		if (obj && getOwner(obj) == owner && count++ == index)
-			return obj;
-	}
-	return 0;
-}
-
-int ScummEngine::getInventoryCount(int owner) {
-	int count = 0;
-	for (int i = 0; i < _numInventory && _inventory; i++) {
-		const int obj = _inventory[i];
-		if (obj && getOwner(obj) == owner)
-			count++;
-	}
-	return count;
-}
-
-void ScummEngine::getObjectXYPos(int, int &x, int &y, int &dir) {
-	x = y = dir = 0;
-}
-
-void ScummEngine::removeObjectFromOwner(int, int) {
-}
-
-void ScummEngine::clearRoomObjects() {
-}
-
-void ScummEngine::restoreSavedFlObjects() {
-}
-
-void ScummEngine::syncLocalObjectStates() {
-}
-
-void ScummEngine::drawQueuedObjects() {
-}
-
-void ScummEngine::clearObjectDrawQueue() {
-}
-
-const byte *ScummEngine::getObjectImage(const byte *ptr, int state) {
-	if (_gameFeatures & GF_OLD_BUNDLE)
-		return ptr;
-	if (_gameFeatures & GF_SMALL_BLOCK_HEADER)
-		return ptr + 8;
-	if (_version == 8) {
-		const byte *imag = findResource(makeTag('I', 'M', 'A', 'G'), ptr);
-		const byte *wrap = imag ? findResource(makeTag('W', 'R', 'A', 'P'), imag) : nullptr;
-		const byte *offs = wrap ? findResource(makeTag('O', 'F', 'F', 'S'), wrap) : nullptr;
-		if (!offs || state < 1 || (uint32)(4 + 4 * state) + 4 > READ_BE_UINT32(offs + 4))
-			return nullptr;
-		const byte *image = offs + READ_LE_UINT32(offs + 4 + 4 * state);
-		const byte *limit = searchLimit(ptr);
-		return (limit && image + 8 > limit) ? nullptr : image;
-	}
-	if (state < 0 || state > 15)
-		return nullptr;
-	return findResource(makeTag('I', 'M', '0', "0123456789ABCDEF"[state]), ptr);
-}
 
 // ---- actors and costumes (SCUMM 5) ----
 
@@ -661,12 +524,6 @@ void ScummEngine::processUpperActors() {
 }
 
 void ScummEngine::setScaleSlot(int, int, int, int, int, int, int) {
-}
-
-void ScummEngine_v6::drawBlastObjects() {
-}
-
-void ScummEngine_v6::removeBlastObjects() {
 }
 
 void ScummEngine_v6::drawBlastTexts() {
@@ -1053,6 +910,38 @@ Insane::~Insane() {
 }
 
 void Insane::escapeKeyHandler() {
+}
+
+void Wiz::clearWizBuffer() {
+}
+
+void Wiz::deleteLocalPolygons() {
+}
+
+int Wiz::polygonHit(int, int, int) {
+	return 0;
+}
+
+int Actor::getActorXYPos(int &x, int &y) const {
+	if (_room != _vm->_currentRoom)
+		return -1;
+	x = _pos.x;
+	y = _pos.y;
+	return 0;
+}
+
+void Actor::classChanged(int, bool) {
+}
+
+const byte *Actor::getActorName() {
+	return nullptr;
+}
+
+void Actor::clampToWalkBox(int &, int &, int &box) {
+	box = 0;
+}
+
+void ScummEngine::drawBomp(const BompDrawData &, bool) {
 }
 
 } // End of namespace Scumm

@@ -97,6 +97,7 @@ class IMuse;
 class IMuseDigital;
 class Insane;
 class MusicEngine;
+struct FindObjectInRoom;
 struct ObjectData;
 class ScummDebugger;
 class Serializer;
