@@ -31,6 +31,8 @@ class Resource;
 class Scene;
 class Screen;
 class Script;
+class SndRes;
+class Sound;
 
 // A string table loaded from a resource: an owned, terminated copy of its bytes and
 // pointers into it.
@@ -176,6 +178,8 @@ public:
 	Resource *_resource;
 	Scene *_scene;
 	Screen *_screen;
+	SndRes *_sndRes;
+	Sound *_sound;
 
 	// The music driver made by init, until a music player takes it.
 	MidiDriver *_midiDriver;
