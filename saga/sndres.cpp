@@ -143,6 +143,9 @@ bool SndRes::decode(const byte *data, size_t size, const GameSoundInfo &info, bo
 		break;
 	}
 	case kSoundVOC: {
+		// The VOC reader ends the program on a broken signature: refuse it here.
+		if (size < 19 || memcmp(data, "Creative Voice File", 19))
+			return false;
 		Common::MemoryReadStream stream(data, (uint32)size);
 		int vocSize = 0, rate = 0;
 		byte *samples = loadVOCFromStream(stream, vocSize, rate);
