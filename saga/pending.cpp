@@ -45,6 +45,7 @@ void interfaceDrawOptionPanels(SagaEngine *, int) {}
 Common::Point isoMapMarker(SagaEngine *) {
 	return Common::Point(-1, -1);
 }
+void isoMapSetMarker(SagaEngine *, const Common::Point &) {}
 
 void consoleAttach(SagaEngine *) {
 	g_pending.consoleAttached = true;
@@ -114,9 +115,6 @@ int songTableEntry(SagaEngine *, int) {
 	return 0;
 }
 
-void loadSaveSlot(SagaEngine *, int slot) {
-	warning("Saga: save games are not built yet, slot %d not loaded", slot);
-}
 
 } // End of namespace Pending
 

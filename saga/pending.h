@@ -36,6 +36,7 @@ bool optionPanelKeyPress(SagaEngine *vm, int mode, uint16 key);
 void interfaceDrawOptionPanels(SagaEngine *vm, int mode);
 // Where the overview map's marker is, on the map picture.
 Common::Point isoMapMarker(SagaEngine *vm);
+void isoMapSetMarker(SagaEngine *vm, const Common::Point &marker);
 
 // Console.
 void consoleAttach(SagaEngine *vm);
@@ -77,8 +78,6 @@ void setSongTable(SagaEngine *vm, const byte *data, size_t size);
 int songTableCount(SagaEngine *vm);
 int songTableEntry(SagaEngine *vm, int index);
 
-// Save games.
-void loadSaveSlot(SagaEngine *vm, int slot);
 
 } // End of namespace Pending
 

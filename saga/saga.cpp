@@ -113,6 +113,9 @@ SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
       _leftMouseButtonPressed(false), _rightMouseButtonPressed(false), _quit(false), _gameNumber(-1),
       _gameDescription(nullptr) {
 	memset(_ethicsPoints, 0, sizeof(_ethicsPoints));
+	memset(_saveFiles, 0, sizeof(_saveFiles));
+	_saveFilesCount = _saveFilesMaxCount = 0;
+	_saveHeaderVersion = 0;
 	memset(&_gameDisplayInfo, 0, sizeof(_gameDisplayInfo));
 	Pending::reset();
 
@@ -242,7 +245,7 @@ int SagaEngine::run() {
 	} else if (cm.hasKey("save_slot")) {
 		_scene->changeScene((int16)getStartSceneNumber(), 0, kSceneCut);
 		_events->step(0);
-		Pending::loadSaveSlot(this, cm.getInt("save_slot"));
+		load(calcSaveFileName((uint)cm.getInt("save_slot")).c_str());
 		_interface->setMode(kModeMain);
 	} else {
 		_scene->startScene();
