@@ -143,8 +143,18 @@ Seeds sagaSoundSeeds(const std::string &) {
 		     { "shorten", std::string("\x04\x00\x56\x22", 4) + std::string(36, '\0') + SagaData::pcmBytes(ramp, false) } };
 }
 
+// A save of the fuzz target's game is made by the engine itself; the seed is its header
+// and a body of zeros long enough for every section.
+Seeds sagaSaveSeeds(const std::string &) {
+	SagaData::Bytes b(false);
+	b.raw("SAGA").u32(0).u32(5).raw(std::string(28, 'n')).raw(std::string(80, '\0'));
+	b.u32(1).u32(2).u16(1).u16(0x4000).u16(0);
+	return { { "v5", b.str() + std::string(12000, '\0') } };
+}
+
 PELLMAR_FUZZ_SEEDS(saga_rsc, sagaRscSeeds);
 PELLMAR_FUZZ_SEEDS(saga_sound, sagaSoundSeeds);
+PELLMAR_FUZZ_SEEDS(saga_save, sagaSaveSeeds);
 PELLMAR_FUZZ_SEEDS(saga_image, sagaImageSeeds);
 PELLMAR_FUZZ_SEEDS(saga_scene, sagaSceneSeeds);
 PELLMAR_FUZZ_SEEDS(saga_palanim, sagaPalanimSeeds);

@@ -144,6 +144,8 @@ public:
 	uint getNewSaveSlotNumber() const;
 	bool save(const char *fileName, const char *saveName);
 	bool load(const char *fileName);
+	// A save's bytes; fileName names it in the messages.
+	bool loadFromBytes(const byte *data, size_t size, const char *fileName);
 	uint saveFilesCount() const { return _saveFilesCount; }
 	uint saveFilesMaxCount() const { return _saveFilesMaxCount; }
 	const SaveFileData &saveFile(uint i) const { return _saveFiles[i]; }

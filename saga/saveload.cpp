@@ -309,14 +309,19 @@ bool SagaEngine::load(const char *fileName) {
 	}
 	const bool whole = in->readToEnd();
 	delete in;
+	if (!whole) {
+		warning("SagaEngine::load: \"%s\" is not loaded: the file is damaged", fileName);
+		return false;
+	}
+	return loadFromBytes(file.data(), file.size(), fileName);
+}
+
+bool SagaEngine::loadFromBytes(const byte *data, size_t size, const char *fileName) {
 	auto refuse = [&](const char *why) {
 		warning("SagaEngine::load: \"%s\" is not loaded: %s", fileName, why);
 		return false;
 	};
-	if (!whole)
-		return refuse("the file is damaged");
-
-	Common::ByteReader r(file.data(), (uint32)file.size());
+	Common::ByteReader r(data, (uint32)size);
 	SavedGame g;
 	const uint32 type = r.u32le();
 	r.u32le();
