@@ -11,6 +11,7 @@
 #include "saga/rscfile.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
+#include "saga/sound.h"
 #include "saga/script.h"
 
 #include <cctype>
@@ -262,7 +263,8 @@ void Interface::drawMapCrosshair() {
 void Interface::bossKey() {
 	if (!_vm->isIHNM() || _bossSavedMode != -1 || _fadeState != kNoFade)
 		return;
-	Pending::pauseVoiceAndSound(_vm, true);
+	_vm->_sound->pauseVoice();
+	_vm->_sound->pauseSound();
 	_vm->_screen->showCursor(false);
 	byte *data;
 	size_t size;
@@ -288,7 +290,8 @@ void Interface::bossKey() {
 }
 
 void Interface::bossKeyRestore() {
-	Pending::pauseVoiceAndSound(_vm, false);
+	_vm->_sound->resumeVoice();
+	_vm->_sound->resumeSound();
 	byte current[256 * 3];
 	_vm->_screen->currentPalette(current);
 	_vm->_screen->fadeToBlack(current, 1.0);
