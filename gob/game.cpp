@@ -390,14 +390,7 @@ void game_loadExtTable() {
 	game_extTable = (byte *)malloc(tableSize + 10);
 	if (!game_extTable)
 		error("game_loadExtTable: Out of memory");
-	int32 got = 0;
-	while (got < tableSize) {
-		const int16 n = data_readData(game_extHandle, game_extTable + got,
-		                              (int16)(tableSize - got > kExtPiece ? kExtPiece : tableSize - got));
-		if (n <= 0)
-			break;
-		got += n;
-	}
+	const int32 got = data_readPieces(game_extHandle, game_extTable, tableSize, kExtPiece);
 	if (got != tableSize)
 		error("game_loadExtTable: %s: EXT file %s holds %d of its %d table bytes", game_curTotFile, game_curExtFile,
 		      got, tableSize);
@@ -453,13 +446,7 @@ byte *game_loadExtData(int16 itemId, int16 *pResWidth, int16 *pResHeight, int32 
 	byte *data = (byte *)malloc(size ? size : 1);
 	if (!data)
 		error("game_loadExtData: %s: cannot allocate %u bytes for EXT item %d", game_curTotFile, size, index);
-	uint32 got = 0;
-	while (got < size) {
-		const int16 n = data_readData(handle, data + got, (int16)(size - got > kExtPiece ? kExtPiece : size - got));
-		if (n <= 0)
-			break;
-		got += (uint32)n;
-	}
+	const uint32 got = (uint32)data_readPieces(handle, data, (int32)size, kExtPiece);
 	if (offset < 0) {
 		data_closeData(handle);
 		game_extHandle = data_openData(game_curExtFile, 1);
