@@ -14,6 +14,7 @@
 #include "gob/parse.h"
 #include "gob/pending.h"
 #include "gob/util.h"
+#include "gob/video.h"
 #include "sound/mixer.h"
 
 #include <cstdio>
@@ -96,6 +97,7 @@ void gob_resetState() {
 	parse_reset();
 	inter_reset();
 	pending_reset();
+	vid_reset();
 	util_reset();
 	global_reset();
 }

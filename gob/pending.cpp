@@ -1,4 +1,4 @@
-// Stand-ins for the video, drawing, collision, sound, CD, scenery, mult and goblin
+// Stand-ins for the drawing, collision, sound, CD, scenery, mult and goblin
 // operations that the game loop and the interpreter reach: surfaces exist and are
 // counted, commands read their operands and do nothing more.
 #include "gob/pending.h"
@@ -14,11 +14,6 @@
 #include <cstring>
 
 namespace Gob {
-
-SurfaceDesc *vid_primarySurface;
-int16 vid_allocatedSprites;
-byte vid_setAllPalette;
-byte vid_doRangeClamp = 1;
 
 SurfaceDesc *draw_spritesArray[kSpriteSlots];
 SurfaceDesc *draw_frontSurface;
@@ -51,30 +46,19 @@ int16 inter_mouseX, inter_mouseY;
 int32 snd_soundEndTime;
 int16 mult_checkKeysFrame;
 
-namespace {
-
-byte primaryPixels[320 * 200];
-SurfaceDesc primaryDesc;
-
-} // End of anonymous namespace
-
 void pending_reset() {
 	for (int i = 0; i < kSpriteSlots; i++) {
 		SurfaceDesc *s = draw_spritesArray[i];
-		if (s && s != &primaryDesc && s != draw_backSurface && s != draw_cursorSprites)
+		if (s && i != kFrontSurface && s != draw_frontSurface && s != draw_backSurface && s != draw_cursorSprites)
 			free(s);
 		draw_spritesArray[i] = nullptr;
 	}
 	for (SurfaceDesc **s : {&draw_backSurface, &draw_cursorSprites, &draw_cursorBack}) {
-		if (*s && *s != &primaryDesc)
+		if (*s && *s != draw_frontSurface)
 			free(*s);
 		*s = nullptr;
 	}
-	vid_primarySurface = nullptr;
 	draw_frontSurface = nullptr;
-	vid_allocatedSprites = 0;
-	vid_setAllPalette = 0;
-	vid_doRangeClamp = 1;
 	free(draw_paletteDesc);
 	draw_paletteDesc = nullptr;
 	memset(draw_vgaPalette, 0, sizeof(draw_vgaPalette));
@@ -103,93 +87,6 @@ void pending_reset() {
 	snd_soundEndTime = 0;
 	mult_checkKeysFrame = 0;
 }
-
-// ---- video ----
-
-void vid_initDriver(int16 mode) {
-	(void)mode;
-	warning("STUB: vid_initDriver");
-}
-
-void vid_freeDriver() { warning("STUB: vid_freeDriver"); }
-
-void vid_initPrimary(int16 mode) {
-	if ((mode != 0x13 && mode != 3 && mode != -1) || videoMode != 0x13)
-		error("vid_initPrimary: Video mode 0x%x is not supported!", mode);
-	if (mode == -1 || mode == 3)
-		return;
-	vid_initDriver(mode);
-	if (!vid_primarySurface)
-		vid_primarySurface = vid_initSurfDesc(videoMode, 320, 200, 0x80);
-	if (draw_paletteDesc)
-		vid_setFullPalette(draw_paletteDesc);
-}
-
-SurfaceDesc *vid_initSurfDesc(int16 vidMode, int16 width, int16 height, int16 flags) {
-	if (flags != 0x80)
-		vid_allocatedSprites++;
-	if (flags & 1)
-		return vid_primarySurface;
-	if (flags == 0x80) {
-		primaryDesc.width = 320;
-		primaryDesc.height = 200;
-		primaryDesc.reserved1 = 0;
-		primaryDesc.reserved2 = 1;
-		primaryDesc.vidMode = 0x13;
-		primaryDesc.vidPtr = primaryPixels;
-		primaryDesc.reserved3 = 0;
-		return &primaryDesc;
-	}
-	if (width <= 0 || height <= 0 || width > 4096 || height > 4096)
-		error("vid_initSurfDesc: refused surface of %d x %d", width, height);
-	const size_t pixels = (flags & 0x20) ? 0 : (size_t)width * height;
-	SurfaceDesc *desc = (SurfaceDesc *)calloc(1, sizeof(SurfaceDesc) + pixels);
-	if (!desc)
-		error("vid_initSurfDesc: Out of memory");
-	desc->width = width;
-	desc->height = height;
-	desc->reserved2 = (flags & 2) ? 0x81 : 1;
-	desc->vidMode = (int16)(vidMode | 0x80);
-	desc->vidPtr = pixels ? (byte *)(desc + 1) : nullptr;
-	return desc;
-}
-
-void vid_freeSurfDesc(SurfaceDesc *surfDesc) {
-	if (!surfDesc)
-		return;
-	vid_allocatedSprites--;
-	if (surfDesc != &primaryDesc)
-		free(surfDesc);
-}
-
-void vid_fillRect(SurfaceDesc *dest, int16 left, int16 top, int16 right, int16 bottom, int16 color) {
-	if (!dest || !dest->vidPtr)
-		return;
-	if (left < 0)
-		left = 0;
-	if (top < 0)
-		top = 0;
-	if (right >= dest->width)
-		right = (int16)(dest->width - 1);
-	if (bottom >= dest->height)
-		bottom = (int16)(dest->height - 1);
-	for (int16 y = top; y <= bottom; y++)
-		for (int16 x = left; x <= right; x++)
-			dest->vidPtr[y * dest->width + x] = (byte)color;
-}
-
-void vid_setPalElem(int16 index, char red, char green, char blue, int16 unused, int16 vidMode) {
-	(void)unused;
-	if (vidMode != 0x13)
-		error("vid_setPalElem: Video mode 0x%x is not supported!", vidMode);
-	if (index < 0 || index > 255)
-		return;
-	draw_vgaPalette[index * 3] = (byte)red;
-	draw_vgaPalette[index * 3 + 1] = (byte)green;
-	draw_vgaPalette[index * 3 + 2] = (byte)blue;
-}
-
-void vid_setFullPalette(PalDesc *palDesc) { (void)palDesc; }
 
 // ---- drawing layer ----
 

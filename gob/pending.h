@@ -1,4 +1,4 @@
-// Video surfaces, the drawing layer, collision areas, sound, CD audio, scenery, mult
+// The drawing layer, collision areas, sound, CD audio, scenery, mult
 // animation and goblin operations that the game loop and the interpreter reach. Each
 // stands in with the least it must do (surfaces exist and are counted, commands read
 // their operands) until its own unit replaces it.
@@ -7,26 +7,11 @@
 
 #include "common/rect.h"
 #include "common/types.h"
+#include "gob/video.h"
 
 namespace Gob {
 
 struct FontDesc;
-
-struct SurfaceDesc {
-	int16 width;
-	int16 height;
-	byte reserved1;
-	byte reserved2;
-	int16 vidMode;
-	byte *vidPtr;
-	int16 reserved3;
-};
-
-struct PalDesc {
-	byte *vgaPal;  // 256 x 3 six-bit components
-	int16 *extra1;
-	int16 *extra2;
-};
 
 enum {
 	kSpriteSlots = 50,
@@ -36,20 +21,6 @@ enum {
 	kCursorCount = 40,
 	kCaptureSlots = 20
 };
-
-// ---- video ----
-extern SurfaceDesc *vid_primarySurface;
-extern int16 vid_allocatedSprites;
-extern byte vid_setAllPalette;
-extern byte vid_doRangeClamp;
-void vid_initDriver(int16 mode);
-void vid_freeDriver();
-void vid_initPrimary(int16 mode);
-SurfaceDesc *vid_initSurfDesc(int16 vidMode, int16 width, int16 height, int16 flags);
-void vid_freeSurfDesc(SurfaceDesc *surfDesc);
-void vid_fillRect(SurfaceDesc *dest, int16 left, int16 top, int16 right, int16 bottom, int16 color);
-void vid_setPalElem(int16 index, char red, char green, char blue, int16 unused, int16 vidMode);
-void vid_setFullPalette(PalDesc *palDesc);
 
 // ---- drawing layer ----
 extern SurfaceDesc *draw_spritesArray[kSpriteSlots];
