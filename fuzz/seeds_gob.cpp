@@ -72,6 +72,19 @@ Seeds gobTotSeeds(const std::string &) {
 	return {{"script.tot", toString(tot.build())}, {"tables.tot", toString(res.build())}};
 }
 
+Seeds gobSpriteSeeds(const std::string &) {
+	Bytes pixels(20 * 12);
+	for (size_t i = 0; i < pixels.size(); i++)
+		pixels[i] = (uint8_t)((i / 5) % 16);
+	auto withHeader = [](const Bytes &sprite) {
+		Bytes out = {19, 11, 4, 250};
+		out.insert(out.end(), sprite.begin(), sprite.end());
+		return toString(out);
+	};
+	return {{"raw.spr", withHeader(rawSprite(pixels))}, {"lzss.spr", withHeader(lzssSprite(pixels))},
+	        {"rle.spr", withHeader(rle4Sprite(pixels))}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(gob_stk, gobStkSeeds);
@@ -79,3 +92,4 @@ PELLMAR_FUZZ_SEEDS(gob_lzss, gobLzssSeeds);
 PELLMAR_FUZZ_SEEDS(gob_font, gobFontSeeds);
 PELLMAR_FUZZ_SEEDS(gob_expr, gobExprSeeds);
 PELLMAR_FUZZ_SEEDS(gob_tot, gobTotSeeds);
+PELLMAR_FUZZ_SEEDS(gob_sprite, gobSpriteSeeds);

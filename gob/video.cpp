@@ -489,10 +489,22 @@ void VGAVideoDriver::drawPackedSprite(const byte *sprBuf, uint32 size, int16 wid
 				break;
 			length = (((b & 7) << 8) | *in++) + 1;
 		}
-		for (int i = 0; i < length && curY < height; i++) {
-			if (!(transp && color == 0))
-				putPixel((int16)(x + curX), (int16)(y + curY), color, dest);
-			if (++curX == width) {
+		// A run covers pieces of rows: each piece is cut to the destination and filled at once.
+		while (length > 0 && curY < height) {
+			const int piece = length < width - curX ? length : width - curX;
+			const int py = y + curY;
+			if (!(transp && color == 0) && dest->pixels && py >= 0 && py < dest->height) {
+				int from = x + curX, to = x + curX + piece;
+				if (from < 0)
+					from = 0;
+				if (to > dest->width)
+					to = dest->width;
+				if (from < to)
+					memset(dest->pixels + py * dest->width + from, color, to - from);
+			}
+			length -= piece;
+			curX += piece;
+			if (curX == width) {
 				curX = 0;
 				curY++;
 			}

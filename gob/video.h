@@ -47,7 +47,7 @@ public:
 };
 
 // The one driver: 320 x 200 with 256 colours. Every primitive stays inside its surfaces.
-class VGAVideoDriver : public VideoDriver {
+class VGAVideoDriver final : public VideoDriver {
 public:
 	void drawSprite(SurfaceDesc *source, SurfaceDesc *dest, int16 left, int16 top, int16 right, int16 bottom, int16 x,
 	                int16 y, int16 transp) override;
