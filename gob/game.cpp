@@ -33,7 +33,7 @@ char game_curExtFile[kTotNameSize];
 char game_curImaFile[18];
 Snd_SoundDesc *game_soundSamples[kSoundSlots];
 byte game_soundFromExt[kSoundSlots];
-byte *game_collisionAreas;
+Game_Collision *game_collisionAreas;
 uint32 game_startTimeKey;
 int16 *inter_nestLevel;
 int16 *inter_breakFromLevel;
@@ -275,7 +275,7 @@ void init_initGame(const char *totName) {
 }
 
 void game_start() {
-	game_collisionAreas = (byte *)calloc(250, 18);
+	game_collisionAreas = (Game_Collision *)calloc(kCollisionCount, sizeof(Game_Collision));
 	if (!game_collisionAreas)
 		error("game_start: Out of memory");
 	game_prepareStart();

@@ -27,6 +27,17 @@ struct Snd_SoundDesc {
 	byte *block;        // the resource block, owned when the slot owns it
 };
 
+enum { kCollisionCount = 250 };
+
+// One collision area: an inclusive rectangle, left -1 when the record is free.
+struct Game_Collision {
+	int16 id;
+	int16 left, top, right, bottom;
+	int16 flags; // bits 0-3 type, 4-5 button, 8-15 script byte
+	int16 key;
+	int16 funcEnter, funcLeave; // TOT offsets of blocks, 0 = none
+};
+
 extern char game_curTotFile[kTotNameSize];
 extern char game_totToLoad[kTotToLoadSize];
 extern byte *game_totFileData;
@@ -43,7 +54,7 @@ extern char game_curExtFile[kTotNameSize];
 extern char game_curImaFile[18];
 extern Snd_SoundDesc *game_soundSamples[kSoundSlots];
 extern byte game_soundFromExt[kSoundSlots];
-extern byte *game_collisionAreas;
+extern Game_Collision *game_collisionAreas;
 extern uint32 game_startTimeKey;
 extern int16 *inter_nestLevel;
 extern int16 *inter_breakFromLevel;

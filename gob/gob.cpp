@@ -8,6 +8,7 @@
 #include "common/md5.h"
 #include "common/system.h"
 #include "gob/dataio.h"
+#include "gob/draw.h"
 #include "gob/game.h"
 #include "gob/global.h"
 #include "gob/inter.h"
@@ -97,6 +98,7 @@ void gob_resetState() {
 	parse_reset();
 	inter_reset();
 	pending_reset();
+	draw_reset();
 	vid_reset();
 	util_reset();
 	global_reset();

@@ -1,4 +1,4 @@
-// Stand-ins for the drawing, collision, sound, CD, scenery, mult and goblin
+// Stand-ins for the script drawing commands, collision, sound, CD, scenery, mult and goblin
 // operations that the game loop and the interpreter reach: surfaces exist and are
 // counted, commands read their operands and do nothing more.
 #include "gob/pending.h"
@@ -15,31 +15,6 @@
 
 namespace Gob {
 
-SurfaceDesc *draw_spritesArray[kSpriteSlots];
-SurfaceDesc *draw_frontSurface;
-SurfaceDesc *draw_backSurface;
-SurfaceDesc *draw_cursorSprites;
-SurfaceDesc *draw_cursorBack;
-PalDesc *draw_paletteDesc;
-byte draw_vgaPalette[768];
-byte draw_vgaSmallPalette[48];
-int16 draw_paletteExtra1[18];
-int16 draw_paletteExtra2[16];
-int8 draw_fontToSprite[4][4];
-FontDesc *draw_fonts[4];
-int16 draw_cursorX, draw_cursorY;
-int16 draw_cursorWidth, draw_cursorHeight;
-int16 draw_cursorIndex = -1;
-int16 draw_transparentCursor;
-int16 draw_cursorAnimLow[kCursorCount];
-int16 draw_cursorAnimHigh[kCursorCount];
-int16 draw_cursorAnimDelays[kCursorCount];
-int16 draw_invalidatedCount;
-byte draw_noInvalidated;
-byte draw_applyPal;
-byte draw_paletteCleared;
-int16 draw_renderFlags;
-int16 draw_backDeltaX, draw_backDeltaY;
 int16 inter_palAnimDir;
 int16 game_mouseButtons;
 int16 inter_mouseX, inter_mouseY;
@@ -47,77 +22,10 @@ int32 snd_soundEndTime;
 int16 mult_checkKeysFrame;
 
 void pending_reset() {
-	for (int i = 0; i < kSpriteSlots; i++) {
-		SurfaceDesc *s = draw_spritesArray[i];
-		if (s && i != kFrontSurface && s != draw_frontSurface && s != draw_backSurface && s != draw_cursorSprites)
-			free(s);
-		draw_spritesArray[i] = nullptr;
-	}
-	for (SurfaceDesc **s : {&draw_backSurface, &draw_cursorSprites, &draw_cursorBack}) {
-		if (*s && *s != draw_frontSurface)
-			free(*s);
-		*s = nullptr;
-	}
-	draw_frontSurface = nullptr;
-	free(draw_paletteDesc);
-	draw_paletteDesc = nullptr;
-	memset(draw_vgaPalette, 0, sizeof(draw_vgaPalette));
-	memset(draw_vgaSmallPalette, 0, sizeof(draw_vgaSmallPalette));
-	memset(draw_paletteExtra1, 0, sizeof(draw_paletteExtra1));
-	memset(draw_paletteExtra2, 0, sizeof(draw_paletteExtra2));
-	memset(draw_fontToSprite, -1, sizeof(draw_fontToSprite));
-	for (FontDesc *&f : draw_fonts) {
-		util_freeFont(f);
-		f = nullptr;
-	}
-	draw_cursorX = draw_cursorY = 0;
-	draw_cursorWidth = draw_cursorHeight = 16;
-	draw_cursorIndex = -1;
-	draw_transparentCursor = 1;
-	for (int i = 0; i < kCursorCount; i++) {
-		draw_cursorAnimLow[i] = -1;
-		draw_cursorAnimHigh[i] = draw_cursorAnimDelays[i] = 0;
-	}
-	draw_invalidatedCount = 0;
-	draw_noInvalidated = 1;
-	draw_applyPal = draw_paletteCleared = 0;
-	draw_renderFlags = draw_backDeltaX = draw_backDeltaY = 0;
 	inter_palAnimDir = 0;
 	game_mouseButtons = inter_mouseX = inter_mouseY = 0;
 	snd_soundEndTime = 0;
 	mult_checkKeysFrame = 0;
-}
-
-// ---- drawing layer ----
-
-void draw_animateCursor(int16 cursor) { (void)cursor; }
-void draw_blitCursor() {}
-void draw_blitInvalidated() {}
-
-void draw_printText() {
-	inter_load16();
-	cd_playMultMusic();
-}
-
-void inter_palLoad() {
-	const byte cmd = inter_fetch8();
-	switch (cmd & 0x7F) {
-	case 49:
-		warning("inter_palLoad: cmd == 49 is not supported");
-		inter_skip(18);
-		break;
-	case 50:
-		inter_skip(16);
-		break;
-	case 52:
-		inter_skip(48);
-		break;
-	case 53:
-		inter_load16();
-		break;
-	default:
-		break;
-	}
 }
 
 // ---- script drawing commands ----
@@ -253,10 +161,9 @@ void inter_animPalette() {}
 void game_clearCollisions() {
 	if (!game_collisionAreas)
 		return;
-	for (int i = 0; i < 250; i++) {
-		byte *rec = game_collisionAreas + i * 18;
-		memset(rec, 0, 18);
-		rec[2] = rec[3] = 0xFF; // left -1
+	for (int i = 0; i < kCollisionCount; i++) {
+		game_collisionAreas[i].id = 0;
+		game_collisionAreas[i].left = -1;
 	}
 }
 
@@ -294,6 +201,15 @@ void game_capturePush(int16 left, int16 top, int16 width, int16 height) {
 }
 
 void game_capturePop(char doDraw) { (void)doDraw; }
+
+// ---- palette fades ----
+
+void pal_fade(PalDesc *palDesc, int16 fade, int16 allColors) {
+	(void)fade;
+	(void)allColors;
+	if (palDesc)
+		vid_setFullPalette(palDesc);
+}
 
 // ---- sound ----
 

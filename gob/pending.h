@@ -1,4 +1,4 @@
-// The drawing layer, collision areas, sound, CD audio, scenery, mult
+// The script drawing commands, collision areas, sound, CD audio, scenery, mult
 // animation and goblin operations that the game loop and the interpreter reach. Each
 // stands in with the least it must do (surfaces exist and are counted, commands read
 // their operands) until its own unit replaces it.
@@ -7,52 +7,10 @@
 
 #include "common/rect.h"
 #include "common/types.h"
+#include "gob/draw.h"
 #include "gob/video.h"
 
 namespace Gob {
-
-struct FontDesc;
-
-enum {
-	kSpriteSlots = 50,
-	kFrontSurface = 20,
-	kBackSurface = 21,
-	kCursorSurface = 23,
-	kCursorCount = 40,
-	kCaptureSlots = 20
-};
-
-// ---- drawing layer ----
-extern SurfaceDesc *draw_spritesArray[kSpriteSlots];
-extern SurfaceDesc *draw_frontSurface;
-extern SurfaceDesc *draw_backSurface;
-extern SurfaceDesc *draw_cursorSprites;
-extern SurfaceDesc *draw_cursorBack;
-extern PalDesc *draw_paletteDesc;
-extern byte draw_vgaPalette[768];
-extern byte draw_vgaSmallPalette[48];
-extern int16 draw_paletteExtra1[18];
-extern int16 draw_paletteExtra2[16];
-extern int8 draw_fontToSprite[4][4];
-extern FontDesc *draw_fonts[4];
-extern int16 draw_cursorX, draw_cursorY;
-extern int16 draw_cursorWidth, draw_cursorHeight;
-extern int16 draw_cursorIndex;
-extern int16 draw_transparentCursor;
-extern int16 draw_cursorAnimLow[kCursorCount];
-extern int16 draw_cursorAnimHigh[kCursorCount];
-extern int16 draw_cursorAnimDelays[kCursorCount];
-extern int16 draw_invalidatedCount;
-extern byte draw_noInvalidated;
-extern byte draw_applyPal;
-extern byte draw_paletteCleared;
-extern int16 draw_renderFlags;
-extern int16 draw_backDeltaX, draw_backDeltaY;
-void draw_animateCursor(int16 cursor);
-void draw_blitCursor();
-void draw_blitInvalidated();
-void draw_printText();   // command 0x20: reads the item number
-void inter_palLoad();    // command 0xF3: reads its bytes
 
 // ---- script drawing commands ----
 void inter_loadCursorFrame();   // 0x30
@@ -81,6 +39,10 @@ int16 game_checkKeys(int16 *pMousex, int16 *pMouseY, int16 *pButtons, char handl
 int16 game_checkCollisions(char handleMouse, int16 deltaTime, int16 *pResId, int16 *pResIndex);
 void game_capturePush(int16 left, int16 top, int16 width, int16 height);
 void game_capturePop(char doDraw);
+
+// ---- palette fades ----
+// Stands in by setting the palette at once.
+void pal_fade(PalDesc *palDesc, int16 fade, int16 allColors);
 
 // ---- sound ----
 extern int32 snd_soundEndTime;
