@@ -9,6 +9,7 @@
 #include "common/system.h"
 #include "gob/dataio.h"
 #include "gob/draw.h"
+#include "gob/drawcmd.h"
 #include "gob/game.h"
 #include "gob/global.h"
 #include "gob/inter.h"
@@ -99,6 +100,7 @@ void gob_resetState() {
 	inter_reset();
 	pending_reset();
 	draw_reset();
+	drawcmd_reset();
 	vid_reset();
 	util_reset();
 	global_reset();

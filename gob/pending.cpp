@@ -1,4 +1,4 @@
-// Stand-ins for the script drawing commands, collision, sound, CD, scenery, mult and goblin
+// Stand-ins for the collision, sound, CD, scenery, mult and goblin
 // operations that the game loop and the interpreter reach: surfaces exist and are
 // counted, commands read their operands and do nothing more.
 #include "gob/pending.h"
@@ -15,20 +15,16 @@
 
 namespace Gob {
 
-int16 inter_palAnimDir;
 int16 game_mouseButtons;
 int16 inter_mouseX, inter_mouseY;
 int32 snd_soundEndTime;
 int16 mult_checkKeysFrame;
 
 void pending_reset() {
-	inter_palAnimDir = 0;
 	game_mouseButtons = inter_mouseX = inter_mouseY = 0;
 	snd_soundEndTime = 0;
 	mult_checkKeysFrame = 0;
 }
-
-// ---- script drawing commands ----
 
 namespace {
 
@@ -37,124 +33,7 @@ void values(int n) {
 		parse_parseValExpr();
 }
 
-void words(int n) { inter_skip(2 * n); }
-
 } // End of anonymous namespace
-
-void inter_loadCursorFrame() {
-	words(1);
-	inter_skip(1);
-}
-
-void inter_loadSpriteToPos() {
-	debug(4, "inter_loadSpriteToPos");
-	words(1);
-	values(2);
-	inter_skip(2);
-}
-
-void inter_loadSpriteContent() { words(3); }
-
-void inter_copySprite() {
-	words(2);
-	values(6);
-	words(1);
-}
-
-void inter_fillRect() {
-	words(1);
-	values(5);
-}
-
-void inter_drawLine() {
-	words(1);
-	values(5);
-}
-
-void inter_invalidate() {
-	warning("inter_invalidate: 'bugged' function!");
-	words(1);
-	values(4);
-}
-
-void inter_setBackDeltas() {
-	draw_backDeltaX = parse_parseValExpr();
-	draw_backDeltaY = parse_parseValExpr();
-}
-
-void inter_putPixel() {
-	words(1);
-	values(3);
-}
-
-void inter_createSprite() { words(4); }
-void inter_freeSprite() { words(1); }
-
-void inter_printText() {
-	debug(3, "inter_printText");
-	values(5);
-	while (true) {
-		const byte b = inter_fetch8();
-		if (b == 200)
-			return;
-		if (b == 46) {
-			parse_parseVarIndex();
-			inter_skip(1);
-		}
-	}
-}
-
-void inter_animPalInit() {
-	inter_palAnimDir = inter_load16();
-	values(2);
-}
-
-void inter_drawOperations() {
-	const byte cmd = inter_fetch8();
-	debug(4, "inter_drawOperations(%d)", cmd);
-	switch (cmd) {
-	case 0:
-	case 1:
-	case 2:
-		words(1);
-		break;
-	case 7:
-		parse_parseVarIndex();
-		parse_parseVarIndex();
-		words(3);
-		break;
-	case 8:
-		values(1);
-		words(3);
-		break;
-	case 9:
-	case 10:
-		values(1);
-		break;
-	case 25:
-		inter_evalExpr(nullptr);
-		for (int i = 0; i < 4; i++)
-			parse_parseVarIndex();
-		break;
-	case 32:
-		inter_evalExpr(nullptr);
-		break;
-	case 33:
-		WRITE_VAR(5, 32767);
-		break;
-	case 48:
-		words(5);
-		break;
-	case 49:
-		words(1);
-		break;
-	default:
-		warning("STUB: inter_drawOperations(%d)", cmd);
-		break;
-	}
-}
-
-void inter_animPalette() {}
 
 // ---- collision areas and captures ----
 
@@ -239,6 +118,8 @@ void cd_readLIC(const char *fname) { (void)fname; }
 void cd_freeLICbuffer() {}
 void cd_stopPlaying() {}
 void cd_playMultMusic() {}
+void cd_startTrack(const char *s) { (void)s; }
+int32 cd_getTrackPos() { return -1; }
 
 // ---- multi-object animation and goblins ----
 
@@ -253,6 +134,11 @@ void mult_playMult(int16 startFrame, int16 endFrame, char checkEscape, char hand
 	(void)checkEscape;
 	(void)handleMouse;
 }
+
+void mult_loadMult(int16 resId) { (void)resId; }
+void mult_freeMult() {}
+
+void scen_drawOperation(byte operation) { warning("STUB: inter_drawOperations(%d)", operation); }
 
 void gob_interFunc() {
 	const int16 cmd = inter_load16();

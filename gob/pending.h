@@ -1,4 +1,4 @@
-// The script drawing commands, collision areas, sound, CD audio, scenery, mult
+// Collision areas, sound, CD audio, scenery, mult
 // animation and goblin operations that the game loop and the interpreter reach. Each
 // stands in with the least it must do (surfaces exist and are counted, commands read
 // their operands) until its own unit replaces it.
@@ -8,27 +8,10 @@
 #include "common/rect.h"
 #include "common/types.h"
 #include "gob/draw.h"
+#include "gob/drawcmd.h"
 #include "gob/video.h"
 
 namespace Gob {
-
-// ---- script drawing commands ----
-void inter_loadCursorFrame();   // 0x30
-void inter_loadSpriteToPos();   // 0xA0
-void inter_loadSpriteContent(); // 0xD1
-void inter_copySprite();        // 0xD2
-void inter_fillRect();          // 0xD3
-void inter_drawLine();          // 0xD4
-void inter_invalidate();        // 0xD6
-void inter_setBackDeltas();     // 0xD7
-void inter_putPixel();          // 0xE4
-void inter_createSprite();      // 0xE6
-void inter_freeSprite();        // 0xE7
-void inter_printText();         // 0xF1
-void inter_animPalInit();       // 0xF7
-void inter_drawOperations();    // 0xFE
-void inter_animPalette();
-extern int16 inter_palAnimDir;
 
 // ---- collision areas and captures ----
 extern int16 game_mouseButtons;
@@ -59,6 +42,8 @@ void cd_readLIC(const char *fname);
 void cd_freeLICbuffer();
 void cd_stopPlaying();
 void cd_playMultMusic();
+void cd_startTrack(const char *s);
+int32 cd_getTrackPos();
 
 // ---- multi-object animation and goblins ----
 void mult_initAll();
@@ -66,6 +51,10 @@ void mult_zeroMultData();
 void mult_checkFreeMult();
 void mult_freeAll();
 void mult_playMult(int16 startFrame, int16 endFrame, char checkEscape, char handleMouse);
+void mult_loadMult(int16 resId);
+void mult_freeMult();
+// The scenery and mult operations 16-29 of command 0xFE, whose operands their own units read.
+void scen_drawOperation(byte operation);
 extern int16 mult_checkKeysFrame;
 void gob_interFunc(); // 0xE5: reads the command and its parameters
 
