@@ -67,6 +67,8 @@ void freeSoundDesc(int16 slot) {
 	Snd_SoundDesc *desc = game_soundSamples[slot];
 	if (!desc)
 		return;
+	// The mixer must let go of the samples before they are freed.
+	snd_stopSample(desc);
 	if (game_soundFromExt[slot])
 		free(desc->block);
 	free(desc);
@@ -143,6 +145,8 @@ void init_soundVideo(int32 smallHeapSize, int16 flag) {
 	presentSound = 0;
 	vid_allocatedSprites = 0;
 	timer_enableTimer();
+	if (videoMode == 0x13)
+		colorCount = 256;
 	draw_paletteDesc = nullptr;
 	vid_primarySurface = vid_initSurfDesc(videoMode, 320, 200, 0x80);
 	const bool keep4000 = (soundFlags & 0x4000) && (presentSound & 0x08);
@@ -537,6 +541,7 @@ void game_loadSound(int16 slot) {
 	Snd_SoundDesc *desc = (Snd_SoundDesc *)calloc(1, sizeof(Snd_SoundDesc));
 	if (!desc)
 		error("game_loadSound: Out of memory");
+	desc->handle = -1;
 	desc->data = block + 6;
 	desc->size = (int32)(sampleSize > size - 6 ? size - 6 : sampleSize);
 	if (sampleSize > size - 6)

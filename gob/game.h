@@ -4,6 +4,7 @@
 #define GOB_GAME_H
 
 #include "common/types.h"
+#include "gob/sound.h"
 
 namespace Gob {
 
@@ -16,16 +17,6 @@ enum {
 	kTotToLoadSize = 20
 };
 
-// A loaded sample.
-struct Snd_SoundDesc {
-	byte *data;         // the first sample byte, inside its resource block
-	int32 size;         // bytes
-	int16 frequency;    // samples per second
-	int16 timerTicks;   // 1,193,180 / frequency
-	int16 inClocks;     // frequency x 10 / 182
-	int16 flag;
-	byte *block;        // the resource block, owned when the slot owns it
-};
 
 enum { kCollisionCount = 250 };
 

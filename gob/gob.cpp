@@ -14,6 +14,7 @@
 #include "gob/global.h"
 #include "gob/inter.h"
 #include "gob/parse.h"
+#include "gob/sound.h"
 #include "gob/pending.h"
 #include "gob/util.h"
 #include "gob/video.h"
@@ -101,6 +102,7 @@ void gob_resetState() {
 	pending_reset();
 	draw_reset();
 	drawcmd_reset();
+	snd_reset();
 	vid_reset();
 	util_reset();
 	global_reset();

@@ -259,7 +259,7 @@ void inter_initControlVars() {
 	// A quit asked for by the player outlives the next TOT.
 	inter_terminate = util_quitRequested ? 1 : 0;
 	inter_palAnimDir = 0;
-	snd_soundEndTime = 0;
+	snd_soundEndTimeKey = 0;
 }
 
 void inter_callSub(int16 retFlag) {

@@ -17,23 +17,12 @@ namespace Gob {
 
 int16 game_mouseButtons;
 int16 inter_mouseX, inter_mouseY;
-int32 snd_soundEndTime;
 int16 mult_checkKeysFrame;
 
 void pending_reset() {
 	game_mouseButtons = inter_mouseX = inter_mouseY = 0;
-	snd_soundEndTime = 0;
 	mult_checkKeysFrame = 0;
 }
-
-namespace {
-
-void values(int n) {
-	for (int i = 0; i < n; i++)
-		parse_parseValExpr();
-}
-
-} // End of anonymous namespace
 
 // ---- collision areas and captures ----
 
@@ -69,6 +58,7 @@ int16 game_checkCollisions(char handleMouse, int16 deltaTime, int16 *pResId, int
 		*pResId = 0;
 	if (pResIndex)
 		*pResIndex = 0;
+	snd_loopSounds();
 	return game_checkKeys(&inter_mouseX, &inter_mouseY, &game_mouseButtons, 0);
 }
 
@@ -80,32 +70,6 @@ void game_capturePush(int16 left, int16 top, int16 width, int16 height) {
 }
 
 void game_capturePop(char doDraw) { (void)doDraw; }
-
-// ---- palette fades ----
-
-void pal_fade(PalDesc *palDesc, int16 fade, int16 allColors) {
-	(void)fade;
-	(void)allColors;
-	if (palDesc)
-		vid_setFullPalette(palDesc);
-}
-
-// ---- sound ----
-
-void snd_speakerOn(int16 frequency, int32 length) {
-	(void)frequency;
-	(void)length;
-}
-
-void snd_speakerOff() {}
-void snd_stopSound(int16 arg) { (void)arg; }
-void inter_playSound() { values(3); }
-void inter_stopSound() { values(1); }
-
-void inter_playComposition() {
-	parse_parseVarIndex();
-	values(1);
-}
 
 // ---- CD audio ----
 

@@ -9,6 +9,7 @@
 #include "common/types.h"
 #include "gob/draw.h"
 #include "gob/drawcmd.h"
+#include "gob/sound.h"
 #include "gob/video.h"
 
 namespace Gob {
@@ -22,19 +23,6 @@ int16 game_checkKeys(int16 *pMousex, int16 *pMouseY, int16 *pButtons, char handl
 int16 game_checkCollisions(char handleMouse, int16 deltaTime, int16 *pResId, int16 *pResIndex);
 void game_capturePush(int16 left, int16 top, int16 width, int16 height);
 void game_capturePop(char doDraw);
-
-// ---- palette fades ----
-// Stands in by setting the palette at once.
-void pal_fade(PalDesc *palDesc, int16 fade, int16 allColors);
-
-// ---- sound ----
-extern int32 snd_soundEndTime;
-void snd_speakerOn(int16 frequency, int32 length);
-void snd_speakerOff();
-void snd_stopSound(int16 arg);
-void inter_playSound();       // 0xD8
-void inter_stopSound();       // 0xD9
-void inter_playComposition(); // 0xDD
 
 // ---- CD audio ----
 void cd_testCD(int trySubst, const char *label);
