@@ -650,6 +650,9 @@ void game_playTot(int16 skipPlay) {
 				inter_terminate = 0;
 
 			draw_blitInvalidated();
+			// Samples of the TOT's resources play from its data: they stop before it goes.
+			for (int16 i = 0; i < kSoundSlots; i++)
+				snd_stopSample(game_soundSamples[i]);
 			free(game_totFileData);
 			game_totFileData = nullptr;
 			game_totSize = 0;
