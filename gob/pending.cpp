@@ -1,4 +1,4 @@
-// Stand-ins for the collision, sound, CD, scenery, mult and goblin
+// Stand-ins for the collision, scenery, mult and goblin
 // operations that the game loop and the interpreter reach: surfaces exist and are
 // counted, commands read their operands and do nothing more.
 #include "gob/pending.h"
@@ -70,20 +70,6 @@ void game_capturePush(int16 left, int16 top, int16 width, int16 height) {
 }
 
 void game_capturePop(char doDraw) { (void)doDraw; }
-
-// ---- CD audio ----
-
-void cd_testCD(int trySubst, const char *label) {
-	(void)trySubst;
-	(void)label;
-}
-
-void cd_readLIC(const char *fname) { (void)fname; }
-void cd_freeLICbuffer() {}
-void cd_stopPlaying() {}
-void cd_playMultMusic() {}
-void cd_startTrack(const char *s) { (void)s; }
-int32 cd_getTrackPos() { return -1; }
 
 // ---- multi-object animation and goblins ----
 

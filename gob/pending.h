@@ -8,6 +8,7 @@
 #include "common/rect.h"
 #include "common/types.h"
 #include "gob/draw.h"
+#include "gob/cdrom.h"
 #include "gob/drawcmd.h"
 #include "gob/sound.h"
 #include "gob/video.h"
@@ -23,15 +24,6 @@ int16 game_checkKeys(int16 *pMousex, int16 *pMouseY, int16 *pButtons, char handl
 int16 game_checkCollisions(char handleMouse, int16 deltaTime, int16 *pResId, int16 *pResIndex);
 void game_capturePush(int16 left, int16 top, int16 width, int16 height);
 void game_capturePop(char doDraw);
-
-// ---- CD audio ----
-void cd_testCD(int trySubst, const char *label);
-void cd_readLIC(const char *fname);
-void cd_freeLICbuffer();
-void cd_stopPlaying();
-void cd_playMultMusic();
-void cd_startTrack(const char *s);
-int32 cd_getTrackPos();
 
 // ---- multi-object animation and goblins ----
 void mult_initAll();

@@ -522,6 +522,29 @@ Bytes testPalette6() {
 	return pal;
 }
 
+Bytes licFile(const std::vector<Bytes> &skipBlocks, const std::vector<LicTrack> &tracks, uint16_t version,
+              int skipCount, int trackCount) {
+	Bytes out;
+	put16(out, version);
+	put16(out, (uint16_t)(skipCount < 0 ? skipBlocks.size() : (size_t)skipCount));
+	put16(out, (uint16_t)(trackCount < 0 ? tracks.size() : (size_t)trackCount));
+	out.resize(50, 0);
+	for (const Bytes &b : skipBlocks) {
+		put16(out, (uint16_t)b.size());
+		out.insert(out.end(), b.begin(), b.end());
+	}
+	for (const LicTrack &t : tracks) {
+		char name[12];
+		memset(name, 0, sizeof(name));
+		strncpy(name, t.name.c_str(), 11);
+		out.insert(out.end(), name, name + 12);
+		put32(out, t.first);
+		put32(out, t.last);
+		put16(out, 0);
+	}
+	return out;
+}
+
 Bytes introInf(const std::vector<std::string> &fonts, bool finalEol) {
 	std::string text;
 	for (size_t i = 0; i < fonts.size(); i++) {

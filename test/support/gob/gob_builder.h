@@ -179,6 +179,18 @@ Bytes rle4Sprite(const Bytes &pixels);
 // 256 colours of three 6-bit components: colour i is (i, 63 - i, i / 2) masked to 6 bits.
 Bytes testPalette6();
 
+// ---- CD ----
+
+struct LicTrack {
+	std::string name;
+	uint32_t first, last; // CD frames
+};
+// "gob.lic": version, the count of blocks to skip, the count of tracks, 44 unused bytes,
+// the blocks (LE16 size, bytes), then 22-byte records {12-byte name, first, last, 2 bytes}.
+// skipCount and trackCount default to the sizes of the lists.
+Bytes licFile(const std::vector<Bytes> &skipBlocks, const std::vector<LicTrack> &tracks, uint16_t version = 3,
+              int skipCount = -1, int trackCount = -1);
+
 // intro.inf naming fonts, CR LF between them (and after the last when finalEol).
 Bytes introInf(const std::vector<std::string> &fonts, bool finalEol);
 
