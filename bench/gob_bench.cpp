@@ -5,6 +5,7 @@
 #include "gob/gob.h"
 #include "gob/inter.h"
 #include "gob/parse.h"
+#include "gob/video.h"
 #include "support/gob/gob_builder.h"
 
 #include "bench_system.h"
@@ -53,6 +54,48 @@ void BM_UnpackLzss64K(benchmark::State &state) {
 	state.SetBytesProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_UnpackLzss64K);
+
+// A full-screen sprite of each packed form drawn onto a 320 x 200 surface.
+void drawScreenSprite(benchmark::State &state, const Bytes &sprite) {
+	Bench::benchSystem();
+	Gob::gob_resetState();
+	Gob::vid_pFakeDriver = new Gob::VGAVideoDriver();
+	Gob::SurfaceDesc *dest = Gob::vid_initSurfDesc(0x13, 320, 200, 0);
+	for (auto _ : state) {
+		Gob::vid_drawPackedSprite(sprite.data(), (uint32)sprite.size(), 320, 200, 0, 0, 0, dest);
+		benchmark::DoNotOptimize(dest->pixels);
+	}
+	state.SetBytesProcessed(state.iterations() * 64000);
+	Gob::vid_freeSurfDesc(dest);
+	Gob::gob_resetState();
+}
+
+Bytes screenPixels(bool fourBit) {
+	Bytes raw = roomLike();
+	raw.resize(64000);
+	if (fourBit)
+		for (uint8_t &p : raw)
+			p = (uint8_t)((p / 16) & 15);
+	return raw;
+}
+
+void BM_MemcpyScreen(benchmark::State &state) {
+	const Bytes raw = screenPixels(false);
+	std::vector<uint8_t> out(64000);
+	for (auto _ : state) {
+		memcpy(out.data(), raw.data(), 64000);
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.SetBytesProcessed(state.iterations() * 64000);
+}
+BENCHMARK(BM_MemcpyScreen);
+
+void BM_RawSpriteScreen(benchmark::State &state) { drawScreenSprite(state, GobTest::rawSprite(screenPixels(false))); }
+BENCHMARK(BM_RawSpriteScreen);
+void BM_LzssSpriteScreen(benchmark::State &state) { drawScreenSprite(state, GobTest::lzssSprite(screenPixels(false))); }
+BENCHMARK(BM_LzssSpriteScreen);
+void BM_RunLengthSpriteScreen(benchmark::State &state) { drawScreenSprite(state, GobTest::rle4Sprite(screenPixels(true))); }
+BENCHMARK(BM_RunLengthSpriteScreen);
 
 // while (v30 < n) v30 = v30 + 1: two commands' worth of work a turn (condition, assignment).
 void BM_ScriptCountingLoop(benchmark::State &state) {

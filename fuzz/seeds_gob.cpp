@@ -72,6 +72,38 @@ Seeds gobTotSeeds(const std::string &) {
 	return {{"script.tot", toString(tot.build())}, {"tables.tot", toString(res.build())}};
 }
 
+Seeds gobSpriteSeeds(const std::string &) {
+	Bytes pixels(20 * 12);
+	for (size_t i = 0; i < pixels.size(); i++)
+		pixels[i] = (uint8_t)((i / 5) % 16);
+	auto withHeader = [](const Bytes &sprite) {
+		Bytes out = {19, 11, 4, 250};
+		out.insert(out.end(), sprite.begin(), sprite.end());
+		return toString(out);
+	};
+	return {{"raw.spr", withHeader(rawSprite(pixels))}, {"lzss.spr", withHeader(lzssSprite(pixels))},
+	        {"rle.spr", withHeader(rle4Sprite(pixels))}};
+}
+
+Seeds gobLicSeeds(const std::string &) {
+	return {{"two.lic", toString(licFile({toBytes("skipped")}, {{"zombie", 100, 849}, {"ang1", 900, 1000}}))}};
+}
+
+Seeds gobTextSeeds(const std::string &) {
+	Bytes table;
+	put16(table, 1);
+	put16(table, 6);
+	put16(table, 0);
+	const Bytes item = {10, 0, 20, 0, 100, 0, 60, 0, 2, 60, 0, 30, 0, 62, 0, 32, 0, 0x29, 0xFF, 0xFF,
+	                    3, 0x17, 'A', 186, 2, 0, 0, 30, 0, 'b', 1};
+	table.insert(table.end(), item.begin(), item.end());
+	Bytes record(23, 0);
+	record[17] = 0x83;
+	record[18] = 4;
+	table.insert(table.end(), record.begin(), record.end());
+	return {{"item.txt", toString(table)}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(gob_stk, gobStkSeeds);
@@ -79,3 +111,6 @@ PELLMAR_FUZZ_SEEDS(gob_lzss, gobLzssSeeds);
 PELLMAR_FUZZ_SEEDS(gob_font, gobFontSeeds);
 PELLMAR_FUZZ_SEEDS(gob_expr, gobExprSeeds);
 PELLMAR_FUZZ_SEEDS(gob_tot, gobTotSeeds);
+PELLMAR_FUZZ_SEEDS(gob_sprite, gobSpriteSeeds);
+PELLMAR_FUZZ_SEEDS(gob_lic, gobLicSeeds);
+PELLMAR_FUZZ_SEEDS(gob_text, gobTextSeeds);

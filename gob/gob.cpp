@@ -7,13 +7,19 @@
 #include "common/fs.h"
 #include "common/md5.h"
 #include "common/system.h"
+#include "gob/cdrom.h"
 #include "gob/dataio.h"
+#include "gob/draw.h"
+#include "gob/drawcmd.h"
 #include "gob/game.h"
 #include "gob/global.h"
 #include "gob/inter.h"
 #include "gob/parse.h"
+#include "gob/sound.h"
 #include "gob/pending.h"
 #include "gob/util.h"
+#include "gob/video.h"
+#include "sound/audiocd.h"
 #include "sound/mixer.h"
 
 #include <cstdio>
@@ -96,6 +102,11 @@ void gob_resetState() {
 	parse_reset();
 	inter_reset();
 	pending_reset();
+	draw_reset();
+	drawcmd_reset();
+	snd_reset();
+	cd_reset();
+	vid_reset();
 	util_reset();
 	global_reset();
 }
@@ -111,6 +122,8 @@ GobEngine::GobEngine(GameDetector *detector, OSystem *system, const GobGameDescr
 	_mixer->setVolumeForSoundType(Audio::Mixer::kSoundTypeEffects, cm.getInt("sfx_volume"));
 	_mixer->setVolumeForSoundType(Audio::Mixer::kSoundTypeMusic, cm.getInt("music_volume"));
 	g_gobEngine = this;
+	// Compressed replacement tracks play through this engine's mixer.
+	AudioCDManager::instance().setMixer(_mixer);
 
 	const Common::String path = cm.get("path");
 	snprintf(data_gamePath, sizeof(data_gamePath), "%s", path.c_str());
@@ -132,6 +145,7 @@ GobEngine::GobEngine(GameDetector *detector, OSystem *system, const GobGameDescr
 
 GobEngine::~GobEngine() {
 	gob_resetState();
+	AudioCDManager::instance().setMixer(nullptr);
 	if (g_gobEngine == this)
 		g_gobEngine = nullptr;
 }

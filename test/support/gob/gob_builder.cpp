@@ -479,6 +479,72 @@ Bytes letFont(uint8_t width, uint8_t height, uint8_t first, uint8_t last, uint8_
 	return out;
 }
 
+Bytes rawSprite(const Bytes &pixels) {
+	Bytes out = {1, 2, 2};
+	out.insert(out.end(), pixels.begin(), pixels.end());
+	return out;
+}
+
+Bytes lzssSprite(const Bytes &pixels, int count) {
+	const uint16_t n = (uint16_t)(count < 0 ? pixels.size() : (size_t)count);
+	Bytes out = {1, 2, 0, (uint8_t)n, (uint8_t)(n >> 8), 0, 0};
+	const Bytes packed = lzssPack(pixels);
+	out.insert(out.end(), packed.begin() + 4, packed.end());
+	return out;
+}
+
+Bytes rle4Sprite(const Bytes &pixels) {
+	Bytes out;
+	size_t i = 0;
+	while (i < pixels.size()) {
+		const uint8_t color = pixels[i] & 0x0F;
+		size_t run = 1;
+		while (i + run < pixels.size() && (pixels[i + run] & 0x0F) == color && run < 2048)
+			run++;
+		if (run <= 8) {
+			out.push_back((uint8_t)(color << 4 | 8 | (run - 1)));
+		} else {
+			out.push_back((uint8_t)(color << 4 | ((run - 1) >> 8)));
+			out.push_back((uint8_t)((run - 1) & 0xFF));
+		}
+		i += run;
+	}
+	return out;
+}
+
+Bytes testPalette6() {
+	Bytes pal(768);
+	for (int i = 0; i < 256; i++) {
+		pal[i * 3] = (uint8_t)(i & 63);
+		pal[i * 3 + 1] = (uint8_t)((63 - i) & 63);
+		pal[i * 3 + 2] = (uint8_t)((i / 2) & 63);
+	}
+	return pal;
+}
+
+Bytes licFile(const std::vector<Bytes> &skipBlocks, const std::vector<LicTrack> &tracks, uint16_t version,
+              int skipCount, int trackCount) {
+	Bytes out;
+	put16(out, version);
+	put16(out, (uint16_t)(skipCount < 0 ? skipBlocks.size() : (size_t)skipCount));
+	put16(out, (uint16_t)(trackCount < 0 ? tracks.size() : (size_t)trackCount));
+	out.resize(50, 0);
+	for (const Bytes &b : skipBlocks) {
+		put16(out, (uint16_t)b.size());
+		out.insert(out.end(), b.begin(), b.end());
+	}
+	for (const LicTrack &t : tracks) {
+		char name[12];
+		memset(name, 0, sizeof(name));
+		strncpy(name, t.name.c_str(), 11);
+		out.insert(out.end(), name, name + 12);
+		put32(out, t.first);
+		put32(out, t.last);
+		put16(out, 0);
+	}
+	return out;
+}
+
 Bytes introInf(const std::vector<std::string> &fonts, bool finalEol) {
 	std::string text;
 	for (size_t i = 0; i < fonts.size(); i++) {

@@ -165,6 +165,32 @@ Bytes soundResource(const Bytes &samples, uint16_t rate, uint32_t claimedSize = 
 // of h rows of (w + 7) / 8 bytes, every glyph filled with pattern.
 Bytes letFont(uint8_t width, uint8_t height, uint8_t first, uint8_t last, uint8_t pattern = 0xAA,
               bool widthTable = false);
+// ---- sprites and palettes ----
+
+// A raw sprite in the header form: 1, 2, 2, then width x height pixels.
+Bytes rawSprite(const Bytes &pixels);
+// An LZSS sprite in the header form: 1, 2, a form byte other than 2, LE16 count of pixels
+// (pixels.size() unless given), 2 unused bytes, the LZSS stream of the pixels.
+Bytes lzssSprite(const Bytes &pixels, int count = -1);
+// A run-length 4-bit sprite: runs of one colour (0-15) over the rows in order, one byte
+// {colour << 4 | 8 | length - 1} for up to 8 pixels, else two {colour << 4 | (length - 1) >> 8,
+// (length - 1) & 0xFF} for up to 2,048.
+Bytes rle4Sprite(const Bytes &pixels);
+// 256 colours of three 6-bit components: colour i is (i, 63 - i, i / 2) masked to 6 bits.
+Bytes testPalette6();
+
+// ---- CD ----
+
+struct LicTrack {
+	std::string name;
+	uint32_t first, last; // CD frames
+};
+// "gob.lic": version, the count of blocks to skip, the count of tracks, 44 unused bytes,
+// the blocks (LE16 size, bytes), then 22-byte records {12-byte name, first, last, 2 bytes}.
+// skipCount and trackCount default to the sizes of the lists.
+Bytes licFile(const std::vector<Bytes> &skipBlocks, const std::vector<LicTrack> &tracks, uint16_t version = 3,
+              int skipCount = -1, int trackCount = -1);
+
 // intro.inf naming fonts, CR LF between them (and after the last when finalEol).
 Bytes introInf(const std::vector<std::string> &fonts, bool finalEol);
 
