@@ -801,6 +801,40 @@ void OSystem_SDL::drawKoreanText(SDL_Surface *target, int originX, int originY, 
 	}
 }
 
+namespace {
+
+// Hands the aspect stretch the rows of a rectangle of the game screen (converted through
+// the palette into one of two row buffers) or of the overlay (as they are).
+class StretchFeed {
+public:
+	StretchFeed(SDL_Surface *source, const uint16 *lut, int x, int y, int width)
+	    : _source(source), _lut(lut), _x(x), _y(y), _width(width) {
+		_held[0] = _held[1] = -1;
+	}
+
+	static const uint16 *row(void *context, int index) {
+		StretchFeed &f = *(StretchFeed *)context;
+		const byte *line = (const byte *)f._source->pixels + (f._y + index) * f._source->pitch;
+		if (!f._lut)
+			return (const uint16 *)line + f._x;
+		uint16 *buffer = f._rows[index & 1];
+		if (f._held[index & 1] != index) {
+			Gp2x::convert8To16(line + f._x, 0, (uint8 *)buffer, 0, f._width, 1, f._lut);
+			f._held[index & 1] = index;
+		}
+		return buffer;
+	}
+
+private:
+	SDL_Surface *_source;
+	const uint16 *_lut;
+	int _x, _y, _width;
+	int _held[2];
+	uint16 _rows[2][OSystem_SDL::kDisplayWidth];
+};
+
+} // End of anonymous namespace
+
 void OSystem_SDL::internUpdateScreen() {
 	if (!_screen || !_hwscreen)
 		return;
@@ -971,13 +1005,20 @@ void OSystem_SDL::internUpdateScreen() {
 				rows = displayHeight - dstY;
 			if (cols > 0 && rows > 0) {
 				uint8 *dst = (uint8 *)_hwscreen->pixels + dstY * _hwscreen->pitch + dstX * 2;
-				if (direct)
-					copySourceRect(source, r.x, r.y, dst, _hwscreen->pitch, cols, rows);
-				else
-					scaler((const uint8 *)work->pixels + (r.y + 1) * work->pitch + (r.x + 1) * 2, work->pitch, dst,
-					       _hwscreen->pitch, cols, rows);
-				if (_aspectCorrection)
-					rows = stretchTo240Lines((uint8 *)_hwscreen->pixels, _hwscreen->pitch, cols, rows, dstX, dstY, shakenY);
+				if (direct && _aspectCorrection && cols <= kDisplayWidth) {
+					// Converted row by row and stretched on the way: each game row is
+					// converted once, and the display is written once.
+					StretchFeed feed(source, source == _screen ? _screenLut : nullptr, r.x, r.y, cols);
+					rows = stretchRowsTo240Lines(dst, _hwscreen->pitch, cols, rows, shakenY, StretchFeed::row, &feed);
+				} else {
+					if (direct)
+						copySourceRect(source, r.x, r.y, dst, _hwscreen->pitch, cols, rows);
+					else
+						scaler((const uint8 *)work->pixels + (r.y + 1) * work->pitch + (r.x + 1) * 2, work->pitch, dst,
+						       _hwscreen->pitch, cols, rows);
+					if (_aspectCorrection)
+						rows = stretchTo240Lines((uint8 *)_hwscreen->pixels, _hwscreen->pitch, cols, rows, dstX, dstY, shakenY);
+				}
 			} else {
 				cols = rows = 0;
 			}
