@@ -157,27 +157,37 @@ __attribute__((always_inline))
 #endif
 inline int32 RncUnpacker::inputValue(BitStream &bits, const HuffTable &table) {
 	const uint8 hit = table.fast[bits.low() & ((1u << kFastBits) - 1)];
-	// Entries of up to kFastBits bits that do not match are skipped in the scan.
-	uint8 i = 0;
-	if (hit)
-		i = (uint8)(hit - 1);
-	else
+	const HuffEntry *entry = nullptr;
+	// A table emptied for a new stream keeps its old look-ups: they count only within it.
+	if (hit && hit <= table.count) {
+		entry = &table.entries[hit - 1];
+	} else {
+		// Entries of up to kFastBits bits cannot match here: the scan starts after them.
+		uint8 i = 0;
 		while (i < table.count && table.entries[i].length <= kFastBits)
 			i++;
-	for (; i < table.count; i++) {
-		const HuffEntry &entry = table.entries[i];
-		if ((bits.low() & entry.mask) != entry.code)
-			continue;
-		bits.read(entry.length);
-		const uint8 symbol = entry.symbol;
-		if (symbol < 2)
-			return symbol;
-		if (symbol > 17)
+		for (; i < table.count && !entry; i++) {
+			if ((bits.low() & table.entries[i].mask) == table.entries[i].code)
+				entry = &table.entries[i];
+		}
+		if (!entry)
 			return -1;
-		const uint8 extra = (uint8)(symbol - 1);
-		return (int32)(bits.read(extra) | (1u << extra));
 	}
-	return -1;
+	const uint8 symbol = entry->symbol;
+	if (symbol < 2) {
+		bits.read(entry->length);
+		return symbol;
+	}
+	if (symbol > 17) {
+		bits.read(entry->length);
+		return -1;
+	}
+	const uint32 extra = (uint32)symbol - 1;
+	// The code and its extra bits follow each other in the stream: one read where they fit.
+	if (entry->length + extra <= 16)
+		return (int32)((bits.read(entry->length + extra) >> entry->length) | (1u << extra));
+	bits.read(entry->length);
+	return (int32)(bits.read(extra) | (1u << extra));
 }
 
 int32 RncUnpacker::unpackM1(const byte *input, uint32 inputSize, byte *output, uint32 outputSize) {
