@@ -247,6 +247,9 @@ TEST_F(ScriptFunctionsTest, Items) {
 	EXPECT_GE(roomHolding(7), 17);
 	EXPECT_LE(roomHolding(7), 36);
 
+	// Room 20 emptied first: the random drop above may have put item 7 there.
+	for (int slot = 0; slot < 12; ++slot)
+		_vm->_roomTable[20].itemsTable[slot] = 0xFF;
 	call("cmd_placeItemInOffScene", {8, 100, 110, 20});
 	EXPECT_EQ(_vm->_roomTable[20].itemsTable[0], 8);
 	EXPECT_EQ(_vm->_roomTable[20].itemsYPos[0], 110);
