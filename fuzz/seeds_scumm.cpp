@@ -2,6 +2,7 @@
 // Links with: pellmar_testdata_scumm
 #include "seeds.h"
 #include "support/scumm/game.h"
+#include "support/scumm/bomp.h"
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
 
@@ -110,6 +111,16 @@ FuzzSeeds::Seeds roomSeeds(const std::string &) {
 	return seeds;
 }
 
+// x, y, width / 3 - 1, height - 1, scales, flags, shadow mode; then the rows.
+FuzzSeeds::Seeds bompSeeds(const std::string &) {
+	const Picture p = testPicture(31, 20, 8, 6);
+	const std::string rows = encodeBomp(p.pixels, 31, 20);
+	return {
+		{"plain", u8(10) + u8(10) + u8(10) + u8(19) + u8(255) + u8(255) + u8(0) + u8(0) + rows},
+		{"scaled", u8(0xF0) + u8(0xFA) + u8(10) + u8(19) + u8(100) + u8(150) + u8(7) + u8(1) + rows},
+	};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(scumm_index, indexSeeds);
@@ -118,3 +129,4 @@ PELLMAR_FUZZ_SEEDS(scumm_bundle, bundleSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_codec, codecSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_image, imageSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_room, roomSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_bomp, bompSeeds);

@@ -689,8 +689,6 @@ void Actor::clampToWalkBox(int &, int &, int &box) {
 	box = 0;
 }
 
-void ScummEngine::drawBomp(const BompDrawData &, bool) {
-}
 
 void ScummEngine::showActors() {
 }
