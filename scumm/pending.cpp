@@ -578,6 +578,7 @@ Actor::~Actor() {
 
 void Actor::initActorClass(ScummEngine *scumm) {
 	_vm = scumm;
+	kInvalidBox = (scumm->_gameFeatures & GF_SMALL_BLOCK_HEADER) ? 255 : 0;
 }
 
 void Actor::initActor(int) {
@@ -620,9 +621,6 @@ void ScummEngine::playActorSounds() {
 }
 
 void ScummEngine::processUpperActors() {
-}
-
-void ScummEngine::setScaleSlot(int, int, int, int, int, int, int) {
 }
 
 void ScummEngine_v6::drawBlastTexts() {
