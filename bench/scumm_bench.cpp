@@ -10,6 +10,7 @@
 #include "scumm/scumm.h"
 #include "scumm/scumm_v6.h"
 #include "support/scumm/game.h"
+#include "support/scumm/boxes.h"
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
 
@@ -270,5 +271,23 @@ void BM_ScummDissolve1x1(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * vs.w * vs.h);
 }
 BENCHMARK(BM_ScummDissolve1x1);
+
+// The route table of 64 boxes in an 8 x 8 grid, against the tick.
+void BM_ScummCreateBoxMatrix64(benchmark::State &state) {
+	Scumm::ScummEngine *e = builtGame().engine;
+	std::vector<BoxSpec> boxes;
+	for (int i = 0; i < 64; i++)
+		boxes.push_back(rectBox(40 * (i % 8), 16 * (i / 8), 40 * (i % 8) + 40, 16 * (i / 8) + 16));
+	const std::string data = boxData(kBoxesV5, boxes);
+	byte *p = e->res.createResource(Scumm::rtMatrix, 2, (uint32)data.size());
+	memcpy(p, data.data(), data.size());
+	for (auto _ : state)
+		e->createBoxMatrix();
+	benchmark::DoNotOptimize(e->getPathToDestBox(0, 63));
+	state.SetItemsProcessed(state.iterations());
+	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
+	                                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScummCreateBoxMatrix64);
 
 } // End of anonymous namespace

@@ -2,6 +2,8 @@
 // Links with: pellmar_testdata_scumm
 #include "seeds.h"
 #include "support/scumm/game.h"
+#include "support/scumm/bomp.h"
+#include "support/scumm/boxes.h"
 #include "support/scumm/image.h"
 #include "support/scumm/script_v5.h"
 #include "support/scumm/objects.h"
@@ -144,6 +146,30 @@ FuzzSeeds::Seeds scriptSeeds(const std::string &) {
 	        {"waits", waits.code()}};
 }
 
+// x, y, width / 3 - 1, height - 1, scales, flags, shadow mode; then the rows.
+FuzzSeeds::Seeds bompSeeds(const std::string &) {
+	const Picture p = testPicture(31, 20, 8, 6);
+	const std::string rows = encodeBomp(p.pixels, 31, 20);
+	return {
+		{"plain", u8(10) + u8(10) + u8(10) + u8(19) + u8(255) + u8(255) + u8(0) + u8(0) + rows},
+		{"scaled", u8(0xF0) + u8(0xFA) + u8(10) + u8(19) + u8(100) + u8(150) + u8(7) + u8(1) + rows},
+	};
+}
+
+// The layout, the box block's share (of 255), the box block, the route table.
+FuzzSeeds::Seeds boxSeeds(const std::string &) {
+	const std::vector<BoxSpec> chain = {rectBox(0, 100, 40, 140), rectBox(40, 100, 80, 140), rectBox(80, 100, 120, 140)};
+	const std::string matrix = std::string("\xFF\x00\x02\x01\xFF\x00\x00\x00\x02\x02\x02\xFF\x00\x01\x01\xFF", 16);
+	FuzzSeeds::Seeds seeds;
+	const BoxForm forms[5] = {kBoxesV2, kBoxesV3, kBoxesSmall, kBoxesV5, kBoxesV8};
+	for (int i = 0; i < 5; i++) {
+		const std::string boxes = boxData(forms[i], chain);
+		const unsigned share = (unsigned)(boxes.size() * 255 / (boxes.size() + matrix.size())) + 1;
+		seeds.push_back({"boxes" + std::to_string(i), u8(i) + u8(share) + boxes + matrix});
+	}
+	return seeds;
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(scumm_index, indexSeeds);
@@ -153,3 +179,5 @@ PELLMAR_FUZZ_SEEDS(scumm_codec, codecSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_image, imageSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_room, roomSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_script, scriptSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_bomp, bompSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_box, boxSeeds);

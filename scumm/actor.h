@@ -9,6 +9,19 @@ namespace Scumm {
 
 class ScummEngine;
 
+// Where a walking actor goes and how far each frame takes it.
+struct ActorWalkData {
+	Common::Point dest;
+	byte destbox;
+	int16 destdir;
+	Common::Point cur;
+	byte curbox;
+	Common::Point next;
+	Common::Point point3; // x 32000: none
+	int32 deltaXFactor, deltaYFactor; // 16.16 steps per frame
+	uint16 xfrac, yfrac;
+};
+
 class Actor {
 public:
 	Actor();
@@ -34,6 +47,16 @@ public:
 	// The nearest point in the actor's walk boxes and its box.
 	void clampToWalkBox(int &x, int &y, int &box);
 
+	// The crossing into box2 on the way to finalBox (versions 4 on); true when the actor
+	// can walk straight to its destination.
+	bool findPathTowards(byte box1, byte box2, byte finalBox, Common::Point &foundPath);
+	// Versions 1 to 3: up to two points through the gates (x 32000: none).
+	void findPathTowardsOld(byte box1, byte box2, byte finalBox, Common::Point &p2, Common::Point &p3);
+
+	// No box: 255 in small-header games, else 0.
+	static byte kInvalidBox;
+
+	ActorWalkData _walkdata = {};
 	int _number;
 	Common::Point _pos;
 	byte _scalex = 255, _scaley = 255;

@@ -523,9 +523,6 @@ void ScummEngine::playActorSounds() {
 void ScummEngine::processUpperActors() {
 }
 
-void ScummEngine::setScaleSlot(int, int, int, int, int, int, int) {
-}
-
 void ScummEngine_v6::drawBlastTexts() {
 }
 
@@ -939,9 +936,6 @@ const byte *Actor::getActorName() {
 
 void Actor::clampToWalkBox(int &, int &, int &box) {
 	box = 0;
-}
-
-void ScummEngine::drawBomp(const BompDrawData &, bool) {
 }
 
 } // End of namespace Scumm
