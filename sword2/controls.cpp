@@ -351,7 +351,7 @@ void Slider::paint(Common::Rect *) {
 
 // ---- dialog ----
 
-Dialog::Dialog(Sword2Engine *vm) : _numWidgets(0), _finish(false), _result(0), _vm(vm) {
+Dialog::Dialog(Sword2Engine *vm) : _numWidgets(0), _finish(false), _result(0), _vm(vm), _oldX(-1), _oldY(-1) {
 	memset(_widgets, 0, sizeof(_widgets));
 	if (vm->_resman->resourceExists(kControlPanelPalette))
 		vm->_screen->setFullPalette(kControlPanelPalette);
@@ -388,71 +388,74 @@ void Dialog::setResult(int32 result) {
 int32 Dialog::runModal() {
 	const uint32 oldMask = _vm->setEventMask(0);
 	paint();
-	int oldX = -1, oldY = -1;
-	while (!_finish) {
-		_vm->_mouse->animateMenus();
-		_vm->_screen->updateDisplay(false);
-
-		int x, y;
-		_vm->_mouse->getPos(x, y);
-		y += kMenuDeep;
-		PendingMouseEvent *me = _vm->takeMouseEvent();
-		PendingKey *key = _vm->takeKey();
-		if (key) {
-			if (key->keycode == 27)
-				setResult(0);
-			else if (key->keycode == 13 || key->keycode == 10)
-				setResult(1);
-		}
-
-		Widget *oldHit = nullptr, *newHit = nullptr;
-		for (int i = 0; i < _numWidgets; i++) {
-			if (_widgets[i]->isHit((int16)oldX, (int16)oldY))
-				oldHit = _widgets[i];
-			if (_widgets[i]->isHit((int16)x, (int16)y))
-				newHit = _widgets[i];
-		}
-		if (oldHit && oldHit != newHit)
-			oldHit->onMouseExit();
-		if (newHit) {
-			if (newHit != oldHit)
-				newHit->onMouseEnter();
-			if (me) {
-				switch (me->buttons) {
-				case kButtonLeftDown:
-					newHit->onMouseDown(x, y);
-					break;
-				case kButtonLeftUp:
-					newHit->onMouseUp(x, y);
-					break;
-				case kWheelUp:
-					newHit->onWheelUp(x, y);
-					break;
-				case kWheelDown:
-					newHit->onWheelDown(x, y);
-					break;
-				default:
-					break;
-				}
-			}
-		}
-		for (int i = 0; i < _numWidgets; i++) {
-			if (me && me->buttons == kButtonLeftUp)
-				_widgets[i]->releaseMouse(x, y);
-			if (x != oldX || y != oldY)
-				_widgets[i]->onMouseMove(x, y);
-			if (key)
-				_widgets[i]->onKey(key);
-			_widgets[i]->onTick();
-		}
-		oldX = x;
-		oldY = y;
-		_vm->_system->delayMillis(20);
-		if (_vm->quitRequested())
-			setResult(0);
-	}
+	_oldX = _oldY = -1;
+	while (!_finish)
+		runPass();
 	_vm->setEventMask(oldMask);
 	return _result;
+}
+
+void Dialog::runPass() {
+	_vm->_mouse->animateMenus();
+	_vm->_screen->updateDisplay(false);
+
+	int x, y;
+	_vm->_mouse->getPos(x, y);
+	y += kMenuDeep;
+	PendingMouseEvent *me = _vm->takeMouseEvent();
+	PendingKey *key = _vm->takeKey();
+	if (key) {
+		if (key->keycode == 27)
+			setResult(0);
+		else if (key->keycode == 13 || key->keycode == 10)
+			setResult(1);
+	}
+
+	Widget *oldHit = nullptr, *newHit = nullptr;
+	for (int i = 0; i < _numWidgets; i++) {
+		if (_widgets[i]->isHit((int16)_oldX, (int16)_oldY))
+			oldHit = _widgets[i];
+		if (_widgets[i]->isHit((int16)x, (int16)y))
+			newHit = _widgets[i];
+	}
+	if (oldHit && oldHit != newHit)
+		oldHit->onMouseExit();
+	if (newHit) {
+		if (newHit != oldHit)
+			newHit->onMouseEnter();
+		if (me) {
+			switch (me->buttons) {
+			case kButtonLeftDown:
+				newHit->onMouseDown(x, y);
+				break;
+			case kButtonLeftUp:
+				newHit->onMouseUp(x, y);
+				break;
+			case kWheelUp:
+				newHit->onWheelUp(x, y);
+				break;
+			case kWheelDown:
+				newHit->onWheelDown(x, y);
+				break;
+			default:
+				break;
+			}
+		}
+	}
+	for (int i = 0; i < _numWidgets; i++) {
+		if (me && me->buttons == kButtonLeftUp)
+			_widgets[i]->releaseMouse(x, y);
+		if (x != _oldX || y != _oldY)
+			_widgets[i]->onMouseMove(x, y);
+		if (key)
+			_widgets[i]->onKey(key);
+		_widgets[i]->onTick();
+	}
+	_oldX = x;
+	_oldY = y;
+	_vm->_system->delayMillis(20);
+	if (_vm->quitRequested())
+		setResult(0);
 }
 
 } // End of namespace Sword2

@@ -95,6 +95,8 @@ public:
 	virtual void paint();
 	virtual void setResult(int32 result);
 	virtual int32 runModal();
+	// One turn of the modal loop: menus, display, input to the widgets, their ticks, 20 ms.
+	void runPass();
 	virtual void onAction(Widget *, int32 = 0) {}
 
 	Sword2Engine *engine() const { return _vm; }
@@ -108,6 +110,7 @@ protected:
 	bool _finish;
 	int32 _result;
 	Sword2Engine *_vm;
+	int _oldX, _oldY; // the pointer at the last turn
 };
 
 class Button : public Widget {

@@ -24,57 +24,8 @@ namespace control_test {
 
 using namespace Sword2Data;
 
-const uint32 kLocation = 300, kList = 100, kPlayerRes = 8;
-const int16 kStateVar = 1050, kCycleVar = 1051;
-const int16 kPlayerLogic = 0, kPlayerGraph = 8, kPlayerMega = 20;
-
-// A game standing in a location: the player counts cycles and hands over its records for
-// saving (script 7) and takes them back (script 8).
-Game savableGame() {
-	Game g = smallGame();
-	addControlPanel(g);
-	g.add(kLocation, kScreen, "tomb", plainLocation());
-	ScriptObject player;
-	player.addRecord(kLogicSize);
-	player.addRecord(kGraphicSize);
-	player.addRecord(kMegaSize);
-	player.runsOwnScript(kPlayerRes, 1);
-	player.beginScript();
-	player.code.end();
-	player.beginScript();
-	{
-		const int loop = player.code.label();
-		player.code.bind(loop).pushInt(1).addGlobal(kCycleVar).quit().skipAlways(loop);
-	}
-	for (int i = 2; i <= 14; i++) {
-		player.beginScript();
-		if (i == 7 || i == 8)
-			player.code.pushLocalAddr(kPlayerLogic).pushLocalAddr(kPlayerGraph).pushLocalAddr(kPlayerMega).call(
-			    i == 7 ? "fnPassPlayerSaveData" : "fnGetPlayerSaveData", 3);
-		player.code.end();
-	}
-	for (Game::Entry &e : g.entries)
-		if (e.number == kPlayerRes)
-			e.bytes = resource(kObject, "george", player.payload());
-
-	ScriptObject sm;
-	sm.beginScript();
-	sm.code.pushInt(1).pushString("Start").call("fnRegisterStartPoint", 2).end();
-	sm.beginScript();
-	sm.code.pushInt(kLocation).pushInt(1).call("fnInitBackground", 2);
-	sm.code.call("fnAddHuman", 0).pushInt(kList).call("fnSetSession", 1).end();
-	for (Game::Entry &e : g.entries) {
-		if (e.number == 949)
-			e.bytes = resource(kScreenManager, "sm_start", sm.payload());
-		if (e.number == kFirstRunList)
-			e.bytes = resource(kRunList, "first", runListPayload({kPlayerRes}));
-	}
-	std::vector<ClusterSample> music(7);
-	music[5].data = cluEncode(squareWave(22050 * 2, 7000));
-	music[6].data = cluEncode(squareWave(22050 * 2, 3000));
-	g.files["music1.clu"] = sampleCluster(music, true);
-	return g;
-}
+const uint32 kLocation = kSavableLocation, kList = kFirstRunList, kPlayerRes = 8;
+const int16 kStateVar = kSavableStateVar, kCycleVar = kSavableCycleVar, kPlayerMega = kSavablePlayerMega;
 
 class Sword2ControlTest : public Sword2Fixture {
 protected:

@@ -1,6 +1,8 @@
 // Broken Sword 2 test data: the control panel and save files.
 #include "support/sword2/panel.h"
 
+#include "support/sword2/audio.h"
+#include "support/sword2/game.h"
 #include "support/sword2/graphics.h"
 
 #include <algorithm>
@@ -68,6 +70,53 @@ Bytes plainLocation(uint16_t w, uint16_t h) {
 		p = 1;
 	return screenPayload(l);
 }
+
+Game savableGame() {
+	Game g = smallGame();
+	addControlPanel(g);
+	g.add(kSavableLocation, kScreen, "tomb", plainLocation());
+	ScriptObject player;
+	player.addRecord(kLogicSize);
+	player.addRecord(kGraphicSize);
+	player.addRecord(kMegaSize);
+	player.runsOwnScript(8u, 1);
+	player.beginScript();
+	player.code.end();
+	player.beginScript();
+	{
+		const int loop = player.code.label();
+		player.code.bind(loop).pushInt(1).addGlobal(kSavableCycleVar).quit().skipAlways(loop);
+	}
+	for (int i = 2; i <= 14; i++) {
+		player.beginScript();
+		if (i == 7 || i == 8)
+			player.code.pushLocalAddr(kSavablePlayerLogic).pushLocalAddr(kSavablePlayerGraph).pushLocalAddr(kSavablePlayerMega).call(
+			    i == 7 ? "fnPassPlayerSaveData" : "fnGetPlayerSaveData", 3);
+		player.code.end();
+	}
+	for (Game::Entry &e : g.entries)
+		if (e.number == 8u)
+			e.bytes = resource(kObject, "george", player.payload());
+
+	ScriptObject sm;
+	sm.beginScript();
+	sm.code.pushInt(1).pushString("Start").call("fnRegisterStartPoint", 2).end();
+	sm.beginScript();
+	sm.code.pushInt(kSavableLocation).pushInt(1).call("fnInitBackground", 2);
+	sm.code.call("fnAddHuman", 0).pushInt(kFirstRunList).call("fnSetSession", 1).end();
+	for (Game::Entry &e : g.entries) {
+		if (e.number == 949)
+			e.bytes = resource(kScreenManager, "sm_start", sm.payload());
+		if (e.number == kFirstRunList)
+			e.bytes = resource(kRunList, "first", runListPayload({8u}));
+	}
+	std::vector<ClusterSample> music(7);
+	music[5].data = cluEncode(squareWave(22050 * 2, 7000));
+	music[6].data = cluEncode(squareWave(22050 * 2, 3000));
+	g.files["music1.clu"] = sampleCluster(music, true);
+	return g;
+}
+
 
 Bytes saveFile(const SaveSpec &s) {
 	Bytes b(212 + s.globals.size(), 0);

@@ -22,6 +22,19 @@ void addControlPanel(Game &g);
 // A location screen resource of w x h pixels of colour 1 with a palette.
 Bytes plainLocation(uint16_t w = 640, uint16_t h = 400);
 
+// The small game standing in location 300 with the panel: the screen manager starts it
+// with the pointer on, the player (8) adds 1 to 1051 every cycle and hands over its records
+// for saving (script 7) and takes them back (script 8); music 5 and 6 are two seconds each.
+enum {
+	kSavableLocation = 300,
+	kSavableStateVar = 1050,
+	kSavableCycleVar = 1051,
+	kSavablePlayerLogic = 0,
+	kSavablePlayerGraph = 8,
+	kSavablePlayerMega = 20
+};
+Game savableGame();
+
 // One save file: the header fields and the globals resource (its 44-byte header included).
 struct SaveSpec {
 	std::string description;
