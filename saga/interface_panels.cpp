@@ -550,6 +550,11 @@ bool Interface::optionPanelKey(uint16 key) {
 			return true;
 		}
 	}
+	// IHNM's option panel has no buttons: Esc and Enter still lead back to the game.
+	if (_mode == kModeOptions && key == 'c') {
+		setMode(kModeMain);
+		return true;
+	}
 	return false;
 }
 
