@@ -41,7 +41,7 @@ void keyRepeatTimer(void *refCon) {
 } // End of anonymous namespace
 
 bool Interface::textInputActive() const {
-	return _statusInputOpen || Pending::saveNameEditActive(_vm);
+	return _statusInputOpen || nameEditActive();
 }
 
 bool Interface::keyPress(uint16 key, bool synthetic) {
@@ -51,8 +51,8 @@ bool Interface::keyPress(uint16 key, bool synthetic) {
 		statusInputKey(key);
 		return true;
 	}
-	if (Pending::saveNameEditActive(_vm))
-		return Pending::optionPanelKeyPress(_vm, _mode, key);
+	if (nameEditActive())
+		return optionPanelKey(key);
 	switch (_mode) {
 	case kModeNone:
 		if (key == kKeyEscape) {
@@ -80,7 +80,7 @@ bool Interface::keyPress(uint16 key, bool synthetic) {
 	case kModeSave:
 	case kModeQuit:
 	case kModeLoad:
-		return Pending::optionPanelKeyPress(_vm, _mode, key);
+		return optionPanelKey(key);
 	case kModeConverse:
 		if (key >= '1' && key <= '4') {
 			converseChoose(key);

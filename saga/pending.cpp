@@ -31,17 +31,6 @@ void reset() {
 
 void puzzleLeave(SagaEngine *) {}
 void puzzleReply(SagaEngine *, int) {}
-void optionPanelEnter(SagaEngine *, int) {}
-void optionPanelUpdate(SagaEngine *, int, const Common::Point &) {}
-void optionPanelClick(SagaEngine *, int, const Common::Point &) {}
-void optionSaveListScroll(SagaEngine *, int) {}
-bool saveNameEditActive(SagaEngine *) {
-	return false;
-}
-bool optionPanelKeyPress(SagaEngine *, int, uint16) {
-	return false;
-}
-void interfaceDrawOptionPanels(SagaEngine *, int) {}
 Common::Point isoMapMarker(SagaEngine *) {
 	return Common::Point(-1, -1);
 }

@@ -25,15 +25,6 @@ void reset();
 // The puzzle's side of a conversation.
 void puzzleReply(SagaEngine *vm, int replyId);
 void puzzleLeave(SagaEngine *vm);
-// The option, save, quit and load panels of mode.
-void optionPanelEnter(SagaEngine *vm, int mode);
-void optionPanelUpdate(SagaEngine *vm, int mode, const Common::Point &point);
-void optionPanelClick(SagaEngine *vm, int mode, const Common::Point &point);
-void optionSaveListScroll(SagaEngine *vm, int delta);
-bool saveNameEditActive(SagaEngine *vm);
-// Whether the panel used the key.
-bool optionPanelKeyPress(SagaEngine *vm, int mode, uint16 key);
-void interfaceDrawOptionPanels(SagaEngine *vm, int mode);
 // Where the overview map's marker is, on the map picture.
 Common::Point isoMapMarker(SagaEngine *vm);
 void isoMapSetMarker(SagaEngine *vm, const Common::Point &marker);
