@@ -8,6 +8,7 @@
 #include "common/md5.h"
 #include "common/system.h"
 #include "gob/cdrom.h"
+#include "gob/collision.h"
 #include "gob/dataio.h"
 #include "gob/draw.h"
 #include "gob/drawcmd.h"
@@ -106,6 +107,7 @@ void gob_resetState() {
 	drawcmd_reset();
 	snd_reset();
 	cd_reset();
+	collision_reset();
 	vid_reset();
 	util_reset();
 	global_reset();
@@ -144,10 +146,12 @@ GobEngine::GobEngine(GameDetector *detector, OSystem *system, const GobGameDescr
 }
 
 GobEngine::~GobEngine() {
+	// A newer engine may already own the globals.
+	if (g_gobEngine != this)
+		return;
 	gob_resetState();
 	AudioCDManager::instance().setMixer(nullptr);
-	if (g_gobEngine == this)
-		g_gobEngine = nullptr;
+	g_gobEngine = nullptr;
 }
 
 int GobEngine::init(GameDetector &detector) {

@@ -1,6 +1,5 @@
-// Stand-ins for the collision, scenery, mult and goblin
-// operations that the game loop and the interpreter reach: surfaces exist and are
-// counted, commands read their operands and do nothing more.
+// Stand-ins for the scenery, mult animation and goblin operations that the game loop and
+// the interpreter reach: commands read their operands and do nothing more.
 #include "gob/pending.h"
 
 #include "common/debug.h"
@@ -15,61 +14,11 @@
 
 namespace Gob {
 
-int16 game_mouseButtons;
-int16 inter_mouseX, inter_mouseY;
 int16 mult_checkKeysFrame;
 
 void pending_reset() {
-	game_mouseButtons = inter_mouseX = inter_mouseY = 0;
 	mult_checkKeysFrame = 0;
 }
-
-// ---- collision areas and captures ----
-
-void game_clearCollisions() {
-	if (!game_collisionAreas)
-		return;
-	for (int i = 0; i < kCollisionCount; i++) {
-		game_collisionAreas[i].id = 0;
-		game_collisionAreas[i].left = -1;
-	}
-}
-
-void game_collisionsBlock() {
-	warning("STUB: game_collisionsBlock at offset %d", inter_offset());
-	inter_execPos = nullptr;
-}
-
-int16 game_checkKeys(int16 *pMouseX, int16 *pMouseY, int16 *pButtons, char handleMouse) {
-	(void)handleMouse;
-	util_processInput();
-	if (useMouse == 0)
-		error("game_checkKeys: Can't work without mouse!");
-	util_getMouseState(pMouseX, pMouseY, pButtons);
-	if (*pButtons == 3)
-		*pButtons = 0;
-	return util_checkKey();
-}
-
-int16 game_checkCollisions(char handleMouse, int16 deltaTime, int16 *pResId, int16 *pResIndex) {
-	(void)handleMouse;
-	(void)deltaTime;
-	if (pResId)
-		*pResId = 0;
-	if (pResIndex)
-		*pResIndex = 0;
-	snd_loopSounds();
-	return game_checkKeys(&inter_mouseX, &inter_mouseY, &game_mouseButtons, 0);
-}
-
-void game_capturePush(int16 left, int16 top, int16 width, int16 height) {
-	(void)left;
-	(void)top;
-	(void)width;
-	(void)height;
-}
-
-void game_capturePop(char doDraw) { (void)doDraw; }
 
 // ---- multi-object animation and goblins ----
 

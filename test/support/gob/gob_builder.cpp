@@ -356,6 +356,62 @@ ScriptAssembler &ScriptAssembler::readData(const Expr &file, const Expr &ref, in
 	return cmd("readData").e(file).r(ref).v(num(size)).v(num(offset));
 }
 
+ScriptAssembler &ScriptAssembler::collisions(const CollisionHeader &h, const Body &items) {
+	const size_t start = _code.size();
+	const uint8_t header[8] = {2, 0, h.handleMouse, h.time, h.emptyArea, h.leaveArea, h.timeArea, 0};
+	_code.insert(_code.end(), header, header + 8);
+	const int saved = _collItems;
+	_collItems = 0;
+	if (items)
+		items();
+	_code[start + 1] = (uint8_t)_collItems;
+	_collItems = saved;
+	return *this;
+}
+
+ScriptAssembler &ScriptAssembler::hoverArea(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height,
+                                            int16_t key, int16_t result, int16_t buttons, const Body &enter,
+                                            const Body &leave) {
+	_collItems++;
+	b(type).w(left).w(top).w(width).w(height);
+	if (type == 0)
+		bytes(Bytes(6, 0));
+	else
+		w(key).w(result).w(buttons);
+	block(enter);
+	return block(leave);
+}
+
+ScriptAssembler &ScriptAssembler::clickArea(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height,
+                                            int16_t key, int16_t result, int16_t buttons, const Body &body,
+                                            int flagsHigh) {
+	_collItems++;
+	if (flagsHigh >= 0)
+		b((uint8_t)(type | 0x40)).b((uint8_t)flagsHigh);
+	else
+		b(type);
+	w(left).w(top).w(width).w(height).w(key).w(result).w(buttons);
+	return block(body);
+}
+
+ScriptAssembler &ScriptAssembler::inputField(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height,
+                                             const Expr &ref, int16_t font, uint8_t back, uint8_t front,
+                                             const std::vector<std::string> &answers, const Body &body) {
+	_collItems++;
+	b(type).w(left).w(top).w(width).w(height).r(ref).w(font).b(back).b(front);
+	if (type >= 5 && type <= 8) {
+		Bytes list;
+		for (const std::string &a : answers) {
+			list.insert(list.end(), a.begin(), a.end());
+			list.push_back(0);
+		}
+		w((int16_t)list.size()).bytes(list);
+	}
+	if (!(type & 1))
+		block(body);
+	return *this;
+}
+
 size_t ScriptAssembler::labelOffset(const std::string &name) const {
 	auto it = _labels.find(name);
 	if (it == _labels.end()) {

@@ -108,6 +108,27 @@ public:
 	ScriptAssembler &writeData(const Expr &file, const Expr &ref, int16_t size, int16_t offset);
 	ScriptAssembler &readData(const Expr &file, const Expr &ref, int16_t size, int16_t offset);
 
+	// A collisions block (block type 2): its header, then the areas items adds.
+	struct CollisionHeader {
+		uint8_t handleMouse = 1;
+		uint8_t time = 0;      // seconds, or tens of ms when leaveArea or timeArea is set
+		uint8_t emptyArea = 0; // area numbers from 1
+		uint8_t leaveArea = 0;
+		uint8_t timeArea = 0;
+	};
+	ScriptAssembler &collisions(const CollisionHeader &header, const Body &items);
+	// Area items of a collisions block (immediate coordinates; flagsHigh adds the extra
+	// byte). Type 0 and 1 take an enter and a leave block, 2, 20 and 21 one block.
+	ScriptAssembler &hoverArea(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height, int16_t key,
+	                           int16_t result, int16_t buttons, const Body &enter, const Body &leave);
+	ScriptAssembler &clickArea(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height, int16_t key,
+	                           int16_t result, int16_t buttons, const Body &block, int flagsHigh = -1);
+	// An input field of type 3 to 10, width in characters; answers for types 5 to 8, a
+	// block for the even types.
+	ScriptAssembler &inputField(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height, const Expr &ref,
+	                            int16_t font, uint8_t back, uint8_t front, const std::vector<std::string> &answers,
+	                            const Body &block);
+
 	// The code placed at TOT offset base, labels resolved.
 	Bytes build(uint32_t base) const;
 	size_t size() const { return _code.size(); }
@@ -122,6 +143,7 @@ private:
 	void counted();
 	Bytes _code;
 	std::vector<Open> _open;
+	int _collItems = -1;
 	std::map<std::string, size_t> _labels;
 	std::vector<std::pair<size_t, std::string>> _fixups;
 };
