@@ -384,7 +384,9 @@ int16 game_inputArea(int16 xPos, int16 yPos, int16 width, int16 height, int16 ba
 	bool handleMouse = game_handleMouse != 0 && (useMouse != 0 || game_forceHandleMouse != 0);
 	FontDesc *font = fieldFont(fontIndex);
 	if (!font || font->charWidth <= 0) {
+		// A font freed while the field waits: nothing to edit, and time still passes.
 		warning("game_inputArea: %s: input field with no font in slot %d", game_curTotFile, fontIndex);
+		util_delay(10);
 		return 0;
 	}
 	const int16 charWidth = font->charWidth;
@@ -719,11 +721,16 @@ void game_collisionsBlock() {
 			}
 			if (left == -1)
 				break;
+			FontDesc *font = fieldFont(desc.fontIndex);
+			if (!font || font->charWidth <= 0) {
+				warning("game_collisionsBlock: %s: input field %d has no font in slot %d; left out", game_curTotFile,
+				        item, desc.fontIndex);
+				break;
+			}
 			if (inputCount >= kMaxInputFields)
 				error("game_collisionsBlock: %s: block at offset %d has more than %d input fields", game_curTotFile,
 				      blockAt, kMaxInputFields);
-			FontDesc *font = fieldFont(desc.fontIndex);
-			const int16 fieldRight = (int16)(left + width * (font ? font->charWidth : 0) - 1);
+			const int16 fieldRight = (int16)(left + width * font->charWidth - 1);
 			game_addNewCollision(id, left, top, fieldRight, bottom, cmd, (int16)varOff, 0, func);
 			inputs[inputCount++] = desc;
 			break;
