@@ -23,20 +23,9 @@ int endWait(int interval) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzSupport::loadGobCode(data, size);
-	Gob::vid_pFakeDriver = new Gob::VGAVideoDriver();
-	Gob::draw_backSurface = Gob::vid_initSurfDesc(0x13, 320, 200, 0);
-	Gob::draw_spritesArray[Gob::kBackSurface] = Gob::draw_backSurface;
+	FuzzSupport::gobDrawingSetup();
 	Gob::game_collisionAreas = (Gob::Game_Collision *)calloc(Gob::kCollisionCount, sizeof(Gob::Game_Collision));
 	Gob::game_clearCollisions();
-	Gob::FontDesc *f = (Gob::FontDesc *)calloc(1, sizeof(Gob::FontDesc));
-	f->dataSize = 4 + 96 * 8;
-	f->dataPtr = (byte *)calloc(1, f->dataSize);
-	f->glyphData = f->dataPtr + 4;
-	f->charWidth = f->charHeight = f->bitWidth = 8;
-	f->firstChar = 32;
-	f->lastChar = 127;
-	f->glyphSize = 8;
-	Gob::draw_fonts[0] = f;
 	ticks = 0;
 	Bench::benchSystem().setTimerCallback(endWait, 10);
 	Gob::inter_commandLimit = 2000;

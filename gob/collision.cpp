@@ -113,6 +113,9 @@ void printBack(int16 x, int16 y, const char *text, int16 fontIndex, int16 color)
 	draw_textToPrint = nullptr;
 }
 
+// F1 to F10 as the scripts see them.
+bool isFunctionKey(int16 key) { return key >= 0x3B00 && key <= 0x4400 && (key & 0xFF) == 0; }
+
 // Keys of the top row's digits (scan codes 2 to 11) become their digits.
 int16 digitKey(int16 key) {
 	const int16 low = key & 0xFF, high = (key >> 8) & 0xFF;
@@ -445,21 +448,9 @@ int16 game_inputArea(int16 xPos, int16 yPos, int16 width, int16 height, int16 ba
 			return 0;
 
 		const int16 len = (int16)strlen(str);
-		switch ((uint16)key) {
-		case 0x1C0D:
-		case 0x3B00:
-		case 0x3C00:
-		case 0x3D00:
-		case 0x3E00:
-		case 0x3F00:
-		case 0x4000:
-		case 0x4100:
-		case 0x4200:
-		case 0x4300:
-		case 0x4400:
-		case 0x4800:
-		case 0x5000:
+		if (key == kKeyEnter || isFunctionKey(key) || key == kKeyUp || key == kKeyDown)
 			return key;
+		switch ((uint16)key) {
 		case 0x0E08:
 			if (pos > 0) {
 				util_cutFromStr(str, (int16)(pos - 1), 1);
@@ -566,6 +557,8 @@ int16 game_multiEdit(int16 time, int16 inputCount, int16 *pCurPos, Game_InputDes
 		var_writeStr(c.key, text);
 		if (inter_terminate)
 			return 0;
+		if (isFunctionKey(key))
+			return key;
 		switch ((uint16)key) {
 		case 0: {
 			if (game_activeCollResId == 0)
@@ -585,17 +578,6 @@ int16 game_multiEdit(int16 time, int16 inputCount, int16 *pCurPos, Game_InputDes
 				return key;
 			*pCurPos = (int16)((*pCurPos + 1) % inputCount);
 			break;
-		case 0x3B00:
-		case 0x3C00:
-		case 0x3D00:
-		case 0x3E00:
-		case 0x3F00:
-		case 0x4000:
-		case 0x4100:
-		case 0x4200:
-		case 0x4300:
-		case 0x4400:
-			return key;
 		case 0x4800:
 			if (*pCurPos > 0)
 				(*pCurPos)--;

@@ -16,25 +16,8 @@ typedef ScriptAssembler::CollisionHeader Header;
 
 // A game whose intro.tot runs a collisions block; events arrive on the virtual clock and
 // the chosen block writes the variables to "vars.dat".
-class GobCollisionGameTest : public EngineFixture {
+class GobCollisionGameTest : public TimedEventFixture {
 protected:
-	void SetUp() override {
-		EngineFixture::SetUp();
-		_system.afterTick = [this] {
-			while (!_events.empty() && _system.millis >= _events.front().first) {
-				_system.pushEvent(_events.front().second);
-				_events.erase(_events.begin());
-			}
-		};
-	}
-	void at(uint32_t ms, int type, int x = 0, int y = 0, int key = 0) {
-		OSystem::Event e;
-		e.type = type;
-		e.mouse = Common::Point((int16)x, (int16)y);
-		e.kbd.keycode = key;
-		e.kbd.ascii = (uint16)key;
-		_events.push_back({ms, e});
-	}
 	void typeText(uint32_t ms, const std::string &text) {
 		for (char c : text) {
 			at(ms, OSystem::kEventKeyDown, 0, 0, (unsigned char)c);
@@ -71,7 +54,6 @@ protected:
 		return data.size() > (size_t)i * 4 ? std::string(data.c_str() + i * 4) : std::string("<none>");
 	}
 
-	std::vector<std::pair<uint32_t, OSystem::Event>> _events;
 };
 
 TEST_F(GobCollisionGameTest, AClickChoosesTheAreaUnderThePointer) {

@@ -14,27 +14,8 @@ using namespace GobTest;
 
 typedef ScriptAssembler::CollisionHeader Header;
 
-class GobSceneTest : public EngineFixture {
+class GobSceneTest : public TimedEventFixture {
 protected:
-	void SetUp() override {
-		EngineFixture::SetUp();
-		_system.afterTick = [this] {
-			while (!_events.empty() && _system.millis >= _events.front().first) {
-				_system.pushEvent(_events.front().second);
-				_events.erase(_events.begin());
-			}
-			if (onTick)
-				onTick();
-		};
-	}
-	void at(uint32_t ms, int type, int x = 0, int y = 0, int key = 0) {
-		OSystem::Event e;
-		e.type = type;
-		e.mouse = Common::Point((int16)x, (int16)y);
-		e.kbd.keycode = key;
-		e.kbd.ascii = (uint16)key;
-		_events.push_back({ms, e});
-	}
 	// The scene: palette and sprite resources, a text item showing variable 30, a sample.
 	void writeScene() {
 		TotFile intro;
@@ -105,8 +86,6 @@ protected:
 	}
 	uint8_t screen(int x, int y) const { return _system.screen[y * 320 + x]; }
 
-	std::vector<std::pair<uint32_t, OSystem::Event>> _events;
-	std::function<void()> onTick;
 };
 
 TEST_F(GobSceneTest, TheSceneIsDrawnAndTypingFillsTheField) {
