@@ -119,6 +119,15 @@ Seeds gobCollisionsSeeds(const std::string &) {
 	return {{"block.col", toString(s.build(0))}};
 }
 
+Seeds gobScenerySeeds(const std::string &) {
+	AnimLayer a;
+	a.posX = 10;
+	a.posY = 20;
+	a.frames = {{{1, 0, 0, 0}, {1, 1, 8, 0}}, {{1, 2, -131, 5}}};
+	return {{"static.scn", toString(staticResource({{-1, {{1, 0, 1, 10, 10, 0}, {1, 1, 0, 14, 10, 1}}}}))},
+	        {"anim.scn", toString(animResource({a}))}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(gob_stk, gobStkSeeds);
@@ -130,3 +139,4 @@ PELLMAR_FUZZ_SEEDS(gob_sprite, gobSpriteSeeds);
 PELLMAR_FUZZ_SEEDS(gob_lic, gobLicSeeds);
 PELLMAR_FUZZ_SEEDS(gob_text, gobTextSeeds);
 PELLMAR_FUZZ_SEEDS(gob_collisions, gobCollisionsSeeds);
+PELLMAR_FUZZ_SEEDS(gob_scenery, gobScenerySeeds);

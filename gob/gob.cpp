@@ -16,6 +16,7 @@
 #include "gob/global.h"
 #include "gob/inter.h"
 #include "gob/parse.h"
+#include "gob/scenery.h"
 #include "gob/sound.h"
 #include "gob/pending.h"
 #include "gob/util.h"
@@ -103,11 +104,13 @@ void gob_resetState() {
 	parse_reset();
 	inter_reset();
 	pending_reset();
+	// Scenery first: it gives its sprite surfaces back before the slots are cleared.
+	scen_reset();
+	collision_reset();
 	draw_reset();
 	drawcmd_reset();
 	snd_reset();
 	cd_reset();
-	collision_reset();
 	vid_reset();
 	util_reset();
 	global_reset();

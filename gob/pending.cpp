@@ -1,4 +1,4 @@
-// Stand-ins for the scenery, mult animation and goblin operations that the game loop and
+// Stand-ins for the mult animation and goblin operations that the game loop and
 // the interpreter reach: commands read their operands and do nothing more.
 #include "gob/pending.h"
 
@@ -7,6 +7,7 @@
 #include "gob/global.h"
 #include "gob/inter.h"
 #include "gob/parse.h"
+#include "gob/scenery.h"
 #include "gob/util.h"
 
 #include <cstdlib>
@@ -22,10 +23,12 @@ void pending_reset() {
 
 // ---- multi-object animation and goblins ----
 
-void mult_initAll() {}
+// The scenery part of the animations' set-up and clean-up is built: its slots start free
+// and everything loaded is freed at the TOT's end.
+void mult_initAll() { scen_initAll(); }
 void mult_zeroMultData() {}
 void mult_checkFreeMult() {}
-void mult_freeAll() {}
+void mult_freeAll() { scen_freeAll(); }
 
 void mult_playMult(int16 startFrame, int16 endFrame, char checkEscape, char handleMouse) {
 	(void)startFrame;
@@ -37,7 +40,7 @@ void mult_playMult(int16 startFrame, int16 endFrame, char checkEscape, char hand
 void mult_loadMult(int16 resId) { (void)resId; }
 void mult_freeMult() {}
 
-void scen_drawOperation(byte operation) { warning("STUB: inter_drawOperations(%d)", operation); }
+void mult_drawOperation(byte operation) { warning("STUB: inter_drawOperations(%d)", operation); }
 
 void gob_interFunc() {
 	const int16 cmd = inter_load16();

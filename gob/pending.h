@@ -1,4 +1,4 @@
-// Scenery, mult animation and goblin operations that the game loop and the interpreter
+// Mult animation and goblin operations that the game loop and the interpreter
 // reach. Each stands in with the least it must do (commands read their operands) until
 // its own unit replaces it.
 #ifndef GOB_PENDING_H
@@ -22,8 +22,8 @@ void mult_freeAll();
 void mult_playMult(int16 startFrame, int16 endFrame, char checkEscape, char handleMouse);
 void mult_loadMult(int16 resId);
 void mult_freeMult();
-// The scenery and mult operations 16-29 of command 0xFE, whose operands their own units read.
-void scen_drawOperation(byte operation);
+// The mult operations 20-23 and 25 of command 0xFE, whose operands their own unit reads.
+void mult_drawOperation(byte operation);
 extern int16 mult_checkKeysFrame;
 void gob_interFunc(); // 0xE5: reads the command and its parameters
 

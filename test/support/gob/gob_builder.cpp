@@ -578,6 +578,67 @@ Bytes testPalette6() {
 	return pal;
 }
 
+Bytes staticResource(const std::vector<StaticLayer> &layers) {
+	Bytes out;
+	put16(out, (uint16_t)layers.size());
+	const size_t table = out.size();
+	out.resize(out.size() + 2 * layers.size());
+	for (size_t l = 0; l < layers.size(); l++) {
+		set16(out, table + 2 * l, (uint16_t)out.size());
+		put16(out, (uint16_t)layers[l].background);
+		put16(out, (uint16_t)layers[l].planes.size());
+		for (const StaticPlane &p : layers[l].planes) {
+			out.push_back(p.pict);
+			out.push_back(p.piece);
+			out.push_back(p.order);
+			put16(out, (uint16_t)p.x);
+			put16(out, (uint16_t)p.y);
+			out.push_back(p.transp);
+		}
+	}
+	return out;
+}
+
+Bytes animResource(const std::vector<AnimLayer> &layers) {
+	Bytes out;
+	put16(out, (uint16_t)layers.size());
+	const size_t table = out.size();
+	out.resize(out.size() + 2 * layers.size());
+	auto split = [](int v, uint8_t &high) {
+		const int a = v < 0 ? -v : v;
+		high = (uint8_t)(a / 128);
+		return (uint8_t)(int8_t)(v < 0 ? -(a % 128) : a % 128);
+	};
+	for (size_t l = 0; l < layers.size(); l++) {
+		const AnimLayer &a = layers[l];
+		set16(out, table + 2 * l, (uint16_t)out.size());
+		for (int16_t v : {a.first, a.posX, a.posY, a.deltaX, a.deltaY})
+			put16(out, (uint16_t)v);
+		out.push_back(a.transp);
+		put16(out, (uint16_t)a.frames.size());
+		for (const auto &frame : a.frames) {
+			for (size_t i = 0; i < frame.size(); i++) {
+				uint8_t hx, hy;
+				const uint8_t lx = split(frame[i].x, hx), ly = split(frame[i].y, hy);
+				out.push_back((uint8_t)((frame[i].pict & 0x0F) | (hy << 4) | (hx << 6)));
+				out.push_back(frame[i].piece);
+				out.push_back(lx);
+				out.push_back(ly);
+				out.push_back(i + 1 < frame.size() ? 1 : 0);
+			}
+		}
+	}
+	return out;
+}
+
+Bytes pieceTable(const std::vector<std::vector<int16_t>> &rects) {
+	Bytes out;
+	for (const auto &r : rects)
+		for (int16_t v : r)
+			put16(out, (uint16_t)v);
+	return out;
+}
+
 Bytes licFile(const std::vector<Bytes> &skipBlocks, const std::vector<LicTrack> &tracks, uint16_t version,
               int skipCount, int trackCount) {
 	Bytes out;

@@ -201,6 +201,39 @@ Bytes rle4Sprite(const Bytes &pixels);
 // 256 colours of three 6-bit components: colour i is (i, 63 - i, i / 2) masked to 6 bits.
 Bytes testPalette6();
 
+// ---- scenery ----
+
+struct StaticPlane {
+	uint8_t pict; // 1-based
+	uint8_t piece;
+	uint8_t order; // 0-9
+	int16_t x, y;
+	uint8_t transp;
+};
+struct StaticLayer {
+	int16_t background; // resource id, -1 none
+	std::vector<StaticPlane> planes;
+};
+// A static resource: LE16 layer count, LE16 offsets, layers {background, plane count,
+// 8-byte planes}.
+Bytes staticResource(const std::vector<StaticLayer> &layers);
+
+struct AnimPiece {
+	uint8_t pict; // 1-based, 1 to 15
+	uint8_t piece;
+	int x, y;     // offsets: -383 to 383, a negative one not a multiple of 128
+};
+struct AnimLayer {
+	int16_t first = 0, posX = 0, posY = 0, deltaX = 0, deltaY = 0;
+	uint8_t transp = 0;
+	std::vector<std::vector<AnimPiece>> frames;
+};
+// An animation resource: LE16 layer count, LE16 offsets, layers {first, x, y, delta x,
+// delta y, transparency byte, frame count, 5-byte pieces}.
+Bytes animResource(const std::vector<AnimLayer> &layers);
+// A picture's piece table: {left, right, top, bottom} rectangles of 8 bytes.
+Bytes pieceTable(const std::vector<std::vector<int16_t>> &rects);
+
 // ---- CD ----
 
 struct LicTrack {
