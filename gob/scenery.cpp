@@ -113,17 +113,19 @@ void releaseSprite(int8 slot) {
 	scen_spriteResId[slot] = -1;
 }
 
-// Reads a description's pictures into the slot's tables.
-int16 readPictures(int16 count, Scen_PieceDesc **pieces, uint32 *piecesCount, int8 *toSprite) {
+// Reads a description's pictures into the slot's tables; loaded counts them as they come,
+// so a fatal error halfway leaves nothing the clean-up cannot find.
+void readPictures(int16 count, Scen_PieceDesc **pieces, uint32 *piecesCount, int8 *toSprite, int16 *loaded) {
 	for (int16 i = 0; i < count; i++) {
 		const int16 pictResId = inter_load16();
 		const int16 width = inter_load16();
 		const int16 height = inter_load16();
 		const int16 sprResId = inter_load16();
+		toSprite[i] = -1;
+		*loaded = (int16)(i + 1);
 		loadPieces(pictResId, &pieces[i], &piecesCount[i]);
 		toSprite[i] = spriteFor(sprResId, width, height);
 	}
-	return count;
 }
 
 // The preferred slot, or with search a slot already holding the resource.
@@ -265,12 +267,18 @@ int16 scen_loadStatic(char search) {
 
 	uint32 size = 0;
 	bool fromExt = false;
-	byte *data = loadResource(resId, &size, &fromExt);
 	Scen_StaticDesc &d = scen_statics[index];
 	memset(&d, 0, sizeof(d));
+	scen_staticPictCount[index] = 0;
+	scen_staticResId[index] = resId;
+	byte *data = loadResource(resId, &size, &fromExt);
 	d.dataPtr = data;
 	Common::ByteReader r(data, size);
-	const uint16 layers = r.u16le();
+	uint16 layers = r.u16le();
+	if (layers > (size < 2 ? 0 : (size - 2) / 2) || layers > 0x7FFF) {
+		warning("scen_loadStatic: %s: %d layers of static %d pass its resource", game_curTotFile, layers, resId);
+		layers = 0;
+	}
 	d.layers = (Scen_StaticLayer *)calloc(layers ? layers : 1, sizeof(Scen_StaticLayer));
 	for (uint16 l = 0; l < layers && !r.failed(); l++) {
 		const Common::ByteReader whole(data, size);
@@ -298,8 +306,7 @@ int16 scen_loadStatic(char search) {
 		sl.planeCount = (int16)planes;
 		d.layersCount = (int16)(l + 1);
 	}
-	scen_staticPictCount[index] = readPictures(picsCount, d.pieces, d.piecesCount, scen_staticPictToSprite[index]);
-	scen_staticResId[index] = resId;
+	readPictures(picsCount, d.pieces, d.piecesCount, scen_staticPictToSprite[index], &scen_staticPictCount[index]);
 	scen_staticFromExt[index] = fromExt ? 1 : 0;
 	return (int16)(index + 100);
 }
@@ -409,13 +416,19 @@ int16 scen_loadAnim(char search) {
 
 	uint32 size = 0;
 	bool fromExt = false;
-	byte *data = loadResource(resId, &size, &fromExt);
 	Scen_AnimDesc &d = scen_animations[index];
 	memset(&d, 0, sizeof(d));
+	scen_animPictCount[index] = -2; // a used slot without pictures yet
+	scen_animResId[index] = resId;
+	byte *data = loadResource(resId, &size, &fromExt);
 	d.dataPtr = data;
 	const Common::ByteReader whole(data, size);
 	Common::ByteReader head = whole.sub(0, size);
-	const uint16 layers = head.u16le();
+	uint16 layers = head.u16le();
+	if (layers > (size < 2 ? 0 : (size - 2) / 2) || layers > 0x7FFF) {
+		warning("scen_loadAnim: %s: %d layers of animation %d pass its resource", game_curTotFile, layers, resId);
+		layers = 0;
+	}
 	d.layers = (Scen_AnimLayer *)calloc(layers ? layers : 1, sizeof(Scen_AnimLayer));
 	for (uint16 l = 0; l < layers && !head.failed(); l++) {
 		const uint16 offset = whole.sub(2 + 2 * l, 2).u16le();
@@ -453,10 +466,7 @@ int16 scen_loadAnim(char search) {
 		al.framesCount = f;
 		d.layersCount = (int16)(l + 1);
 	}
-	scen_animPictCount[index] = readPictures(picsCount, d.pieces, d.piecesCount, scen_animPictToSprite[index]);
-	if (scen_animPictCount[index] == 0)
-		scen_animPictCount[index] = -2; // a used slot without pictures
-	scen_animResId[index] = resId;
+	readPictures(picsCount, d.pieces, d.piecesCount, scen_animPictToSprite[index], &scen_animPictCount[index]);
 	scen_animFromExt[index] = fromExt ? 1 : 0;
 	return (int16)(index + 100);
 }
