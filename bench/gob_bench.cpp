@@ -5,6 +5,9 @@
 #include "gob/gob.h"
 #include "gob/inter.h"
 #include "gob/parse.h"
+#include "gob/draw.h"
+#include "gob/sound.h"
+#include "gob/util.h"
 #include "gob/video.h"
 #include "support/gob/gob_builder.h"
 
@@ -96,6 +99,44 @@ void BM_LzssSpriteScreen(benchmark::State &state) { drawScreenSprite(state, GobT
 BENCHMARK(BM_LzssSpriteScreen);
 void BM_RunLengthSpriteScreen(benchmark::State &state) { drawScreenSprite(state, GobTest::rle4Sprite(screenPixels(true))); }
 BENCHMARK(BM_RunLengthSpriteScreen);
+
+// A frame of the drawing layer: 30 dirty rectangles copied to the front surface, then
+// the frame step's screen update and pacing.
+void BM_BlitInvalidatedFrame(benchmark::State &state) {
+	Bench::benchSystem();
+	Gob::gob_resetState();
+	Gob::vid_pFakeDriver = new Gob::VGAVideoDriver();
+	Gob::draw_frontSurface = Gob::vid_initSurfDesc(0x13, 320, 200, 0x80);
+	Gob::vid_primarySurface = Gob::draw_frontSurface;
+	Gob::draw_backSurface = Gob::vid_initSurfDesc(0x13, 320, 200, 0);
+	memset(Gob::draw_backSurface->pixels, 7, 64000);
+	Gob::util_setFrameRate(1000);
+	for (auto _ : state) {
+		for (int i = 0; i < 30; i++)
+			Gob::draw_invalidateRect((int16)((i * 37) % 280), (int16)(i * 6), (int16)((i * 37) % 280 + 40),
+			                         (int16)(i * 6 + 4));
+		Gob::draw_blitInvalidated();
+		Gob::util_waitEndFrame();
+		benchmark::DoNotOptimize(Gob::draw_frontSurface->pixels);
+	}
+	Gob::vid_freeSurfDesc(Gob::draw_backSurface);
+	Gob::draw_backSurface = nullptr;
+	Gob::gob_resetState();
+}
+BENCHMARK(BM_BlitInvalidatedFrame);
+
+// The PC-speaker tone: items are output samples (22,050 a second of sound).
+void BM_SquareWave(benchmark::State &state) {
+	Gob::SquareWaveStream wave;
+	wave.playNote(440, -1, 22050);
+	std::vector<int16> buf(1024);
+	for (auto _ : state) {
+		wave.readBuffer(buf.data(), (int)buf.size());
+		benchmark::DoNotOptimize(buf.data());
+	}
+	state.SetItemsProcessed(state.iterations() * (int64_t)buf.size());
+}
+BENCHMARK(BM_SquareWave);
 
 // while (v30 < n) v30 = v30 + 1: two commands' worth of work a turn (condition, assignment).
 void BM_ScriptCountingLoop(benchmark::State &state) {

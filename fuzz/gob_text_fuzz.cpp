@@ -16,19 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzSupport::loadGobCode(tot.data(), tot.size());
 	Gob::game_totTextData = Gob::game_totFileData + 2;
 	Gob::game_totTextSize = (uint32)size;
-	Gob::vid_pFakeDriver = new Gob::VGAVideoDriver();
-	Gob::draw_backSurface = Gob::vid_initSurfDesc(0x13, 320, 200, 0);
-	Gob::draw_spritesArray[Gob::kBackSurface] = Gob::draw_backSurface;
+	FuzzSupport::gobDrawingSetup();
 	Gob::draw_spritesArray[3] = Gob::vid_initSurfDesc(0x13, 64, 16, 0);
-	Gob::FontDesc *f = (Gob::FontDesc *)calloc(1, sizeof(Gob::FontDesc));
-	f->dataSize = 4 + 96 * 8;
-	f->dataPtr = (byte *)calloc(1, f->dataSize);
-	f->glyphData = f->dataPtr + 4;
-	f->charWidth = f->charHeight = f->bitWidth = 8;
-	f->firstChar = 32;
-	f->lastChar = 127;
-	f->glyphSize = 8;
-	Gob::draw_fonts[0] = f;
 	const int8 spriteFont[4] = {3, 32, 8, 8};
 	memcpy(Gob::draw_fontToSprite[1], spriteFont, 4);
 	for (int item = 0; item < 4; item++) {

@@ -104,6 +104,30 @@ Seeds gobTextSeeds(const std::string &) {
 	return {{"item.txt", toString(table)}};
 }
 
+Seeds gobCollisionsSeeds(const std::string &) {
+	ScriptAssembler s;
+	ScriptAssembler::CollisionHeader h;
+	h.time = 3;
+	h.timeArea = 1;
+	s.collisions(h, [&] {
+		s.clickArea(2, 10, 10, 50, 20, 'x', 5, 0, [&] { s.assign(var(30), num(1)); });
+		s.hoverArea(1, 100, 10, 50, 20, 0, 7, 2, [&] { s.assign(var(31), num(1)); }, [&] { s.assign(var(32), num(1)); });
+		s.inputField(6, 10, 50, 8, 10, strVar(40), 0, 1, 15, {"paris", "rome"}, [&] { s.assign(var(33), num(1)); });
+		s.inputField(9, 10, 70, 4, 10, strVar(50), 0, 1, 15, {}, {});
+		s.clickArea(20, 200, 10, 20, 20, 0x3B00, 9, 0, [&] { s.assign(var(34), num(1)); });
+	});
+	return {{"block.col", toString(s.build(0))}};
+}
+
+Seeds gobScenerySeeds(const std::string &) {
+	AnimLayer a;
+	a.posX = 10;
+	a.posY = 20;
+	a.frames = {{{1, 0, 0, 0}, {1, 1, 8, 0}}, {{1, 2, -131, 5}}};
+	return {{"static.scn", toString(staticResource({{-1, {{1, 0, 1, 10, 10, 0}, {1, 1, 0, 14, 10, 1}}}}))},
+	        {"anim.scn", toString(animResource({a}))}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(gob_stk, gobStkSeeds);
@@ -114,3 +138,5 @@ PELLMAR_FUZZ_SEEDS(gob_tot, gobTotSeeds);
 PELLMAR_FUZZ_SEEDS(gob_sprite, gobSpriteSeeds);
 PELLMAR_FUZZ_SEEDS(gob_lic, gobLicSeeds);
 PELLMAR_FUZZ_SEEDS(gob_text, gobTextSeeds);
+PELLMAR_FUZZ_SEEDS(gob_collisions, gobCollisionsSeeds);
+PELLMAR_FUZZ_SEEDS(gob_scenery, gobScenerySeeds);

@@ -25,6 +25,9 @@ byte cd_playMultFlag;
 
 namespace {
 
+// A day of CD frames: further ranges are damage.
+const uint32 kMaxFrame = 75 * 3600 * 24;
+
 const char *const kBgMusic[][2] = {
 	{"avt00.tot", "mine"},      {"avt001.tot", "nuit"},     {"avt002.tot", "campagne"},
 	{"avt003.tot", "extsor1"},  {"avt004.tot", "interieure"}, {"avt005.tot", "zombie"},
@@ -131,13 +134,17 @@ void cd_startTrack(const char *trackname) {
 			found = cd_LICbuffer + i * kLicRecordSize;
 	if (!found)
 		error("Track %s not found", trackname);
+	const uint32 first = licLe32(found + 12), last = licLe32(found + 16);
+	if (first > last || last > kMaxFrame) {
+		warning("cd_startTrack: track %s has the range %u to %u; not played", trackname, first, last);
+		return;
+	}
 	snprintf(cd_curTrack, sizeof(cd_curTrack), "%s", trackname);
 	cd_stopPlaying();
 	waitForEnd();
-	const int32 first = (int32)licLe32(found + 12), last = (int32)licLe32(found + 16);
-	cd_play(first, last);
+	cd_play((int32)first, (int32)last);
 	cd_startTime = util_getTimeKey();
-	cd_trackStop = cd_startTime + (uint32)(((uint32)(last - first) * 40 + 6040) / 3);
+	cd_trackStop = cd_startTime + (((last - first) * 40 + 6040) / 3);
 }
 
 void cd_play(int32 from, int32 to) {

@@ -9,6 +9,7 @@
 #include "gob/gob.h"
 #include "gob/parse.h"
 #include "gob/pending.h"
+#include "gob/scenery.h"
 #include "gob/util.h"
 #include "gob/video.h"
 
@@ -345,19 +346,35 @@ void inter_drawOperations() {
 	case 37:
 		break;
 	case 16:
+		scen_loadAnim(0);
+		break;
 	case 17:
+		scen_freeAnim(-1);
+		break;
 	case 18:
+		scen_interUpdateAnim();
+		break;
+	case 24:
+		scen_interStoreParams();
+		break;
+	case 26:
+		scen_loadStatic(0);
+		break;
+	case 27:
+		scen_freeStatic(-1);
+		break;
+	case 28:
+		scen_interRenderStatic();
+		break;
+	case 29:
+		scen_interLoadCut();
+		break;
 	case 20:
 	case 21:
 	case 22:
 	case 23:
-	case 24:
 	case 25:
-	case 26:
-	case 27:
-	case 28:
-	case 29:
-		scen_drawOperation(cmd);
+		mult_drawOperation(cmd);
 		break;
 	case 19:
 		warning("Gob2 mult stub");

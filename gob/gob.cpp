@@ -8,6 +8,7 @@
 #include "common/md5.h"
 #include "common/system.h"
 #include "gob/cdrom.h"
+#include "gob/collision.h"
 #include "gob/dataio.h"
 #include "gob/draw.h"
 #include "gob/drawcmd.h"
@@ -15,6 +16,7 @@
 #include "gob/global.h"
 #include "gob/inter.h"
 #include "gob/parse.h"
+#include "gob/scenery.h"
 #include "gob/sound.h"
 #include "gob/pending.h"
 #include "gob/util.h"
@@ -102,6 +104,9 @@ void gob_resetState() {
 	parse_reset();
 	inter_reset();
 	pending_reset();
+	// Scenery first: it gives its sprite surfaces back before the slots are cleared.
+	scen_reset();
+	collision_reset();
 	draw_reset();
 	drawcmd_reset();
 	snd_reset();
@@ -144,10 +149,12 @@ GobEngine::GobEngine(GameDetector *detector, OSystem *system, const GobGameDescr
 }
 
 GobEngine::~GobEngine() {
+	// A newer engine may already own the globals.
+	if (g_gobEngine != this)
+		return;
 	gob_resetState();
 	AudioCDManager::instance().setMixer(nullptr);
-	if (g_gobEngine == this)
-		g_gobEngine = nullptr;
+	g_gobEngine = nullptr;
 }
 
 int GobEngine::init(GameDetector &detector) {

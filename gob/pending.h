@@ -1,29 +1,18 @@
-// Collision areas, sound, CD audio, scenery, mult
-// animation and goblin operations that the game loop and the interpreter reach. Each
-// stands in with the least it must do (surfaces exist and are counted, commands read
-// their operands) until its own unit replaces it.
+// Mult animation and goblin operations that the game loop and the interpreter
+// reach. Each stands in with the least it must do (commands read their operands) until
+// its own unit replaces it.
 #ifndef GOB_PENDING_H
 #define GOB_PENDING_H
 
-#include "common/rect.h"
 #include "common/types.h"
-#include "gob/draw.h"
 #include "gob/cdrom.h"
+#include "gob/collision.h"
+#include "gob/draw.h"
 #include "gob/drawcmd.h"
 #include "gob/sound.h"
 #include "gob/video.h"
 
 namespace Gob {
-
-// ---- collision areas and captures ----
-extern int16 game_mouseButtons;
-extern int16 inter_mouseX, inter_mouseY;
-void game_clearCollisions();
-void game_collisionsBlock();
-int16 game_checkKeys(int16 *pMousex, int16 *pMouseY, int16 *pButtons, char handleMouse);
-int16 game_checkCollisions(char handleMouse, int16 deltaTime, int16 *pResId, int16 *pResIndex);
-void game_capturePush(int16 left, int16 top, int16 width, int16 height);
-void game_capturePop(char doDraw);
 
 // ---- multi-object animation and goblins ----
 void mult_initAll();
@@ -33,8 +22,8 @@ void mult_freeAll();
 void mult_playMult(int16 startFrame, int16 endFrame, char checkEscape, char handleMouse);
 void mult_loadMult(int16 resId);
 void mult_freeMult();
-// The scenery and mult operations 16-29 of command 0xFE, whose operands their own units read.
-void scen_drawOperation(byte operation);
+// The mult operations 20-23 and 25 of command 0xFE, whose operands their own unit reads.
+void mult_drawOperation(byte operation);
 extern int16 mult_checkKeysFrame;
 void gob_interFunc(); // 0xE5: reads the command and its parameters
 

@@ -36,6 +36,19 @@ void plotInside(int x, int y, int color, void *data) {
 		dest->pixels[y * dest->width + x] = (byte)color;
 }
 
+void orderCorners(int16 &left, int16 &top, int16 &right, int16 &bottom) {
+	if (left > right) {
+		const int16 t = left;
+		left = right;
+		right = t;
+	}
+	if (top > bottom) {
+		const int16 t = top;
+		top = bottom;
+		bottom = t;
+	}
+}
+
 void sendColors(int start, int count) {
 	byte colors[256 * 4];
 	for (int i = 0; i < count; i++) {
@@ -173,16 +186,7 @@ void vid_drawSprite(SurfaceDesc *source, SurfaceDesc *dest, int16 left, int16 to
 	if (!source || !dest || !vid_pFakeDriver)
 		return;
 	if (vid_doRangeClamp) {
-		if (left > right) {
-			const int16 t = left;
-			left = right;
-			right = t;
-		}
-		if (top > bottom) {
-			const int16 t = top;
-			top = bottom;
-			bottom = t;
-		}
+		orderCorners(left, top, right, bottom);
 		if (right < 0 || bottom < 0 || left >= source->width || top >= source->height)
 			return;
 		if (left < 0) {
@@ -220,16 +224,7 @@ void vid_drawSprite(SurfaceDesc *source, SurfaceDesc *dest, int16 left, int16 to
 void vid_fillRect(SurfaceDesc *dest, int16 left, int16 top, int16 right, int16 bottom, int16 color) {
 	if (!dest || !vid_pFakeDriver)
 		return;
-	if (left > right) {
-		const int16 t = left;
-		left = right;
-		right = t;
-	}
-	if (top > bottom) {
-		const int16 t = top;
-		top = bottom;
-		bottom = t;
-	}
+	orderCorners(left, top, right, bottom);
 	if (right < 0 || bottom < 0 || left >= dest->width || top >= dest->height)
 		return;
 	if (left < 0)

@@ -29,7 +29,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace GobTest {
 
@@ -199,6 +201,35 @@ protected:
 		Gob::draw_backColor = (int16)color;
 		Gob::draw_spriteOperation(Gob::DRAW_FILLRECT);
 	}
+};
+
+// An engine fixture whose input events arrive at set times of the virtual clock.
+class TimedEventFixture : public EngineFixture {
+protected:
+	void SetUp() override {
+		EngineFixture::SetUp();
+		_system.afterTick = [this] {
+			while (!_events.empty() && _system.millis >= _events.front().first) {
+				_system.pushEvent(_events.front().second);
+				_events.erase(_events.begin());
+			}
+			if (onTick)
+				onTick();
+		};
+	}
+	// An event at ms on the clock (in the order given).
+	void at(uint32_t ms, int type, int x = 0, int y = 0, int key = 0) {
+		OSystem::Event e;
+		e.type = type;
+		e.mouse = Common::Point((int16)x, (int16)y);
+		e.kbd.keycode = key;
+		e.kbd.ascii = (uint16)key;
+		_events.push_back({ms, e});
+	}
+
+	std::vector<std::pair<uint32_t, OSystem::Event>> _events;
+	// Called on every tick after the events due.
+	std::function<void()> onTick;
 };
 
 // The 32-bit little-endian value at offset o of s.

@@ -108,6 +108,27 @@ public:
 	ScriptAssembler &writeData(const Expr &file, const Expr &ref, int16_t size, int16_t offset);
 	ScriptAssembler &readData(const Expr &file, const Expr &ref, int16_t size, int16_t offset);
 
+	// A collisions block (block type 2): its header, then the areas items adds.
+	struct CollisionHeader {
+		uint8_t handleMouse = 1;
+		uint8_t time = 0;      // seconds, or tens of ms when leaveArea or timeArea is set
+		uint8_t emptyArea = 0; // area numbers from 1
+		uint8_t leaveArea = 0;
+		uint8_t timeArea = 0;
+	};
+	ScriptAssembler &collisions(const CollisionHeader &header, const Body &items);
+	// Area items of a collisions block (immediate coordinates; flagsHigh adds the extra
+	// byte). Type 0 and 1 take an enter and a leave block, 2, 20 and 21 one block.
+	ScriptAssembler &hoverArea(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height, int16_t key,
+	                           int16_t result, int16_t buttons, const Body &enter, const Body &leave);
+	ScriptAssembler &clickArea(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height, int16_t key,
+	                           int16_t result, int16_t buttons, const Body &block, int flagsHigh = -1);
+	// An input field of type 3 to 10, width in characters; answers for types 5 to 8, a
+	// block for the even types.
+	ScriptAssembler &inputField(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height, const Expr &ref,
+	                            int16_t font, uint8_t back, uint8_t front, const std::vector<std::string> &answers,
+	                            const Body &block);
+
 	// The code placed at TOT offset base, labels resolved.
 	Bytes build(uint32_t base) const;
 	size_t size() const { return _code.size(); }
@@ -122,6 +143,7 @@ private:
 	void counted();
 	Bytes _code;
 	std::vector<Open> _open;
+	int _collItems = -1;
 	std::map<std::string, size_t> _labels;
 	std::vector<std::pair<size_t, std::string>> _fixups;
 };
@@ -178,6 +200,39 @@ Bytes lzssSprite(const Bytes &pixels, int count = -1);
 Bytes rle4Sprite(const Bytes &pixels);
 // 256 colours of three 6-bit components: colour i is (i, 63 - i, i / 2) masked to 6 bits.
 Bytes testPalette6();
+
+// ---- scenery ----
+
+struct StaticPlane {
+	uint8_t pict; // 1-based
+	uint8_t piece;
+	uint8_t order; // 0-9
+	int16_t x, y;
+	uint8_t transp;
+};
+struct StaticLayer {
+	int16_t background; // resource id, -1 none
+	std::vector<StaticPlane> planes;
+};
+// A static resource: LE16 layer count, LE16 offsets, layers {background, plane count,
+// 8-byte planes}.
+Bytes staticResource(const std::vector<StaticLayer> &layers);
+
+struct AnimPiece {
+	uint8_t pict; // 1-based, 1 to 15
+	uint8_t piece;
+	int x, y;     // offsets: -383 to 383, a negative one not a multiple of 128
+};
+struct AnimLayer {
+	int16_t first = 0, posX = 0, posY = 0, deltaX = 0, deltaY = 0;
+	uint8_t transp = 0;
+	std::vector<std::vector<AnimPiece>> frames;
+};
+// An animation resource: LE16 layer count, LE16 offsets, layers {first, x, y, delta x,
+// delta y, transparency byte, frame count, 5-byte pieces}.
+Bytes animResource(const std::vector<AnimLayer> &layers);
+// A picture's piece table: {left, right, top, bottom} rectangles of 8 bytes.
+Bytes pieceTable(const std::vector<std::vector<int16_t>> &rects);
 
 // ---- CD ----
 
