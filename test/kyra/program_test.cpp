@@ -1,19 +1,14 @@
 // The real pellmar program on a built Kyrandia folder: the launcher's detector offers it,
 // the engine boots into its main loop and the window's quit ends the program cleanly.
 #include "support/kyra/kyra_builder.h"
+#include "support/program_run.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 #ifndef PELLMAR_PROGRAM
 #error "PELLMAR_PROGRAM names the program under test (set in test/CMakeLists.txt)"
@@ -28,51 +23,16 @@ TEST(KyraProgramTest, ABuiltFolderRunsUntilTheWindowCloses) {
 	ASSERT_TRUE(KyraTest::writeEditionFolder(game.path(), KyraTest::EditionFolder{0x10001, "GEMCUT.EMC"}));
 	work.writeFile("kyra.ini", "[pellmar]\n");
 
-	std::vector<std::string> env;
-	for (char **e = environ; *e; ++e) {
-		const std::string entry(*e);
-		const std::string name = entry.substr(0, entry.find('='));
-		if (name != "HOME" && name.compare(0, 4, "SDL_") != 0 && name != "PELLMAR_SAVEPATH")
-			env.push_back(entry);
-	}
-	env.push_back("HOME=" + home.path());
-	env.push_back("SDL_VIDEODRIVER=dummy");
-	env.push_back("SDL_AUDIODRIVER=dummy");
-	std::vector<std::string> args = {PELLMAR_PROGRAM, "-c", work.file("kyra.ini"), "-p", game.path() + "/", "-e", "null", "kyra1"};
-	std::vector<char *> argv, envp;
-	for (std::string &a : args)
-		argv.push_back(&a[0]);
-	argv.push_back(nullptr);
-	for (std::string &e : env)
-		envp.push_back(&e[0]);
-	envp.push_back(nullptr);
-
-	const std::string out = work.file("stdout.txt"), err = work.file("stderr.txt");
-	const pid_t pid = fork();
-	ASSERT_GE(pid, 0) << strerror(errno);
-	if (pid == 0) {
-		if (chdir(work.path().c_str()) != 0 || !freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
-			_exit(126);
-		execve(argv[0], argv.data(), envp.data());
-		_exit(127);
-	}
-	usleep(1500 * 1000);
-	int status = 0;
-	ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the game is still running\n" << work.readFile("stderr.txt");
-	kill(pid, SIGTERM);
-	pid_t done = 0;
-	for (int waited = 0; waited < 20000 && done == 0; waited += 10) {
-		done = waitpid(pid, &status, WNOHANG);
-		if (done == 0)
-			usleep(10000);
-	}
-	if (done == 0) {
-		kill(pid, SIGKILL);
-		waitpid(pid, &status, 0);
-		FAIL() << "the program did not end after SIGTERM";
-	}
-	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << work.readFile("stderr.txt");
-	EXPECT_NE(work.readFile("stdout.txt").find("Unknown MD5"), std::string::npos) << work.readFile("stdout.txt");
+	TestSupport::ProgramOptions o;
+	o.args = {"-c", work.file("kyra.ini"), "-p", game.path() + "/", "-e", "null", "kyra1"};
+	o.workDir = work.path();
+	o.home = home.path();
+	const TestSupport::ProgramRun run = TestSupport::runProgram(PELLMAR_PROGRAM, o, 1500);
+	ASSERT_TRUE(run.stillRunning) << "the game ended early\n"
+	                              << run.err;
+	ASSERT_TRUE(run.ended) << "the program did not end after SIGTERM";
+	EXPECT_TRUE(run.exitedWell) << run.err;
+	EXPECT_NE(run.out.find("Unknown MD5"), std::string::npos) << run.out;
 }
 
 } // End of anonymous namespace
