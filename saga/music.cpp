@@ -218,7 +218,8 @@ Music::Music(SagaEngine *vm, Audio::Mixer *mixer, MidiDriver *driver, int enable
 }
 
 Music::~Music() {
-	_vm->_timer->removeTimerProc(fadeTimer);
+	if (_vm->_timer)
+		_vm->_timer->removeTimerProc(fadeTimer);
 	_mixer->stopHandle(_musicHandle);
 	delete _player;
 	_xmidiParser->setMidiDriver(nullptr);
@@ -313,7 +314,8 @@ void Music::applyVolume(int volume) {
 void Music::setVolume(int volume, int time) {
 	// The timer's slots are changed outside the music lock: the timer thread takes its own
 	// lock first and then this one.
-	_vm->_timer->removeTimerProc(fadeTimer);
+	if (_vm->_timer)
+		_vm->_timer->removeTimerProc(fadeTimer);
 	{
 		Common::StackLock lock(_player->mutex());
 		_targetVolume = volume * 2;
@@ -326,7 +328,8 @@ void Music::setVolume(int volume, int time) {
 			return;
 		}
 	}
-	_vm->_timer->installTimerProc(fadeTimer, MAX(1, time) * 100, this);
+	if (_vm->_timer)
+		_vm->_timer->installTimerProc(fadeTimer, MAX(1, time) * 100, this);
 }
 
 void Music::fadeTimer(void *refCon) {
@@ -345,7 +348,8 @@ void Music::fadeStep() {
 		v = 1;
 	applyVolume(v);
 	if (_fadePercent >= 100) {
-		_vm->_timer->removeTimerProc(fadeTimer);
+		if (_vm->_timer)
+			_vm->_timer->removeTimerProc(fadeTimer);
 		_currentVolume = _targetVolume;
 	}
 }
