@@ -10,6 +10,8 @@
 #include "saga/gfx.h"
 #include "saga/image.h"
 #include "saga/interface.h"
+#include "saga/music.h"
+#include "saga/rscfile.h"
 #include "saga/render.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
@@ -390,5 +392,26 @@ void BM_SagaVoxDecode(benchmark::State &state) {
 	state.counters["x_real_time"] = seconds > 0 ? state.iterations() * 10.0 / seconds : 0;
 }
 BENCHMARK(BM_SagaVoxDecode)->Unit(benchmark::kMillisecond);
+
+// A looping digital track of ITE (16-bit stereo at 11,025 Hz) read as the mixer reads it,
+// in pieces of 2,048 samples; in seconds of audio per CPU second.
+void BM_SagaDigitalMusic(benchmark::State &state) {
+	SagaScene scene(5, false, nullptr, [](SagaData::GameBuilder &game, SagaData::SceneSpec &) {
+		game.putIn("musicd.rsc", 2, std::string(11025 * 4 * 3, '\x21'));
+	});
+	Saga::SagaEngine *vm = scene.engine;
+	Saga::ResourceContext *context = vm->_resource->findContext(Saga::kFileMusic);
+	Saga::RAWInputStream stream(vm, context, 2, true);
+	std::vector<int16> buffer(2048);
+	int64_t samples = 0;
+	const auto begin = std::chrono::steady_clock::now();
+	for (auto _ : state) {
+		samples += stream.readBuffer(buffer.data(), (int)buffer.size());
+		benchmark::DoNotOptimize(buffer.data());
+	}
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	state.counters["x_real_time"] = seconds > 0 ? samples / 2.0 / 11025.0 / seconds : 0;
+}
+BENCHMARK(BM_SagaDigitalMusic)->Unit(benchmark::kMicrosecond);
 
 } // End of anonymous namespace

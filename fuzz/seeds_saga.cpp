@@ -152,9 +152,15 @@ Seeds sagaSaveSeeds(const std::string &) {
 	return { { "v5", b.str() + std::string(12000, '\0') } };
 }
 
+Seeds sagaMusicSeeds(const std::string &) {
+	return { { "loop", std::string("\x01\x07", 2) + std::string(9000, '\x11') },
+		     { "once_be", std::string("\x02\x03", 2) + std::string(301, '\x22') } };
+}
+
 PELLMAR_FUZZ_SEEDS(saga_rsc, sagaRscSeeds);
 PELLMAR_FUZZ_SEEDS(saga_sound, sagaSoundSeeds);
 PELLMAR_FUZZ_SEEDS(saga_save, sagaSaveSeeds);
+PELLMAR_FUZZ_SEEDS(saga_music, sagaMusicSeeds);
 PELLMAR_FUZZ_SEEDS(saga_image, sagaImageSeeds);
 PELLMAR_FUZZ_SEEDS(saga_scene, sagaSceneSeeds);
 PELLMAR_FUZZ_SEEDS(saga_palanim, sagaPalanimSeeds);

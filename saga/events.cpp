@@ -5,6 +5,7 @@
 #include "saga/animation.h"
 #include "saga/gfx.h"
 #include "saga/interface.h"
+#include "saga/music.h"
 #include "saga/palanim.h"
 #include "saga/pending.h"
 #include "saga/render.h"
@@ -279,7 +280,7 @@ int Events::handleOneShot(Event *event) {
 		break;
 	case kEventMusic:
 		if (event->op == kEventPlay)
-			Pending::musicPlay(_vm, event->param, event->param2);
+			_vm->_music->play(event->param, event->param2);
 		break;
 	case kEventVoice:
 		_vm->_sndRes->playVoice(event->param);

@@ -102,7 +102,7 @@ int Scene::ihnmIntroProc3(int param) {
 	q_event = events->chain(q_event, ihnmEvent(kEventOneShot, kEventBackground, kEventDisplay, 0));
 	q_event = events->chain(q_event, ihnmEvent(kEventContinuous, kEventPalette, kEventBlackToPal, 0, 0, 1000, _bg.palette));
 	q_event = events->chain(q_event, ihnmEvent(kEventOneShot, kEventAnim, kEventPlay, 0));
-	events->chain(q_event, ihnmEvent(kEventOneShot, kEventScene, kEventEnd, 0, Pending::musicIsAdlib(_vm) ? 19500 : 28750));
+	events->chain(q_event, ihnmEvent(kEventOneShot, kEventScene, kEventEnd, 0, _vm->_adlib ? 19500 : 28750));
 	return 0;
 }
 

@@ -158,8 +158,10 @@ void Interface::keyRepeatStart(uint16 key) {
 	if (_keyRepeatPhase == 0) {
 		_keyRepeatPhase = 1;
 		_keyRepeatDue = 0;
-		_vm->_timer->removeTimerProc(keyRepeatTimer);
-		_vm->_timer->installTimerProc(keyRepeatTimer, kKeyRepeatFirst, this);
+		if (_vm->_timer) {
+			_vm->_timer->removeTimerProc(keyRepeatTimer);
+			_vm->_timer->installTimerProc(keyRepeatTimer, kKeyRepeatFirst, this);
+		}
 	}
 	_keyRepeatKey = key;
 }
@@ -170,7 +172,8 @@ void Interface::keyRepeatTick() {
 
 void Interface::keyRepeatStop() {
 	if (_keyRepeatPhase != 0) {
-		_vm->_timer->removeTimerProc(keyRepeatTimer);
+		if (_vm->_timer)
+			_vm->_timer->removeTimerProc(keyRepeatTimer);
 		_keyRepeatPhase = 0;
 	}
 	_keyRepeatDue = 0;
@@ -182,8 +185,10 @@ void Interface::keyRepeatStep() {
 		if (_keyRepeatPhase == 1) {
 			// The first tick only switches to the shorter period.
 			_keyRepeatPhase = 2;
-			_vm->_timer->removeTimerProc(keyRepeatTimer);
-			_vm->_timer->installTimerProc(keyRepeatTimer, kKeyRepeatNext, this);
+			if (_vm->_timer) {
+				_vm->_timer->removeTimerProc(keyRepeatTimer);
+				_vm->_timer->installTimerProc(keyRepeatTimer, kKeyRepeatNext, this);
+			}
 			return;
 		}
 		keyPress(_keyRepeatKey, true);

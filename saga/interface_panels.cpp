@@ -7,6 +7,7 @@
 #include "saga/font.h"
 #include "saga/game.h"
 #include "saga/gfx.h"
+#include "saga/music.h"
 #include "saga/pending.h"
 #include "saga/saga.h"
 #include "saga/sound.h"
@@ -425,7 +426,7 @@ void Interface::optionsButtonPressed(UiButton *button) {
 	}
 	case kTextMusic:
 		_vm->_musicVolume = (_vm->_musicVolume + 1) % 11;
-		Pending::musicSetVolume(_vm, _vm->_musicVolume == 10 ? -1 : _vm->_musicVolume * 25, 1);
+		_vm->_music->setVolume(_vm->_musicVolume == 10 ? -1 : _vm->_musicVolume * 25, 1);
 		setSetting("music_volume", _vm->_musicVolume * 25);
 		break;
 	case kTextSound:

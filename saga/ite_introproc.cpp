@@ -5,6 +5,7 @@
 #include "saga/animation.h"
 #include "saga/events.h"
 #include "saga/font.h"
+#include "saga/music.h"
 #include "saga/pending.h"
 #include "saga/rscfile.h"
 #include "saga/sndres.h"
@@ -380,7 +381,7 @@ int Scene::introCreditsProc1(int param) {
 	Events *events = _vm->_events;
 	_vm->_anim->setRepeatCount(0, -1);
 	Event *q_event = events->queue(oneShot(kEventAnim, kEventPlay, 0));
-	Pending::musicStop(_vm);
+	_vm->_music->stop();
 	Event music = oneShot(kEventMusic, kEventPlay, 10);
 	music.param2 = 0;
 	q_event = events->chain(q_event, music);

@@ -90,21 +90,6 @@ void puzzleMovePiece(SagaEngine *, const Common::Point &) {}
 void puzzleHandleClick(SagaEngine *, const Common::Point &) {}
 void puzzleExecute(SagaEngine *) {}
 
-void musicPlay(SagaEngine *, int, int) {}
-void musicSetVolume(SagaEngine *, int, int) {}
-void musicStop(SagaEngine *) {}
-bool musicIsAdlib(SagaEngine *vm) {
-	return vm->_adlib;
-}
-void setSongTable(SagaEngine *, const byte *, size_t) {}
-int songTableCount(SagaEngine *) {
-	return 0;
-}
-int songTableEntry(SagaEngine *, int) {
-	return 0;
-}
-
-
 } // End of namespace Pending
 
 } // End of namespace Saga

@@ -60,16 +60,6 @@ void puzzleHandleClick(SagaEngine *vm, const Common::Point &point);
 void puzzleMovePiece(SagaEngine *vm, const Common::Point &point);
 void puzzleExecute(SagaEngine *vm);
 
-// Sound and music.
-void musicPlay(SagaEngine *vm, int resourceId, int flags);
-void musicStop(SagaEngine *vm);
-bool musicIsAdlib(SagaEngine *vm);
-void musicSetVolume(SagaEngine *vm, int volume, int time);
-void setSongTable(SagaEngine *vm, const byte *data, size_t size);
-int songTableCount(SagaEngine *vm);
-int songTableEntry(SagaEngine *vm, int index);
-
-
 } // End of namespace Pending
 
 } // End of namespace Saga

@@ -9,6 +9,7 @@
 #include "saga/animation.h"
 #include "saga/game.h"
 #include "saga/interface.h"
+#include "saga/music.h"
 #include "saga/pending.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
@@ -452,7 +453,7 @@ void Resource::loadGlobalResources(int chapter, int actorsEntrance) {
 	loadResource(resourceContext, _metaResource.songTableID, resourcePointer, resourceLength);
 	if (resourceLength == 0)
 		error("Resource::loadGlobalResources Can't load songs list for current track");
-	Pending::setSongTable(_vm, resourcePointer, resourceLength);
+	_vm->_music->setSongTable(resourcePointer, resourceLength);
 	free(resourcePointer);
 
 	_vm->_script->globalVoiceLUT().freeMem();

@@ -14,6 +14,7 @@
 #include "saga/events.h"
 #include "saga/font.h"
 #include "saga/interface.h"
+#include "saga/music.h"
 #include "saga/objectmap.h"
 #include "saga/palanim.h"
 #include "saga/gfx.h"
@@ -108,7 +109,7 @@ const char *StringList::getString(int index) const {
 SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
     : Engine(system), _globalFlags(0), _spiritualBarometer(0), _soundVolume(0), _musicVolume(0),
       _subtitlesEnabled(false), _readingSpeed(0), _framesEsc(0), _anim(nullptr), _events(nullptr), _font(nullptr), _interface(nullptr), _palanim(nullptr), _script(nullptr), _actor(nullptr), _sprite(nullptr), _render(nullptr), _resource(nullptr),
-      _scene(nullptr), _screen(nullptr), _sndRes(nullptr), _sound(nullptr), _midiDriver(nullptr), _nativeMT32(false), _adlib(false), _previousTicks(0),
+      _scene(nullptr), _screen(nullptr), _sndRes(nullptr), _sound(nullptr), _music(nullptr), _midiDriver(nullptr), _nativeMT32(false), _adlib(false), _previousTicks(0),
       _targetName(detector ? detector->_targetName : Common::String()), _mousePos(0, 0),
       _leftMouseButtonPressed(false), _rightMouseButtonPressed(false), _quit(false), _gameNumber(-1),
       _gameDescription(nullptr) {
@@ -155,6 +156,8 @@ SagaEngine::~SagaEngine() {
 	_scene = nullptr;
 	delete _render;
 	_render = nullptr;
+	delete _music;
+	_music = nullptr;
 	delete _sound;
 	_sound = nullptr;
 	delete _sndRes;
@@ -214,6 +217,9 @@ int SagaEngine::init(GameDetector &detector) {
 	}
 	if (_musicVolume == 0)
 		debug(1, "Music disabled.");
+	// The player takes the driver.
+	_music = new Music(this, _mixer, _midiDriver, _musicVolume);
+	_midiDriver = nullptr;
 
 	_sound = new Sound(this, _mixer, _soundVolume);
 	_render = new Render(this, _system);
@@ -225,7 +231,7 @@ int SagaEngine::init(GameDetector &detector) {
 
 	_interface->converseReset();
 	_script->resetVerb(kVerbWalkTo);
-	Pending::musicSetVolume(this, -1, 1);
+	_music->setVolume(-1, 1);
 	_screen->loadDefaultPalette();
 
 	if (isITE())

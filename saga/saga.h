@@ -25,6 +25,7 @@ class Sprite;
 class Events;
 class Font;
 class Interface;
+class Music;
 class PalAnim;
 class Render;
 class Resource;
@@ -208,6 +209,7 @@ public:
 	Screen *_screen;
 	SndRes *_sndRes;
 	Sound *_sound;
+	Music *_music;
 
 	// The music driver made by init, until a music player takes it.
 	MidiDriver *_midiDriver;

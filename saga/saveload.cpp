@@ -8,6 +8,7 @@
 #include "saga/actor.h"
 #include "saga/events.h"
 #include "saga/interface.h"
+#include "saga/music.h"
 #include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/scene.h"
@@ -477,7 +478,8 @@ bool SagaEngine::loadFromBytes(const byte *data, size_t size, const char *fileNa
 	if (!g.common.empty())
 		memcpy(_script->commonBuffer(), g.common.data(), MIN<size_t>(g.common.size(), kScriptCommonBufferSize));
 
-	Pending::musicSetVolume(this, 0, 0);
+	const int musicVolume = _music->volume();
+	_music->setVolume(0, 1);
 	Pending::isoMapSetMarker(this, Common::Point(g.markerX, g.markerY));
 	_scene->clearSceneQueue();
 	_scene->changeScene((int16)g.fullScreenScene, -1, kSceneCut, kNoChapterChange);
@@ -489,7 +491,7 @@ bool SagaEngine::loadFromBytes(const byte *data, size_t size, const char *fileNa
 		_scene->changeScene((int16)g.sceneNumber, -1, kSceneCut, kNoChapterChange);
 		_events->step(0);
 	}
-	Pending::musicSetVolume(this, -1, 0);
+	_music->setVolume(musicVolume, 1);
 	_interface->redraw();
 	return true;
 }

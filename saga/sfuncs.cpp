@@ -3,6 +3,7 @@
 #include "saga/script.h"
 
 #include "common/debug.h"
+#include "saga/music.h"
 #include "saga/pending.h"
 #include "saga/scene.h"
 #include "saga/sndres.h"
@@ -140,30 +141,30 @@ void Script::sfPlayMusic(ScriptThread *thread, int, bool &) {
 	if (_vm->isITE()) {
 		const int16 n = thread->pop();
 		if (n >= 0 && n <= 25) {
-			Pending::musicSetVolume(_vm, -1, 1);
-			Pending::musicPlay(_vm, n + 9, 0xFFFF);
+			_vm->_music->setVolume(-1, 1);
+			_vm->_music->play(n + 9, 0xFFFF);
 		} else {
-			Pending::musicStop(_vm);
+			_vm->_music->stop();
 		}
 		return;
 	}
 	const int16 n = thread->pop();
 	const int16 loop = thread->pop();
 	if (n < 0) {
-		Pending::musicStop(_vm);
+		_vm->_music->stop();
 		return;
 	}
-	const int count = Pending::songTableCount(_vm);
+	const int count = _vm->_music->songTableCount();
 	if (n >= count) {
 		warning("sfPlayMusic: Wrong song number (%d > %d)", n, count - 1);
 		return;
 	}
-	Pending::musicSetVolume(_vm, -1, 1);
-	Pending::musicPlay(_vm, Pending::songTableEntry(_vm, n), loop ? 1 : 0);
+	_vm->_music->setVolume(-1, 1);
+	_vm->_music->play(_vm->_music->songTableEntry(n), loop ? 1 : 0);
 }
 
 void Script::sfFadeMusic(ScriptThread *, int, bool &) {
-	Pending::musicSetVolume(_vm, 0, 1000);
+	_vm->_music->setVolume(0, 1000);
 }
 
 void Script::playSoundEffect(ScriptThread *thread, bool loop) {

@@ -27,6 +27,16 @@ protected:
 		enter(ActorScene());
 		harness->steps(1);
 	}
+	// The panels write their settings into the active domain: take them away again.
+	void TearDown() override {
+		Common::ConfigManager &cm = Common::ConfigManager::instance();
+		const Common::String domain =
+		    cm.getActiveDomain().isEmpty() ? Common::ConfigManager::kApplicationDomain : cm.getActiveDomain();
+		for (const char *key : { "music_volume", "sfx_volume", "talkspeed", "subtitles" })
+			if (cm.hasKey(key, domain))
+				cm.removeKey(key, domain);
+		SagaActorSceneTest::TearDown();
+	}
 	Saga::Interface *ui() { return vm()->_interface; }
 	void move(const Common::Point &p) {
 		harness->system.pushMouse(OSystem::kEventMouseMove, p.x, p.y);

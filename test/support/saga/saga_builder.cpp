@@ -561,6 +561,21 @@ std::string makeWav(const std::vector<int16_t> &samples, int rate, int channels)
 	return b.str();
 }
 
+std::string makeSmf(int ticks) {
+	Bytes track(true);
+	track.u8(0).u8(0x90).u8(60).u8(100);
+	// The delta as a variable-length number.
+	std::string delta;
+	int t = ticks;
+	delta.insert(delta.begin(), (char)(t & 0x7F));
+	while (t >>= 7)
+		delta.insert(delta.begin(), (char)(0x80 | (t & 0x7F)));
+	track.raw(delta).u8(0x80).u8(60).u8(0).u8(0).u8(0xFF).u8(0x2F).u8(0);
+	Bytes b(true);
+	b.raw("MThd").u32(6).u16(0).u16(1).u16(96).raw("MTrk").u32((uint32_t)track.size()).raw(track.str());
+	return b.str();
+}
+
 std::string makeVoc(const std::vector<uint8_t> &samples, int rate) {
 	Bytes b(false);
 	b.raw(std::string("Creative Voice File\x1A", 20)).u16(0x1A).u16(0x010A).u16(0x1129);
@@ -833,6 +848,7 @@ GameBuilder::GameBuilder(int row) : _row(gameRows().at(row)), _nextId(_row.ihnm 
 		}
 	}
 	addInterface(row == 0);
+	addMusic();
 	for (size_t i = 0; i < _row.fonts.size(); i++)
 		put(kResource, _row.fonts[i], makeFont(8 + (int)i, standardGlyphs(8 + (int)i), _row.bigEndian));
 	// Every file holds at least one resource.
@@ -877,6 +893,26 @@ void GameBuilder::addInterface(bool demo) {
 		put(kResource, 19, makeImage(640, 480, patternPixels(640, 480, 19), rampPalette(19), be, true));
 	else if (!demo)
 		put(kResource, 1686, makeImage(320, 200, patternPixels(320, 200, 86), rampPalette(86), be));
+}
+
+void GameBuilder::addMusic() {
+	// ITE: MIDI songs 9 to 34 in the main file where nothing else is, or digital tracks in
+	// the music file; IHNM: songs 0 to 9 in both music files.
+	if (_row.ihnm) {
+		for (const FileSpec &f : _row.files)
+			if (f.type & (kMusicFM | kMusicGM))
+				for (int id = 0; id < 10; id++)
+					_resources[f.name][id] = makeSmf(96 * (id + 1));
+		return;
+	}
+	for (const FileSpec &f : _row.files)
+		if (f.type & kMusic)
+			for (int id = 0; id < 26; id++)
+				_resources[f.name][id] = std::string(2000, '\0');
+	const std::string &main = fileOf(kResource)->name;
+	for (int id = 9; id <= 34; id++)
+		if (!_resources[main].count(id))
+			_resources[main][id] = makeSmf(96);
 }
 
 const FileSpec *GameBuilder::fileOf(int fileType) const {

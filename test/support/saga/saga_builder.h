@@ -155,6 +155,10 @@ std::string makeVoc(const std::vector<uint8_t> &samples, int rate);
 // 16-bit samples as bytes in the given order.
 std::string pcmBytes(const std::vector<int16_t> &samples, bool bigEndian);
 
+// A Standard MIDI file of one track: a note on channel 0 and the track's end after
+// ticks ticks.
+std::string makeSmf(int ticks);
+
 // ---- sprites and actors ----
 
 struct SpriteSpec {
@@ -369,6 +373,7 @@ public:
 private:
 	const FileSpec *fileOf(int fileType) const;
 	void addInterface(bool demo);
+	void addMusic();
 
 	GameRow _row;
 	std::map<std::string, std::map<uint32_t, std::string>> _resources;
