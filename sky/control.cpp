@@ -1537,6 +1537,19 @@ bool Control::checkSavedState(const byte *block, uint32 revision, uint32 compact
 			return false;
 		}
 	}
+	// The draw lists: every variable from the first list on, up to a 0, is drawn as a list.
+	for (uint32 v = kVarDrawListNo; v < kNumScriptVars; v++) {
+		const uint32 id = READ_LE_UINT32(vars + 4 * v);
+		if (!id)
+			break;
+		if (id == 0xFFFF)
+			continue;
+		if (id > 0xFFFF || (id >> 12) >= _skyCompact->numDataLists() ||
+		    (id & 0xFFF) >= _skyCompact->dataListLength((uint16)(id >> 12))) {
+			formatProblem(problem, "Restore failed! Draw list %d names no compact (%u)", (int)(v - kVarDrawListNo), id);
+			return false;
+		}
+	}
 	if (revision != 6)
 		return true;
 	const byte *pos = block + compactStart;

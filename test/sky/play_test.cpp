@@ -318,6 +318,8 @@ TEST_F(PlayTest, RealDataSaveChangeRestore) {
 		{"mega set 100", fosterAt + 2 * 54, 100, false, "Restore failed! Compact 3: invalid mega set 100"},
 		{"mega set 576", fosterAt + 2 * 54, 576, false, "Restore failed! Compact 3: invalid mega set 576"},
 		{"missing background", 32 + 4 * Sky::kVarLayer0Id, 299, true, "Restore failed! The savegame's background (item 299)"},
+		{"draw list out of the tables", 32 + 4 * Sky::kVarDrawListNo, 0xEFFF, true, "Restore failed! Draw list 0 names no compact"},
+		{"draw list past a word", 32 + 4 * Sky::kVarDrawListNo, 0x10000, true, "Restore failed! Draw list 0 names no compact"},
 	};
 	for (const Field &f : fields) {
 		std::vector<byte> b = block;
