@@ -243,6 +243,24 @@ TEST_F(ScummObjects, ObjectsDrawInTheirStateWithTheirParents) {
 	EXPECT_EQ(e->findObject(120, 20), 0);
 }
 
+TEST_F(ScummObjects, TheMainLoopDrawsTheEnteredRoom) {
+	ObjectSpec parent = object(50, 16, 16, 6, 100);
+	ObjectSpec child = object(51, 64, 16, 6, 110);
+	child.parent = 1;
+	child.parentState = 1;
+	Scumm::ScummEngine *e = enter(6, "tentacle", {parent, child});
+	e->scummLoop(1);
+	EXPECT_EQ(shown(e, 20, 20), 100);
+	EXPECT_EQ(shown(e, 70, 20), 110);
+	EXPECT_EQ(shown(e, 40, 20), 3 + 40 % 5);
+	EXPECT_EQ(shown(e, 300, 120), 3 + 300 % 5);
+	// The parent's state hides the child on the next full redraw.
+	e->putState(50, 2);
+	e->_fullRedraw = true;
+	e->scummLoop(1);
+	EXPECT_EQ(shown(e, 70, 20), 3 + 70 % 5);
+}
+
 TEST_F(ScummObjects, HitTests) {
 	ObjectSpec low = object(60, 16, 16);
 	ObjectSpec high = object(61, 24, 16);
