@@ -146,6 +146,11 @@ TEST_F(ScummObjects, EveryLayoutIsReadFieldForField) {
 		EXPECT_EQ(e->whereIsObject(0), -1);
 		EXPECT_EQ(e->whereIsObject(e->_numGlobalObjects), -1);
 		EXPECT_STREQ((const char *)e->getObjOrActorName(141), "obj141");
+		// Images of states past the object's table are none.
+		const byte *block = e->getObjectImageBlock(&od);
+		EXPECT_NE(e->getObjectImage(block, 1), nullptr);
+		EXPECT_EQ(e->getObjectImage(block, 2), nullptr);
+		EXPECT_EQ(e->getObjectImage(block, 255), nullptr);
 	}
 }
 
