@@ -106,11 +106,16 @@ const byte *ScummEngine::getObjectImage(const byte *ptr, int state) {
 		const byte *imag = findResource(makeTag('I', 'M', 'A', 'G'), ptr);
 		const byte *wrap = imag ? findResource(makeTag('W', 'R', 'A', 'P'), imag) : nullptr;
 		const byte *offs = wrap ? findResource(makeTag('O', 'F', 'F', 'S'), wrap) : nullptr;
-		if (!offs || state < 1 || (uint32)(4 + 4 * state) + 4 > READ_BE_UINT32(offs + 4))
-			return nullptr;
-		const byte *image = offs + READ_LE_UINT32(offs + 4 + 4 * state);
+		// The state comes from the scripts: its entry must lie in the table and in the block.
 		const byte *limit = searchLimit(ptr);
-		return (limit && image + 8 > limit) ? nullptr : image;
+		if (!offs || state < 1 || (uint32)(4 + 4 * state) + 4 > READ_BE_UINT32(offs + 4) ||
+		    (limit && offs + 8 + 4 * state > limit))
+			return nullptr;
+		const uint32 at = READ_LE_UINT32(offs + 4 + 4 * state);
+		if (limit && at > (uint32)(limit - offs))
+			return nullptr;
+		const byte *image = offs + at;
+		return (limit && limit - image < 8) ? nullptr : image;
 	}
 	if (state < 0 || state > 15)
 		return nullptr;

@@ -146,6 +146,11 @@ TEST_F(ScummObjects, EveryLayoutIsReadFieldForField) {
 		EXPECT_EQ(e->whereIsObject(0), -1);
 		EXPECT_EQ(e->whereIsObject(e->_numGlobalObjects), -1);
 		EXPECT_STREQ((const char *)e->getObjOrActorName(141), "obj141");
+		// Images of states past the object's table are none.
+		const byte *block = e->getObjectImageBlock(&od);
+		EXPECT_NE(e->getObjectImage(block, 1), nullptr);
+		EXPECT_EQ(e->getObjectImage(block, 2), nullptr);
+		EXPECT_EQ(e->getObjectImage(block, 255), nullptr);
 	}
 }
 
@@ -241,6 +246,24 @@ TEST_F(ScummObjects, ObjectsDrawInTheirStateWithTheirParents) {
 	EXPECT_EQ(shown(e, 20, 20), 3 + 20 % 5);
 	EXPECT_EQ(e->findObject(20, 20), 0);
 	EXPECT_EQ(e->findObject(120, 20), 0);
+}
+
+TEST_F(ScummObjects, TheMainLoopDrawsTheEnteredRoom) {
+	ObjectSpec parent = object(50, 16, 16, 6, 100);
+	ObjectSpec child = object(51, 64, 16, 6, 110);
+	child.parent = 1;
+	child.parentState = 1;
+	Scumm::ScummEngine *e = enter(6, "tentacle", {parent, child});
+	e->scummLoop(1);
+	EXPECT_EQ(shown(e, 20, 20), 100);
+	EXPECT_EQ(shown(e, 70, 20), 110);
+	EXPECT_EQ(shown(e, 40, 20), 3 + 40 % 5);
+	EXPECT_EQ(shown(e, 300, 120), 3 + 300 % 5);
+	// The parent's state hides the child on the next full redraw.
+	e->putState(50, 2);
+	e->_fullRedraw = true;
+	e->scummLoop(1);
+	EXPECT_EQ(shown(e, 70, 20), 3 + 70 % 5);
 }
 
 TEST_F(ScummObjects, HitTests) {
