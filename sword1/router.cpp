@@ -47,7 +47,6 @@ Router::Router(ObjectMan *objMan, ResMan *resMan)
       _turnFramesLeft(0), _turnFramesRight(0), _otherFoot(false), _walkCount(0), _walkLength(0), _walkFull(false),
       _accX(0), _accY(0) {
 	memset(_bars, 0, sizeof(_bars));
-	memset(_strips, 0, sizeof(_strips));
 	memset(_node, 0, sizeof(_node));
 	memset(_route, 0, sizeof(_route));
 	memset(_smoothPath, 0, sizeof(_smoothPath));
@@ -388,66 +387,25 @@ bool Router::AddTurnPoints(int shape, const RoutePoint &from, const RoutePoint &
 }
 
 void Router::indexBars() {
-	for (int axis = 0; axis < 2; axis++) {
-		BarStrips &strips = _strips[axis];
-		memset(strips.bits[0], 0, sizeof(strips.bits[0]));
-		strips.origin = 0;
-		strips.shift = 0;
-		strips.count = 0;
-		if (!_nBars)
-			continue;
-		int32 lo = INT32_MAX, hi = INT32_MIN;
-		for (int32 i = 0; i < _nBars; i++) {
-			lo = MIN(lo, (int32)(axis ? _bars[i].ymin : _bars[i].xmin));
-			hi = MAX(hi, (int32)(axis ? _bars[i].ymax : _bars[i].xmax));
-		}
-		if (hi < lo)
-			hi = lo;
-		int32 shift = 4;
-		while (((hi - lo) >> shift) >= kStrips)
-			shift++;
-		strips.origin = lo;
-		strips.shift = shift;
-		strips.count = ((hi - lo) >> shift) + 1;
-		for (int32 i = 0; i < _nBars; i++) {
-			const int32 from = axis ? _bars[i].ymin : _bars[i].xmin, to = axis ? _bars[i].ymax : _bars[i].xmax;
-			// A box given upside down meets nothing, as the box test says.
-			for (int32 k = (from - lo) >> shift; from <= to && k <= (to - lo) >> shift; k++)
-				strips.bits[0][k][i >> 6] |= (uint64)1 << (i & 63);
-		}
-		// Level j holds the bars of 2^j strips from each strip on.
-		for (int level = 1; level < kStripLevels; level++)
-			for (int32 k = 0; k + (1 << level) <= strips.count; k++)
-				for (int w = 0; w < kBarWords; w++)
-					strips.bits[level][k][w] = strips.bits[level - 1][k][w] | strips.bits[level - 1][k + (1 << (level - 1))][w];
-	}
-}
-
-inline void Router::stripBits(int axis, int32 lo, int32 hi, uint64 *bits) const {
-	const BarStrips &strips = _strips[axis];
-	const int64 first = MAX((int64)0, ((int64)lo - strips.origin) >> strips.shift);
-	const int64 last = MIN((int64)strips.count - 1, ((int64)hi - strips.origin) >> strips.shift);
-	if (first > last)
-		return;
-	// Two runs of a power of two strips cover the range.
-	const int level = 63 - __builtin_clzll((uint64)(last - first + 1));
-	const uint64 *a = strips.bits[level][first], *b = strips.bits[level][last + 1 - ((int64)1 << level)];
-	for (int w = 0; w < kBarWords; w++)
-		bits[w] |= a[w] | b[w];
+	_barIndex.build(_nBars, [this](int32 i, int axis, int32 &from, int32 &to) {
+		from = axis ? _bars[i].ymin : _bars[i].xmin;
+		to = axis ? _bars[i].ymax : _bars[i].xmax;
+	});
 }
 
 template<class Blocks>
 bool Router::anyBarMeets(int32 xmin, int32 ymin, int32 xmax, int32 ymax, Blocks blocks) {
-	// Only the bars of the strips the box crosses, then each bar's own box.
-	uint64 across[kBarWords] = {}, down[kBarWords] = {};
-	stripBits(0, xmin, xmax, across);
-	stripBits(1, ymin, ymax, down);
-	for (int w = 0; w < kBarWords; w++) {
-		uint64 bits = across[w] & down[w];
+	// Only the bars of the strips the box crosses, then each bar's own box; a box given upside
+	// down meets nothing.
+	uint64 candidates[Common::BoxIndex<kMaxBars>::kWords];
+	_barIndex.candidates(xmin, ymin, xmax, ymax, candidates);
+	for (int w = 0; w < Common::BoxIndex<kMaxBars>::kWords; w++) {
+		uint64 bits = candidates[w];
 		while (bits) {
 			const WalkBar &bar = _bars[w * 64 + __builtin_ctzll(bits)];
 			bits &= bits - 1;
-			if (bar.xmin <= xmax && bar.xmax >= xmin && bar.ymin <= ymax && bar.ymax >= ymin && blocks(bar))
+			if (bar.xmin <= bar.xmax && bar.ymin <= bar.ymax && bar.xmin <= xmax && bar.xmax >= xmin &&
+			    bar.ymin <= ymax && bar.ymax >= ymin && blocks(bar))
 				return true;
 		}
 	}

@@ -3,6 +3,7 @@
 #ifndef SWORD1_ROUTER_H
 #define SWORD1_ROUTER_H
 
+#include "common/box_index.h"
 #include "common/types.h"
 
 namespace Sword1 {
@@ -83,7 +84,6 @@ private:
 	bool isSteep(int32 dx, int32 dy) const;
 	// Which bars lie in which strips of the room, across and down.
 	void indexBars();
-	void stripBits(int axis, int32 lo, int32 hi, uint64 *bits) const;
 	// Whether blocks(bar) holds for a bar whose box meets the given box.
 	template<class Blocks>
 	bool anyBarMeets(int32 xmin, int32 ymin, int32 xmax, int32 ymax, Blocks blocks);
@@ -117,12 +117,7 @@ private:
 	int64 scaleAt(int32 y) const;
 
 	WalkBar _bars[kMaxBars];
-	enum { kStrips = 256, kStripLevels = 9, kBarWords = (kMaxBars + 63) / 64 };
-	struct BarStrips {
-		int32 origin, shift, count;
-		uint64 bits[kStripLevels][kStrips][kBarWords]; // the bars that reach into 2^level strips from each
-	};
-	BarStrips _strips[2];
+	Common::BoxIndex<kMaxBars> _barIndex;
 	WalkNode _node[kMaxNodes];
 	int32 _nBars, _nNodes;
 	ObjectMan *_objMan;

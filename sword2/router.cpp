@@ -61,6 +61,7 @@ Router::Router(Sword2Engine *vm) : _vm(vm) {
 	_routeSlots[0] = _routeSlots[1] = nullptr;
 	memset(_bars, 0, sizeof(_bars));
 	memset(_node, 0, sizeof(_node));
+	memset(_linked, -1, sizeof(_linked));
 	memset(_walkGridList, 0, sizeof(_walkGridList));
 	_nBars = _nNodes = 0;
 	_startX = _startY = _startDir = _targetX = _targetY = _targetDir = 0;
@@ -189,6 +190,10 @@ void Router::loadWalkGrid() {
 		_nBars += (int32)numBars;
 		_nNodes += (int32)numNodes;
 	}
+	_barIndex.build(_nBars, [this](int32 i, int axis, int32 &from, int32 &to) {
+		from = axis ? _bars[i].ymin : _bars[i].xmin;
+		to = axis ? _bars[i].ymax : _bars[i].xmax;
+	});
 }
 
 void Router::setUpWalkGrid(byte *ob_mega, int32 x, int32 y, int32 dir) {
@@ -257,6 +262,7 @@ int32 Router::findRoute() {
 		return kRouteThere;
 	if (targetOnBar(_targetX, _targetY))
 		return kRouteOnBar;
+	memset(_linked, -1, sizeof(_linked));
 	// Every pass that changes something lowers a distance; the passes are bounded anyway.
 	for (int32 level = 1; level < 2 * kMaxNodes && scanLevel(level); level++) {
 	}
@@ -282,7 +288,12 @@ bool Router::scanLevel(int32 level) {
 			else
 				distance = (6 * ax + 36 * ay) / (36 * 14) + 1;
 			const int32 d = _node[i].dist + distance;
-			if (d < _node[_nNodes].dist && d < _node[j].dist && checkConnection(0, x1, y1, x2, y2)) {
+			if (d >= _node[_nNodes].dist || d >= _node[j].dist)
+				continue;
+			int8 &linked = _linked[i][j];
+			if (linked < 0)
+				linked = (int8)checkConnection(0, x1, y1, x2, y2);
+			if (linked) {
 				_node[j].level = (int16)(level + 1);
 				_node[j].dist = (int16)d;
 				_node[j].prev = (int16)i;
@@ -322,56 +333,58 @@ int32 Router::checkSegment(int32 x1, int32 y1, int32 x2, int32 y2) {
 	return checkLineClear(x1, y1, x2, y2);
 }
 
+template<class Blocks>
+bool Router::anyBarMeets(int32 xmin, int32 ymin, int32 xmax, int32 ymax, Blocks blocks) const {
+	uint64 bits[Common::BoxIndex<kMaxBars>::kWords];
+	_barIndex.candidates(xmin, ymin, xmax, ymax, bits);
+	for (int w = 0; w < Common::BoxIndex<kMaxBars>::kWords; w++) {
+		while (bits[w]) {
+			const GridBar &b = _bars[w * 64 + __builtin_ctzll(bits[w])];
+			bits[w] &= bits[w] - 1;
+			if (xmax < b.xmin || xmin > b.xmax || ymax < b.ymin || ymin > b.ymax)
+				continue;
+			if (blocks(b))
+				return true;
+		}
+	}
+	return false;
+}
+
 int32 Router::checkLineClear(int32 x1, int32 y1, int32 x2, int32 y2) {
 	const int32 xmin = MIN(x1, x2), xmax = MAX(x1, x2), ymin = MIN(y1, y2), ymax = MAX(y1, y2);
 	// The products of real coordinates pass 32 bits.
 	const int64 ldx = x2 - x1, ldy = y2 - y1;
-	for (int i = 0; i < _nBars; i++) {
-		const GridBar &b = _bars[i];
-		if (xmax < b.xmin || xmin > b.xmax || ymax < b.ymin || ymin > b.ymax)
-			continue;
+	const int64 t = y1 * ldx - x1 * ldy;
+	return !anyBarMeets(xmin, ymin, xmax, ymax, [&](const GridBar &b) {
 		const int64 m = b.dx * ldy, o = ldx * b.dy;
 		if (m == o)
-			continue;
-		const int64 t = y1 * ldx - x1 * ldy;
+			return false;
 		const int64 xc = ((int64)b.co * ldx - t * b.dx) / (m - o);
 		if (!within(xc, xmin - 1, xmax + 1) || !within(xc, b.xmin - 1, b.xmax + 1))
-			continue;
+			return false;
 		const int64 yc = ((int64)b.co * ldy - t * b.dy) / (m - o);
-		if (within(yc, ymin - 1, ymax + 1) && within(yc, b.ymin - 1, b.ymax + 1))
-			return 0;
-	}
-	return 1;
+		return within(yc, ymin - 1, ymax + 1) && within(yc, b.ymin - 1, b.ymax + 1);
+	});
 }
 
 int32 Router::checkHorizontalClear(int32 x1, int32 y, int32 x2) {
 	const int32 xmin = MIN(x1, x2), xmax = MAX(x1, x2);
-	for (int i = 0; i < _nBars; i++) {
-		const GridBar &b = _bars[i];
-		if (xmax < b.xmin || xmin > b.xmax || y < b.ymin || y > b.ymax)
-			continue;
+	return !anyBarMeets(xmin, y, xmax, y, [&](const GridBar &b) {
 		if (b.dy == 0)
-			return 0;
+			return true;
 		const int64 xc = b.x1 + ((int64)(y - b.y1) * b.dx) / b.dy;
-		if (within(xc, xmin - 1, xmax + 1))
-			return 0;
-	}
-	return 1;
+		return within(xc, xmin - 1, xmax + 1);
+	});
 }
 
 int32 Router::checkVerticalClear(int32 x, int32 y1, int32 y2) {
 	const int32 ymin = MIN(y1, y2), ymax = MAX(y1, y2);
-	for (int i = 0; i < _nBars; i++) {
-		const GridBar &b = _bars[i];
-		if (x < b.xmin || x > b.xmax || ymax < b.ymin || ymin > b.ymax)
-			continue;
+	return !anyBarMeets(x, ymin, x, ymax, [&](const GridBar &b) {
 		if (b.dx == 0)
-			return 0;
+			return true;
 		const int64 yc = b.y1 + ((int64)(x - b.x1) * b.dy) / b.dx;
-		if (within(yc, ymin - 1, ymax + 1))
-			return 0;
-	}
-	return 1;
+		return within(yc, ymin - 1, ymax + 1);
+	});
 }
 
 int32 Router::checkConnection(int32 status, int32 x1, int32 y1, int32 x2, int32 y2) {

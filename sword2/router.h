@@ -3,6 +3,7 @@
 #ifndef SWORD2_ROUTER_H
 #define SWORD2_ROUTER_H
 
+#include "common/box_index.h"
 #include "common/types.h"
 
 namespace Sword2 {
@@ -136,6 +137,9 @@ private:
 	int32 checkLineClear(int32 x1, int32 y1, int32 x2, int32 y2);
 	int32 checkHorizontalClear(int32 x1, int32 y, int32 x2);
 	int32 checkVerticalClear(int32 x, int32 y1, int32 y2);
+	// True when blocks(bar) holds for a bar whose box meets the given one.
+	template<class Blocks>
+	bool anyBarMeets(int32 xmin, int32 ymin, int32 xmax, int32 ymax, Blocks blocks) const;
 	bool extractRoute();
 	bool smoothestPath();
 	int32 addSmoothSection(int32 option, int32 p, int32 dirS, int32 dirD);
@@ -159,6 +163,11 @@ private:
 	WalkData *_routeSlots[2];
 	GridBar _bars[kMaxBars];
 	GridNode _node[kMaxNodes];
+	// The node search meets the same pair of nodes at many levels; each pair's connection is
+	// worked out once a search (-1: not yet).
+	int8 _linked[kMaxNodes][kMaxNodes];
+	// Which bars a segment's box can meet, built when the grids are loaded.
+	Common::BoxIndex<kMaxBars> _barIndex;
 	int32 _walkGridList[kMaxWalkGrids];
 	int32 _nBars;
 	int32 _nNodes;

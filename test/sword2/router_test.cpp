@@ -142,6 +142,38 @@ TEST_F(Sword2RouterTest, FarCoordinatesNeedMoreThan32Bits) {
 	EXPECT_EQ(route(21000, 10000, 2), Sword2::kRouteFound);
 }
 
+TEST_F(Sword2RouterTest, AWallAmongFarBarsStillStopsTheWalk) {
+	// Far bars spread the grid over thousands of pixels, so each wall shares its part of the
+	// grid with others; whatever its slant or the order of its ends, it must still be met.
+	const std::vector<Bar> far = {{5000, 5000, 5010, 5100}, {-3000, -2000, -2990, -1900}, {9000, -4000, 9300, -4010}};
+	const struct {
+		const char *name;
+		Bar wall;
+		int32 x, y;
+	} cases[] = {
+	    {"diagonal", {0, 0, 600, 600}, 500, 100},
+	    {"diagonal, ends swapped", {600, 600, 0, 0}, 500, 100},
+	    {"steep", {320, 1200, 280, -500}, 500, 300},
+	    {"shallow", {-500, 160, 900, 140}, 100, 0},
+	    {"level, walked across upright", {0, 150, 1000, 150}, 100, 0},
+	    {"upright, walked across level", {300, 0, 300, 1000}, 500, 300},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<Bar> bars = far;
+		bars.insert(bars.begin() + 1, c.wall);
+		_engine.reset();
+		_vars = nullptr;
+		startWith(WalkRecord(), bars, {});
+		EXPECT_EQ(route(c.x, c.y, 2), Sword2::kNoRoute);
+		// Without the wall the same walk goes straight there.
+		_engine.reset();
+		_vars = nullptr;
+		startWith(WalkRecord(), far, {});
+		EXPECT_EQ(route(c.x, c.y, 2), Sword2::kRouteFound);
+	}
+}
+
 TEST_F(Sword2RouterTest, AWalkLongerThanItsBufferIsNoRoute) {
 	startWith();
 	router()->resetWalkGrids();

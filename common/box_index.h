@@ -1,0 +1,100 @@
+// Which of up to N boxes can meet a given box: each axis cut into strips, the boxes reaching
+// into each run of strips kept as bit sets, so a query costs two look-ups an axis instead of
+// a test of every box. Candidates are a superset: the caller still tests each box itself.
+#ifndef COMMON_BOX_INDEX_H
+#define COMMON_BOX_INDEX_H
+
+#include "common/types.h"
+#include "common/util.h"
+
+#include <cstring>
+
+namespace Common {
+
+template<int N>
+class BoxIndex {
+public:
+	enum { kWords = (N + 63) / 64 };
+
+	// Until built, no box is a candidate.
+	BoxIndex() {
+		for (Strips &s : _strips)
+			s.origin = s.shift = s.count = 0;
+	}
+
+	// box(i, axis, from, to) gives box i's extent on axis 0 (across) or 1 (down).
+	template<class Extent>
+	void build(int32 count, Extent box) {
+		for (int axis = 0; axis < 2; axis++) {
+			Strips &s = _strips[axis];
+			memset(s.bits[0], 0, sizeof(s.bits[0]));
+			s.origin = 0;
+			s.shift = 0;
+			s.count = 0;
+			if (count <= 0)
+				continue;
+			int32 lo = INT32_MAX, hi = INT32_MIN;
+			for (int32 i = 0; i < count; i++) {
+				int32 from, to;
+				box(i, axis, from, to);
+				lo = MIN(lo, MIN(from, to));
+				hi = MAX(hi, MAX(from, to));
+			}
+			int32 shift = 4;
+			while ((((int64)hi - lo) >> shift) >= kStrips)
+				shift++;
+			s.origin = lo;
+			s.shift = shift;
+			s.count = (int32)(((int64)hi - lo) >> shift) + 1;
+			for (int32 i = 0; i < count; i++) {
+				int32 from, to;
+				box(i, axis, from, to);
+				// A box given upside down still meets a range that holds it whole.
+				if (from > to)
+					SWAP(from, to);
+				for (int32 k = (int32)(((int64)from - lo) >> shift); k <= (int32)(((int64)to - lo) >> shift); k++)
+					s.bits[0][k][i >> 6] |= (uint64)1 << (i & 63);
+			}
+			// Level j holds the boxes of 2^j strips from each strip on.
+			for (int level = 1; level < kLevels; level++)
+				for (int32 k = 0; k + (1 << level) <= s.count; k++)
+					for (int w = 0; w < kWords; w++)
+						s.bits[level][k][w] = s.bits[level - 1][k][w] | s.bits[level - 1][k + (1 << (level - 1))][w];
+		}
+	}
+
+	// Sets bits[] to the boxes that may meet [xmin, xmax] x [ymin, ymax].
+	void candidates(int32 xmin, int32 ymin, int32 xmax, int32 ymax, uint64 *bits) const {
+		uint64 across[kWords] = {}, down[kWords] = {};
+		reach(0, xmin, xmax, across);
+		reach(1, ymin, ymax, down);
+		for (int w = 0; w < kWords; w++)
+			bits[w] = across[w] & down[w];
+	}
+
+private:
+	enum { kStrips = 256, kLevels = 9 };
+	struct Strips {
+		int32 origin, shift, count;
+		uint64 bits[kLevels][kStrips][kWords];
+	};
+
+	void reach(int axis, int32 lo, int32 hi, uint64 *bits) const {
+		const Strips &s = _strips[axis];
+		const int64 first = MAX((int64)0, ((int64)lo - s.origin) >> s.shift);
+		const int64 last = MIN((int64)s.count - 1, ((int64)hi - s.origin) >> s.shift);
+		if (first > last)
+			return;
+		// Two runs of a power of two strips cover the range.
+		const int level = 63 - __builtin_clzll((uint64)(last - first + 1));
+		const uint64 *a = s.bits[level][first], *b = s.bits[level][last + 1 - ((int64)1 << level)];
+		for (int w = 0; w < kWords; w++)
+			bits[w] |= a[w] | b[w];
+	}
+
+	Strips _strips[2];
+};
+
+} // End of namespace Common
+
+#endif
