@@ -360,6 +360,7 @@ void parseCommandLine(GameDetector &detector, int argc, char **argv) {
 			if (hasValue)
 				cm.setInt(option->key, readNumber(value.c_str()), transient);
 			const int level = cm.getInt("debuglevel");
+			gDebugLevel = level;
 			if (level)
 				printf("Debuglevel (from command line): %d\n", level);
 			else
