@@ -271,7 +271,18 @@ void printVersion() {
 
 } // End of anonymous namespace
 
-GameDetector::GameDetector() {
+GameDetector::GameDetector() : GameDetector(registerMainDefaults) {
+}
+
+GameDetector::GameDetector(void (*registerDefaults)()) {
+	registerDefaults();
+	_game = GameSettings();
+	_plugin = nullptr;
+	_dumpScripts = false;
+	_force1xOverlay = false;
+}
+
+void GameDetector::registerMainDefaults() {
 	ConfigManager &cm = ConfigManager::instance();
 
 	cm.registerDefault("fullscreen", false);
@@ -327,11 +338,6 @@ GameDetector::GameDetector() {
 				cm.registerDefault("savepath", saveDir);
 		}
 	}
-
-	_game = GameSettings();
-	_plugin = nullptr;
-	_dumpScripts = false;
-	_force1xOverlay = false;
 }
 
 void GameDetector::printUsage() {

@@ -19,6 +19,10 @@ public:
 	// $HOME/.pellmar, which it creates when missing (a failed creation ends the process
 	// with status 1).
 	GameDetector();
+	// A program variant's defaults (and save folder) in place of those.
+	explicit GameDetector(void (*registerDefaults)());
+	// The main program's defaults and save folder.
+	static void registerMainDefaults();
 
 	// Turns the arguments into settings of the transient domain, written only once the
 	// whole line is accepted; may set the target, gDebugLevel and the two flags. A bad

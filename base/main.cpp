@@ -3,9 +3,17 @@
 #include "base/startup.h"
 #include "common/system.h"
 #include "gui/launcher.h"
+#ifdef PELLMAR_OLDER_BUILD
+#include "older-build/backend.h"
+#endif
 
 int main(int argc, char **argv) {
+#ifdef PELLMAR_OLDER_BUILD
+	OSystem::setCreateFunc(OlderBuild::createBackend);
+	setStartupVariant(&OlderBuild::kStartupVariant);
+#else
 	OSystem::setCreateFunc(OSystem_SDL_create);
+#endif
 	GUI::installLauncher();
 	pellmarMain(argc, argv);
 }

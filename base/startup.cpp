@@ -20,6 +20,7 @@ using Common::ConfigManager;
 using Common::String;
 
 LauncherDialogFunc s_launcherDialog = nullptr;
+const StartupVariant *s_variant = nullptr;
 
 const byte kDefaultPalette[16 * 4] = {
 	0, 0, 0, 0,       0, 0, 171, 0,     0, 171, 0, 0,     0, 171, 171, 0,
@@ -52,6 +53,10 @@ bool isWord(const char *arg) {
 
 void setLauncherDialog(LauncherDialogFunc func) {
 	s_launcherDialog = func;
+}
+
+void setStartupVariant(const StartupVariant *variant) {
+	s_variant = variant;
 }
 
 void checkEndianness() {
@@ -97,6 +102,8 @@ void loadConfiguration(int argc, char **argv) {
 	const String configFile = findConfigFileArgument(argc, argv);
 	if (!configFile.isEmpty())
 		cm.loadConfigFile(configFile);
+	else if (s_variant && s_variant->configFile)
+		cm.loadConfigFile(s_variant->configFile);
 	else
 		cm.loadDefaultConfigFile();
 
@@ -185,9 +192,13 @@ void pellmarMain(int argc, char **argv) {
 	loadConfiguration(argc, argv);
 
 	PluginManager::instance().loadPlugins();
-	GameDetector detector;
+	GameDetector detector(s_variant && s_variant->registerDefaults ? s_variant->registerDefaults
+	                                                               : GameDetector::registerMainDefaults);
 	OSystem *system = OSystem::instance();
-	detector.parseCommandLine(argc, argv);
+	if (s_variant && s_variant->parseCommandLine)
+		s_variant->parseCommandLine(detector, argc, argv);
+	else
+		detector.parseCommandLine(argc, argv);
 
 	system->initBackend();
 	g_timer = new Common::Timer(system);

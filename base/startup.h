@@ -15,6 +15,16 @@ typedef int (*LauncherDialogFunc)(GameDetector &detector);
 // so and ends.
 void setLauncherDialog(LauncherDialogFunc func);
 
+// What a program variant does its own way at start-up; null members keep the main
+// program's.
+struct StartupVariant {
+	const char *configFile; // read from the current folder
+	void (*registerDefaults)();
+	void (*parseCommandLine)(GameDetector &detector, int argc, char **argv);
+};
+// Null (the start): the main program's start-up.
+void setStartupVariant(const StartupVariant *variant);
+
 // Fatal error when the build's byte order is not the machine's.
 void checkEndianness();
 // Colours 0 to 15 of the game screen's palette: the sixteen standard PC colours.

@@ -160,11 +160,6 @@ const Option kOptions[] = {
 	{0, "alt-intro", kBoolean, kBool, "alt_intro", kAny},
 };
 
-PELLMAR_NORETURN void usageError() {
-	printUsage();
-	exit(1);
-}
-
 template<size_t N>
 bool inTable(const char *const (&table)[N], const char *name) {
 	for (const char *entry : table) {
@@ -294,7 +289,7 @@ void printUsage() {
 	fflush(stdout);
 }
 
-void parseCommandLine(GameDetector &detector, int argc, char **argv) {
+ParseResult parseArguments(GameDetector &detector, int argc, char **argv) {
 	ConfigManager &cm = ConfigManager::instance();
 	const String &transient = ConfigManager::kTransientDomain;
 	String pending;
@@ -304,12 +299,13 @@ void parseCommandLine(GameDetector &detector, int argc, char **argv) {
 	for (int i = argc - 1; i >= 1; --i) {
 		const char *arg = argv[i];
 		if (arg[0] != '-' || !strcmp(arg, "-")) {
-			if (i == argc - 1 && (cm.hasGameDomain(arg) || GameDetector::findGame(arg).gameid)) {
+			// An empty word names no target (and no domain may be asked for by it).
+			if (i == argc - 1 && *arg && (cm.hasGameDomain(arg) || GameDetector::findGame(arg).gameid)) {
 				detector.setTarget(arg);
 				continue;
 			}
 			if (hasPending)
-				usageError();
+				return kBadLine;
 			pending = arg;
 			hasPending = true;
 			continue;
@@ -319,14 +315,14 @@ void parseCommandLine(GameDetector &detector, int argc, char **argv) {
 		bool on = true;
 		const Option *option = findOption(arg, &attached, &on);
 		if (!option)
-			usageError();
+			return kBadLine;
 
 		String value;
 		bool hasValue = false;
 		if (option->kind == kValue || option->kind == kOptional) {
 			if (*attached) {
 				if (hasPending)
-					usageError();
+					return kBadLine;
 				value = attached;
 				hasValue = true;
 			} else if (hasPending) {
@@ -335,12 +331,12 @@ void parseCommandLine(GameDetector &detector, int argc, char **argv) {
 				pending.clear();
 				hasPending = false;
 			} else if (option->kind == kValue) {
-				usageError();
+				return kBadLine;
 			}
 			if (hasValue && !passes(option->check, value))
-				usageError();
+				return kBadLine;
 		} else if (*attached || hasPending) {
-			usageError();
+			return kBadLine;
 		}
 
 		switch (option->store) {
@@ -360,6 +356,7 @@ void parseCommandLine(GameDetector &detector, int argc, char **argv) {
 			if (hasValue)
 				cm.setInt(option->key, readNumber(value.c_str()), transient);
 			const int level = cm.getInt("debuglevel");
+			gDebugLevel = level;
 			if (level)
 				printf("Debuglevel (from command line): %d\n", level);
 			else
@@ -370,26 +367,44 @@ void parseCommandLine(GameDetector &detector, int argc, char **argv) {
 			detector._dumpScripts = on;
 			break;
 		case kHelp:
-			printUsage();
-			exit(0);
+			return kShowHelp;
 		case kListTargets:
-			GameDetector::printTargetList();
-			fflush(stdout);
-			exit(0);
+			return kShowTargets;
 		case kVersion:
-			printf("%s\n", kVersionText);
-			printf("Features compiled in: %s\n", kFeaturesText);
-			fflush(stdout);
-			exit(0);
+			return kShowVersion;
 		case kListGames:
-			GameDetector::printGameList();
-			fflush(stdout);
-			exit(0);
+			return kShowGames;
 		}
 	}
 
 	if (hasPending)
-		usageError();
+		return kBadLine;
+	return kGoOn;
+}
+
+void parseCommandLine(GameDetector &detector, int argc, char **argv) {
+	switch (parseArguments(detector, argc, argv)) {
+	case kGoOn:
+		return;
+	case kBadLine:
+		printUsage();
+		exit(1);
+	case kShowHelp:
+		printUsage();
+		exit(0);
+	case kShowVersion:
+		printf("%s\n", kVersionText);
+		printf("Features compiled in: %s\n", kFeaturesText);
+		break;
+	case kShowGames:
+		GameDetector::printGameList();
+		break;
+	case kShowTargets:
+		GameDetector::printTargetList();
+		break;
+	}
+	fflush(stdout);
+	exit(0);
 }
 
 } // End of namespace OlderBuild

@@ -18,9 +18,22 @@ extern const char kFeaturesText[];
 // status 1; a HOME too long for a path is refused with a warning).
 void registerDefaults();
 
-// Writes what the arguments ask into the transient domain and may set the detector's
-// target and script-dumping flag. A bad line prints the usage text and ends the process
-// with status 1; -h, -v, -z and -t act and end it with status 0.
+enum ParseResult {
+	kGoOn,        // start as asked
+	kBadLine,     // the usage text, status 1
+	kShowHelp,    // then status 0
+	kShowVersion,
+	kShowGames,
+	kShowTargets
+};
+
+// Writes what the arguments ask into the transient domain (a line found bad halfway
+// leaves what was written before), and may set the detector's target and script-dumping
+// flag; says what start-up is to do next.
+ParseResult parseArguments(GameDetector &detector, int argc, char **argv);
+
+// parseArguments, then what start-up does with its result: a bad line prints the usage
+// text and ends the process with status 1; -h, -v, -z and -t act and end it with status 0.
 void parseCommandLine(GameDetector &detector, int argc, char **argv);
 
 // The usage text on the standard output.

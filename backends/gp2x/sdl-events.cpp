@@ -47,6 +47,10 @@ void OSystem_SDL::handleScalerHotkeys(int key) {
 		setGraphicsMode(mode);
 }
 
+Gp2x::InputMapper::Result OSystem_SDL::translateInput(const SDL_Event &sdlEvent, Event &event) {
+	return _input.translate(sdlEvent, inputGeometry(), event, remapKeyHook, this);
+}
+
 bool OSystem_SDL::pollEvent(Event &event) {
 	Gp2x::VirtualPointer &pointer = _input.pointer();
 	if (Gp2x::moveVirtualPointer(pointer, getMillis())) {
@@ -63,8 +67,7 @@ bool OSystem_SDL::pollEvent(Event &event) {
 
 	SDL_Event sdl;
 	while (SDL_PollEvent(&sdl)) {
-		const Gp2x::InputMapper::Result result =
-		    _input.translate(sdl, inputGeometry(), event, remapKeyHook, this);
+		const Gp2x::InputMapper::Result result = translateInput(sdl, event);
 		switch (result) {
 		case Gp2x::InputMapper::kEvent:
 			return true;

@@ -123,6 +123,9 @@ public:
 	// existing file or through a link); false when it cannot.
 	virtual bool saveScreenshot(const char *filename);
 	virtual bool remapKey(const SDL_Event &sdlEvent, Event &event);
+	// One SDL event as the poll's input mapping sees it (a program variant may map the
+	// controls its own way).
+	virtual Gp2x::InputMapper::Result translateInput(const SDL_Event &sdlEvent, Event &event);
 
 	void setFullscreenMode(bool enable);
 	void setAspectRatioCorrection(bool enable);
@@ -260,13 +263,14 @@ protected:
 	// than overlay pixels.
 	bool _cursorInGameSpace;
 
+	Gp2x::InputGeometry inputGeometry() const;
+
 private:
 	enum {
 		kDirtyAuto = 1, // automatic dirty rectangles
 		kDirtyWiden = 2 // widen dirty rectangles by one pixel
 	};
 
-	Gp2x::InputGeometry inputGeometry() const;
 	void playCurrentTrack();
 	void handleScalerHotkeys(int key);
 	void toggleInputGrab();

@@ -171,6 +171,7 @@ TEST_F(OlderCommandLineTest, AcceptedLinesLandInTheTransientDomain) {
 		{{"--multi-midi", "--no-native-mt32", "-n"},
 		 {{"multi_midi", "true"}, {"native_mt32", "false"}, {"subtitles", "true"}}, "", false},
 		{{"-c", "other.ini", "--config=x.ini"}, {}, "", false},
+		{{"-p", ""}, {{"path", ""}}, "", false},
 	};
 	for (const Accepted &c : cases) {
 		reload();
@@ -231,6 +232,7 @@ TEST_F(OlderCommandLineDeathTest, BadLinesPrintTheUsageAndEndWithStatusOne) {
 		{"--disable-sdl-parachute"},
 		{"stray", "other", "monkey"},
 		{"stray"},
+		{""},
 		{"-m5", "7"},
 		{"--language=xx"},
 		{"--platform=nes"},

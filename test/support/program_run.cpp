@@ -44,6 +44,16 @@ std::vector<std::string> childEnvironment(const ProgramOptions &o) {
 	return env;
 }
 
+// Whether the process catches SIGTERM yet: SDL turns it into a quit event once it runs.
+bool catchesTerm(pid_t pid) {
+	std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+	std::string line;
+	while (std::getline(in, line))
+		if (line.compare(0, 7, "SigCgt:") == 0)
+			return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+	return false;
+}
+
 // Waits up to ms for the child's end; true when it ended.
 bool waitForEnd(pid_t pid, int ms, int &status) {
 	for (int waited = 0; waited < ms; waited += 10) {
@@ -91,6 +101,10 @@ ProgramRun runProgram(const char *program, const ProgramOptions &options, int ru
 			ended = waitpid(pid, &status, WNOHANG) == pid;
 		}
 		run.stillRunning = !ended;
+		for (int waited = 0; !ended && waited < 10000 && !catchesTerm(pid); waited += 10) {
+			usleep(10000);
+			ended = waitpid(pid, &status, WNOHANG) == pid;
+		}
 		if (!ended)
 			kill(pid, SIGTERM);
 	}
@@ -101,7 +115,9 @@ ProgramRun runProgram(const char *program, const ProgramOptions &options, int ru
 		waitpid(pid, &status, 0);
 	}
 	run.ended = ended;
-	run.exitedWell = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+	if (ended && WIFEXITED(status))
+		run.status = WEXITSTATUS(status);
+	run.exitedWell = run.status == 0;
 	run.out = readAll(out);
 	run.err = readAll(err);
 	return run;

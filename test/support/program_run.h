@@ -21,11 +21,12 @@ struct ProgramRun {
 	bool stillRunning = false; // when it was asked to end
 	bool ended = false;        // by itself or after SIGTERM, within 30 seconds
 	bool exitedWell = false;   // with status 0
+	int status = -1;           // its exit status; -1 when it did not exit by itself
 	std::string out, err;
 };
 
 // Runs the program for runMs milliseconds (sooner once `enough`, asked every 100 ms, says
-// so) and then sends SIGTERM, as closing the window does. With runMs below 0 it is left to
+// so) and then sends SIGTERM, as closing the window does, once SDL's event loop catches it. With runMs below 0 it is left to
 // end by itself. A program that has not ended 30 seconds later is killed.
 ProgramRun runProgram(const char *program, const ProgramOptions &options, int runMs,
                       const std::function<bool()> &enough = nullptr);
