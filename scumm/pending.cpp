@@ -813,6 +813,25 @@ int ScummEngine::getVerbSlot(int id, int mode) const {
 void ScummEngine::verbMouseOver(int) {
 }
 
+void ScummEngine::killVerb(int slot) {
+	if (slot <= 0 || slot >= _numVerbs || !_verbs)
+		return;
+	VerbSlot &vs = _verbs[slot];
+	vs.verbid = 0;
+	vs.curmode = 0;
+	vs.saveid = 0;
+	res.nukeResource(rtVerb, slot);
+}
+
+void ScummEngine::setVerbObject(uint, uint, uint) {
+}
+
+void ScummEngine_v5::redefineBuiltinCursorFromChar(int, int) {
+}
+
+void ScummEngine_v5::redefineBuiltinCursorHotspot(int, int, int) {
+}
+
 void ScummEngine::handleMouseOver(bool) {
 }
 

@@ -77,6 +77,15 @@ public:
 	void o5_wait();
 	void o5_soundKludge();
 
+	// ---- verbs, cursor, sentences ----
+	void o5_verbOps();
+	void o5_saveRestoreVerbs();
+	void o5_cursorCommand();
+	void o5_doSentence();
+	// Built-in cursor index takes the image of a character of the current charset.
+	void redefineBuiltinCursorFromChar(int index, int chr);
+	void redefineBuiltinCursorHotspot(int index, int x, int y);
+
 	// The handlers that later work fills in; each ends the game naming its opcode.
 	void o5_notYetBuilt();
 };
