@@ -34,6 +34,8 @@ public:
 	uint16 _costume;
 	byte _talkColor;
 	bool _visible;
+	bool _ignoreBoxes = false;
+	byte _forceClip = 0;
 
 	static ScummEngine *_vm;
 };

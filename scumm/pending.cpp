@@ -566,6 +566,98 @@ byte *ScummEngine::getOBCDFromObject(int object) {
 	return room ? room + _objs[i].OBCDoffset : nullptr;
 }
 
+int ScummEngine::getState(int object) const {
+	if (object < 0 || object >= _numGlobalObjects || !_objectStates)
+		return 0;
+	return _objectStates[object];
+}
+
+void ScummEngine::putState(int object, int state) {
+	if (object < 0 || object >= _numGlobalObjects || !_objectStates) {
+		warning("putState: object %d out of range", object);
+		return;
+	}
+	_objectStates[object] = (byte)state;
+}
+
+bool ScummEngine::getClass(int object, int cls) const {
+	cls &= 0x7F;
+	if (object < 0 || object >= _numGlobalObjects || !_objectClasses || cls < 1 || cls > 32)
+		return false;
+	return (_objectClasses[object] & (1u << (cls - 1))) != 0;
+}
+
+void ScummEngine::putClass(int object, int cls, bool set) {
+	cls &= 0x7F;
+	if (object < 0 || object >= _numGlobalObjects || !_objectClasses || cls < 1 || cls > 32) {
+		warning("putClass: object %d or class %d out of range", object, cls);
+		return;
+	}
+	if (set)
+		_objectClasses[object] |= 1u << (cls - 1);
+	else
+		_objectClasses[object] &= ~(1u << (cls - 1));
+}
+
+void ScummEngine::putOwner(int object, int owner) {
+	if (object < 0 || object >= _numGlobalObjects || !_objectOwners) {
+		warning("putOwner: object %d out of range", object);
+		return;
+	}
+	_objectOwners[object] = (byte)owner;
+}
+
+void ScummEngine::setOwnerOf(int object, int owner) {
+	putOwner(object, owner);
+	runInventoryScript(0);
+}
+
+void ScummEngine::addObjectToInventory(uint object, uint room) {
+	if (room != (uint)_roomResource) {
+		warning("addObjectToInventory: object %u of room %u is not in this room", object, room);
+		return;
+	}
+	const byte *obcd = getOBCDFromObject((int)object);
+	if (!obcd)
+		return;
+	uint32 size = (_gameFeatures & GF_OLD_BUNDLE) ? READ_LE_UINT16(obcd)
+	                    : (_gameFeatures & GF_SMALL_BLOCK_HEADER) ? READ_LE_UINT32(obcd)
+	                                                               : READ_BE_UINT32(obcd + 4);
+	const byte *limit = searchLimit(obcd);
+	if (limit && (limit <= obcd || size > (uint32)(limit - obcd)))
+		size = limit > obcd ? (uint32)(limit - obcd) : 0;
+	for (int i = 0; i < _numInventory; i++) {
+		if (_inventory[i] == 0) {
+			byte *p = res.createResource(rtInventory, i, size);
+			memcpy(p, obcd, size);
+			_inventory[i] = (uint16)object;
+			return;
+		}
+	}
+	error("Inventory full, %d max items", _numInventory);
+}
+
+void ScummEngine::queueObjectForDrawing(uint) {
+}
+
+void ScummEngine::markObjectRectAsDirty(int) {
+}
+
+int ScummEngine::findObject(int, int) {
+	return 0;
+}
+
+void ScummEngine::setObjectName(int object) {
+	for (int i = 0; i < _newNameCount; i++) {
+		if (_newNames[i] == object || _newNames[i] == 0) {
+			loadPtrToResource(rtObjectName, i, nullptr);
+			_newNames[i] = (uint16)object;
+			return;
+		}
+	}
+	error("New name of %d overflows name table (max = %d)", object, _newNameCount);
+}
+
 int ScummEngine::findInventory(int owner, int index) {
 	int count = 1;
 	for (int i = 0; i < _numInventory && _inventory; i++) {

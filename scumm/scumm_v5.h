@@ -77,6 +77,24 @@ public:
 	void o5_wait();
 	void o5_soundKludge();
 
+	// ---- objects, classes, inventory ----
+	void o5_drawObject();
+	void o5_setState();
+	void o5_getObjectState();
+	void o5_ifState();
+	void o5_ifNotState();
+	void o5_setClass();
+	void o5_ifClassOfIs();
+	void o5_getObjectOwner();
+	void o5_setOwnerOf();
+	void o5_pickupObject();
+	void o5_pickupObjectOld();
+	void o5_findInventory();
+	void o5_getInventoryCount();
+	void o5_findObject();
+	void o5_setObjectName();
+	void o5_getVerbEntrypoint();
+
 	// ---- verbs, cursor, sentences ----
 	void o5_verbOps();
 	void o5_saveRestoreVerbs();

@@ -28,6 +28,7 @@ protected:
 		for (const auto &s : scripts)
 			game.addResource(kScriptResource, s.first, 1, scriptBlock(s.second));
 		game.objects[40] = GlobalObject{0, 0, 1, 0, ""};
+		game.sizes.globalObjects = 100;
 		Scumm::ScummEngine *e = startBuilt(game, gameid, 0, system);
 		if (!e)
 			return nullptr;
