@@ -24,6 +24,8 @@ public:
 	void showActor();
 	void setDirection(int direction);
 	void stopActorMoving();
+	// Walks to (x, y) along the boxes; dir -1 keeps the facing at the end.
+	void startWalk(int x, int y, int dir);
 	// Entry idx of the actor's own palette.
 	void setPalette(int idx, int val);
 
@@ -34,6 +36,7 @@ public:
 	uint16 _costume;
 	byte _talkColor;
 	bool _visible;
+	int _facing = 0; // degrees
 	bool _ignoreBoxes = false;
 	byte _forceClip = 0;
 

@@ -425,6 +425,25 @@ void ScummEngine::setCameraAt(int posX, int posY) {
 void ScummEngine::setCameraFollows(Actor *) {
 }
 
+void ScummEngine::setCameraPositionDirect(int x) {
+	camera._cur.x = camera._target.x = (int16)x;
+}
+
+void ScummEngine::restoreBackground(Common::Rect, byte) {
+}
+
+void ScummEngine::drawBox(int, int, int, int, int) {
+}
+
+void ScummEngine::setBoxFlags(int, int) {
+}
+
+void ScummEngine::setBoxScale(int, int) {
+}
+
+void ScummEngine::createBoxMatrix() {
+}
+
 void ScummEngine::moveCamera() {
 }
 
@@ -637,6 +656,9 @@ void ScummEngine::addObjectToInventory(uint object, uint room) {
 	error("Inventory full, %d max items", _numInventory);
 }
 
+void ScummEngine::loadFlObject(uint, uint) {
+}
+
 void ScummEngine::queueObjectForDrawing(uint) {
 }
 
@@ -756,6 +778,9 @@ void Actor::setDirection(int) {
 
 void Actor::stopActorMoving() {
 	_moving = 0;
+}
+
+void Actor::startWalk(int, int, int) {
 }
 
 void Actor::setPalette(int, int) {

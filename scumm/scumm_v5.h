@@ -95,6 +95,19 @@ public:
 	void o5_setObjectName();
 	void o5_getVerbEntrypoint();
 
+	// ---- rooms, resources, camera, palettes, boxes ----
+	void o5_loadRoom();
+	void o5_loadRoomWithEgo();
+	void o5_pseudoRoom();
+	void o5_resourceRoutines();
+	void o5_setCameraAt();
+	void o5_panCameraTo();
+	void o5_oldRoomEffect();
+	void o5_lights();
+	void o5_roomOps();
+	void o5_matrixOps();
+	void o5_drawBox();
+
 	// ---- verbs, cursor, sentences ----
 	void o5_verbOps();
 	void o5_saveRestoreVerbs();
