@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -106,6 +108,35 @@ void BM_BlendRectOverlay(benchmark::State &state) {
 	});
 }
 BENCHMARK(BM_BlendRectOverlay);
+
+// The dialog background's blend over a game picture of many colours, as a dialog opens
+// over a game; the picture is put back each time (a plain copy of the overlay).
+void BM_BlendRectOverGamePicture(benchmark::State &state) {
+	setUpOnce();
+	whileGuiActive([&] {
+		GUI::NewGui &gui = g_gui;
+		OSystem *sys = OSystem::instance();
+		std::vector<OverlayColor> picture(320 * 240);
+		for (int i = 0; i < 320 * 240; ++i) {
+			const int c = (i * 31 + i / 320) & 255; // a 256-colour game screen
+			picture[i] = sys->RGBToColor((uint8)c, (uint8)(255 - c), (uint8)(c * 7));
+		}
+		Graphics::Surface s{};
+		s.w = 320;
+		s.h = 240;
+		s.pitch = 320 * sizeof(OverlayColor);
+		s.bytesPerPixel = sizeof(OverlayColor);
+		s.pixels = picture.data();
+		const TickTimer timer;
+		for (auto _ : state) {
+			gui.drawSurface(s, 0, 0);
+			gui.blendRect(0, 0, 320, 240, gui._bgcolor, 3);
+			benchmark::ClobberMemory();
+		}
+		timer.report(state);
+	});
+}
+BENCHMARK(BM_BlendRectOverGamePicture);
 
 void BM_FillRect(benchmark::State &state) {
 	setUpOnce();

@@ -1,11 +1,18 @@
-// The Kyrandia frame decoders on a full page and a scaled, layered 48-row character frame,
-// each against a memcpy of its output (the game's frame is 50 ms).
+// Kyrandia hot paths: the frame decoders and a scaled, layered character frame against a
+// memcpy of their output, EMC dispatch, a busy room's main-loop frame, a full-screen WSA
+// frame, findWay round three obstacles (the game's frame is 50 ms), the music player on the
+// AdLib driver, and the memory a CD game holds.
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
 #include "kyra/kyra.h"
 #include "kyra/screen.h"
 #include "kyra/sprites.h"
 #include "kyra/script.h"
+#include "kyra/sound.h"
+#include "kyra/wsamovie.h"
+#include "sound/mididrv.h"
+#include "sound/midi_fixtures.h"
+#include "sound/mixer.h"
 #include "support/kyra/emc_assembler.h"
 #include "support/kyra/kyra_builder.h"
 
@@ -206,5 +213,166 @@ void BM_MainLoopFrameBusyRoom(benchmark::State &state) {
 		state.SetLabel("folder left behind");
 }
 BENCHMARK(BM_MainLoopFrameBusyRoom);
+
+// A built game of an edition started into room 5 on the bench platform, in a folder of its own.
+struct BenchGame {
+	std::string dir;
+	GameDetector detector;
+	std::string md5, checkFile;
+	Kyra::KyraGameDescription table[2] = {};
+	Kyra::KyraEngine *vm = nullptr;
+
+	bool start(const KyraTest::EditionFolder &edition) {
+		char dirTemplate[] = "/tmp/pellmar-kyra-bench-XXXXXX";
+		if (!mkdtemp(dirTemplate) || !KyraTest::writeEditionFolder(dirTemplate, edition))
+			return false;
+		dir = dirTemplate;
+		Bench::benchSystem();
+		Common::ConfigManager &cm = Common::ConfigManager::instance();
+		cm.set("path", (dir + "/").c_str(), Common::ConfigManager::kTransientDomain);
+		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
+		md5 = KyraTest::md5OfFile(dir + "/" + edition.checkFile);
+		checkFile = edition.checkFile;
+		table[0] = {"kyra1", "bench", 0, edition.features, md5.c_str(), checkFile.c_str()};
+		vm = new Kyra::KyraEngine(&detector, OSystem::instance(), table);
+		vm->init(detector);
+		vm->res_loadResources(0);
+		vm->loadFonts();
+		vm->startup();
+		return true;
+	}
+	~BenchGame() {
+		delete vm;
+		Common::ConfigManager::instance().removeKey("path", Common::ConfigManager::kTransientDomain);
+		if (!dir.empty() && system((std::string("rm -rf '") + dir + "'").c_str()) != 0)
+			fprintf(stderr, "kyra bench: %s left behind\n", dir.c_str());
+	}
+};
+
+// One frame of a full-screen WSA movie shown on page 2 (a delta over the whole page);
+// compare with BM_MemcpyPage.
+void BM_WsaFullScreenFrame(benchmark::State &state) {
+	BenchGame game;
+	if (!game.start(KyraTest::floppyEdition())) {
+		state.SkipWithError("cannot start the game");
+		return;
+	}
+	const Bytes picture = roomPicture();
+	std::vector<Bytes> frames;
+	for (int k = 0; k < 4; ++k) {
+		Bytes f = picture;
+		for (size_t i = k; i < f.size(); i += 3 + k)
+			f[i] = (uint8_t)(f[i] ^ (k * 17 + 1));
+		frames.push_back(f);
+	}
+	const Bytes file = KyraTest::wsaFile(frames, 320, 200);
+	Kyra::WSAMovieV1 *wsa = Kyra::KyraEngine::wsa_openData("BENCH.WSA", file.data(), (uint32)file.size(), 0, nullptr, false);
+	if (!wsa) {
+		state.SkipWithError("the movie does not open");
+		return;
+	}
+	int frame = 0;
+	for (auto _ : state) {
+		frame = (frame + 1) % 4;
+		game.vm->wsa_play(wsa, frame, 0, 0, 2);
+	}
+	state.SetBytesProcessed((int64_t)state.iterations() * 64000);
+	state.counters["of_frame_pct"] =
+	    benchmark::Counter((double)state.iterations() * 50 / 100000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	game.vm->wsa_close(wsa);
+}
+BENCHMARK(BM_WsaFullScreenFrame);
+
+// An XMIDI song keeping six channels busy, looping, with an effect on a seventh channel.
+MidiTest::Bytes busyXmidi(int channelBase, int notes) {
+	MidiTest::Bytes ev;
+	for (int c = 0; c < 6; ++c) {
+		const byte ch = (byte)(channelBase + c);
+		ev.insert(ev.end(), {(byte)(0xC0 | ch), (byte)(c * 9), (byte)(0xB0 | ch), 7, 100});
+	}
+	for (int n = 0; n < notes; ++n) {
+		for (int c = 0; c < 6; ++c)
+			ev.insert(ev.end(), {(byte)(0x90 | (channelBase + c)), (byte)(48 + c * 4 + n % 7), 100, 20});
+		ev.push_back(24);
+	}
+	ev.insert(ev.end(), {0xFF, 0x2F, 0x00});
+	return MidiTest::xmidiSingle(ev);
+}
+
+// The music player with a looping song and a repeated effect on the AdLib driver, in
+// seconds of audio per CPU second (target: 300).
+void BM_MusicPlayerAdlib(benchmark::State &state) {
+	Bench::benchSystem();
+	Audio::Mixer mixer;
+	MidiDriver *driver = createAdlibMidiDriver(&mixer);
+	AudioStream *stream = dynamic_cast<AudioStream *>(driver);
+	Kyra::MusicPlayer player(driver, nullptr);
+	player.setVolume(255);
+	const MidiTest::Bytes song = busyXmidi(0, 32), effect = busyXmidi(6, 4);
+	uint8 *songData = (uint8 *)malloc(song.size()), *effectData = (uint8 *)malloc(effect.size());
+	memcpy(songData, song.data(), song.size());
+	memcpy(effectData, effect.data(), effect.size());
+	player.playMusic(songData, (uint32)song.size());
+	player.loadSoundEffectFile(effectData, (uint32)effect.size());
+	player.playTrack(0, true);
+	std::vector<int16> buffer(1024);
+	int blocks = 0;
+	for (auto _ : state) {
+		if (++blocks % 40 == 0)
+			player.playSoundEffect(0);
+		stream->readBuffer(buffer.data(), 1024);
+		benchmark::DoNotOptimize(buffer.data());
+	}
+	state.counters["audio_s_per_cpu_s"] =
+	    benchmark::Counter((double)state.iterations() * 1024 / Bench::kOutputRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MusicPlayerAdlib);
+
+// findWay across a room with three obstacles between the player and the target.
+void BM_FindWayThreeObstacles(benchmark::State &state) {
+	BenchGame game;
+	if (!game.start(KyraTest::floppyEdition())) {
+		state.SkipWithError("cannot start the game");
+		return;
+	}
+	uint8 *mask = game.vm->screen()->getPagePtr(5);
+	memset(mask, 1, 64000);
+	const int walls[3][4] = {{80, 60, 100, 130}, {150, 30, 170, 110}, {220, 70, 240, 135}};
+	for (const auto &w : walls)
+		for (int y = w[1]; y <= w[3]; ++y)
+			for (int x = w[0]; x <= w[2]; ++x)
+				mask[y * 320 + x] |= 0x80;
+	int32 table[150];
+	int moves = 0;
+	for (auto _ : state) {
+		moves = game.vm->findWay(30, 100, 290, 100, table, 150);
+		benchmark::DoNotOptimize(table);
+	}
+	state.counters["moves"] = moves;
+	state.counters["of_frame_pct"] =
+	    benchmark::Counter((double)state.iterations() * 50 / 100000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FindWayThreeObstacles);
+
+// A built CD game started into room 5: the resident size in MB (target: at most 32).
+void BM_CdGameResident(benchmark::State &state) {
+	double mb = 0;
+	for (auto _ : state) {
+		BenchGame game;
+		if (!game.start(KyraTest::cdEdition())) {
+			state.SkipWithError("cannot start the game");
+			return;
+		}
+		FILE *f = fopen("/proc/self/status", "r");
+		char line[256];
+		while (f && fgets(line, sizeof(line), f))
+			if (!strncmp(line, "VmRSS:", 6))
+				mb = atol(line + 6) / 1024.0;
+		if (f)
+			fclose(f);
+	}
+	state.counters["resident_MB"] = mb;
+}
+BENCHMARK(BM_CdGameResident)->Iterations(1);
 
 } // End of anonymous namespace

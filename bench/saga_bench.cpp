@@ -9,6 +9,7 @@
 #include "saga/font.h"
 #include "saga/gfx.h"
 #include "saga/image.h"
+#include "saga/interface.h"
 #include "saga/render.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
@@ -317,5 +318,53 @@ void BM_SagaDrawSceneActors(benchmark::State &state) {
 	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
 }
 BENCHMARK(BM_SagaDrawSceneActors)->Unit(benchmark::kMicrosecond);
+
+// One frame of play: the scene, five scaled actors (ITE), a speech line, and the whole
+// interface drawn again (main panel, verbs, a full inventory, the status line).
+void BM_SagaInterfaceFrame(benchmark::State &state) {
+	const int row = (int)state.range(0);
+	static Saga::ActorTableData rows[5];
+	SagaScene scene(row, false, nullptr, [&](SagaData::GameBuilder &game, SagaData::SceneSpec &spec) {
+		std::vector<SagaData::SpriteSpec> frames;
+		for (int f = 0; f < 8; f++)
+			frames.push_back(SagaData::blockSprite(40, 80, 100 + f, -20, -80));
+		game.putSprites(900, frames);
+		game.put(SagaData::kResource, 901, SagaData::makeFrameList(SagaData::standardFrames(), false));
+		spec.resources.push_back({ 12, SagaData::makeEntryList({ { 30, 130, 0, 4 } }, game.bigEndian()) });
+		spec.minScaleRow = 20;
+		spec.fullScaleRow = 130;
+	});
+	Saga::SagaEngine *vm = scene.engine;
+	if (vm->isITE()) {
+		for (int i = 0; i < 5; i++)
+			rows[i] = { (byte)(i ? 0 : 0x21), 0, 1, (int16)(4 * (40 + 50 * i)), (int16)(4 * (70 + 12 * i)), 0, 900, 901, 0,
+				        1, 10, 4, 4 };
+		delete vm->_actor;
+		vm->_actor = new Saga::Actor(vm, rows, 5, nullptr, 0);
+	}
+	vm->_scene->changeScene(1, 0, Saga::kSceneCut);
+	Saga::Interface *ui = vm->_interface;
+	ui->setMode(Saga::kModeMain);
+	for (int i = 0; i < 24; i++)
+		ui->inventoryAdd(vm->isITE() ? (uint16)(0x4000 + i % 2) : (uint16)0x4000);
+	ui->setStatusText("Use the rope with the door");
+	if (vm->_actor->_protagonist) {
+		static const char *line = "A line of speech above the head of the speaker.";
+		vm->_actor->speak(vm->_actor->_protagonist->_id, &line, 1, -1, 0);
+		vm->_actor->stepSpeech(0);
+	}
+	int actors = 0;
+	for (int i = 0; i < vm->_actor->actorsCount(); i++)
+		actors += vm->_actor->actorAt(i)->_inScene;
+	const auto begin = std::chrono::steady_clock::now();
+	for (auto _ : state) {
+		ui->redraw();
+		vm->_render->drawScene();
+	}
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	state.counters["actors"] = actors;
+	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
+}
+BENCHMARK(BM_SagaInterfaceFrame)->Arg(11)->Arg(17)->Unit(benchmark::kMicrosecond);
 
 } // End of anonymous namespace

@@ -39,12 +39,12 @@ void reportRatio(benchmark::State &state, size_t bytes) {
 	state.counters["x_memcpy"] = benchmark::Counter(nanos * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-std::unique_ptr<OSystem_SDL> makeBackend(bool aspect) {
+std::unique_ptr<OSystem_SDL> makeBackend(bool aspect, int width = 320, int height = 200) {
 	setenv("SDL_VIDEODRIVER", "dummy", 0);
 	setenv("SDL_AUDIODRIVER", "dummy", 0);
 	std::unique_ptr<OSystem_SDL> sys(new OSystem_SDL());
 	sys->initBackend();
-	sys->initSize(320, 200, 1);
+	sys->initSize(width, height, 1);
 	byte palette[256 * 4];
 	for (int i = 0; i < 256; ++i) {
 		palette[i * 4] = (byte)i;
@@ -78,6 +78,19 @@ void BM_FullFrameUpdate(benchmark::State &state) {
 	state.SetLabel(aspect ? "aspect 320x200 -> 320x240" : "320x200");
 }
 BENCHMARK(BM_FullFrameUpdate)->Arg(0)->Arg(1);
+
+// A 640x480 game shown whole, reduced by 2: copy, 2x2 averages straight from the indices.
+void BM_LargeFrameUpdate(benchmark::State &state) {
+	std::unique_ptr<OSystem_SDL> sys = makeBackend(false, 640, 480);
+	std::vector<byte> frame = makeFrame(640, 480);
+	for (auto _ : state) {
+		sys->copyRectToScreen(frame.data(), 640, 0, 0, 640, 480);
+		sys->updateScreen();
+	}
+	reportRatio(state, 320 * 240 * 2);
+	state.SetLabel("640x480 -> 320x240");
+}
+BENCHMARK(BM_LargeFrameUpdate);
 
 void BM_PartialUpdate(benchmark::State &state) {
 	const bool aspect = state.range(0) != 0;

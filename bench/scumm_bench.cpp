@@ -5,6 +5,7 @@
 #include "common/config-manager.h"
 #include "scumm/detection.h"
 #include "scumm/resource.h"
+#include "scumm/charset.h"
 #include "scumm/scumm.h"
 #include "support/scumm/game.h"
 #include "support/scumm/image.h"
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -117,5 +119,91 @@ void BM_ScummIdleTick(benchmark::State &state) {
 	state.counters["max_rss_mb"] = maxRssMb();
 }
 BENCHMARK(BM_ScummIdleTick);
+
+// A picture encoded strip by strip in one codec, the strips as one resource of the engine.
+struct EncodedRoom {
+	std::vector<uint32> offsets;
+	byte *data = nullptr;
+	uint32 size = 0;
+};
+
+EncodedRoom encodeRoom(Scumm::ScummEngine *e, int code, int width, int height) {
+	const int bits = code >= 11 ? code % 10 : (code == 3 ? 5 : code == 10 ? 4 : code == 4 ? 7 : 8);
+	const Picture picture = testPicture(width, height, bits, (uint32)code);
+	std::string all;
+	EncodedRoom room;
+	for (int s = 0; s < width / 8; s++) {
+		room.offsets.push_back((uint32)all.size());
+		all += encodeStrip(code, picture.strip(s), height);
+	}
+	room.size = (uint32)all.size();
+	room.data = e->res.createResource(Scumm::rtTemp, 1, room.size);
+	memcpy(room.data, all.data(), all.size());
+	return room;
+}
+
+// Every strip of a room decoded into a band-wide buffer, in pixels per second; code 0 is a
+// memcpy of the same pixels for comparison.
+void BM_ScummStripCodec(benchmark::State &state) {
+	Scumm::ScummEngine *e = builtGame().engine;
+	const int code = (int)state.range(0), width = (int)state.range(1), height = (int)state.range(2);
+	e->allocResTypeData(Scumm::rtTemp, 0, 4, "temp", 0);
+	std::vector<byte> band((size_t)width * height);
+	std::vector<byte> source((size_t)width * height, 7);
+	EncodedRoom room;
+	if (code)
+		room = encodeRoom(e, code, width, height);
+	if (code == 10)
+		e->_gameFeatures |= Scumm::GF_16_COLOURS;
+	for (auto _ : state) {
+		if (!code) {
+			memcpy(band.data(), source.data(), band.size());
+		} else {
+			for (size_t s = 0; s < room.offsets.size(); s++)
+				e->gdi.decompressBitmap(band.data() + 8 * s, width, room.data + room.offsets[s], height,
+				                        room.data + room.size);
+		}
+		benchmark::DoNotOptimize(band.data());
+	}
+	e->_gameFeatures &= ~Scumm::GF_16_COLOURS;
+	state.SetItemsProcessed(state.iterations() * width * height);
+}
+BENCHMARK(BM_ScummStripCodec)
+	->ArgNames({"code", "w", "h"})
+	->ArgsProduct({{0, 1, 2, 3, 4, 7, 9, 10, 14, 18, 24, 28, 34, 38, 64, 68, 84, 88, 104, 108, 134, 138, 148}, {320}, {144}})
+	->ArgsProduct({{0, 68, 108, 148}, {640}, {480}});
+
+// The screen update of a whole changed room with text over a third of it, against the tick.
+void BM_ScummDrawDirtyScreenParts(benchmark::State &state) {
+	Scumm::ScummEngine *e = builtGame().engine;
+	Scumm::VirtScreen *vs = &e->_virtScreens[Scumm::kMainVirtScreen];
+	byte *text = (byte *)e->_charset->_textSurface.pixels;
+	const int pitch = e->_charset->_textSurface.pitch;
+	for (int y = 0; y < e->_screenHeight; y++)
+		for (int x = 0; x < e->_screenWidth; x++)
+			text[y * pitch + x] = (x / 3 + y) % 3 == 0 ? (byte)(x & 15) : (byte)Scumm::kTextTransparent;
+	for (auto _ : state) {
+		vs->setDirtyRange(0, vs->h);
+		e->drawDirtyScreenParts();
+	}
+	memset(text, Scumm::kTextTransparent, (size_t)pitch * e->_screenHeight);
+	state.SetItemsProcessed(state.iterations());
+	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
+	                                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScummDrawDirtyScreenParts);
+
+// The dissolve in single pixels of the main band, its waits left out, in pixels per second.
+void BM_ScummDissolve1x1(benchmark::State &state) {
+	Scumm::ScummEngine *e = builtGame().engine;
+	const Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+	const auto speed = e->_speedMode;
+	e->_speedMode = 2;
+	for (auto _ : state)
+		e->dissolveEffect(1, 1);
+	e->_speedMode = speed;
+	state.SetItemsProcessed(state.iterations() * vs.w * vs.h);
+}
+BENCHMARK(BM_ScummDissolve1x1);
 
 } // End of anonymous namespace

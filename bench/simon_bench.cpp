@@ -382,4 +382,108 @@ void BM_FrameCopy(benchmark::State &state) {
 }
 BENCHMARK(BM_FrameCopy);
 
+// The main loop's own work in an idle frame: the pointer moving over 90 hit areas (the
+// name line follows it) and the idle step, against the 50 ms period; the frame's
+// animation tick is BM_FrameTick's.
+void BM_IdleMainLoopFrame(benchmark::State &state) {
+	Scene scene;
+	if (!scene.open(9, SimonData::kSimon1DosFloppy, SimonData::kZoneSimon1)) {
+		state.SkipWithError("no scene");
+		return;
+	}
+	Simon::SimonEngine *vm = scene.vm;
+	Simon::Item *item = vm->derefItem(3);
+	for (uint i = 0; i < 90; i++)
+		vm->addNewHitArea(10 + i, (i % 10) * 30, (i / 10) * 15, 28, 14, 0x81 | ((i % 2) << 8), 208, item);
+	int x = 0;
+	for (auto _ : state) {
+		x = (x + 7) % 300;
+		vm->_eventMouseX = x;
+		vm->_eventMouseY = (x / 3) % 135;
+		vm->handleMouseMoved();
+		vm->idleStep();
+	}
+	state.counters["of_period_pct"] =
+	    benchmark::Counter((double)state.iterations() * 50 / 100000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_IdleMainLoopFrame);
+
+// A scene whose zone 2 holds the subtitle charset (the letters, 6 x 8).
+bool openSubtitleScene(Scene &scene) {
+	if (!scene.open(9, SimonData::kSimon1DosFloppy, SimonData::kZoneSimon1))
+		return false;
+	std::map<int, SimonData::GlyphDef> glyphs;
+	for (int c = 'a'; c <= 'z'; c++) {
+		SimonData::GlyphDef g;
+		g.width = 6;
+		g.height = 8;
+		for (int i = 0; i < 48; i++)
+			g.pixels.push_back((uint8_t)((i + c) % 3 ? 1 + c % 14 : 0));
+		glyphs[c] = g;
+	}
+	SimonData::ZoneScriptFile z;
+	z.game = SimonData::kZoneSimon1;
+	SimonData::VgaScript wait(SimonData::kZoneSimon1);
+	wait.op("DELAY", {100}).end();
+	z.sprites = {{1, wait.bytes()}, {200, wait.bytes()}};
+	SimonData::writeFiles(scene.dir, {{SimonData::vgaFileName(4, 1), z.build()},
+	                                  {SimonData::vgaFileName(5, 2), SimonData::charsetImageFile(SimonData::kZoneSimon1, glyphs).bytes}});
+	scene.vm->loadZoneLocked(2);
+	return scene.vm->_vgaBufferPointers[2].imageFile != nullptr;
+}
+
+std::string subtitle200() {
+	std::string text;
+	for (int i = 0; text.size() < 200; i++)
+		text += std::string(1 + i % 7, (char)('a' + i % 26)) + " ";
+	text.resize(200);
+	return text;
+}
+
+// printText of a 200-letter subtitle: the line layout, the rendering and its sprite.
+void BM_PrintTextSubtitle(benchmark::State &state) {
+	Scene scene;
+	if (!openSubtitleScene(scene)) {
+		state.SkipWithError("no subtitle scene");
+		return;
+	}
+	const std::string text = subtitle200();
+	for (auto _ : state)
+		scene.vm->printText(1, 2, text.c_str(), 40, 60, 240);
+}
+BENCHMARK(BM_PrintTextSubtitle);
+
+// render_string of the same subtitle in five lines of 240 pixels.
+void BM_RenderStringSubtitle(benchmark::State &state) {
+	Scene scene;
+	if (!openSubtitleScene(scene)) {
+		state.SkipWithError("no subtitle scene");
+		return;
+	}
+	std::string text = subtitle200();
+	for (int i = 40; i < 200; i += 40)
+		text[i] = '\n';
+	for (auto _ : state)
+		scene.vm->render_string(1, 198, 240, 50, text.c_str());
+	state.SetItemsProcessed((int64_t)state.iterations() * 200);
+}
+BENCHMARK(BM_RenderStringSubtitle);
+
+// A save and a load of a built game.
+void BM_SaveAndLoad(benchmark::State &state) {
+	Scene scene;
+	if (!scene.open(9, SimonData::kSimon1DosFloppy, SimonData::kZoneSimon1)) {
+		state.SkipWithError("no scene");
+		return;
+	}
+	for (auto _ : state) {
+		if (!scene.vm->saveGame(998, "bench") || !scene.vm->loadGame(998)) {
+			state.SkipWithError("the save or the load failed");
+			break;
+		}
+	}
+	remove(scene.vm->saveFileName(998));
+}
+BENCHMARK(BM_SaveAndLoad);
+
 } // End of anonymous namespace

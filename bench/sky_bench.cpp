@@ -13,6 +13,10 @@
 #include "bench_system.h"
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
 
 #include <chrono>
 #include <cstdlib>
@@ -87,6 +91,25 @@ const LargestStream &largest() {
 	return stream;
 }
 
+// The best time of zlib's inflate of data deflated at the default level, in ms.
+double inflateMillis(const std::vector<byte> &data) {
+	uLongf packedLen = compressBound((uLong)data.size());
+	std::vector<byte> packed(packedLen);
+	if (compress(packed.data(), &packedLen, data.data(), (uLong)data.size()) != Z_OK)
+		return 0;
+	std::vector<byte> out(data.size());
+	double best = 1e30;
+	for (int i = 0; i < 20; ++i) {
+		auto start = std::chrono::steady_clock::now();
+		uLongf outLen = (uLongf)out.size();
+		uncompress(out.data(), &outLen, packed.data(), packedLen);
+		benchmark::DoNotOptimize(out.data());
+		auto end = std::chrono::steady_clock::now();
+		best = std::min(best, std::chrono::duration<double, std::milli>(end - start).count());
+	}
+	return best;
+}
+
 void BM_RncUnpackLargestFile(benchmark::State &state) {
 	const LargestStream &s = largest();
 	if (s.packed.empty()) {
@@ -102,6 +125,10 @@ void BM_RncUnpackLargestFile(benchmark::State &state) {
 			state.SkipWithError("unpacking failed");
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * s.unpackedLen);
+	// x_inflate: this unpacking's time over zlib's inflate of the same bytes.
+	state.counters["inflate_ms"] = inflateMillis(out);
+	state.counters["x_inflate"] =
+	    benchmark::Counter(inflateMillis(out) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RncUnpackLargestFile)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,5 @@
 // Broken Sword 1 hot paths: script dispatch, one whole frame of a large room, the decoders, routes,
-// music and speech.
+// music and speech; the memory the large room holds.
 #include "bench_system.h"
 
 #include "common/file.h"
@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -189,6 +190,29 @@ void BM_Sword1Frame(benchmark::State &state) {
 	                                                                     benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Sword1Frame)->Unit(benchmark::kMicrosecond);
+
+// The resident size in MB of the process holding the large room after a hundred frames
+// (target: at most 32; a sanitizer build's shadow memory counts too).
+void BM_Sword1Resident(benchmark::State &state) {
+	BenchGame &g = benchGame();
+	double mb = 0;
+	for (auto _ : state) {
+		for (int frame = 0; frame < 100; frame++) {
+			g.logic->engine();
+			g.screen->buildFrame();
+			g.screen->updateDisplay();
+		}
+		FILE *f = fopen("/proc/self/status", "r");
+		char line[256];
+		while (f && fgets(line, sizeof(line), f))
+			if (!strncmp(line, "VmRSS:", 6))
+				mb = atol(line + 6) / 1024.0;
+		if (f)
+			fclose(f);
+	}
+	state.counters["resident_MB"] = mb;
+}
+BENCHMARK(BM_Sword1Resident)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Sword1TextSprite(benchmark::State &state) {
 	BenchGame &g = benchGame();

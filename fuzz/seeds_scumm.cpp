@@ -2,6 +2,7 @@
 // Links with: pellmar_testdata_scumm
 #include "seeds.h"
 #include "support/scumm/game.h"
+#include "support/scumm/image.h"
 #include "support/scumm/script_v5.h"
 
 namespace {
@@ -46,6 +47,57 @@ FuzzSeeds::Seeds bundleSeeds(const std::string &) {
 	return {{"bundle", bundle({{"monkey.000", "index"}, {"MONKEY.001", std::string(300, 'r')}})}};
 }
 
+// Height - 1, the mode byte, then one strip of a codec after its code byte.
+FuzzSeeds::Seeds codecSeeds(const std::string &) {
+	FuzzSeeds::Seeds seeds;
+	const Picture picture = testPicture(8, 40, 4, 3);
+	for (int code : allStripCodes()) {
+		if (code == 0)
+			continue;
+		const std::string strip = encodeStrip(code, picture.strip(0), 40);
+		seeds.push_back({"code" + std::to_string(code), u8(39) + u8(0) + strip.substr(1)});
+	}
+	seeds.push_back({"mask", u8(39) + u8(0x30) + encodeMask(std::vector<uint8_t>(40, 0x5A))});
+	return seeds;
+}
+
+// The form, the draw flags, the first strip, the strips drawn, then the image.
+FuzzSeeds::Seeds imageSeeds(const std::string &) {
+	const Picture picture = testPicture(80, 32, 4, 5);
+	std::vector<std::vector<std::string>> planes(2);
+	for (int s = 0; s < 10; s++) {
+		planes[0].push_back(encodeMask(std::vector<uint8_t>(32, (uint8_t)s)));
+		planes[1].push_back(s % 2 ? encodeMask(std::vector<uint8_t>(32, 0xF0)) : std::string());
+	}
+	const std::string strips = u8(0) + u8(0x20) + u8(0) + u8(9);
+	return {
+		{"big", strips + block("IM00", imageBlock(kBigImage, encodePicture(picture, 28), planes))},
+		{"small", u8(1) + u8(0x21) + u8(0) + u8(9) + imageBlock(kSmallImage, encodePicture(picture, 68), planes)},
+		{"sixteen", u8(2) + u8(0x22) + u8(0) + u8(9) + imageBlock(kSixteenImage, encodePicture(picture, 0))},
+		{"v8", u8(3) + u8(0x20) + u8(0) + u8(9) + imageBlock(kV8Image, encodePicture(picture, 108), planes)},
+	};
+}
+
+// The game picked (0 small headers, 1 monkey2, 2 tentacle, 3 ft, 4 comi, 5 freddi), then the room.
+FuzzSeeds::Seeds roomSeeds(const std::string &) {
+	std::vector<uint8_t> rgb(768, 40);
+	const std::string extras = clutBlock(rgb) + cyclBlock({{1, 0x4000, 0, 10, 12}}) + trnsBlock(5) +
+	                           scalBlock({{100, 10, 200, 100}}) + block("BOXD", std::string(41, 'b')) +
+	                           block("BOXM", "matrix") + block("EXCD", "x") + block("ENCD", "e") +
+	                           block("LSCR", u8(201) + "local");
+	FuzzSeeds::Seeds seeds;
+	const int versions[] = {5, 5, 6, 7, 8, 6};
+	for (int i = 1; i < 6; i++) {
+		std::string room = minimalRoom(versions[i], 64, 32) + extras;
+		if (versions[i] >= 6)
+			room += palsBlock({rgb, rgb});
+		seeds.push_back({"room" + std::to_string(i), u8(i) + block("ROOM", room)});
+	}
+	seeds.push_back({"small", u8(0) + smallBlock("RO", smallBlock("HD", le16(320) + le16(144) + le16(0)) +
+	                                                      smallBlock("BX", u8(1) + std::string(20, 'b') + "m") +
+	                                                      smallBlock("LS", u8(210) + "code") +
+	                                                      smallBlock("PA", le16(6) + "abcdef"))});
+	return seeds;
 // Boot scripts: arithmetic and jumps, script starts, a cut-scene with its override, waits.
 FuzzSeeds::Seeds scriptSeeds(const std::string &) {
 	V5Script arithmetic, starts, cutscene, waits;
@@ -84,4 +136,7 @@ FuzzSeeds::Seeds scriptSeeds(const std::string &) {
 PELLMAR_FUZZ_SEEDS(scumm_index, indexSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_block, blockSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_bundle, bundleSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_codec, codecSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_image, imageSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_room, roomSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_script, scriptSeeds);

@@ -133,6 +133,58 @@ FuzzSeeds::Seeds drawSeeds(const std::string &) {
 	return seeds;
 }
 
+// The small CD game's world as a save: the player, the room with its exits and user flags,
+// the apple in the player's hands.
+FuzzSeeds::Seeds saveSeeds(const std::string &) {
+	SaveDef save;
+	save.name = "seed";
+	save.itemCount = 3;
+	save.items.resize(3);
+	save.items[1].hasRoom = true;
+	save.items[1].hasUserFlags = true;
+	save.items[2].hasObject = true;
+	save.items[2].properties = 1;
+	save.items[2].parent = 1;
+	save.events.push_back({30, 250});
+	save.variables[20] = 33;
+	save.slots[0] = 3;
+	return {{"mini", saveFile(save)}};
+}
+
+// Icons of each platform's file behind the target's four control bytes.
+FuzzSeeds::Seeds iconSeeds(const std::string &) {
+	IconDef icon;
+	for (int i = 0; i < 24 * 24; i++)
+		icon.pixels.push_back((uint8_t)(i % 7 ? i % 16 : 0));
+	IconDef layered = icon;
+	layered.width = layered.height = 20;
+	layered.pixels.resize(20 * 20);
+	layered.second.assign(20 * 20, 3);
+	return {
+	    {"pc", std::string("\x00\x02\x10\x00", 4) + pcIconFile({icon, icon})},
+	    {"simon2", std::string("\x01\x02\x10\x00", 4) + simon2IconFile({layered, layered})},
+	    {"amiga", std::string("\x02\x02\x10\x00", 4) + amigaIconFile({icon, icon})},
+	};
+}
+
+// A line of text over a charset of a few letters in both renderers' forms.
+FuzzSeeds::Seeds subtitleSeeds(const std::string &) {
+	std::map<int, GlyphDef> glyphs;
+	for (int c = 'a'; c <= 'e'; c++) {
+		GlyphDef g;
+		g.width = 4 + c % 3;
+		g.height = 7;
+		g.pixels.assign(g.width * g.height, (uint8_t)(c % 5));
+		glyphs[c] = g;
+	}
+	const std::string text = "abc de\neda";
+	const std::string head = std::string(1, (char)text.size()) + text;
+	return {
+	    {"pc", std::string("\x04\x1E\x14", 3) + head + charsetImageFile(kZoneSimon1, glyphs).bytes},
+	    {"amiga", std::string("\x05\x1E\x14", 3) + head + amigaCharsetImageFile(glyphs).bytes.substr(0, 16000)},
+	};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(simon_vga, vgaSeeds);
@@ -143,3 +195,6 @@ PELLMAR_FUZZ_SEEDS(simon_archive, archiveSeeds);
 PELLMAR_FUZZ_SEEDS(simon_pkd, pkdSeeds);
 PELLMAR_FUZZ_SEEDS(simon_sound, soundSeeds);
 PELLMAR_FUZZ_SEEDS(simon_music, musicSeeds);
+PELLMAR_FUZZ_SEEDS(simon_save, saveSeeds);
+PELLMAR_FUZZ_SEEDS(simon_icon, iconSeeds);
+PELLMAR_FUZZ_SEEDS(simon_subtitle, subtitleSeeds);

@@ -1,6 +1,7 @@
 // Fuzz seeds of the Broken Sword 2 targets, from the test data builder's small game.
 // Links with: pellmar_testdata_sword2
 #include "seeds.h"
+#include "support/sword2/audio.h"
 #include "support/sword2/builder.h"
 #include "support/sword2/game.h"
 #include "support/sword2/graphics.h"
@@ -137,8 +138,33 @@ FuzzSeeds::Seeds fontSeeds(const std::string &) {
 	        {"narrow", std::string(1, '\x01') + std::string(1, '\0') + "A B\tC"}};
 }
 
+std::string str(const Bytes &b) {
+	return std::string(b.begin(), b.end());
+}
+
+// A cluster of two pieces in the own encoding, and one of two MP3 pieces when lame is there.
+FuzzSeeds::Seeds clusterSeeds(const std::string &) {
+	const Bytes a = cluEncode(squareWave(3000, 9000, 60)), b = cluEncode(squareWave(2000, 4000, 30));
+	FuzzSeeds::Seeds seeds = {{"clu", std::string(1, '\x01') + str(sampleCluster({{a, 0}, {b, 0}, {{}, 0}}, true))}};
+	const Bytes mp3 = encodeMp3(squareWave(4410, 9000, 60));
+	seeds.push_back({"cl3", mp3.empty() ? "" : std::string(1, '\0') + str(sampleCluster({{mp3, 4410}, {mp3, 4410}}, false))});
+	return seeds;
+}
+
+FuzzSeeds::Seeds wavSeeds(const std::string &) {
+	return {{"mono", str(wavFile(squareWave(400, 8000)))}, {"stereo", str(wavFile(squareWave(400, 8000), 11025, 2))}};
+}
+
+FuzzSeeds::Seeds creditsSeeds(const std::string &) {
+	const Bytes bmp = creditsBmp(8, 4);
+	return {{"credits", le16(bmp.size()) + str(bmp) + "Broken Sword\n\nRole^Name\n^Right\nLeft\n\n@\n\nEnd\n"}};
+}
+
 } // End of anonymous namespace
 
+PELLMAR_FUZZ_SEEDS(sword2_cluster, clusterSeeds);
+PELLMAR_FUZZ_SEEDS(sword2_wav, wavSeeds);
+PELLMAR_FUZZ_SEEDS(sword2_credits, creditsSeeds);
 PELLMAR_FUZZ_SEEDS(sword2_resman, resmanSeeds);
 PELLMAR_FUZZ_SEEDS(sword2_script, scriptSeeds);
 PELLMAR_FUZZ_SEEDS(sword2_text, textSeeds);

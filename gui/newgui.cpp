@@ -292,14 +292,30 @@ void NewGui::blendRect(int x, int y, int w, int h, OverlayColor color, int level
 
 	uint8 cr, cg, cb;
 	_system->colorToRGB(color, cr, cg, cb);
+	// The blend maps each pixel value on its own, so a value once blended is remembered
+	// (a direct-mapped table; the platform's colour conversions are the slow part).
+	enum { kCacheBits = 10, kCacheSize = 1 << kCacheBits };
+	OverlayColor keys[kCacheSize], values[kCacheSize];
+	uint32 valid[kCacheSize / 32];
+	memset(valid, 0, sizeof(valid));
 	for (int row = r.top; row < r.bottom; row++) {
 		OverlayColor *ptr = pixelAt(r.left, row);
 		for (int i = 0; i < r.width(); i++, ptr++) {
+			const OverlayColor p = *ptr;
+			const uint32 slot = (uint32)p * 2654435761u >> (32 - kCacheBits);
+			if ((valid[slot >> 5] >> (slot & 31) & 1) && keys[slot] == p) {
+				*ptr = values[slot];
+				continue;
+			}
 			uint8 pr, pg, pb;
-			_system->colorToRGB(*ptr, pr, pg, pb);
-			*ptr = _system->RGBToColor((uint8)((pr + level * cr) / (level + 1)),
-			                           (uint8)((pg + level * cg) / (level + 1)),
-			                           (uint8)((pb + level * cb) / (level + 1)));
+			_system->colorToRGB(p, pr, pg, pb);
+			const OverlayColor q = _system->RGBToColor((uint8)((pr + level * cr) / (level + 1)),
+			                                           (uint8)((pg + level * cg) / (level + 1)),
+			                                           (uint8)((pb + level * cb) / (level + 1)));
+			keys[slot] = p;
+			values[slot] = q;
+			valid[slot >> 5] |= 1u << (slot & 31);
+			*ptr = q;
 		}
 	}
 }

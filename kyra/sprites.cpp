@@ -49,6 +49,15 @@ void Sprites::loadDAT(const char *filename, SceneExits &exits) {
 		free(_anims[i].background);
 	memset(_anims, 0, sizeof(_anims));
 	_spriteDefStart = nullptr;
+	// The old room's anim objects point at the backgrounds freed here and at its scene
+	// shapes: until the new room's object list is built (after its script has run) they
+	// draw and restore nothing.
+	if (_sceneAnimObjects)
+		for (int i = 0; i < kNumSlots; ++i) {
+			_sceneAnimObjects[i].active = 0;
+			_sceneAnimObjects[i].background = nullptr;
+			_sceneAnimObjects[i].shape = nullptr;
+		}
 
 	uint32 fileSize = 0;
 	_dat = _engine->resource()->fileData(filename, &fileSize);

@@ -26,7 +26,12 @@ BankManager::~BankManager() {
 
 void BankManager::load(const char *bankname, uint32 bankslot) {
 	debug(9, "BankManager::load(%s, %d)", bankname, (int)bankslot);
-	assert(bankslot < MAX_BANKS_NUMBER);
+	checkBankSlot(bankslot, "load");
+	// Person records of the data file may name no file: nothing to load.
+	if (!bankname || !*bankname) {
+		warning("BankManager::load(): no file name for bank %d", (int)bankslot);
+		return;
+	}
 
 	if (!strcasecmp(_loadedBanks[bankslot], bankname)) {
 		debug(9, "BankManager::load() bank '%s' already loaded", bankname);
@@ -67,6 +72,13 @@ void BankManager::load(const char *bankname, uint32 bankslot) {
 	_loadedBanks[bankslot][sizeof(_loadedBanks[bankslot]) - 1] = 0;
 }
 
+// Bank slots come from the person records and cut-scenes of the data file.
+void BankManager::checkBankSlot(uint32 bankslot, const char *caller) const {
+	if (bankslot >= MAX_BANKS_NUMBER)
+		error("BankManager::%s(): no bank slot %d (0..%d)", caller, (int)bankslot, MAX_BANKS_NUMBER - 1);
+}
+
+// A slot that holds no bank has no frames, so asking it for one is the same error.
 const uint8 *BankManager::frameRecord(uint32 bankslot, uint32 srcframe, const char *caller) const {
 	const PackedBank &bank = _banks[bankslot];
 	// Frame numbers come from the game data; a number the bank lacks is its fault.
@@ -78,8 +90,7 @@ const uint8 *BankManager::frameRecord(uint32 bankslot, uint32 srcframe, const ch
 
 void BankManager::unpack(uint32 srcframe, uint32 dstframe, uint32 bankslot) {
 	debug(9, "BankManager::unpack(%d, %d, %d)", (int)srcframe, (int)dstframe, (int)bankslot);
-	assert(bankslot < MAX_BANKS_NUMBER);
-	assert(_banks[bankslot].data != nullptr);
+	checkBankSlot(bankslot, "unpack");
 	assert(dstframe < MAX_FRAMES_NUMBER);
 
 	const uint8 *p = frameRecord(bankslot, srcframe, "unpack");
@@ -97,8 +108,7 @@ void BankManager::unpack(uint32 srcframe, uint32 dstframe, uint32 bankslot) {
 
 void BankManager::overpack(uint32 srcframe, uint32 dstframe, uint32 bankslot) {
 	debug(9, "BankManager::overpack(%d, %d, %d)", (int)srcframe, (int)dstframe, (int)bankslot);
-	assert(bankslot < MAX_BANKS_NUMBER);
-	assert(_banks[bankslot].data != nullptr);
+	checkBankSlot(bankslot, "overpack");
 	assert(dstframe < MAX_FRAMES_NUMBER);
 
 	const uint8 *p = frameRecord(bankslot, srcframe, "overpack");

@@ -56,6 +56,7 @@ private:
 		uint16 count;
 	};
 
+	void checkBankSlot(uint32 bankslot, const char *caller) const;
 	const uint8 *frameRecord(uint32 bankslot, uint32 srcframe, const char *caller) const;
 
 	BobFrame _frames[MAX_FRAMES_NUMBER];

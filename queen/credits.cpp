@@ -12,6 +12,26 @@
 
 namespace Queen {
 
+namespace {
+
+// Longest page pause a credits file may ask for, in tenths of its frames.
+const long kMaxCreditsPause = 6000;
+
+// The number of a ".i" or ".p" line, from its fourth character on; the file is outside
+// data, so a number past what the field holds is cut to it with a warning.
+int creditsLineNumber(const char *line, long maximum) {
+	if (!line[2] || !line[3])
+		return 0;
+	const long value = strtol(line + 3, nullptr, 10);
+	if (value < 0 || value > maximum) {
+		warning("Credits: '%s' is outside 0..%ld", line, maximum);
+		return value < 0 ? 0 : (int)maximum;
+	}
+	return (int)value;
+}
+
+} // End of anonymous namespace
+
 Credits::Credits(QueenEngine *vm, const char *filename)
     : _running(true), _count(0), _pause(0), _justify(0), _fontSize(0), _color(0), _zone(0), _credits(nullptr),
       _vm(vm) {
@@ -82,11 +102,10 @@ void Credits::update() {
 				_justify = 2;
 				break;
 			case 'i':
-				_color = line[2] && line[3] ? atoi(line + 3) : 0;
+				_color = creditsLineNumber(line, 255);
 				break;
 			case 'p':
-				_pause = line[2] && line[3] ? atoi(line + 3) : 0;
-				_pause *= 10;
+				_pause = creditsLineNumber(line, kMaxCreditsPause) * 10;
 				if (_pause == 0)
 					_pause = -1;
 				for (int i = 0; i < _count; ++i) {

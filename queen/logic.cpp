@@ -292,13 +292,21 @@ const GraphicAnim *Logic::graphicAnim(int index) const {
 	return &_graphicAnim[index];
 }
 
+// Slots come from the command tables, dialogues and cut-scenes of the data file: a slot
+// past the table reads 0 and takes nothing, with a warning.
 int16 Logic::gameState(int index) const {
-	assert(index >= 0 && index < GAME_STATE_COUNT);
+	if (index < 0 || index >= GAME_STATE_COUNT) {
+		warning("Logic::gameState(): no game state %d (0..%d)", index, GAME_STATE_COUNT - 1);
+		return 0;
+	}
 	return _gameState[index];
 }
 
 void Logic::gameState(int index, int16 newValue) {
-	assert(index >= 0 && index < GAME_STATE_COUNT);
+	if (index < 0 || index >= GAME_STATE_COUNT) {
+		warning("Logic::gameState(): no game state %d (0..%d) to set to %d", index, GAME_STATE_COUNT - 1, newValue);
+		return;
+	}
 	debug(8, "Logic::gameState() [%d] = %d", index, newValue);
 	_gameState[index] = newValue;
 }

@@ -305,6 +305,11 @@ public:
 	// Empties the speech slot without waking anybody (its strings are about to go).
 	void abortAllSpeeches() { _activeSpeech.reset(); }
 	const SpeechData &activeSpeech() const { return _activeSpeech; }
+	// The first speaker's colours, for a speech in a box.
+	void setSpeechColors(int speechColor, int outlineColor) {
+		_activeSpeech.speechColor[0] = speechColor;
+		_activeSpeech.outlineColor[0] = outlineColor;
+	}
 	Common::Rect _speechBoxScript;
 
 	// Drawing.

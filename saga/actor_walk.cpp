@@ -3,6 +3,7 @@
 
 #include "common/debug.h"
 #include "saga/events.h"
+#include "saga/interface.h"
 #include "saga/objectmap.h"
 #include "saga/pending.h"
 #include "saga/scene.h"
@@ -55,7 +56,7 @@ int minorStep(int dMinor, int addMajor, int dMajor) {
 } // End of anonymous namespace
 
 void Actor::updateActors(int msec) {
-	if (!_vm->_scene->getEntryCount() || Pending::interfaceTextInputActive(_vm))
+	if (!_vm->_scene->getEntryCount() || _vm->_interface->textInputActive())
 		return;
 	_lastTickMsec += msec;
 	if (_lastTickMsec > 1000 / _handleActionDiv) {
@@ -343,9 +344,9 @@ void Actor::enterStepZone(ActorData *actor, const HitZone *hitZone, bool leaving
 void Actor::useExitZone(uint16 actorId, const HitZone *hitZone) {
 	getActor(actorId)->_lastZone = nullptr;
 	_vm->_scene->changeScene((int16)hitZone->getNameIndex(), hitZone->getScriptNumber(), kSceneCut, kNoChapterChange);
-	if (Pending::interfaceMode(_vm) != kModeSceneSubstitute) {
-		Pending::scriptClearPendingVerb(_vm);
-		Pending::scriptRefreshPointer(_vm);
+	if (_vm->_interface->getMode() != kModeSceneSubstitute) {
+		_vm->_script->clearPendingVerb();
+		_vm->_script->refreshPointer();
 	}
 }
 
@@ -546,18 +547,18 @@ bool Actor::finishWalk(uint16 actorId, bool recurse) {
 
 	if (protagonist) {
 		_vm->_script->wakeObjectThreads(kWaitTypeWalk, actor);
-		const int verb = Pending::scriptPendingVerb(_vm);
+		const int verb = _vm->_script->_actionVerb;
 		if (verb == kVerbWalkTo) {
 			const Common::Point hitPoint((int16)actor->_location.x, (int16)actor->_location.y);
 			const int zoneIndex = _vm->_scene->_actionMap->zoneAt(hitPoint);
 			if (zoneIndex != -1) {
 				enterStepZone(actor, _vm->_scene->_actionMap->getHitZone((int16)zoneIndex), false, true);
 			} else {
-				Pending::scriptClearPendingVerb(_vm);
-				Pending::scriptRefreshPointer(_vm);
+				_vm->_script->clearPendingVerb();
+				_vm->_script->refreshPointer();
 			}
 		} else if (verb != kVerbNone) {
-			Pending::scriptRunPendingVerb(_vm);
+			_vm->_script->runPendingVerb();
 		}
 		return false;
 	}

@@ -7,6 +7,7 @@
 #include "common/util.h"
 #include "saga/events.h"
 #include "saga/gfx.h"
+#include "saga/interface.h"
 #include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
@@ -441,11 +442,11 @@ void Anim::playCutaway(int cut, bool fade) {
 
 	if (!_cutawayActive) {
 		_vm->_screen->showCursor(false);
-		Pending::interfaceSetStatusText(_vm, "");
-		Pending::interfaceSetSaveReminder(_vm, 0);
-		Pending::interfaceRedraw(_vm);
-		Pending::interfaceRememberMode(_vm);
-		Pending::interfaceSetMode(_vm, kModeCutaway);
+		_vm->_interface->setStatusText("");
+		_vm->_interface->setSaveReminderState(0);
+		_vm->_interface->redraw();
+		_vm->_interface->rememberMode();
+		_vm->_interface->setMode(kModeCutaway);
 		_cutawayActive = true;
 	}
 
@@ -517,7 +518,7 @@ void Anim::clearCutaway() {
 		delete _animations[i];
 		_animations[i] = nullptr;
 	}
-	Pending::interfaceRestoreMode(_vm);
+	_vm->_interface->restoreMode();
 	_vm->_screen->showCursor(true);
 }
 

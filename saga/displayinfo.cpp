@@ -48,6 +48,25 @@ UiButton ihnmMainPanelButtons[] = {
 	{ kButtonInventory, 549, 80, 54, 54, 7, '-', 0, 0, 0, 0 }
 };
 
+// Conversation panels: four reply lines and the scroll arrows.
+UiButton iteConversePanelButtons[] = {
+	{ kButtonConverseText, 52, 6, 196, 10, 0, '1', 0, 0, 0, 0 },
+	{ kButtonConverseText, 52, 16, 196, 10, 1, '2', 0, 0, 0, 0 },
+	{ kButtonConverseText, 52, 26, 196, 10, 2, '3', 0, 0, 0, 0 },
+	{ kButtonConverseText, 52, 36, 196, 10, 3, '4', 0, 0, 0, 0 },
+	{ kButtonArrow, 257, 6, 9, 6, -1, 'u', 0, 0, 4, 2 },
+	{ kButtonArrow, 257, 41, 9, 6, 1, 'd', 0, 1, 5, 3 }
+};
+
+UiButton ihnmConversePanelButtons[] = {
+	{ kButtonConverseText, 117, 18, 196, 10, 0, '1', 0, 0, 0, 0 },
+	{ kButtonConverseText, 52, 28, 196, 10, 1, '2', 0, 0, 0, 0 },
+	{ kButtonConverseText, 52, 38, 196, 10, 2, '3', 0, 0, 0, 0 },
+	{ kButtonConverseText, 52, 48, 196, 10, 3, '4', 0, 0, 0, 0 },
+	{ kButtonArrow, 606, 22, 20, 25, -1, '[', 0, 0, 0, 0 },
+	{ kButtonArrow, 606, 108, 20, 25, 1, ']', 0, 0, 0, 0 }
+};
+
 } // End of anonymous namespace
 
 const DisplayLayout iteDisplayLayout = {
@@ -72,7 +91,7 @@ const DisplayLayout iteDisplayLayout = {
 	196, 10, 4, // conversation text width, height, lines
 	4, 5,       // conversation up, down buttons
 	0, 148,     // conversation panel
-	6, nullptr,
+	6, iteConversePanelButtons,
 
 	8, 0, 8, // option save-file panel, slider, visible lines
 	8, 8,    // option panel
@@ -112,7 +131,7 @@ const DisplayLayout ihnmDisplayLayout = {
 	-1, -1, 196,
 	10, 10,
 	0, 328,
-	6, nullptr,
+	6, ihnmConversePanelButtons,
 
 	-1, -1, 0,
 	0, 0,

@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "saga/animation.h"
 #include "saga/gfx.h"
+#include "saga/interface.h"
 #include "saga/palanim.h"
 #include "saga/pending.h"
 #include "saga/render.h"
@@ -239,7 +240,7 @@ int Events::handleOneShot(Event *event) {
 				Surface *background = _vm->_render->getBackGroundSurface();
 				background->blit(bgInfo.bounds, bgInfo.buffer);
 				const Common::Rect &b = bgInfo.bounds;
-				const int height = Pending::interfaceMode(_vm) == kModeChapterSelection
+				const int height = _vm->_interface->getMode() == kModeChapterSelection
 				                       ? _vm->getDisplayInfo().logicalHeight
 				                       : _vm->getDisplayInfo().sceneHeight;
 				if (b.width() < _vm->getDisplayInfo().logicalWidth || b.height() < height) {
@@ -307,19 +308,19 @@ int Events::handleOneShot(Event *event) {
 	case kEventInterface:
 		switch (event->op) {
 		case kEventActivate:
-			Pending::interfaceEnable(_vm);
+			_vm->_interface->enable();
 			break;
 		case kEventDeactivate:
-			Pending::interfaceDisable(_vm);
+			_vm->_interface->disable();
 			break;
 		case kEventSetStatus:
-			Pending::interfaceSetStatusText(_vm, (const char *)event->data);
+			_vm->_interface->setStatusText((const char *)event->data);
 			break;
 		case kEventClearStatus:
-			Pending::interfaceSetStatusText(_vm, "");
+			_vm->_interface->setStatusText("");
 			break;
 		case kEventSetFadeMode:
-			Pending::interfaceSetFadeMode(_vm, event->param);
+			_vm->_interface->setFadeMode(event->param);
 			break;
 		default:
 			break;

@@ -5,6 +5,7 @@
 #include "saga/animation.h"
 #include "saga/events.h"
 #include "saga/gfx.h"
+#include "saga/interface.h"
 #include "saga/pending.h"
 
 namespace Saga {
@@ -37,7 +38,7 @@ Event ihnmEvent(int type, int code, int op, int param = 0, int time = 0, int dur
 } // End of anonymous namespace
 
 int Scene::queueIhnmIntro() {
-	Pending::interfaceSetMode(_vm, kModeVideo);
+	_vm->_interface->setMode(kModeVideo);
 	static const SceneProc procs[3] = { &Scene::ihnmIntroProc1, &Scene::ihnmIntroProc2, &Scene::ihnmIntroProc3 };
 	for (int i = 0; i < 3; i++) {
 		// A fresh list each time: the loader fills in and frees the resources' data.

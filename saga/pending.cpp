@@ -18,13 +18,6 @@ namespace Pending {
 namespace {
 
 struct PendingState {
-	int mode = kModeNone;
-	int inactiveMode = kModeNone;
-	bool enabled = true;
-	int fadeMode = kNoFade;
-	int saveReminder = 0;
-	int savedMode = -1;
-	std::string statusText;
 	bool consoleAttached = false;
 	std::vector<int> fxTableIds;
 	bool fxTableLoaded = false;
@@ -38,83 +31,23 @@ void reset() {
 	g_pending = PendingState();
 }
 
-int interfaceMode(SagaEngine *) {
-	return g_pending.mode;
-}
-
-void interfaceSetMode(SagaEngine *, int mode) {
-	g_pending.saveReminder = mode == kModeMain ? 1 : 0;
-	g_pending.mode = mode;
-}
-
-bool interfaceEnabled(SagaEngine *) {
-	return g_pending.enabled;
-}
-
-void interfaceEnable(SagaEngine *) {
-	if (!g_pending.enabled) {
-		g_pending.enabled = true;
-		g_pending.mode = g_pending.inactiveMode;
-	}
-}
-
-void interfaceDisable(SagaEngine *) {
-	if (g_pending.enabled) {
-		g_pending.enabled = false;
-		g_pending.inactiveMode = g_pending.mode;
-		g_pending.mode = kModeNone;
-	}
-}
-
-int interfaceFadeMode(SagaEngine *) {
-	return g_pending.fadeMode;
-}
-
-void interfaceSetFadeMode(SagaEngine *, int fadeMode) {
-	g_pending.fadeMode = fadeMode;
-}
-
-int interfaceSaveReminder(SagaEngine *) {
-	return g_pending.saveReminder;
-}
-
-void interfaceSetStatusText(SagaEngine *, const char *text, int) {
-	g_pending.statusText = text ? text : "";
-}
-
-const char *interfaceStatusText(SagaEngine *) {
-	return g_pending.statusText.c_str();
-}
-
-void interfaceRedraw(SagaEngine *) {}
-void interfaceSetSaveReminder(SagaEngine *, int state) {
-	g_pending.saveReminder = state;
-}
-void interfaceRememberMode(SagaEngine *) {
-	g_pending.savedMode = g_pending.mode;
-}
-void interfaceRestoreMode(SagaEngine *) {
-	if (g_pending.savedMode != -1)
-		g_pending.mode = g_pending.savedMode;
-	g_pending.savedMode = -1;
-}
-void interfacePointerEvent(SagaEngine *, const Common::Point &, int) {}
-bool interfaceTextInputActive(SagaEngine *) {
+void pauseVoiceAndSound(SagaEngine *, bool) {}
+void puzzleLeave(SagaEngine *) {}
+void puzzleReply(SagaEngine *, int) {}
+void optionPanelEnter(SagaEngine *, int) {}
+void optionPanelUpdate(SagaEngine *, int, const Common::Point &) {}
+void optionPanelClick(SagaEngine *, int, const Common::Point &) {}
+void optionSaveListScroll(SagaEngine *, int) {}
+bool saveNameEditActive(SagaEngine *) {
 	return false;
 }
-void interfaceKeyPress(SagaEngine *, uint16) {}
-void interfaceKeyRepeatStop(SagaEngine *) {}
-void interfaceBossKey(SagaEngine *) {}
-void interfaceConverseReset(SagaEngine *) {}
-bool interfaceConverseAddText(SagaEngine *, const char *, int, byte, int) {
-	return true;
+bool optionPanelKeyPress(SagaEngine *, int, uint16) {
+	return false;
 }
-void interfaceInventoryAdd(SagaEngine *, uint16) {}
-void interfaceInventoryClear(SagaEngine *) {}
-void interfaceSetLeftPortrait(SagaEngine *, int) {}
-void interfaceSetRightPortraitList(SagaEngine *, uint32) {}
-void interfaceMapPanelDrawCrossHair(SagaEngine *) {}
 void interfaceDrawOptionPanels(SagaEngine *, int) {}
+Common::Point isoMapMarker(SagaEngine *) {
+	return Common::Point(-1, -1);
+}
 
 void consoleAttach(SagaEngine *) {
 	g_pending.consoleAttached = true;
@@ -130,18 +63,6 @@ void consoleOnFrame(SagaEngine *) {
 
 void consolePrint(SagaEngine *, const char *) {}
 void consolePrintMnemonic(SagaEngine *, const char *) {}
-
-void scriptResetVerb(SagaEngine *, int) {}
-void scriptRefreshPointer(SagaEngine *) {}
-int scriptPendingVerb(SagaEngine *) {
-	return 0;
-}
-void scriptClearPendingVerb(SagaEngine *) {}
-void scriptRunPendingVerb(SagaEngine *) {}
-
-
-void setDefaultPortraits(SagaEngine *, uint32) {}
-
 
 Common::Point isoMapViewPoint(SagaEngine *) {
 	return Common::Point(0, 0);
@@ -164,6 +85,7 @@ void isoMapDrawSprite(SagaEngine *, SpriteList &, int, const Location &, const C
 int isoMapGetTile(SagaEngine *, int, int, int) {
 	return 0;
 }
+void isoMapSetTileDoorState(SagaEngine *, int, int) {}
 bool isoMapFindEmptyTileEdge(SagaEngine *, int16 &, int16 &, int &) {
 	return false;
 }
@@ -178,6 +100,7 @@ bool puzzleSolved(SagaEngine *) {
 	return false;
 }
 void puzzleMovePiece(SagaEngine *, const Common::Point &) {}
+void puzzleHandleClick(SagaEngine *, const Common::Point &) {}
 void puzzleExecute(SagaEngine *) {}
 
 void musicPlay(SagaEngine *, int, int) {}

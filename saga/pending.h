@@ -22,35 +22,22 @@ namespace Pending {
 // Forgets what the stand-ins keep; a new engine starts clean.
 void reset();
 
-// Interface.
-int interfaceMode(SagaEngine *vm);
-void interfaceSetMode(SagaEngine *vm, int mode);
-bool interfaceEnabled(SagaEngine *vm);
-void interfaceEnable(SagaEngine *vm);
-void interfaceDisable(SagaEngine *vm);
-int interfaceFadeMode(SagaEngine *vm);
-void interfaceSetFadeMode(SagaEngine *vm, int fadeMode);
-int interfaceSaveReminder(SagaEngine *vm);
-void interfaceSetStatusText(SagaEngine *vm, const char *text, int color = -1);
-const char *interfaceStatusText(SagaEngine *vm);
-void interfaceRedraw(SagaEngine *vm);
-void interfaceSetSaveReminder(SagaEngine *vm, int state);
-void interfaceRememberMode(SagaEngine *vm);
-void interfaceRestoreMode(SagaEngine *vm);
-void interfacePointerEvent(SagaEngine *vm, const Common::Point &point, int updateFlags);
-bool interfaceTextInputActive(SagaEngine *vm);
-void interfaceKeyPress(SagaEngine *vm, uint16 ascii);
-void interfaceKeyRepeatStop(SagaEngine *vm);
-void interfaceBossKey(SagaEngine *vm);
-void interfaceConverseReset(SagaEngine *vm);
-// False when the reply could not be added.
-bool interfaceConverseAddText(SagaEngine *vm, const char *text, int replyId, byte replyFlags, int replyBit);
-void interfaceInventoryAdd(SagaEngine *vm, uint16 objectId);
-void interfaceInventoryClear(SagaEngine *vm);
-void interfaceSetLeftPortrait(SagaEngine *vm, int sprite);
-void interfaceSetRightPortraitList(SagaEngine *vm, uint32 resourceId);
-void interfaceMapPanelDrawCrossHair(SagaEngine *vm);
+// Sound paused and resumed for the boss screen.
+void pauseVoiceAndSound(SagaEngine *vm, bool pause);
+// The puzzle's side of a conversation.
+void puzzleReply(SagaEngine *vm, int replyId);
+void puzzleLeave(SagaEngine *vm);
+// The option, save, quit and load panels of mode.
+void optionPanelEnter(SagaEngine *vm, int mode);
+void optionPanelUpdate(SagaEngine *vm, int mode, const Common::Point &point);
+void optionPanelClick(SagaEngine *vm, int mode, const Common::Point &point);
+void optionSaveListScroll(SagaEngine *vm, int delta);
+bool saveNameEditActive(SagaEngine *vm);
+// Whether the panel used the key.
+bool optionPanelKeyPress(SagaEngine *vm, int mode, uint16 key);
 void interfaceDrawOptionPanels(SagaEngine *vm, int mode);
+// Where the overview map's marker is, on the map picture.
+Common::Point isoMapMarker(SagaEngine *vm);
 
 // Console.
 void consoleAttach(SagaEngine *vm);
@@ -58,18 +45,6 @@ bool consoleIsAttached(SagaEngine *vm);
 void consoleOnFrame(SagaEngine *vm);
 void consolePrint(SagaEngine *vm, const char *text);
 void consolePrintMnemonic(SagaEngine *vm, const char *mnemonic);
-
-// Script.
-void scriptResetVerb(SagaEngine *vm, int verb);
-// The pointer's object looked at again after a thread finished.
-void scriptRefreshPointer(SagaEngine *vm);
-// The verb that waits for the end of the protagonist's walk (0 none).
-int scriptPendingVerb(SagaEngine *vm);
-void scriptClearPendingVerb(SagaEngine *vm);
-void scriptRunPendingVerb(SagaEngine *vm);
-
-// Sprites for the interface.
-void setDefaultPortraits(SagaEngine *vm, uint32 resourceId);
 
 // Animations, palette cycling, hit zones, the isometric map, the puzzle, the intros.
 Common::Point isoMapViewPoint(SagaEngine *vm);
@@ -81,6 +56,7 @@ void isoMapFollowCenterActor(SagaEngine *vm);
 void isoMapDrawSprite(SagaEngine *vm, SpriteList &list, int frame, const Location &location,
                       const Common::Point &screen, int scale);
 int isoMapGetTile(SagaEngine *vm, int u, int v, int z);
+void isoMapSetTileDoorState(SagaEngine *vm, int door, int state);
 bool isoMapFindEmptyTileEdge(SagaEngine *vm, int16 &u, int16 &v, int &direction);
 void actorStepDragon(SagaEngine *vm, ActorData *actor);
 // A screen point (less the protagonist's height) as tile coordinates.
@@ -90,6 +66,7 @@ void isoMapDraw(SagaEngine *vm);
 void isoMapFreeMem(SagaEngine *vm);
 bool puzzleActive(SagaEngine *vm);
 bool puzzleSolved(SagaEngine *vm);
+void puzzleHandleClick(SagaEngine *vm, const Common::Point &point);
 void puzzleMovePiece(SagaEngine *vm, const Common::Point &point);
 void puzzleExecute(SagaEngine *vm);
 

@@ -6,6 +6,7 @@
 #include "common/timer.h"
 #include "saga/actor.h"
 #include "saga/font.h"
+#include "saga/interface.h"
 #include "saga/pending.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
@@ -52,7 +53,7 @@ void Render::drawScene() {
 
 	if (!(_flags & (kRenderPlacard | kRenderMapPanel | kRenderNoScene))) {
 		_vm->_scene->drawBackground();
-		if (Pending::interfaceFadeMode(_vm) != kFadeOut) {
+		if (_vm->_interface->getFadeMode() != kFadeOut) {
 			if (Pending::puzzleActive(_vm)) {
 				Pending::puzzleMovePiece(_vm, mousePoint);
 				_vm->_actor->drawSpeechText();
@@ -67,9 +68,9 @@ void Render::drawScene() {
 	}
 
 	if (_flags & kRenderMapPanel)
-		Pending::interfaceMapPanelDrawCrossHair(_vm);
+		_vm->_interface->drawMapCrosshair();
 
-	const int mode = Pending::interfaceMode(_vm);
+	const int mode = _vm->_interface->getMode();
 	if (mode == kModeOptions || mode == kModeSave || mode == kModeQuit || mode == kModeLoad)
 		Pending::interfaceDrawOptionPanels(_vm, mode);
 
@@ -96,7 +97,7 @@ void Render::drawScene() {
 		               kFontEffectOutline);
 	}
 
-	Pending::interfacePointerEvent(_vm, mousePoint, kUpdatePointerMoved);
+	_vm->_interface->pointerEvent(mousePoint, kUpdatePointerMoved);
 
 	if (_flags & kRenderTextTest) {
 		const Common::Rect rect(mousePoint.x, mousePoint.y, mousePoint.x + 100, mousePoint.y + 50);

@@ -8,6 +8,7 @@
 #include "saga/actor.h"
 #include "saga/animation.h"
 #include "saga/game.h"
+#include "saga/interface.h"
 #include "saga/pending.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
@@ -419,7 +420,7 @@ void Resource::loadGlobalResources(int chapter, int actorsEntrance) {
 	Pending::setSfxTable(_vm, resourcePointer, resourceLength);
 	free(resourcePointer);
 
-	Pending::setDefaultPortraits(_vm, _metaResource.protagFaceSpritesID);
+	_vm->_interface->setDefaultPortraits(_metaResource.protagFaceSpritesID);
 
 	loadResource(resourceContext, _metaResource.actorsStringsResourceID, resourcePointer, resourceLength);
 	_vm->loadStrings(actor->_actorsStrings, resourcePointer, resourceLength);

@@ -13,6 +13,7 @@
 #include "saga/animation.h"
 #include "saga/events.h"
 #include "saga/font.h"
+#include "saga/interface.h"
 #include "saga/objectmap.h"
 #include "saga/palanim.h"
 #include "saga/gfx.h"
@@ -104,7 +105,7 @@ const char *StringList::getString(int index) const {
 
 SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
     : Engine(system), _globalFlags(0), _spiritualBarometer(0), _soundVolume(0), _musicVolume(0),
-      _subtitlesEnabled(false), _readingSpeed(0), _framesEsc(0), _anim(nullptr), _events(nullptr), _font(nullptr), _palanim(nullptr), _script(nullptr), _actor(nullptr), _sprite(nullptr), _render(nullptr), _resource(nullptr),
+      _subtitlesEnabled(false), _readingSpeed(0), _framesEsc(0), _anim(nullptr), _events(nullptr), _font(nullptr), _interface(nullptr), _palanim(nullptr), _script(nullptr), _actor(nullptr), _sprite(nullptr), _render(nullptr), _resource(nullptr),
       _scene(nullptr), _screen(nullptr), _midiDriver(nullptr), _nativeMT32(false), _adlib(false), _previousTicks(0),
       _targetName(detector ? detector->_targetName : Common::String()), _mousePos(0, 0),
       _leftMouseButtonPressed(false), _rightMouseButtonPressed(false), _quit(false), _gameNumber(-1),
@@ -129,6 +130,8 @@ SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
 SagaEngine::~SagaEngine() {
 	if (_scene && _scene->isSceneLoaded())
 		_scene->endScene();
+	delete _interface;
+	_interface = nullptr;
 	delete _events;
 	_events = nullptr;
 	delete _font;
@@ -179,6 +182,7 @@ int SagaEngine::init(GameDetector &detector) {
 	_sprite = new Sprite(this);
 	_anim = new Anim(this);
 	_script = new Script(this);
+	_interface = new Interface(this);
 	_scene = new Scene(this);
 	_actor = new Actor(this);
 	_palanim = new PalAnim(this);
@@ -208,8 +212,8 @@ int SagaEngine::init(GameDetector &detector) {
 	if (_soundVolume == 0)
 		debug(1, "Sound disabled.");
 
-	Pending::interfaceConverseReset(this);
-	Pending::scriptResetVerb(this, kVerbWalkTo);
+	_interface->converseReset();
+	_script->resetVerb(kVerbWalkTo);
 	Pending::musicSetVolume(this, -1, 1);
 	_screen->loadDefaultPalette();
 
@@ -225,13 +229,13 @@ int SagaEngine::run() {
 		_scene->changeScene((int16)cm.getInt("start_scene"), 0, kSceneCut);
 	} else if (cm.hasKey("boot_param")) {
 		if (isITE())
-			Pending::interfaceInventoryAdd(this, 0x4000);
+			_interface->inventoryAdd(0x4000);
 		_scene->changeScene((int16)cm.getInt("boot_param"), 0, kSceneCut);
 	} else if (cm.hasKey("save_slot")) {
 		_scene->changeScene((int16)getStartSceneNumber(), 0, kSceneCut);
 		_events->step(0);
 		Pending::loadSaveSlot(this, cm.getInt("save_slot"));
-		Pending::interfaceSetMode(this, kModeMain);
+		_interface->setMode(kModeMain);
 	} else {
 		_scene->startScene();
 	}
@@ -260,13 +264,14 @@ void SagaEngine::mainLoopStep() {
 		if (Pending::puzzleActive(this)) {
 			_actor->stepSpeech(msec);
 		} else {
-			const int mode = Pending::interfaceMode(this);
+			const int mode = _interface->getMode();
 			if (_scene->isGameStarted() && (mode == kModeNone || mode == kModeMain || mode == kModeConverse ||
 			                                mode == kModeChapterSelection || mode == kModeCutaway))
 				_actor->updateActors(msec);
 		}
 		_events->step(msec);
 		_script->stepThreads(msec);
+		_interface->keyRepeatStep();
 	}
 	_render->drawScene();
 	_system->delayMillis(kLoopDelayMillis);
@@ -279,9 +284,9 @@ void SagaEngine::handleInput() {
 		case OSystem::kEventKeyDown:
 			if (event.kbd.flags == OSystem::kKeyFlagCtrl && event.kbd.keycode == 'd')
 				Pending::consoleAttach(this);
-			if (Pending::interfaceTextInputActive(this)) {
+			if (_interface->textInputActive()) {
 				// Later events wait for the next frame.
-				Pending::interfaceKeyPress(this, event.kbd.ascii);
+				_interface->keyPress(event.kbd.ascii);
 				return;
 			}
 			switch (event.kbd.keycode) {
@@ -298,7 +303,7 @@ void SagaEngine::handleInput() {
 				Pending::consoleAttach(this);
 				break;
 			case 'r':
-				Pending::interfaceRedraw(this);
+				_interface->redraw();
 				break;
 			case 282: // F1
 				_render->toggleFlag(kRenderShowFps);
@@ -314,8 +319,8 @@ void SagaEngine::handleInput() {
 				_render->toggleFlag(kRenderMapTest);
 				break;
 			case 286: // F5
-				if (Pending::interfaceSaveReminder(this) >= 1)
-					Pending::interfaceSetMode(this, kModeOptions);
+				if (_interface->getSaveReminderState() >= 1)
+					_interface->setMode(kModeOptions);
 				break;
 			case 287: // F6
 				_render->toggleFlag(kRenderPathTest);
@@ -324,15 +329,15 @@ void SagaEngine::handleInput() {
 			case 289: // F8
 				break;
 			case 290: // F9
-				Pending::interfaceBossKey(this);
+				_interface->bossKey();
 				break;
 			default:
-				Pending::interfaceKeyPress(this, event.kbd.ascii);
+				_interface->keyPress(event.kbd.ascii);
 				break;
 			}
 			break;
 		case OSystem::kEventKeyUp:
-			Pending::interfaceKeyRepeatStop(this);
+			_interface->keyRepeatStop();
 			break;
 		case OSystem::kEventMouseMove:
 			_mousePos = event.mouse;
@@ -340,7 +345,7 @@ void SagaEngine::handleInput() {
 		case OSystem::kEventLButtonDown:
 			_leftMouseButtonPressed = true;
 			_mousePos = event.mouse;
-			Pending::interfacePointerEvent(this, _mousePos, kUpdateLeftClick);
+			_interface->pointerEvent(_mousePos, kUpdateLeftClick);
 			break;
 		case OSystem::kEventLButtonUp:
 			_leftMouseButtonPressed = false;
@@ -348,16 +353,16 @@ void SagaEngine::handleInput() {
 		case OSystem::kEventRButtonDown:
 			_rightMouseButtonPressed = true;
 			_mousePos = event.mouse;
-			Pending::interfacePointerEvent(this, _mousePos, kUpdateRightClick);
+			_interface->pointerEvent(_mousePos, kUpdateRightClick);
 			break;
 		case OSystem::kEventRButtonUp:
 			_rightMouseButtonPressed = false;
 			break;
 		case OSystem::kEventWheelUp:
-			Pending::interfacePointerEvent(this, _mousePos, kUpdateWheelUp);
+			_interface->pointerEvent(_mousePos, kUpdateWheelUp);
 			break;
 		case OSystem::kEventWheelDown:
-			Pending::interfacePointerEvent(this, _mousePos, kUpdateWheelDown);
+			_interface->pointerEvent(_mousePos, kUpdateWheelDown);
 			break;
 		case OSystem::kEventQuit:
 			_quit = true;
@@ -419,7 +424,7 @@ const char *SagaEngine::getObjectName(uint16 objectId) {
 	case 2:
 		if (isIHNM())
 			return _actor->getObjectName(objectId);
-		return _script->mainStrings().getString(objectId & 0x1FFF);
+		return _script->mainStrings().getString(_actor->getObj(objectId)->_nameIndex);
 	case 3:
 		return _scene->getHitZoneName(objectId & 0x1FFF);
 	default:

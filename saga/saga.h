@@ -24,6 +24,7 @@ class Anim;
 class Sprite;
 class Events;
 class Font;
+class Interface;
 class PalAnim;
 class Render;
 class Resource;
@@ -166,6 +167,7 @@ public:
 	Anim *_anim;
 	Events *_events;
 	Font *_font;
+	Interface *_interface;
 	PalAnim *_palanim;
 	Script *_script;
 	Actor *_actor;

@@ -10,6 +10,7 @@
 #include "saga/animation.h"
 #include "saga/events.h"
 #include "saga/font.h"
+#include "saga/interface.h"
 #include "saga/objectmap.h"
 #include "saga/palanim.h"
 #include "saga/gfx.h"
@@ -191,7 +192,7 @@ bool Scene::showSubstitute(int sceneNumber) {
 	if (!substitute)
 		return false;
 
-	Pending::interfaceSetMode(_vm, kModeSceneSubstitute);
+	_vm->_interface->setMode(kModeSceneSubstitute);
 	Surface &backBuffer = _vm->_screen->backBuffer();
 	Common::File file;
 	if (file.open(substitute->image)) {
@@ -221,7 +222,7 @@ bool Scene::showSubstitute(int sceneNumber) {
 		}
 	}
 
-	Pending::interfaceSetStatusText(_vm, "Click or Press Return to continue. Press Q to quit.", 96);
+	_vm->_interface->setStatusText("Click or Press Return to continue. Press Q to quit.", 96);
 	const int white = _vm->KnownColor2ColorId(kKnownColorBrightWhite);
 	const int shadow = _vm->KnownColor2ColorId(kKnownColorWhite);
 	const int logicalWidth = _vm->getDisplayInfo().logicalWidth;
@@ -257,22 +258,22 @@ void Scene::changeChapter(const LoadSceneParams &loadSceneParams) {
 	if (loadSceneParams.loadFlag != kLoadFromLUT)
 		error("loadScene wrong usage");
 	if (loadSceneParams.chapter == 6)
-		Pending::interfaceSetLeftPortrait(_vm, 0);
+		_vm->_interface->setLeftPortrait(0);
 	_vm->_anim->freeCutawayList();
 	// The old scene's threads run the modules' code and speak their strings.
 	_vm->_script->abortThreads();
 	_vm->_actor->abortAllSpeeches();
 	_vm->_script->unloadModules();
-	Pending::interfaceInventoryClear(_vm);
+	_vm->_interface->inventoryClear();
 	_vm->_resource->loadGlobalResources(loadSceneParams.chapter, loadSceneParams.actorsEntrance);
-	Pending::interfaceInventoryAdd(_vm, 0x4000);
-	Pending::interfaceEnable(_vm);
+	_vm->_interface->inventoryAdd(0x4000);
+	_vm->_interface->enable();
 	if (loadSceneParams.chapter == -1 || loadSceneParams.chapter == 8)
-		Pending::interfaceSetMode(_vm, kModeChapterSelection);
+		_vm->_interface->setMode(kModeChapterSelection);
 	else
-		Pending::interfaceSetMode(_vm, kModeMain);
+		_vm->_interface->setMode(kModeMain);
 	_inGame = true;
-	Pending::scriptResetVerb(_vm, kVerbWalkTo);
+	_vm->_script->resetVerb(kVerbWalkTo);
 }
 
 void Scene::loadScene(LoadSceneParams &loadSceneParams) {
@@ -355,7 +356,7 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 
 	const bool fade = loadSceneParams.transitionType == kSceneFade;
 	if (fade) {
-		Pending::interfaceSetFadeMode(_vm, kFadeOut);
+		_vm->_interface->setFadeMode(kFadeOut);
 		_vm->_screen->currentPalette(g_fadeOutPalette);
 		// A chain of its own, beside the placard event's.
 		q_event = events->queue(Event::paletteFade(kEventPalToBlack, kFadeDuration, g_fadeOutPalette));
@@ -380,7 +381,7 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 	} else {
 		if (_vm->isITE() && !_inGame) {
 			_inGame = true;
-			Pending::interfaceSetMode(_vm, kModeMain);
+			_vm->_interface->setMode(kModeMain);
 		}
 		Pending::stopSpeechAndSounds(_vm);
 
@@ -421,6 +422,8 @@ void Scene::endScene() {
 
 	_vm->_script->abortThreads();
 	_vm->_script->_skipSpeeches = false;
+	// Its text list goes with the scene.
+	_vm->_script->_shownPlacard = nullptr;
 
 	Surface *background = _vm->_render->getBackGroundSurface();
 	if (!(_sceneDescription.flags & kSceneFlagIsometric) && _inGame) {

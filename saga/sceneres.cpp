@@ -6,6 +6,7 @@
 #include "common/debug.h"
 #include "saga/animation.h"
 #include "saga/gfx.h"
+#include "saga/interface.h"
 #include "saga/objectmap.h"
 #include "saga/palanim.h"
 #include "saga/image.h"
@@ -54,7 +55,7 @@ void Scene::getResourceTypes(const int *&types, int &typesCount) const {
 }
 
 int Scene::getHeight() const {
-	if (Pending::interfaceMode(_vm) == kModeChapterSelection)
+	if (_vm->_interface->getMode() == kModeChapterSelection)
 		return _vm->getDisplayInfo().logicalHeight;
 	return _vm->getDisplayInfo().sceneHeight;
 }
@@ -237,7 +238,7 @@ void Scene::processSceneResources() {
 			break;
 		case SAGA_FACES:
 			if (_vm->isITE())
-				Pending::interfaceSetRightPortraitList(_vm, resource.resourceId);
+				_vm->_interface->setRightPortraitList(resource.resourceId);
 			break;
 		case SAGA_PALETTE:
 			if (size < 768)

@@ -135,6 +135,16 @@ Script::Script(SagaEngine *vm)
       _dataContext(nullptr), _modules(nullptr), _modulesCount(0), _commonBuffer(nullptr), _staticSize(0),
       _reapCount(0), _nextThreadId(1), _scriptFunctionsList(nullptr), _scriptFunctionsCount(0),
       _calledFunctionName("") {
+	_panelVerb = _leftVerb = _rightVerb = _actionVerb = kVerbNone;
+	_restVerb = kVerbWalkTo;
+	_actionObject[0] = _actionObject[1] = _pointedObject[0] = _pointedObject[1] = 0;
+	_pointedFlags[0] = _pointedFlags[1] = 0;
+	_hoverObject = 0;
+	_firstChosen = _needsSecond = false;
+	_shownPlacard = nullptr;
+	_sceneChangedByCall = false;
+	memset(_placardPalette, 0, sizeof(_placardPalette));
+	memset(_placardOffPalette, 0, sizeof(_placardOffPalette));
 	_commonBuffer = (byte *)calloc(kScriptCommonBufferSize, 1);
 	debug(8, "Initializing scripting subsystem");
 	_scriptContext = _vm->_resource->findContext(kFileScript);
@@ -347,7 +357,7 @@ void Script::reapThread(ScriptThreadList::iterator &it) {
 }
 
 void Script::stepThreads(uint msec) {
-	if (Pending::interfaceTextInputActive(_vm))
+	if (_vm->_interface->textInputActive())
 		return;
 	const uint32 reaps = _reapCount;
 	ScriptThreadList::iterator it = _threadList.begin();
@@ -355,7 +365,7 @@ void Script::stepThreads(uint msec) {
 		ScriptThread *thread = *it;
 		if (thread->_flags & (kTFlagFinished | kTFlagAborted)) {
 			if (thread->_flags & kTFlagFinished)
-				Pending::scriptRefreshPointer(_vm);
+				_vm->_script->refreshPointer();
 			// Nothing reads a finished thread again: both games reap it.
 			reapThread(it);
 			continue;

@@ -4,6 +4,7 @@
 #define SAGA_SCRIPT_H
 
 #include "common/list.h"
+#include "common/rect.h"
 #include "common/types.h"
 #include "saga/saga.h"
 
@@ -12,6 +13,7 @@
 namespace Saga {
 
 struct ResourceContext;
+struct TextListEntry;
 
 enum AddressTypes {
 	kAddressCommon = 0,
@@ -212,6 +214,40 @@ public:
 
 	bool _skipSpeeches;
 	bool _abortEnabled;
+
+	// The player's verbs and the objects they act on.
+	void updateVerbStatus(int color);
+	void resetVerb(int verb);
+	void setLeftVerb(int verb);
+	void setRightVerb(int verb);
+	void refreshPointer();
+	void trackPointer(const Common::Point &point);
+	void pickPointerObject(bool leftButton);
+	void sceneClick(const Common::Point &point, bool leftButton);
+	void runPendingVerb();
+	// The conversation panel's chosen reply, handed to the conversing thread.
+	void deliverReply(int replyId, int replyFlags, int bitOffset);
+	// The placard on screen, an entry of the scene's text list (not owned).
+	TextListEntry *_shownPlacard;
+
+	// The action waiting for the protagonist's walk is dropped.
+	void clearPendingVerb() {
+		_actionVerb = kVerbNone;
+		_pointedObject[0] = 0;
+	}
+
+	int _panelVerb;
+	int _leftVerb;
+	int _rightVerb;
+	int _restVerb;
+	int _actionVerb;
+	uint16 _actionObject[2];
+	uint16 _pointedObject[2];
+	int16 _pointedFlags[2];
+	uint16 _hoverObject;
+	bool _firstChosen;
+	bool _needsSecond;
+
 	ScriptThread *_conversingThread;
 
 	// The function table of the game.
@@ -233,9 +269,8 @@ private:
 	void logStubCall(const char *name, ScriptThread *thread, int nArgs);
 	void executeSpeak(ScriptThread *thread, ScriptReader &reader, bool &stop);
 
-	// Script functions built here; the others stand in Pending until their Part lands.
+	// The fillers and the functions of time, chance, sound, music, flags and points.
 	void sfNull(ScriptThread *thread, int nArgs, bool &disContinue);
-	void sfPending(ScriptThread *thread, int nArgs, bool &disContinue);
 	void sfStub(ScriptThread *thread, int nArgs, bool &disContinue);
 	void SF_cycleColors(ScriptThread *thread, int nArgs, bool &disContinue);
 	void sfWait(ScriptThread *thread, int nArgs, bool &disContinue);
@@ -257,6 +292,58 @@ private:
 	void sfSetChapterPoints(ScriptThread *thread, int nArgs, bool &disContinue);
 	void sfPuzzleWon(ScriptThread *thread, int nArgs, bool &disContinue);
 	void playSoundEffect(ScriptThread *thread, bool loop);
+	// Objects, scenes, doors, zones and animations.
+	void sfTakeObject(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfIsCarried(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetObjImage(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetObjName(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfGetObjImage(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfDropObject(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptDoAction(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptGotoScene(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfVsetTrack(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSceneEq(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptSceneID(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptOpenDoor(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptCloseDoor(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetDoorState(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfEnableZone(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfStartBgdAnim(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfStartBgdAnimSpeed(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfStopBgdAnim(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfFinishBgdAnim(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetBgdAnimSpeed(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfResumeBgdAnim(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfChainBgdAnim(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfGetDeltaFrame(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfEraseDelta(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptStartCutAway(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfReturnFromCutAway(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfEndCutAway(ScriptThread *thread, int nArgs, bool &disContinue);
+	void setDoor(int door, int isoState, int plainState);
+	// Speech, text, placards and the interface.
+	void sfPutString(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfStatusBar(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfDebugShowData(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfScriptText(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSimulSpeech(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSimulSpeech2(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetSpeechBox(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfCheckUserInterrupt(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfEnableEscape(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfDisableAbortSpeeches(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfMainMode(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfLockUser(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfPreDialog(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetPortrait(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetProtagPortrait(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfSetPortraitBgColor(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfShowMap(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfShowControls(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfGetNumber(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfPlacard(ScriptThread *thread, int nArgs, bool &disContinue);
+	void sfPlacardOff(ScriptThread *thread, int nArgs, bool &disContinue);
+	void simulSpeech(ScriptThread *thread, bool withFlags);
 	// Actors.
 	void sfScriptWalkTo(ScriptThread *thread, int nArgs, bool &disContinue);
 	void sfScriptWalkToAsync(ScriptThread *thread, int nArgs, bool &disContinue);
@@ -306,6 +393,11 @@ private:
 
 	const ScriptFunctionDescription *_scriptFunctionsList;
 	int _scriptFunctionsCount;
+	// The palettes the placards fade from.
+	byte _placardPalette[256 * 3];
+	byte _placardOffPalette[256 * 3];
+	// Set by the functions that change the scene: the calling thread is gone.
+	bool _sceneChangedByCall;
 	// The name of the function being called, for the stubs' lines.
 	const char *_calledFunctionName;
 };

@@ -14,34 +14,32 @@ namespace Saga {
 namespace {
 
 #define SF(name) { &Script::name, #name }
-// A function of a later Part: its arguments are dropped by the call.
-#define SF_PENDING(name) { &Script::sfPending, #name }
 #define SF_STUB(name) { &Script::sfStub, #name }
 
 } // End of anonymous namespace
 
 const ScriptFunctionDescription *Script::iteFunctions() {
 	static const ScriptFunctionDescription table[] = {
-		SF_PENDING(sfPutString), SF(sfWait), SF_PENDING(sfTakeObject), SF_PENDING(sfIsCarried),
-		SF_PENDING(sfStatusBar), SF_PENDING(sfMainMode), SF(sfScriptWalkTo), SF_PENDING(sfScriptDoAction),
-		SF(sfSetActorFacing), SF_PENDING(sfStartBgdAnim), SF_PENDING(sfStopBgdAnim), SF_PENDING(sfLockUser),
-		SF_PENDING(sfPreDialog), SF(sfKillActorThreads), SF(sfFaceTowards), SF(sfSetFollower),
-		SF_PENDING(sfScriptGotoScene), SF_PENDING(sfSetObjImage), SF_PENDING(sfSetObjName), SF_PENDING(sfGetObjImage),
-		SF_PENDING(sfGetNumber), SF_PENDING(sfScriptOpenDoor), SF_PENDING(sfScriptCloseDoor),
-		SF_PENDING(sfSetBgdAnimSpeed), SF(SF_cycleColors), SF(sfDoCenterActor),
-		SF_PENDING(sfStartBgdAnimSpeed), SF(sfScriptWalkToAsync), SF_PENDING(sfEnableZone),
-		SF(sfSetActorState), SF(sfScriptMoveTo), SF_PENDING(sfSceneEq), SF_PENDING(sfDropObject),
-		SF_PENDING(sfFinishBgdAnim), SF(sfSwapActors), SF_PENDING(sfSimulSpeech), SF(sfScriptWalk),
-		SF(sfCycleFrames), SF(sfSetFrame), SF_PENDING(sfSetPortrait), SF_PENDING(sfSetProtagPortrait),
-		SF_PENDING(sfChainBgdAnim), SF(sfScriptSpecialWalk), SF(sfPlaceActor),
-		SF_PENDING(sfCheckUserInterrupt), SF(sfScriptWalkRelative), SF(sfScriptMoveRelative),
-		SF_PENDING(sfSimulSpeech2), SF_PENDING(sfPlacard), SF_PENDING(sfPlacardOff), SF(sfSetProtagState),
-		SF_PENDING(sfResumeBgdAnim), SF(sfThrowActor), SF(sfWaitWalk), SF_PENDING(sfScriptSceneID),
-		SF(sfChangeActorScene), SF(sfScriptClimb), SF_PENDING(sfSetDoorState), SF(sfSetActorZ),
-		SF_PENDING(sfScriptText), SF(sfGetActorX), SF(sfGetActorY), SF_PENDING(sfEraseDelta),
-		SF(sfPlayMusic), SF(sfPickClimbOutPos), SF(sfTossRif), SF_PENDING(sfShowControls),
-		SF_PENDING(sfShowMap), SF(sfPuzzleWon), SF_PENDING(sfEnableEscape), SF(sfPlaySound), SF(sfPlayLoopedSound),
-		SF_PENDING(sfGetDeltaFrame),
+		SF(sfPutString), SF(sfWait), SF(sfTakeObject), SF(sfIsCarried),
+		SF(sfStatusBar), SF(sfMainMode), SF(sfScriptWalkTo), SF(sfScriptDoAction),
+		SF(sfSetActorFacing), SF(sfStartBgdAnim), SF(sfStopBgdAnim), SF(sfLockUser),
+		SF(sfPreDialog), SF(sfKillActorThreads), SF(sfFaceTowards), SF(sfSetFollower),
+		SF(sfScriptGotoScene), SF(sfSetObjImage), SF(sfSetObjName), SF(sfGetObjImage),
+		SF(sfGetNumber), SF(sfScriptOpenDoor), SF(sfScriptCloseDoor),
+		SF(sfSetBgdAnimSpeed), SF(SF_cycleColors), SF(sfDoCenterActor),
+		SF(sfStartBgdAnimSpeed), SF(sfScriptWalkToAsync), SF(sfEnableZone),
+		SF(sfSetActorState), SF(sfScriptMoveTo), SF(sfSceneEq), SF(sfDropObject),
+		SF(sfFinishBgdAnim), SF(sfSwapActors), SF(sfSimulSpeech), SF(sfScriptWalk),
+		SF(sfCycleFrames), SF(sfSetFrame), SF(sfSetPortrait), SF(sfSetProtagPortrait),
+		SF(sfChainBgdAnim), SF(sfScriptSpecialWalk), SF(sfPlaceActor),
+		SF(sfCheckUserInterrupt), SF(sfScriptWalkRelative), SF(sfScriptMoveRelative),
+		SF(sfSimulSpeech2), SF(sfPlacard), SF(sfPlacardOff), SF(sfSetProtagState),
+		SF(sfResumeBgdAnim), SF(sfThrowActor), SF(sfWaitWalk), SF(sfScriptSceneID),
+		SF(sfChangeActorScene), SF(sfScriptClimb), SF(sfSetDoorState), SF(sfSetActorZ),
+		SF(sfScriptText), SF(sfGetActorX), SF(sfGetActorY), SF(sfEraseDelta),
+		SF(sfPlayMusic), SF(sfPickClimbOutPos), SF(sfTossRif), SF(sfShowControls),
+		SF(sfShowMap), SF(sfPuzzleWon), SF(sfEnableEscape), SF(sfPlaySound), SF(sfPlayLoopedSound),
+		SF(sfGetDeltaFrame),
 		// Rows 73 and 74 have no function of their own in this game.
 		SF(sfNull), SF(sfNull),
 		SF(sfRand), SF(sfFadeMusic), SF(sfPlayVoice)
@@ -57,19 +55,19 @@ const ScriptFunctionDescription *Script::ihnmFunctions() {
 		ScriptFunctionDescription row;
 	} own[] = {
 		{ 0, SF(sfNull) }, { 11, SF(sfNull) }, { 48, SF_STUB(sfPsychicProfile) }, { 49, SF_STUB(sfPsychicProfileOff) },
-		{ 64, SF(sfNull) }, { 65, SF_PENDING(sfEnableEscape) }, { 66, SF(sfPlaySound) }, { 67, SF(sfPlayLoopedSound) },
-		{ 68, SF_PENDING(sfGetDeltaFrame) }, { 69, SF(sfNull) }, { 70, SF(sfNull) }, { 71, SF(sfRand) },
+		{ 64, SF(sfNull) }, { 65, SF(sfEnableEscape) }, { 66, SF(sfPlaySound) }, { 67, SF(sfPlayLoopedSound) },
+		{ 68, SF(sfGetDeltaFrame) }, { 69, SF(sfNull) }, { 70, SF(sfNull) }, { 71, SF(sfRand) },
 		{ 72, SF(sfFadeMusic) }, { 73, SF(sfNull) }, { 74, SF(sfSetChapterPoints) },
-		{ 75, SF_PENDING(sfSetPortraitBgColor) }, { 76, SF_PENDING(sfScriptStartCutAway) },
-		{ 77, SF_PENDING(sfReturnFromCutAway) }, { 78, SF_PENDING(sfEndCutAway) }, { 79, SF_STUB(sfGetMouseClicks) },
+		{ 75, SF(sfSetPortraitBgColor) }, { 76, SF(sfScriptStartCutAway) },
+		{ 77, SF(sfReturnFromCutAway) }, { 78, SF(sfEndCutAway) }, { 79, SF_STUB(sfGetMouseClicks) },
 		{ 80, SF_STUB(sfResetMouseClicks) }, { 81, SF_STUB(sfWaitFrames) }, { 82, SF_STUB(sfScriptFade) },
 		{ 83, SF_STUB(sfScriptStartVideo) }, { 84, SF_STUB(sfScriptReturnFromVideo) }, { 85, SF_STUB(sfScriptEndVideo) },
 		{ 86, SF(sfSetActorZ) }, { 87, SF_STUB(sf87) }, { 88, SF_STUB(sf88) }, { 89, SF_STUB(sf89) },
 		{ 90, SF(sfVstopFX) }, { 91, SF(sfVstopLoopedFX) }, { 92, SF(sfNull) }, { 93, SF(sfDemoIsInteractive) },
-		{ 94, SF_PENDING(sfVsetTrack) }, { 95, SF(sfGetPoints) }, { 96, SF(sfSetGlobalFlag) },
+		{ 94, SF(sfVsetTrack) }, { 95, SF(sfGetPoints) }, { 96, SF(sfSetGlobalFlag) },
 		{ 97, SF(sfClearGlobalFlag) }, { 98, SF(sfTestGlobalFlag) }, { 99, SF(sfSetPoints) },
-		{ 100, SF_PENDING(sfSetSpeechBox) }, { 101, SF_PENDING(sfDebugShowData) }, { 102, SF(sfWaitFramesEsc) },
-		{ 103, SF_STUB(sf103) }, { 104, SF_PENDING(sfDisableAbortSpeeches) }
+		{ 100, SF(sfSetSpeechBox) }, { 101, SF(sfDebugShowData) }, { 102, SF(sfWaitFramesEsc) },
+		{ 103, SF_STUB(sf103) }, { 104, SF(sfDisableAbortSpeeches) }
 	};
 	static_assert(ARRAYSIZE(own) == kScriptFunctionsIHNM - 60, "IHNM has 45 rows of its own");
 	struct Table {
@@ -87,15 +85,9 @@ const ScriptFunctionDescription *Script::ihnmFunctions() {
 }
 
 #undef SF
-#undef SF_PENDING
 #undef SF_STUB
 
 void Script::sfNull(ScriptThread *thread, int nArgs, bool &) {
-	for (int i = 0; i < nArgs; i++)
-		thread->pop();
-}
-
-void Script::sfPending(ScriptThread *thread, int nArgs, bool &) {
 	for (int i = 0; i < nArgs; i++)
 		thread->pop();
 }

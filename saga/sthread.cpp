@@ -3,6 +3,7 @@
 
 #include "common/debug.h"
 #include "saga/actor.h"
+#include "saga/interface.h"
 #include "saga/pending.h"
 #include "saga/scene.h"
 
@@ -135,12 +136,13 @@ void Script::runScriptFunction(ScriptThread *thread, int argCount, int functionN
 	debug(2, "Calling #%d %s argCount=%i", functionNumber, row.scriptFunctionName, argCount);
 	const uint remembered = thread->_stackTopIndex + argCount;
 	_calledFunctionName = row.scriptFunctionName;
+	_sceneChangedByCall = false;
 	(this->*row.scriptFunction)(thread, argCount, stop);
 	if (stop)
 		return;
-	if (row.scriptFunction != &Script::sfPending &&
-	    (!strcmp(row.scriptFunctionName, "sfScriptGotoScene") || !strcmp(row.scriptFunctionName, "sfVsetTrack"))) {
+	if (_sceneChangedByCall) {
 		// The scene change aborted the thread (and in ITE reaped it).
+		_sceneChangedByCall = false;
 		threadGone = true;
 		return;
 	}
@@ -456,12 +458,12 @@ bool Script::runThread(ScriptThread *thread, int instructionLimit) {
 				return false;
 			}
 			_conversingThread = thread;
-			Pending::interfaceConverseReset(_vm);
+			_vm->_interface->converseReset();
 			break;
 		case opDialogEnd:
 			if (thread == _conversingThread) {
-				Pending::interfaceEnable(_vm);
-				Pending::interfaceSetMode(_vm, kModeConverse);
+				_vm->_interface->enable();
+				_vm->_interface->setMode(kModeConverse);
 				thread->wait(kWaitTypeDialogEnd);
 				return false;
 			}
@@ -477,7 +479,7 @@ bool Script::runThread(ScriptThread *thread, int instructionLimit) {
 			}
 			const int16 stringNum = thread->pop();
 			const char *text = thread->_strings->getString(stringNum);
-			if (!Pending::interfaceConverseAddText(_vm, text, replyNum, (byte)flags, bitOffset))
+			if (_vm->_interface->converseAddText(text, replyNum, (byte)flags, bitOffset))
 				warning("Error adding ConverseText (%s, %d, %d, %d)", text, replyNum, flags, bitOffset);
 			break;
 		}

@@ -18,6 +18,13 @@ public:
 
 	int getCurID() const { return _curId; }
 
+	// Zeroes z-plane 0, the text mask.
+	void clearCharsetMask();
+	// Every pixel transparent (253).
+	void clearTextSurface();
+	// Wipes the text last drawn and moves the next text to string slot 0.
+	void restoreCharsetBg();
+
 	Common::Rect _str;           // the area of the text drawn since the first character
 	int32 _nextLeft, _nextTop;
 	int32 _top, _left;

@@ -183,6 +183,9 @@ private:
 };
 
 void copyStrip8(byte *dst, int dstPitch, const byte *src, int height);
+// Rectangle copy and fill, one block operation when the rows are whole.
+void blit(byte *dst, int dstPitch, const byte *src, int srcPitch, int w, int h);
+void fill(byte *dst, int dstPitch, byte color, int w, int h);
 void clearStrip8(byte *dst, int dstPitch, int height);
 
 } // End of namespace Scumm

@@ -99,7 +99,8 @@ void ScummEngine::initBGBuffers(int height) {
 		const byte *rmhd = findResource(makeTag('R', 'M', 'H', 'D'), room);
 		if (!rmhd || !bounds.holds(rmhd, 28))
 			error("Room %d: no room header", _roomResource);
-		planes = (int)READ_LE_UINT32(rmhd + 24) + 1;
+		const uint32 count = READ_LE_UINT32(rmhd + 24);
+		planes = count > 8 ? 9 : (int)count + 1;
 	} else {
 		const byte *image = room;
 		if (_heversion < 70)
@@ -316,17 +317,22 @@ void Gdi::drawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width,
 			if (visibleLines == height) {
 				transparentStrip = decompressBitmap(dst, vs->pitch, data, height, bounds.end);
 			} else {
-				// A strip reaching below the band decodes whole elsewhere; its visible lines
-				// are copied.
-				scratch.assign((size_t)8 * height, 0);
-				for (int line = 0; line < visibleLines; line++)
-					memcpy(&scratch[8 * line], dst + line * vs->pitch, 8);
+				// A strip reaching below the band decodes whole elsewhere and its visible
+				// lines are copied. Column 0 holds the left neighbour that some codecs repeat.
+				const int pitch = 9;
+				scratch.assign((size_t)pitch * height, 0);
+				for (int line = 0; line < visibleLines; line++) {
+					if (_leftmostStrip)
+						memcpy(&scratch[pitch * line + 1], dst + line * vs->pitch, 8);
+					else
+						memcpy(&scratch[pitch * line], dst + line * vs->pitch - 1, 9);
+				}
 				const int rewind = _columnRewind;
-				_columnRewind = height * 8 - 1;
-				transparentStrip = decompressBitmap(scratch.data(), 8, data, height, bounds.end);
+				_columnRewind = height * pitch - 1;
+				transparentStrip = decompressBitmap(scratch.data() + 1, pitch, data, height, bounds.end);
 				_columnRewind = rewind;
 				for (int line = 0; line < visibleLines; line++)
-					memcpy(dst + line * vs->pitch, &scratch[8 * line], 8);
+					memcpy(dst + line * vs->pitch, &scratch[pitch * line + 1], 8);
 			}
 		}
 

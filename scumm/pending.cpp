@@ -414,27 +414,6 @@ LogicHEfootball::LogicHEfootball(ScummEngine_v90he *vm) : LogicHE(vm) {
 
 // ---- graphics (SCUMM 3 and 4) ----
 
-void ScummEngine::redrawBackgroundStrips() {
-}
-
-void ScummEngine::setCameraAt(int posX, int posY) {
-	camera._cur.x = camera._target.x = posX;
-	camera._cur.y = camera._target.y = posY;
-}
-
-void ScummEngine::setCameraFollows(Actor *) {
-}
-
-void ScummEngine::setCameraPositionDirect(int x) {
-	camera._cur.x = camera._target.x = (int16)x;
-}
-
-void ScummEngine::restoreBackground(Common::Rect, byte) {
-}
-
-void ScummEngine::drawBox(int, int, int, int, int) {
-}
-
 void ScummEngine::setBoxFlags(int, int) {
 }
 
@@ -444,23 +423,7 @@ void ScummEngine::setBoxScale(int, int) {
 void ScummEngine::createBoxMatrix() {
 }
 
-void ScummEngine::moveCamera() {
-}
-
-void ScummEngine::panCameraTo(int, int) {
-}
-
-void ScummEngine::fadeIn(int) {
-}
-
-void ScummEngine::fadeOut(int) {
-}
-
-void ScummEngine::drawFlashlight() {
-}
-
-bool ScummEngine::screenLightOn() const {
-	return true;
+void ScummEngine::drawRoomObjects(int) {
 }
 
 void Gdi::decodeNESRoom(const byte *) {
@@ -505,6 +468,9 @@ void Wiz::copyWizImage(byte *, const byte *, int, int, int, int, int, int, const
 }
 
 void Wiz::polygonLoad(const byte *) {
+}
+
+void Wiz::flushWizBuffer() {
 }
 
 void ScummEngine::decodeNESBaseTiles() {
@@ -896,9 +862,6 @@ void ScummEngine::setBuiltinHECursor() {
 }
 
 void ScummEngine::loadDoubleByteFont() {
-}
-
-void ScummEngine::clearCharsetMask() {
 }
 
 void ScummEngine::CHARSET_1() {

@@ -329,6 +329,9 @@ const byte *findResourceSmall(uint32 tag, const byte *searchin) {
 	if (!smallTag)
 		return nullptr;
 	assert(searchin);
+	const byte *limit = searchLimit(searchin);
+	if (limit && limit - searchin < 6)
+		return nullptr;
 
 	const byte *end = searchEnd(searchin, READ_LE_UINT32(searchin));
 	const byte *pos = searchin + 6;
@@ -348,6 +351,9 @@ const byte *findResourceSmall(uint32 tag, const byte *searchin) {
 ResourceIterator::ResourceIterator(const byte *searchin, bool smallHeader)
     : _ptr(searchin), _size(0), _pos(0), _smallHeader(smallHeader) {
 	assert(searchin);
+	const byte *limit = searchLimit(searchin);
+	if (limit && limit - searchin < (smallHeader ? 6 : 8))
+		return;
 	uint32 own = smallHeader ? READ_LE_UINT32(searchin) : READ_BE_UINT32(searchin + 4);
 	_size = (uint32)(searchEnd(searchin, own) - searchin);
 	_pos = smallHeader ? 6 : 8;
@@ -623,6 +629,10 @@ const byte *ScummEngine::findResource(uint32 tag, const byte *searchin) {
 
 	const byte *pos, *end;
 	if (searchin) {
+		// A block too short for its own header holds nothing.
+		const byte *limit = searchLimit(searchin);
+		if (limit && limit - searchin < 8)
+			return nullptr;
 		end = searchEnd(searchin, READ_BE_UINT32(searchin + 4));
 		pos = searchin + 8;
 	} else {
@@ -646,11 +656,23 @@ const byte *ScummEngine::findResourceData(uint32 tag, const byte *block) {
 int ScummEngine::getResourceDataSize(const byte *block) const {
 	if (!block)
 		return 0;
-	if (_gameFeatures & GF_OLD_BUNDLE)
-		return READ_LE_UINT16(block) - _resourceHeaderSize;
-	if (_gameFeatures & GF_SMALL_BLOCK_HEADER)
-		return READ_LE_UINT32(block) - _resourceHeaderSize;
-	return READ_BE_UINT32(block - 4) - _resourceHeaderSize;
+	int64 size;
+	const byte *header, *payload;
+	if (_gameFeatures & (GF_OLD_BUNDLE | GF_SMALL_BLOCK_HEADER)) {
+		header = block;
+		payload = block + _resourceHeaderSize;
+		size = (_gameFeatures & GF_OLD_BUNDLE) ? (int64)READ_LE_UINT16(block) : (int64)READ_LE_UINT32(block);
+	} else {
+		header = block - 4;
+		payload = block;
+		size = READ_BE_UINT32(block - 4);
+	}
+	size -= _resourceHeaderSize;
+	// The size comes from the file: no more than its resource holds after the header.
+	const byte *limit = searchLimit(header);
+	if (limit && size > limit - payload)
+		size = limit - payload;
+	return size < 0 ? 0 : (int)size;
 }
 
 void ScummEngine::dumpResource(const char *tag, int idx, const byte *ptr, int length) {

@@ -21,9 +21,7 @@ const int kLocalScriptSlots = 1024;
 
 // Bytes of a block's payload, counted by the game's header style.
 uint32 payloadSize(const ScummEngine &vm, const byte *payload) {
-	if (vm._gameFeatures & GF_SMALL_BLOCK_HEADER)
-		return READ_LE_UINT32(payload - 6) - 6;
-	return READ_BE_UINT32(payload - 4) - 8;
+	return (uint32)vm.getResourceDataSize((vm._gameFeatures & GF_SMALL_BLOCK_HEADER) ? payload - 6 : payload);
 }
 
 } // End of anonymous namespace
@@ -116,7 +114,7 @@ void ScummEngine::initRoomSubBlocks() {
 	if (_gameFeatures & GF_SMALL_BLOCK_HEADER) {
 		ResourceIterator localScripts(roomResPtr, true);
 		while ((ptr = localScripts.findNext(makeTag('L', 'S', 'C', 'R'))) != nullptr) {
-			if (READ_LE_UINT32(ptr) < 7)
+			if (getResourceDataSize(ptr) < 1)
 				continue;
 			const int id = ptr[6];
 			setLocalScriptOffset(*this, id, (uint32)(ptr + 6 + 1 - roomResPtr));
@@ -127,7 +125,7 @@ void ScummEngine::initRoomSubBlocks() {
 		if (_heversion >= 90) {
 			ResourceIterator lsc2(roomResPtr, false);
 			while ((ptr = lsc2.findNext(makeTag('L', 'S', 'C', '2'))) != nullptr) {
-				if (READ_BE_UINT32(ptr + 4) < 12)
+				if (getResourceDataSize(ptr + 8) < 4)
 					continue;
 				const int id = (int)READ_LE_UINT32(ptr + 8);
 				checkRange(_numGlobalScripts + _numLocalScripts, _numGlobalScripts, id, "Invalid local script %d");
@@ -138,7 +136,8 @@ void ScummEngine::initRoomSubBlocks() {
 		}
 		ResourceIterator localScripts(roomResPtr, false);
 		while ((ptr = localScripts.findNext(makeTag('L', 'S', 'C', 'R'))) != nullptr) {
-			const uint32 size = READ_BE_UINT32(ptr + 4);
+			// The number must lie inside the block and its resource.
+			const uint32 size = (uint32)getResourceDataSize(ptr + 8) + 8;
 			int id;
 			uint32 offset;
 			if (_version == 8) {
@@ -209,7 +208,7 @@ void ScummEngine::resetRoomSubBlocks() {
 	if (_gameFeatures & GF_SMALL_BLOCK_HEADER) {
 		const byte *ptr = findResourceSmall(makeTag('B', 'O', 'X', 'D'), roomptr);
 		if (ptr) {
-			const uint32 size = READ_LE_UINT32(ptr) - 6;
+			const uint32 size = (uint32)getResourceDataSize(ptr);
 			const uint32 at = (uint32)(ptr + 6 - roomptr);
 			// The box count comes from the block: the copies stay inside it.
 			uint32 boxes = size ? (uint32)ptr[6] * (_version == 3 ? 18 : 20) + 1 : 0;

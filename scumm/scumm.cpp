@@ -222,6 +222,8 @@ ScummEngine::~ScummEngine() {
 	}
 	_mixer->stopAll(false);
 
+	free(_scrollSnapshot);
+	_scrollSnapshot = nullptr;
 	delete[] _actors;
 	_actors = nullptr;
 	delete[] _sortedActors;

@@ -57,6 +57,8 @@ public:
 	ScummEngine_v71he(GameDetector *detector, OSystem *system, const ScummGameEntry &gs, const byte *md5,
 	                  int substResFileNameIndex);
 	~ScummEngine_v71he() override;
+
+	void redrawBackgroundStrips() override;
 };
 
 class ScummEngine_v72he : public ScummEngine_v71he {

@@ -16,6 +16,10 @@ public:
 	void readMAXS(int blockSize) override;
 	void readGlobalObjects() override;
 	void readIndexBlock(uint32 tag, uint32 size) override;
+	void setCameraAt(int posX, int posY) override;
+	void setCameraFollows(Actor *a) override;
+	void moveCamera() override;
+	void panCameraTo(int x, int y) override;
 
 	// The language bundle and its index (null when the game has none).
 	byte *_languageBuffer;

@@ -21,6 +21,8 @@ public:
 
 	// Defines the room's polygons from its POLD block.
 	void polygonLoad(const byte *polygons);
+	// Draws every queued image and empties the queue.
+	void flushWizBuffer();
 
 	ScummEngine_v70he *_vm;
 };

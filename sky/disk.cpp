@@ -19,6 +19,8 @@ const uint32 kFileHeaderSize = 22;
 const uint32 kFlagNoHeader = 0x400000;  // drop the data header from the unpacked result
 const uint32 kFlagStored = 0x800000;    // stored unpacked
 const uint32 kSizeMask = 0x3FFFFF;
+// Largest unpacked file accepted; the release's largest is under 1 MB.
+const uint32 kMaxUnpackedSize = 0x400000;
 const uint32 kCpuDataFileSize348 = 8830435;
 
 uint32 read24(const byte *p) {
@@ -167,6 +169,17 @@ byte *Disk::loadFile(uint16 fileNr) {
 
 	debug(2, "File is RNC compressed.");
 	const uint32 expected = ((uint32)fileData[1] << 16) | (uint32)(fileData[12] | (fileData[13] << 8));
+	// The sizes in the two headers are the data disk's word: only a whole stream whose
+	// claim matches the file header's gets the room it asks for.
+	const uint32 streamLength =
+	    _rncDecoder.checkedUnpackedLength(fileData + kFileHeaderSize, bytesRead - kFileHeaderSize);
+	const uint32 claimed = (flags & kFlagNoHeader) ? streamLength : streamLength + kFileHeaderSize;
+	if (streamLength == 0 || claimed != expected || expected > kMaxUnpackedSize) {
+		if (!flaggedStored)
+			warning("File %d: packed data are corrupt (its headers claim %u and %u bytes)", fileNr, expected,
+			        streamLength);
+		return fileData;
+	}
 	// Never smaller than the header that is copied into it.
 	byte *uncompDest = (byte *)calloc((expected > kFileHeaderSize ? expected : kFileHeaderSize) + 4, 1);
 

@@ -26,6 +26,11 @@ public:
 	// are first moved to its end, as far as the header's leeway asks.
 	int32 unpackM1(const byte *input, uint32 inputSize, byte *output, uint32 outputSize);
 
+	// The unpacked length the stream's header claims when its packed data are all within
+	// the input and pass their CRC, else 0: callers check a stream before they allocate
+	// what it claims.
+	uint32 checkedUnpackedLength(const byte *input, uint32 inputSize) const;
+
 	// CRC-16/ARC (reflected 0xA001, start 0) of length bytes.
 	uint16 crc16(const byte *data, uint32 length) const;
 
@@ -36,31 +41,31 @@ private:
 		uint8 symbol;
 		uint8 length;
 	};
-	enum { kMaxCodes = 16 };
+	enum {
+		kMaxCodes = 16,
+		kFastBits = 9 // codes up to this length are found by one look-up
+	};
 	struct HuffTable {
 		HuffEntry entries[kMaxCodes];
 		uint8 count;
+		// By the next kFastBits bits of input: 1 + the index of the first entry whose code
+		// they start with, or 0 where only a longer code (or none) can match.
+		uint8 fast[1 << kFastBits];
 	};
 
-	// The little-endian word at offset pos of the packed data; bytes past their end read as 0.
-	uint16 wordAt(uint32 pos) const;
-	uint16 readBits(uint8 n);
-	bool makeHufTable(HuffTable &table);
+	// The bit reader over the packed data, kept in locals while a stream unpacks.
+	struct BitStream;
+	static bool makeHufTable(BitStream &bits, HuffTable &table);
 	// The coded value, or -1 when no code matches or it needs more than 16 bits.
-	int32 inputValue(const HuffTable &table);
+	static int32 inputValue(BitStream &bits, const HuffTable &table);
 
 	HuffTable _literalTable;
 	HuffTable _distanceTable;
 	HuffTable _lengthTable;
 	uint16 _crcTable[256];
+	// _crcSlices[k][i]: the CRC of byte i followed by k + 1 zero bytes, for eight bytes a step.
+	uint16 _crcSlices[7][256];
 
-	uint16 _bitLow;
-	uint16 _bitHigh;
-	uint8 _bitCount;
-	const byte *_src; // the packed data
-	uint32 _srcLen;   // their length
-	uint32 _srcPos;   // offset of the word last taken into the window
-	byte *_dst;
 };
 
 } // End of namespace Sky

@@ -3,6 +3,9 @@
 #define SWORD2_ANIMATION_H
 
 #include "common/types.h"
+#include "sound/mixer.h"
+
+class OSystem;
 
 namespace Sword2 {
 
@@ -26,8 +29,25 @@ public:
 	// text: a null-terminated list of subtitles, or null. Always 0.
 	int32 play(const char *filename, MovieTextObject *text[], int32 leadInRes, int32 leadOutRes);
 
+	bool isSeamless() const { return _seamless; }
+	Audio::SoundHandle leadOutHandle() const { return _leadOutHandle; }
+
+	// The message in the top bar while a sequence runs as narration, by language.
+	static const char *narrationMessage(int language);
+
 private:
+	void openTextObject(MovieTextObject *t);
+	void drawTextObject(MovieTextObject *t);
+	void closeTextObject();
+	void playDummy(MovieTextObject *text[], byte *leadOut, uint32 leadOutLen);
+	void clearTopBar(bool show);
+
 	Sword2Engine *_vm;
+	Audio::Mixer *_mixer;
+	OSystem *_system;
+	byte *_textSurface;
+	Audio::SoundHandle _leadOutHandle;
+	bool _seamless;
 };
 
 } // End of namespace Sword2

@@ -18,7 +18,7 @@ namespace Sword2 {
 
 Logic::Logic(Sword2Engine *vm)
     : _router(nullptr), _speechTime(0), _speechAnimId(0), _talkAnimMode(0), _leftSkipDelay(0), _rightSkipDelay(0), _textX(0),
-      _textY(0), _lineNumber(0), _speechTextBlocNo(0), _leadIn(0), _leadOut(0), _sequenceTextLines(0), _vm(vm), _kills(0),
+      _textY(0), _lineNumber(0), _speechTextBlocNo(0), _speechStartDelay(false), _speechRunning(false), _leadIn(0), _leadOut(0), _sequenceTextLines(0), _vm(vm), _kills(0),
       _runList(0), _runListPos(0), _curObjectHub(nullptr), _scriptVars(nullptr), _scriptVarCount(0) {
 	memset(_saveLogic, 0, sizeof(_saveLogic));
 	memset(_saveGraphic, 0, sizeof(_saveGraphic));

@@ -139,6 +139,9 @@ public:
 	int16 _textX, _textY;
 	int16 _lineNumber;
 	uint32 _speechTextBlocNo;
+	// The first call of a line waits a cycle; a sample plays for the current line.
+	bool _speechStartDelay;
+	bool _speechRunning;
 	uint32 _leadIn;
 	uint32 _leadOut;
 	uint32 _sequenceTextLines;
@@ -265,6 +268,11 @@ public:
 	int32 fnChangeShadows(int32 *params);
 
 private:
+	// Runs the target's status script (fatal, naming the argument, unless it is an object)
+	// and gives its result.
+	int32 queryStatus(int32 target, const char *what);
+	// Fills the command channel: target, command, ins1..ins5.
+	void sendCommand(const int32 *params);
 	int interpret(byte *scriptData, byte *objectData, byte *offsetPtr);
 	// The hub of the object whose levels the script functions move; fatal when none.
 	ObjectHub runningHub();

@@ -1,5 +1,5 @@
 // Broken Sword 2: stand-ins for the parts of the engine that are not built yet: there is
-// no sound, no debugger console, no control panel, no cut-scene, no credits and no save game.
+// no debugger console, no control panel and no save game.
 #include "common/system.h"
 #include "sword2/animation.h"
 #include "sword2/console.h"
@@ -16,97 +16,6 @@
 #include <cstring>
 
 namespace Sword2 {
-
-// ---- credits ----
-
-void Screen::rollCredits() {}
-
-// ---- sound ----
-
-Sound::Sound(Sword2Engine *vm)
-    : _loopingMusicId(0), _vm(vm), _reverseStereo(false), _speechMuted(false), _sfxMuted(false), _musicMuted(false) {}
-
-Sound::~Sound() {}
-
-void Sound::queueFx(int32, int32, int32, int32, int32) {}
-
-void Sound::updateFxQueue() {}
-
-int32 Sound::stopFx(int32) {
-	return kSoundErrFxNotOpen;
-}
-
-void Sound::stopAllFx() {}
-
-int32 Sound::setFxVolumeAndPan(int32, int, int) {
-	return kSoundErrFxNotOpen;
-}
-
-void Sound::pauseFx() {}
-
-void Sound::resumeFx() {}
-
-void Sound::pauseAll() {}
-
-void Sound::resumeAll() {}
-
-int32 Sound::streamCompMusic(uint32, bool) {
-	return kSoundErrMusicNotFound;
-}
-
-void Sound::stopMusic(bool) {
-	_loopingMusicId = 0;
-}
-
-int32 Sound::getMusicTimeLeft() {
-	return 0;
-}
-
-int32 Sound::stopSpeech() {
-	return kSoundErrSpeechNotPlaying;
-}
-
-void Sound::resumeSpeech() {}
-
-int32 Sound::loadSpeechSample(uint32, int16 **buffer) {
-	*buffer = nullptr;
-	return 0;
-}
-
-// ---- conversations and cut-scenes ----
-
-int32 Logic::fnWeWait(int32 *) {
-	return kResultContinue;
-}
-
-int32 Logic::fnTheyDoWeWait(int32 *) {
-	return kResultContinue;
-}
-
-int32 Logic::fnTheyDo(int32 *) {
-	return kResultContinue;
-}
-
-int32 Logic::fnISpeak(int32 *) {
-	return kResultContinue;
-}
-
-// A talker waits for commands that no one can give yet.
-int32 Logic::fnSpeechProcess(int32 *) {
-	return kResultRepeat;
-}
-
-int32 Logic::fnTimedWait(int32 *) {
-	return kResultContinue;
-}
-
-MoviePlayer::MoviePlayer(Sword2Engine *vm) : _vm(vm) {}
-
-MoviePlayer::~MoviePlayer() {}
-
-int32 MoviePlayer::play(const char *, MovieTextObject **, int32, int32) {
-	return 0;
-}
 
 // ---- debugger ----
 

@@ -3,6 +3,7 @@
 #ifndef SWORD2_SCREEN_H
 #define SWORD2_SCREEN_H
 
+#include "common/array.h"
 #include "common/rect.h"
 #include "common/types.h"
 
@@ -115,6 +116,16 @@ enum {
 // Copies the n pixels of src that are not 0 over dst, eight at a time where it can.
 void copyOpaque(byte *dst, const byte *src, int n);
 
+// One placed item of the end credits.
+struct CreditsLine {
+	enum { kLeft = 0, kCentre = 1, kRight = 2 };
+	char *str; // owned
+	uint8 type;
+	int32 top; // scroll coordinates
+	int32 height;
+	byte *sprite; // owned text sprite, made when the line first comes into view
+};
+
 class Screen {
 public:
 	enum {
@@ -212,6 +223,17 @@ public:
 	void deleteSurface(byte *surface);
 
 	void rollCredits();
+	// Lays the credits text out into items (appended, owned by the caller, freed with
+	// freeCreditsLine); returns the top after the last line.
+	static int32 layoutCredits(const byte *text, uint32 size, int32 logoHeight, Common::Array<CreditsLine *> &lines);
+	static void freeCreditsLine(CreditsLine *line);
+	// "credits.bmp": the palette (components x 4) and the logo (malloc'ed, null when the
+	// file holds none); false when the file is too short for its palette.
+	static bool readCreditsLogo(const byte *bmp, uint32 size, byte *palette, byte *&logo, uint16 &width, uint16 &height);
+	// When scroll step s of steps is due, duration milliseconds spread over them from start.
+	static uint32 creditsStepTime(uint32 start, uint64 duration, int32 s, int32 steps);
+	// The logo mark that stands for the logo in the credits text.
+	enum { kCreditsLogoMark = 64 };
 
 	// For the tests and the debugger.
 	uint32 listCount(int list) const;

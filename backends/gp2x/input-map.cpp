@@ -188,7 +188,48 @@ int scalerHotkeyMode(int key, int scaleFactor, int &scalerFamily) {
 	return kScalerModes[scalerFamily][column];
 }
 
+namespace {
+
+int clampAxis(int v, int max) {
+	return v < 0 ? 0 : v > max ? max : v;
+}
+
+} // End of anonymous namespace
+
+void fillPointerEvent(OSystem::Event &event, VirtualPointer &pointer, const InputGeometry &geo) {
+	const int n = geo.reduction;
+	if (n <= 1) {
+		fillMouseEvent(event, pointer.x, pointer.y, pointer, geo);
+		return;
+	}
+	event.mouse.x = (int16)(geo.overlayVisible ? pointer.x / n : pointer.x);
+	event.mouse.y = (int16)(geo.overlayVisible ? pointer.y / n : pointer.y);
+}
+
+void pointerToDisplay(const VirtualPointer &pointer, const InputGeometry &geo, int &x, int &y) {
+	const int n = geo.reduction;
+	if (n <= 1) {
+		x = pointer.x;
+		y = pointer.y;
+		return;
+	}
+	x = geo.offsetX + pointer.x / n;
+	y = geo.offsetY + pointer.y / n;
+}
+
 void fillMouseEvent(OSystem::Event &event, int x, int y, VirtualPointer &pointer, const InputGeometry &geo) {
+	const int n = geo.reduction;
+	if (n > 1) {
+		// The echo of a warp to the pointer's own display pixel must not lose the
+		// game position between display pixels.
+		const int px = x - geo.offsetX, py = y - geo.offsetY;
+		if (pointer.x / n != px)
+			pointer.x = (int16)clampAxis(px * n, pointer.xMax);
+		if (pointer.y / n != py)
+			pointer.y = (int16)clampAxis(py * n, pointer.yMax);
+		fillPointerEvent(event, pointer, geo);
+		return;
+	}
 	pointer.x = (int16)x;
 	pointer.y = (int16)y;
 	const int scale = geo.scaleFactor > 0 ? geo.scaleFactor : 1;
@@ -265,7 +306,7 @@ InputMapper::Result InputMapper::translate(const SDL_Event &sdl, const InputGeom
 			_pointer.yHeld = 0;
 		}
 		event.type = OSystem::kEventMouseMove;
-		fillMouseEvent(event, _pointer.x, _pointer.y, _pointer, geo);
+		fillPointerEvent(event, _pointer, geo);
 		return kEvent;
 	case SDL_QUIT:
 		event.type = OSystem::kEventQuit;
@@ -330,7 +371,7 @@ InputMapper::Result InputMapper::joyButton(int button, bool pressed, const Input
 	if (button <= kStickLast) {
 		updateStickSpeed(_pointer, _buttonDown);
 		event.type = OSystem::kEventMouseMove;
-		fillMouseEvent(event, _pointer.x, _pointer.y, _pointer, geo);
+		fillPointerEvent(event, _pointer, geo);
 		return kEvent;
 	}
 	if (button == kButtonLeftMouse || button == kButtonRightMouse) {
@@ -338,7 +379,7 @@ InputMapper::Result InputMapper::joyButton(int button, bool pressed, const Input
 			event.type = pressed ? OSystem::kEventLButtonDown : OSystem::kEventLButtonUp;
 		else
 			event.type = pressed ? OSystem::kEventRButtonDown : OSystem::kEventRButtonUp;
-		fillMouseEvent(event, _pointer.x, _pointer.y, _pointer, geo);
+		fillPointerEvent(event, _pointer, geo);
 		return kEvent;
 	}
 	if (button == kButtonQuitKey && pressed && quitModifier) {

@@ -79,11 +79,23 @@ struct InputGeometry {
 	int overlayScale;
 	bool overlayVisible;
 	bool aspectCorrection;
+	// A game screen larger than the display is shown reduced by this factor (0 or 1:
+	// not reduced), its picture at (offsetX, offsetY); the overlay is then the picture's
+	// size and the pointer moves in game-screen coordinates.
+	int reduction;
+	int offsetX, offsetY;
 };
 
 // Stores the display position (x, y) in the event and the pointer, converted to
-// game-screen or overlay coordinates.
+// game-screen or overlay coordinates. On a reduced display a position within the
+// pointer's own display pixel keeps the pointer's finer game position.
 void fillMouseEvent(OSystem::Event &event, int x, int y, VirtualPointer &pointer, const InputGeometry &geo);
+
+// The event's position for the virtual pointer where it stands.
+void fillPointerEvent(OSystem::Event &event, VirtualPointer &pointer, const InputGeometry &geo);
+
+// The display position that shows the virtual pointer's position.
+void pointerToDisplay(const VirtualPointer &pointer, const InputGeometry &geo, int &x, int &y);
 
 // A back end's chance to turn a key event into an event of its own (true: filled).
 typedef bool (*RemapKeyFunc)(void *context, const SDL_Event &sdlEvent, OSystem::Event &event);

@@ -10,6 +10,9 @@ Gp2x::InputGeometry OSystem_SDL::inputGeometry() const {
 	geo.overlayScale = _overlayScale;
 	geo.overlayVisible = _overlayVisible;
 	geo.aspectCorrection = _aspectCorrection;
+	geo.reduction = _reduction;
+	geo.offsetX = _offsetX;
+	geo.offsetY = _offsetY;
 	return geo;
 }
 
@@ -46,8 +49,11 @@ void OSystem_SDL::handleScalerHotkeys(int key) {
 
 bool OSystem_SDL::pollEvent(Event &event) {
 	Gp2x::VirtualPointer &pointer = _input.pointer();
-	if (Gp2x::moveVirtualPointer(pointer, getMillis()))
-		SDL_WarpMouse((Uint16)pointer.x, (Uint16)pointer.y);
+	if (Gp2x::moveVirtualPointer(pointer, getMillis())) {
+		int x, y;
+		Gp2x::pointerToDisplay(pointer, inputGeometry(), x, y);
+		SDL_WarpMouse((Uint16)x, (Uint16)y);
+	}
 
 	if (_screenChangePending) {
 		_screenChangePending = false;

@@ -174,8 +174,14 @@ void OSystem_SDL::initSize(uint w, uint h, int overlayScale) {
 	_screenWidth = w;
 	_screenHeight = h;
 	_overlayScale = 1;
-	_overlayWidth = w;
-	_overlayHeight = h;
+	// A screen larger than the display is shown whole, reduced and centred; the GUI
+	// then draws at the display's own scale so that its text stays readable.
+	const int oldReduction = _reduction;
+	_reduction = ::displayReduction(w, h, kDisplayWidth, kDisplayHeight);
+	_overlayWidth = w / _reduction;
+	_overlayHeight = h / _reduction;
+	_offsetX = _reduction > 1 ? (kDisplayWidth - _overlayWidth) / 2 : 0;
+	_offsetY = _reduction > 1 ? (kDisplayHeight - _overlayHeight) / 2 : 0;
 	_checksumCount = (int)(w * h / 64);
 
 	if (_transactionMode == kTransactionActive) {
@@ -197,6 +203,8 @@ void OSystem_SDL::initSize(uint w, uint h, int overlayScale) {
 		loadGFXMode();
 		clearOverlay();
 	}
+	if (_reduction != oldReduction)
+		blitCursor();
 }
 
 int16 OSystem_SDL::getHeight() {
@@ -216,19 +224,19 @@ int16 OSystem_SDL::getOverlayWidth() {
 }
 
 int OSystem_SDL::screenToOverlayX(int x) {
-	return x * _overlayScale;
+	return x * _overlayScale / _reduction;
 }
 
 int OSystem_SDL::screenToOverlayY(int y) {
-	return y * _overlayScale;
+	return y * _overlayScale / _reduction;
 }
 
 int OSystem_SDL::overlayToScreenX(int x) {
-	return x / _overlayScale;
+	return x * _reduction / _overlayScale;
 }
 
 int OSystem_SDL::overlayToScreenY(int y) {
-	return y / _overlayScale;
+	return y * _reduction / _overlayScale;
 }
 
 void OSystem_SDL::loadGFXMode() {
@@ -236,7 +244,7 @@ void OSystem_SDL::loadGFXMode() {
 	_forceFullRedraw = true;
 	_dirtyFlags |= kDirtyWiden;
 
-	if (_screenHeight != 200)
+	if (_screenHeight != 200 || _reduction > 1)
 		_aspectCorrection = false;
 
 	_screen = SDL_CreateRGBSurface(SDL_SWSURFACE, _screenWidth, _screenHeight, 8, 0, 0, 0, 0);
@@ -252,6 +260,8 @@ void OSystem_SDL::loadGFXMode() {
 	}
 
 	setScalerPixelFormat(_hwscreen->format->Rmask == 0x7C00 ? 555 : 565);
+	if (_reduction > 1)
+		SDL_FillRect(_hwscreen, nullptr, 0);
 
 	_tmpscreen = createSurface16(_screenWidth + 3, _screenHeight + 3, SDL_SWSURFACE, _hwscreen);
 	if (!_tmpscreen)
@@ -329,6 +339,7 @@ void OSystem_SDL::setScreenColors(uint from, uint to) {
 		for (uint i = from; i < to; ++i) {
 			const byte *c = _gamePalette + i * 4;
 			_screenLut[i] = (uint16)SDL_MapRGB(work->format, c[0], c[1], c[2]);
+			_screenQuarterLut[i] = quarterLutEntry(_screenLut[i]);
 		}
 	}
 }
@@ -361,6 +372,8 @@ void OSystem_SDL::setAspectRatioCorrection(bool enable) {
 	GraphicsLock lock(_graphicsMutex);
 	if (!((_screenHeight == 200 && enable != _aspectCorrection) || _transactionMode == kTransactionCommit))
 		return;
+	if (_reduction > 1)
+		enable = false;
 	_aspectCorrection = enable;
 	if (_transactionMode == kTransactionActive) {
 		_pendingChanges.aspect = enable;
@@ -532,6 +545,17 @@ void OSystem_SDL::clearOverlay() {
 	                   _tmpscreen->pitch, _screenWidth, _screenHeight, _screenLut);
 	SDL_UnlockSurface(_screen);
 
+	if (_reduction > 1) {
+		// The GUI works over the game's picture as the display shows it.
+		lockSurface(_overlayscreen);
+		reduceBlocks(_reduction, (const uint8 *)_tmpscreen->pixels + _tmpscreen->pitch + 2, _tmpscreen->pitch,
+		             (uint8 *)_overlayscreen->pixels, _overlayscreen->pitch, _overlayWidth, _overlayHeight);
+		SDL_UnlockSurface(_overlayscreen);
+		SDL_UnlockSurface(_tmpscreen);
+		_forceFullRedraw = true;
+		return;
+	}
+
 	lockSurface(_overlayscreen);
 	ScalerProc *scaler = (_overlayScale == _scaleFactor) ? _scalerProc : kScalerTable[0][clampScale(_overlayScale) - 1];
 	scaler((const uint8 *)_tmpscreen->pixels + _tmpscreen->pitch + 2, _tmpscreen->pitch, (uint8 *)_overlayscreen->pixels,
@@ -687,10 +711,10 @@ void OSystem_SDL::addDirtyRect(int x, int y, int w, int h, bool realCoordinates)
 	r.h = (uint16)h;
 }
 
-void OSystem_SDL::drawKoreanText() {
-	if (!_tmpscreen)
+void OSystem_SDL::drawKoreanText(SDL_Surface *target, int originX, int originY, int shrink) {
+	if (!target)
 		return;
-	const int right = v1HighResGame ? 640 : 320;
+	const int right = originX + (v1HighResGame ? 640 : 320) / shrink;
 	if (v1KoreanMode) {
 		for (KoreanOverlayLine *table : {koreanTalkLines, koreanSubtitleLines}) {
 			for (int i = 0; i < kKoreanOverlayLines; ++i) {
@@ -698,9 +722,9 @@ void OSystem_SDL::drawKoreanText() {
 				if (!line.shown)
 					continue;
 				const byte *c = _gamePalette + line.colour * 4;
-				const int x = v1KoreanOnly ? line.x : 1;
-				const int y = v1KoreanOnly ? line.y : 1;
-				putEmergencyFont(_tmpscreen, x, y, right, 200, RGBToColor(c[0], c[1], c[2]), line.text);
+				const int x = originX + (v1KoreanOnly ? line.x : 1) / shrink;
+				const int y = originY + (v1KoreanOnly ? line.y : 1) / shrink;
+				putEmergencyFont(target, x, y, right, originY + 200 / shrink, RGBToColor(c[0], c[1], c[2]), line.text);
 			}
 		}
 	}
@@ -709,9 +733,10 @@ void OSystem_SDL::drawKoreanText() {
 		if (!entry.used)
 			continue;
 		const byte *c = _gamePalette + 1 * 4;
-		const int x = v1KoreanOnly ? entry.x : 1;
-		const int y = v1KoreanOnly ? entry.y : 1;
-		putEmergencyFont(_tmpscreen, x, y, right, v1HighResGame ? 480 : 200, RGBToColor(c[0], c[1], c[2]), entry.text);
+		const int x = originX + (v1KoreanOnly ? entry.x : 1) / shrink;
+		const int y = originY + (v1KoreanOnly ? entry.y : 1) / shrink;
+		putEmergencyFont(target, x, y, right, originY + (v1HighResGame ? 480 : 200) / shrink, RGBToColor(c[0], c[1], c[2]),
+		                 entry.text);
 		entry.text[0] = 0;
 		entry.text[1] = 0;
 	}
@@ -722,6 +747,15 @@ void OSystem_SDL::internUpdateScreen() {
 		return;
 
 	// Shake: the band above the shifted picture is cleared.
+	if (_shakeShown != _shakeWanted && _reduction > 1) {
+		const int h = _shakeWanted / _reduction;
+		if (h > 0) {
+			SDL_Rect band = {(Sint16)_offsetX, (Sint16)_offsetY, (Uint16)_overlayWidth, (Uint16)h};
+			SDL_FillRect(_hwscreen, &band, 0);
+		}
+		_shakeShown = _shakeWanted;
+		_forceFullRedraw = true;
+	}
 	if (_shakeShown != _shakeWanted) {
 		int h = _shakeWanted * _scaleFactor;
 		if (_aspectCorrection)
@@ -822,6 +856,11 @@ void OSystem_SDL::internUpdateScreen() {
 			entry.used = 0;
 	}
 
+	if (_reduction > 1) {
+		updateReducedPicture(source, sourceWidth, sourceHeight);
+		return;
+	}
+
 	// With the 1:1 scaler and no Korean line to draw onto the work surface, the pixels
 	// go straight onto the display; the picture is the same, one copy is saved.
 	const bool direct = scaler == Normal1x && (_overlayVisible || !koreanTextToDraw());
@@ -845,7 +884,7 @@ void OSystem_SDL::internUpdateScreen() {
 		SDL_UnlockSurface(source);
 	}
 
-	drawKoreanText();
+	drawKoreanText(_tmpscreen, 0, 0, 1);
 
 	// Scaled onto the display, shaken and stretched; everything clipped to the display.
 	SDL_Surface *from = direct ? source : work;
@@ -978,6 +1017,17 @@ void OSystem_SDL::setPointerPosition(int x, int y) {
 void OSystem_SDL::warpMouse(int x, int y) {
 	if (x == _cursorState.x && y == _cursorState.y)
 		return;
+	if (_reduction > 1) {
+		// The virtual pointer holds game-screen positions; SDL's pointer the display's.
+		Gp2x::VirtualPointer &p = _input.pointer();
+		p.x = (int16)(_overlayVisible ? x * _reduction : x);
+		p.y = (int16)(_overlayVisible ? y * _reduction : y);
+		int dx, dy;
+		Gp2x::pointerToDisplay(p, inputGeometry(), dx, dy);
+		SDL_WarpMouse((Uint16)dx, (Uint16)dy);
+		setPointerPosition(x, y);
+		return;
+	}
 	int dx, dy;
 	if (_overlayVisible) {
 		dx = x * _scaleFactor / _overlayScale;
@@ -1002,6 +1052,7 @@ void OSystem_SDL::setMouseCursor(const byte *buf, uint w, uint h, int hotspotX, 
 	_cursorState.hotY = (int16)hotspotY;
 	_cursorKeyColor = keycolor;
 	_cursorTargetScale = cursorTargetScale < 1 ? 1 : cursorTargetScale;
+	_cursorInGameSpace = !_overlayVisible;
 
 	if ((int)w != _cursorState.w || (int)h != _cursorState.h) {
 		_cursorState.w = (int16)w;
@@ -1069,7 +1120,11 @@ void OSystem_SDL::blitCursor() {
 	SDL_UnlockSurface(_mouseOrigSurface);
 
 	int scaledW, scaledH;
-	if (_cursorTargetScale >= _scaleFactor) {
+	const bool reduced = _cursorInGameSpace && _reduction > 1;
+	if (reduced) {
+		scaledW = (w + _reduction - 1) / _reduction;
+		scaledH = (h + _reduction - 1) / _reduction;
+	} else if (_cursorTargetScale >= _scaleFactor) {
 		scaledW = w;
 		scaledH = h;
 	} else {
@@ -1092,6 +1147,12 @@ void OSystem_SDL::blitCursor() {
 
 	lockSurface(_mouseOrigSurface);
 	lockSurface(_mouseSurface);
+	if (reduced) {
+		reduceCursor();
+		SDL_UnlockSurface(_mouseSurface);
+		SDL_UnlockSurface(_mouseOrigSurface);
+		return;
+	}
 	ScalerProc *scaler = kScalerTable[clampScale(_cursorTargetScale) - 1][clampScale(_scaleFactor) - 1];
 	const int copyW = w < scaledW ? w : scaledW;
 	const int copyH = h < _mouseSurface->h ? h : _mouseSurface->h;
@@ -1117,6 +1178,10 @@ void OSystem_SDL::stretchCursorRows() {
 void OSystem_SDL::drawMouse() {
 	if (!_cursorVisible || !_mouseSurface) {
 		_cursorLastRect.x = _cursorLastRect.y = _cursorLastRect.w = _cursorLastRect.h = 0;
+		return;
+	}
+	if (_reduction > 1) {
+		drawMouseReduced();
 		return;
 	}
 
@@ -1239,4 +1304,172 @@ bool OSystem_SDL::takeScreenshot(char *name, size_t nameSize) {
 		return false;
 	}
 	return false;
+}
+
+void OSystem_SDL::clearPictureBorders() {
+	const int right = _offsetX + _overlayWidth, bottom = _offsetY + _overlayHeight;
+	SDL_Rect bands[4] = {{0, 0, (Uint16)kDisplayWidth, (Uint16)_offsetY},
+	                     {0, (Sint16)bottom, (Uint16)kDisplayWidth, (Uint16)(kDisplayHeight - bottom)},
+	                     {0, (Sint16)_offsetY, (Uint16)_offsetX, (Uint16)_overlayHeight},
+	                     {(Sint16)right, (Sint16)_offsetY, (Uint16)(kDisplayWidth - right), (Uint16)_overlayHeight}};
+	for (SDL_Rect &band : bands) {
+		if (band.w && band.h)
+			SDL_FillRect(_hwscreen, &band, 0);
+	}
+}
+
+void OSystem_SDL::updateReducedPicture(SDL_Surface *source, int sourceWidth, int sourceHeight) {
+	// The game screen shrinks by _reduction; the overlay already has the picture's size.
+	const bool fromGame = source == _screen;
+	const int n = fromGame ? _reduction : 1;
+	const int shake = _shakeShown / _reduction; // display rows
+	const int usableWidth = sourceWidth / n * n, usableHeight = sourceHeight / n * n;
+	const int picHeight = _overlayHeight;
+
+	lockSurface(source);
+	if (fromGame && n != 2)
+		lockSurface(_tmpscreen);
+	lockSurface(_hwscreen);
+	for (int i = 0; i < _dirtyRectCount; ++i) {
+		DirtyRect &r = _dirtyRects[i];
+		// Whole blocks around the rectangle.
+		const int x0 = r.x / n * n, y0 = r.y / n * n;
+		int x1 = (r.x + r.w + n - 1) / n * n, y1 = (r.y + r.h + n - 1) / n * n;
+		if (x1 > usableWidth)
+			x1 = usableWidth;
+		if (y1 > usableHeight)
+			y1 = usableHeight;
+		const int dstX = _offsetX + x0 / n;
+		const int dstY = _offsetY + y0 / n + shake;
+		const int cols = x1 > x0 ? (x1 - x0) / n : 0;
+		int rows = y1 > y0 ? (y1 - y0) / n : 0;
+		if (y0 / n + shake + rows > picHeight)
+			rows = picHeight - (y0 / n + shake);
+		if (cols > 0 && rows > 0) {
+			uint8 *dst = (uint8 *)_hwscreen->pixels + dstY * _hwscreen->pitch + dstX * 2;
+			if (!fromGame) {
+				copySourceRect(source, x0, y0, dst, _hwscreen->pitch, cols, rows);
+			} else if (n == 2) {
+				reduceIndexed2x((const byte *)source->pixels + y0 * source->pitch + x0, source->pitch, dst, _hwscreen->pitch, cols,
+				                rows, _screenQuarterLut);
+			} else {
+				uint8 *work = (uint8 *)_tmpscreen->pixels + (y0 + 1) * _tmpscreen->pitch + (x0 + 1) * 2;
+				copySourceRect(source, x0, y0, work, _tmpscreen->pitch, cols * n, rows * n);
+				reduceBlocks(n, work, _tmpscreen->pitch, dst, _hwscreen->pitch, cols, rows);
+			}
+		} else {
+			rows = 0;
+		}
+		r.x = (int16)dstX;
+		r.y = (int16)dstY;
+		r.w = (uint16)(rows > 0 ? cols : 0);
+		r.h = (uint16)(rows > 0 ? rows : 0);
+	}
+	SDL_UnlockSurface(_hwscreen);
+	if (fromGame && n != 2)
+		SDL_UnlockSurface(_tmpscreen);
+	SDL_UnlockSurface(source);
+
+	bool wholeDisplay = _forceFullRedraw;
+	if (_forceFullRedraw)
+		clearPictureBorders();
+
+	// Korean lines go onto the display at its own scale, where they stay readable.
+	if (koreanTextToDraw()) {
+		if (_overlayVisible) {
+			drawKoreanText(_tmpscreen, 0, 0, 1);
+		} else {
+			drawKoreanText(_hwscreen, _offsetX, _offsetY + shake, _reduction);
+			wholeDisplay = true;
+		}
+	}
+	if (wholeDisplay) {
+		_dirtyRectCount = 1;
+		_dirtyRects[0].x = 0;
+		_dirtyRects[0].y = 0;
+		_dirtyRects[0].w = kDisplayWidth;
+		_dirtyRects[0].h = kDisplayHeight;
+	}
+
+	drawMouse();
+	presentDirtyRects();
+	_dirtyRectCount = 0;
+	_forceFullRedraw = false;
+}
+
+void OSystem_SDL::reduceCursor() {
+	// A display pixel of the cursor shows when any of its game pixels does, in their
+	// average colour, so that thin outlines survive the reduction.
+	const int n = _reduction;
+	const SDL_PixelFormat *f = _mouseOrigSurface->format;
+	const int srcPitch = _mouseOrigSurface->pitch / 2;
+	const int dstPitch = _mouseSurface->pitch / 2;
+	const uint16 *src = (const uint16 *)_mouseOrigSurface->pixels + srcPitch + 1;
+	uint16 *dst = (uint16 *)_mouseSurface->pixels;
+	for (int y = 0; y < _mouseSurface->h; ++y) {
+		for (int x = 0; x < _mouseSurface->w; ++x) {
+			uint32 r = 0, g = 0, b = 0, count = 0;
+			for (int j = 0; j < n && y * n + j < _cursorState.h; ++j) {
+				for (int i = 0; i < n && x * n + i < _cursorState.w; ++i) {
+					const uint16 p = src[(y * n + j) * srcPitch + x * n + i];
+					if (p == kCursorColorKey)
+						continue;
+					r += p & f->Rmask;
+					g += p & f->Gmask;
+					b += p & f->Bmask;
+					++count;
+				}
+			}
+			uint16 out = (uint16)kCursorColorKey;
+			if (count) {
+				out = (uint16)(((r / count) & f->Rmask) | ((g / count) & f->Gmask) | ((b / count) & f->Bmask));
+				if (out == kCursorColorKey)
+					out = 0;
+			}
+			dst[y * dstPitch + x] = out;
+		}
+	}
+}
+
+void OSystem_SDL::drawMouseReduced() {
+	// Positions are in game-screen (or overlay) coordinates; the cursor is drawn on the
+	// display where the reduced picture shows that position, clipped to the picture.
+	const int shrink = _overlayVisible ? 1 : _reduction;
+	const int cursorShrink = _cursorInGameSpace ? _reduction : 1;
+	const int shake = _shakeShown / _reduction;
+	const int left = _offsetX, top = _offsetY + shake;
+	const int right = _offsetX + _overlayWidth, bottom = _offsetY + _overlayHeight;
+
+	int x = left + _cursorState.x / shrink - _cursorState.hotX / cursorShrink;
+	int y = top + _cursorState.y / shrink - _cursorState.hotY / cursorShrink;
+	int w = _cursorState.scaledW, h = _cursorState.scaledH;
+	int srcX = 0, srcY = 0;
+	if (x < left) {
+		srcX = left - x;
+		w -= srcX;
+		x = left;
+	}
+	if (y < top) {
+		srcY = top - y;
+		h -= srcY;
+		y = top;
+	}
+	if (x + w > right)
+		w = right - x;
+	if (y + h > bottom)
+		h = bottom - y;
+	if (w <= 0 || h <= 0)
+		return;
+
+	// What the next update repaints, back in source coordinates.
+	_cursorLastRect.x = (int16)((x - left) * shrink);
+	_cursorLastRect.y = (int16)((y - top) * shrink);
+	_cursorLastRect.w = (int16)(w * shrink);
+	_cursorLastRect.h = (int16)(h * shrink);
+
+	SDL_Rect src = {(Sint16)srcX, (Sint16)srcY, (Uint16)w, (Uint16)h};
+	SDL_Rect dst = {(Sint16)x, (Sint16)y, 0, 0};
+	if (SDL_BlitSurface(_mouseSurface, &src, _hwscreen, &dst) != 0)
+		error("SDL_BlitSurface failed: %s", SDL_GetError());
+	addDirtyRect(dst.x, dst.y, dst.w, dst.h, true);
 }

@@ -70,12 +70,14 @@ OSystem_SDL::OSystem_SDL()
       _cursorImage(nullptr), _cursorKeyColor(0), _cursorTargetScale(1), _cursorOwnPalette(false),
       _cursorPaletteDisabled(true), _mouseOrigSurface(nullptr), _mouseSurface(nullptr), _joystick(nullptr),
       _shakeShown(0), _shakeWanted(0), _gamePalette(nullptr), _paletteChangedFrom(0), _paletteChangedTo(0),
-      _cursorPalette(nullptr), _graphicsMutex(nullptr), _sdlStarted(false), _mainThread(pthread_self()) {
+      _cursorPalette(nullptr), _graphicsMutex(nullptr), _reduction(1), _offsetX(0), _offsetY(0),
+      _cursorInGameSpace(true), _sdlStarted(false), _mainThread(pthread_self()) {
 	memset(&_pendingChanges, 0, sizeof(_pendingChanges));
 	memset(_dirtyRects, 0, sizeof(_dirtyRects));
 	memset(&_cursorLastRect, 0, sizeof(_cursorLastRect));
 	memset(&_cursorState, 0, sizeof(_cursorState));
 	memset(_screenLut, 0, sizeof(_screenLut));
+	memset(_screenQuarterLut, 0, sizeof(_screenQuarterLut));
 	_gamePalette = (byte *)calloc(256, 4);
 	_cursorPalette = (byte *)calloc(256, 4);
 	assert(_gamePalette && _cursorPalette);

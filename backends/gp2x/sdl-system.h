@@ -147,6 +147,11 @@ public:
 	Gp2x::InputMapper &inputMapper() { return _input; }
 	bool joystickOpen() const { return _joystick != nullptr; }
 	bool inited() const { return _inited; }
+	// The factor by which a game screen larger than the display is reduced (1: shown as
+	// it is) and where its picture starts on the display.
+	int displayReduction() const { return _reduction; }
+	int pictureX() const { return _offsetX; }
+	int pictureY() const { return _offsetY; }
 
 	struct DirtyRect {
 		int16 x, y;
@@ -247,6 +252,14 @@ protected:
 
 	MutexRef _graphicsMutex;
 
+	// Game screens larger than the display are reduced by _reduction and centred at
+	// (_offsetX, _offsetY); the overlay is then the reduced picture's size.
+	int _reduction;
+	int _offsetX, _offsetY;
+	// The cursor image was given in game-screen pixels (reduced with the game) rather
+	// than overlay pixels.
+	bool _cursorInGameSpace;
+
 private:
 	enum {
 		kDirtyAuto = 1, // automatic dirty rectangles
@@ -258,7 +271,13 @@ private:
 	void handleScalerHotkeys(int key);
 	void toggleInputGrab();
 	void stretchCursorRows();
-	void drawKoreanText();
+	// Draws the Korean lines onto target, game position p shown at origin + p / shrink.
+	void drawKoreanText(SDL_Surface *target, int originX, int originY, int shrink);
+	// The screen update's dirty rectangles through the reduction onto the display.
+	void updateReducedPicture(SDL_Surface *source, int sourceWidth, int sourceHeight);
+	void drawMouseReduced();
+	void reduceCursor();
+	void clearPictureBorders();
 	void presentDirtyRects();
 	// Whether this update draws Korean lines onto the work surface.
 	bool koreanTextToDraw() const;
@@ -272,6 +291,8 @@ private:
 
 	// _screen's palette in the work surfaces' pixel layout.
 	uint16 _screenLut[256];
+	// The same as quarterLutEntry values, for the reduction by 2.
+	uint32 _screenQuarterLut[256];
 	bool _sdlStarted;
 	pthread_t _mainThread;
 };

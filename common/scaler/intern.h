@@ -69,4 +69,19 @@ inline void store32(void *p, uint32 v) {
 	memcpy(p, &v, 4);
 }
 
+// Each of the dstWidth x dstHeight output pixels the average of a 2x2 source block.
+template <int Format>
+void reduceBy2Blocks(const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int dstWidth, int dstHeight) {
+	for (int y = 0; y < dstHeight; ++y) {
+		const uint8 *r0 = src + (uint32)y * 2 * srcPitch;
+		const uint8 *r1 = r0 + srcPitch;
+		uint8 *d = dst + (uint32)y * dstPitch;
+		for (int x = 0; x < dstWidth; ++x) {
+			const uint32 a = load16(r0 + x * 4), b = load16(r0 + x * 4 + 2);
+			const uint32 c = load16(r1 + x * 4), e = load16(r1 + x * 4 + 2);
+			store16(d + x * 2, (uint16)interpolate4<Format>(a, b, c, e));
+		}
+	}
+}
+
 #endif

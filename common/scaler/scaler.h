@@ -62,4 +62,18 @@ void alignRectForStretch(int &x, int &y, int &w, int &h);
 // from column x) and returns the number of display rows the result covers.
 int stretchTo240Lines(uint8 *buf, uint32 pitch, int width, int height, int x, int y, int firstGameRow);
 
+// Pictures larger than the display: the smallest whole factor that brings width x height
+// inside the display (1 when it fits already).
+int displayReduction(int width, int height, int displayWidth, int displayHeight);
+
+// Each of the dstWidth x dstHeight output pixels becomes the per-channel average
+// (fractions dropped) of a factor x factor block of 16-bit source pixels in gPixelFormat.
+void reduceBlocks(int factor, const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int dstWidth, int dstHeight);
+
+// The same by 2 straight from palette indices, through a table of quarterLutEntry values
+// of each index's pixel; the result equals converting and then calling reduceBlocks.
+uint32 quarterLutEntry(uint16 pixel);
+void reduceIndexed2x(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int dstWidth, int dstHeight,
+                     const uint32 *quarterLut);
+
 #endif

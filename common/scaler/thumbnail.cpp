@@ -17,17 +17,7 @@ template <int Format>
 void reduceBy2(const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height) {
 	assert(width % 2 == 0);
 	assert(height % 2 == 0);
-	for (int y = 0; y < height; y += 2) {
-		const uint8 *r0 = src;
-		const uint8 *r1 = src + srcPitch;
-		for (int x = 0; x < width; x += 2) {
-			uint32 a = load16(r0 + x * 2), b = load16(r0 + x * 2 + 2);
-			uint32 c = load16(r1 + x * 2), d = load16(r1 + x * 2 + 2);
-			store16(dst + x, (uint16)interpolate4<Format>(a, b, c, d));
-		}
-		src += srcPitch * 2;
-		dst += dstPitch;
-	}
+	reduceBy2Blocks<Format>(src, srcPitch, dst, dstPitch, width / 2, height / 2);
 }
 
 template <int Format>

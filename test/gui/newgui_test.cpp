@@ -349,6 +349,34 @@ TEST_F(DrawingTest, BlendRectMixesThreeQuartersOfTheColour) {
 	});
 }
 
+TEST_F(DrawingTest, BlendRectGivesEveryPixelValueItsOwnBlend) {
+	// Every 16-bit value once (and some twice), so that values sharing a slot of the
+	// blend's remembered results meet.
+	whileActive([&] {
+		std::vector<OverlayColor> picture(320 * 240);
+		for (size_t i = 0; i < picture.size(); i++)
+			picture[i] = (OverlayColor)(i * 7919u);
+		Graphics::Surface s{};
+		s.w = 320;
+		s.h = 240;
+		s.pitch = 320 * sizeof(OverlayColor);
+		s.bytesPerPixel = sizeof(OverlayColor);
+		s.pixels = picture.data();
+		g_gui.drawSurface(s, 0, 0);
+		const OverlayColor colour = rgb(40, 200, 120);
+		g_gui.blendRect(0, 0, 320, 240, colour, 2);
+		g_gui.addDirtyRect(0, 0, 320, 240);
+		uint8 cr, cg, cb;
+		sys->colorToRGB(colour, cr, cg, cb);
+		for (int i = 0; i < 320 * 240; i++) {
+			uint8 pr, pg, pb;
+			sys->colorToRGB(picture[i], pr, pg, pb);
+			const OverlayColor want = rgb((pr + 2 * cr) / 3, (pg + 2 * cg) / 3, (pb + 2 * cb) / 3);
+			ASSERT_EQ(want, pixel(i % 320, i / 320)) << i;
+		}
+	});
+}
+
 TEST_F(DrawingTest, DirtyRectsCopyOnlyTheVisiblePart) {
 	whileActive([&] {
 		const OverlayColor c = rgb(255, 255, 255);

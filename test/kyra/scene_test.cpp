@@ -115,4 +115,24 @@ TEST_F(SceneTest, RoomChangesAndTranscendence) {
 	EXPECT_EQ(vm->_currentRoom, 4);
 }
 
+// A room's script runs before the room's object list is built: until then the old room's
+// animations, whose backgrounds and shapes are gone, draw and restore nothing.
+TEST_F(SceneTest, TheOldRoomsAnimationsRestNothingBeforeTheNewListIsBuilt) {
+	Kyra::KyraEngine *vm = startGame(KyraTest::floppyEdition());
+	Kyra::Sprites *sprites = vm->sprites();
+	ASSERT_TRUE(sprites->_sceneAnimObjects[0].active);
+	ASSERT_NE(nullptr, sprites->_sceneAnimObjects[0].background);
+	Kyra::SceneExits exits;
+	sprites->loadDAT("GEMCUT.DAT", exits);
+	for (int i = 0; i < Kyra::Sprites::kNumSlots; ++i) {
+		EXPECT_FALSE(sprites->_sceneAnimObjects[i].active) << i;
+		EXPECT_EQ(nullptr, sprites->_sceneAnimObjects[i].background) << i;
+	}
+	// What a script's drawing function does meanwhile.
+	vm->restoreAllObjectBackground();
+	vm->updateAllObjectShapes();
+	vm->enterNewScene(4, 2, 0, 0, 0);
+	EXPECT_EQ(vm->_currentRoom, 4);
+}
+
 } // End of anonymous namespace

@@ -94,3 +94,28 @@ TEST_F(QueenCredits, LogicStepsAndOwnsThem) {
 	harness->engine->logic()->update();
 	EXPECT_EQ(10, harness->engine->logic()->credits()->pause());
 }
+
+// Numbers of ".i" and ".p" lines come from the data file: past what the fields hold, they
+// are cut to the field, never overflowed.
+TEST_F(QueenCredits, NumbersOutOfRangeAreCut) {
+	struct Case {
+		const char *text;
+		int pause;
+		int colour;
+	};
+	const Case cases[] = {
+		{ ".i 7\r\nA\r\n.p 999999999\r\nEN\r\n", 60000, 7 },
+		{ ".i 7\r\nA\r\n.p 99999999999999999999999\r\nEN\r\n", 60000, 7 },
+		{ ".i 7\r\nA\r\n.p -5\r\nEN\r\n", -1, 7 },
+		{ ".i 4000000000\r\nA\r\n.p 2\r\nEN\r\n", 20, 255 },
+		{ ".i -1\r\nA\r\n.p 2\r\nEN\r\n", 20, 0 },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		make(c.text);
+		credits->update();
+		EXPECT_EQ(c.pause, credits->pause());
+		EXPECT_EQ(c.colour, d()->textCurrentColor());
+		EXPECT_STREQ("A", d()->lineText(1));
+	}
+}

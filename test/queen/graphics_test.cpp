@@ -323,5 +323,18 @@ TEST_F(QueenBobs, BankManager) {
 	EXPECT_EXIT(bm()->load("CUT.BBK", 5), ::testing::ExitedWithCode(1), "runs past the bank");
 	EXPECT_EXIT(bm()->unpack(5, 10, 3), ::testing::ExitedWithCode(1), "has no frame 5");
 	EXPECT_DEATH(bm()->fetchFrame(200), "pbf->data != 0");
-	EXPECT_DEATH(bm()->load("TEST.BBK", 18), "bankslot < MAX_BANKS_NUMBER");
+	EXPECT_EXIT(bm()->load("TEST.BBK", 18), ::testing::ExitedWithCode(1), "no bank slot 18");
+	EXPECT_EXIT(bm()->unpack(1, 10, 18), ::testing::ExitedWithCode(1), "no bank slot 18");
+}
+
+// A person record of the data file may name an empty file: nothing is loaded, and a frame
+// asked of that slot is an error naming the bank, not an assertion.
+TEST_F(QueenBobs, EmptyBankNameLoadsNothing) {
+	bm()->load("", 6);
+	EXPECT_EQ(0, bm()->bankFrameCount(6));
+	EXPECT_EXIT(bm()->unpack(1, 10, 6), ::testing::ExitedWithCode(1), "bank 6 \\(''\\) has no frame 1");
+	EXPECT_EXIT(bm()->overpack(1, 10, 6), ::testing::ExitedWithCode(1), "bank 6 \\(''\\) has no frame 1");
+	bm()->load("TEST.BBK", 6);
+	bm()->load("", 6); // keeps what the slot holds
+	EXPECT_EQ(4, bm()->bankFrameCount(6));
 }

@@ -88,8 +88,18 @@ TEST_F(QueenWorld, Texts) {
 
 TEST_F(QueenWorld, AccessorsGuardTheirRanges) {
 	EXPECT_DEATH(logic()->objectData(7), "index >= 0 && index <= _numObjects");
-	EXPECT_DEATH(logic()->gameState(211), "index >= 0 && index < GAME_STATE_COUNT");
 	EXPECT_DEATH(logic()->currentRoom(4), "room >= 1 && room <= _numRooms");
+}
+
+// Game-state slots come from the data files: one past the table reads 0 and keeps nothing.
+TEST_F(QueenWorld, GameStateSlotsOutsideTheTable) {
+	for (int slot : { -1, 211, 32767 }) {
+		logic()->gameState(slot, 5);
+		EXPECT_EQ(0, logic()->gameState(slot)) << slot;
+	}
+	logic()->gameState(210, 9);
+	EXPECT_EQ(9, logic()->gameState(210));
+	EXPECT_EQ(0, logic()->gameState(0));
 }
 
 TEST_F(QueenWorld, PersonRecordWithoutFileUsesTheRoomBank) {

@@ -26,6 +26,7 @@ struct ActorScene {
 	std::vector<SagaData::Entry> entries = { { 160, 100, 0, 4 } };
 	int minScaleRow = 0, fullScaleRow = 0;
 	std::vector<std::string> actionZones;
+	std::vector<std::string> objectZones; // the zones the pointer names
 	std::vector<std::string> strings = { "zero" };
 	SagaData::ModuleSpec module; // module 0 when it has code
 	int startScript = 0;
@@ -66,6 +67,8 @@ protected:
 			    { kTypeMask, SagaData::makeImage(320, 137, mask, SagaData::rampPalette(0), g.bigEndian()) });
 		}
 		s.resources.push_back({ kTypeStrings, SagaData::makeStrings(layout.strings, g.bigEndian()) });
+		if (!layout.objectZones.empty())
+			s.resources.push_back({ 6, SagaData::makeObjectMap(layout.objectZones, g.bigEndian()) });
 		if (!layout.actionZones.empty())
 			s.resources.push_back({ 7, SagaData::makeObjectMap(layout.actionZones, g.bigEndian()) });
 		s.resources.push_back({ kTypeEntries, SagaData::makeEntryList(layout.entries, g.bigEndian()) });

@@ -1,5 +1,6 @@
 // Animations: the frame stream in both forms, playback by frame events, loops, counts and
 // links, ending the scene, and the IHNM cutaways.
+#include "saga/interface.h"
 #include "saga/animation.h"
 
 #include "saga/events.h"
@@ -244,13 +245,13 @@ TEST_F(SagaCutawayTest, PlaysAndReturns) {
 	free(table);
 	ASSERT_EQ(2, anim()->cutawayCount());
 	EXPECT_EQ(701, anim()->cutaway(0).animResourceId);
-	Saga::Pending::interfaceSetMode(vm(), Saga::kModeMain);
+	vm()->_interface->setMode(Saga::kModeMain);
 	load(3, 3);
 	anim()->play(3, 0, true);
 
 	anim()->playCutaway(0, false);
 	EXPECT_TRUE(anim()->isCutawayActive());
-	EXPECT_EQ(Saga::kModeCutaway, Saga::Pending::interfaceMode(vm()));
+	EXPECT_EQ(Saga::kModeCutaway, vm()->_interface->getMode());
 	EXPECT_FALSE(harness->system.mouseVisible);
 	ASSERT_TRUE(anim()->hasAnimation(11)) << "the last free slot";
 	EXPECT_EQ(2, anim()->animation(11)->cycles);
@@ -273,7 +274,7 @@ TEST_F(SagaCutawayTest, PlaysAndReturns) {
 	anim()->returnFromCutaway();
 	EXPECT_FALSE(anim()->isCutawayActive());
 	EXPECT_FALSE(anim()->hasAnimation(11));
-	EXPECT_EQ(Saga::kModeMain, Saga::Pending::interfaceMode(vm()));
+	EXPECT_EQ(Saga::kModeMain, vm()->_interface->getMode());
 	EXPECT_TRUE(harness->system.mouseVisible);
 	EXPECT_EQ(2, anim()->currentFrame(3)) << "the scene clip goes on";
 }

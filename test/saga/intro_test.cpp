@@ -1,5 +1,6 @@
 // The intros: ITE's nine scenes with their animations, narration and credits into the
 // first game scene, skipping to it, and IHNM's three scenes into chapter 8.
+#include "saga/interface.h"
 #include "saga/animation.h"
 #include "saga/events.h"
 #include "saga/gfx.h"
@@ -135,7 +136,7 @@ TEST_F(SagaIntroTest, SkippingLandsInTheFirstScene) {
 
 TEST_F(SagaIntroTest, IhnmIntroIntoChapterEight) {
 	start(kRowIhnm);
-	EXPECT_EQ(Saga::kModeVideo, Saga::Pending::interfaceMode(vm()));
+	EXPECT_EQ(Saga::kModeVideo, vm()->_interface->getMode());
 	EXPECT_EQ(4, scene()->sceneQueueSize());
 	EXPECT_EQ(-1, scene()->currentSceneNumber());
 	EXPECT_EQ(80, vm()->_anim->getFrameTime(0));
@@ -149,7 +150,7 @@ TEST_F(SagaIntroTest, IhnmIntroIntoChapterEight) {
 	ASSERT_TRUE(scene()->isGameStarted());
 	EXPECT_EQ(8, scene()->currentChapterNumber());
 	EXPECT_EQ(3, scene()->currentSceneNumber());
-	EXPECT_EQ(Saga::kModeChapterSelection, Saga::Pending::interfaceMode(vm()));
+	EXPECT_EQ(Saga::kModeChapterSelection, vm()->_interface->getMode());
 }
 
 TEST_F(SagaIntroTest, IhnmTitleWaitsForItsMusic) {

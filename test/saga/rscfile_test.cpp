@@ -52,7 +52,7 @@ TEST(SagaResource, TablesOfEitherByteOrder) {
 		EXPECT_EQ(row != kRowIteDosCD, main->isBigEndian);
 		EXPECT_GT(main->count, 5u);
 		EXPECT_EQ("fifth", c.load(main, 5)) << row;
-		EXPECT_EQ("", c.load(main, 3));
+		EXPECT_EQ("", c.load(main, 8));
 		EXPECT_EQ("script two", c.load(c.res.findContext(Saga::kFileScript), 2));
 	}
 }

@@ -1,6 +1,7 @@
 // Scenes: descriptions and resource lists, the walk mask, doors and entries, loading a
 // scene through its events onto the screen, fades, the scene queue, substitutes and the
 // IHNM chapters.
+#include "saga/interface.h"
 #include "saga/scene.h"
 
 #include "saga/events.h"
@@ -81,7 +82,7 @@ TEST_F(SagaSceneTest, SceneReachesTheScreen) {
 		ASSERT_TRUE(scene()->isSceneLoaded());
 		EXPECT_EQ(2, scene()->currentSceneNumber());
 		EXPECT_TRUE(scene()->isGameStarted());
-		EXPECT_EQ(Saga::kModeMain, Saga::Pending::interfaceMode(vm()));
+		EXPECT_EQ(Saga::kModeMain, vm()->_interface->getMode());
 		harness->steps(2);
 		const std::vector<uint8_t> pixels = SagaData::patternPixels(320, 137, 2);
 		for (int y : { 0, 50, 136 })
@@ -228,7 +229,7 @@ TEST_F(SagaSceneTest, FadeOutThenIn) {
 	harness->steps(2);
 	const int before = harness->system.palette[40 * 4];
 	scene()->changeScene(2, 0, Saga::kSceneFade);
-	EXPECT_EQ(Saga::kFadeOut, Saga::Pending::interfaceFadeMode(vm()));
+	EXPECT_EQ(Saga::kFadeOut, vm()->_interface->getFadeMode());
 	// The placard flag's event and the fade run side by side: two chains and the rest.
 	vm()->_render->setFlag(Saga::kRenderPlacard);
 	vm()->_events->step(0);
@@ -241,7 +242,7 @@ TEST_F(SagaSceneTest, FadeOutThenIn) {
 	// Then the fade in to the new picture's palette.
 	for (int i = 0; i < 40; i++)
 		vm()->_events->step(10);
-	EXPECT_EQ(Saga::kNoFade, Saga::Pending::interfaceFadeMode(vm()));
+	EXPECT_EQ(Saga::kNoFade, vm()->_interface->getFadeMode());
 	EXPECT_EQ(SagaData::rampPalette(2)[120], harness->system.palette[40 * 4]);
 	EXPECT_EQ(0, vm()->_events->size());
 }
@@ -356,8 +357,8 @@ TEST_F(SagaSceneTest, SubstituteScreens) {
 	scene()->changeScene(1, 0, Saga::kSceneCut);
 	scene()->changeScene(7, 0, Saga::kSceneCut);
 	EXPECT_EQ(1, scene()->currentSceneNumber());
-	EXPECT_EQ(Saga::kModeSceneSubstitute, Saga::Pending::interfaceMode(vm()));
-	EXPECT_STREQ("Click or Press Return to continue. Press Q to quit.", Saga::Pending::interfaceStatusText(vm()));
+	EXPECT_EQ(Saga::kModeSceneSubstitute, vm()->_interface->getMode());
+	EXPECT_STREQ("Click or Press Return to continue. Press Q to quit.", vm()->_interface->statusText());
 	Saga::Surface &bb = vm()->_screen->backBuffer();
 	EXPECT_EQ(3, *bb.getBasePtr(2, 0));
 	EXPECT_EQ(8, *bb.getBasePtr(3, 1));
@@ -383,14 +384,14 @@ TEST_F(SagaSceneTest, IhnmChapterChange) {
 	EXPECT_EQ(8, scene()->currentChapterNumber());
 	EXPECT_EQ(3, scene()->currentSceneNumber());
 	EXPECT_EQ(0, vm()->_spiritualBarometer);
-	EXPECT_EQ(Saga::kModeChapterSelection, Saga::Pending::interfaceMode(vm()));
+	EXPECT_EQ(Saga::kModeChapterSelection, vm()->_interface->getMode());
 	EXPECT_EQ(480, scene()->getHeight());
 	// Scene -2 changes only the chapter.
 	scene()->changeScene(-2, 0, Saga::kSceneCut, 2);
 	EXPECT_EQ(2, scene()->currentChapterNumber());
 	EXPECT_EQ(3, scene()->currentSceneNumber());
 	EXPECT_EQ(1, vm()->_resource->getMetaResource().sceneIndex);
-	EXPECT_EQ(Saga::kModeMain, Saga::Pending::interfaceMode(vm()));
+	EXPECT_EQ(Saga::kModeMain, vm()->_interface->getMode());
 	EXPECT_EXIT(scene()->changeScene(-2, 0, Saga::kSceneCut, 9), ::testing::ExitedWithCode(1), "wrong chapter 9");
 	// Chapter 3 has no description resource of 50 bytes.
 	EXPECT_EXIT(scene()->changeScene(-2, 0, Saga::kSceneCut, 3), ::testing::ExitedWithCode(1),

@@ -1,5 +1,6 @@
 // Script modules, threads and the scheduler, the interpreter's opcodes, the function
 // tables and the time, chance, flag and point functions.
+#include "saga/interface.h"
 #include "saga/script.h"
 
 #include "saga/events.h"
@@ -464,7 +465,7 @@ TEST_F(SagaSchedulerTest, ConversationsAndReplies) {
 	// The reply-once string stayed on the stack; the plain one was taken.
 	EXPECT_EQ(1, common(0));
 	EXPECT_EQ(Saga::kWaitTypeDialogEnd, first->_waitType);
-	EXPECT_EQ(Saga::kModeConverse, Saga::Pending::interfaceMode(vm()));
+	EXPECT_EQ(Saga::kModeConverse, vm()->_interface->getMode());
 	Saga::ScriptThread *second = script()->createThread(0, 1);
 	script()->stepThreads(0);
 	EXPECT_EQ(Saga::kWaitTypeDialogBegin, second->_waitType);

@@ -159,6 +159,21 @@ TEST_F(ScummImages, StripsOutsideTheWindowOrTheBand) {
 	EXPECT_EQ(*vs->getPixels(0, 0), picture.at(16, 0));
 }
 
+TEST_F(ScummImages, AStripBelowTheBandRepeatsItsLeftNeighbour) {
+	Picture picture = testPicture(320, 128, 8, 5);
+	Scumm::ScummEngine *e = enter(5, "monkey2", picture, 1, kBigImage);
+	e->_gameFeatures |= Scumm::GF_SMALL_BLOCK_HEADER | Scumm::GF_16_COLOURS;
+	// 16-colour strips: strip 0 one colour, strip 1 its left neighbour again, 8 x 20 each.
+	_image = imageBlock(kSixteenImage, {u8(0x05) + u8(160), u8(0x80) + u8(160)});
+	Scumm::VirtScreen *vs = &e->_virtScreens[Scumm::kMainVirtScreen];
+	testing::internal::CaptureStderr();
+	e->gdi.drawBitmap(imageResource(e), vs, 0, vs->h - 10, 16, 20, 0, 2, 0);
+	testing::internal::GetCapturedStderr();
+	for (int y = vs->h - 10; y < vs->h; y++)
+		for (int x = 0; x < 16; x++)
+			ASSERT_EQ(*vs->getPixels(x, y), e->_roomColorMap[5]) << x << "," << y;
+}
+
 TEST_F(ScummImages, TheScreenUpdate) {
 	Picture picture = testPicture(320, 128, 8, 11);
 	Scumm::ScummEngine *e = enter(6, "tentacle", picture, 1, kBigImage);

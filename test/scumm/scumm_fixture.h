@@ -105,6 +105,19 @@ protected:
 		return engine;
 	}
 
+	// A game of the version whose room 1 holds the blocks, started and in the room; version 8
+	// rooms get their scripts block.
+	Scumm::ScummEngine *enterRoom(int version, const char *gameid, const std::string &room) {
+		ScummTestData::Game game(version);
+		game.addRoom(1, 1, room);
+		if (version == 8)
+			game.addResource(ScummTestData::kRoomScriptResource, 1, 1, ScummTestData::block("RMSC", ""));
+		Scumm::ScummEngine *e = startBuilt(game, gameid);
+		withoutConsole(e);
+		e->startScene(1);
+		return e;
+	}
+
 	// Fatal errors end a death test at once instead of opening the console first.
 	static void withoutConsole(Scumm::ScummEngine *engine) {
 		delete engine->_debugConsole;

@@ -153,14 +153,17 @@ TEST_F(DiskTest, BadPackedFilesAreReportedAndStayInsideTheirBlocks) {
 	b.write(dir);
 	std::unique_ptr<Disk> disk(open(dir.path()));
 
+	// Headers that disagree, or a stream that fails its CRC: the block comes back as it is
+	// stored, and nothing is allocated for what the headers claim.
 	byte *d = disk->loadFile(1);
 	ASSERT_NE(d, nullptr);
-	EXPECT_EQ(disk->lastLoadSize(), 40u);
+	EXPECT_EQ(disk->lastLoadSize(), (uint32)tooLong.size());
+	EXPECT_EQ(Bytes(d, d + tooLong.size()), tooLong);
 	free(d);
 
 	d = disk->loadFile(2);
 	ASSERT_NE(d, nullptr);
-	EXPECT_EQ(disk->lastLoadSize(), 25u);
+	EXPECT_EQ(disk->lastLoadSize(), (uint32)badCrc.size());
 	free(d);
 
 	d = disk->loadFile(3);
@@ -172,6 +175,45 @@ TEST_F(DiskTest, BadPackedFilesAreReportedAndStayInsideTheirBlocks) {
 	d = disk->loadFile(4);
 	ASSERT_NE(d, nullptr);
 	free(d);
+}
+
+// Both headers' sizes are checked against the block before anything is allocated for them.
+TEST_F(DiskTest, HugeClaimsOfSmallBlocksAllocateNothing) {
+	TestSupport::TempDir dir;
+	DiskBuilder b;
+	struct Case {
+		uint16 file;
+		uint32 fileHeaderClaim; // 24 bits
+		uint32 streamClaim;     // the RNC header's unpacked length
+	};
+	const Case cases[] = {
+		{ 1, 0xFFFFFF, 0 },          // the data header alone
+		{ 2, 0xFFFFFF, 0xFFFFFF - 22 }, // both agree on 16 MB, the stream is 4 bytes
+		{ 3, 40, 0x7FFFFFF0 },       // the stream alone
+	};
+	std::vector<Bytes> blocks;
+	for (const Case &c : cases) {
+		Bytes f = packedFile("tiny");
+		f[1] = (byte)(c.fileHeaderClaim >> 16);
+		f[12] = (byte)c.fileHeaderClaim;
+		f[13] = (byte)(c.fileHeaderClaim >> 8);
+		if (c.streamClaim) {
+			for (int i = 0; i < 4; ++i)
+				f[22 + 4 + i] = (byte)(c.streamClaim >> (24 - 8 * i));
+		}
+		blocks.push_back(f);
+		b.add(c.file, f);
+	}
+	b.write(dir);
+	std::unique_ptr<Disk> disk(open(dir.path()));
+	for (size_t i = 0; i < blocks.size(); ++i) {
+		SCOPED_TRACE(i);
+		byte *d = disk->loadFile(cases[i].file);
+		ASSERT_NE(d, nullptr);
+		EXPECT_EQ(disk->lastLoadSize(), (uint32)blocks[i].size());
+		EXPECT_EQ(Bytes(d, d + blocks[i].size()), blocks[i]);
+		free(d);
+	}
 }
 
 TEST_F(DiskTest, GameVersionFromTheEntryCount) {

@@ -2,6 +2,9 @@
 #include "sky/rnc_deco.h"
 
 #include "rnc_writer.h"
+#include "sky_data.h"
+
+#include "common/md5.h"
 
 #include <gtest/gtest.h>
 
@@ -266,3 +269,53 @@ TEST(RncTest, UnpacksInPlace) {
 }
 
 } // End of anonymous namespace
+
+namespace rnc_test {
+
+// Every RNC-packed file of the freeware data disk, unpacked: the MD5 of all their bytes
+// in file order, as this unpacker has always produced them.
+TEST(RncDataTest, EveryPackedFileOfTheDataDiskUnpacksToTheSameBytes) {
+	const std::string dir = SkyTest::skyDataDir();
+	if (dir.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found";
+	const std::vector<unsigned char> dnr = SkyTest::readWholeFile(dir + "sky.dnr");
+	const std::vector<unsigned char> dsk = SkyTest::readWholeFile(dir + "sky.dsk");
+	ASSERT_GE(dnr.size(), 4u);
+	const uint32 n = (uint32)(dnr[0] | dnr[1] << 8 | dnr[2] << 16 | dnr[3] << 24);
+	ASSERT_LE(4 + 8 * (size_t)n, dnr.size());
+	Sky::RncUnpacker rnc;
+	Common::MD5Context ctx;
+	Common::md5_begin(&ctx);
+	int files = 0;
+	uint64 total = 0;
+	std::vector<byte> out;
+	for (uint32 i = 0; i < n; ++i) {
+		const unsigned char *e = &dnr[4 + 8 * i];
+		uint32 pos = e[2] | e[3] << 8 | e[4] << 16;
+		if (pos & 0x800000)
+			pos = (pos & 0x7FFFFF) * 16;
+		const uint32 flags = e[5] | e[6] << 8 | e[7] << 16;
+		const uint32 size = flags & 0x3FFFFF;
+		if ((flags & 0x800000) || size <= 22 + RncUnpacker::kHeaderSize || (uint64)pos + size > dsk.size())
+			continue;
+		const byte *packed = &dsk[pos + 22];
+		if (!(dsk[pos] & 0x80) || memcmp(packed, "RNC", 3) != 0)
+			continue;
+		const uint32 unpacked = (uint32)packed[4] << 24 | packed[5] << 16 | packed[6] << 8 | packed[7];
+		out.assign(unpacked, 0);
+		ASSERT_EQ((int32)unpacked, rnc.unpackM1(packed, size - 22, out.data(), unpacked)) << "file " << i;
+		Common::md5_add(&ctx, out.data(), unpacked);
+		++files;
+		total += unpacked;
+	}
+	byte digest[16];
+	Common::md5_end(&ctx, digest);
+	char hex[33];
+	for (int i = 0; i < 16; ++i)
+		snprintf(hex + i * 2, 3, "%02x", digest[i]);
+	EXPECT_EQ(4764, files);
+	EXPECT_EQ(112252448u, total);
+	EXPECT_STREQ("97d07c27023174dabe1d63b300bdc432", hex);
+}
+
+} // namespace rnc_test

@@ -471,7 +471,7 @@ TEST_F(ScreenTest, QueuedKoreanTextShowsForOneUpdate) {
 	EXPECT_EQ(0, entry.used);
 }
 
-TEST_F(ScreenTest, LargeGamesAreClippedToTheDisplay) {
+TEST_F(ScreenTest, LargeGamesWithTextShakeAndCursorAtTheirEdges) {
 	SolidFonts fonts;
 	sys->initSize(640, 480, 1);
 	std::vector<byte> frame(640 * 480, kGreen);
@@ -496,8 +496,9 @@ TEST_F(ScreenTest, LargeGamesAreClippedToTheDisplay) {
 	sys->updateScreen();
 	sys->setShakePos(0);
 	sys->updateScreen();
-	EXPECT_EQ(colour(kGreen), display(318, 238));
-	EXPECT_EQ(colour(kRed), display(319, 239));
+	// Shown whole, reduced by 2.
+	EXPECT_EQ(colour(kGreen), display(158, 118));
+	EXPECT_EQ(colour(kRed), display(160, 120));
 	fill(630, 470, 10, 10, kBlue);
 	sys->updateScreen();
 }

@@ -772,8 +772,17 @@ GameBuilder::GameBuilder(int row) : _row(gameRows().at(row)), _nextId(_row.ihnm 
 			_fxTables[c] = 300 + c;
 	}
 	put(kResource, _row.moduleLUT, std::string());
-	put(kResource, _row.mainStrings,
-	    makeStrings({ "Walk to", "Look At", "Pick Up", "Talk to", "Open", "Close", "Give", "Use" }, _row.bigEndian));
+	// Verb v's name is string v - 1; IHNM's panel captions reach string 9, its verbs 17.
+	std::vector<std::string> mainStrings = { "Pick Up", "Look At", "Walk to", "Talk to", "Open", "Close", "Give", "Use" };
+	if (_row.ihnm) {
+		for (int v = 9; v <= 18; v++)
+			mainStrings.push_back("verb " + std::to_string(v));
+	} else {
+		// The names of ITE's two known objects (name indexes 8 and 9).
+		mainStrings.push_back("the rope");
+		mainStrings.push_back("the key");
+	}
+	put(kResource, _row.mainStrings, makeStrings(mainStrings, _row.bigEndian));
 	// Sprites: ITE's main list and its four known actors (protagonist, two followers,
 	// the dragon), IHNM's two interface lists.
 	std::vector<SpriteSpec> actorFrames;
@@ -796,6 +805,7 @@ GameBuilder::GameBuilder(int row) : _row(gameRows().at(row)), _nextId(_row.ihnm 
 			putSprites(spriteLists[i], actorFrames);
 		}
 	}
+	addInterface(row == 0);
 	for (size_t i = 0; i < _row.fonts.size(); i++)
 		put(kResource, _row.fonts[i], makeFont(8 + (int)i, standardGlyphs(8 + (int)i), _row.bigEndian));
 	// Every file holds at least one resource.
@@ -807,6 +817,39 @@ GameBuilder::GameBuilder(int row) : _row(gameRows().at(row)), _nextId(_row.ihnm 
 		if (f.type & kPatch)
 			_resources[f.name][1] = std::string();
 	}
+}
+
+void GameBuilder::addInterface(bool demo) {
+	const bool be = _row.bigEndian;
+	const int w = _row.ihnm ? 640 : 320, h = _row.ihnm ? 152 : 52;
+	auto panel = [&](int width, int height, int color) {
+		return makeImage(width, height, std::vector<uint8_t>((size_t)width * height, (uint8_t)color), rampPalette(0), be);
+	};
+	// Main, conversation and option panel pictures, the panel's verb sprites and, for
+	// ITE, the protagonist's portraits.
+	const int pictures[3] = { _row.ihnm ? 9 : (demo ? 2 : 3), _row.ihnm ? 10 : (demo ? 3 : 4),
+		                      _row.ihnm ? 15 : (demo ? 3 : 5) };
+	put(kResource, pictures[0], panel(w, h, kMainPanelColor));
+	put(kResource, pictures[1], panel(w, h, kConversePanelColor));
+	if (pictures[2] != pictures[1])
+		put(kResource, pictures[2], panel(_row.ihnm ? 640 : 304, _row.ihnm ? 480 : 184, kOptionPanelColor));
+	std::vector<SpriteSpec> verbs;
+	for (int i = 0; i < 16; i++)
+		verbs.push_back(blockSprite(_row.ihnm ? 100 : 50, _row.ihnm ? 25 : 9, kVerbSpriteColor + i));
+	if (!_row.ihnm)
+		putSprites(demo ? 6 : 7, verbs);
+	std::vector<SpriteSpec> portraits;
+	for (int i = 0; i < 4; i++)
+		portraits.push_back(blockSprite(_row.ihnm ? 60 : 38, _row.ihnm ? 60 : 38, kPortraitColor + i));
+	if (!_row.ihnm)
+		putSprites(demo ? 80 : 125, portraits);
+	else
+		putSprites(12, verbs);
+	// ITE's map of the world, IHNM's boss screen.
+	if (_row.ihnm)
+		put(kResource, 19, makeImage(640, 480, patternPixels(640, 480, 19), rampPalette(19), be, true));
+	else if (!demo)
+		put(kResource, 1686, makeImage(320, 200, patternPixels(320, 200, 86), rampPalette(86), be));
 }
 
 const FileSpec *GameBuilder::fileOf(int fileType) const {
@@ -1166,7 +1209,11 @@ MetaSpec GameBuilder::addChapter(int chapter, int sceneIndex) {
 	putSprites(m.mainSprites, { blockSprite(10, 10, 60), blockSprite(10, 10, 61) });
 	m.inventorySprites = (int32_t)allocate();
 	putSprites(m.inventorySprites, { blockSprite(10, 10, 62) });
-	m.protagonistPortraits = 0;
+	m.protagonistPortraits = (int32_t)allocate();
+	std::vector<SpriteSpec> portraits;
+	for (int i = 0; i < 4; i++)
+		portraits.push_back(blockSprite(60, 60, kPortraitColor + i));
+	putSprites(m.protagonistPortraits, portraits);
 	put(kResource, kChapterMeta[chapter], makeMetaResource(m));
 	put(kSound, _fxTables[chapter], Bytes(false).u16le(1).u16le(64).str());
 	if (chapter >= 1 && chapter <= 6)

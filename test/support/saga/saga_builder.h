@@ -348,8 +348,18 @@ public:
 	// Writes every file and, unless withoutMd5, the rows as "saga-md5.txt".
 	void writeTo(const std::string &dir, bool withoutMd5 = false) const;
 
+	// Colours of the interface pictures and sprites the builder puts in every game.
+	enum {
+		kMainPanelColor = 20,
+		kConversePanelColor = 21,
+		kOptionPanelColor = 22,
+		kVerbSpriteColor = 160, // + sprite number
+		kPortraitColor = 200    // + sprite number
+	};
+
 private:
 	const FileSpec *fileOf(int fileType) const;
+	void addInterface(bool demo);
 
 	GameRow _row;
 	std::map<std::string, std::map<uint32_t, std::string>> _resources;

@@ -1,0 +1,61 @@
+// Fuzz target: entering a room made of the input: its sub-blocks located, its boxes, matrix
+// and scale slots copied, its z-planes counted, its palettes and colour cycles loaded, in
+// versions 5 (also with small headers) to 8 and HE 7.1.
+// Links with: pellmar_scumm
+#include "scumm/resource.h"
+#include "scumm_fuzz_engine.h"
+
+#include <cstring>
+
+namespace {
+
+Scumm::ScummEngine *prepare(const char *gameid) {
+	Scumm::ScummEngine *vm = ScummFuzz::makeEngine(gameid);
+	Scumm::g_currentScummEngine = vm;
+	static const int kTypes[] = {Scumm::rtRoom,   Scumm::rtRoomScripts, Scumm::rtRoomImage, Scumm::rtMatrix,
+	                             Scumm::rtBuffer, Scumm::rtTemp,        Scumm::rtString};
+	for (int type : kTypes)
+		vm->allocResTypeData(type, 0, 10, "fuzz", 0);
+	vm->allocResTypeData(Scumm::rtScaleTable, 0, 5, "scale table", 0);
+	vm->_numGlobalScripts = 200;
+	vm->initScreens(16, 160);
+	return vm;
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	static const char *const kGames[] = {"monkey2", "monkey2", "tentacle", "ft", "comi", "freddi"};
+	static Scumm::ScummEngine *engines[6] = {};
+	if (!engines[0])
+		for (int i = 0; i < 6; i++)
+			engines[i] = prepare(kGames[i]);
+	if (size < 2 || size > 1 << 20)
+		return 0;
+	// The first byte picks the game; the rest is the room, also its scripts and image.
+	const int pick = data[0] % 6;
+	Scumm::ScummEngine *vm = engines[pick];
+	FuzzSupport::guarded([&] {
+		Scumm::g_currentScummEngine = vm;
+		if (pick == 0) {
+			vm->_gameFeatures |= Scumm::GF_SMALL_BLOCK_HEADER;
+			vm->_resourceHeaderSize = 6;
+		}
+		for (int type : {Scumm::rtRoom, Scumm::rtRoomScripts, Scumm::rtRoomImage}) {
+			byte *room = vm->res.createResource(type, 1, (uint32)(size - 1));
+			memcpy(room, data + 1, size - 1);
+		}
+		vm->_roomResource = 1;
+		vm->initRoomSubBlocks();
+		vm->resetRoomSubBlocks();
+		vm->initBGBuffers(vm->_roomHeight);
+		if (vm->_PALS_offs)
+			vm->setCurrentPalette(1);
+		vm->updatePalette();
+	});
+	if (pick == 0) {
+		vm->_gameFeatures &= ~Scumm::GF_SMALL_BLOCK_HEADER;
+		vm->_resourceHeaderSize = 8;
+	}
+	return 0;
+}

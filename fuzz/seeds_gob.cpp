@@ -1,0 +1,81 @@
+// Seeds for the Gob fuzz targets, made by the test data builder.
+// Links with: pellmar_testdata_gob
+#include "seeds.h"
+#include "support/gob/gob_builder.h"
+
+namespace {
+
+using FuzzSeeds::Seeds;
+using namespace GobTest;
+
+Bytes text(size_t n) {
+	Bytes b(n);
+	for (size_t i = 0; i < n; i++)
+		b[i] = (uint8_t)("the goblins walk "[i % 17]);
+	return b;
+}
+
+Seeds gobStkSeeds(const std::string &) {
+	StkWriter w;
+	w.add("INTRO.TOT", text(300)).add("PACKED.EXT", text(5000), true).add("EMPTY", Bytes());
+	return {{"three.stk", toString(w.build())}, {"empty.stk", toString(StkWriter().build())}};
+}
+
+Seeds gobLzssSeeds(const std::string &) {
+	return {{"text.lz", toString(lzssPack(text(4000)))}, {"literals.lz", toString(lzssPack(text(100), true))},
+	        {"spaces.lz", toString(lzssPack(Bytes(300, ' ')))}};
+}
+
+Seeds gobFontSeeds(const std::string &) {
+	return {{"8x8.let", toString(letFont(8, 8, 32, 127))}, {"wide.let", toString(letFont(12, 10, 'A', 'Z', 0x55, true))}};
+}
+
+Seeds gobExprSeeds(const std::string &) {
+	const Expr full = {op("("), num(2), op("+"), var(3), op(")"), op("*"), fn(5, num(4)), op("<"), num32(100000),
+	                   op("||"), str("abc"), op("=="), strChar(20, num(1))};
+	const Expr arrays = {arr(10, {3, 4}, {num(1), num(2)}), op("-"), strArr(40, {2}, {num(1)})};
+	Bytes a = var(7).code;
+	a.insert(a.end(), full.code.begin(), full.code.end());
+	a.push_back(99);
+	Bytes b = strVar(30).code;
+	b.insert(b.end(), arrays.code.begin(), arrays.code.end());
+	b.push_back(99);
+	return {{"full.expr", toString(a)}, {"arrays.expr", toString(b)}};
+}
+
+Seeds gobTotSeeds(const std::string &) {
+	TotFile tot;
+	ScriptAssembler &s = tot.script;
+	s.block([&] {
+		s.whileDo({var(30), op("<"), num(5)}, [&] { s.assign(var(30), {var(30), op("+"), num(1)}); });
+		s.switchOn(var(30), {{{num(5)}, [&] { s.assign(var(31), num(55)); }}}, [&] { s.assign(var(31), num(1)); });
+		s.call("sub");
+		s.repeatUntil([&] { s.assign(var(32), {var(32), op("+"), num(2)}); }, {var(32), op(">"), num(8)});
+		s.assign(strVar(40), str("Hello"));
+		s.cmd("prepareStr").r(strVar(40));
+		s.cmd("strlen").r(strVar(40)).r(var(33));
+		s.writeData(str("fuzz.dat"), var(30), 16, 0);
+		s.readData(str("fuzz.dat"), var(50), 16, 0);
+		s.cmd("keyFunc").w(1);
+		s.loadTot("next");
+	});
+	s.label("sub").block([&] {
+		s.ifThen({var(31), op("=="), num(55)}, [&] { s.ret(); }, [&] { s.assign(var(34), num(3)); });
+	});
+	TotFile res = tot;
+	res.resourceTable = true;
+	ResourceItem item;
+	item.data = soundResource(text(40), 8000);
+	res.resources = {item};
+	res.textTable = true;
+	res.texts = {{0, 0}, {4, 8}};
+	return {{"script.tot", toString(tot.build())}, {"tables.tot", toString(res.build())}};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(gob_stk, gobStkSeeds);
+PELLMAR_FUZZ_SEEDS(gob_lzss, gobLzssSeeds);
+PELLMAR_FUZZ_SEEDS(gob_font, gobFontSeeds);
+PELLMAR_FUZZ_SEEDS(gob_expr, gobExprSeeds);
+PELLMAR_FUZZ_SEEDS(gob_tot, gobTotSeeds);

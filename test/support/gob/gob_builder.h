@@ -1,0 +1,173 @@
+// Gobliiins test data written from the file formats alone: STK archives, the LZSS packer,
+// TOT files with their tables and a script assembler, EXT and IM files, sounds, .let
+// fonts and intro.inf. It shares nothing with the engine, so it checks rather than
+// mirrors it.
+#ifndef TEST_SUPPORT_GOB_GOB_BUILDER_H
+#define TEST_SUPPORT_GOB_GOB_BUILDER_H
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace GobTest {
+
+typedef std::vector<uint8_t> Bytes;
+
+Bytes toBytes(const std::string &s);
+std::string toString(const Bytes &b);
+void put16(Bytes &b, uint16_t v);
+void put32(Bytes &b, uint32_t v);
+void set16(Bytes &b, size_t at, uint16_t v);
+void set32(Bytes &b, size_t at, uint32_t v);
+
+// Packed data: LE32 unpacked size, then the LZSS stream (4 KB window of spaces, writing
+// from 4078, flag bits from bit 0, references of 12-bit offset and 3 to 18 bytes).
+// literalsOnly makes a stream without references.
+Bytes lzssPack(const Bytes &raw, bool literalsOnly = false);
+
+// An STK archive: LE16 count, 22-byte entries {13-byte name, LE32 size, LE32 offset,
+// packed byte}, then the chunk data.
+class StkWriter {
+public:
+	// packed: the data are stored LZSS-packed and the entry says so.
+	StkWriter &add(const std::string &name, const Bytes &data, bool packed = false);
+	Bytes build() const;
+
+private:
+	struct Entry {
+		std::string name;
+		Bytes stored;
+		bool packed;
+	};
+	std::vector<Entry> _entries;
+};
+
+// ---- expressions ----
+
+// A piece of expression byte code; pieces join in sequence.
+struct Expr {
+	Bytes code;
+	Expr() {}
+	Expr(std::initializer_list<Expr> parts);
+	static Expr raw(std::initializer_list<uint8_t> bytes);
+};
+
+Expr num(int32_t v);   // code 20 when it fits 16 bits, else 19
+Expr num32(int32_t v); // code 19
+Expr str(const std::string &s);
+Expr var(int16_t index);                       // number variable (23)
+Expr strVar(int16_t index);                    // string variable (25)
+Expr strChar(int16_t index, const Expr &at);   // a character of a string variable (25, 13)
+Expr arr(int16_t base, std::vector<uint8_t> dims, std::vector<Expr> subs);    // 26
+Expr strArr(int16_t base, std::vector<uint8_t> dims, std::vector<Expr> subs); // 28
+Expr fn(uint8_t number, const Expr &arg);      // 29
+// Operators by name: "neg" "+" "-" "|" "*" "/" "%" "&" "(" ")" "!" "||" "&&" "<" "<="
+// ">" ">=" "==" "!=".
+Expr op(const std::string &name);
+
+// ---- scripts ----
+
+// Script code: blocks with their command counts and lengths filled in, commands by
+// name, labels for call targets (offsets from the TOT's start).
+class ScriptAssembler {
+public:
+	typedef std::function<void()> Body;
+
+	// A command block of what body adds.
+	ScriptAssembler &block(const Body &body);
+	// Names the offset of what comes next (a block).
+	ScriptAssembler &label(const std::string &name);
+
+	// One command by name ("call", "printText", "assign", "prepareStr", ..., see the
+	// table in the source); its operands follow with the emitters below.
+	ScriptAssembler &cmd(const std::string &name);
+	ScriptAssembler &cmdByte(uint8_t b); // a command given by its byte
+	ScriptAssembler &w(int32_t v);
+	ScriptAssembler &b(uint8_t v);
+	ScriptAssembler &e(const Expr &x); // full expression, stop code 99 added
+	ScriptAssembler &v(const Expr &x); // value expression, ended by 99
+	ScriptAssembler &r(const Expr &ref);
+	ScriptAssembler &bytes(const Bytes &data);
+
+	// Whole commands.
+	ScriptAssembler &call(const std::string &label);
+	ScriptAssembler &assign(const Expr &target, const Expr &value);
+	ScriptAssembler &ifThen(const Expr &cond, const Body &then, const Body &otherwise = Body());
+	ScriptAssembler &repeatUntil(const Body &body, const Expr &cond);
+	ScriptAssembler &whileDo(const Expr &cond, const Body &body);
+	// cases: the case values and the block of each; a default block when given.
+	ScriptAssembler &switchOn(const Expr &ref, const std::vector<std::pair<std::vector<Expr>, Body>> &cases,
+	                          const Body &otherwise = Body());
+	ScriptAssembler &ret();
+	ScriptAssembler &brk();
+	ScriptAssembler &loadTot(const std::string &name);
+	ScriptAssembler &writeData(const Expr &file, const Expr &ref, int16_t size, int16_t offset);
+	ScriptAssembler &readData(const Expr &file, const Expr &ref, int16_t size, int16_t offset);
+
+	// The code placed at TOT offset base, labels resolved.
+	Bytes build(uint32_t base) const;
+	size_t size() const { return _code.size(); }
+	// The offset of a label from the code's start.
+	size_t labelOffset(const std::string &name) const;
+
+private:
+	struct Open {
+		size_t start;
+		int count;
+	};
+	void counted();
+	Bytes _code;
+	std::vector<Open> _open;
+	std::map<std::string, size_t> _labels;
+	std::vector<std::pair<size_t, std::string>> _fixups;
+};
+
+// ---- TOT, EXT and IM files ----
+
+// One item of a resource or EXT table.
+struct ResourceItem {
+	Bytes data;
+	uint16_t width = 0;
+	uint16_t height = 1;
+	int imIndex = -1;      // resource tables: entry imIndex of the IM file, data.size() its size
+	bool packed = false;   // EXT: the data are stored packed (width bit 15)
+	bool inCommon = false; // EXT: the data lie in the common EXT file
+};
+
+struct TotFile {
+	uint32_t variables = 256;    // 32-bit cells
+	uint16_t animDataSize = 10;
+	uint8_t imNumber = 0;        // header byte 59
+	uint8_t extNumber = 1;       // header byte 60
+	uint8_t noIm = 1;            // header byte 61
+	bool textTable = false;
+	bool resourceTable = false;
+	std::vector<std::pair<uint16_t, uint16_t>> texts;
+	std::vector<ResourceItem> resources;
+	ScriptAssembler script;      // runs from its first byte
+	std::string startLabel;      // or from this label
+
+	Bytes build() const;
+};
+
+// An EXT file of these items; items marked inCommon go into common (a commun.exN file
+// that may already hold data) and are named by the one's complement of their offset.
+Bytes extFile(const std::vector<ResourceItem> &items, Bytes &common);
+// An IM file: a table of LE32 offsets, then the entries.
+Bytes imFile(const std::vector<Bytes> &entries);
+// A sound resource: a byte, a big-endian 24-bit size and 16-bit rate, the samples.
+Bytes soundResource(const Bytes &samples, uint16_t rate, uint32_t claimedSize = 0xFFFFFFFF);
+// A .let font: width (bit 7: a width table follows), height, first and last code, glyphs
+// of h rows of (w + 7) / 8 bytes, every glyph filled with pattern.
+Bytes letFont(uint8_t width, uint8_t height, uint8_t first, uint8_t last, uint8_t pattern = 0xAA,
+              bool widthTable = false);
+// intro.inf naming fonts, CR LF between them (and after the last when finalEol).
+Bytes introInf(const std::vector<std::string> &fonts, bool finalEol);
+
+} // End of namespace GobTest
+
+#endif
