@@ -98,6 +98,8 @@ FuzzSeeds::Seeds roomSeeds(const std::string &) {
 	                                                      smallBlock("LS", u8(210) + "code") +
 	                                                      smallBlock("PA", le16(6) + "abcdef"))});
 	return seeds;
+}
+
 // Boot scripts: arithmetic and jumps, script starts, a cut-scene with its override, waits.
 FuzzSeeds::Seeds scriptSeeds(const std::string &) {
 	V5Script arithmetic, starts, cutscene, waits;

@@ -100,7 +100,12 @@ TEST_F(ScummCamera, ClassicFollowing) {
 }
 
 TEST_F(ScummCamera, TheScrollScriptLearnsThePosition) {
-	Scumm::ScummEngine *e = enter(6, "tentacle", 960, 144);
+	Game game(6);
+	game.addRoom(1, 1, minimalRoom(6, 960, 144));
+	game.addResource(kScriptResource, 3, 1, scriptBlock("s"));
+	Scumm::ScummEngine *e = startBuilt(game, "tentacle");
+	withoutConsole(e);
+	e->startScene(1);
 	var(e, e->VAR_SCROLL_SCRIPT) = 3;
 	e->setCameraAt(400, 0);
 	EXPECT_EQ(var(e, e->VAR_CAMERA_POS_X), 400);

@@ -49,7 +49,9 @@ TEST_F(ScummRoomBlocks, EveryVersionFindsItsBlocks) {
 		SCOPED_TRACE(c.gameid);
 		_game.reset(new TestSupport::TempDir());
 		Game game(c.version);
-		std::string code = block("EXCD", "exit code") + block("ENCD", "entry code") +
+		// Version 5 runs the room's entry code: it starts by ending.
+		const std::string stop = c.version == 5 ? "\xA0" : "";
+		std::string code = block("EXCD", stop + "exit code") + block("ENCD", stop + "entry code") +
 		                   localScript(c.version, c.localScript, "first") +
 		                   localScript(c.version, c.localScript, "second, the later one") +
 		                   localScript(c.version, c.localScript + 1, "other");
@@ -77,8 +79,8 @@ TEST_F(ScummRoomBlocks, EveryVersionFindsItsBlocks) {
 		const byte *scripts = e->getResourceAddress(c.version == 8 ? Scumm::rtRoomScripts : Scumm::rtRoom, 1);
 		ASSERT_NE(e->_EXCD_offs, 0u);
 		ASSERT_NE(e->_ENCD_offs, 0u);
-		EXPECT_EQ(std::string((const char *)scripts + e->_EXCD_offs, 9), "exit code");
-		EXPECT_EQ(std::string((const char *)scripts + e->_ENCD_offs, 10), "entry code");
+		EXPECT_EQ(std::string((const char *)scripts + e->_EXCD_offs + stop.size(), 9), "exit code");
+		EXPECT_EQ(std::string((const char *)scripts + e->_ENCD_offs + stop.size(), 10), "entry code");
 		const uint32 later = e->_localScriptOffsets[c.localScript - e->_numGlobalScripts];
 		const uint32 other = e->_localScriptOffsets[c.localScript + 1 - e->_numGlobalScripts];
 		EXPECT_EQ(std::string((const char *)scripts + later, 6), "second");
