@@ -749,6 +749,64 @@ void Actor::stopActorMoving() {
 void Actor::startWalk(int, int, int) {
 }
 
+void Actor::setActorCostume(int c) {
+	_costume = (uint16)c;
+}
+
+void Actor::setActorWalkSpeed(uint newSpeedX, uint newSpeedY) {
+	_speedx = (uint16)newSpeedX;
+	_speedy = (uint16)newSpeedY;
+}
+
+void Actor::faceToObject(int) {
+}
+
+void Actor::animateActor(int) {
+}
+
+Common::Point Actor::clampToWalkBox(Common::Point p) {
+	return p;
+}
+
+bool Actor::isInCurrentRoom() const {
+	return _room && _room == _vm->_currentRoom;
+}
+
+int ScummEngine::getTalkingActor() const {
+	return VAR_TALK_ACTOR != 0xFF && _globalVars && VAR_TALK_ACTOR < _numVariables ? _globalVars[VAR_TALK_ACTOR] : 0;
+}
+
+int ScummEngine::getObjX(int obj) {
+	if (obj < _numActors)
+		return obj < 1 ? 0 : derefActor(obj, "getObjX")->_pos.x;
+	if (whereIsObject(obj) == -1)
+		return -1;
+	int x, y, dir;
+	getObjectXYPos(obj, x, y, dir);
+	return x;
+}
+
+int ScummEngine::getObjY(int obj) {
+	if (obj < _numActors)
+		return obj < 1 ? 0 : derefActor(obj, "getObjY")->_pos.y;
+	if (whereIsObject(obj) == -1)
+		return -1;
+	int x, y, dir;
+	getObjectXYPos(obj, x, y, dir);
+	return y;
+}
+
+int ScummEngine::getObjActToObjActDist(int a, int b) {
+	const int x = getObjX(a), y = getObjY(a), x2 = getObjX(b), y2 = getObjY(b);
+	if (x == -1 || x2 == -1)
+		return 0xFF;
+	return MAX(ABS(x - x2), ABS(y - y2));
+}
+
+bool ScummEngine::checkXYInBoxBounds(int, int, int) {
+	return false;
+}
+
 void Actor::setPalette(int, int) {
 }
 

@@ -77,6 +77,33 @@ public:
 	void o5_wait();
 	void o5_soundKludge();
 
+	// ---- actors ----
+	void o5_actorOps();
+	void o5_putActor();
+	void o5_putActorAtObject();
+	void o5_putActorInRoom();
+	void o5_walkActorTo();
+	void o5_walkActorToObject();
+	void o5_walkActorToActor();
+	void o5_faceActor();
+	void o5_animateActor();
+	void o5_actorFollowCamera();
+	void o5_getActorCostume();
+	void o5_getActorElevation();
+	void o5_getActorFacing();
+	void o5_getActorMoving();
+	void o5_getActorRoom();
+	void o5_getActorScale();
+	void o5_getActorWalkBox();
+	void o5_getActorWidth();
+	void o5_getActorX();
+	void o5_getActorY();
+	void o5_getAnimCounter();
+	void o5_actorFromPos();
+	void o5_getDist();
+	void o5_getClosestObjActor();
+	void o5_isActorInBox();
+
 	// ---- objects, classes, inventory ----
 	void o5_drawObject();
 	void o5_setState();

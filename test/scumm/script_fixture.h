@@ -3,6 +3,7 @@
 #ifndef TEST_SCUMM_SCRIPT_FIXTURE_H
 #define TEST_SCUMM_SCRIPT_FIXTURE_H
 
+#include "scumm/actor.h"
 #include "scumm/object.h"
 #include "scumm/scumm_v5.h"
 #include "support/scumm/image.h"
@@ -36,6 +37,12 @@ protected:
 		return static_cast<Scumm::ScummEngine_v5 *>(e);
 	}
 
+	// startV5 in a new game folder with the code as script 2.
+	Scumm::ScummEngine_v5 *freshV5(const std::string &code) {
+		_game.reset(new TestSupport::TempDir());
+		return startV5({{2, code}});
+	}
+
 	// An engine of a version 3 or 4 game with room for variables and scripts but no data
 	// files: scripts are given to it with putScript.
 	Scumm::ScummEngine_v5 *oldEngine(const char *gameid, bool oldBundle) {
@@ -59,6 +66,11 @@ protected:
 		e->allocResTypeData(Scumm::rtScript, Scumm::makeTag('S', 'C', 'R', 'P'), 200, "script",
 		                    Scumm::kDynamicResTypeMode);
 		e->setupOpcodes();
+		Scumm::Actor::initActorClass(e);
+		e->_numActors = 13;
+		e->_actors = new Scumm::Actor[13];
+		for (int i = 0; i < 13; i++)
+			e->_actors[i]._number = i;
 		withoutConsole(e);
 		return static_cast<Scumm::ScummEngine_v5 *>(e);
 	}

@@ -17,8 +17,7 @@ class ScummV5Rooms : public ScriptFixture {
 protected:
 	// Script 2 is the code, run at once in room 1 of a built version 5 game.
 	Scumm::ScummEngine_v5 *run(const std::string &code, bool runNow = true) {
-		_game.reset(new TestSupport::TempDir());
-		Scumm::ScummEngine_v5 *e = startV5({{2, code}});
+		Scumm::ScummEngine_v5 *e = freshV5(code);
 		if (!e)
 			return nullptr;
 		e->startScene(1);

@@ -14,8 +14,7 @@ class ScummV5Verbs : public ScriptFixture {
 protected:
 	// Runs code as script 2 of a built version 5 game, the string resource 3 holding "open".
 	Scumm::ScummEngine_v5 *run(const std::string &code) {
-		_game.reset(new TestSupport::TempDir());
-		Scumm::ScummEngine_v5 *e = startV5({{2, code}});
+		Scumm::ScummEngine_v5 *e = freshV5(code);
 		if (!e)
 			return nullptr;
 		byte *text = e->res.createResource(Scumm::rtString, 3, 5);
