@@ -3,6 +3,7 @@
 // a game running until its part lands; the part then takes the operation over from this file.
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/savefile.h"
 #include "common/util.h"
 #include "scumm/actor.h"
 #include "scumm/charset.h"
@@ -1030,6 +1031,13 @@ bool ScummEngine::loadState(int, bool) {
 	return false;
 }
 
+void ScummEngine::listSavegames(bool *marks, int num) {
+	char prefix[256];
+	makeSavegameName(prefix, 99, false);
+	prefix[strlen(prefix) - 2] = 0;
+	getSaveFileManager()->listSavefiles(prefix, marks, num);
+}
+
 void ScummEngine::makeSavegameName(char *out, int slot, bool temporary) {
 	snprintf(out, 256, "%s.%c%.2d", _configTarget.c_str(), temporary ? 'c' : 's', slot);
 }
@@ -1126,6 +1134,12 @@ bool Sound::isSoundInUse(int) const {
 }
 
 void Sound::soundKludge(int *, int) {
+}
+
+void Sound::addSoundToQueue(int) {
+}
+
+void Sound::stopSound(int) {
 }
 
 int ScummEngine::readSoundResource(int, int) {

@@ -327,8 +327,7 @@ void ScummEngine_v5::o5_getActorY() {
 
 void ScummEngine_v5::o5_getAnimCounter() {
 	if (_version == 3) {
-		// The save and load opcode of this version, built with the save opcodes.
-		o5_notYetBuilt();
+		o5_saveLoadGame();
 		return;
 	}
 	getResultPos();

@@ -135,6 +135,19 @@ public:
 	void o5_matrixOps();
 	void o5_drawBox();
 
+	// ---- sound, save and load, system ----
+	void o5_startSound();
+	void o5_startMusic();
+	void o5_stopMusic();
+	void o5_stopSound();
+	void o5_isSoundRunning();
+	void o5_saveLoadGame();
+	void o5_saveLoadVars();
+	void o5_systemOps();
+	// Variable files: the operands are read and named, nothing is written or read.
+	void saveVars();
+	void loadVars();
+
 	// ---- verbs, cursor, sentences ----
 	void o5_verbOps();
 	void o5_saveRestoreVerbs();

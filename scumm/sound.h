@@ -24,6 +24,10 @@ public:
 	bool isSoundInUse(int sound) const;
 	// A version 5 script's sound command list of num values.
 	void soundKludge(int *list, int num);
+	void addSoundToQueue(int sound);
+	void stopSound(int sound);
+	// The CD track's sound that plays, 0 none.
+	int _currentCDSound = 0;
 
 	ScummEngine *_vm;
 	byte _sfxMode; // bit 0x2 while speech plays

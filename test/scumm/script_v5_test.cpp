@@ -384,14 +384,14 @@ TEST_F(ScummV5Opcodes, FatalOpcodes) {
 	exprDivide.expression(100, {{1, lit(1)}, {1, lit(0)}, {5, lit(0)}});
 	exprUnderflow.expression(100, {{1, lit(1)}, {2, lit(0)}});
 	wait.ins("o5_wait", {rawByte(9)});
-	unbuilt.ins("o5_startSound", {byteOp(lit(1))});
+	unbuilt.ins("o5_print", {byteOp(lit(1))});
 	const Case cases[] = {
 		{"divide", divide.code(), "Divide by zero"},
 		{"expression divide", exprDivide.code(), "Divide by zero"},
 		// The message names the last byte fetched as an opcode: here the add step.
 		{"expression underflow", exprUnderflow.code(), "No items on stack to pop\\(\\) for o5_startMusic \\(0x2\\)"},
 		{"wait", wait.code(), "o5_wait: unknown subopcode 9"},
-		{"not built", unbuilt.code(), "o5_startSound \\(opcode 0x1C\\) is not supported yet"},
+		{"not built", unbuilt.code(), "o5_print \\(opcode 0x14\\) is not supported yet"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
