@@ -40,12 +40,7 @@
 
 namespace Scumm {
 
-// ---- the script machine (SCUMM scripts 2 to 4, Humongous 1 to 3) ----
-
-// Opcodes of versions 3 to 5 whose handlers are not built yet.
-void ScummEngine_v5::o5_notYetBuilt() {
-	error("%s (opcode 0x%02X) is not supported yet", getOpcodeDesc(_opcode), _opcode);
-}
+// ---- the script machine of versions 1, 2 and 6 to 8 (SCUMM scripts 3 and 4, Humongous 1 to 3) ----
 
 void ScummEngine_v2::setupOpcodes() {
 }
@@ -999,6 +994,16 @@ void ScummEngine::translateText(const byte *text, byte *transBuf) {
 	transBuf[i] = 0;
 }
 
+void ScummEngine::printString(int, const byte *) {
+}
+
+int CharsetRenderer::getStringWidth(int, const byte *text) {
+	int width = 0;
+	while (*text++)
+		width += 8;
+	return width;
+}
+
 void ScummEngine::updateCursor() {
 }
 
@@ -1137,6 +1142,9 @@ void Sound::soundKludge(int *, int) {
 }
 
 void Sound::addSoundToQueue(int) {
+}
+
+void Sound::playCDTrack(int, int, int, int) {
 }
 
 void Sound::stopSound(int) {

@@ -18,6 +18,9 @@ public:
 	const char *getOpcodeDesc(byte i) override;
 	void readMAXS(int blockSize) override;
 
+	// The text-format sub-opcodes and the inline text of a print opcode.
+	virtual void decodeParseString();
+
 	typedef void (ScummEngine_v5::*OpcodeProcV5)();
 	struct OpcodeEntryV5 {
 		OpcodeProcV5 proc;
@@ -135,6 +138,12 @@ public:
 	void o5_matrixOps();
 	void o5_drawBox();
 
+	// ---- text and strings ----
+	void o5_print();
+	void o5_printEgo();
+	void o5_stringOps();
+	void o5_getStringWidth();
+
 	// ---- sound, save and load, system ----
 	void o5_startSound();
 	void o5_startMusic();
@@ -156,9 +165,6 @@ public:
 	// Built-in cursor index takes the image of a character of the current charset.
 	void redefineBuiltinCursorFromChar(int index, int chr);
 	void redefineBuiltinCursorHotspot(int index, int x, int y);
-
-	// The handlers that later work fills in; each ends the game naming its opcode.
-	void o5_notYetBuilt();
 };
 
 class ScummEngine_v4 : public ScummEngine_v5 {
