@@ -62,10 +62,19 @@ public:
 	bool pollEvent(Event &) override { return false; }
 	uint32 getMillis() override { return _millis; }
 	void delayMillis(uint ms) override {
-		for (uint i = 0; i < ms; i++)
-			if (++_millis % 10 == 0 && _timerProc)
-				_timerProc(10);
+		for (uint i = 0; i < ms; i++) {
+			if (++_millis % 10 == 0) {
+				if (_timerProc)
+					_timerProc(10);
+				if (_drainAudio)
+					mixTenMillis();
+			}
+		}
 	}
+	// With drain on, each 10 ms of the virtual clock also plays 10 ms of the audio callback,
+	// so an engine that waits for a sound to end gets on. Off by default: the other
+	// benchmarks keep their measured loops free of mixing.
+	void setDrainAudio(bool drain) { _drainAudio = drain; }
 	void setTimerCallback(TimerProc proc, int) override { _timerProc = proc; }
 	MutexRef createMutex() override { return (MutexRef) new std::recursive_mutex(); }
 	void lockMutex(MutexRef m) override { ((std::recursive_mutex *)m)->lock(); }
@@ -95,6 +104,13 @@ public:
 	const byte *screen() const { return _screen; }
 
 private:
+	void mixTenMillis() {
+		// 16-bit stereo frames of 10 ms.
+		static byte buf[kOutputRate / 100 * 4];
+		mix(buf, (int)sizeof(buf));
+	}
+
+private:
 	static const uint kMaxWidth = 640;
 	static const uint kMaxHeight = 480;
 	byte _screen[kMaxWidth * kMaxHeight];
@@ -105,6 +121,7 @@ private:
 	SoundProc _proc = nullptr;
 	void *_param = nullptr;
 	TimerProc _timerProc = nullptr;
+	bool _drainAudio = false;
 };
 
 inline OSystem *createBenchSystem() {

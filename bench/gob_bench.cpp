@@ -5,6 +5,10 @@
 #include "gob/gob.h"
 #include "gob/inter.h"
 #include "gob/parse.h"
+#include "gob/draw.h"
+#include "gob/sound.h"
+#include "gob/util.h"
+#include "gob/video.h"
 #include "support/gob/gob_builder.h"
 
 #include "bench_system.h"
@@ -53,6 +57,86 @@ void BM_UnpackLzss64K(benchmark::State &state) {
 	state.SetBytesProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_UnpackLzss64K);
+
+// A full-screen sprite of each packed form drawn onto a 320 x 200 surface.
+void drawScreenSprite(benchmark::State &state, const Bytes &sprite) {
+	Bench::benchSystem();
+	Gob::gob_resetState();
+	Gob::vid_pFakeDriver = new Gob::VGAVideoDriver();
+	Gob::SurfaceDesc *dest = Gob::vid_initSurfDesc(0x13, 320, 200, 0);
+	for (auto _ : state) {
+		Gob::vid_drawPackedSprite(sprite.data(), (uint32)sprite.size(), 320, 200, 0, 0, 0, dest);
+		benchmark::DoNotOptimize(dest->pixels);
+	}
+	state.SetBytesProcessed(state.iterations() * 64000);
+	Gob::vid_freeSurfDesc(dest);
+	Gob::gob_resetState();
+}
+
+Bytes screenPixels(bool fourBit) {
+	Bytes raw = roomLike();
+	raw.resize(64000);
+	if (fourBit)
+		for (uint8_t &p : raw)
+			p = (uint8_t)((p / 16) & 15);
+	return raw;
+}
+
+void BM_MemcpyScreen(benchmark::State &state) {
+	const Bytes raw = screenPixels(false);
+	std::vector<uint8_t> out(64000);
+	for (auto _ : state) {
+		memcpy(out.data(), raw.data(), 64000);
+		benchmark::DoNotOptimize(out.data());
+	}
+	state.SetBytesProcessed(state.iterations() * 64000);
+}
+BENCHMARK(BM_MemcpyScreen);
+
+void BM_RawSpriteScreen(benchmark::State &state) { drawScreenSprite(state, GobTest::rawSprite(screenPixels(false))); }
+BENCHMARK(BM_RawSpriteScreen);
+void BM_LzssSpriteScreen(benchmark::State &state) { drawScreenSprite(state, GobTest::lzssSprite(screenPixels(false))); }
+BENCHMARK(BM_LzssSpriteScreen);
+void BM_RunLengthSpriteScreen(benchmark::State &state) { drawScreenSprite(state, GobTest::rle4Sprite(screenPixels(true))); }
+BENCHMARK(BM_RunLengthSpriteScreen);
+
+// A frame of the drawing layer: 30 dirty rectangles copied to the front surface, then
+// the frame step's screen update and pacing.
+void BM_BlitInvalidatedFrame(benchmark::State &state) {
+	Bench::benchSystem();
+	Gob::gob_resetState();
+	Gob::vid_pFakeDriver = new Gob::VGAVideoDriver();
+	Gob::draw_frontSurface = Gob::vid_initSurfDesc(0x13, 320, 200, 0x80);
+	Gob::vid_primarySurface = Gob::draw_frontSurface;
+	Gob::draw_backSurface = Gob::vid_initSurfDesc(0x13, 320, 200, 0);
+	memset(Gob::draw_backSurface->pixels, 7, 64000);
+	Gob::util_setFrameRate(1000);
+	for (auto _ : state) {
+		for (int i = 0; i < 30; i++)
+			Gob::draw_invalidateRect((int16)((i * 37) % 280), (int16)(i * 6), (int16)((i * 37) % 280 + 40),
+			                         (int16)(i * 6 + 4));
+		Gob::draw_blitInvalidated();
+		Gob::util_waitEndFrame();
+		benchmark::DoNotOptimize(Gob::draw_frontSurface->pixels);
+	}
+	Gob::vid_freeSurfDesc(Gob::draw_backSurface);
+	Gob::draw_backSurface = nullptr;
+	Gob::gob_resetState();
+}
+BENCHMARK(BM_BlitInvalidatedFrame);
+
+// The PC-speaker tone: items are output samples (22,050 a second of sound).
+void BM_SquareWave(benchmark::State &state) {
+	Gob::SquareWaveStream wave;
+	wave.playNote(440, -1, 22050);
+	std::vector<int16> buf(1024);
+	for (auto _ : state) {
+		wave.readBuffer(buf.data(), (int)buf.size());
+		benchmark::DoNotOptimize(buf.data());
+	}
+	state.SetItemsProcessed(state.iterations() * (int64_t)buf.size());
+}
+BENCHMARK(BM_SquareWave);
 
 // while (v30 < n) v30 = v30 + 1: two commands' worth of work a turn (condition, assignment).
 void BM_ScriptCountingLoop(benchmark::State &state) {

@@ -1,5 +1,5 @@
-// One frame of a busy Queen room on the real data: bobs (animated, scaled), the
-// frame composition and the dirty-block copy, against the game's 100 ms frame.
+// One frame of the dearest Queen room on the real data: the logic's update, bobs (animated,
+// scaled), the frame composition and the dirty-block copy, against the game's 100 ms frame.
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
 #include "common/file.h"
@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,18 +26,20 @@ std::string dataDir() {
 	return base + "/queen";
 }
 
-// The engine over the real data, standing in its busiest room.
+// The engine over the real data, standing in its dearest room.
 struct QueenRoom {
 	GameDetector detector;
 	Queen::QueenEngine *engine = nullptr;
 	uint16 room = 0;
+	uint16 dearestRoom = 1;
 	int bobs = 0;
 
 	bool open() {
 		const std::string dir = dataDir();
 		if (!Common::File::exists("queen.1c", dir.c_str()))
 			return false;
-		Bench::benchSystem();
+		// Sound effects and speech are waited for: the platform plays them out.
+		Bench::benchSystem().setDrainAudio(true);
 		Common::ConfigManager &cm = Common::ConfigManager::instance();
 		cm.set("path", dir.c_str(), Common::ConfigManager::kTransientDomain);
 		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
@@ -45,20 +48,26 @@ struct QueenRoom {
 		Queen::Logic *logic = engine->logic();
 		logic->start();
 		logic->gameState(117, 1);
-		// the room with the most bobs
+		// The dearest room: each room's frames timed once, with the logic's own update.
+		double dearest = -1.0;
 		for (uint16 r = 1; r <= logic->numRooms(); ++r) {
 			if (r == 7 || r == 95)
 				continue;
 			enter(r);
-			int n = 0;
-			for (int b = 0; b < Queen::MAX_BOBS_NUMBER; ++b)
-				n += engine->graphics()->bob(b)->active ? 1 : 0;
-			if (n > bobs) {
-				bobs = n;
-				room = r;
+			room = r;
+			const auto start = std::chrono::steady_clock::now();
+			for (int i = 0; i < 10; ++i)
+				frame();
+			const double cost = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+			if (cost > dearest) {
+				dearest = cost;
+				dearestRoom = r;
 			}
 		}
+		room = dearestRoom;
 		enter(room);
+		for (int b = 0; b < Queen::MAX_BOBS_NUMBER; ++b)
+			bobs += engine->graphics()->bob(b)->active ? 1 : 0;
 		// Joe walks to and fro at 70 %, so he is scaled and moves every frame
 		Queen::BobSlot *joe = engine->graphics()->bob(0);
 		joe->curPos(100, 140);
@@ -73,11 +82,13 @@ struct QueenRoom {
 		engine->mainLoopStep();
 		engine->mainLoopStep();
 	}
-	// One frame: bobs, composition, colour cycling and the copy, without the wait.
+	// One frame: the logic's update, bobs, composition, colour cycling and the copy,
+	// without the wait.
 	void frame() {
 		Queen::BobSlot *joe = engine->graphics()->bob(0);
 		if (!joe->moving)
 			joe->move(joe->x < 160 ? 220 : 100, 140, 4);
+		engine->logic()->update();
 		engine->graphics()->update(room);
 		engine->display()->palCustomScroll(room);
 		engine->display()->update(joe->active, joe->x, joe->y);
@@ -94,13 +105,14 @@ void BM_QueenBusyRoomFrame(benchmark::State &state) {
 			return;
 		}
 	}
+	const auto start = std::chrono::steady_clock::now();
 	for (auto _ : state)
 		g_room->frame();
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	state.counters["room"] = g_room->room;
 	state.counters["bobs"] = g_room->bobs;
-	// share of the game's 100 ms frame period, in percent
-	state.counters["frame_pct"] = benchmark::Counter(0.001, benchmark::Counter::kIsIterationInvariantRate |
-	                                                                 benchmark::Counter::kInvert);
+	// Share of the game's 100 ms frame period, in percent.
+	state.counters["frame_pct"] = seconds / (double)state.iterations() / 0.100 * 100.0;
 }
 BENCHMARK(BM_QueenBusyRoomFrame)->Unit(benchmark::kMicrosecond);
 

@@ -13,6 +13,8 @@
 #include "saga/render.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
+#include "saga/game.h"
+#include "saga/sndres.h"
 #include "saga/script.h"
 #include "support/saga/saga_builder.h"
 
@@ -366,5 +368,27 @@ void BM_SagaInterfaceFrame(benchmark::State &state) {
 	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
 }
 BENCHMARK(BM_SagaInterfaceFrame)->Arg(11)->Arg(17)->Unit(benchmark::kMicrosecond);
+
+// A voice sample of ten seconds in VOX (two 16-bit samples a byte at 22,050 Hz) decoded
+// whole, as speech does before it plays; in seconds of audio per CPU second.
+void BM_SagaVoxDecode(benchmark::State &state) {
+	const Saga::GameSoundInfo info = { 1, 22050, 16, false, false, true };
+	std::vector<byte> vox(22050 * 10 / 2);
+	uint32_t seed = 7;
+	for (byte &b : vox) {
+		seed = seed * 1103515245 + 12345;
+		b = (byte)(seed >> 16);
+	}
+	const auto begin = std::chrono::steady_clock::now();
+	for (auto _ : state) {
+		Saga::SoundBuffer buffer;
+		Saga::SndRes::decode(vox.data(), vox.size(), info, false, buffer);
+		benchmark::DoNotOptimize(buffer.buffer);
+		free(buffer.buffer);
+	}
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	state.counters["x_real_time"] = seconds > 0 ? state.iterations() * 10.0 / seconds : 0;
+}
+BENCHMARK(BM_SagaVoxDecode)->Unit(benchmark::kMillisecond);
 
 } // End of anonymous namespace

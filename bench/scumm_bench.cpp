@@ -6,9 +6,13 @@
 #include "scumm/detection.h"
 #include "scumm/resource.h"
 #include "scumm/charset.h"
+#include "scumm/actor.h"
 #include "scumm/scumm.h"
+#include "scumm/scumm_v6.h"
 #include "support/scumm/game.h"
+#include "support/scumm/boxes.h"
 #include "support/scumm/image.h"
+#include "support/scumm/objects.h"
 
 #include "bench_system.h"
 
@@ -48,11 +52,7 @@ struct BuiltGame {
 		rmdir(dir.c_str());
 	}
 
-	BuiltGame() {
-		char pattern[] = "/tmp/pellmar-bench-XXXXXX";
-		dir = mkdtemp(pattern);
-		setenv("HOME", dir.c_str(), 1);
-
+	static Game searchGame() {
 		Game game(6);
 		std::string contents = minimalRoom(6, 320, 144);
 		for (int i = 1; i < 199; i++)
@@ -60,6 +60,14 @@ struct BuiltGame {
 		contents += block("BOXD", "boxes");
 		game.addRoom(1, 1, contents);
 		game.addResource(kScriptResource, 1, 1, scriptBlock(std::string(500, 's')));
+		return game;
+	}
+
+	explicit BuiltGame(const Game &game = searchGame()) {
+		char pattern[] = "/tmp/pellmar-bench-XXXXXX";
+		dir = mkdtemp(pattern);
+		setenv("HOME", dir.c_str(), 1);
+
 		for (const auto &f : game.files("tentacle", 0x69)) {
 			names.push_back(dir + "/" + f.first);
 			FILE *out = fopen(names.back().c_str(), "wb");
@@ -86,6 +94,64 @@ BuiltGame &builtGame() {
 	static BuiltGame game;
 	return game;
 }
+
+// A room of 960 pixels with 60 objects of 24 x 32 in state 1, each with a second image of
+// BOMP for the blast objects.
+Game busyGame() {
+	Game game(6);
+	const Picture back = testPicture(960, 144, 8, 9);
+	std::string room = roomHeader(6, 960, 144, 60) + roomImageV5(imageBlock(kBigImage, encodePicture(back, 28)), 1);
+	std::string code;
+	for (int i = 0; i < 60; i++) {
+		ObjectSpec o;
+		o.number = 100 + i;
+		o.x = 16 * i;
+		o.y = 8 * (i % 12);
+		o.width = 24;
+		o.height = 32;
+		o.images = {imageBlock(kBigImage, encodePicture(testPicture(24, 32, 8, (uint32)i), 68)),
+		            block("BOMP", le16(0) + le16(24) + le16(32) + le16(0) + le16(0) + std::string(24 * 32, '\x05'))};
+		room += objectImage(6, o);
+		code += objectCode(6, o);
+		game.objects[o.number] = GlobalObject{15, 1, 1, 0, ""};
+	}
+	game.addRoom(1, 1, room + code);
+	game.addResource(kScriptResource, 1, 1, scriptBlock("s"));
+	return game;
+}
+
+// One frame of the busy room: the camera scrolls 8 pixels, states sync, the new strip and
+// its objects redraw, 20 blast objects are queued, the flashlight is drawn, and the screen
+// update draws and removes the blast objects.
+void BM_ScummBusyRoomFrame(benchmark::State &state) {
+	static BuiltGame game(busyGame());
+	Scumm::ScummEngine *e = game.engine;
+	auto *v6 = static_cast<Scumm::ScummEngine_v6 *>(e);
+	e->_globalVars[e->VAR_EGO] = 1;
+	e->_actors[1]._room = e->_currentRoom;
+	e->_flashlight.stripsX = e->_flashlight.stripsY = 6;
+	int step = 8;
+	for (auto _ : state) {
+		if (e->camera._cur.x >= 790 || e->camera._cur.x <= 170)
+			step = -step;
+		e->panCameraTo(e->camera._cur.x + step, 0);
+		e->moveCamera();
+		e->syncLocalObjectStates();
+		e->redrawBackgroundStrips();
+		e->_fullRedraw = false;
+		e->drawQueuedObjects();
+		for (int i = 0; i < 20; i++)
+			v6->enqueueObject(100 + i, 8 * i, 4 * i, 0, 0, 255, 255, 2, 0);
+		e->_actors[1]._pos = Common::Point(e->camera._cur.x, 70);
+		e->drawFlashlight();
+		e->drawDirtyScreenParts();
+		e->camera._previous = e->camera._cur;
+	}
+	state.SetItemsProcessed(state.iterations());
+	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
+	                                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScummBusyRoomFrame);
 
 void BM_ScummGetResourceAddress(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
@@ -205,5 +271,23 @@ void BM_ScummDissolve1x1(benchmark::State &state) {
 	state.SetItemsProcessed(state.iterations() * vs.w * vs.h);
 }
 BENCHMARK(BM_ScummDissolve1x1);
+
+// The route table of 64 boxes in an 8 x 8 grid, against the tick.
+void BM_ScummCreateBoxMatrix64(benchmark::State &state) {
+	Scumm::ScummEngine *e = builtGame().engine;
+	std::vector<BoxSpec> boxes;
+	for (int i = 0; i < 64; i++)
+		boxes.push_back(rectBox(40 * (i % 8), 16 * (i / 8), 40 * (i % 8) + 40, 16 * (i / 8) + 16));
+	const std::string data = boxData(kBoxesV5, boxes);
+	byte *p = e->res.createResource(Scumm::rtMatrix, 2, (uint32)data.size());
+	memcpy(p, data.data(), data.size());
+	for (auto _ : state)
+		e->createBoxMatrix();
+	benchmark::DoNotOptimize(e->getPathToDestBox(0, 63));
+	state.SetItemsProcessed(state.iterations());
+	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
+	                                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScummCreateBoxMatrix64);
 
 } // End of anonymous namespace

@@ -4,6 +4,7 @@
 #include "common/config-manager.h"
 #include "common/file.h"
 #include "common/timer.h"
+#include "sky/control.h"
 #include "sky/logic.h"
 #include "sky/rnc_deco.h"
 #include "sky/screen.h"
@@ -163,7 +164,10 @@ void BM_LogicCycleAndFrame(benchmark::State &state) {
 	std::unique_ptr<Sky::SkyEngine> engine(new Sky::SkyEngine(&detector, system));
 	engine->init(detector);
 	engine->logic()->random().setSeed(1);
-	engine->startGame();
+	// The intro waits for its speech, which this platform never plays: start as a skipped
+	// intro does, in the first room from the start-of-game image.
+	engine->logic()->startFirstScreen();
+	engine->control()->restartFromBeginning();
 	for (int i = 0; i < 50; i++)
 		engine->runFrame();
 	const auto start = std::chrono::steady_clock::now();

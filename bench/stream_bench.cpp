@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -72,6 +74,37 @@ uint32 readAll(Common::SeekableReadStream &s, Kind kind) {
 	return sum;
 }
 
+// The same integers put together from one-byte read() calls, as the integer readers
+// once did: the yardstick (best of a few passes, in ns).
+double byteChainNanos(Common::SeekableReadStream &s, Kind kind) {
+	const uint32 width = kind <= kU16BE ? 2 : 4;
+	double best = 1e30;
+	for (int pass = 0; pass < 20; pass++) {
+		s.seek(0);
+		uint32 sum = 0;
+		auto start = std::chrono::steady_clock::now();
+		for (uint32 i = 0; i < kDataSize / width; i++) {
+			uint32 v = 0;
+			for (uint32 k = 0; k < width; k++) {
+				byte b = 0;
+				s.read(&b, 1);
+				v = (v << 8) | b;
+			}
+			sum += v;
+		}
+		benchmark::DoNotOptimize(sum);
+		best = std::min(best, std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+	}
+	return best;
+}
+
+// x_byte_chain: how many times faster than the yardstick.
+void reportChainRatio(benchmark::State &state, Common::SeekableReadStream &s, Kind kind) {
+	const double chain = byteChainNanos(s, kind);
+	state.counters["byte_chain_ns"] = chain;
+	state.counters["x_byte_chain"] = benchmark::Counter(chain * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 void BM_MemoryStreamInts(benchmark::State &state, Kind kind) {
 	Common::MemoryReadStream s(testData().data(), kDataSize);
 	for (auto _ : state) {
@@ -79,6 +112,7 @@ void BM_MemoryStreamInts(benchmark::State &state, Kind kind) {
 		benchmark::DoNotOptimize(readAll(s, kind));
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * kDataSize);
+	reportChainRatio(state, s, kind);
 }
 BENCHMARK_CAPTURE(BM_MemoryStreamInts, u16le, kU16LE);
 BENCHMARK_CAPTURE(BM_MemoryStreamInts, u16be, kU16BE);
@@ -96,6 +130,7 @@ void BM_FileStreamInts(benchmark::State &state, Kind kind) {
 		benchmark::DoNotOptimize(readAll(f, kind));
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * kDataSize);
+	reportChainRatio(state, f, kind);
 }
 BENCHMARK_CAPTURE(BM_FileStreamInts, u16le, kU16LE);
 BENCHMARK_CAPTURE(BM_FileStreamInts, u16be, kU16BE);

@@ -35,38 +35,50 @@ void WriteStream::writeString(const String &str) {
 	write(str.c_str(), (uint32)str.size());
 }
 
-byte ReadStream::readByte() {
+byte ReadStream::readByteSlow() {
 	byte b = 0;
 	read(&b, 1);
 	return b;
 }
 
-uint16 ReadStream::readUint16LE() {
-	uint16 a = readByte();
-	uint16 b = readByte();
-	return (uint16)(a | (b << 8));
+namespace {
+
+// n bytes in one read where the stream delivers them; the missing ones stay 0. A short
+// read is asked again for the rest, as a byte-by-byte chain would.
+inline void readInto(ReadStream &s, byte *b, uint32 n) {
+	uint32 got = s.read(b, n);
+	while (got < n) {
+		const uint32 more = s.read(b + got, n - got);
+		if (more == 0)
+			break;
+		got += more;
+	}
 }
 
-uint16 ReadStream::readUint16BE() {
-	uint16 a = readByte();
-	uint16 b = readByte();
-	return (uint16)((a << 8) | b);
+} // End of anonymous namespace
+
+uint16 ReadStream::readUint16LESlow() {
+	byte b[2] = {0, 0};
+	readInto(*this, b, 2);
+	return (uint16)(b[0] | (b[1] << 8));
 }
 
-uint32 ReadStream::readUint32LE() {
-	uint32 b0 = readByte();
-	uint32 b1 = readByte();
-	uint32 b2 = readByte();
-	uint32 b3 = readByte();
-	return b0 | (b1 << 8) | (b2 << 16) | (b3 << 24);
+uint16 ReadStream::readUint16BESlow() {
+	byte b[2] = {0, 0};
+	readInto(*this, b, 2);
+	return (uint16)((b[0] << 8) | b[1]);
 }
 
-uint32 ReadStream::readUint32BE() {
-	uint32 b0 = readByte();
-	uint32 b1 = readByte();
-	uint32 b2 = readByte();
-	uint32 b3 = readByte();
-	return (b0 << 24) | (b1 << 16) | (b2 << 8) | b3;
+uint32 ReadStream::readUint32LESlow() {
+	byte b[4] = {0, 0, 0, 0};
+	readInto(*this, b, 4);
+	return (uint32)b[0] | ((uint32)b[1] << 8) | ((uint32)b[2] << 16) | ((uint32)b[3] << 24);
+}
+
+uint32 ReadStream::readUint32BESlow() {
+	byte b[4] = {0, 0, 0, 0};
+	readInto(*this, b, 4);
+	return ((uint32)b[0] << 24) | ((uint32)b[1] << 16) | ((uint32)b[2] << 8) | (uint32)b[3];
 }
 
 namespace {
@@ -141,27 +153,29 @@ bool SeekableReadStream::readLine(String &line) {
 }
 
 uint32 MemoryReadStream::read(void *data, uint32 size) {
+	const uint32 pos = this->pos();
 	uint32 n = size;
-	if (n > _bufSize - _pos)
-		n = _bufSize - _pos;
+	if (n > _bufSize - pos)
+		n = _bufSize - pos;
 	if (n == 0)
 		return 0;
 	byte *out = (byte *)data;
-	memcpy(out, _ptr, n);
+	memcpy(out, _direct, n);
 	if (_xorByte != 0) {
 		for (uint32 i = 0; i < n; i++)
 			out[i] ^= _xorByte;
 	}
-	_ptr += n;
-	_pos += n;
+	_direct += n;
+	updateDirect();
 	return n;
 }
 
 void MemoryReadStream::seek(int32 offs, int whence) {
-	assert(_pos <= _bufSize);
+	const uint32 pos = this->pos();
+	assert(pos <= _bufSize);
 	// The position is worked out in unsigned arithmetic: a negative result wraps to a
 	// huge value and fails the check below before any pointer moves.
-	uint32 newPos = _pos;
+	uint32 newPos = pos;
 	switch (whence) {
 	case SEEK_END:
 		newPos = _bufSize - (uint32)offs;
@@ -170,14 +184,18 @@ void MemoryReadStream::seek(int32 offs, int whence) {
 		newPos = (uint32)offs;
 		break;
 	case SEEK_CUR:
-		newPos = _pos + (uint32)offs;
+		newPos = pos + (uint32)offs;
 		break;
 	default:
 		break;
 	}
-	_pos = newPos;
-	assert(_pos <= _bufSize);
-	_ptr = _ptrOrig + _pos;
+	{
+		// The check keeps the name its failure message has always had.
+		const uint32 _pos = newPos;
+		assert(_pos <= _bufSize);
+	}
+	_direct = _ptrOrig + newPos;
+	updateDirect();
 }
 
 uint32 MemoryWriteStream::write(const void *data, uint32 size) {

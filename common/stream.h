@@ -37,8 +37,9 @@ public:
 	void writeString(const String &str);
 };
 
-// A source of bytes. The integer readers are chains of one-byte read() calls; past the
-// end of the data the missing bytes read as 0.
+// A source of bytes. Each integer reader asks read() for all its bytes at once (and again
+// after a short read), or takes them from the stream's memory; past the end of the data
+// the missing bytes read as 0.
 class ReadStream : virtual public Stream {
 public:
 	// Where "the end" lies is up to each stream: a memory stream is at its end when the
@@ -47,15 +48,68 @@ public:
 	// Returns the number of bytes delivered, fewer than asked at the end of the data.
 	virtual uint32 read(void *data, uint32 size) = 0;
 
-	byte readByte();
-	uint16 readUint16LE();
-	uint16 readUint16BE();
-	uint32 readUint32LE();
-	uint32 readUint32BE();
+	// Where the stream lets them (a memory stream), the integer readers take their bytes
+	// straight from memory; otherwise they go through read().
+	byte readByte() {
+		if (_directLeft >= 1) {
+			_directLeft -= 1;
+			return *_direct++;
+		}
+		return readByteSlow();
+	}
+	uint16 readUint16LE() {
+		if (_directLeft >= 2) {
+			const uint16 v = (uint16)(_direct[0] | (_direct[1] << 8));
+			takeDirect(2);
+			return v;
+		}
+		return readUint16LESlow();
+	}
+	uint16 readUint16BE() {
+		if (_directLeft >= 2) {
+			const uint16 v = (uint16)((_direct[0] << 8) | _direct[1]);
+			takeDirect(2);
+			return v;
+		}
+		return readUint16BESlow();
+	}
+	uint32 readUint32LE() {
+		if (_directLeft >= 4) {
+			const uint32 v = (uint32)_direct[0] | ((uint32)_direct[1] << 8) | ((uint32)_direct[2] << 16) | ((uint32)_direct[3] << 24);
+			takeDirect(4);
+			return v;
+		}
+		return readUint32LESlow();
+	}
+	uint32 readUint32BE() {
+		if (_directLeft >= 4) {
+			const uint32 v = ((uint32)_direct[0] << 24) | ((uint32)_direct[1] << 16) | ((uint32)_direct[2] << 8) | (uint32)_direct[3];
+			takeDirect(4);
+			return v;
+		}
+		return readUint32BESlow();
+	}
 	int16 readSint16LE() { return (int16)readUint16LE(); }
 	int16 readSint16BE() { return (int16)readUint16BE(); }
 	int32 readSint32LE() { return (int32)readUint32LE(); }
 	int32 readSint32BE() { return (int32)readUint32BE(); }
+
+protected:
+	// The bytes at _direct that the integer readers may take without read(), moving
+	// _direct on; a stream that offers them keeps both up to date. None by default.
+	const byte *_direct = nullptr;
+	uint32 _directLeft = 0;
+
+private:
+	void takeDirect(uint32 n) {
+		_direct += n;
+		_directLeft -= n;
+	}
+	byte readByteSlow();
+	uint16 readUint16LESlow();
+	uint16 readUint16BESlow();
+	uint32 readUint32LESlow();
+	uint32 readUint32BESlow();
 };
 
 class SeekableReadStream : public ReadStream {
@@ -80,24 +134,32 @@ public:
 class MemoryReadStream : public SeekableReadStream {
 public:
 	MemoryReadStream(const byte *buf, uint32 len)
-	    : _ptr(buf), _ptrOrig(buf), _bufSize(len), _pos(0), _xorByte(0) {}
+	    : _ptrOrig(buf), _bufSize(len), _xorByte(0) {
+		_direct = buf;
+		_directLeft = len;
+	}
 
 	// Every byte read from now on is XORed with value (0: none).
-	void setEnc(byte value) { _xorByte = value; }
+	void setEnc(byte value) {
+		_xorByte = value;
+		updateDirect();
+	}
 
-	bool eos() const override { return _pos == _bufSize; }
+	bool eos() const override { return pos() == _bufSize; }
 	uint32 read(void *data, uint32 size) override;
-	uint32 pos() const override { return _pos; }
+	uint32 pos() const override { return (uint32)(_direct - _ptrOrig); }
 	uint32 size() const override { return _bufSize; }
 	// SEEK_END counts offs backwards from the end: seek(2, SEEK_END) on 10 bytes goes
 	// to 8. A position outside the block is an assertion failure.
 	void seek(int32 offs, int whence = SEEK_SET) override;
 
 private:
-	const byte *_ptr;
+	// _direct is the read position; the integer readers may take the rest of the block
+	// straight unless the bytes are to be XORed.
+	void updateDirect() { _directLeft = _xorByte ? 0 : _bufSize - pos(); }
+
 	const byte *_ptrOrig;
 	uint32 _bufSize;
-	uint32 _pos;
 	byte _xorByte;
 };
 

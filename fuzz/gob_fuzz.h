@@ -6,10 +6,13 @@
 #include "bench/bench_system.h"
 #include "fuzz_support.h"
 #include "gob/dataio.h"
+#include "gob/draw.h"
 #include "gob/game.h"
 #include "gob/gob.h"
 #include "gob/inter.h"
 #include "gob/parse.h"
+#include "gob/util.h"
+#include "gob/video.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +36,22 @@ inline void loadGobCode(const uint8_t *data, size_t size) {
 	Gob::game_totSize = (uint32)size;
 	strcpy(Gob::game_curTotFile, "fuzz.tot");
 	Gob::inter_execPos = Gob::game_totFileData;
+}
+
+// The VGA driver, a back surface in slot 21, and a font of 8 x 8 blank glyphs in slot 0.
+inline void gobDrawingSetup() {
+	Gob::vid_pFakeDriver = new Gob::VGAVideoDriver();
+	Gob::draw_backSurface = Gob::vid_initSurfDesc(0x13, 320, 200, 0);
+	Gob::draw_spritesArray[Gob::kBackSurface] = Gob::draw_backSurface;
+	Gob::FontDesc *f = (Gob::FontDesc *)calloc(1, sizeof(Gob::FontDesc));
+	f->dataSize = 4 + 96 * 8;
+	f->dataPtr = (byte *)calloc(1, f->dataSize);
+	f->glyphData = f->dataPtr + 4;
+	f->charWidth = f->charHeight = f->bitWidth = 8;
+	f->firstChar = 32;
+	f->lastChar = 127;
+	f->glyphSize = 8;
+	Gob::draw_fonts[0] = f;
 }
 
 } // End of namespace FuzzSupport

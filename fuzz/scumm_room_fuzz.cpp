@@ -1,7 +1,9 @@
 // Fuzz target: entering a room made of the input: its sub-blocks located, its boxes, matrix
-// and scale slots copied, its z-planes counted, its palettes and colour cycles loaded, in
-// versions 5 (also with small headers) to 8 and HE 7.1.
+// and scale slots copied, its z-planes counted, its palettes and colour cycles loaded, its
+// objects loaded in the version's layout, drawn, hit and placed, in versions 5 (also with
+// small headers) to 8 and HE 7.1.
 // Links with: pellmar_scumm
+#include "scumm/object.h"
 #include "scumm/resource.h"
 #include "scumm_fuzz_engine.h"
 
@@ -12,12 +14,22 @@ namespace {
 Scumm::ScummEngine *prepare(const char *gameid) {
 	Scumm::ScummEngine *vm = ScummFuzz::makeEngine(gameid);
 	Scumm::g_currentScummEngine = vm;
-	static const int kTypes[] = {Scumm::rtRoom,   Scumm::rtRoomScripts, Scumm::rtRoomImage, Scumm::rtMatrix,
-	                             Scumm::rtBuffer, Scumm::rtTemp,        Scumm::rtString};
+	static const int kTypes[] = {Scumm::rtRoom, Scumm::rtRoomScripts, Scumm::rtRoomImage, Scumm::rtMatrix,
+	                             Scumm::rtBuffer, Scumm::rtTemp, Scumm::rtString, Scumm::rtFlObject};
 	for (int type : kTypes)
 		vm->allocResTypeData(type, 0, 10, "fuzz", 0);
 	vm->allocResTypeData(Scumm::rtScaleTable, 0, 5, "scale table", 0);
 	vm->_numGlobalScripts = 200;
+	// Every object number a block can name.
+	vm->_numLocalObjects = 200;
+	vm->_objs = (Scumm::ObjectData *)calloc(200, sizeof(Scumm::ObjectData));
+	vm->_numGlobalObjects = 0x10000;
+	vm->_objectStates = (byte *)calloc(0x10000, 1);
+	vm->_objectOwners = (byte *)calloc(0x10000, 1);
+	vm->_objectClasses = (uint32 *)calloc(0x10000, 4);
+	memset(vm->_objectStates, 1, 0x10000);
+	vm->_roomOwnerCode = vm->_version >= 7 ? 255 : 15;
+	memset(vm->_objectOwners, vm->_roomOwnerCode, 0x10000);
 	vm->initScreens(16, 160);
 	return vm;
 }
@@ -49,6 +61,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		vm->initRoomSubBlocks();
 		vm->resetRoomSubBlocks();
 		vm->initBGBuffers(vm->_roomHeight);
+		vm->clearRoomObjects();
+		vm->loadRoomObjects();
+		vm->syncLocalObjectStates();
+		vm->camera._cur.x = (int16)(vm->_screenWidth / 2);
+		vm->cameraMoved();
+		vm->drawRoomObjects(0);
+		vm->findObject(40, 40);
+		for (int i = 1; i < vm->_numLocalObjects; i++) {
+			if (vm->_objs[i].number) {
+				int x, y, dir;
+				vm->getObjectXYPos(vm->_objs[i].number, x, y, dir);
+				break;
+			}
+		}
 		if (vm->_PALS_offs)
 			vm->setCurrentPalette(1);
 		vm->updatePalette();

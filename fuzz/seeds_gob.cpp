@@ -72,6 +72,62 @@ Seeds gobTotSeeds(const std::string &) {
 	return {{"script.tot", toString(tot.build())}, {"tables.tot", toString(res.build())}};
 }
 
+Seeds gobSpriteSeeds(const std::string &) {
+	Bytes pixels(20 * 12);
+	for (size_t i = 0; i < pixels.size(); i++)
+		pixels[i] = (uint8_t)((i / 5) % 16);
+	auto withHeader = [](const Bytes &sprite) {
+		Bytes out = {19, 11, 4, 250};
+		out.insert(out.end(), sprite.begin(), sprite.end());
+		return toString(out);
+	};
+	return {{"raw.spr", withHeader(rawSprite(pixels))}, {"lzss.spr", withHeader(lzssSprite(pixels))},
+	        {"rle.spr", withHeader(rle4Sprite(pixels))}};
+}
+
+Seeds gobLicSeeds(const std::string &) {
+	return {{"two.lic", toString(licFile({toBytes("skipped")}, {{"zombie", 100, 849}, {"ang1", 900, 1000}}))}};
+}
+
+Seeds gobTextSeeds(const std::string &) {
+	Bytes table;
+	put16(table, 1);
+	put16(table, 6);
+	put16(table, 0);
+	const Bytes item = {10, 0, 20, 0, 100, 0, 60, 0, 2, 60, 0, 30, 0, 62, 0, 32, 0, 0x29, 0xFF, 0xFF,
+	                    3, 0x17, 'A', 186, 2, 0, 0, 30, 0, 'b', 1};
+	table.insert(table.end(), item.begin(), item.end());
+	Bytes record(23, 0);
+	record[17] = 0x83;
+	record[18] = 4;
+	table.insert(table.end(), record.begin(), record.end());
+	return {{"item.txt", toString(table)}};
+}
+
+Seeds gobCollisionsSeeds(const std::string &) {
+	ScriptAssembler s;
+	ScriptAssembler::CollisionHeader h;
+	h.time = 3;
+	h.timeArea = 1;
+	s.collisions(h, [&] {
+		s.clickArea(2, 10, 10, 50, 20, 'x', 5, 0, [&] { s.assign(var(30), num(1)); });
+		s.hoverArea(1, 100, 10, 50, 20, 0, 7, 2, [&] { s.assign(var(31), num(1)); }, [&] { s.assign(var(32), num(1)); });
+		s.inputField(6, 10, 50, 8, 10, strVar(40), 0, 1, 15, {"paris", "rome"}, [&] { s.assign(var(33), num(1)); });
+		s.inputField(9, 10, 70, 4, 10, strVar(50), 0, 1, 15, {}, {});
+		s.clickArea(20, 200, 10, 20, 20, 0x3B00, 9, 0, [&] { s.assign(var(34), num(1)); });
+	});
+	return {{"block.col", toString(s.build(0))}};
+}
+
+Seeds gobScenerySeeds(const std::string &) {
+	AnimLayer a;
+	a.posX = 10;
+	a.posY = 20;
+	a.frames = {{{1, 0, 0, 0}, {1, 1, 8, 0}}, {{1, 2, -131, 5}}};
+	return {{"static.scn", toString(staticResource({{-1, {{1, 0, 1, 10, 10, 0}, {1, 1, 0, 14, 10, 1}}}}))},
+	        {"anim.scn", toString(animResource({a}))}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(gob_stk, gobStkSeeds);
@@ -79,3 +135,8 @@ PELLMAR_FUZZ_SEEDS(gob_lzss, gobLzssSeeds);
 PELLMAR_FUZZ_SEEDS(gob_font, gobFontSeeds);
 PELLMAR_FUZZ_SEEDS(gob_expr, gobExprSeeds);
 PELLMAR_FUZZ_SEEDS(gob_tot, gobTotSeeds);
+PELLMAR_FUZZ_SEEDS(gob_sprite, gobSpriteSeeds);
+PELLMAR_FUZZ_SEEDS(gob_lic, gobLicSeeds);
+PELLMAR_FUZZ_SEEDS(gob_text, gobTextSeeds);
+PELLMAR_FUZZ_SEEDS(gob_collisions, gobCollisionsSeeds);
+PELLMAR_FUZZ_SEEDS(gob_scenery, gobScenerySeeds);

@@ -132,7 +132,29 @@ Seeds sagaActorsSeeds(const std::string &) {
 
 } // End of anonymous namespace
 
+Seeds sagaSoundSeeds(const std::string &) {
+	std::vector<int16_t> ramp(64);
+	for (size_t i = 0; i < ramp.size(); i++)
+		ramp[i] = (int16_t)(i * 300 - 9000);
+	return { { "pcm", std::string("\x00\x05\x56\x22", 4) + SagaData::pcmBytes(ramp, false) },
+		     { "vox", std::string("\x01\x05\x56\x22", 4) + std::string(40, '\x37') },
+		     { "voc", std::string("\x02\x00\x1F\x40", 4) + SagaData::makeVoc(std::vector<uint8_t>(40, 0x90), 8000) },
+		     { "wav", std::string("\x03\x00\x2B\x11", 4) + SagaData::makeWav(ramp, 11025, 2) },
+		     { "shorten", std::string("\x04\x00\x56\x22", 4) + std::string(36, '\0') + SagaData::pcmBytes(ramp, false) } };
+}
+
+// A save of the fuzz target's game is made by the engine itself; the seed is its header
+// and a body of zeros long enough for every section.
+Seeds sagaSaveSeeds(const std::string &) {
+	SagaData::Bytes b(false);
+	b.raw("SAGA").u32(0).u32(5).raw(std::string(28, 'n')).raw(std::string(80, '\0'));
+	b.u32(1).u32(2).u16(1).u16(0x4000).u16(0);
+	return { { "v5", b.str() + std::string(12000, '\0') } };
+}
+
 PELLMAR_FUZZ_SEEDS(saga_rsc, sagaRscSeeds);
+PELLMAR_FUZZ_SEEDS(saga_sound, sagaSoundSeeds);
+PELLMAR_FUZZ_SEEDS(saga_save, sagaSaveSeeds);
 PELLMAR_FUZZ_SEEDS(saga_image, sagaImageSeeds);
 PELLMAR_FUZZ_SEEDS(saga_scene, sagaSceneSeeds);
 PELLMAR_FUZZ_SEEDS(saga_palanim, sagaPalanimSeeds);

@@ -2,8 +2,11 @@
 // Links with: pellmar_testdata_scumm
 #include "seeds.h"
 #include "support/scumm/game.h"
+#include "support/scumm/bomp.h"
+#include "support/scumm/boxes.h"
 #include "support/scumm/image.h"
 #include "support/scumm/script_v5.h"
+#include "support/scumm/objects.h"
 
 namespace {
 
@@ -88,7 +91,17 @@ FuzzSeeds::Seeds roomSeeds(const std::string &) {
 	FuzzSeeds::Seeds seeds;
 	const int versions[] = {5, 5, 6, 7, 8, 6};
 	for (int i = 1; i < 6; i++) {
-		std::string room = minimalRoom(versions[i], 64, 32) + extras;
+		std::string room = roomHeader(versions[i], 64, 32, 1) + extras;
+		if (versions[i] != 8)
+			room += roomImageV5(imageBlock(kBigImage, encodePicture(Picture(64, 32), 1)), 1);
+		ObjectSpec o;
+		o.number = 300;
+		o.x = 8;
+		o.width = o.height = 16;
+		o.parent = 2;
+		o.images = {imageBlock(versions[i] == 8 ? kV8Image : kBigImage, encodePicture(Picture(16, 16), 1))};
+		o.hotspots = {{1, 2}};
+		room += objectImage(versions[i], o) + objectCode(versions[i], o);
 		if (versions[i] >= 6)
 			room += palsBlock({rgb, rgb});
 		seeds.push_back({"room" + std::to_string(i), u8(i) + block("ROOM", room)});
@@ -133,6 +146,30 @@ FuzzSeeds::Seeds scriptSeeds(const std::string &) {
 	        {"waits", waits.code()}};
 }
 
+// x, y, width / 3 - 1, height - 1, scales, flags, shadow mode; then the rows.
+FuzzSeeds::Seeds bompSeeds(const std::string &) {
+	const Picture p = testPicture(31, 20, 8, 6);
+	const std::string rows = encodeBomp(p.pixels, 31, 20);
+	return {
+		{"plain", u8(10) + u8(10) + u8(10) + u8(19) + u8(255) + u8(255) + u8(0) + u8(0) + rows},
+		{"scaled", u8(0xF0) + u8(0xFA) + u8(10) + u8(19) + u8(100) + u8(150) + u8(7) + u8(1) + rows},
+	};
+}
+
+// The layout, the box block's share (of 255), the box block, the route table.
+FuzzSeeds::Seeds boxSeeds(const std::string &) {
+	const std::vector<BoxSpec> chain = {rectBox(0, 100, 40, 140), rectBox(40, 100, 80, 140), rectBox(80, 100, 120, 140)};
+	const std::string matrix = std::string("\xFF\x00\x02\x01\xFF\x00\x00\x00\x02\x02\x02\xFF\x00\x01\x01\xFF", 16);
+	FuzzSeeds::Seeds seeds;
+	const BoxForm forms[5] = {kBoxesV2, kBoxesV3, kBoxesSmall, kBoxesV5, kBoxesV8};
+	for (int i = 0; i < 5; i++) {
+		const std::string boxes = boxData(forms[i], chain);
+		const unsigned share = (unsigned)(boxes.size() * 255 / (boxes.size() + matrix.size())) + 1;
+		seeds.push_back({"boxes" + std::to_string(i), u8(i) + u8(share) + boxes + matrix});
+	}
+	return seeds;
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(scumm_index, indexSeeds);
@@ -142,3 +179,5 @@ PELLMAR_FUZZ_SEEDS(scumm_codec, codecSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_image, imageSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_room, roomSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_script, scriptSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_bomp, bompSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_box, boxSeeds);

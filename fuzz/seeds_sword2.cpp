@@ -5,6 +5,7 @@
 #include "support/sword2/builder.h"
 #include "support/sword2/game.h"
 #include "support/sword2/graphics.h"
+#include "support/sword2/panel.h"
 
 #include <cstdio>
 #include <fstream>
@@ -160,8 +161,29 @@ FuzzSeeds::Seeds creditsSeeds(const std::string &) {
 	return {{"credits", le16(bmp.size()) + str(bmp) + "Broken Sword\n\nRole^Name\n^Right\nLeft\n\n@\n\nEnd\n"}};
 }
 
+// Save images as the builder writes them: one fitting the demo game's globals, one damaged.
+FuzzSeeds::Seeds saveSeeds(const std::string &) {
+	SaveSpec s;
+	s.description = "seed";
+	s.screen = 0;
+	s.runList = kFirstRunList;
+	set32(s.playerHub, 20, 8u << 16);
+	s.globals = resource(kGlobals, "globals", globalsPayload(kGameGlobals));
+	const Bytes good = saveFile(s);
+	s.badChecksum = true;
+	const Bytes bad = saveFile(s);
+	return {{"good", str(good)}, {"bad", str(bad)}};
+}
+
+FuzzSeeds::Seeds consoleSeeds(const std::string &) {
+	return {{"listing", "help\nmem\nres\nreslist 0\nstarts\ncur\nrunlist\nevents"},
+	        {"changes", "var 1001 5\nshowvar 1001\ninfo\ntimeon 90\nkill 8\nreslook 1\nrect\nnuke"}};
+}
+
 } // End of anonymous namespace
 
+PELLMAR_FUZZ_SEEDS(sword2_save, saveSeeds);
+PELLMAR_FUZZ_SEEDS(sword2_console, consoleSeeds);
 PELLMAR_FUZZ_SEEDS(sword2_cluster, clusterSeeds);
 PELLMAR_FUZZ_SEEDS(sword2_wav, wavSeeds);
 PELLMAR_FUZZ_SEEDS(sword2_credits, creditsSeeds);

@@ -6,6 +6,7 @@
 #include "base/gameDetector.h"
 #include "bench/bench_system.h"
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "fuzz_support.h"
 #include "sword2/sword2.h"
 
@@ -33,6 +34,8 @@ struct EngineHolder {
 			                                      Common::ConfigManager::kTransientDomain);
 		}
 		engine.reset(new Sword2::Sword2Engine(detector.get(), OSystem::instance()));
+		// A fatal error would open the debugger's console and wait for a person there.
+		Common::setErrorFormatter(nullptr);
 		return engine.get();
 	}
 };

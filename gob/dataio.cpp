@@ -288,14 +288,7 @@ byte *data_getUnpackedData(const char *name) {
 		data_freeChunk(handle);
 		return nullptr;
 	}
-	int32 got = 0;
-	while (got < stored) {
-		const int16 piece = (int16)(stored - got > kPieceSize ? kPieceSize : stored - got);
-		const int16 n = data_readChunk(handle, packed + got, piece);
-		if (n <= 0)
-			break;
-		got += n;
-	}
+	const int32 got = data_readPieces(handle, packed, stored);
 	data_freeChunk(handle);
 	if (got != stored || unpackData(packed, (uint32)stored, result, (uint32)unpacked) < 0) {
 		warning("data_getUnpackedData: packed chunk %s is damaged", name);
@@ -323,6 +316,18 @@ int16 data_readData(int16 handle, byte *buf, int16 size) {
 	if (!isFileHandle(handle) || size <= 0)
 		return 0;
 	return (int16)dataFiles[handle].read(buf, (uint32)size);
+}
+
+int32 data_readPieces(int16 handle, byte *buf, int32 size, int16 pieceSize) {
+	int32 got = 0;
+	while (got < size) {
+		const int16 piece = (int16)(size - got > pieceSize ? pieceSize : size - got);
+		const int16 n = data_readData(handle, buf + got, piece);
+		if (n <= 0)
+			break;
+		got += n;
+	}
+	return got;
 }
 
 void data_seekData(int16 handle, int32 pos, int16 from) {
@@ -373,14 +378,7 @@ byte *data_getData(const char *name, int32 *sizeOut) {
 		free(block);
 		return nullptr;
 	}
-	int32 got = 0;
-	while (got < size) {
-		const int16 piece = (int16)(size - got > kPieceSize ? kPieceSize : size - got);
-		const int16 n = data_readData(handle, block + got, piece);
-		if (n <= 0)
-			break;
-		got += n;
-	}
+	const int32 got = data_readPieces(handle, block, size);
 	data_closeData(handle);
 	if (got < size)
 		memset(block + got, 0, size - got); // a file that shrank reads as zeros

@@ -45,6 +45,8 @@ void data_closeDataFile();
 // Mode 1: a chunk first, then a loose file; other modes a loose file. -1 on failure.
 int16 data_openData(const char *name, int16 mode = 1);
 int16 data_readData(int16 handle, byte *buf, int16 size);
+// Reads up to size bytes in pieces of pieceSize; the count read.
+int32 data_readPieces(int16 handle, byte *buf, int32 size, int16 pieceSize = 16384);
 void data_seekData(int16 handle, int32 pos, int16 from);
 void data_closeData(int16 handle);
 // The unpacked size of a chunk, else the loose file's size; fatal when neither exists.

@@ -33,7 +33,7 @@ char game_curExtFile[kTotNameSize];
 char game_curImaFile[18];
 Snd_SoundDesc *game_soundSamples[kSoundSlots];
 byte game_soundFromExt[kSoundSlots];
-byte *game_collisionAreas;
+Game_Collision *game_collisionAreas;
 uint32 game_startTimeKey;
 int16 *inter_nestLevel;
 int16 *inter_breakFromLevel;
@@ -67,6 +67,8 @@ void freeSoundDesc(int16 slot) {
 	Snd_SoundDesc *desc = game_soundSamples[slot];
 	if (!desc)
 		return;
+	// The mixer must let go of the samples before they are freed.
+	snd_stopSample(desc);
 	if (game_soundFromExt[slot])
 		free(desc->block);
 	free(desc);
@@ -143,6 +145,8 @@ void init_soundVideo(int32 smallHeapSize, int16 flag) {
 	presentSound = 0;
 	vid_allocatedSprites = 0;
 	timer_enableTimer();
+	if (videoMode == 0x13)
+		colorCount = 256;
 	draw_paletteDesc = nullptr;
 	vid_primarySurface = vid_initSurfDesc(videoMode, 320, 200, 0x80);
 	const bool keep4000 = (soundFlags & 0x4000) && (presentSound & 0x08);
@@ -275,7 +279,7 @@ void init_initGame(const char *totName) {
 }
 
 void game_start() {
-	game_collisionAreas = (byte *)calloc(250, 18);
+	game_collisionAreas = (Game_Collision *)calloc(kCollisionCount, sizeof(Game_Collision));
 	if (!game_collisionAreas)
 		error("game_start: Out of memory");
 	game_prepareStart();
@@ -390,14 +394,7 @@ void game_loadExtTable() {
 	game_extTable = (byte *)malloc(tableSize + 10);
 	if (!game_extTable)
 		error("game_loadExtTable: Out of memory");
-	int32 got = 0;
-	while (got < tableSize) {
-		const int16 n = data_readData(game_extHandle, game_extTable + got,
-		                              (int16)(tableSize - got > kExtPiece ? kExtPiece : tableSize - got));
-		if (n <= 0)
-			break;
-		got += n;
-	}
+	const int32 got = data_readPieces(game_extHandle, game_extTable, tableSize, kExtPiece);
 	if (got != tableSize)
 		error("game_loadExtTable: %s: EXT file %s holds %d of its %d table bytes", game_curTotFile, game_curExtFile,
 		      got, tableSize);
@@ -453,13 +450,7 @@ byte *game_loadExtData(int16 itemId, int16 *pResWidth, int16 *pResHeight, int32 
 	byte *data = (byte *)malloc(size ? size : 1);
 	if (!data)
 		error("game_loadExtData: %s: cannot allocate %u bytes for EXT item %d", game_curTotFile, size, index);
-	uint32 got = 0;
-	while (got < size) {
-		const int16 n = data_readData(handle, data + got, (int16)(size - got > kExtPiece ? kExtPiece : size - got));
-		if (n <= 0)
-			break;
-		got += (uint32)n;
-	}
+	const uint32 got = (uint32)data_readPieces(handle, data, (int32)size, kExtPiece);
 	if (offset < 0) {
 		data_closeData(handle);
 		game_extHandle = data_openData(game_curExtFile, 1);
@@ -550,6 +541,7 @@ void game_loadSound(int16 slot) {
 	Snd_SoundDesc *desc = (Snd_SoundDesc *)calloc(1, sizeof(Snd_SoundDesc));
 	if (!desc)
 		error("game_loadSound: Out of memory");
+	desc->handle = -1;
 	desc->data = block + 6;
 	desc->size = (int32)(sampleSize > size - 6 ? size - 6 : sampleSize);
 	if (sampleSize > size - 6)
@@ -658,6 +650,9 @@ void game_playTot(int16 skipPlay) {
 				inter_terminate = 0;
 
 			draw_blitInvalidated();
+			// Samples of the TOT's resources play from its data: they stop before it goes.
+			for (int16 i = 0; i < kSoundSlots; i++)
+				snd_stopSample(game_soundSamples[i]);
 			free(game_totFileData);
 			game_totFileData = nullptr;
 			game_totSize = 0;

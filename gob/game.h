@@ -4,6 +4,7 @@
 #define GOB_GAME_H
 
 #include "common/types.h"
+#include "gob/sound.h"
 
 namespace Gob {
 
@@ -16,15 +17,16 @@ enum {
 	kTotToLoadSize = 20
 };
 
-// A loaded sample.
-struct Snd_SoundDesc {
-	byte *data;         // the first sample byte, inside its resource block
-	int32 size;         // bytes
-	int16 frequency;    // samples per second
-	int16 timerTicks;   // 1,193,180 / frequency
-	int16 inClocks;     // frequency x 10 / 182
-	int16 flag;
-	byte *block;        // the resource block, owned when the slot owns it
+
+enum { kCollisionCount = 250 };
+
+// One collision area: an inclusive rectangle, left -1 when the record is free.
+struct Game_Collision {
+	int16 id;
+	int16 left, top, right, bottom;
+	int16 flags; // bits 0-3 type, 4-5 button, 8-15 script byte
+	int16 key;
+	int16 funcEnter, funcLeave; // TOT offsets of blocks, 0 = none
 };
 
 extern char game_curTotFile[kTotNameSize];
@@ -43,7 +45,7 @@ extern char game_curExtFile[kTotNameSize];
 extern char game_curImaFile[18];
 extern Snd_SoundDesc *game_soundSamples[kSoundSlots];
 extern byte game_soundFromExt[kSoundSlots];
-extern byte *game_collisionAreas;
+extern Game_Collision *game_collisionAreas;
 extern uint32 game_startTimeKey;
 extern int16 *inter_nestLevel;
 extern int16 *inter_breakFromLevel;

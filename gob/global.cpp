@@ -9,6 +9,7 @@ int16 mousePresent = 1;
 int16 soundFlags = 0;
 int16 presentSound = 0;
 uint16 gameLanguage = kLanguageEnglish;
+int16 colorCount = 16;
 
 void global_reset() {
 	videoMode = 0x13;
@@ -17,6 +18,7 @@ void global_reset() {
 	soundFlags = 0;
 	presentSound = 0;
 	gameLanguage = kLanguageEnglish;
+	colorCount = 16;
 }
 
 } // End of namespace Gob

@@ -21,6 +21,7 @@ extern int16 mousePresent;
 extern int16 soundFlags;   // the sound hardware bits scripts read in variable 14
 extern int16 presentSound;
 extern uint16 gameLanguage;
+extern int16 colorCount; // 16, or 256 in mode 0x13
 
 // Back to the values of a new engine.
 void global_reset();

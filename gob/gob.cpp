@@ -7,13 +7,21 @@
 #include "common/fs.h"
 #include "common/md5.h"
 #include "common/system.h"
+#include "gob/cdrom.h"
+#include "gob/collision.h"
 #include "gob/dataio.h"
+#include "gob/draw.h"
+#include "gob/drawcmd.h"
 #include "gob/game.h"
 #include "gob/global.h"
 #include "gob/inter.h"
 #include "gob/parse.h"
+#include "gob/scenery.h"
+#include "gob/sound.h"
 #include "gob/pending.h"
 #include "gob/util.h"
+#include "gob/video.h"
+#include "sound/audiocd.h"
 #include "sound/mixer.h"
 
 #include <cstdio>
@@ -96,6 +104,14 @@ void gob_resetState() {
 	parse_reset();
 	inter_reset();
 	pending_reset();
+	// Scenery first: it gives its sprite surfaces back before the slots are cleared.
+	scen_reset();
+	collision_reset();
+	draw_reset();
+	drawcmd_reset();
+	snd_reset();
+	cd_reset();
+	vid_reset();
 	util_reset();
 	global_reset();
 }
@@ -111,6 +127,8 @@ GobEngine::GobEngine(GameDetector *detector, OSystem *system, const GobGameDescr
 	_mixer->setVolumeForSoundType(Audio::Mixer::kSoundTypeEffects, cm.getInt("sfx_volume"));
 	_mixer->setVolumeForSoundType(Audio::Mixer::kSoundTypeMusic, cm.getInt("music_volume"));
 	g_gobEngine = this;
+	// Compressed replacement tracks play through this engine's mixer.
+	AudioCDManager::instance().setMixer(_mixer);
 
 	const Common::String path = cm.get("path");
 	snprintf(data_gamePath, sizeof(data_gamePath), "%s", path.c_str());
@@ -131,9 +149,12 @@ GobEngine::GobEngine(GameDetector *detector, OSystem *system, const GobGameDescr
 }
 
 GobEngine::~GobEngine() {
+	// A newer engine may already own the globals.
+	if (g_gobEngine != this)
+		return;
 	gob_resetState();
-	if (g_gobEngine == this)
-		g_gobEngine = nullptr;
+	AudioCDManager::instance().setMixer(nullptr);
+	g_gobEngine = nullptr;
 }
 
 int GobEngine::init(GameDetector &detector) {

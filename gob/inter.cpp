@@ -120,13 +120,15 @@ void cmdIf(int16 retFlag, int16 counter, int16 cmdCount, bool &leave) {
 		inter_execPos = stored;
 		skipBlock();
 		const byte cmd = inter_fetch8();
-		debug(5, "cmd = %d", cmd);
+		if (gDebugLevel >= 5)
+			debug(5, "cmd = %d", cmd);
 		if ((cmd >> 4) == 12)
 			skipBlock();
 	} else {
 		skipBlock();
 		const byte cmd = inter_fetch8();
-		debug(5, "cmd = %d", cmd);
+		if (gDebugLevel >= 5)
+			debug(5, "cmd = %d", cmd);
 		if ((cmd >> 4) == 12) {
 			if (counter == cmdCount && retFlag == 2) {
 				leave = true;
@@ -257,7 +259,7 @@ void inter_initControlVars() {
 	// A quit asked for by the player outlives the next TOT.
 	inter_terminate = util_quitRequested ? 1 : 0;
 	inter_palAnimDir = 0;
-	snd_soundEndTime = 0;
+	snd_soundEndTimeKey = 0;
 }
 
 void inter_callSub(int16 retFlag) {
@@ -303,7 +305,8 @@ void inter_funcBlock(int16 retFlag) {
 			group = 0;
 			num = cmd;
 		}
-		debug(4, "inter_funcBlock(%d, %d)", group, num);
+		if (gDebugLevel >= 4)
+			debug(4, "inter_funcBlock(%d, %d)", group, num);
 		bool leave = false;
 		if (group == 0) {
 			switch (cmd >> 4) {
@@ -556,7 +559,8 @@ void inter_checkSwitchTable(byte **ppExec) {
 }
 
 void inter_repeatUntil() {
-	debug(4, "inter_repeatUntil");
+	if (gDebugLevel >= 4)
+		debug(4, "inter_repeatUntil");
 	CallGuard guard;
 	(*inter_nestLevel)++;
 	byte *blockPtr = inter_execPos;
@@ -578,7 +582,8 @@ void inter_repeatUntil() {
 }
 
 void inter_whileDo() {
-	debug(4, "inter_whileDo");
+	if (gDebugLevel >= 4)
+		debug(4, "inter_whileDo");
 	CallGuard guard;
 	(*inter_nestLevel)++;
 	bool flag;
@@ -751,14 +756,7 @@ void inter_readData() {
 		else
 			data_seekData(handle, offset, 0);
 		size = clampToVariables(dataVar, size);
-		int32 got = 0;
-		while (got < size) {
-			const int16 piece = (int16)(size - got > 16384 ? 16384 : size - got);
-			const int16 n = data_readData(handle, inter_variables + dataVar + got, piece);
-			if (n <= 0)
-				break;
-			got += n;
-		}
+		const int32 got = size > 0 ? data_readPieces(handle, inter_variables + dataVar, size) : 0;
 		data_closeData(handle);
 		if (got == size)
 			WRITE_VAR(1, 0);

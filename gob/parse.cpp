@@ -33,19 +33,6 @@ struct DepthGuard {
 	~DepthGuard() { exprDepth--; }
 };
 
-[[noreturn]] void badRead(int32 n) {
-	if (!inter_execPos)
-		error("%s: script read with no block running", game_curTotFile);
-	error("%s: script read of %d bytes at offset %ld passes the end of the TOT data (%u bytes)", game_curTotFile, n,
-	      (long)(inter_execPos - game_totFileData), game_totSize);
-}
-
-inline void need(int32 n) {
-	if (!inter_execPos || inter_execPos < game_totFileData ||
-	    (uint32)(inter_execPos - game_totFileData) + (uint32)n > game_totSize)
-		badRead(n);
-}
-
 int32 div32(int32 a, int32 b) {
 	if (b == 0 || (a == INT32_MIN && b == -1))
 		return 0;
@@ -68,6 +55,20 @@ int16 mod16(int16 a, int16 b) {
 	if (b == 0 || b == -1)
 		return 0;
 	return (int16)(a % b);
+}
+
+// Multiply, divide, remainder and and (operators 5 to 8) in 16 bits.
+int16 fold16(byte op, int16 a, int16 b) {
+	switch (op) {
+	case 5:
+		return (int16)(a * b);
+	case 6:
+		return div16(a, b);
+	case 7:
+		return mod16(a, b);
+	default:
+		return (int16)(a & b);
+	}
 }
 
 int32 isqrt(int32 value) {
@@ -278,25 +279,15 @@ void var_writeStr(int32 offset, const char *str) {
 	inter_variables[offset + len] = 0;
 }
 
-byte inter_fetch8() {
-	need(1);
-	return *inter_execPos++;
-}
-
-byte inter_peek8() {
-	need(1);
-	return *inter_execPos;
-}
-
-int16 inter_load16() {
-	need(2);
-	const int16 v = (int16)(inter_execPos[0] | (inter_execPos[1] << 8));
-	inter_execPos += 2;
-	return v;
+void inter_badRead(int32 n) {
+	if (!inter_execPos)
+		error("%s: script read with no block running", game_curTotFile);
+	error("%s: script read of %d bytes at offset %ld passes the end of the TOT data (%u bytes)", game_curTotFile, n,
+	      (long)(inter_execPos - game_totFileData), game_totSize);
 }
 
 int32 inter_load32() {
-	need(4);
+	inter_need(4);
 	const byte *p = inter_execPos;
 	inter_execPos += 4;
 	return (int32)((uint32)p[0] | ((uint32)p[1] << 8) | ((uint32)p[2] << 16) | ((uint32)p[3] << 24));
@@ -305,11 +296,11 @@ int32 inter_load32() {
 void inter_skip(int32 n) {
 	if (n < 0) {
 		if (!inter_execPos || inter_execPos - game_totFileData < -n)
-			badRead(n);
+			inter_badRead(n);
 		inter_execPos += n;
 		return;
 	}
-	need(n);
+	inter_need(n);
 	inter_execPos += n;
 }
 
@@ -412,7 +403,8 @@ void parse_skipExpr(byte stopToken) {
 int32 parse_parseVarIndex() {
 	DepthGuard guard;
 	const byte operation = inter_fetch8();
-	debug(5, "var parse = %d", operation);
+	if (gDebugLevel >= 5)
+		debug(5, "var parse = %d", operation);
 	int32 temp;
 	byte dims[256];
 	switch (operation) {
@@ -420,12 +412,14 @@ int32 parse_parseVarIndex() {
 		return inter_load16() * 4;
 	case 25:
 		temp = inter_load16() * 4;
-		debug(5, "oper = %d", (int)inter_peek8());
+		if (gDebugLevel >= 5)
+			debug(5, "oper = %d", (int)inter_peek8());
 		if (inter_peek8() == 13) {
 			inter_skip(1);
 			const int16 sub = parse_parseValExpr();
 			temp += sub;
-			debug(5, "parse subscript = %d", sub);
+			if (gDebugLevel >= 5)
+				debug(5, "parse subscript = %d", sub);
 		}
 		return temp;
 	case 26:
@@ -521,20 +515,7 @@ int16 parse_parseValExpr() {
 				valPtr[0] = (int16)-valPtr[1];
 			}
 			if (stkPos > 1 && operPtr[-1] >= 5 && operPtr[-1] <= 8) {
-				switch (operPtr[-1]) {
-				case 5:
-					valPtr[-2] = (int16)(valPtr[-2] * valPtr[0]);
-					break;
-				case 6:
-					valPtr[-2] = div16(valPtr[-2], valPtr[0]);
-					break;
-				case 7:
-					valPtr[-2] = mod16(valPtr[-2], valPtr[0]);
-					break;
-				case 8:
-					valPtr[-2] &= valPtr[0];
-					break;
-				}
+				valPtr[-2] = fold16(operPtr[-1], valPtr[-2], valPtr[0]);
 				stkPos -= 2;
 			}
 			continue;
@@ -555,22 +536,7 @@ int16 parse_parseValExpr() {
 					stkPos--;
 				}
 				if (stkPos >= 3 && operStack[stkPos - 2] >= 5 && operStack[stkPos - 2] <= 8) {
-					int16 &l = values[stkPos - 3];
-					const int16 r = values[stkPos - 1];
-					switch (operStack[stkPos - 2]) {
-					case 5:
-						l = (int16)(l * r);
-						break;
-					case 6:
-						l = div16(l, r);
-						break;
-					case 7:
-						l = mod16(l, r);
-						break;
-					case 8:
-						l &= r;
-						break;
-					}
+					values[stkPos - 3] = fold16(operStack[stkPos - 2], values[stkPos - 3], values[stkPos - 1]);
 					stkPos -= 2;
 				}
 				if (operation == 10)
@@ -598,22 +564,7 @@ int16 parse_parseValExpr() {
 					values[runStart] |= r;
 				stkPos -= 2;
 			} else if (op >= 5 && op <= 8) {
-				int16 &l = values[stkPos - 3];
-				const int16 r = values[stkPos - 1];
-				switch (op) {
-				case 5:
-					l = (int16)(l * r);
-					break;
-				case 6:
-					l = div16(l, r);
-					break;
-				case 7:
-					l = mod16(l, r);
-					break;
-				case 8:
-					l &= r;
-					break;
-				}
+				values[stkPos - 3] = fold16(op, values[stkPos - 3], values[stkPos - 1]);
 				stkPos -= 2;
 			} else {
 				break;

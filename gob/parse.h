@@ -4,6 +4,7 @@
 #define GOB_PARSE_H
 
 #include "common/types.h"
+#include "gob/game.h"
 
 namespace Gob {
 
@@ -53,11 +54,30 @@ uint32 var_room(int32 offset);
 inline uint32 VAR(int32 index) { return var_read32(index * 4); }
 inline void WRITE_VAR(int32 index, uint32 value) { var_write32(index * 4, value); }
 
+// Fatal: a script read of n bytes at the position passes the TOT data.
+[[noreturn]] void inter_badRead(int32 n);
+
 // Script reads at inter_execPos; a read outside the TOT data is fatal, naming the TOT
 // and the offset.
-byte inter_fetch8();
-byte inter_peek8();
-int16 inter_load16();
+inline void inter_need(int32 n) {
+	if (!inter_execPos || inter_execPos < game_totFileData ||
+	    (uint32)(inter_execPos - game_totFileData) + (uint32)n > game_totSize)
+		inter_badRead(n);
+}
+inline byte inter_fetch8() {
+	inter_need(1);
+	return *inter_execPos++;
+}
+inline byte inter_peek8() {
+	inter_need(1);
+	return *inter_execPos;
+}
+inline int16 inter_load16() {
+	inter_need(2);
+	const int16 v = (int16)(inter_execPos[0] | (inter_execPos[1] << 8));
+	inter_execPos += 2;
+	return v;
+}
 int32 inter_load32();
 // Moves the position n bytes on (checked as a read).
 void inter_skip(int32 n);

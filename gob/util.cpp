@@ -258,10 +258,10 @@ void util_waitEndFrame() {
 }
 
 void util_updateScreen() {
-	if (!vid_primarySurface || !vid_primarySurface->vidPtr)
+	if (!vid_primarySurface || !vid_primarySurface->pixels)
 		return;
 	OSystem *system = util_system();
-	system->copyRectToScreen(vid_primarySurface->vidPtr, 320, 0, 0, 320, 200);
+	system->copyRectToScreen(vid_primarySurface->pixels, 320, 0, 0, 320, 200);
 	system->updateScreen();
 }
 
@@ -306,6 +306,7 @@ FontDesc *util_loadFont(const char *path) {
 		return nullptr;
 	}
 	font->dataPtr = data;
+	font->dataSize = (uint32)size;
 	font->charWidth = (int8)(data[0] & 0x7F);
 	font->charHeight = (int8)data[1];
 	font->firstChar = data[2];

@@ -24,6 +24,7 @@ enum {
 // One loaded .let font over its file data.
 struct FontDesc {
 	byte *dataPtr;           // the whole file, owned
+	uint32 dataSize;         // its bytes
 	byte *glyphData;         // 4 bytes in
 	int8 charWidth;          // pixels
 	int8 charHeight;

@@ -27,8 +27,9 @@ struct WalkFrames {
 const WalkFrames kWalkFrames[3] = {{8, 15, 29, 34, 35, 40}, {42, 49, 65, 70, 71, 76}, {78, 85, 101, 106, 107, 112}};
 
 const int kPathTableSize = 2000;
-// A straight probe never needs more steps than the screen is wide and high.
-const int kMaxProbeSteps = 2000;
+// A probe crosses the whole page in at most 100 steps (4 pixels across, 2 down); one of
+// 256 steps reaches targets far off the page too.
+const int kMaxProbeSteps = 256;
 // A straight walk of a script never takes more steps than cross the screen.
 const int kMaxStraightSteps = 256;
 
@@ -284,8 +285,11 @@ int KyraEngine::findWay(int x, int y, int toX, int toY, int32 *moveTable, int mo
 				len1 = len2 = 0;
 				break;
 			}
-			len1 = findSubPath(x, y, curX, curY, pathTable1, 1, kPathTableSize);
-			len2 = findSubPath(x, y, curX, curY, pathTable2, 0, kPathTableSize);
+			// A detour longer than the move table can still take is no way: the search
+			// stops there instead of following a ragged mask's edges for 2000 moves.
+			const int room = MIN(kPathTableSize, moveTableSize - count + 1);
+			len1 = findSubPath(x, y, curX, curY, pathTable1, 1, room);
+			len2 = findSubPath(x, y, curX, curY, pathTable2, 0, room);
 			if (len1 != 32000 || len2 != 32000)
 				break;
 			if (curX == toX && curY == toY) {

@@ -265,6 +265,7 @@ public:
 	void loadActorSprites(ActorData *actor);
 	void setProtagonistState(int state);
 	int getProtagonistState() const { return _protagState; }
+	int protagonistStatesCount() const { return _protagStatesCount; }
 	int getFrameType(int frameType);
 	ActorFrameRange *getActorFrameRange(uint16 actorId, int frameType);
 	// Frame records from a frame list resource in the byte order.

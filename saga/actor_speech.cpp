@@ -9,6 +9,8 @@
 #include "saga/pending.h"
 #include "saga/scene.h"
 #include "saga/script.h"
+#include "saga/sndres.h"
+#include "saga/sound.h"
 #include "saga/sprite.h"
 
 #include <cstring>
@@ -81,7 +83,7 @@ void Actor::fillSpeech(const char **strings, int stringsCount, int sampleResourc
 }
 
 void Actor::stopSpeech() {
-	Pending::stopVoice(_vm);
+	_vm->_sound->stopVoice();
 	_activeSpeech.playingTime = 0;
 }
 
@@ -137,7 +139,7 @@ void Actor::stepSpeech(int msec) {
 		warning("Slow string encountered!");
 		_activeSpeech.playingTime = len * 250;
 	} else {
-		const int voiceLength = Pending::voiceLength(_vm, _activeSpeech.sampleResourceId);
+		const int voiceLength = _vm->_sndRes->getVoiceLength(_activeSpeech.sampleResourceId);
 		if (voiceLength >= 0) {
 			_activeSpeech.playingTime = voiceLength;
 		} else {
@@ -158,7 +160,7 @@ void Actor::stepSpeech(int msec) {
 		}
 	}
 	if (_activeSpeech.sampleResourceId != -1) {
-		Pending::playVoice(_vm, _activeSpeech.sampleResourceId);
+		_vm->_sndRes->playVoice(_activeSpeech.sampleResourceId);
 		_activeSpeech.sampleResourceId++;
 	}
 	if (_activeSpeech.actorIds[0] != 0 && !(_activeSpeech.speechFlags & kSpeakNoAnimate)) {

@@ -8,6 +8,8 @@
 #include "saga/pending.h"
 #include "saga/scene.h"
 #include "saga/script.h"
+#include "saga/sndres.h"
+#include "saga/sound.h"
 
 #include <cstdlib>
 
@@ -636,7 +638,7 @@ bool Actor::isFollowerSpot(const Location &location) {
 void Actor::updateActorsScene(int actorsEntrance) {
 	if (_vm->_scene->currentSceneNumber() == 0)
 		error("Actor::updateActorsScene _vm->_scene->currentSceneNumber() == 0");
-	Pending::stopVoice(_vm);
+	_vm->_sound->stopVoice();
 	_activeSpeech.stringsCount = 0;
 	_activeSpeech.playing = false;
 	_protagonist = nullptr;

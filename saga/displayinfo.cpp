@@ -67,6 +67,48 @@ UiButton ihnmConversePanelButtons[] = {
 	{ kButtonArrow, 606, 108, 20, 25, 1, ']', 0, 0, 0, 0 }
 };
 
+// The option panel and the boxes drawn over it.
+UiButton iteOptionPanelButtons[] = {
+	{ kButtonSlider, 284, 19, 13, 75, 0, '-', 0, 0, 0, 0 },
+	{ kButtonOption, 113, 18, 45, 17, 21, 'r', 0, 0, 0, 0 },
+	{ kButtonOption, 113, 37, 45, 17, 22, 'm', 0, 0, 0, 0 },
+	{ kButtonOption, 113, 56, 45, 17, 23, 'n', 0, 0, 0, 0 },
+	{ kButtonOption, 13, 79, 135, 17, 12, 'q', 0, 0, 0, 0 },
+	{ kButtonOption, 13, 98, 135, 17, 17, 'c', 0, 0, 0, 0 },
+	{ kButtonOption, 164, 98, 57, 17, 18, 'l', 0, 0, 0, 0 },
+	{ kButtonOption, 241, 98, 57, 17, 19, 's', 0, 0, 0, 0 },
+	{ kButtonSaveList, 166, 20, 112, 74, 0, '-', 0, 0, 0, 0 },
+	{ kButtonOptionText, 106, 4, 0, 0, 20, '-', 0, 0, 0, 0 },
+	{ kButtonOptionText, 11, 22, 0, 0, 21, '-', 0, 0, 0, 0 },
+	{ kButtonOptionText, 28, 22, 0, 0, 50, '-', 0, 0, 0, 0 },
+	{ kButtonOptionText, 73, 41, 0, 0, 22, '-', 0, 0, 0, 0 },
+	{ kButtonOptionText, 69, 60, 0, 0, 23, '-', 0, 0, 0, 0 }
+};
+
+UiButton iteQuitPanelButtons[] = {
+	{ kButtonQuit, 11, 17, 60, 16, 25, 'q', 0, 0, 0, 0 },
+	{ kButtonQuit, 121, 17, 60, 16, 24, 'c', 0, 0, 0, 0 },
+	{ kButtonQuitText, -1, 5, 0, 0, 39, '-', 0, 0, 0, 0 }
+};
+
+UiButton iteLoadPanelButtons[] = {
+	{ kButtonLoad, 101, 19, 60, 16, 26, 'o', 0, 0, 0, 0 },
+	{ kButtonLoadText, -1, 5, 0, 0, 40, '-', 0, 0, 0, 0 }
+};
+
+UiButton iteSavePanelButtons[] = {
+	{ kButtonSave, 11, 37, 60, 16, 19, 's', 0, 0, 0, 0 },
+	{ kButtonSave, 101, 37, 60, 16, 24, 'c', 0, 0, 0, 0 },
+	{ kButtonSaveEdit, 26, 17, 119, 17, 0, '-', 0, 0, 0, 0 },
+	{ kButtonSaveText, -1, 5, 0, 0, 41, '-', 0, 0, 0, 0 }
+};
+
+// IHNM's panels hold one empty row each.
+UiButton ihnmOptionPanelButtons[] = { { kButtonArrow, 0, 0, 0, 0, 0, '-', 0, 0, 0, 0 } };
+UiButton ihnmQuitPanelButtons[] = { { kButtonArrow, 0, 0, 0, 0, 0, '-', 0, 0, 0, 0 } };
+UiButton ihnmLoadPanelButtons[] = { { kButtonArrow, 0, 0, 0, 0, 0, '-', 0, 0, 0, 0 } };
+UiButton ihnmSavePanelButtons[] = { { kButtonArrow, 0, 0, 0, 0, 0, '-', 0, 0, 0, 0 } };
+
 } // End of anonymous namespace
 
 const DisplayLayout iteDisplayLayout = {
@@ -95,18 +137,18 @@ const DisplayLayout iteDisplayLayout = {
 
 	8, 0, 8, // option save-file panel, slider, visible lines
 	8, 8,    // option panel
-	14, nullptr,
+	14, iteOptionPanelButtons,
 
 	64, 54, 192, 38, // quit panel
-	3, nullptr,
+	3, iteQuitPanelButtons,
 
 	74, 53, 172, 40, // load panel
-	2, nullptr,
+	2, iteLoadPanelButtons,
 
 	2, // save edit button
 
 	74, 44, 172, 58, // save panel
-	4, nullptr
+	4, iteSavePanelButtons
 };
 
 const DisplayLayout ihnmDisplayLayout = {
@@ -135,18 +177,18 @@ const DisplayLayout ihnmDisplayLayout = {
 
 	-1, -1, 0,
 	0, 0,
-	1, nullptr,
+	1, ihnmOptionPanelButtons,
 
 	0, 0, 0, 0,
-	1, nullptr,
+	1, ihnmQuitPanelButtons,
 
 	0, 0, 0, 0,
-	1, nullptr,
+	1, ihnmLoadPanelButtons,
 
 	-1,
 
 	0, 0, 0, 0,
-	1, nullptr
+	1, ihnmSavePanelButtons
 };
 
 } // End of namespace Saga

@@ -11,6 +11,8 @@
 #include "saga/saga.h"
 #include "saga/scene.h"
 #include "saga/script.h"
+#include "saga/sndres.h"
+#include "saga/sound.h"
 
 namespace Saga {
 
@@ -280,12 +282,12 @@ int Events::handleOneShot(Event *event) {
 			Pending::musicPlay(_vm, event->param, event->param2);
 		break;
 	case kEventVoice:
-		Pending::playVoice(_vm, event->param);
+		_vm->_sndRes->playVoice(event->param);
 		break;
 	case kEventSound:
-		Pending::stopSound(_vm);
+		_vm->_sound->stopSound();
 		if (event->op == kEventPlay)
-			Pending::playSound(_vm, event->param, event->param2, event->param3 != 0);
+			_vm->_sndRes->playSound(event->param, event->param2, event->param3 != 0);
 		break;
 	case kEventScene:
 		if (event->op == kEventEnd) {

@@ -55,7 +55,9 @@ Interface::Interface(SagaEngine *vm)
       _inventoryUpButton(nullptr), _inventoryDownButton(nullptr), _converseUpButton(nullptr),
       _converseDownButton(nullptr), _optionSaveFileSlider(nullptr), _optionSaveFilePanel(nullptr),
       _saveEdit(nullptr), _keyRepeatPhase(0), _keyRepeatKey(0), _keyRepeatDue(0), _mapCrosshairOn(false),
-      _bossSavedMode(-1) {
+      _bossSavedMode(-1), _saveListTop(0), _saveListSelected(0), _sliderGrabOffset(0), _editLength(0),
+      _editCursor(1), _editMaxWidth(0), _editFocus(false) {
+	memset(_editText, 0, sizeof(_editText));
 	_statusLine[0] = 0;
 	_statusInputText[0] = 0;
 	memset(_portraitColor, 0, sizeof(_portraitColor));
@@ -165,11 +167,11 @@ void Interface::setMode(int mode) {
 		break;
 	case kModeOptions:
 		_optionPanel.currentButton = nullptr;
-		Pending::optionPanelEnter(_vm, mode);
+		enterOptionPanel(mode);
 		break;
 	case kModeSave:
 		_savePanel.currentButton = nullptr;
-		Pending::optionPanelEnter(_vm, mode);
+		enterOptionPanel(mode);
 		break;
 	case kModeQuit:
 		_quitPanel.currentButton = nullptr;
@@ -339,21 +341,21 @@ void Interface::pointerEvent(const Common::Point &mousePoint, int updateFlags) {
 		break;
 	case kModeOptions:
 		if (move)
-			Pending::optionPanelUpdate(_vm, _mode, mousePoint);
+			optionPanelHover(mousePoint);
 		else if (click)
-			Pending::optionPanelClick(_vm, _mode, mousePoint);
+			optionPanelClick(mousePoint);
 		else if (updateFlags & kUpdateWheelUp)
-			Pending::optionSaveListScroll(_vm, -1);
+			saveListScroll(-1);
 		else if (updateFlags & kUpdateWheelDown)
-			Pending::optionSaveListScroll(_vm, 1);
+			saveListScroll(1);
 		break;
 	case kModeSave:
 	case kModeQuit:
 	case kModeLoad:
 		if (move)
-			Pending::optionPanelUpdate(_vm, _mode, mousePoint);
+			optionPanelHover(mousePoint);
 		else if (click)
-			Pending::optionPanelClick(_vm, _mode, mousePoint);
+			optionPanelClick(mousePoint);
 		break;
 	case kModeConverse:
 		if (move) {

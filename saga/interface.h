@@ -7,6 +7,7 @@
 #include "common/stream.h"
 #include "common/types.h"
 #include "saga/displayinfo.h"
+#include "saga/saga.h"
 #include "saga/sprite.h"
 
 #include <atomic>
@@ -168,6 +169,24 @@ public:
 	void bossKey();
 	void bossKeyRestore();
 
+	// The option, save, quit and load panels.
+	void enterOptionPanel(int mode);
+	void drawOptionPanels();
+	void optionPanelHover(const Common::Point &point);
+	void optionPanelClick(const Common::Point &point);
+	void saveListScroll(int delta);
+	bool optionPanelKey(uint16 key);
+	bool editKey(uint16 key);
+	bool nameEditActive() const { return _mode == kModeSave && _editFocus; }
+	int saveListTop() const { return _saveListTop; }
+	int saveListSelected() const { return _saveListSelected; }
+	void setSaveListSelected(int line) { _saveListSelected = line; }
+	const char *editText() const { return _editText; }
+	int editCursor() const { return _editCursor; }
+	const Common::Rect &sliderThumb() const { return _sliderThumb; }
+	const InterfacePanel &optionPanel() const { return _optionPanel; }
+	const InterfacePanel &savePanel() const { return _savePanel; }
+
 	// Portraits.
 	void setLeftPortrait(int sprite);
 	void setRightPortrait(int sprite) { _rightPortraitSprite = sprite; }
@@ -205,6 +224,20 @@ private:
 	void mainPanelHover(const Common::Point &mousePoint);
 	void mainPanelClick(const Common::Point &mousePoint);
 	void chapterClick();
+	// The option family.
+	int saveListTotal() const;
+	int saveListVisible() const;
+	void recalcSaveSlider();
+	void drawPanelCaption(const InterfacePanel &panel, const UiButton &button);
+	void drawTextButton(const InterfacePanel &panel, const UiButton &button);
+	void drawBevelBox(const Common::Rect &rect, int kind, bool pressed);
+	void drawEditBox(const InterfacePanel &panel, const UiButton &button);
+	void drawBoxPanel(const InterfacePanel &panel);
+	InterfacePanel *modePanel();
+	UiButton *panelButtonAt(InterfacePanel &panel, const Common::Point &point);
+	void performButton(UiButton *button);
+	void optionsButtonPressed(UiButton *button);
+	void saveButtonPressed(UiButton *button);
 	void escapeAction();
 	void skipRequest();
 	void fadeSteps(const byte *palette, bool fromBlack);
@@ -242,6 +275,16 @@ private:
 	int _inventoryLastFirst;
 	int _inventorySelected;
 	int _inventorySelectedBox;
+
+	int _saveListTop;
+	int _saveListSelected;
+	int _sliderGrabOffset;
+	Common::Rect _sliderTrackAbove, _sliderThumb, _sliderTrackBelow;
+	char _editText[kSaveNameSize];
+	int _editLength;
+	int _editCursor; // 1-based; _editLength + 1 after the last character
+	int _editMaxWidth;
+	bool _editFocus;
 
 	ConverseLine _converseLines[kConverseLinesMax];
 	int _converseLineCount;

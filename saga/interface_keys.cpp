@@ -11,6 +11,7 @@
 #include "saga/rscfile.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
+#include "saga/sound.h"
 #include "saga/script.h"
 
 #include <cctype>
@@ -40,7 +41,7 @@ void keyRepeatTimer(void *refCon) {
 } // End of anonymous namespace
 
 bool Interface::textInputActive() const {
-	return _statusInputOpen || Pending::saveNameEditActive(_vm);
+	return _statusInputOpen || nameEditActive();
 }
 
 bool Interface::keyPress(uint16 key, bool synthetic) {
@@ -50,8 +51,8 @@ bool Interface::keyPress(uint16 key, bool synthetic) {
 		statusInputKey(key);
 		return true;
 	}
-	if (Pending::saveNameEditActive(_vm))
-		return Pending::optionPanelKeyPress(_vm, _mode, key);
+	if (nameEditActive())
+		return optionPanelKey(key);
 	switch (_mode) {
 	case kModeNone:
 		if (key == kKeyEscape) {
@@ -79,7 +80,7 @@ bool Interface::keyPress(uint16 key, bool synthetic) {
 	case kModeSave:
 	case kModeQuit:
 	case kModeLoad:
-		return Pending::optionPanelKeyPress(_vm, _mode, key);
+		return optionPanelKey(key);
 	case kModeConverse:
 		if (key >= '1' && key <= '4') {
 			converseChoose(key);
@@ -262,7 +263,8 @@ void Interface::drawMapCrosshair() {
 void Interface::bossKey() {
 	if (!_vm->isIHNM() || _bossSavedMode != -1 || _fadeState != kNoFade)
 		return;
-	Pending::pauseVoiceAndSound(_vm, true);
+	_vm->_sound->pauseVoice();
+	_vm->_sound->pauseSound();
 	_vm->_screen->showCursor(false);
 	byte *data;
 	size_t size;
@@ -288,7 +290,8 @@ void Interface::bossKey() {
 }
 
 void Interface::bossKeyRestore() {
-	Pending::pauseVoiceAndSound(_vm, false);
+	_vm->_sound->resumeVoice();
+	_vm->_sound->resumeSound();
 	byte current[256 * 3];
 	_vm->_screen->currentPalette(current);
 	_vm->_screen->fadeToBlack(current, 1.0);

@@ -7,6 +7,8 @@
 #include "saga/font.h"
 #include "saga/pending.h"
 #include "saga/rscfile.h"
+#include "saga/sndres.h"
+#include "saga/sound.h"
 
 #include <cstring>
 
@@ -201,7 +203,7 @@ Event *showIntroLines(SagaEngine *vm, Event *previous, int count, const IntroLin
 		show.data = stored;
 		previous = events->chain(previous, show);
 		previous = events->chain(previous, oneShot(kEventVoice, kEventPlay, lines[i].voice));
-		int duration = Pending::voiceLength(vm, lines[i].voice);
+		int duration = vm->_sndRes->getVoiceLength(lines[i].voice);
 		if (duration < 0)
 			duration = (int)strlen(lines[i].text) * 90;
 		Event remove = oneShot(kEventText, kEventRemove, 0, duration);

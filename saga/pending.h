@@ -22,22 +22,12 @@ namespace Pending {
 // Forgets what the stand-ins keep; a new engine starts clean.
 void reset();
 
-// Sound paused and resumed for the boss screen.
-void pauseVoiceAndSound(SagaEngine *vm, bool pause);
 // The puzzle's side of a conversation.
 void puzzleReply(SagaEngine *vm, int replyId);
 void puzzleLeave(SagaEngine *vm);
-// The option, save, quit and load panels of mode.
-void optionPanelEnter(SagaEngine *vm, int mode);
-void optionPanelUpdate(SagaEngine *vm, int mode, const Common::Point &point);
-void optionPanelClick(SagaEngine *vm, int mode, const Common::Point &point);
-void optionSaveListScroll(SagaEngine *vm, int delta);
-bool saveNameEditActive(SagaEngine *vm);
-// Whether the panel used the key.
-bool optionPanelKeyPress(SagaEngine *vm, int mode, uint16 key);
-void interfaceDrawOptionPanels(SagaEngine *vm, int mode);
 // Where the overview map's marker is, on the map picture.
 Common::Point isoMapMarker(SagaEngine *vm);
+void isoMapSetMarker(SagaEngine *vm, const Common::Point &marker);
 
 // Console.
 void consoleAttach(SagaEngine *vm);
@@ -74,26 +64,11 @@ void puzzleExecute(SagaEngine *vm);
 void musicPlay(SagaEngine *vm, int resourceId, int flags);
 void musicStop(SagaEngine *vm);
 bool musicIsAdlib(SagaEngine *vm);
-// Milliseconds of a voice resource; -1 when there is none.
-int voiceLength(SagaEngine *vm, int resourceId);
 void musicSetVolume(SagaEngine *vm, int volume, int time);
 void setSongTable(SagaEngine *vm, const byte *data, size_t size);
 int songTableCount(SagaEngine *vm);
 int songTableEntry(SagaEngine *vm, int index);
-// The effect table's row n; false outside it.
-bool sfxTableEntry(SagaEngine *vm, int n, int &resource, int &volume);
-void playVoice(SagaEngine *vm, int resourceId);
-void playSound(SagaEngine *vm, int resourceId, int volume, bool loop);
-void stopSound(SagaEngine *vm);
-void stopVoice(SagaEngine *vm);
-void stopSpeechAndSounds(SagaEngine *vm);
-int fxTableIdsCount(SagaEngine *vm);
-int fxTableId(SagaEngine *vm, int chapter);
-void setSfxTable(SagaEngine *vm, const byte *data, size_t size);
-void setVoiceBank(SagaEngine *vm, int bank);
 
-// Save games.
-void loadSaveSlot(SagaEngine *vm, int slot);
 
 } // End of namespace Pending
 

@@ -72,7 +72,7 @@ void Render::drawScene() {
 
 	const int mode = _vm->_interface->getMode();
 	if (mode == kModeOptions || mode == kModeSave || mode == kModeQuit || mode == kModeLoad)
-		Pending::interfaceDrawOptionPanels(_vm, mode);
+		_vm->_interface->drawOptionPanels();
 
 	_vm->_scene->drawTexts(&backBuffer);
 

@@ -13,10 +13,13 @@
 #include "saga/saga.h"
 #include "saga/scene.h"
 #include "saga/script.h"
+#include "saga/sndres.h"
+#include "saga/sound.h"
 #include "saga/sprite.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace Saga {
 
@@ -317,6 +320,13 @@ bool Resource::readMacBinaryContext(ResourceContext *context) {
 	return readContextTable(context, 128, dataForkLength);
 }
 
+ResourceContext *Resource::findContextByName(const char *fileName) {
+	for (int i = 0; i < _contextsCount; i++)
+		if (!strcasecmp(_contexts[i].fileName, fileName))
+			return &_contexts[i];
+	return nullptr;
+}
+
 ResourceContext *Resource::findContext(uint16 fileType, int serial) {
 	for (int i = 0; i < _contextsCount; i++)
 		if ((_contexts[i].fileType & fileType) && _contexts[i].serial == serial)
@@ -410,14 +420,14 @@ void Resource::loadGlobalResources(int chapter, int actorsEntrance) {
 	_vm->loadStrings(actor->_objectsStrings, resourcePointer, resourceLength);
 	free(resourcePointer);
 
-	if (chapter >= Pending::fxTableIdsCount(_vm))
+	if (chapter >= _vm->_sndRes->fxTableIdsCount())
 		error("Chapter ID exceeds fxTableIDs length");
-	const int fxTableId = Pending::fxTableId(_vm, chapter);
+	const int fxTableId = _vm->_sndRes->fxTableId(chapter);
 	debug(0, "Going to read %d of %d", chapter, fxTableId);
 	loadResource(soundContext, fxTableId, resourcePointer, resourceLength);
 	if (resourceLength == 0)
 		error("Resource::loadGlobalResources Can't load sound effects for current track");
-	Pending::setSfxTable(_vm, resourcePointer, resourceLength);
+	_vm->_sndRes->setFxTable(resourcePointer, resourceLength);
 	free(resourcePointer);
 
 	_vm->_interface->setDefaultPortraits(_metaResource.protagFaceSpritesID);
@@ -448,10 +458,10 @@ void Resource::loadGlobalResources(int chapter, int actorsEntrance) {
 	_vm->_script->globalVoiceLUT().freeMem();
 	int voiceLUTResourceID = 0;
 	if (chapter >= 1 && chapter <= 6) {
-		Pending::setVoiceBank(_vm, chapter);
+		_vm->_sndRes->setVoiceBank(chapter);
 		voiceLUTResourceID = 22 + chapter;
 	} else if (chapter == 8) {
-		Pending::setVoiceBank(_vm, 0);
+		_vm->_sndRes->setVoiceBank(0);
 		voiceLUTResourceID = 22;
 	}
 	if (voiceLUTResourceID) {

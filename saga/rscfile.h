@@ -114,6 +114,8 @@ public:
 	// The first context whose type shares a bit with fileType and whose serial is
 	// serial; null when none.
 	ResourceContext *findContext(uint16 fileType, int serial = 0);
+	// The context of the file of that name (any case), null for none.
+	ResourceContext *findContextByName(const char *fileName);
 	// An id not below the count ends the program.
 	ResourceData *getResourceData(ResourceContext *context, uint32 resourceId);
 	// A new block of size bytes (malloc, the caller frees it); a failed read ends the

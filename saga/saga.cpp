@@ -22,6 +22,8 @@
 #include "saga/rscfile.h"
 #include "saga/scene.h"
 #include "saga/script.h"
+#include "saga/sndres.h"
+#include "saga/sound.h"
 #include "saga/sprite.h"
 #include "sound/mididrv.h"
 #include "sound/mixer.h"
@@ -106,11 +108,14 @@ const char *StringList::getString(int index) const {
 SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
     : Engine(system), _globalFlags(0), _spiritualBarometer(0), _soundVolume(0), _musicVolume(0),
       _subtitlesEnabled(false), _readingSpeed(0), _framesEsc(0), _anim(nullptr), _events(nullptr), _font(nullptr), _interface(nullptr), _palanim(nullptr), _script(nullptr), _actor(nullptr), _sprite(nullptr), _render(nullptr), _resource(nullptr),
-      _scene(nullptr), _screen(nullptr), _midiDriver(nullptr), _nativeMT32(false), _adlib(false), _previousTicks(0),
+      _scene(nullptr), _screen(nullptr), _sndRes(nullptr), _sound(nullptr), _midiDriver(nullptr), _nativeMT32(false), _adlib(false), _previousTicks(0),
       _targetName(detector ? detector->_targetName : Common::String()), _mousePos(0, 0),
       _leftMouseButtonPressed(false), _rightMouseButtonPressed(false), _quit(false), _gameNumber(-1),
       _gameDescription(nullptr) {
 	memset(_ethicsPoints, 0, sizeof(_ethicsPoints));
+	memset(_saveFiles, 0, sizeof(_saveFiles));
+	_saveFilesCount = _saveFilesMaxCount = 0;
+	_saveHeaderVersion = 0;
 	memset(&_gameDisplayInfo, 0, sizeof(_gameDisplayInfo));
 	Pending::reset();
 
@@ -150,6 +155,10 @@ SagaEngine::~SagaEngine() {
 	_scene = nullptr;
 	delete _render;
 	_render = nullptr;
+	delete _sound;
+	_sound = nullptr;
+	delete _sndRes;
+	_sndRes = nullptr;
 	delete _midiDriver;
 	_midiDriver = nullptr;
 	delete _screen;
@@ -177,6 +186,7 @@ int SagaEngine::init(GameDetector &detector) {
 	if (!loadGame())
 		return -1;
 
+	_sndRes = new SndRes(this);
 	_events = new Events(this);
 	_font = new Font(this);
 	_sprite = new Sprite(this);
@@ -205,6 +215,7 @@ int SagaEngine::init(GameDetector &detector) {
 	if (_musicVolume == 0)
 		debug(1, "Music disabled.");
 
+	_sound = new Sound(this, _mixer, _soundVolume);
 	_render = new Render(this, _system);
 	if (!_render->initialized())
 		return -1;
@@ -234,7 +245,7 @@ int SagaEngine::run() {
 	} else if (cm.hasKey("save_slot")) {
 		_scene->changeScene((int16)getStartSceneNumber(), 0, kSceneCut);
 		_events->step(0);
-		Pending::loadSaveSlot(this, cm.getInt("save_slot"));
+		load(calcSaveFileName((uint)cm.getInt("save_slot")).c_str());
 		_interface->setMode(kModeMain);
 	} else {
 		_scene->startScene();

@@ -31,6 +31,8 @@ class Resource;
 class Scene;
 class Screen;
 class Script;
+class SndRes;
+class Sound;
 
 // A string table loaded from a resource: an owned, terminated copy of its bytes and
 // pointers into it.
@@ -83,6 +85,18 @@ enum {
 	kTextCount = 51 // interface texts of ITE
 };
 
+enum {
+	kMaxSaves = 96,
+	kSaveHeaderSize = 40,
+	kSaveNameSize = 28
+};
+
+// A save in the list the panels show.
+struct SaveFileData {
+	char name[kSaveNameSize + 1]; // terminated here; not always in the file
+	uint slotNumber;
+};
+
 enum SagaInputUpdate {
 	kUpdatePointerMoved = 1,
 	kUpdateLeftClick = 2,
@@ -120,6 +134,22 @@ public:
 	const byte *imagePalette(const byte *image, size_t imageSize);
 
 	bool loadGame();
+
+	// Save games. A save that cannot be written is reported false with the old one kept;
+	// a file that is not a whole save of this game is refused before anything changes.
+	Common::String calcSaveFileName(uint slot) const;
+	void fillSaveList();
+	const char *getSaveFileName(uint index);
+	bool findSaveSlot(const char *name, uint &lineNumber) const;
+	uint getNewSaveSlotNumber() const;
+	bool save(const char *fileName, const char *saveName);
+	bool load(const char *fileName);
+	// A save's bytes; fileName names it in the messages.
+	bool loadFromBytes(const byte *data, size_t size, const char *fileName);
+	uint saveFilesCount() const { return _saveFilesCount; }
+	uint saveFilesMaxCount() const { return _saveFilesMaxCount; }
+	const SaveFileData &saveFile(uint i) const { return _saveFiles[i]; }
+	uint32 saveHeaderVersion() const { return _saveHeaderVersion; }
 
 	// The selected game.
 	int getGameType() const { return _gameDescription->gameType; }
@@ -176,6 +206,8 @@ public:
 	Resource *_resource;
 	Scene *_scene;
 	Screen *_screen;
+	SndRes *_sndRes;
+	Sound *_sound;
 
 	// The music driver made by init, until a music player takes it.
 	MidiDriver *_midiDriver;
@@ -185,6 +217,11 @@ public:
 private:
 	SagaEngine(const SagaEngine &);
 	SagaEngine &operator=(const SagaEngine &);
+
+	SaveFileData _saveFiles[kMaxSaves];
+	uint _saveFilesCount;
+	uint _saveFilesMaxCount;
+	uint32 _saveHeaderVersion;
 
 	Common::RandomSource _rnd;
 	uint32 _previousTicks;

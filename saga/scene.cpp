@@ -18,6 +18,8 @@
 #include "saga/render.h"
 #include "saga/rscfile.h"
 #include "saga/script.h"
+#include "saga/sndres.h"
+#include "saga/sound.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -383,7 +385,7 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 			_inGame = true;
 			_vm->_interface->setMode(kModeMain);
 		}
-		Pending::stopSpeechAndSounds(_vm);
+		_vm->_sound->stopAll();
 
 		if (_vm->isITE()) {
 			if (_sceneDescription.musicResourceId >= 0) {

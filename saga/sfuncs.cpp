@@ -5,6 +5,8 @@
 #include "common/debug.h"
 #include "saga/pending.h"
 #include "saga/scene.h"
+#include "saga/sndres.h"
+#include "saga/sound.h"
 
 #include <cstdio>
 #include <cstring>
@@ -167,12 +169,12 @@ void Script::sfFadeMusic(ScriptThread *, int, bool &) {
 void Script::playSoundEffect(ScriptThread *thread, bool loop) {
 	const int16 n = thread->pop();
 	int resource, volume;
-	if (n >= 0 && Pending::sfxTableEntry(_vm, n, resource, volume)) {
+	if (n >= 0 && _vm->_sndRes->fxEntry(n, resource, volume)) {
 		if (_vm->getFeatures() & kFeatureCD)
 			resource -= 14;
-		Pending::playSound(_vm, resource, volume, loop);
+		_vm->_sndRes->playSound(resource, volume, loop);
 	} else {
-		Pending::stopSound(_vm);
+		_vm->_sound->stopSound();
 	}
 }
 
@@ -188,17 +190,17 @@ void Script::sfPlayVoice(ScriptThread *thread, int, bool &) {
 	const int16 n = thread->pop();
 	warning("sfPlayVoice(%d)", n);
 	if (n > 0)
-		Pending::playVoice(_vm, n + 3712);
+		_vm->_sndRes->playVoice(n + 3712);
 	else
-		Pending::stopSound(_vm);
+		_vm->_sound->stopSound();
 }
 
 void Script::sfVstopFX(ScriptThread *, int, bool &) {
-	Pending::stopSound(_vm);
+	_vm->_sound->stopSound();
 }
 
 void Script::sfVstopLoopedFX(ScriptThread *, int, bool &) {
-	Pending::stopSound(_vm);
+	_vm->_sound->stopSound();
 }
 
 void Script::sfSetGlobalFlag(ScriptThread *thread, int, bool &) {

@@ -167,12 +167,20 @@ void ScummEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 	// The text surface lies over the picture; 253 lets the picture through.
 	const byte *text = (_charset && _charset->_textSurface.pixels) ? (const byte *)_charset->_textSurface.pixels : nullptr;
 	const int textPitch = text ? _charset->_textSurface.pitch : 0;
+	// Most rows hold no text: they are copied whole.
+	static byte transparentRow[1024];
+	if (transparentRow[0] != kTextTransparent)
+		memset(transparentRow, kTextTransparent, sizeof(transparentRow));
 	for (int line = 0; line < height; line++) {
 		const byte *src = vs->getPixels(x, top + line);
 		byte *dst = _compositeBuf + (y + line) * _screenWidth + x;
+		memcpy(dst, src, width);
 		const byte *t = text ? text + (y + line) * textPitch + x : nullptr;
+		if (!t || (width <= (int)sizeof(transparentRow) && !memcmp(t, transparentRow, width)))
+			continue;
 		for (int col = 0; col < width; col++)
-			dst[col] = (t && t[col] != kTextTransparent) ? t[col] : src[col];
+			if (t[col] != kTextTransparent)
+				dst[col] = t[col];
 	}
 
 	if (_renderMode == Common::kRenderModeCGA)

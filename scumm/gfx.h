@@ -182,6 +182,17 @@ private:
 	Gdi &operator=(const Gdi &);
 };
 
+// What a BOMP image is drawn with.
+struct BompDrawData {
+	Graphics::Surface dst; // the destination, pixels at its visible start
+	int32 x, y;
+	int32 srcwidth, srcheight;
+	const byte *dataptr;
+	byte scale_x, scale_y; // 255: 100 %
+	const byte *maskPtr;
+	int32 shadowMode;
+};
+
 void copyStrip8(byte *dst, int dstPitch, const byte *src, int height);
 // Rectangle copy and fill, one block operation when the rows are whole.
 void blit(byte *dst, int dstPitch, const byte *src, int srcPitch, int w, int h);

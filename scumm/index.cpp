@@ -475,6 +475,8 @@ void ScummEngine_v8::readGlobalObjects() {
 }
 
 int ScummEngine_v8::objectIdByName(const char *name) const {
+	if (!_objectIDMap || _objectIDMapSize <= 0)
+		return -1;
 	ObjectNameId key;
 	memset(&key, 0, sizeof(key));
 	memcpy(key.name, name, MIN(strlen(name), sizeof(key.name)));

@@ -418,7 +418,7 @@ void ScummEngine::scummInit() {
 	_screenEffect = 129;
 	_fullRedraw = true;
 
-	clearObjectDrawQueue();
+	clearDrawObjectQueue();
 	if (_gamePlatform == Common::kPlatformNES)
 		decodeNESBaseTiles();
 

@@ -22,6 +22,20 @@ struct ObjectData {
 	byte flags;
 };
 
+// The blocks of an object found in a room; pointers into resources.
+struct FindObjectInRoom {
+	const byte *cdhd;
+	const byte *obcd;
+	const byte *obim;
+	const byte *roomptr;
+};
+
+enum {
+	kFindObjectCode = 1,
+	kFindObjectImage = 2,
+	kFindObjectLocal = 4 // from the local table when the object is there
+};
+
 } // End of namespace Scumm
 
 #endif

@@ -107,7 +107,7 @@ void ScummEngine::restart() {
 	if (_globalVars)
 		memset(_globalVars, 0, sizeof(int32) * _numVariables);
 	for (int i = 0; i < _numGlobalObjects; i++)
-		removeObjectFromOwner(_objectOwners[i], i);
+		removeObjectFromOwner(i);
 
 	allocateArrays();
 	readIndexFile();

@@ -32,6 +32,7 @@
 #include "scumm/scumm_v7.h"
 #include "scumm/sound.h"
 #include "scumm/sprite_he.h"
+#include "scumm/verbs.h"
 #include "scumm/wiz_he.h"
 
 #include <cstdarg>
@@ -410,18 +411,6 @@ LogicHEfootball::LogicHEfootball(ScummEngine_v90he *vm) : LogicHE(vm) {
 
 // ---- graphics (SCUMM 3 and 4) ----
 
-void ScummEngine::setBoxFlags(int, int) {
-}
-
-void ScummEngine::setBoxScale(int, int) {
-}
-
-void ScummEngine::createBoxMatrix() {
-}
-
-void ScummEngine::drawRoomObjects(int) {
-}
-
 void Gdi::decodeNESRoom(const byte *) {
 }
 
@@ -473,236 +462,6 @@ void ScummEngine::decodeNESBaseTiles() {
 }
 
 // ---- objects (SCUMM 4) ----
-
-void ScummEngine::loadRoomObjects() {
-}
-
-void ScummEngine::setupRoomObject(ObjectData *, const byte *, const byte *) {
-}
-
-void ScummEngine::clearDrawQueues() {
-}
-
-int ScummEngine::getObjectIdFromOBIM(const byte *) {
-	return 0;
-}
-
-int ScummEngine::getObjectIndex(int object) const {
-	if (object < 1 || !_objs)
-		return -1;
-	for (int i = _numLocalObjects - 1; i > 0; i--) {
-		if (_objs[i].number == object)
-			return i;
-	}
-	return -1;
-}
-
-int ScummEngine::getOwner(int object) const {
-	if (object < 0 || object >= _numGlobalObjects || !_objectOwners)
-		return 0;
-	return _objectOwners[object];
-}
-
-int ScummEngine::whereIsObject(int object) const {
-	if (object < 1 || object >= _numGlobalObjects || !_objectOwners)
-		return -1;
-	if (_objectOwners[object] == _roomOwnerCode) {
-		const int i = getObjectIndex(object);
-		if (i < 0)
-			return -1;
-		return _objs[i].flObjectIndex ? 4 : 1;
-	}
-	for (int i = 0; i < _numInventory && _inventory; i++) {
-		if (_inventory[i] == object)
-			return 0;
-	}
-	return -1;
-}
-
-uint32 ScummEngine::getObjectCodeOffset(int object) {
-	if (getOwner(object) != _roomOwnerCode)
-		return 0;
-	const int i = getObjectIndex(object);
-	if (i < 0)
-		return 0;
-	return _objs[i].flObjectIndex ? 8 : _objs[i].OBCDoffset;
-}
-
-byte *ScummEngine::getOBCDFromObject(int object) {
-	if (getOwner(object) != _roomOwnerCode) {
-		for (int i = 0; i < _numInventory && _inventory; i++) {
-			if (_inventory[i] == object)
-				return getResourceAddress(rtInventory, i);
-		}
-		return nullptr;
-	}
-	const int i = getObjectIndex(object);
-	if (i < 0)
-		return nullptr;
-	if (_objs[i].flObjectIndex) {
-		byte *fl = getResourceAddress(rtFlObject, _objs[i].flObjectIndex);
-		return fl ? fl + _objs[i].OBCDoffset : nullptr;
-	}
-	byte *room = getResourceAddress(_version == 8 ? rtRoomScripts : rtRoom, _roomResource);
-	return room ? room + _objs[i].OBCDoffset : nullptr;
-}
-
-int ScummEngine::getState(int object) const {
-	if (object < 0 || object >= _numGlobalObjects || !_objectStates)
-		return 0;
-	return _objectStates[object];
-}
-
-void ScummEngine::putState(int object, int state) {
-	if (object < 0 || object >= _numGlobalObjects || !_objectStates) {
-		warning("putState: object %d out of range", object);
-		return;
-	}
-	_objectStates[object] = (byte)state;
-}
-
-bool ScummEngine::getClass(int object, int cls) const {
-	cls &= 0x7F;
-	if (object < 0 || object >= _numGlobalObjects || !_objectClasses || cls < 1 || cls > 32)
-		return false;
-	return (_objectClasses[object] & (1u << (cls - 1))) != 0;
-}
-
-void ScummEngine::putClass(int object, int cls, bool set) {
-	cls &= 0x7F;
-	if (object < 0 || object >= _numGlobalObjects || !_objectClasses || cls < 1 || cls > 32) {
-		warning("putClass: object %d or class %d out of range", object, cls);
-		return;
-	}
-	if (set)
-		_objectClasses[object] |= 1u << (cls - 1);
-	else
-		_objectClasses[object] &= ~(1u << (cls - 1));
-}
-
-void ScummEngine::putOwner(int object, int owner) {
-	if (object < 0 || object >= _numGlobalObjects || !_objectOwners) {
-		warning("putOwner: object %d out of range", object);
-		return;
-	}
-	_objectOwners[object] = (byte)owner;
-}
-
-void ScummEngine::setOwnerOf(int object, int owner) {
-	putOwner(object, owner);
-	runInventoryScript(0);
-}
-
-void ScummEngine::addObjectToInventory(uint object, uint room) {
-	if (room != (uint)_roomResource) {
-		warning("addObjectToInventory: object %u of room %u is not in this room", object, room);
-		return;
-	}
-	const byte *obcd = getOBCDFromObject((int)object);
-	if (!obcd)
-		return;
-	uint32 size = (_gameFeatures & GF_OLD_BUNDLE) ? READ_LE_UINT16(obcd)
-	                    : (_gameFeatures & GF_SMALL_BLOCK_HEADER) ? READ_LE_UINT32(obcd)
-	                                                               : READ_BE_UINT32(obcd + 4);
-	const byte *limit = searchLimit(obcd);
-	if (limit && (limit <= obcd || size > (uint32)(limit - obcd)))
-		size = limit > obcd ? (uint32)(limit - obcd) : 0;
-	for (int i = 0; i < _numInventory; i++) {
-		if (_inventory[i] == 0) {
-			byte *p = res.createResource(rtInventory, i, size);
-			memcpy(p, obcd, size);
-			_inventory[i] = (uint16)object;
-			return;
-		}
-	}
-	error("Inventory full, %d max items", _numInventory);
-}
-
-void ScummEngine::loadFlObject(uint, uint) {
-}
-
-void ScummEngine::queueObjectForDrawing(uint) {
-}
-
-void ScummEngine::markObjectRectAsDirty(int) {
-}
-
-int ScummEngine::findObject(int, int) {
-	return 0;
-}
-
-void ScummEngine::setObjectName(int object) {
-	for (int i = 0; i < _newNameCount; i++) {
-		if (_newNames[i] == object || _newNames[i] == 0) {
-			loadPtrToResource(rtObjectName, i, nullptr);
-			_newNames[i] = (uint16)object;
-			return;
-		}
-	}
-	error("New name of %d overflows name table (max = %d)", object, _newNameCount);
-}
-
-int ScummEngine::findInventory(int owner, int index) {
-	int count = 1;
-	for (int i = 0; i < _numInventory && _inventory; i++) {
-		const int obj = _inventory[i];
-		if (obj && getOwner(obj) == owner && count++ == index)
-			return obj;
-	}
-	return 0;
-}
-
-int ScummEngine::getInventoryCount(int owner) {
-	int count = 0;
-	for (int i = 0; i < _numInventory && _inventory; i++) {
-		const int obj = _inventory[i];
-		if (obj && getOwner(obj) == owner)
-			count++;
-	}
-	return count;
-}
-
-void ScummEngine::getObjectXYPos(int, int &x, int &y, int &dir) {
-	x = y = dir = 0;
-}
-
-void ScummEngine::removeObjectFromOwner(int, int) {
-}
-
-void ScummEngine::clearRoomObjects() {
-}
-
-void ScummEngine::restoreSavedFlObjects() {
-}
-
-void ScummEngine::syncLocalObjectStates() {
-}
-
-void ScummEngine::drawQueuedObjects() {
-}
-
-void ScummEngine::clearObjectDrawQueue() {
-}
-
-const byte *ScummEngine::getObjectImage(const byte *ptr, int state) {
-	if (_gameFeatures & GF_OLD_BUNDLE)
-		return ptr;
-	if (_gameFeatures & GF_SMALL_BLOCK_HEADER)
-		return ptr + 8;
-	if (_version == 8) {
-		const byte *imag = findResource(makeTag('I', 'M', 'A', 'G'), ptr);
-		const byte *wrap = imag ? findResource(makeTag('W', 'R', 'A', 'P'), imag) : nullptr;
-		const byte *offs = wrap ? findResource(makeTag('O', 'F', 'F', 'S'), wrap) : nullptr;
-		if (!offs || state < 1 || (uint32)(4 + 4 * state) + 4 > READ_BE_UINT32(offs + 4))
-			return nullptr;
-		const byte *image = offs + READ_LE_UINT32(offs + 4 + 4 * state);
-		const byte *limit = searchLimit(ptr);
-		return (limit && image + 8 > limit) ? nullptr : image;
-	}
-	if (state < 0 || state > 15)
-		return nullptr;
-	return findResource(makeTag('I', 'M', '0', "0123456789ABCDEF"[state]), ptr);
-}
 
 // ---- actors and costumes (SCUMM 5) ----
 
@@ -760,10 +519,6 @@ void Actor::faceToObject(int) {
 void Actor::animateActor(int) {
 }
 
-Common::Point Actor::clampToWalkBox(Common::Point p) {
-	return p;
-}
-
 bool Actor::isInCurrentRoom() const {
 	return _room && _room == _vm->_currentRoom;
 }
@@ -772,36 +527,6 @@ int ScummEngine::getTalkingActor() const {
 	return VAR_TALK_ACTOR != 0xFF && _globalVars && VAR_TALK_ACTOR < _numVariables ? _globalVars[VAR_TALK_ACTOR] : 0;
 }
 
-int ScummEngine::getObjX(int obj) {
-	if (obj < _numActors)
-		return obj < 1 ? 0 : derefActor(obj, "getObjX")->_pos.x;
-	if (whereIsObject(obj) == -1)
-		return -1;
-	int x, y, dir;
-	getObjectXYPos(obj, x, y, dir);
-	return x;
-}
-
-int ScummEngine::getObjY(int obj) {
-	if (obj < _numActors)
-		return obj < 1 ? 0 : derefActor(obj, "getObjY")->_pos.y;
-	if (whereIsObject(obj) == -1)
-		return -1;
-	int x, y, dir;
-	getObjectXYPos(obj, x, y, dir);
-	return y;
-}
-
-int ScummEngine::getObjActToObjActDist(int a, int b) {
-	const int x = getObjX(a), y = getObjY(a), x2 = getObjX(b), y2 = getObjY(b);
-	if (x == -1 || x2 == -1)
-		return 0xFF;
-	return MAX(ABS(x - x2), ABS(y - y2));
-}
-
-bool ScummEngine::checkXYInBoxBounds(int, int, int) {
-	return false;
-}
 
 void Actor::setPalette(int, int) {
 }
@@ -819,15 +544,6 @@ void ScummEngine::playActorSounds() {
 }
 
 void ScummEngine::processUpperActors() {
-}
-
-void ScummEngine::setScaleSlot(int, int, int, int, int, int, int) {
-}
-
-void ScummEngine_v6::drawBlastObjects() {
-}
-
-void ScummEngine_v6::removeBlastObjects() {
 }
 
 void ScummEngine_v6::drawBlastTexts() {
@@ -1259,6 +975,35 @@ Insane::~Insane() {
 }
 
 void Insane::escapeKeyHandler() {
+}
+
+void Wiz::clearWizBuffer() {
+}
+
+void Wiz::deleteLocalPolygons() {
+}
+
+int Wiz::polygonHit(int, int, int) {
+	return 0;
+}
+
+int Actor::getActorXYPos(int &x, int &y) const {
+	if (_room != _vm->_currentRoom)
+		return -1;
+	x = _pos.x;
+	y = _pos.y;
+	return 0;
+}
+
+void Actor::classChanged(int, bool) {
+}
+
+const byte *Actor::getActorName() {
+	return nullptr;
+}
+
+void Actor::clampToWalkBox(int &, int &, int &box) {
+	box = 0;
 }
 
 } // End of namespace Scumm

@@ -221,9 +221,8 @@ void ScummEngine_v5::o5_walkActorToActor() {
 		x -= dist;
 
 	if (_version <= 3) {
-		const Common::Point p = a->clampToWalkBox(Common::Point((int16)x, (int16)y));
-		x = p.x;
-		y = p.y;
+		int box;
+		a->clampToWalkBox(x, y, box);
 	}
 	a->startWalk(x, y, -1);
 }

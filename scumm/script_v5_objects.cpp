@@ -43,7 +43,7 @@ void ScummEngine_v5::o5_drawObject() {
 		od.walkY += (int16)((ypos * 8) - od.y);
 		od.y = (int16)(ypos * 8);
 	}
-	queueObjectForDrawing(obj);
+	queueObjectForDrawing(idx);
 
 	// Objects that share the rectangle are the same place's other images.
 	for (int i = _numLocalObjects - 1; i > 0; i--) {
@@ -61,7 +61,7 @@ void ScummEngine_v5::o5_setState() {
 	putState(obj, state);
 	markObjectRectAsDirty(obj);
 	if (_bgNeedsRedraw)
-		clearObjectDrawQueue();
+		clearDrawObjectQueue();
 }
 
 void ScummEngine_v5::o5_getObjectState() {
@@ -109,7 +109,7 @@ void ScummEngine_v5::o5_ifClassOfIs() {
 	while ((_opcode = fetchScriptByte()) != 0xFF) {
 		const int cls = getVarOrDirectWord(PARAM_1);
 		// Class 0 is one that no object has.
-		const bool has = cls != 0 && getClass(obj, cls);
+		const bool has = (cls & 0x7F) != 0 && getClass(obj, cls);
 		const bool wanted = (cls & 0x80) != 0;
 		if (has != wanted)
 			cond = false;
@@ -142,7 +142,7 @@ void ScummEngine_v5::o5_pickupObject() {
 	putClass(obj, 32 | 0x80, true);
 	putState(obj, 1);
 	markObjectRectAsDirty(obj);
-	clearObjectDrawQueue();
+	clearDrawObjectQueue();
 	runInventoryScript(1);
 }
 
@@ -160,7 +160,7 @@ void ScummEngine_v5::o5_pickupObjectOld() {
 	putOwner(obj, VAR(VAR_EGO));
 	putClass(obj, 32 | 0x80, true);
 	putState(obj, 1);
-	clearObjectDrawQueue();
+	clearDrawObjectQueue();
 	runInventoryScript(1);
 }
 

@@ -8,6 +8,7 @@
 #include "common/str.h"
 #include "common/types.h"
 #include "common/util.h"
+#include "scumm/boxes.h"
 #include "scumm/charset.h"
 #include "scumm/gfx.h"
 #include "scumm/resource.h"
@@ -97,6 +98,7 @@ class IMuse;
 class IMuseDigital;
 class Insane;
 class MusicEngine;
+struct FindObjectInRoom;
 struct ObjectData;
 class ScummDebugger;
 class Serializer;

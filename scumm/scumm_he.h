@@ -43,6 +43,7 @@ public:
 	void readRoomOffsets() override;
 	void readGlobalObjects() override;
 	void readIndexBlock(uint32 tag, uint32 size) override;
+	void clearDrawQueues() override;
 
 	ResExtractor *_resExtractor;
 	Wiz *_wiz;

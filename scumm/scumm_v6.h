@@ -29,6 +29,24 @@ public:
 	void drawBlastTexts();
 	void removeBlastTexts();
 
+	// One object image drawn over the scene for one frame.
+	struct BlastObject {
+		uint16 number;
+		Common::Rect rect;
+		int16 scaleX, scaleY; // 255: 100 %
+		uint16 image;
+		int16 mode;           // shadow mode when both scales are 255
+	};
+	enum { kBlastObjectQueueSize = 200 };
+	BlastObject _blastObjectQueue[kBlastObjectQueueSize] = {};
+	int32 _blastObjectQueuePos = 0;
+
+	void clearDrawQueues() override;
+	// Width and height 0: the object's own size.
+	void enqueueObject(int object, int x, int y, int width, int height, int scaleX, int scaleY, int image, int mode);
+	void drawBlastObject(BlastObject *eo);
+	void removeBlastObject(BlastObject *eo);
+
 	SCUMM_V6_ENGINE_VARIABLES(SCUMM_DECLARE_ENGINE_VARIABLE)
 };
 

@@ -44,6 +44,7 @@ public:
 	void readArrayFromIndexFile(uint32 blockSize) override;
 	void readMAXS(int blockSize) override;
 	void readGlobalObjects() override;
+	int getObjectIdFromOBIM(const byte *obim) override;
 
 	// The object whose name is name (compared byte for byte), -1 when none.
 	int objectIdByName(const char *name) const;

@@ -23,6 +23,10 @@ public:
 	void polygonLoad(const byte *polygons);
 	// Draws every queued image and empties the queue.
 	void flushWizBuffer();
+	void clearWizBuffer();
+	void deleteLocalPolygons();
+	// The id of a polygon holding the point, 0 none.
+	int polygonHit(int id, int x, int y);
 
 	ScummEngine_v70he *_vm;
 };

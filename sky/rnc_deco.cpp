@@ -65,52 +65,70 @@ uint16 RncUnpacker::crc16(const byte *data, uint32 length) const {
 	return crc;
 }
 
-// Sixteen bits ahead in low, the next sixteen in high; count of them still unread in low.
+// The packed data as one bit stream: little-endian 16-bit words, lowest bit first, zeros
+// past the end. Up to 64 bits are held ahead. A literal run restarts the words at the
+// byte after it, after the bits still unread of the word it began in.
 struct RncUnpacker::BitStream {
 	const byte *src; // the packed data
 	uint32 len;      // their length
-	uint32 pos;      // offset of the word last taken into the window
-	uint32 window;   // high << 16 | low
-	uint32 count;
+	uint32 next;     // offset of the next word to take in
+	uint64 buffer;   // bits ahead, the next one lowest
+	uint32 held;     // how many
 
-	// The little-endian word at pos; bytes past the end read as 0 (the window prefetches
-	// up to two words past the end that a well-formed stream never uses).
-	uint16 wordAt(uint32 p) const {
-		if (p >= len)
-			return 0;
-		if (len - p >= 2)
-			return (uint16)(src[p] | (src[p + 1] << 8));
-		return src[p];
+	void start(const byte *data, uint32 size) {
+		src = data;
+		len = size;
+		next = 0;
+		buffer = 0;
+		held = 0;
+		fill();
 	}
 
-	uint32 low() const { return window & 0xFFFF; }
+	// The little-endian word at p; bytes past the end read as 0.
+	uint32 wordAt(uint32 p) const {
+		if (p < len && len - p >= 2)
+			return (uint32)(src[p] | (src[p + 1] << 8));
+		return p < len ? src[p] : 0;
+	}
 
-	uint32 read(uint32 n) {
-		const uint32 result = window & ((1u << n) - 1);
-		if (count >= n) {
-			window >>= n;
-			count -= n;
-		} else {
-			uint32 w = window >> count;
-			// The position stops moving once it is past the end of the packed data.
-			if (pos < len)
-				pos += 2;
-			w = (w & 0xFFFF) | ((uint32)wordAt(pos) << 16);
-			const uint32 rest = n - count;
-			window = w >> rest;
-			count = 16 - rest;
+	void fill() {
+		while (held <= 48) {
+			buffer |= (uint64)wordAt(next) << held;
+			next += 2;
+			held += 16;
 		}
+	}
+
+	// At least 32 bits ahead for peek and take.
+	void ensure() {
+		if (held < 32)
+			fill();
+	}
+	uint32 peek() const { return (uint32)buffer & 0xFFFF; }
+	uint32 take(uint32 n) {
+		const uint32 result = (uint32)(buffer & ((1ull << n) - 1));
+		buffer >>= n;
+		held -= n;
 		return result;
 	}
+	uint32 read(uint32 n) {
+		ensure();
+		return take(n);
+	}
 
-	// After a literal run the window is filled again from the new position.
-	void refill() {
-		const uint32 a = wordAt(pos);
-		const uint32 b = wordAt(pos + 2);
-		const uint32 keep = (1u << count) - 1;
-		const uint32 lo = ((window & keep) | (a << count)) & 0xFFFF;
-		const uint32 hi = ((a >> (16 - count)) | (b << count)) & 0xFFFF;
-		window = (hi << 16) | lo;
+	// The bits still unread of the word the position is in, and the offset of the first
+	// word after them (the words ahead are whole words after those bits).
+	uint32 partialBits() const { return held & 15; }
+	uint32 pos() const { return next - 2 * (held >> 4); }
+
+	// After a literal run of the bytes at pos(): the words go on from the byte after it.
+	void skipBytes(uint32 n) {
+		const uint32 keep = partialBits();
+		const uint32 from = pos() + n;
+		buffer &= (1ull << keep) - 1;
+		held = keep;
+		next = from;
+		fill();
 	}
 };
 
@@ -135,6 +153,8 @@ bool RncUnpacker::makeHufTable(BitStream &bits, HuffTable &table) {
 			entry.code = mirrorBits((uint16)(code >> (16 - length)), length);
 			entry.symbol = symbol;
 			entry.length = length;
+			entry.extra = symbol < 2 ? 0 : symbol > 17 ? (uint8)kNoValue : (uint8)(symbol - 1);
+			entry.base = symbol < 2 ? symbol : symbol > 17 ? 0 : 1u << (symbol - 1);
 			code = (uint16)(code + (1u << (16 - length)));
 		}
 	}
@@ -156,28 +176,31 @@ bool RncUnpacker::makeHufTable(BitStream &bits, HuffTable &table) {
 __attribute__((always_inline))
 #endif
 inline int32 RncUnpacker::inputValue(BitStream &bits, const HuffTable &table) {
-	const uint8 hit = table.fast[bits.low() & ((1u << kFastBits) - 1)];
-	// Entries of up to kFastBits bits that do not match are skipped in the scan.
-	uint8 i = 0;
-	if (hit)
-		i = (uint8)(hit - 1);
-	else
+	bits.ensure();
+	const uint32 ahead = bits.peek();
+	const uint8 hit = table.fast[ahead & ((1u << kFastBits) - 1)];
+	const HuffEntry *entry = nullptr;
+	// A table emptied for a new stream keeps its old look-ups: they count only within it.
+	if (hit && hit <= table.count) {
+		entry = &table.entries[hit - 1];
+	} else {
+		// Entries of up to kFastBits bits cannot match here: the scan starts after them.
+		uint8 i = 0;
 		while (i < table.count && table.entries[i].length <= kFastBits)
 			i++;
-	for (; i < table.count; i++) {
-		const HuffEntry &entry = table.entries[i];
-		if ((bits.low() & entry.mask) != entry.code)
-			continue;
-		bits.read(entry.length);
-		const uint8 symbol = entry.symbol;
-		if (symbol < 2)
-			return symbol;
-		if (symbol > 17)
+		for (; i < table.count && !entry; i++) {
+			if ((ahead & table.entries[i].mask) == table.entries[i].code)
+				entry = &table.entries[i];
+		}
+		if (!entry)
 			return -1;
-		const uint8 extra = (uint8)(symbol - 1);
-		return (int32)(bits.read(extra) | (1u << extra));
 	}
-	return -1;
+	if (entry->extra == kNoValue) {
+		bits.take(entry->length);
+		return -1;
+	}
+	// The code and its extra bits follow each other: one take of at most 32 bits.
+	return (int32)(entry->base | (bits.take(entry->length + entry->extra) >> entry->length));
 }
 
 uint32 RncUnpacker::checkedUnpackedLength(const byte *input, uint32 inputSize) const {
@@ -224,15 +247,14 @@ int32 RncUnpacker::unpackM1(const byte *input, uint32 inputSize, byte *output, u
 		memmove(moved, coded, packedLen);
 		coded = moved;
 	}
+	// Copies may then write a little past their end only when that cannot reach packed
+	// data not yet read.
+	const bool apart = (uintptr_t)coded >= (uintptr_t)(output + outputSize) || (uintptr_t)(coded + packedLen) <= outStart;
 
 	byte *const outEnd = output + unpackedLen;
 	byte *dst = output;
 	BitStream bits;
-	bits.src = coded;
-	bits.len = packedLen;
-	bits.pos = 0;
-	bits.count = 0;
-	bits.window = bits.wordAt(0);
+	bits.start(coded, packedLen);
 	bits.read(2);
 
 	for (uint32 block = 0; block < blocks; block++) {
@@ -247,13 +269,21 @@ int32 RncUnpacker::unpackM1(const byte *input, uint32 inputSize, byte *output, u
 				return kCorruptStream;
 			if (literal > 0) {
 				const uint32 n = (uint32)literal;
-				const uint32 srcLeft = bits.pos < bits.len ? bits.len - bits.pos : 0;
+				const uint32 at = bits.pos();
+				const uint32 srcLeft = at < bits.len ? bits.len - at : 0;
 				if (n > srcLeft || n > (uint32)(outEnd - dst))
 					return kCorruptStream;
-				memmove(dst, bits.src + bits.pos, n);
+				if (apart && n <= 16 && outEnd - dst >= 16 && srcLeft >= 16) {
+					uint64 a, b;
+					memcpy(&a, bits.src + at, 8);
+					memcpy(&b, bits.src + at + 8, 8);
+					memcpy(dst, &a, 8);
+					memcpy(dst + 8, &b, 8);
+				} else {
+					memmove(dst, bits.src + at, n);
+				}
 				dst += n;
-				bits.pos += n;
-				bits.refill();
+				bits.skipBytes(n);
 			}
 			if (step + 1 == steps)
 				break;
@@ -267,11 +297,21 @@ int32 RncUnpacker::unpackM1(const byte *input, uint32 inputSize, byte *output, u
 				return kCorruptStream;
 			// Byte by byte: a distance shorter than the length repeats what was just written.
 			const byte *from = dst - distance;
-			if (distance >= length)
+			if (apart && distance >= 8 && length <= 16 && outEnd - dst >= 16) {
+				// Two words of eight, each read before it is written: with a distance of
+				// eight or more that gives the bytes of the byte-by-byte repeat. The bytes
+				// past length lie inside the output, where the next steps write.
+				uint64 a, b;
+				memcpy(&a, from, 8);
+				memcpy(dst, &a, 8);
+				memcpy(&b, from + 8, 8);
+				memcpy(dst + 8, &b, 8);
+			} else if (distance >= length) {
 				memcpy(dst, from, length);
-			else
+			} else {
 				for (uint32 i = 0; i < length; i++)
 					dst[i] = from[i];
+			}
 			dst += length;
 		}
 	}

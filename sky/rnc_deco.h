@@ -40,7 +40,12 @@ private:
 		uint16 code;
 		uint8 symbol;
 		uint8 length;
+		// The value is base | the next extra bits (symbols 0 and 1: themselves, no extra
+		// bits); symbols above 17 have kNoValue.
+		uint8 extra;
+		uint32 base;
 	};
+	enum { kNoValue = 0xFF };
 	enum {
 		kMaxCodes = 16,
 		kFastBits = 9 // codes up to this length are found by one look-up

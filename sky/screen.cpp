@@ -296,16 +296,19 @@ void Screen::flushToScreen(bool update) {
 
 template<typename F>
 void Screen::forEachInDrawList(uint16 listId, F f) {
-	const uint16 *list = (const uint16 *)_skyCompact->fetchCpt(listId);
+	// A list ends at its 0, or at the end of its own compact: a list id from a damaged save
+	// would otherwise walk the rest of the compact file, frame after frame.
+	uint16 listSize = 0;
+	const uint16 *list = (const uint16 *)_skyCompact->fetchCptInfo(listId, &listSize);
 	uint32 i = 0, links = 0;
-	while (list) {
+	while (list && i < listSize) {
 		const uint16 id = _skyCompact->word(list, i++);
 		if (!id)
 			return;
 		if (id == 0xFFFF) {
 			if (++links > kScreenMaxListLinks)
 				error("Screen: draw list %d links on more than %d times", listId, (int)kScreenMaxListLinks);
-			list = (const uint16 *)_skyCompact->fetchCpt(_skyCompact->word(list, i));
+			list = (const uint16 *)_skyCompact->fetchCptInfo(_skyCompact->word(list, i), &listSize);
 			i = 0;
 			continue;
 		}

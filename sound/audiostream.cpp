@@ -66,6 +66,14 @@ public:
 			int avail = (int)((_end - _pos) / kStep);
 			int limit = (numSamples - count < avail) ? numSamples : count + avail;
 			const byte *pos = _pos;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+			if (is16Bit && isLE && !isUnsigned) {
+				// Already this machine's samples.
+				memcpy(buffer + count, pos, (size_t)(limit - count) * 2);
+				pos += (size_t)(limit - count) * 2;
+				count = limit;
+			}
+#endif
 			while (count < limit) {
 				buffer[count++] = readSample<is16Bit, isUnsigned, isLE>(pos);
 				pos += kStep;

@@ -468,6 +468,7 @@ void Mouse::systemMenuMouse() {
 	_vm->_sound->_loopingMusicId = loopingMusic;
 	animateMenus();
 
+	bool restored = false;
 	switch (hit) {
 	case kOptionsIcon: {
 		OptionsDialog dialog(_vm);
@@ -486,7 +487,7 @@ void Mouse::systemMenuMouse() {
 	}
 	case kRestoreIcon: {
 		RestoreDialog dialog(_vm);
-		dialog.runModal();
+		restored = dialog.runModal() != 0;
 		break;
 	}
 	default: {
@@ -515,11 +516,14 @@ void Mouse::systemMenuMouse() {
 	}
 
 	_vm->_sound->resumeFx();
-	if (loopingMusic) {
-		int32 again[2] = {(int32)loopingMusic, 1};
-		l->fnPlayMusic(again);
-	} else {
-		l->fnStopMusic(nullptr);
+	// A restored game keeps the music it was saved with.
+	if (!restored) {
+		if (loopingMusic) {
+			int32 again[2] = {(int32)loopingMusic, 1};
+			l->fnPlayMusic(again);
+		} else {
+			l->fnStopMusic(nullptr);
+		}
 	}
 }
 

@@ -90,6 +90,7 @@ Sword2Engine::Sword2Engine(GameDetector *detector, OSystem *system)
 	memset(&_keyboardEvent, 0, sizeof(_keyboardEvent));
 	memset(_startList, 0, sizeof(_startList));
 	memset(_missingLine, 0, sizeof(_missingLine));
+	_saves = _saveFileMan;
 
 	// The data may lie in subfolders of the game folder.
 	Common::String base = _gameDataPath;

@@ -11,6 +11,10 @@
 
 class GameDetector;
 
+namespace Common {
+class SaveFileManager;
+}
+
 namespace Sword2 {
 
 class Debugger;
@@ -128,13 +132,24 @@ public:
 	byte *section(byte *res, uint32 offset, uint32 length, const char *what);
 	MultiScreenHeader readScreenOffsets(byte *screenRes);
 
-	// Save games.
+	// Save games: result codes, the image's size, saving and restoring a slot.
+	enum { kSaveOk = 0, kSaveErrFileOpen = 1, kSaveErrIncompatible = 2, kSaveErrWriteFail = 4 };
 	uint32 saveBufferSize();
 	uint32 saveGame(uint16 slot, const char *description);
+	uint32 saveData(uint16 slot, const byte *buffer, uint32 size);
 	uint32 restoreGame(uint16 slot);
+	uint32 restoreData(uint16 slot, byte *buffer, uint32 size);
+	// Checks the image whole, then rebuilds the game from it; frees the buffer.
+	uint32 restoreFromBuffer(byte *buffer, uint32 size);
+	// Whether the image passes every check restoreFromBuffer makes before it changes anything.
+	bool saveIsUsable(const byte *buffer, uint32 size);
+	// description: 64 bytes, always terminated.
 	uint32 getSaveDescription(uint16 slot, char *description);
 	bool saveExists(uint16 slot);
 	bool anySaveExists();
+	static uint32 calcChecksum(const byte *data, uint32 size);
+	// A line of the messages text shown full-screen.
+	void showSaveMessage(uint32 line);
 
 	// The end credits, as the script function plays them.
 	void playCredits();
@@ -165,6 +180,8 @@ public:
 	Debugger *_debugger;
 
 	Common::RandomSource _random;
+	// Where the save games go: the engine's save-file manager unless replaced (not owned).
+	Common::SaveFileManager *_saves;
 
 	uint32 _speechFontId;
 	uint32 _controlsFontId;

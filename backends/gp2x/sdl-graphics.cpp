@@ -17,6 +17,10 @@
 #include <initializer_list>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const OSystem::GraphicsMode kGraphicsModes[] = {
@@ -609,26 +613,81 @@ void OSystem_SDL::colorToRGB(OverlayColor color, uint8 &r, uint8 &g, uint8 &b) {
 	SDL_GetRGB(color, _overlayscreen->format, &r, &g, &b);
 }
 
+namespace {
+
+// The checksum of the 8x8 block at p (rows pitch apart): s1 = 1, s2 = 0, and for each
+// byte row by row s1 += byte, s2 += s1. Row by row, the eight running sums of a row add
+// 8 x s1 plus the row's bytes weighted 8, 7, ..., 1 (the same values, without the serial
+// chain).
+uint32 blockChecksum(const byte *p, int pitch) {
+	uint32 s1 = 1, s2 = 0;
+	for (int y = 0; y < 8; ++y) {
+		const uint32 sum = p[0] + p[1] + p[2] + p[3] + p[4] + p[5] + p[6] + p[7];
+		const uint32 weighted = 8 * p[0] + 7 * p[1] + 6 * p[2] + 5 * p[3] + 4 * p[4] + 3 * p[5] + 2 * p[6] + p[7];
+		s2 += 8 * s1 + weighted;
+		s1 += sum;
+		p += pitch;
+	}
+	return (s1 % 65521) + ((s2 % 65521) << 16);
+}
+
+#ifdef __SSE2__
+// Two neighbouring blocks at once. With x(k, i) byte i of row k: s1 = 1 + the sum of all
+// bytes, s2 = 64 + 8 x the sum of (7 - k) x(k, i) + the sum of (8 - i) x(k, i). Per column
+// the running sums P and the sums of their earlier values T stay within 16 bits.
+void blockChecksumPair(const byte *p, int pitch, uint32 *out) {
+	const __m128i zero = _mm_setzero_si128();
+	__m128i columnsA = zero, columnsB = zero, earlierA = zero, earlierB = zero;
+	for (int y = 0; y < 8; ++y) {
+		const __m128i v = _mm_loadu_si128((const __m128i *)(p + y * pitch));
+		earlierA = _mm_add_epi16(earlierA, columnsA);
+		earlierB = _mm_add_epi16(earlierB, columnsB);
+		columnsA = _mm_add_epi16(columnsA, _mm_unpacklo_epi8(v, zero));
+		columnsB = _mm_add_epi16(columnsB, _mm_unpackhi_epi8(v, zero));
+	}
+	const __m128i ones = _mm_set1_epi16(1);
+	const __m128i weights = _mm_set_epi16(1, 2, 3, 4, 5, 6, 7, 8);
+	// Per block, four partial sums each: all bytes, the row-weighted and the column-weighted.
+	const __m128i bytesA = _mm_madd_epi16(columnsA, ones), bytesB = _mm_madd_epi16(columnsB, ones);
+	const __m128i rowsA = _mm_madd_epi16(earlierA, ones), rowsB = _mm_madd_epi16(earlierB, ones);
+	const __m128i colsA = _mm_madd_epi16(columnsA, weights), colsB = _mm_madd_epi16(columnsB, weights);
+	// Added up into lanes 0 (first block) and 2 (second block).
+	auto total = [](__m128i a, __m128i b) {
+		__m128i t = _mm_add_epi32(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+		return _mm_add_epi32(t, _mm_srli_epi64(t, 32));
+	};
+	const __m128i rowSums = total(bytesA, bytesB);
+	const __m128i prefixSums = total(rowsA, rowsB);
+	const __m128i w = total(colsA, colsB);
+	const __m128i s1 = _mm_add_epi32(rowSums, _mm_set1_epi32(1));
+	__m128i s2 = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(prefixSums, 3), w), _mm_set1_epi32(64));
+	// s2 < 9 x 65521 and s1 < 65521: the remainders by conditional subtraction.
+	for (int k = 8; k >= 1; k >>= 1) {
+		const __m128i m = _mm_set1_epi32(65521 * k);
+		s2 = _mm_sub_epi32(s2, _mm_and_si128(_mm_cmpgt_epi32(s2, _mm_sub_epi32(m, _mm_set1_epi32(1))), m));
+	}
+	const __m128i sums = _mm_add_epi32(s1, _mm_slli_epi32(s2, 16));
+	// The two blocks' values sit in lanes 0 and 2.
+	_mm_storel_epi64((__m128i *)out, _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 1, 2, 0)));
+}
+#endif
+
+} // End of anonymous namespace
+
 void OSystem_SDL::makeChecksums(const byte *buf) {
 	assert(buf);
 	const int blocksX = _screenWidth / 8;
 	const int blocksY = _screenHeight / 8;
 	uint32 *sums = _blockChecksums;
 	for (int by = 0; by < blocksY; ++by) {
-		for (int bx = 0; bx < blocksX; ++bx) {
-			const byte *p = buf + by * 8 * _screenWidth + bx * 8;
-			uint32 s1 = 1, s2 = 0;
-			// Row by row: the eight running sums of a row add 8 x s1 plus the row's
-			// bytes weighted 8, 7, ..., 1 (the same values, without the serial chain).
-			for (int y = 0; y < 8; ++y) {
-				const uint32 sum = p[0] + p[1] + p[2] + p[3] + p[4] + p[5] + p[6] + p[7];
-				const uint32 weighted = 8 * p[0] + 7 * p[1] + 6 * p[2] + 5 * p[3] + 4 * p[4] + 3 * p[5] + 2 * p[6] + p[7];
-				s2 += 8 * s1 + weighted;
-				s1 += sum;
-				p += _screenWidth;
-			}
-			*sums++ = (s1 % 65521) + ((s2 % 65521) << 16);
-		}
+		const byte *row = buf + by * 8 * _screenWidth;
+		int bx = 0;
+#ifdef __SSE2__
+		for (; bx + 2 <= blocksX; bx += 2, sums += 2)
+			blockChecksumPair(row + bx * 8, _screenWidth, sums);
+#endif
+		for (; bx < blocksX; ++bx)
+			*sums++ = blockChecksum(row + bx * 8, _screenWidth);
 	}
 }
 
@@ -741,6 +800,40 @@ void OSystem_SDL::drawKoreanText(SDL_Surface *target, int originX, int originY, 
 		entry.text[1] = 0;
 	}
 }
+
+namespace {
+
+// Hands the aspect stretch the rows of a rectangle of the game screen (converted through
+// the palette into one of two row buffers) or of the overlay (as they are).
+class StretchFeed {
+public:
+	StretchFeed(SDL_Surface *source, const uint16 *lut, int x, int y, int width)
+	    : _source(source), _lut(lut), _x(x), _y(y), _width(width) {
+		_held[0] = _held[1] = -1;
+	}
+
+	static const uint16 *row(void *context, int index) {
+		StretchFeed &f = *(StretchFeed *)context;
+		const byte *line = (const byte *)f._source->pixels + (f._y + index) * f._source->pitch;
+		if (!f._lut)
+			return (const uint16 *)line + f._x;
+		uint16 *buffer = f._rows[index & 1];
+		if (f._held[index & 1] != index) {
+			Gp2x::convert8To16(line + f._x, 0, (uint8 *)buffer, 0, f._width, 1, f._lut);
+			f._held[index & 1] = index;
+		}
+		return buffer;
+	}
+
+private:
+	SDL_Surface *_source;
+	const uint16 *_lut;
+	int _x, _y, _width;
+	int _held[2];
+	uint16 _rows[2][OSystem_SDL::kDisplayWidth];
+};
+
+} // End of anonymous namespace
 
 void OSystem_SDL::internUpdateScreen() {
 	if (!_screen || !_hwscreen)
@@ -912,13 +1005,20 @@ void OSystem_SDL::internUpdateScreen() {
 				rows = displayHeight - dstY;
 			if (cols > 0 && rows > 0) {
 				uint8 *dst = (uint8 *)_hwscreen->pixels + dstY * _hwscreen->pitch + dstX * 2;
-				if (direct)
-					copySourceRect(source, r.x, r.y, dst, _hwscreen->pitch, cols, rows);
-				else
-					scaler((const uint8 *)work->pixels + (r.y + 1) * work->pitch + (r.x + 1) * 2, work->pitch, dst,
-					       _hwscreen->pitch, cols, rows);
-				if (_aspectCorrection)
-					rows = stretchTo240Lines((uint8 *)_hwscreen->pixels, _hwscreen->pitch, cols, rows, dstX, dstY, shakenY);
+				if (direct && _aspectCorrection && cols <= kDisplayWidth) {
+					// Converted row by row and stretched on the way: each game row is
+					// converted once, and the display is written once.
+					StretchFeed feed(source, source == _screen ? _screenLut : nullptr, r.x, r.y, cols);
+					rows = stretchRowsTo240Lines(dst, _hwscreen->pitch, cols, rows, shakenY, StretchFeed::row, &feed);
+				} else {
+					if (direct)
+						copySourceRect(source, r.x, r.y, dst, _hwscreen->pitch, cols, rows);
+					else
+						scaler((const uint8 *)work->pixels + (r.y + 1) * work->pitch + (r.x + 1) * 2, work->pitch, dst,
+						       _hwscreen->pitch, cols, rows);
+					if (_aspectCorrection)
+						rows = stretchTo240Lines((uint8 *)_hwscreen->pixels, _hwscreen->pitch, cols, rows, dstX, dstY, shakenY);
+				}
 			} else {
 				cols = rows = 0;
 			}

@@ -71,6 +71,43 @@ void blendHalfTemplate(uint16 *dst, const uint16 *a, const uint16 *b, int width)
 		dst[x] = (uint16)interpolate2<Format>(a[x], b[x]);
 }
 
+// Display row with remainder r (Y mod 6, or 0 where the row above was not handed over)
+// from game rows prev and cur.
+template <int Format>
+void stretchRow(uint16 *dst, const uint16 *prev, const uint16 *cur, int r, int width) {
+	switch (r) {
+	case 1:
+		blendQuarterTemplate<Format>(dst, prev, cur, width);
+		break;
+	case 2:
+	case 3:
+		blendHalfTemplate<Format>(dst, prev, cur, width);
+		break;
+	case 4:
+		blendQuarterTemplate<Format>(dst, cur, prev, width);
+		break;
+	default:
+		if (dst != cur)
+			memcpy(dst, cur, (size_t)width * 2);
+		break;
+	}
+}
+
+template <int Format>
+int stretchFromRows(uint8 *dst, uint32 dstPitch, int width, int height, int firstGameRow, StretchRowSource source, void *context) {
+	const int g = firstGameRow;
+	const int base = realToAspect(g);
+	const int last = realToAspect(g + height - 1);
+	for (int Y = base; Y <= last; ++Y) {
+		const int s = aspectToReal(Y);
+		const int r = (s > g) ? Y % 6 : 0;
+		const uint16 *prev = r ? source(context, s - 1 - g) : nullptr;
+		const uint16 *cur = source(context, s - g);
+		stretchRow<Format>((uint16 *)(dst + (uint32)(Y - base) * dstPitch), r ? prev : cur, cur, r, width);
+	}
+	return last - base + 1;
+}
+
 template <int Format>
 int stretchTemplate(uint8 *buf, uint32 pitch, int width, int height, int x, int y, int firstGameRow) {
 	const int g = firstGameRow;
@@ -84,22 +121,7 @@ int stretchTemplate(uint8 *buf, uint32 pitch, int width, int height, int x, int 
 		// A blended row whose upper neighbour was not handed over is copied instead.
 		const int r = (s > g) ? Y % 6 : 0;
 		const uint16 *prev = r ? row(y + s - 1 - g) : cur;
-		switch (r) {
-		case 1:
-			blendQuarterTemplate<Format>(dst, prev, cur, width);
-			break;
-		case 2:
-		case 3:
-			blendHalfTemplate<Format>(dst, prev, cur, width);
-			break;
-		case 4:
-			blendQuarterTemplate<Format>(dst, cur, prev, width);
-			break;
-		default:
-			if (dst != cur)
-				memcpy(dst, cur, (size_t)width * 2);
-			break;
-		}
+		stretchRow<Format>(dst, prev, cur, r, width);
 	}
 	return last - base + 1;
 }
@@ -132,6 +154,15 @@ void alignRectForStretch(int &x, int &y, int &w, int &h) {
 	}
 	if (w & 1)
 		++w;
+}
+
+int stretchRowsTo240Lines(uint8 *dst, uint32 dstPitch, int width, int height, int firstGameRow, StretchRowSource source,
+                          void *context) {
+	if (height <= 0)
+		return 0;
+	if (gPixelFormat == 565)
+		return stretchFromRows<565>(dst, dstPitch, width, height, firstGameRow, source, context);
+	return stretchFromRows<555>(dst, dstPitch, width, height, firstGameRow, source, context);
 }
 
 int stretchTo240Lines(uint8 *buf, uint32 pitch, int width, int height, int x, int y, int firstGameRow) {

@@ -62,6 +62,14 @@ void alignRectForStretch(int &x, int &y, int &w, int &h);
 // from column x) and returns the number of display rows the result covers.
 int stretchTo240Lines(uint8 *buf, uint32 pitch, int width, int height, int x, int y, int firstGameRow);
 
+// The same stretch written to dst (the first display row, at its first column) from
+// game rows that source hands over one by one: source(context, i) gives game row
+// firstGameRow + i, width pixels, asked for in rising order, each at most twice in a row
+// and never more than two rows back. Returns the number of display rows written.
+typedef const uint16 *(*StretchRowSource)(void *context, int index);
+int stretchRowsTo240Lines(uint8 *dst, uint32 dstPitch, int width, int height, int firstGameRow, StretchRowSource source,
+                          void *context);
+
 // Pictures larger than the display: the smallest whole factor that brings width x height
 // inside the display (1 when it fits already).
 int displayReduction(int width, int height, int displayWidth, int displayHeight);

@@ -92,6 +92,64 @@ TEST(MemoryReadStream, ReadIsClippedAndXored) {
 	EXPECT_EQ(data[0], 1);
 }
 
+// Delivers at most one byte per read(), as a slow source may; the end is its size.
+class TrickleStream : public Common::ReadStream {
+public:
+	TrickleStream(const byte *data, uint32 size) : _data(data), _size(size) {}
+	bool eos() const override { return _pos == _size; }
+	uint32 read(void *data, uint32 size) override {
+		calls++;
+		if (size == 0 || _pos == _size)
+			return 0;
+		*(byte *)data = _data[_pos++];
+		return 1;
+	}
+	int calls = 0;
+
+private:
+	const byte *_data;
+	uint32 _size;
+	uint32 _pos = 0;
+};
+
+TEST(ReadStream, IntegersFromShortReadsAreWhole) {
+	const byte data[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE};
+	TrickleStream s(data, sizeof(data));
+	EXPECT_EQ(s.readUint32BE(), 0x12345678u);
+	EXPECT_EQ(s.readUint16LE(), 0xBC9A);
+	// One byte left: the rest of the integer reads as 0.
+	EXPECT_EQ(s.readUint32LE(), 0xDEu);
+	EXPECT_TRUE(s.eos());
+	EXPECT_EQ(s.readUint16BE(), 0);
+}
+
+TEST(MemoryReadStream, IntegerReadsFollowSeeksXorAndTheEnd) {
+	const byte data[] = {1, 2, 3, 4, 5, 6};
+	Common::MemoryReadStream s(data, sizeof(data));
+	EXPECT_EQ(s.readUint16BE(), 0x0102);
+	EXPECT_EQ(s.pos(), 2u);
+	byte out[2];
+	EXPECT_EQ(s.read(out, 1), 1u);
+	EXPECT_EQ(out[0], 3);
+	EXPECT_EQ(s.readUint16LE(), 0x0504);
+	EXPECT_EQ(s.readUint32BE(), 0x06000000u); // cut at the end
+	EXPECT_TRUE(s.eos());
+	EXPECT_EQ(s.readByte(), 0);
+
+	// XORed bytes from the current position on, for the integer readers too.
+	s.seek(1);
+	s.setEnc(0xFF);
+	EXPECT_EQ(s.readUint16BE(), 0xFDFC);
+	EXPECT_EQ(s.readByte(), 0xFB);
+	s.setEnc(0);
+	EXPECT_EQ(s.readUint16LE(), 0x0605);
+	EXPECT_TRUE(s.eos());
+	s.seek(2, SEEK_END);
+	EXPECT_EQ(s.readUint32LE(), 0x0605u);
+	s.seek(-1, SEEK_CUR);
+	EXPECT_EQ(s.readByte(), 6);
+}
+
 TEST(MemoryReadStream, SeekEndCountsBackwards) {
 	byte data[10] = {0};
 	Common::MemoryReadStream s(data, sizeof(data));

@@ -7,7 +7,7 @@ namespace dataio_test {
 
 using namespace GobTest;
 
-class DataTest : public testing::Test {
+class GobDataTest : public testing::Test {
 protected:
 	void SetUp() override {
 		TestSupport::recordingSystem();
@@ -45,7 +45,7 @@ Bytes pattern(size_t n, uint32_t seed) {
 	return b;
 }
 
-TEST_F(DataTest, ChunksReadLikeFilesAndNamesIgnoreCase) {
+TEST_F(GobDataTest, ChunksReadLikeFilesAndNamesIgnoreCase) {
 	StkWriter stk;
 	stk.add("FIRST.TXT", toBytes("first chunk")).add("second.bin", toBytes("0123456789"));
 	write("game.stk", stk.build());
@@ -72,7 +72,7 @@ TEST_F(DataTest, ChunksReadLikeFilesAndNamesIgnoreCase) {
 	EXPECT_EQ(Gob::data_freeChunk(3), 1);
 }
 
-TEST_F(DataTest, FourOpenChunksSendTheFifthToALooseFile) {
+TEST_F(GobDataTest, FourOpenChunksSendTheFifthToALooseFile) {
 	StkWriter a, b;
 	for (const char *n : {"A1", "A2", "A3", "A4", "SHARED"})
 		a.add(n, toBytes(std::string("archive a ") + n));
@@ -98,7 +98,7 @@ TEST_F(DataTest, FourOpenChunksSendTheFifthToALooseFile) {
 	Gob::data_closeDataFile(); // nothing open: nothing happens
 }
 
-TEST_F(DataTest, PackedChunksUnpackWhole) {
+TEST_F(GobDataTest, PackedChunksUnpackWhole) {
 	const Bytes raw = pattern(70000, 3);
 	StkWriter stk;
 	stk.add("PACKED.TOT", raw, true).add("PLAIN", toBytes("plain"));
@@ -112,7 +112,7 @@ TEST_F(DataTest, PackedChunksUnpackWhole) {
 	EXPECT_EXIT(Gob::data_getDataSize("missing"), testing::ExitedWithCode(1), "data_getDataSize: Can't find data\\(missing\\)");
 }
 
-TEST_F(DataTest, DamagedArchivesAreRefused) {
+TEST_F(GobDataTest, DamagedArchivesAreRefused) {
 	Bytes counted = StkWriter().add("A", toBytes("abc")).build();
 	set16(counted, 0, 5000);
 	write("count.stk", counted);
@@ -142,7 +142,7 @@ TEST_F(DataTest, DamagedArchivesAreRefused) {
 	EXPECT_EXIT(Gob::data_dataFileOpen("x.stk"), testing::ExitedWithCode(1), "Data file slots are full");
 }
 
-TEST_F(DataTest, LzssRoundTrips) {
+TEST_F(GobDataTest, LzssRoundTrips) {
 	struct Case {
 		const char *name;
 		Bytes raw;
@@ -168,7 +168,7 @@ TEST_F(DataTest, LzssRoundTrips) {
 	}
 }
 
-TEST_F(DataTest, LzssStopsExactlyAtItsSize) {
+TEST_F(GobDataTest, LzssStopsExactlyAtItsSize) {
 	// A reference of 18 spaces where only 5 bytes are wanted.
 	const Bytes stream = {5, 0, 0, 0, 0x00, 0x00, 0x0F};
 	Bytes out(8, 0xEE);
@@ -176,7 +176,7 @@ TEST_F(DataTest, LzssStopsExactlyAtItsSize) {
 	EXPECT_EQ(toString(Bytes(out.begin(), out.begin() + 6)), "     \xEE");
 }
 
-TEST_F(DataTest, LzssRefusesDishonestSizes) {
+TEST_F(GobDataTest, LzssRefusesDishonestSizes) {
 	Bytes out(64);
 	const Bytes tooBig = {200, 0, 0, 0, 0xFF, 'a', 'b'}; // 200 bytes from 3 stream bytes
 	EXPECT_EQ(Gob::unpackedSize(tooBig.data(), (uint32)tooBig.size()), -1);
@@ -188,7 +188,7 @@ TEST_F(DataTest, LzssRefusesDishonestSizes) {
 	EXPECT_EQ(Gob::unpackedSize(tooBig.data(), 3), -1);
 }
 
-TEST_F(DataTest, LooseFilesOpenAndRunOutOfHandles) {
+TEST_F(GobDataTest, LooseFilesOpenAndRunOutOfHandles) {
 	write("loose.dat", toBytes("loose"));
 	EXPECT_EQ(Gob::data_getDataSize("loose.dat"), 5);
 	EXPECT_EQ(whole("LOOSE.DAT"), "loose");

@@ -13,7 +13,7 @@ using namespace GobTest;
 
 Expr inc(int v) { return {var((int16)v), op("+"), num(1)}; }
 
-class GameTest : public EngineFixture {
+class GobGameTest : public EngineFixture {
 protected:
 	FSList listing() {
 		return FilesystemNode(Common::String(_game.path().c_str())).listDir(AbstractFilesystemNode::kListAll);
@@ -30,7 +30,7 @@ protected:
 	}
 };
 
-TEST_F(GameTest, DetectionUsesTheIntroArchive) {
+TEST_F(GobGameTest, DetectionUsesTheIntroArchive) {
 	write("INTRO.STK", StkWriter().add("x", toBytes("x")).build());
 	const std::string md5 = md5Text(_game.file("INTRO.STK"));
 	const Gob::GobGameDescription table[] = {{"gob1", "First row", 0x11, md5.c_str()},
@@ -60,7 +60,7 @@ TEST_F(GameTest, DetectionUsesTheIntroArchive) {
 	EXPECT_TRUE(Gob::detectGobGames(FilesystemNode(Common::String(empty.path().c_str())).listDir(AbstractFilesystemNode::kListAll)).isEmpty());
 }
 
-TEST_F(GameTest, TheEngineTakesItsEditionAndSettings) {
+TEST_F(GobGameTest, TheEngineTakesItsEditionAndSettings) {
 	writeIntro(StkWriter(), 0x11, "Gobliiins (CD)");
 	const struct {
 		const char *language;
@@ -86,7 +86,7 @@ TEST_F(GameTest, TheEngineTakesItsEditionAndSettings) {
 	EXPECT_EQ(std::find(_system.log.begin(), _system.log.end(), "openCD 0"), _system.log.end());
 }
 
-TEST_F(GameTest, AnUnknownArchiveRunsAsTheFirstGame) {
+TEST_F(GobGameTest, AnUnknownArchiveRunsAsTheFirstGame) {
 	write("intro.stk", StkWriter().build());
 	_table[0] = {nullptr, nullptr, 0, nullptr};
 	testing::internal::CaptureStdout();
@@ -97,13 +97,13 @@ TEST_F(GameTest, AnUnknownArchiveRunsAsTheFirstGame) {
 	EXPECT_NE(out.find("Unknown MD5"), std::string::npos);
 }
 
-TEST_F(GameTest, WithoutIntroArchiveTheEngineStops) {
+TEST_F(GobGameTest, WithoutIntroArchiveTheEngineStops) {
 	EXPECT_EXIT(makeEngine(false), testing::ExitedWithCode(1), "GobEngine::GobEngine\\(\\): Cannot find intro.stk");
 }
 
 // intro.tot loops, switches, calls and writes a data file, then loads the packed b.tot,
 // which reads it back, adds what it sees and names no successor.
-TEST_F(GameTest, TheTotChainRunsToItsEnd) {
+TEST_F(GobGameTest, TheTotChainRunsToItsEnd) {
 	TotFile intro;
 	intro.variables = 36;
 	ScriptAssembler &s = intro.script;
@@ -150,7 +150,7 @@ TEST_F(GameTest, TheTotChainRunsToItsEnd) {
 	EXPECT_EQ(_system.quitCount, 1) << "the game's end quits the program";
 }
 
-TEST_F(GameTest, FontsComeFromIntroInf) {
+TEST_F(GobGameTest, FontsComeFromIntroInf) {
 	TotFile intro;
 	intro.script.block([&] { intro.script.cmd("keyFunc").w(40); });
 	StkWriter stk;
@@ -170,7 +170,7 @@ TEST_F(GameTest, FontsComeFromIntroInf) {
 	EXPECT_EQ(seen[3], 0);
 }
 
-TEST_F(GameTest, DefaultFontsLoadWithoutIntroInf) {
+TEST_F(GobGameTest, DefaultFontsLoadWithoutIntroInf) {
 	TotFile intro;
 	intro.script.block([&] { intro.script.cmd("keyFunc").w(40); });
 	StkWriter stk;
@@ -188,7 +188,7 @@ TEST_F(GameTest, DefaultFontsLoadWithoutIntroInf) {
 	EXPECT_EQ(seen[3], 5);
 }
 
-TEST_F(GameTest, AQuitEndsTheGameAtOnce) {
+TEST_F(GobGameTest, AQuitEndsTheGameAtOnce) {
 	TotFile intro;
 	intro.script.block([&] {
 		intro.script.whileDo(num(1), [&] { intro.script.cmd("keyFunc").w(1); });
@@ -207,13 +207,13 @@ TEST_F(GameTest, AQuitEndsTheGameAtOnce) {
 	EXPECT_GE(_system.quitCount, 1);
 }
 
-TEST_F(GameTest, AMissingStartTotSkipsTheGame) {
+TEST_F(GobGameTest, AMissingStartTotSkipsTheGame) {
 	writeIntro(StkWriter().add("other.tot", Bytes(200)));
 	play();
 	EXPECT_EQ(_system.quitCount, 1);
 }
 
-TEST_F(GameTest, DamagedTotFilesAreNamed) {
+TEST_F(GobGameTest, DamagedTotFilesAreNamed) {
 	StkWriter shortTot;
 	shortTot.add("intro.tot", Bytes(60, 0));
 	writeIntro(shortTot);
@@ -236,7 +236,7 @@ TEST_F(GameTest, DamagedTotFilesAreNamed) {
 }
 
 // The TOT loop's loading steps for one TOT, without running it.
-class ResourceTest : public EngineFixture {
+class GobResourceTest : public EngineFixture {
 protected:
 	void loadTot(const char *name) {
 		strcpy(Gob::game_curTotFile, name);
@@ -271,7 +271,7 @@ Bytes big(size_t n) {
 	return b;
 }
 
-TEST_F(ResourceTest, ResourcesComeFromTheTotTheImAndTheExtFiles) {
+TEST_F(GobResourceTest, ResourcesComeFromTheTotTheImAndTheExtFiles) {
 	TotFile tot;
 	tot.noIm = 0;
 	tot.imNumber = 2;
@@ -325,7 +325,7 @@ TEST_F(ResourceTest, ResourcesComeFromTheTotTheImAndTheExtFiles) {
 	EXPECT_EXIT(ext(29999), testing::ExitedWithCode(1), "EXT item -1 outside");
 }
 
-TEST_F(ResourceTest, DamagedExtItemsAreNamed) {
+TEST_F(GobResourceTest, DamagedExtItemsAreNamed) {
 	TotFile tot;
 	tot.script.block([] {});
 	std::vector<ResourceItem> items(2);
@@ -345,7 +345,7 @@ TEST_F(ResourceTest, DamagedExtItemsAreNamed) {
 	EXPECT_EXIT(ext(30001), testing::ExitedWithCode(1), "room.tot: EXT item 1 .* passes the end of room.ext");
 }
 
-TEST_F(ResourceTest, SoundsAreReadFromTheirResources) {
+TEST_F(GobResourceTest, SoundsAreReadFromTheirResources) {
 	TotFile tot;
 	tot.resourceTable = true;
 	ResourceItem sound, truncated, silent;

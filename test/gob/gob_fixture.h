@@ -8,11 +8,13 @@
 #include "common/file.h"
 #include "common/md5.h"
 #include "gob/dataio.h"
+#include "gob/draw.h"
 #include "gob/game.h"
 #include "gob/gob.h"
 #include "gob/inter.h"
 #include "gob/parse.h"
 #include "gob/util.h"
+#include "gob/video.h"
 #include "support/gob/gob_builder.h"
 #include "support/recording_system.h"
 #include "support/temp_dir.h"
@@ -20,11 +22,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace GobTest {
 
@@ -140,6 +147,89 @@ protected:
 	Gob::GobGameDescription _table[2] = {};
 	std::unique_ptr<GameDetector> _detector;
 	std::unique_ptr<Gob::GobEngine> _engine;
+};
+
+inline Gob::FontDesc *makeFont(const Bytes &file) {
+	Gob::FontDesc *f = (Gob::FontDesc *)malloc(sizeof(Gob::FontDesc));
+	f->dataPtr = (byte *)malloc(file.size());
+	memcpy(f->dataPtr, file.data(), file.size());
+	f->dataSize = (uint32)file.size();
+	f->glyphData = f->dataPtr + 4;
+	f->charWidth = (int8)(file[0] & 0x7F);
+	f->charHeight = (int8)file[1];
+	f->firstChar = file[2];
+	f->lastChar = file[3];
+	f->glyphSize = (int16)(f->charHeight * ((f->charWidth + 7) / 8));
+	f->bitWidth = f->charWidth;
+	f->widthTable = nullptr;
+	return f;
+}
+
+// A script fixture with a 320 x 200 front (the primary) and back surface, the VGA
+// driver and a font of solid 8 x 8 glyphs in slot 0.
+class DrawFixture : public ScriptFixture {
+protected:
+	void SetUp() override {
+		ScriptFixture::SetUp();
+		Gob::vid_pFakeDriver = new Gob::VGAVideoDriver();
+		Gob::draw_frontSurface = Gob::vid_initSurfDesc(0x13, 320, 200, 0x80);
+		Gob::vid_primarySurface = Gob::draw_frontSurface;
+		Gob::draw_backSurface = Gob::vid_initSurfDesc(0x13, 320, 200, 0);
+		Gob::draw_spritesArray[Gob::kFrontSurface] = Gob::draw_frontSurface;
+		Gob::draw_spritesArray[Gob::kBackSurface] = Gob::draw_backSurface;
+		memset(front(), 0, 64000);
+		memset(back(), 0, 64000);
+		Gob::draw_paletteDesc = (Gob::PalDesc *)calloc(1, sizeof(Gob::PalDesc));
+		// A font whose glyphs are solid 8 x 8 blocks.
+		Gob::draw_fonts[0] = makeFont(letFont(8, 8, 32, 127, 0xFF));
+	}
+	byte *front() { return Gob::draw_frontSurface->pixels; }
+	byte *back() { return Gob::draw_backSurface->pixels; }
+	std::vector<std::array<int, 4>> rects() {
+		std::vector<std::array<int, 4>> r;
+		for (int i = 0; i < Gob::draw_invalidatedCount; i++)
+			r.push_back({Gob::draw_invalidatedLefts[i], Gob::draw_invalidatedTops[i], Gob::draw_invalidatedRights[i],
+			             Gob::draw_invalidatedBottoms[i]});
+		return r;
+	}
+	void fill(int slot, int x, int y, int w, int h, int color) {
+		Gob::draw_destSurface = (int16)slot;
+		Gob::draw_destSpriteX = (int16)x;
+		Gob::draw_destSpriteY = (int16)y;
+		Gob::draw_spriteRight = (int16)w;
+		Gob::draw_spriteBottom = (int16)h;
+		Gob::draw_backColor = (int16)color;
+		Gob::draw_spriteOperation(Gob::DRAW_FILLRECT);
+	}
+};
+
+// An engine fixture whose input events arrive at set times of the virtual clock.
+class TimedEventFixture : public EngineFixture {
+protected:
+	void SetUp() override {
+		EngineFixture::SetUp();
+		_system.afterTick = [this] {
+			while (!_events.empty() && _system.millis >= _events.front().first) {
+				_system.pushEvent(_events.front().second);
+				_events.erase(_events.begin());
+			}
+			if (onTick)
+				onTick();
+		};
+	}
+	// An event at ms on the clock (in the order given).
+	void at(uint32_t ms, int type, int x = 0, int y = 0, int key = 0) {
+		OSystem::Event e;
+		e.type = type;
+		e.mouse = Common::Point((int16)x, (int16)y);
+		e.kbd.keycode = key;
+		e.kbd.ascii = (uint16)key;
+		_events.push_back({ms, e});
+	}
+
+	std::vector<std::pair<uint32_t, OSystem::Event>> _events;
+	// Called on every tick after the events due.
+	std::function<void()> onTick;
 };
 
 // The 32-bit little-endian value at offset o of s.

@@ -10,7 +10,7 @@ using namespace GobTest;
 
 Expr inc(int v) { return {var((int16)v), op("+"), num(1)}; }
 
-class InterTest : public ScriptFixture {
+class GobInterTest : public ScriptFixture {
 protected:
 	void SetUp() override {
 		ScriptFixture::SetUp();
@@ -24,7 +24,7 @@ protected:
 	TestSupport::TempDir _dir;
 };
 
-TEST_F(InterTest, ABlockWithoutCommandsRunsNothing) {
+TEST_F(GobInterTest, ABlockWithoutCommandsRunsNothing) {
 	TotFile tot;
 	tot.script.block([] {});
 	run(tot);
@@ -32,7 +32,7 @@ TEST_F(InterTest, ABlockWithoutCommandsRunsNothing) {
 	EXPECT_EQ(Gob::inter_terminate, 0);
 }
 
-TEST_F(InterTest, ConditionalsRunOneBranchAndConsumeTheirByte) {
+TEST_F(GobInterTest, ConditionalsRunOneBranchAndConsumeTheirByte) {
 	TotFile tot;
 	ScriptAssembler &s = tot.script;
 	s.block([&] {
@@ -50,7 +50,7 @@ TEST_F(InterTest, ConditionalsRunOneBranchAndConsumeTheirByte) {
 	EXPECT_EQ(cell(6), 60) << "the command after the conditionals runs";
 }
 
-TEST_F(InterTest, SwitchesRunTheLastMatchingCase) {
+TEST_F(GobInterTest, SwitchesRunTheLastMatchingCase) {
 	struct Case {
 		int32_t value;
 		int32_t expected;
@@ -80,7 +80,7 @@ TEST_F(InterTest, SwitchesRunTheLastMatchingCase) {
 	}
 }
 
-TEST_F(InterTest, LoopsRunUntilTheirConditions) {
+TEST_F(GobInterTest, LoopsRunUntilTheirConditions) {
 	TotFile tot;
 	ScriptAssembler &s = tot.script;
 	s.block([&] {
@@ -96,7 +96,7 @@ TEST_F(InterTest, LoopsRunUntilTheirConditions) {
 	EXPECT_EQ(cell(4), 1);
 }
 
-TEST_F(InterTest, BreaksLeaveLoopsOrTheirSubroutine) {
+TEST_F(GobInterTest, BreaksLeaveLoopsOrTheirSubroutine) {
 	TotFile tot;
 	ScriptAssembler &s = tot.script;
 	s.block([&] {
@@ -136,7 +136,7 @@ TEST_F(InterTest, BreaksLeaveLoopsOrTheirSubroutine) {
 	EXPECT_EQ(cell(9), 9);
 }
 
-TEST_F(InterTest, TheLastCallOfAMainBlockTransfersControl) {
+TEST_F(GobInterTest, TheLastCallOfAMainBlockTransfersControl) {
 	TotFile tot;
 	ScriptAssembler &s = tot.script;
 	s.block([&] {
@@ -149,7 +149,7 @@ TEST_F(InterTest, TheLastCallOfAMainBlockTransfersControl) {
 	EXPECT_EQ(Gob::inter_execPos, nullptr);
 }
 
-TEST_F(InterTest, TheCommandCountCanChangeMidBlock) {
+TEST_F(GobInterTest, TheCommandCountCanChangeMidBlock) {
 	TotFile tot;
 	ScriptAssembler &s = tot.script;
 	s.block([&] {
@@ -164,7 +164,7 @@ TEST_F(InterTest, TheCommandCountCanChangeMidBlock) {
 	EXPECT_EQ(cell(3), 0);
 }
 
-TEST_F(InterTest, StringCommandsWorkOnStringVariables) {
+TEST_F(GobInterTest, StringCommandsWorkOnStringVariables) {
 	TotFile tot;
 	ScriptAssembler &s = tot.script;
 	s.block([&] {
@@ -191,7 +191,7 @@ TEST_F(InterTest, StringCommandsWorkOnStringVariables) {
 	EXPECT_EQ(cell(6), 1000000);
 }
 
-TEST_F(InterTest, KeysAreStoredAsTheScriptsSeeThem) {
+TEST_F(GobInterTest, KeysAreStoredAsTheScriptsSeeThem) {
 	const struct {
 		int16 key;
 		int32_t stored;
@@ -203,7 +203,7 @@ TEST_F(InterTest, KeysAreStoredAsTheScriptsSeeThem) {
 	}
 }
 
-TEST_F(InterTest, KeyFunctionsWaitAndReadHeldKeys) {
+TEST_F(GobInterTest, KeyFunctionsWaitAndReadHeldKeys) {
 	TotFile tot;
 	ScriptAssembler &s = tot.script;
 	s.block([&] {
@@ -226,7 +226,7 @@ TEST_F(InterTest, KeyFunctionsWaitAndReadHeldKeys) {
 	EXPECT_EQ(cell(0) & 0x7F, 0x21) << "up and space held, Enter released";
 }
 
-TEST_F(InterTest, LoadingATotNamesTheNextOne) {
+TEST_F(GobInterTest, LoadingATotNamesTheNextOne) {
 	TotFile tot;
 	tot.script.block([&] {
 		tot.script.loadTot("b");
@@ -248,7 +248,7 @@ TEST_F(InterTest, LoadingATotNamesTheNextOne) {
 	EXPECT_EXIT(run(longName), testing::ExitedWithCode(1), "next TOT name \"toolongname.tot\" is longer than 13");
 }
 
-TEST_F(InterTest, DataFilesPatchTheirBytes) {
+TEST_F(GobInterTest, DataFilesPatchTheirBytes) {
 	_dir.writeFile("save.dat", "0123456789");
 	TotFile tot;
 	ScriptAssembler &s = tot.script;
@@ -272,7 +272,7 @@ TEST_F(InterTest, DataFilesPatchTheirBytes) {
 	EXPECT_EQ(_dir.readFile("new.dat"), "AB");
 }
 
-TEST_F(InterTest, DataFilesStayInTheGameFolder) {
+TEST_F(GobInterTest, DataFilesStayInTheGameFolder) {
 	const char *refused[] = {"../escape.dat", "sub/file.dat", "c:file.dat", "a\\b.dat", "..", "."};
 	for (const char *name : refused) {
 		SCOPED_TRACE(name);
@@ -294,7 +294,7 @@ TEST_F(InterTest, DataFilesStayInTheGameFolder) {
 	EXPECT_FALSE(TestSupport::TempDir().exists("../escape.dat"));
 }
 
-TEST_F(InterTest, DataSizesStayInsideTheVariables) {
+TEST_F(GobInterTest, DataSizesStayInsideTheVariables) {
 	_dir.writeFile("big.dat", std::string(5000, 'x'));
 	TotFile tot;
 	ScriptAssembler &s = tot.script;
@@ -307,7 +307,7 @@ TEST_F(InterTest, DataSizesStayInsideTheVariables) {
 	EXPECT_EQ(_dir.readFile("out.dat"), std::string(24, 'x'));
 }
 
-TEST_F(InterTest, DamagedScriptsEndWithAMessage) {
+TEST_F(GobInterTest, DamagedScriptsEndWithAMessage) {
 	TotFile recursive;
 	recursive.script.label("self").block([&] {
 		recursive.script.call("self");
@@ -329,7 +329,7 @@ TEST_F(InterTest, DamagedScriptsEndWithAMessage) {
 	EXPECT_NE(err.find("unknown block type 7"), std::string::npos);
 }
 
-TEST_F(InterTest, EndlessScriptsStillSeeTheQuit) {
+TEST_F(GobInterTest, EndlessScriptsStillSeeTheQuit) {
 	TotFile tot;
 	tot.script.block([&] { tot.script.whileDo(num(1), [&] { tot.script.assign(var(1), inc(1)); }); });
 	OSystem::Event quit;

@@ -8,7 +8,7 @@ namespace parse_test {
 
 using namespace GobTest;
 
-class ParseTest : public ScriptFixture {};
+class GobParseTest : public ScriptFixture {};
 
 struct IntCase {
 	const char *name;
@@ -16,7 +16,7 @@ struct IntCase {
 	int32_t value;
 };
 
-TEST_F(ParseTest, FullExpressionsGiveTheirIntegers) {
+TEST_F(GobParseTest, FullExpressionsGiveTheirIntegers) {
 	const IntCase cases[] = {
 		{"additive run accumulates into its first operand", {num(7), op("-"), num(2), op("+"), num(1)}, 6},
 		{"product before sum", {num(2), op("+"), num(3), op("*"), num(4)}, 14},
@@ -62,7 +62,7 @@ struct BoolCase {
 	bool value;
 };
 
-TEST_F(ParseTest, LogicAndComparisonsGiveTruthValues) {
+TEST_F(GobParseTest, LogicAndComparisonsGiveTruthValues) {
 	const BoolCase cases[] = {
 		{"less than", {num(1), op("<"), num(2)}, true},
 		{"sum compared", {num(1), op("+"), num(2), op("=="), num(3)}, true},
@@ -87,14 +87,14 @@ TEST_F(ParseTest, LogicAndComparisonsGiveTruthValues) {
 	}
 }
 
-TEST_F(ParseTest, AShortCutSkipsTheRightOperandUnevaluated) {
+TEST_F(GobParseTest, AShortCutSkipsTheRightOperandUnevaluated) {
 	// A division by a variable outside the block would warn if it were evaluated.
 	loadExpr({num(1), op("<"), num(2), op("||"), num(1), op("/"), var(30000), op("=="), num(0)});
 	const std::string err = TestSupport::captureStderr([] { EXPECT_TRUE(Gob::inter_evalBoolResult()); });
 	EXPECT_EQ(err, "");
 }
 
-TEST_F(ParseTest, StringsGoToTheResultBuffer) {
+TEST_F(GobParseTest, StringsGoToTheResultBuffer) {
 	loadExpr({str("ab"), op("+"), str("cd"), op("+"), str("ef")});
 	byte kind = 0;
 	Gob::parse_parseExpr(99, &kind);
@@ -112,14 +112,14 @@ TEST_F(ParseTest, StringsGoToTheResultBuffer) {
 	EXPECT_STREQ(Gob::inter_resStr, "abc") << "the left string is brought into the buffer";
 }
 
-TEST_F(ParseTest, ConcatenationStopsAt199Characters) {
+TEST_F(GobParseTest, ConcatenationStopsAt199Characters) {
 	const std::string longText(150, 'x');
 	loadExpr({str(longText), op("+"), str(longText)});
 	Gob::parse_parseExpr(99, nullptr);
 	EXPECT_EQ(strlen(Gob::inter_resStr), 199u);
 }
 
-TEST_F(ParseTest, ValueExpressionsUse16Bits) {
+TEST_F(GobParseTest, ValueExpressionsUse16Bits) {
 	struct Case {
 		const char *name;
 		Expr expr;
@@ -144,7 +144,7 @@ TEST_F(ParseTest, ValueExpressionsUse16Bits) {
 	}
 }
 
-TEST_F(ParseTest, SkippingStepsOverEveryOperand) {
+TEST_F(GobParseTest, SkippingStepsOverEveryOperand) {
 	const Expr x = {op("("), fn(10, {num(1), op("+"), num32(9)}), op("+"), arr(1, {2, 2}, {num(1), num(0)}), op(")"),
 	                op("=="), strArr(2, {3}, {num(1)}), op("||"), strChar(3, {num(1), op("+"), num(1)}),
 	                op("<"), str("text")};
@@ -153,7 +153,7 @@ TEST_F(ParseTest, SkippingStepsOverEveryOperand) {
 	EXPECT_EQ(Gob::inter_offset(), (int32_t)(128 + x.code.size() + 1));
 }
 
-TEST_F(ParseTest, VariableReferencesGiveByteOffsets) {
+TEST_F(GobParseTest, VariableReferencesGiveByteOffsets) {
 	struct Case {
 		const char *name;
 		Expr ref;
@@ -172,7 +172,7 @@ TEST_F(ParseTest, VariableReferencesGiveByteOffsets) {
 	}
 }
 
-TEST_F(ParseTest, AssignmentsWriteNumbersAndStrings) {
+TEST_F(GobParseTest, AssignmentsWriteNumbersAndStrings) {
 	TotFile tot;
 	tot.script.bytes(var(7).code).e({num(40), op("+"), num(2)});
 	tot.script.bytes(strVar(20).code).e(str("hello"));
@@ -185,7 +185,7 @@ TEST_F(ParseTest, AssignmentsWriteNumbersAndStrings) {
 	EXPECT_EQ(strVarText(20), "hallo") << "an integer into a character writes one byte and no terminator";
 }
 
-TEST_F(ParseTest, AccessOutsideTheVariablesBlockReadsZeroAndDropsWrites) {
+TEST_F(GobParseTest, AccessOutsideTheVariablesBlockReadsZeroAndDropsWrites) {
 	Gob::inter_freeVariables();
 	Gob::inter_growVariables(16);
 	std::string err = TestSupport::captureStderr([] {
@@ -207,7 +207,7 @@ TEST_F(ParseTest, AccessOutsideTheVariablesBlockReadsZeroAndDropsWrites) {
 	EXPECT_EQ(Gob::inter_variables[12], 'l') << "growing keeps the cells";
 }
 
-TEST_F(ParseTest, DamagedExpressionsEndWithAMessage) {
+TEST_F(GobParseTest, DamagedExpressionsEndWithAMessage) {
 	loadCode(Bytes{9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 20, 1, 0, 99});
 	EXPECT_EXIT(Gob::parse_parseExpr(99, nullptr), testing::ExitedWithCode(1), "more than 20 pending items");
 
@@ -223,7 +223,7 @@ TEST_F(ParseTest, DamagedExpressionsEndWithAMessage) {
 	EXPECT_EXIT(Gob::parse_parseExpr(99, nullptr), testing::ExitedWithCode(1), "test.tot: script read of 2 bytes");
 }
 
-TEST_F(ParseTest, OperatorsWithoutOperandsEvaluateSafely) {
+TEST_F(GobParseTest, OperatorsWithoutOperandsEvaluateSafely) {
 	const Expr cases[] = {{op("||"), num(1)}, {op("&&"), num(1), op("||"), num(2)}, {op("*"), num(2)}, {op("+"), num(2)},
 	                      {op("<"), num(1)}, {op("("), op("||"), num(1), op(")")}, {num(1), op(")"), op("/"), num(2)}};
 	for (const Expr &x : cases) {
@@ -235,7 +235,7 @@ TEST_F(ParseTest, OperatorsWithoutOperandsEvaluateSafely) {
 	}
 }
 
-TEST_F(ParseTest, EncodedPointersKnowTheirKinds) {
+TEST_F(GobParseTest, EncodedPointersKnowTheirKinds) {
 	loadCode(Bytes{0});
 	EXPECT_EQ(Gob::decodePtr(Gob::encodePtr(Gob::inter_variables + 12, Gob::kPtrVar)), Gob::inter_variables + 12);
 	EXPECT_EQ(Gob::encodePtr((byte *)Gob::inter_resStr + 3, Gob::kPtrResStr), 0x20000003u);

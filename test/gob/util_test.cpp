@@ -8,7 +8,7 @@ namespace util_test {
 
 using namespace GobTest;
 
-class UtilTest : public testing::Test {
+class GobUtilTest : public testing::Test {
 protected:
 	void SetUp() override {
 		_system = &TestSupport::recordingSystem();
@@ -24,7 +24,7 @@ protected:
 	TestSupport::TempDir _dir;
 };
 
-TEST_F(UtilTest, TheKeyRingHoldsFifteenKeys) {
+TEST_F(GobUtilTest, TheKeyRingHoldsFifteenKeys) {
 	const std::string err = TestSupport::captureStderr([] {
 		for (int i = 0; i < 16; i++)
 			Gob::util_addKey((int16)('a' + i));
@@ -39,7 +39,7 @@ TEST_F(UtilTest, TheKeyRingHoldsFifteenKeys) {
 	EXPECT_EQ(Gob::util_checkKey(), 0);
 }
 
-TEST_F(UtilTest, KeysTranslateToGameCodes) {
+TEST_F(GobUtilTest, KeysTranslateToGameCodes) {
 	const struct {
 		int key;
 		int16 code;
@@ -50,7 +50,7 @@ TEST_F(UtilTest, KeysTranslateToGameCodes) {
 		EXPECT_EQ(Gob::util_translateKey((int16)c.key), c.code) << "key " << c.key;
 }
 
-TEST_F(UtilTest, EventsBecomePointerButtonsAndKeys) {
+TEST_F(GobUtilTest, EventsBecomePointerButtonsAndKeys) {
 	_system->pushMouse(OSystem::kEventMouseMove, 40, 50);
 	_system->pushMouse(OSystem::kEventLButtonDown, 90, 90);
 	_system->pushKey(286, 0);
@@ -78,7 +78,7 @@ TEST_F(UtilTest, EventsBecomePointerButtonsAndKeys) {
 	EXPECT_EQ(Gob::util_waitKey(), 0) << "after a quit nothing waits";
 }
 
-TEST_F(UtilTest, FramesArePaced) {
+TEST_F(GobUtilTest, FramesArePaced) {
 	_system->millis = 1000;
 	Gob::util_setFrameRate(0);
 	EXPECT_EQ(Gob::frameWaitTime, 1000);
@@ -95,7 +95,7 @@ TEST_F(UtilTest, FramesArePaced) {
 	EXPECT_LT(_system->millis, 3380u);
 }
 
-TEST_F(UtilTest, StringsFoldCutAndInsert) {
+TEST_F(GobUtilTest, StringsFoldCutAndInsert) {
 	char s[64] = "  L'Ecole  DU/Roi! ";
 	Gob::util_prepareStr(s);
 	EXPECT_STREQ(s, "l'ecole du:roi");
@@ -121,7 +121,7 @@ TEST_F(UtilTest, StringsFoldCutAndInsert) {
 	EXPECT_STREQ(cut, "abf");
 }
 
-TEST_F(UtilTest, FontsLoadWhenTheirGlyphsFit) {
+TEST_F(GobUtilTest, FontsLoadWhenTheirGlyphsFit) {
 	_dir.writeFile("good.let", toString(letFont(8, 8, 32, 127, 0xFF, true)));
 	Gob::FontDesc *font = Gob::util_loadFont("good.let");
 	ASSERT_NE(font, nullptr);
@@ -151,7 +151,7 @@ TEST_F(UtilTest, FontsLoadWhenTheirGlyphsFit) {
 	TestSupport::captureStderr([] { EXPECT_EQ(Gob::util_loadFont("short.let"), nullptr); });
 }
 
-TEST_F(UtilTest, ListsKeepOrder) {
+TEST_F(GobUtilTest, ListsKeepOrder) {
 	Gob::Util_List *list = Gob::util_listNew();
 	int a = 1, b = 2, c = 3;
 	Gob::util_listInsertBack(list, &b);
@@ -178,7 +178,7 @@ TEST_F(UtilTest, ListsKeepOrder) {
 	Gob::util_deleteList(list);
 }
 
-TEST_F(UtilTest, RandomNumbersStayBelowTheirMaximum) {
+TEST_F(GobUtilTest, RandomNumbersStayBelowTheirMaximum) {
 	EXPECT_EQ(Gob::util_getRandom(0), 0) << "no engine and no range";
 	EXPECT_EQ(Gob::util_getRandom(-3), 0);
 }

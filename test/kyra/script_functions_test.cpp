@@ -1,10 +1,13 @@
 // The script-function table on a built game: its layout, arguments and texts from the
-// script's stack and TEXT chunk, and the functions over flags, characters, the player's
-// status, scale rows, items, walks and rooms, called from scripts and by slot.
+// script's stack and TEXT chunk, the functions over flags, characters, the player's
+// status, scale rows, items, walks and rooms, and the drawing ones over scene animations,
+// movies, region copies and Brynn's note, called from scripts and by slot.
 #include "kyra/kyra.h"
 
 #include "kyra/screen.h"
 #include "kyra/sound.h"
+#include "kyra/sprites.h"
+#include "kyra/wsamovie.h"
 #include "kyra_fixture.h"
 #include "support/kyra/emc_assembler.h"
 
@@ -33,6 +36,8 @@ protected:
 	int call(const std::string &name, std::initializer_list<int> args) {
 		const int slot = EmcAssembler::slotOf(name);
 		EXPECT_GE(slot, 0) << name;
+		if (slot < 0)
+			return 0;
 		_state.dataPtr = &_data;
 		_state.sp = (uint16)(60 - args.size());
 		int i = 0;
@@ -242,6 +247,9 @@ TEST_F(ScriptFunctionsTest, Items) {
 	EXPECT_GE(roomHolding(7), 17);
 	EXPECT_LE(roomHolding(7), 36);
 
+	// Room 20 emptied first: the random drop above may have put item 7 there.
+	for (int slot = 0; slot < 12; ++slot)
+		_vm->_roomTable[20].itemsTable[slot] = 0xFF;
 	call("cmd_placeItemInOffScene", {8, 100, 110, 20});
 	EXPECT_EQ(_vm->_roomTable[20].itemsTable[0], 8);
 	EXPECT_EQ(_vm->_roomTable[20].itemsYPos[0], 110);
@@ -322,6 +330,129 @@ TEST_F(ScriptFunctionsTest, AScriptEntersTheNextRoomWithItsMusic) {
 	EXPECT_EQ(_vm->_currentRoom, 24);
 	EXPECT_EQ(_vm->_currentCharacter->sceneId, 24);
 	EXPECT_EQ(_vm->_curMusicTheme, 2) << "leaving room 7 for room 24 plays theme 2";
+}
+
+TEST_F(ScriptFunctionsTest, SceneAnimationSwitches) {
+	Kyra::Sprites *sprites = _vm->sprites();
+	call("cmd_sceneAnimOff", {1});
+	EXPECT_EQ(0, sprites->_anims[1].play);
+	EXPECT_EQ(0, call("cmd_sceneAnimationActive", {1}));
+	call("cmd_sceneAnimOn", {1});
+	EXPECT_EQ(1, sprites->_anims[1].play);
+	EXPECT_EQ(1, call("cmd_sceneAnimationActive", {1}));
+	call("cmd_setSceneAnimCurrXY", {1, 140, 66});
+	EXPECT_EQ(140, sprites->_anims[1].x);
+	EXPECT_EQ(66, sprites->_anims[1].y);
+	call("cmd_internalAnimOff", {1});
+	EXPECT_FALSE(sprites->_sceneAnimObjects[1].active);
+	call("cmd_internalAnimOn", {1});
+	EXPECT_TRUE(sprites->_sceneAnimObjects[1].active);
+	// Numbers past the 11 slots do nothing.
+	for (int anim : {11, -1, 300}) {
+		SCOPED_TRACE(anim);
+		EXPECT_EQ(0, call("cmd_sceneAnimOn", {anim}));
+		EXPECT_EQ(0, call("cmd_sceneAnimationActive", {anim}));
+		EXPECT_EQ(0, call("cmd_setSceneAnimCurrXY", {anim, 1, 1}));
+		EXPECT_EQ(0, call("cmd_internalAnimOn", {anim}));
+	}
+	EXPECT_EQ(140, sprites->_anims[1].x);
+
+	// A slot without a script never ends its animation: the wait returns at once.
+	ASSERT_EQ(nullptr, sprites->_anims[6].script);
+	EXPECT_EQ(0, call("cmd_runSceneAnimUntilDone", {6}));
+	EXPECT_EQ(0, call("cmd_runSceneAnimUntilDone", {11}));
+}
+
+TEST_F(ScriptFunctionsTest, SceneShapesDrawOnTheirPage) {
+	Kyra::Sprites *sprites = _vm->sprites();
+	ASSERT_NE(nullptr, sprites->_sceneShapes[0]);
+	uint8_t *page2 = _vm->screen()->getPagePtr(2);
+	memset(page2 + 150 * 320, 0, 30 * 320);
+	call("cmd_drawSceneAnimShape", {0, 40, 150, 0, 2});
+	int inked = 0;
+	for (int i = 150 * 320; i < 180 * 320; ++i)
+		inked += page2[i] != 0;
+	EXPECT_GT(inked, 0);
+	// Shape numbers past the 50 scene shapes, or shapes not cut, draw nothing.
+	memset(page2 + 150 * 320, 0, 30 * 320);
+	for (int shape : {50, -1, 49}) {
+		SCOPED_TRACE(shape);
+		EXPECT_EQ(0, call("cmd_drawSceneAnimShape", {shape, 40, 150, 0, 2}));
+		EXPECT_EQ(0, call("cmd_drawAnimShapeIntoScene", {shape, 40, 150, 0}));
+	}
+	for (int i = 150 * 320; i < 180 * 320; ++i)
+		ASSERT_EQ(0, page2[i]) << i;
+}
+
+TEST_F(ScriptFunctionsTest, MovieFrames) {
+	const int w = 16, h = 8, x = 100, y = 40;
+	std::vector<KyraTest::Bytes> frames;
+	for (int k = 0; k < 6; ++k)
+		frames.push_back(KyraTest::Bytes(w * h, (uint8_t)(10 + k)));
+	KyraTest::writeFile(_game.file("TEST.WSA"), KyraTest::wsaFile(frames, w, h));
+	EmcAssembler a;
+	a.text("TEST.WSA");
+	a.entry(0, "start").label("start").op("setRetAndJmp");
+	runScript(a);
+	call("cmd_openWSAFile", {0, 3});
+	ASSERT_NE(nullptr, _vm->_wsaObjects[3]);
+	auto shown = [&](int page) { return _vm->screen()->getPagePtr(page)[(y + 2) * 320 + x + 3]; };
+
+	_vm->_updateScreen = 0;
+	call("cmd_displayWSAFrame", {4, x, y, 0, 3});
+	EXPECT_EQ(14, shown(0));
+	EXPECT_EQ(1, _vm->_updateScreen);
+	// Frames 5, 4, 3 and 2: the last one stays.
+	call("cmd_displayWSASequentialFrames", {5, 2, x, y, 0, 3, 0});
+	EXPECT_EQ(12, shown(0));
+	call("cmd_displayWSASequentialFrames", {1, 3, x, y, 1, 3, 2});
+	EXPECT_EQ(13, shown(0));
+	call("cmd_runWSAFromBeginningToEnd", {x, y, 0, 3, 0});
+	EXPECT_EQ(15, shown(0)) << "the last frame";
+	call("cmd_displayWSAFrameOnHidPage", {2, x, y, 0, 3});
+	EXPECT_EQ(12, shown(2));
+
+	// Another place on page 0 takes page 2's block.
+	call("cmd_copyWSARegion", {x, y, w, h, 2, 0});
+	EXPECT_EQ(12, shown(0));
+
+	// Movie numbers past the ten handles and empty handles do nothing.
+	for (int index : {10, -1, 5}) {
+		SCOPED_TRACE(index);
+		EXPECT_EQ(0, call("cmd_displayWSAFrame", {1, x, y, 0, index}));
+		EXPECT_EQ(0, call("cmd_runWSAFromBeginningToEnd", {x, y, 0, index, 0}));
+		EXPECT_EQ(0, call("cmd_closeWSAFile", {index}));
+	}
+	EXPECT_EQ(12, shown(0));
+	call("cmd_closeWSAFile", {3});
+	EXPECT_EQ(nullptr, _vm->_wsaObjects[3]);
+	call("cmd_closeWSAFile", {3});
+}
+
+TEST_F(ScriptFunctionsTest, BrynnsNoteComesAndGoes) {
+	KyraTest::Bytes note(64000, 0);
+	for (size_t i = 0; i < note.size(); ++i)
+		note[i] = (uint8_t)(200 + i % 7);
+	KyraTest::writeFile(_game.file("NOTE.CPS"), KyraTest::cpsFile(0, note, KyraTest::Bytes()));
+	uint8_t *page0 = _vm->screen()->getPagePtr(0), *page2 = _vm->screen()->getPagePtr(2);
+	memset(page0, 3, 64000);
+	memset(page2, 4, 64000);
+	// Taking away a note that is not shown only warns.
+	call("cmd_specialEventRemoveBrynnsNote", {});
+	EXPECT_EQ(3, page0[100]);
+	call("cmd_specialEventDisplayBrynnsNote", {});
+	// The note's rectangle (63, 8) to (256, 135) shows the note; outside it the screen stays.
+	EXPECT_EQ(note[8 * 320 + 63], page0[8 * 320 + 63]);
+	EXPECT_EQ(note[135 * 320 + 256], page0[135 * 320 + 256]);
+	EXPECT_EQ(3, page0[8 * 320 + 62]);
+	EXPECT_EQ(3, page0[136 * 320 + 100]);
+	call("cmd_specialEventRemoveBrynnsNote", {});
+	for (int i = 0; i < 64000; i += 97) {
+		ASSERT_EQ(3, page0[i]) << i;
+		ASSERT_EQ(4, page2[i]) << i;
+	}
+	EXPECT_EQ(nullptr, _vm->_hidPage);
+	EXPECT_EQ(nullptr, _vm->_screenPage);
 }
 
 } // End of anonymous namespace

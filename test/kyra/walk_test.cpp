@@ -156,6 +156,15 @@ TEST_F(WalkTest, FindWayOverMasks) {
 	EXPECT_EQ(x, 220);
 	EXPECT_EQ(y, 100);
 
+	// A detour longer than the moves the table has left is no way; the smallest table
+	// that takes the whole way gives the same way.
+	int smallest = moves;
+	while (smallest < 150 && _vm->findWay(100, 100, 220, 100, table, smallest) == 32000)
+		++smallest;
+	EXPECT_EQ(50, smallest);
+	EXPECT_EQ(_vm->findWay(100, 100, 220, 100, table, smallest), moves);
+	EXPECT_EQ(_vm->findWay(100, 100, 220, 100, table, smallest - 1), 32000);
+
 	// A target inside an obstacle the line never leaves: the table ends before it.
 	wall(260, 40, 300, 130);
 	x = 200;

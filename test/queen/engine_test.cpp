@@ -210,11 +210,24 @@ TEST_F(QueenEngineTest, ScreenSaverAfterFiveIdleMinutes) {
 	vm()->logic()->start();
 	vm()->logic()->entryObj(1);
 	vm()->mainLoopStep();
-	vm()->input()->delay(300000);
-	// an event ends the screen saver
-	harness->system.pushMouse(OSystem::kEventMouseMove, 5, 5);
-	vm()->display()->setFullRedraw(0);
+	// Frames shown by one update; from the tenth on, the player moves the pointer.
+	int frames = 0;
+	TestSupport::RecordingSystem &sys = harness->system;
+	sys.onUpdateScreen = [&frames, &sys] {
+		if (++frames == 10)
+			sys.pushMouse(OSystem::kEventMouseMove, 5, 5);
+	};
+	// Short of five idle minutes: an ordinary frame.
+	vm()->input()->delay(299000);
 	vm()->update(true);
+	EXPECT_LT(frames, 10);
+	// Past them: the screen saver runs until the pointer moves, then the room comes back.
+	frames = 0;
+	vm()->input()->delay(1000);
+	EXPECT_GE(vm()->input()->idleTime(), 300000u);
+	vm()->update(true);
+	sys.onUpdateScreen = nullptr;
+	EXPECT_GE(frames, 10);
 	EXPECT_LT(vm()->input()->idleTime(), 300000u);
 }
 

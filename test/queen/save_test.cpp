@@ -372,8 +372,11 @@ TEST_F(QueenSave, StartsInTheConfiguredSlot) {
 	cm.set("save_slot", "6", Common::ConfigManager::kTransientDomain);
 	engine.reset(new SaveEngine(&detector, &system));
 	engine->init(detector);
-	engine->logic()->start();
-	ASSERT_TRUE(engine->loadGameState((uint16)cm.getInt("save_slot")));
+	// The game as the program runs it, ended from its first frame in the loop (each shown
+	// frame asks to quit; run() clears the request once after starting).
+	system.onUpdateScreen = [this] { engine->quitGame(); };
+	EXPECT_EQ(0, engine->run());
+	system.onUpdateScreen = nullptr;
 	cm.removeKey("save_slot", Common::ConfigManager::kTransientDomain);
 	EXPECT_EQ(5, engine->logic()->gameState(12));
 }

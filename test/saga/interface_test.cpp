@@ -703,4 +703,14 @@ TEST_F(SagaIhnmInterfaceTest, ThePortraitColourFollowsTheBarometer) {
 	}
 }
 
+TEST_F(SagaIhnmInterfaceTest, TheOptionsWithoutButtonsLetThePlayerBack) {
+	ui()->setMode(Saga::kModeMain);
+	harness->system.pushKey(286, 0); // F5
+	harness->steps(2);
+	ASSERT_EQ(Saga::kModeOptions, ui()->getMode());
+	harness->system.pushKey(27, 27);
+	harness->steps(2);
+	EXPECT_EQ(Saga::kModeMain, ui()->getMode());
+}
+
 } // End of namespace interface_test

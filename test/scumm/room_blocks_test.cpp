@@ -2,6 +2,7 @@
 // boxes and matrix of an entered room, per version and header style, and damaged rooms.
 #include "scumm/resource.h"
 #include "support/scumm/image.h"
+#include "support/scumm/objects.h"
 
 #include "scumm_fixture.h"
 
@@ -63,6 +64,15 @@ TEST_F(ScummRoomBlocks, EveryVersionFindsItsBlocks) {
 			room = roomHeader(c.version, 960, 144, 3) + roomImageV5(imageBlock(kBigImage, encodePicture(Picture(960, 144), 1)), 1) +
 			       trnsBlock(17);
 		room += block("BOXD", "the boxes") + block("BOXM", "the matrix");
+		// Three objects, their images in the room, their code with the room's code.
+		for (int n = 10; n < 13; n++) {
+			ObjectSpec o;
+			o.number = n;
+			o.name = "obj" + std::to_string(n);
+			room += objectImage(c.version, o);
+			code += objectCode(c.version, o);
+			game.objects[n] = GlobalObject{15, 0, 1, 0, o.name};
+		}
 		if (c.version == 8)
 			game.addResource(kRoomScriptResource, 1, 1, block("RMSC", code));
 		else
@@ -75,6 +85,7 @@ TEST_F(ScummRoomBlocks, EveryVersionFindsItsBlocks) {
 		EXPECT_EQ(e->_roomWidth, c.version == 8 ? 640 : 960);
 		EXPECT_EQ(e->_roomHeight, c.version == 8 ? 480 : 144);
 		EXPECT_EQ(e->_roomObjectCount, 3);
+		EXPECT_EQ(e->whereIsObject(11), 1);
 		EXPECT_EQ(e->gdi._keyColor, 17);
 		const byte *scripts = e->getResourceAddress(c.version == 8 ? Scumm::rtRoomScripts : Scumm::rtRoom, 1);
 		ASSERT_NE(e->_EXCD_offs, 0u);

@@ -21,11 +21,14 @@ protected:
 		look.ins("o5_move", {result(150), wordOp(lit(1))}).ins("o5_stopObjectCode", {});
 		std::map<int, std::string> scripts = more;
 		scripts[2] = code;
-		Scumm::ScummEngine_v5 *e = startV5(scripts, objectCodeV5(40, {{3, look.code()}}));
+		Scumm::ScummEngine_v5 *e = startV5(scripts, "", "monkey2", nullptr, roomWithObject40(objectCodeV5(40, {{3, look.code()}})));
 		if (!e)
 			return nullptr;
-		e->startScene(1);
-		placeRoomObject(e, 1, 40, offsetInRoom(e, "OBCD"));
+		e->startScene(2);
+		const int slot40 = e->getObjectIndex(40);
+		if (slot40 != 1)
+			return nullptr;
+		e->_objectOwners[40] = e->_roomOwnerCode;
 		placeRoomObject(e, 2, 41, 0);
 		placeRoomObject(e, 3, 42, 0);
 		for (int i = 1; i <= 3; i++) {

@@ -97,7 +97,6 @@ TEST_F(ScummV5Rooms, RoomsCameraLightsAndPseudoRooms) {
 	    .ins("o5_lights", {byteOp(lit(6)), rawByte(0), rawByte(0)})
 	    .ins("o5_lights", {byteOp(lit(4)), rawByte(3), rawByte(1)})
 	    .ins("o5_matrixOps", {rawByte(1), rawByte(2), rawByte(0x80)})
-	    .ins("o5_matrixOps", {rawByte(3), rawByte(2), rawByte(4)})
 	    .ins("o5_matrixOps", {rawByte(4)})
 	    .ins("o5_drawBox", {wordOp(lit(1)), wordOp(lit(2))}).raw(u8(0) + le16(3) + le16(4) + u8(5))
 	    .ins("o5_loadRoom", {byteOp(lit(2))});
@@ -116,10 +115,12 @@ TEST_F(ScummV5Rooms, RoomsCameraLightsAndPseudoRooms) {
 TEST_F(ScummV5Rooms, LoadRoomWithEgoEntersAtTheObject) {
 	V5Script s;
 	s.ins("o5_loadRoomWithEgo", {wordOp(lit(40)), byteOp(lit(2))}).raw(le16(0xFFFF) + le16(0));
-	Scumm::ScummEngine_v5 *e = run(ended(s), false);
+	_game.reset(new TestSupport::TempDir());
+	Scumm::ScummEngine_v5 *e = startV5({{2, ended(s)}}, "", "monkey2", nullptr, roomWithObject40(objectCodeV5(40, {})));
 	ASSERT_NE(e, nullptr);
+	e->startScene(1);
 	e->_globalVars[e->VAR_EGO] = 1;
-	placeRoomObject(e, 1, 40, 0);
+	e->_objectOwners[40] = e->_roomOwnerCode;
 	e->runScript(2, false, false, nullptr);
 	EXPECT_EQ(e->_currentRoom, 2);
 	EXPECT_EQ(e->_actors[1]._room, 2);

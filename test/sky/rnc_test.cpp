@@ -41,6 +41,11 @@ TEST(RncTest, UnpacksRunsAndReferences) {
 		{"long literal", {{{std::string(3000, 'q') + "end", 0, 0}}}},
 		{"two blocks", {{{"first", 5, 5}, {"", 0, 0}}, {{"second", 2, 4}, {"x", 0, 0}}}},
 		{"far reference", {{{std::string(2000, 'a') + "marker", 2006, 2006}, {"", 0, 0}}}},
+		// Copies and runs of up to 16 bytes whose distance is 8 or just above, with room
+		// after them and at the very end of the output.
+		{"short copies near their source",
+		 {{{"0123456789abcdefghij", 8, 16}, {"k", 9, 16}, {"lmnopqrstuvwxyz!", 15, 16}, {"?", 16, 16}, {"", 8, 9}, {"", 0, 0}}}},
+		{"short literal runs", {{{"0123456789abcdef", 3, 4}, {"x", 0, 0}}, {{"ghijklmnopqrstuv", 0, 0}}}},
 	};
 	for (const Case &c : cases) {
 		RncWriter w;

@@ -211,6 +211,22 @@ TEST_F(ScreenTest, SortedSpritesDrawInYOrder) {
 	EXPECT_EQ(pixel(51, 45), 9);
 }
 
+// A list ends with its own compact even without its 0: the words of the compacts after it
+// are not read as more of the list.
+TEST_F(ScreenTest, DrawListsEndWithTheirCompact) {
+	build();
+	World::setItem(70, World::sprite(4, 4, {std::vector<byte>(16, 7)}));
+	uint16 *list = world.w(kDrawList);
+	for (int i = 0; i < Sky::kCompactWords; i++)
+		list[i] = 101;
+	world.setWords(kDrawList + 1, {102, 0});
+	spriteAt(101, 50, 50, 70, Sky::kStatusBackground);
+	spriteAt(102, 100, 50, 70, Sky::kStatusBackground);
+	screen->drawSprites();
+	EXPECT_EQ(pixel(51, 51), 7);
+	EXPECT_EQ(pixel(101, 51), 0);
+}
+
 TEST_F(ScreenTest, ForegroundLayersMaskSprites) {
 	build();
 	World::setItem(70, World::sprite(16, 8, {std::vector<byte>(128, 7)}));

@@ -584,3 +584,43 @@ TEST(MixerEndToEndDeathTest, PlaysThroughTheSdlBackEnd) {
 }
 
 } // End of anonymous namespace
+
+namespace mixer_golden_test {
+
+// Raw sounds of every sample layout at three rates, with volumes and balances, looping,
+// mixed for a few callbacks: the FNV-1a hash of the output as the mixer has always made it.
+TEST_F(MixerTest, AMixOfEverySampleLayoutGivesTheSameSamples) {
+	struct Sound {
+		int rate;
+		byte flags;
+		byte volume;
+		int8 balance;
+	} sounds[] = {
+	    {11025, kRaw16Bits | kRawLittleEndian, 255, 0},
+	    {11025, kRaw16Bits, 200, -60},
+	    {22050, kRaw16Bits | kRawLittleEndian | kRawStereo, 180, 30},
+	    {22050, kRawUnsigned, 255, 127},
+	    {8000, kRaw16Bits | kRawLittleEndian | kRawStereo | kRawReverseStereo, 150, -127},
+	    {44100, kRaw16Bits | kRawUnsigned | kRawLittleEndian, 90, 5},
+	};
+	uint32 seed = 7;
+	for (const Sound &s : sounds) {
+		const uint32 bytes = 3000 * ((s.flags & kRaw16Bits) ? 2 : 1) * ((s.flags & kRawStereo) ? 2 : 1);
+		byte *data = (byte *)malloc(bytes);
+		for (uint32 i = 0; i < bytes; ++i) {
+			seed = seed * 1103515245u + 12345u;
+			data[i] = (byte)(seed >> 16);
+		}
+		SoundHandle handle;
+		_mixer->playRaw(&handle, data, bytes, s.rate, (byte)(s.flags | kRawAutoFree | kRawLoop), -1, s.volume, s.balance);
+	}
+	uint32 hash = 2166136261u;
+	for (int call = 0; call < 5; ++call) {
+		for (int16 v : mix(1000 + call * 37)) {
+			hash = (hash ^ (uint16)v) * 16777619u;
+		}
+	}
+	EXPECT_EQ(1911366183u, hash);
+}
+
+} // namespace mixer_golden_test

@@ -2,6 +2,7 @@
 // and texts, and the mcode functions.
 #include "world.h"
 
+#include "common/debug.h"
 #include "sword1/eventman.h"
 #include "sword1/router.h"
 
@@ -54,6 +55,32 @@ TEST(Sword1LogicTest, APausedObjectResumesInTheFourthCycle) {
 	EXPECT_EQ(w.world->var(600), 0);
 	w.cycles(1);
 	EXPECT_EQ(w.world->var(600), 1);
+}
+
+// The script trace: each cycle and script start at level 8, each operator and mcode at 9.
+TEST(Sword1LogicTest, TheScriptTraceAtLevelsEightAndNine) {
+	ScriptModule m;
+	m.script(0).end();
+	m.script(1).push(7).popVar(600).label("w").call("fnQuit").skip("w");
+	LogicWorld w(m, {runs(1)});
+	const int old = gDebugLevel;
+	struct Case {
+		int level;
+		bool cycle, operators;
+	} cases[] = {{9, true, true}, {8, true, false}, {7, false, false}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.level);
+		gDebugLevel = c.level;
+		testing::internal::CaptureStdout();
+		w.cycles(1);
+		const std::string out = testing::internal::GetCapturedStdout();
+		gDebugLevel = old;
+		EXPECT_EQ(c.cycle, out.find("Next logic cycle") != std::string::npos) << out;
+		EXPECT_EQ(c.cycle, out.find("Interpreting ") != std::string::npos) << out;
+		EXPECT_EQ(c.operators, out.find("mcode: fnQuit") != std::string::npos) << out;
+		if (c.level == 9)
+			EXPECT_NE(std::string::npos, out.find("IT_PUSH: 7")) << out;
+	}
 }
 
 TEST(Sword1LogicTest, AScriptEndingAtLevelTwoContinuesLevelOneInTheSameCycle) {

@@ -5,6 +5,7 @@
 #include "common/fs.h"
 #include "sound/mixer.h"
 #include "sword2/defs.h"
+#include "sword2/console.h"
 #include "sword2/logic.h"
 #include "sword2/mouse.h"
 #include "sword2/resman.h"
@@ -145,9 +146,11 @@ TEST_F(Sword2EngineTest, ACycleWithoutRunListDoesNothingButTheMouseAndSound) {
 	idle.code.end();
 	g.addScreenManager(949, "sm_start", idle);
 	start(g);
-	cycles(3);
+	// The cycle asks for the console, for a start command: it would open at the next pass.
+	cycles(1);
 	EXPECT_EQ(logic()->currentRunList(), 0u);
 	EXPECT_EQ(var(kVarCounter), 0);
+	EXPECT_TRUE(_engine->_debugger->isAttached());
 }
 
 TEST_F(Sword2EngineTest, RunPacesTheCyclesAndEndsOnQuit) {

@@ -5,6 +5,7 @@
 
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
+#include "common/debug.h"
 #include "common/file.h"
 #include "common/timer.h"
 #include "support/sword2/builder.h"
@@ -55,6 +56,9 @@ protected:
 		_detector->_game.features = demo ? 0x40000001 : 0x40000000;
 		_detector->_targetName = demo ? "sword2demo" : "sword2";
 		_engine.reset(new Sword2::Sword2Engine(_detector.get(), &_system));
+		// A fatal error would open the debugger's console, which waits for a person to
+		// close it: in the tests the message goes straight out.
+		Common::setErrorFormatter(nullptr);
 		return _engine.get();
 	}
 	Sword2::Sword2Engine *start(const Sword2Data::Game &game, bool demo = false) {

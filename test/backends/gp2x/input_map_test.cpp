@@ -10,7 +10,7 @@ namespace {
 
 using Gp2x::InputMapper;
 
-const Gp2x::InputGeometry kPlainGeometry = {1, 1, false, false};
+const Gp2x::InputGeometry kPlainGeometry = {1, 1, false, false, 1, 0, 0};
 
 SDL_Event keyEvent(Uint8 type, SDLKey key, int mod = KMOD_NONE, Uint16 unicode = 0) {
 	SDL_Event e;
@@ -296,11 +296,11 @@ TEST(FillMouseEventTest, GeometryConversions) {
 		Gp2x::InputGeometry geo;
 		int x, y, ex, ey;
 	} cases[] = {
-	    {{1, 1, false, false}, 100, 239, 100, 239},
-	    {{1, 1, false, true}, 100, 239, 100, 199},
-	    {{1, 1, false, true}, 100, 0, 100, 0},
-	    {{2, 1, false, false}, 100, 50, 50, 25},
-	    {{1, 2, true, false}, 100, 50, 200, 100},
+	    {{1, 1, false, false, 1, 0, 0}, 100, 239, 100, 239},
+	    {{1, 1, false, true, 1, 0, 0}, 100, 239, 100, 199},
+	    {{1, 1, false, true, 1, 0, 0}, 100, 0, 100, 0},
+	    {{2, 1, false, false, 1, 0, 0}, 100, 50, 50, 25},
+	    {{1, 2, true, false, 1, 0, 0}, 100, 50, 200, 100},
 	};
 	for (const Case &c : cases) {
 		Gp2x::VirtualPointer p = {};
@@ -430,7 +430,7 @@ TEST_F(InputMapperTest, AnalogueAxesSetSpeedWithoutAcceleration) {
 TEST_F(InputMapperTest, PointerEventsUseTheVirtualPointer) {
 	input.pointer().x = 7;
 	input.pointer().y = 239;
-	const Gp2x::InputGeometry aspect = {1, 1, false, true};
+	const Gp2x::InputGeometry aspect = {1, 1, false, true, 1, 0, 0};
 	ASSERT_EQ(InputMapper::kEvent, send(buttonEvent(13, true), aspect));
 	EXPECT_EQ(7, event.mouse.x);
 	EXPECT_EQ(199, event.mouse.y);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -192,3 +193,57 @@ TEST(AspectRowsTest, AlignRectForStretch) {
 }
 
 } // End of anonymous namespace
+
+namespace aspect_rows_test {
+
+struct Rows {
+	const std::vector<uint16> *pixels;
+	int width;
+	int lastAsked = -1;
+	bool orderKept = true;
+};
+
+const uint16 *giveRow(void *context, int index) {
+	Rows &r = *(Rows *)context;
+	// Rising order, never more than two rows back.
+	if (index < r.lastAsked - 1)
+		r.orderKept = false;
+	if (index > r.lastAsked)
+		r.lastAsked = index;
+	return r.pixels->data() + (size_t)index * r.width;
+}
+
+TEST(AspectRowsTest, StretchFromRowsEqualsTheInPlaceStretch) {
+	const int savedFormat = gPixelFormat;
+	for (int format : {565, 555}) {
+		setScalerPixelFormat(format);
+		for (int first : {0, 4, 5, 9, 195}) {
+			for (int height : {1, 2, 5, 6, 11, 200 - first}) {
+				if (first + height > 200)
+					continue;
+				SCOPED_TRACE(testing::Message() << format << " rows " << first << "+" << height);
+				const int width = 10, pitch = width * 2;
+				std::vector<uint16> game(width * height);
+				uint32 seed = (uint32)(first * 31 + height);
+				for (uint16 &p : game) {
+					seed = seed * 1103515245 + 12345;
+					p = (uint16)(seed >> 16);
+				}
+				// The in-place form: the rows at display row 0 onwards of a buffer.
+				std::vector<uint16> inPlace(width * 240, 0);
+				memcpy(inPlace.data(), game.data(), game.size() * 2);
+				const int n1 = stretchTo240Lines((uint8 *)inPlace.data(), pitch, width, height, 0, 0, first);
+				Rows rows = {&game, width};
+				std::vector<uint16> fed(width * 240, 0);
+				const int n2 = stretchRowsTo240Lines((uint8 *)fed.data(), pitch, width, height, first, giveRow, &rows);
+				ASSERT_EQ(n1, n2);
+				EXPECT_TRUE(rows.orderKept);
+				for (int i = 0; i < n1 * width; ++i)
+					ASSERT_EQ(inPlace[i], fed[i]) << i;
+			}
+		}
+	}
+	setScalerPixelFormat(savedFormat);
+}
+
+} // namespace aspect_rows_test

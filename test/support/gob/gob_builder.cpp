@@ -356,6 +356,62 @@ ScriptAssembler &ScriptAssembler::readData(const Expr &file, const Expr &ref, in
 	return cmd("readData").e(file).r(ref).v(num(size)).v(num(offset));
 }
 
+ScriptAssembler &ScriptAssembler::collisions(const CollisionHeader &h, const Body &items) {
+	const size_t start = _code.size();
+	const uint8_t header[8] = {2, 0, h.handleMouse, h.time, h.emptyArea, h.leaveArea, h.timeArea, 0};
+	_code.insert(_code.end(), header, header + 8);
+	const int saved = _collItems;
+	_collItems = 0;
+	if (items)
+		items();
+	_code[start + 1] = (uint8_t)_collItems;
+	_collItems = saved;
+	return *this;
+}
+
+ScriptAssembler &ScriptAssembler::hoverArea(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height,
+                                            int16_t key, int16_t result, int16_t buttons, const Body &enter,
+                                            const Body &leave) {
+	_collItems++;
+	b(type).w(left).w(top).w(width).w(height);
+	if (type == 0)
+		bytes(Bytes(6, 0));
+	else
+		w(key).w(result).w(buttons);
+	block(enter);
+	return block(leave);
+}
+
+ScriptAssembler &ScriptAssembler::clickArea(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height,
+                                            int16_t key, int16_t result, int16_t buttons, const Body &body,
+                                            int flagsHigh) {
+	_collItems++;
+	if (flagsHigh >= 0)
+		b((uint8_t)(type | 0x40)).b((uint8_t)flagsHigh);
+	else
+		b(type);
+	w(left).w(top).w(width).w(height).w(key).w(result).w(buttons);
+	return block(body);
+}
+
+ScriptAssembler &ScriptAssembler::inputField(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height,
+                                             const Expr &ref, int16_t font, uint8_t back, uint8_t front,
+                                             const std::vector<std::string> &answers, const Body &body) {
+	_collItems++;
+	b(type).w(left).w(top).w(width).w(height).r(ref).w(font).b(back).b(front);
+	if (type >= 5 && type <= 8) {
+		Bytes list;
+		for (const std::string &a : answers) {
+			list.insert(list.end(), a.begin(), a.end());
+			list.push_back(0);
+		}
+		w((int16_t)list.size()).bytes(list);
+	}
+	if (!(type & 1))
+		block(body);
+	return *this;
+}
+
 size_t ScriptAssembler::labelOffset(const std::string &name) const {
 	auto it = _labels.find(name);
 	if (it == _labels.end()) {
@@ -476,6 +532,133 @@ Bytes letFont(uint8_t width, uint8_t height, uint8_t first, uint8_t last, uint8_
 	out.insert(out.end(), glyph * count, pattern);
 	if (widthTable)
 		out.insert(out.end(), count, width);
+	return out;
+}
+
+Bytes rawSprite(const Bytes &pixels) {
+	Bytes out = {1, 2, 2};
+	out.insert(out.end(), pixels.begin(), pixels.end());
+	return out;
+}
+
+Bytes lzssSprite(const Bytes &pixels, int count) {
+	const uint16_t n = (uint16_t)(count < 0 ? pixels.size() : (size_t)count);
+	Bytes out = {1, 2, 0, (uint8_t)n, (uint8_t)(n >> 8), 0, 0};
+	const Bytes packed = lzssPack(pixels);
+	out.insert(out.end(), packed.begin() + 4, packed.end());
+	return out;
+}
+
+Bytes rle4Sprite(const Bytes &pixels) {
+	Bytes out;
+	size_t i = 0;
+	while (i < pixels.size()) {
+		const uint8_t color = pixels[i] & 0x0F;
+		size_t run = 1;
+		while (i + run < pixels.size() && (pixels[i + run] & 0x0F) == color && run < 2048)
+			run++;
+		if (run <= 8) {
+			out.push_back((uint8_t)(color << 4 | 8 | (run - 1)));
+		} else {
+			out.push_back((uint8_t)(color << 4 | ((run - 1) >> 8)));
+			out.push_back((uint8_t)((run - 1) & 0xFF));
+		}
+		i += run;
+	}
+	return out;
+}
+
+Bytes testPalette6() {
+	Bytes pal(768);
+	for (int i = 0; i < 256; i++) {
+		pal[i * 3] = (uint8_t)(i & 63);
+		pal[i * 3 + 1] = (uint8_t)((63 - i) & 63);
+		pal[i * 3 + 2] = (uint8_t)((i / 2) & 63);
+	}
+	return pal;
+}
+
+Bytes staticResource(const std::vector<StaticLayer> &layers) {
+	Bytes out;
+	put16(out, (uint16_t)layers.size());
+	const size_t table = out.size();
+	out.resize(out.size() + 2 * layers.size());
+	for (size_t l = 0; l < layers.size(); l++) {
+		set16(out, table + 2 * l, (uint16_t)out.size());
+		put16(out, (uint16_t)layers[l].background);
+		put16(out, (uint16_t)layers[l].planes.size());
+		for (const StaticPlane &p : layers[l].planes) {
+			out.push_back(p.pict);
+			out.push_back(p.piece);
+			out.push_back(p.order);
+			put16(out, (uint16_t)p.x);
+			put16(out, (uint16_t)p.y);
+			out.push_back(p.transp);
+		}
+	}
+	return out;
+}
+
+Bytes animResource(const std::vector<AnimLayer> &layers) {
+	Bytes out;
+	put16(out, (uint16_t)layers.size());
+	const size_t table = out.size();
+	out.resize(out.size() + 2 * layers.size());
+	auto split = [](int v, uint8_t &high) {
+		const int a = v < 0 ? -v : v;
+		high = (uint8_t)(a / 128);
+		return (uint8_t)(int8_t)(v < 0 ? -(a % 128) : a % 128);
+	};
+	for (size_t l = 0; l < layers.size(); l++) {
+		const AnimLayer &a = layers[l];
+		set16(out, table + 2 * l, (uint16_t)out.size());
+		for (int16_t v : {a.first, a.posX, a.posY, a.deltaX, a.deltaY})
+			put16(out, (uint16_t)v);
+		out.push_back(a.transp);
+		put16(out, (uint16_t)a.frames.size());
+		for (const auto &frame : a.frames) {
+			for (size_t i = 0; i < frame.size(); i++) {
+				uint8_t hx, hy;
+				const uint8_t lx = split(frame[i].x, hx), ly = split(frame[i].y, hy);
+				out.push_back((uint8_t)((frame[i].pict & 0x0F) | (hy << 4) | (hx << 6)));
+				out.push_back(frame[i].piece);
+				out.push_back(lx);
+				out.push_back(ly);
+				out.push_back(i + 1 < frame.size() ? 1 : 0);
+			}
+		}
+	}
+	return out;
+}
+
+Bytes pieceTable(const std::vector<std::vector<int16_t>> &rects) {
+	Bytes out;
+	for (const auto &r : rects)
+		for (int16_t v : r)
+			put16(out, (uint16_t)v);
+	return out;
+}
+
+Bytes licFile(const std::vector<Bytes> &skipBlocks, const std::vector<LicTrack> &tracks, uint16_t version,
+              int skipCount, int trackCount) {
+	Bytes out;
+	put16(out, version);
+	put16(out, (uint16_t)(skipCount < 0 ? skipBlocks.size() : (size_t)skipCount));
+	put16(out, (uint16_t)(trackCount < 0 ? tracks.size() : (size_t)trackCount));
+	out.resize(50, 0);
+	for (const Bytes &b : skipBlocks) {
+		put16(out, (uint16_t)b.size());
+		out.insert(out.end(), b.begin(), b.end());
+	}
+	for (const LicTrack &t : tracks) {
+		char name[12];
+		memset(name, 0, sizeof(name));
+		strncpy(name, t.name.c_str(), 11);
+		out.insert(out.end(), name, name + 12);
+		put32(out, t.first);
+		put32(out, t.last);
+		put16(out, 0);
+	}
 	return out;
 }
 

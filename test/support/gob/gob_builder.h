@@ -108,6 +108,27 @@ public:
 	ScriptAssembler &writeData(const Expr &file, const Expr &ref, int16_t size, int16_t offset);
 	ScriptAssembler &readData(const Expr &file, const Expr &ref, int16_t size, int16_t offset);
 
+	// A collisions block (block type 2): its header, then the areas items adds.
+	struct CollisionHeader {
+		uint8_t handleMouse = 1;
+		uint8_t time = 0;      // seconds, or tens of ms when leaveArea or timeArea is set
+		uint8_t emptyArea = 0; // area numbers from 1
+		uint8_t leaveArea = 0;
+		uint8_t timeArea = 0;
+	};
+	ScriptAssembler &collisions(const CollisionHeader &header, const Body &items);
+	// Area items of a collisions block (immediate coordinates; flagsHigh adds the extra
+	// byte). Type 0 and 1 take an enter and a leave block, 2, 20 and 21 one block.
+	ScriptAssembler &hoverArea(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height, int16_t key,
+	                           int16_t result, int16_t buttons, const Body &enter, const Body &leave);
+	ScriptAssembler &clickArea(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height, int16_t key,
+	                           int16_t result, int16_t buttons, const Body &block, int flagsHigh = -1);
+	// An input field of type 3 to 10, width in characters; answers for types 5 to 8, a
+	// block for the even types.
+	ScriptAssembler &inputField(uint8_t type, int16_t left, int16_t top, int16_t width, int16_t height, const Expr &ref,
+	                            int16_t font, uint8_t back, uint8_t front, const std::vector<std::string> &answers,
+	                            const Body &block);
+
 	// The code placed at TOT offset base, labels resolved.
 	Bytes build(uint32_t base) const;
 	size_t size() const { return _code.size(); }
@@ -122,6 +143,7 @@ private:
 	void counted();
 	Bytes _code;
 	std::vector<Open> _open;
+	int _collItems = -1;
 	std::map<std::string, size_t> _labels;
 	std::vector<std::pair<size_t, std::string>> _fixups;
 };
@@ -165,6 +187,65 @@ Bytes soundResource(const Bytes &samples, uint16_t rate, uint32_t claimedSize = 
 // of h rows of (w + 7) / 8 bytes, every glyph filled with pattern.
 Bytes letFont(uint8_t width, uint8_t height, uint8_t first, uint8_t last, uint8_t pattern = 0xAA,
               bool widthTable = false);
+// ---- sprites and palettes ----
+
+// A raw sprite in the header form: 1, 2, 2, then width x height pixels.
+Bytes rawSprite(const Bytes &pixels);
+// An LZSS sprite in the header form: 1, 2, a form byte other than 2, LE16 count of pixels
+// (pixels.size() unless given), 2 unused bytes, the LZSS stream of the pixels.
+Bytes lzssSprite(const Bytes &pixels, int count = -1);
+// A run-length 4-bit sprite: runs of one colour (0-15) over the rows in order, one byte
+// {colour << 4 | 8 | length - 1} for up to 8 pixels, else two {colour << 4 | (length - 1) >> 8,
+// (length - 1) & 0xFF} for up to 2,048.
+Bytes rle4Sprite(const Bytes &pixels);
+// 256 colours of three 6-bit components: colour i is (i, 63 - i, i / 2) masked to 6 bits.
+Bytes testPalette6();
+
+// ---- scenery ----
+
+struct StaticPlane {
+	uint8_t pict; // 1-based
+	uint8_t piece;
+	uint8_t order; // 0-9
+	int16_t x, y;
+	uint8_t transp;
+};
+struct StaticLayer {
+	int16_t background; // resource id, -1 none
+	std::vector<StaticPlane> planes;
+};
+// A static resource: LE16 layer count, LE16 offsets, layers {background, plane count,
+// 8-byte planes}.
+Bytes staticResource(const std::vector<StaticLayer> &layers);
+
+struct AnimPiece {
+	uint8_t pict; // 1-based, 1 to 15
+	uint8_t piece;
+	int x, y;     // offsets: -383 to 383, a negative one not a multiple of 128
+};
+struct AnimLayer {
+	int16_t first = 0, posX = 0, posY = 0, deltaX = 0, deltaY = 0;
+	uint8_t transp = 0;
+	std::vector<std::vector<AnimPiece>> frames;
+};
+// An animation resource: LE16 layer count, LE16 offsets, layers {first, x, y, delta x,
+// delta y, transparency byte, frame count, 5-byte pieces}.
+Bytes animResource(const std::vector<AnimLayer> &layers);
+// A picture's piece table: {left, right, top, bottom} rectangles of 8 bytes.
+Bytes pieceTable(const std::vector<std::vector<int16_t>> &rects);
+
+// ---- CD ----
+
+struct LicTrack {
+	std::string name;
+	uint32_t first, last; // CD frames
+};
+// "gob.lic": version, the count of blocks to skip, the count of tracks, 44 unused bytes,
+// the blocks (LE16 size, bytes), then 22-byte records {12-byte name, first, last, 2 bytes}.
+// skipCount and trackCount default to the sizes of the lists.
+Bytes licFile(const std::vector<Bytes> &skipBlocks, const std::vector<LicTrack> &tracks, uint16_t version = 3,
+              int skipCount = -1, int trackCount = -1);
+
 // intro.inf naming fonts, CR LF between them (and after the last when finalEol).
 Bytes introInf(const std::vector<std::string> &fonts, bool finalEol);
 

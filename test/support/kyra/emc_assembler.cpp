@@ -151,7 +151,12 @@ int EmcAssembler::slotOf(const std::string &name) {
 		{"cmd_setIdolGem", 118}, {"cmd_totalItemsInScene", 119}, {"cmd_setMousePos", 121},
 		{"cmd_setEntranceMouseCursorTrack", 123}, {"cmd_itemAppearsOnGround", 124}, {"cmd_message", 139},
 		{"cmd_setNoItemDropRegion", 143}, {"cmd_setPaletteChangeFlag", 152}, {"cmd_fillRect", 153},
-		{"cmd_dummy", 154},
+		{"cmd_dummy", 154}, {"cmd_drawAnimShapeIntoScene", 13}, {"cmd_internalAnimOn", 37},
+		{"cmd_restoreAllObjectBackgrounds", 49}, {"cmd_restoreCustomPrintBackground", 53}, {"cmd_hideMouse", 54},
+		{"cmd_showMouse", 55}, {"cmd_copyWSARegion", 59}, {"cmd_displayWSAFrameOnHidPage", 63},
+		{"cmd_internalAnimOff", 66}, {"cmd_specialEventDisplayBrynnsNote", 82}, {"cmd_specialEventRemoveBrynnsNote", 83},
+		{"cmd_preserveAllObjectBackgrounds", 86}, {"cmd_updateSceneAnimations", 87},
+		{"cmd_bkgdScrollSceneAndMasksRight", 91}, {"cmd_setSceneAnimCurrXY", 109},
 	};
 	const auto it = kSlots.find(name);
 	return it == kSlots.end() ? -1 : it->second;

@@ -544,6 +544,33 @@ std::string makeSpriteList(const std::vector<SpriteSpec> &sprites, bool big, boo
 	return header.str() + images;
 }
 
+std::string pcmBytes(const std::vector<int16_t> &samples, bool bigEndian) {
+	Bytes b(bigEndian);
+	for (int16_t v : samples)
+		b.u16((uint16_t)v);
+	return b.str();
+}
+
+std::string makeWav(const std::vector<int16_t> &samples, int rate, int channels) {
+	const std::string data = pcmBytes(samples, false);
+	Bytes b(false);
+	b.raw("RIFF").u32((uint32_t)(36 + data.size())).raw("WAVE");
+	b.raw("fmt ").u32(16).u16(1).u16((uint16_t)channels).u32((uint32_t)rate).u32((uint32_t)(rate * channels * 2));
+	b.u16((uint16_t)(channels * 2)).u16(16);
+	b.raw("data").u32((uint32_t)data.size()).raw(data);
+	return b.str();
+}
+
+std::string makeVoc(const std::vector<uint8_t> &samples, int rate) {
+	Bytes b(false);
+	b.raw(std::string("Creative Voice File\x1A", 20)).u16(0x1A).u16(0x010A).u16(0x1129);
+	const uint32_t length = (uint32_t)samples.size() + 2;
+	b.u8(1).u8(length & 0xFF).u8((length >> 8) & 0xFF).u8((length >> 16) & 0xFF);
+	b.u8((uint8_t)(256 - 1000000 / rate)).u8(0);
+	b.raw(std::string(samples.begin(), samples.end())).u8(0);
+	return b.str();
+}
+
 SpriteSpec blockSprite(int width, int height, int color, int xAlign, int yAlign) {
 	SpriteSpec s{ xAlign, yAlign, width, height, std::vector<uint8_t>((size_t)width * height, (uint8_t)color) };
 	for (int y = 0; y < height; y++)

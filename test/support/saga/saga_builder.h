@@ -146,6 +146,15 @@ std::string makeAnimation(int width, int height, const std::vector<std::string> 
 // A cutaway table: {background, animation, cycles, frame rate} rows, little-endian.
 std::string makeCutawayTable(const std::vector<std::vector<int>> &rows);
 
+// ---- sound samples ----
+
+// A RIFF WAVE file of 16-bit PCM (interleaved when stereo).
+std::string makeWav(const std::vector<int16_t> &samples, int rate, int channels);
+// A Creative Voice File with one block of 8-bit unsigned samples.
+std::string makeVoc(const std::vector<uint8_t> &samples, int rate);
+// 16-bit samples as bytes in the given order.
+std::string pcmBytes(const std::vector<int16_t> &samples, bool bigEndian);
+
 // ---- sprites and actors ----
 
 struct SpriteSpec {
