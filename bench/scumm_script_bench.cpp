@@ -1,8 +1,10 @@
 // The SCUMM script interpreter's hot paths on a built version 5 game: opcode dispatch in a
-// counting loop of arithmetic, comparisons and jumps, and one frame pass over 79 slots that
-// each yield at once; with the resident memory of the headless game.
+// counting loop of arithmetic, comparisons and jumps, one frame pass over 79 slots that each
+// yield at once, and the script and actor work of a busy room's frame; with the resident
+// memory of the headless game.
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
+#include "scumm/actor.h"
 #include "scumm/detection.h"
 #include "scumm/scumm_v5.h"
 #include "support/scumm/game.h"
@@ -33,7 +35,8 @@ double maxRssMb() {
 	return usage.ru_maxrss / 1024.0;
 }
 
-// Script 2 counts global 100 up to kLoopCount; script 3 yields every frame.
+// Script 2 counts global 100 up to kLoopCount; script 3 yields every frame; script 4 walks an
+// actor (its argument) back and forth and asks where it is, every frame.
 struct ScriptGame {
 	std::string dir;
 	std::vector<std::string> names;
@@ -53,12 +56,25 @@ struct ScriptGame {
 		    .ins("o5_lessOrEqual", {varRead(100), wordOp(lit(kLoopCount)), jump("loop")})
 		    .ins("o5_stopObjectCode", {});
 		idle.label("loop").ins("o5_breakHere", {}).ins("o5_jumpRelative", {jump("loop")});
+		V5Script walker;
+		walker.label("loop")
+		    .ins("o5_walkActorTo", {byteOp(var(0x4000)), wordOp(lit(40)), wordOp(lit(120))})
+		    .ins("o5_getActorX", {result(0x4001), wordOp(var(0x4000))})
+		    .ins("o5_add", {result(0x4002), wordOp(var(0x4001))})
+		    .ins("o5_isLess", {varRead(0x4001), wordOp(lit(100)), jump("back")})
+		    .ins("o5_breakHere", {})
+		    .ins("o5_jumpRelative", {jump("loop")})
+		    .label("back")
+		    .ins("o5_walkActorTo", {byteOp(var(0x4000)), wordOp(lit(280)), wordOp(lit(120))})
+		    .ins("o5_breakHere", {})
+		    .ins("o5_jumpRelative", {jump("loop")});
 
 		Game game(5);
 		game.addRoom(1, 1, minimalRoom(5, 320, 200));
 		game.addResource(kScriptResource, 1, 1, scriptBlock(std::string(1, '\0')));
 		game.addResource(kScriptResource, 2, 1, scriptBlock(count.code()));
 		game.addResource(kScriptResource, 3, 1, scriptBlock(idle.code()));
+		game.addResource(kScriptResource, 4, 1, scriptBlock(walker.code()));
 		for (const auto &f : game.files("monkey2")) {
 			names.push_back(dir + "/" + f.first);
 			FILE *out = fopen(names.back().c_str(), "wb");
@@ -116,5 +132,30 @@ void BM_ScummRunAllScripts79Slots(benchmark::State &state) {
 	state.counters["max_rss_mb"] = maxRssMb();
 }
 BENCHMARK(BM_ScummRunAllScripts79Slots);
+
+// A busy room's frame without drawing: 13 actors walked by 30 looping scripts, the verb
+// check and the actors' walk; tick_pct is the share of a 1/60 s tick.
+void BM_ScummBusyRoomFrame(benchmark::State &state) {
+	Scumm::ScummEngine_v5 *e = scriptGame().engine;
+	for (int i = 0; i < 13; i++)
+		e->_actors[i].putActor(20 + 20 * i, 120, 1);
+	for (int i = 0; i < 30; i++) {
+		int args[Scumm::NUM_SCRIPT_ARGS] = {i % 13};
+		e->runScript(4, false, true, args);
+	}
+	for (auto _ : state) {
+		e->decreaseScriptDelay(1);
+		e->runAllScripts();
+		e->checkExecVerbs();
+		e->runPendingSentenceScript();
+		e->walkActors();
+	}
+	e->stopScript(4);
+	state.SetItemsProcessed(state.iterations());
+	state.counters["tick_pct"] =
+	    benchmark::Counter(1.0 / 6000.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	state.counters["max_rss_mb"] = maxRssMb();
+}
+BENCHMARK(BM_ScummBusyRoomFrame);
 
 } // End of anonymous namespace

@@ -5,6 +5,7 @@
 #include "scumm/debugger.h"
 #include "support/scumm/game.h"
 #include "support/scumm/image.h"
+#include "support/scumm/script_v5.h"
 
 #include <memory>
 #include <string>
@@ -16,11 +17,13 @@ using namespace ScummTestData;
 const int kFrames = 8;
 
 // The game's files with the input as script 1; script 2 is a second script to start and
-// stop, room 1 a room to enter with local script 200 and entry code.
+// stop, room 1 the room the game starts in, with local script 200, entry code and object 40
+// with code for two verbs.
 void writeGame(const std::string &boot) {
 	Game game(5);
 	const std::string small = std::string(1, '\0'); // o5_stopObjectCode
-	game.addRoom(1, 1, minimalRoom(5, 320, 200) + block("LSCR", u8(200) + small) + block("ENCD", small));
+	game.addRoom(1, 1, minimalRoom(5, 320, 200) + block("LSCR", u8(200) + small) + block("ENCD", small) +
+	                       objectCodeV5(40, {{1, small}, {0xFF, std::string("\x80\x00", 2)}}));
 	game.addRoom(2, 1, minimalRoom(5, 320, 200));
 	game.addResource(kScriptResource, 1, 1, scriptBlock(boot));
 	game.addResource(kScriptResource, 2, 1, scriptBlock(std::string("\x80\x18\xFD\xFF", 4)));
@@ -43,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		// A fatal message ends the run instead of opening the console.
 		delete engine->_debugConsole;
 		engine->_debugConsole = nullptr;
+		engine->startScene(1);
 		engine->runBootscript();
 		for (int i = 0; i < kFrames && !engine->_quitRequested; i++)
 			engine->scummLoop(1);

@@ -37,8 +37,15 @@ public:
 	void showActor();
 	void setDirection(int direction);
 	void stopActorMoving();
+	// Walks to (x, y) along the boxes; dir -1 keeps the facing at the end.
+	void startWalk(int x, int y, int dir);
 	// Entry idx of the actor's own palette.
 	void setPalette(int idx, int val);
+	void setActorCostume(int c);
+	void setActorWalkSpeed(uint newSpeedX, uint newSpeedY);
+	void faceToObject(int obj);
+	void animateActor(int anim);
+	bool isInCurrentRoom() const;
 
 	// -1 when the actor is not in the current room, else 0 and its position.
 	int getActorXYPos(int &x, int &y) const;
@@ -66,6 +73,19 @@ public:
 	uint16 _costume;
 	byte _talkColor;
 	bool _visible;
+	bool _ignoreBoxes = false;
+	byte _forceClip = 0;
+	int16 _elevation = 0;
+	bool _needRedraw = false;
+	uint16 _sound[32] = {};
+	byte _initFrame = 1, _walkFrame = 2, _standFrame = 3, _talkStartFrame = 4, _talkStopFrame = 5;
+	uint16 _width = 24;
+	uint16 _boxscale = 0;
+	byte _animSpeed = 0, _animProgress = 0;
+	byte _shadowMode = 0;
+	byte _walkbox = 0;
+	uint16 _speedx = 8, _speedy = 2;
+	uint16 _animCounter = 0; // the costume's animation counter
 
 	static ScummEngine *_vm;
 };

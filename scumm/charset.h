@@ -17,6 +17,8 @@ public:
 	virtual ~CharsetRenderer();
 
 	int getCurID() const { return _curId; }
+	// Pixels the text takes in the current charset.
+	int getStringWidth(int arg, const byte *text);
 
 	// Zeroes z-plane 0, the text mask.
 	void clearCharsetMask();

@@ -3,6 +3,7 @@
 // a game running until its part lands; the part then takes the operation over from this file.
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/savefile.h"
 #include "common/util.h"
 #include "scumm/actor.h"
 #include "scumm/charset.h"
@@ -40,12 +41,7 @@
 
 namespace Scumm {
 
-// ---- the script machine (SCUMM scripts 2 to 4, Humongous 1 to 3) ----
-
-// Opcodes of versions 3 to 5 whose handlers are not built yet.
-void ScummEngine_v5::o5_notYetBuilt() {
-	error("%s (opcode 0x%02X) is not supported yet", getOpcodeDesc(_opcode), _opcode);
-}
+// ---- the script machine of versions 1, 2 and 6 to 8 (SCUMM scripts 3 and 4, Humongous 1 to 3) ----
 
 void ScummEngine_v2::setupOpcodes() {
 }
@@ -505,6 +501,33 @@ void Actor::stopActorMoving() {
 	_moving = 0;
 }
 
+void Actor::startWalk(int, int, int) {
+}
+
+void Actor::setActorCostume(int c) {
+	_costume = (uint16)c;
+}
+
+void Actor::setActorWalkSpeed(uint newSpeedX, uint newSpeedY) {
+	_speedx = (uint16)newSpeedX;
+	_speedy = (uint16)newSpeedY;
+}
+
+void Actor::faceToObject(int) {
+}
+
+void Actor::animateActor(int) {
+}
+
+bool Actor::isInCurrentRoom() const {
+	return _room && _room == _vm->_currentRoom;
+}
+
+int ScummEngine::getTalkingActor() const {
+	return VAR_TALK_ACTOR != 0xFF && _globalVars && VAR_TALK_ACTOR < _numVariables ? _globalVars[VAR_TALK_ACTOR] : 0;
+}
+
+
 void Actor::setPalette(int, int) {
 }
 
@@ -640,6 +663,25 @@ int ScummEngine::getVerbSlot(int id, int mode) const {
 void ScummEngine::verbMouseOver(int) {
 }
 
+void ScummEngine::killVerb(int slot) {
+	if (slot <= 0 || slot >= _numVerbs || !_verbs)
+		return;
+	VerbSlot &vs = _verbs[slot];
+	vs.verbid = 0;
+	vs.curmode = 0;
+	vs.saveid = 0;
+	res.nukeResource(rtVerb, slot);
+}
+
+void ScummEngine::setVerbObject(uint, uint, uint) {
+}
+
+void ScummEngine_v5::redefineBuiltinCursorFromChar(int, int) {
+}
+
+void ScummEngine_v5::redefineBuiltinCursorHotspot(int, int, int) {
+}
+
 void ScummEngine::handleMouseOver(bool) {
 }
 
@@ -666,6 +708,16 @@ void ScummEngine::translateText(const byte *text, byte *transBuf) {
 		i++;
 	}
 	transBuf[i] = 0;
+}
+
+void ScummEngine::printString(int, const byte *) {
+}
+
+int CharsetRenderer::getStringWidth(int, const byte *text) {
+	int width = 0;
+	while (*text++)
+		width += 8;
+	return width;
 }
 
 void ScummEngine::updateCursor() {
@@ -698,6 +750,13 @@ bool ScummEngine::saveState(int, bool) {
 
 bool ScummEngine::loadState(int, bool) {
 	return false;
+}
+
+void ScummEngine::listSavegames(bool *marks, int num) {
+	char prefix[256];
+	makeSavegameName(prefix, 99, false);
+	prefix[strlen(prefix) - 2] = 0;
+	getSaveFileManager()->listSavefiles(prefix, marks, num);
 }
 
 void ScummEngine::makeSavegameName(char *out, int slot, bool temporary) {
@@ -796,6 +855,15 @@ bool Sound::isSoundInUse(int) const {
 }
 
 void Sound::soundKludge(int *, int) {
+}
+
+void Sound::addSoundToQueue(int) {
+}
+
+void Sound::playCDTrack(int, int, int, int) {
+}
+
+void Sound::stopSound(int) {
 }
 
 int ScummEngine::readSoundResource(int, int) {

@@ -18,6 +18,9 @@ public:
 	const char *getOpcodeDesc(byte i) override;
 	void readMAXS(int blockSize) override;
 
+	// The text-format sub-opcodes and the inline text of a print opcode.
+	virtual void decodeParseString();
+
 	typedef void (ScummEngine_v5::*OpcodeProcV5)();
 	struct OpcodeEntryV5 {
 		OpcodeProcV5 proc;
@@ -77,8 +80,91 @@ public:
 	void o5_wait();
 	void o5_soundKludge();
 
-	// The handlers that later work fills in; each ends the game naming its opcode.
-	void o5_notYetBuilt();
+	// ---- actors ----
+	void o5_actorOps();
+	void o5_putActor();
+	void o5_putActorAtObject();
+	void o5_putActorInRoom();
+	void o5_walkActorTo();
+	void o5_walkActorToObject();
+	void o5_walkActorToActor();
+	void o5_faceActor();
+	void o5_animateActor();
+	void o5_actorFollowCamera();
+	void o5_getActorCostume();
+	void o5_getActorElevation();
+	void o5_getActorFacing();
+	void o5_getActorMoving();
+	void o5_getActorRoom();
+	void o5_getActorScale();
+	void o5_getActorWalkBox();
+	void o5_getActorWidth();
+	void o5_getActorX();
+	void o5_getActorY();
+	void o5_getAnimCounter();
+	void o5_actorFromPos();
+	void o5_getDist();
+	void o5_getClosestObjActor();
+	void o5_isActorInBox();
+
+	// ---- objects, classes, inventory ----
+	void o5_drawObject();
+	void o5_setState();
+	void o5_getObjectState();
+	void o5_ifState();
+	void o5_ifNotState();
+	void o5_setClass();
+	void o5_ifClassOfIs();
+	void o5_getObjectOwner();
+	void o5_setOwnerOf();
+	void o5_pickupObject();
+	void o5_pickupObjectOld();
+	void o5_findInventory();
+	void o5_getInventoryCount();
+	void o5_findObject();
+	void o5_setObjectName();
+	void o5_getVerbEntrypoint();
+
+	// ---- rooms, resources, camera, palettes, boxes ----
+	void o5_loadRoom();
+	void o5_loadRoomWithEgo();
+	void o5_pseudoRoom();
+	void o5_resourceRoutines();
+	void o5_setCameraAt();
+	void o5_panCameraTo();
+	void o5_oldRoomEffect();
+	void o5_lights();
+	void o5_roomOps();
+	void o5_matrixOps();
+	void o5_drawBox();
+
+	// ---- text and strings ----
+	void o5_print();
+	void o5_printEgo();
+	void o5_stringOps();
+	void o5_getStringWidth();
+
+	// ---- sound, save and load, system ----
+	void o5_startSound();
+	void o5_startMusic();
+	void o5_stopMusic();
+	void o5_stopSound();
+	void o5_isSoundRunning();
+	void o5_saveLoadGame();
+	void o5_saveLoadVars();
+	void o5_systemOps();
+	// Variable files: the operands are read and named, nothing is written or read.
+	void saveVars();
+	void loadVars();
+
+	// ---- verbs, cursor, sentences ----
+	void o5_verbOps();
+	void o5_saveRestoreVerbs();
+	void o5_cursorCommand();
+	void o5_doSentence();
+	// Built-in cursor index takes the image of a character of the current charset.
+	void redefineBuiltinCursorFromChar(int index, int chr);
+	void redefineBuiltinCursorHotspot(int index, int x, int y);
 };
 
 class ScummEngine_v4 : public ScummEngine_v5 {

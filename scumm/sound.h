@@ -24,6 +24,12 @@ public:
 	bool isSoundInUse(int sound) const;
 	// A version 5 script's sound command list of num values.
 	void soundKludge(int *list, int num);
+	void addSoundToQueue(int sound);
+	// CD track: loops times, from startFrame for duration frames of 1/75 s.
+	void playCDTrack(int track, int numLoops, int startFrame, int duration);
+	void stopSound(int sound);
+	// The CD track's sound that plays, 0 none.
+	int _currentCDSound = 0;
 
 	ScummEngine *_vm;
 	byte _sfxMode; // bit 0x2 while speech plays

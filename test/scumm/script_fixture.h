@@ -3,9 +3,11 @@
 #ifndef TEST_SCUMM_SCRIPT_FIXTURE_H
 #define TEST_SCUMM_SCRIPT_FIXTURE_H
 
+#include "scumm/actor.h"
 #include "scumm/object.h"
 #include "scumm/scumm_v5.h"
 #include "support/scumm/image.h"
+#include "support/scumm/objects.h"
 #include "support/scumm/script_v5.h"
 
 #include "scumm_fixture.h"
@@ -20,19 +22,37 @@ class ScriptFixture : public ScummFixture {
 protected:
 	// Global scripts by number, and what room 1 holds beside its header and image.
 	Scumm::ScummEngine_v5 *startV5(const std::map<int, std::string> &scripts, const std::string &room1 = "",
-	                               const char *gameid = "monkey2", OSystem *system = nullptr) {
+	                               const char *gameid = "monkey2", OSystem *system = nullptr,
+	                               const std::string &room2 = "") {
 		using namespace ScummTestData;
 		Game game(5);
 		game.addRoom(1, 1, minimalRoom(5, 320, 200) + room1);
-		game.addRoom(2, 1, minimalRoom(5, 320, 200));
+		game.addRoom(2, 1, room2.empty() ? minimalRoom(5, 320, 200) : room2);
 		for (const auto &s : scripts)
 			game.addResource(kScriptResource, s.first, 1, scriptBlock(s.second));
 		game.objects[40] = GlobalObject{0, 0, 1, 0, ""};
+		game.sizes.globalObjects = 100;
 		Scumm::ScummEngine *e = startBuilt(game, gameid, 0, system);
 		if (!e)
 			return nullptr;
 		withoutConsole(e);
 		return static_cast<Scumm::ScummEngine_v5 *>(e);
+	}
+
+	// A version 5 room whose object 40 has an image and the given code block.
+	static std::string roomWithObject40(const std::string &objectCode) {
+		using namespace ScummTestData;
+		ObjectSpec o;
+		o.number = 40;
+		return ScummTestData::roomHeader(5, 320, 200, 1) +
+		       roomImageV5(imageBlock(kBigImage, encodePicture(Picture(320, 200), 1)), 1) +
+		       objectImage(5, o) + objectCode;
+	}
+
+	// startV5 in a new game folder with the code as script 2.
+	Scumm::ScummEngine_v5 *freshV5(const std::string &code) {
+		_game.reset(new TestSupport::TempDir());
+		return startV5({{2, code}});
 	}
 
 	// An engine of a version 3 or 4 game with room for variables and scripts but no data
@@ -58,6 +78,11 @@ protected:
 		e->allocResTypeData(Scumm::rtScript, Scumm::makeTag('S', 'C', 'R', 'P'), 200, "script",
 		                    Scumm::kDynamicResTypeMode);
 		e->setupOpcodes();
+		Scumm::Actor::initActorClass(e);
+		e->_numActors = 13;
+		e->_actors = new Scumm::Actor[13];
+		for (int i = 0; i < 13; i++)
+			e->_actors[i]._number = i;
 		withoutConsole(e);
 		return static_cast<Scumm::ScummEngine_v5 *>(e);
 	}

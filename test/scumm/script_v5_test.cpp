@@ -379,19 +379,17 @@ TEST_F(ScummV5Opcodes, FatalOpcodes) {
 		std::string code;
 		const char *message;
 	};
-	V5Script divide, exprDivide, exprUnderflow, wait, unbuilt;
+	V5Script divide, exprDivide, exprUnderflow, wait;
 	divide.ins("o5_divide", {result(100), wordOp(lit(0))});
 	exprDivide.expression(100, {{1, lit(1)}, {1, lit(0)}, {5, lit(0)}});
 	exprUnderflow.expression(100, {{1, lit(1)}, {2, lit(0)}});
 	wait.ins("o5_wait", {rawByte(9)});
-	unbuilt.ins("o5_putActor", {byteOp(lit(1)), wordOp(lit(0)), wordOp(lit(0))});
 	const Case cases[] = {
 		{"divide", divide.code(), "Divide by zero"},
 		{"expression divide", exprDivide.code(), "Divide by zero"},
 		// The message names the last byte fetched as an opcode: here the add step.
 		{"expression underflow", exprUnderflow.code(), "No items on stack to pop\\(\\) for o5_startMusic \\(0x2\\)"},
 		{"wait", wait.code(), "o5_wait: unknown subopcode 9"},
-		{"not built", unbuilt.code(), "o5_putActor \\(opcode 0x01\\) is not supported yet"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);

@@ -146,6 +146,8 @@ V5Script &V5Script::insOp(unsigned opcode, std::initializer_list<Operand> operan
 	unsigned bit = 0x80;
 	for (const Operand &o : operands) {
 		if (o.kind == Operand::kByte || o.kind == Operand::kWord) {
+			// Rows such as o5_ifState (0x4F) always read that operand from a variable.
+			assert(o.value.isVar || !(opcode & bit));
 			if (o.value.isVar)
 				opcode |= bit;
 			bit >>= 1;
