@@ -366,7 +366,8 @@ void GameDetector::parseCommandLine(int argc, char **argv) {
 		assert(arg);
 
 		if (arg[0] != '-' || !strcmp(arg, "-")) {
-			if (i == argc - 1 && (ConfigManager::instance().hasGameDomain(arg) || findGame(arg).gameid)) {
+			// An empty word names no target (and no configuration domain may be asked for one).
+			if (*arg && i == argc - 1 && (ConfigManager::instance().hasGameDomain(arg) || findGame(arg).gameid)) {
 				setTarget(arg);
 				continue;
 			}

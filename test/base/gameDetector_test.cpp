@@ -412,6 +412,7 @@ TEST_F(GameDetectorDeathTest, BadCommandLinesPrintTheUsageAndEndWithStatusOne) {
 		{{"-p", "/games/x", "scumm"}, "Unknown game or target: scumm"},
 		{{"-pfoo", "bar"}, "Unknown game or target: bar"},
 		{{"-h", "foo"}, "Unknown game or target: foo"},
+		{{""}, "Unknown game or target: "},
 		// A word no option takes elsewhere.
 		{{"foo", "-f"}, "Unexpected argument: foo"},
 		{{"a", "b", "-f"}, "Unexpected argument: a"},
