@@ -20,7 +20,8 @@ Seeds sagaRscSeeds(const std::string &) {
 		                                                                   { 6, *dos.get("ite.rsc", 6) } },
 		                                                                 false) });
 	seeds.push_back({ "rsc_be", std::string(1, '\x10') + mac.fileBytes("ITE Scripts.bin").substr(128) });
-	seeds.push_back({ "macbinary", std::string(1, '\x11') + mac.fileBytes("ITE Resources.bin") });
+	// The scripts' file: the resources' has grown past the seed limit.
+	seeds.push_back({ "macbinary", std::string(1, '\x11') + mac.fileBytes("ITE Scripts.bin") });
 	seeds.push_back({ "macbinary_midi", std::string(1, '\x12') + mac.fileBytes("ITE Music.bin") });
 	seeds.push_back({ "patch", std::string(1, '\x03') + ihnm.fileBytes("patch.re_") });
 	return seeds;
