@@ -170,6 +170,20 @@ TEST_F(QueenWorld, JasVersionMismatchAtTheEndWarns) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Unexpected queen.jas file format"));
 }
 
+// A name count far past the texts of "QUEEN2.JAS": the names the file lacks are empty,
+// with a warning, and the list is sized at once (grown line by line it took seconds).
+TEST_F(QueenWorld, JasCountsPastTheTextsWarn) {
+	World w = smallWorld();
+	w.numNamesOverride = 60000;
+	harness.reset();
+	folder.reset(new GameFolder(smallWorldEntries(w, "CEM10")));
+	testing::internal::CaptureStderr();
+	harness.reset(new EngineHarness(folder->dir.path()));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("holds fewer texts"));
+	EXPECT_STREQ("door", logic()->objectName(1));
+	EXPECT_STREQ("", logic()->objectName(60000));
+}
+
 TEST_F(QueenWorld, GameStateAndWalkOffs) {
 	logic()->gameState(5, 42);
 	EXPECT_EQ(42, logic()->gameState(5));

@@ -1,0 +1,40 @@
+// Fuzz seeds of the Queen data-file targets, from the engine tests' small world.
+// Links with: pellmar_queen
+#include "seeds.h"
+#include "queen/queen_fixture.h"
+
+namespace {
+
+// The tables of "QUEEN.JAS", without the padding and version text the target adds.
+std::string tables(const QueenTest::World &w) {
+	const std::string jas = QueenTest::makeJas(w, "CEM10");
+	return jas.substr(0, jas.find("CEM10"));
+}
+
+FuzzSeeds::Seeds jasSeeds(const std::string &) {
+	const QueenTest::World w = QueenTest::smallWorld();
+	const std::string jas = tables(w);
+	QueenTest::World noActors = w;
+	noActors.actors.clear();
+	noActors.aAnim.clear();
+	noActors.aName.clear();
+	noActors.aFile.clear();
+	return {
+		{ "small-world", jas },
+		{ "no-actors", tables(noActors) },
+		{ "cut", jas.substr(0, jas.size() / 2) },
+	};
+}
+
+FuzzSeeds::Seeds creditsSeeds(const std::string &) {
+	return {
+		{ "pages", ".1\r\n.l\r\nLeft\r\n.2\r\n.r\r\nRight\r\n.p 1\r\n.c\r\n.i 7\r\n.f 1\r\nCentre\r\n.p 0\r\nEN\r\n" },
+		{ "zones", ".5\r\n.c\r\nZone five\r\n.9\r\nNine\r\n.p 2\r\n.i 200\r\nAgain\r\n.p 1\r\nEN\r\n" },
+		{ "no-end", "only\r\nlines\r\n" },
+	};
+}
+
+} // End of anonymous namespace
+
+PELLMAR_FUZZ_SEEDS(queen_jas, jasSeeds);
+PELLMAR_FUZZ_SEEDS(queen_credits, creditsSeeds);
