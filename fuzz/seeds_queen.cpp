@@ -2,6 +2,7 @@
 // Links with: pellmar_queen
 #include "seeds.h"
 #include "queen/queen_fixture.h"
+#include "queen/script_fixture.h"
 
 namespace {
 
@@ -34,7 +35,30 @@ FuzzSeeds::Seeds creditsSeeds(const std::string &) {
 	};
 }
 
+// Cut-scenes of the small world: a shown text, and a person moved with an animation block.
+FuzzSeeds::Seeds cutSeeds(const std::string &) {
+	using namespace QueenTest;
+	Cut text;
+	CutRecord say;
+	say.set(kObject, -4).set(kSpecial, 5).set(kStartX, 160).set(kStartY, 50);
+	say.text = "Hello there";
+	text.records = { say };
+	text.gameStates = { { -7, 2, -3, 0, 0, 0 } };
+	text.joeRoom = 1;
+	text.joeX = 200;
+	text.joeY = 130;
+	Cut anim;
+	anim.banks = { "ROOMA.BBK" };
+	CutRecord move;
+	move.set(kObject, 3).set(kMoveX, 200).set(kMoveY, 130).set(kAnimType, 1);
+	move.block = true;
+	move.anims = { { 3, 1, 2, 8, 0, 0, 250, 130, 100, 0 } };
+	anim.records = { move };
+	return { { "text", makeCut(text) }, { "anim", makeCut(anim) } };
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(queen_jas, jasSeeds);
 PELLMAR_FUZZ_SEEDS(queen_credits, creditsSeeds);
+PELLMAR_FUZZ_SEEDS(queen_cut, cutSeeds);
