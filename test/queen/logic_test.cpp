@@ -147,6 +147,41 @@ TEST_F(QueenWorld, JasTooManyAreas) {
 	EXPECT_EXIT({ EngineHarness h(bad.dir.path()); }, ::testing::ExitedWithCode(1), "j < MAX_AREAS_NUMBER");
 }
 
+namespace logic_test {
+
+struct Refused {};
+void throwRefused() {
+	throw Refused();
+}
+
+} // End of namespace logic_test
+
+// Refused tables, where error() does not end the process (the fuzz targets): the engine
+// still frees what was read before the message, the file buffer too (the leak checker of
+// the sanitizer build fails this test otherwise). Cases: refused inside the area reader,
+// and after every table was read.
+TEST_F(QueenWorld, RefusedTablesFreeWhatTheyRead) {
+	harness.reset(); // its folder would be searched first
+	World tooManyAreas = smallWorld();
+	for (int i = 0; i < 11; ++i)
+		tooManyAreas.rooms[2].areas.push_back({ 0, 0, 0, 10, 10, 100, 100, 0 });
+	World badRoomTable = smallWorld();
+	badRoomTable.roomData = { 0, 3, 9, 6 };
+	for (const World &w : { tooManyAreas, badRoomTable }) {
+		GameFolder bad(smallWorldEntries(w, "CEM10"));
+		Common::ConfigManager &cm = Common::ConfigManager::instance();
+		cm.set("path", bad.dir.path().c_str(), Common::ConfigManager::kTransientDomain);
+		GameDetector detector;
+		std::unique_ptr<Queen::QueenEngine> engine(new Queen::QueenEngine(&detector, &TestSupport::recordingSystem()));
+		Common::setErrorFormatter(nullptr);
+		Common::setErrorQuit(logic_test::throwRefused);
+		EXPECT_THROW(engine->init(detector), logic_test::Refused);
+		Common::setErrorQuit(nullptr);
+		engine.reset();
+		cm.removeKey("path", Common::ConfigManager::kTransientDomain);
+	}
+}
+
 TEST_F(QueenWorld, JasRoomTableOutOfRange) {
 	harness.reset(); // its folder would be searched first
 	World w = smallWorld();
