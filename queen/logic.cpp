@@ -467,7 +467,12 @@ void Logic::eraseRoom() {
 			pod->image = 0;
 		} else if (pod->image >= -3999 && pod->image <= -10) {
 			// a hidden picture becomes a placeholder bob again
-			if (graphicData(-(pod->image + 10))->lastFrame == 0)
+			const int graphic = -(pod->image + 10);
+			if (graphic > _numGraphics) {
+				// from damaged tables or a save: there is no picture to come back to
+				warning("Object %u hides picture %d of the %u there are", (uint)i, graphic, (uint)_numGraphics);
+				pod->image = -1;
+			} else if (graphicData(graphic)->lastFrame == 0)
 				pod->image = -1;
 			else
 				pod->image = -2;

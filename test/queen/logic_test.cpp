@@ -219,6 +219,21 @@ TEST_F(QueenWorld, JasCountsPastTheTextsWarn) {
 	EXPECT_STREQ("", logic()->objectName(60000));
 }
 
+// An object hiding a picture the table lacks (damaged tables, a save): leaving its room
+// makes it a plain placeholder, with a warning; it used to end on an assertion.
+TEST_F(QueenWorld, HiddenPicturePastTheTable) {
+	World w = smallWorld();
+	w.objects[1][7] = -(10 + 99); // the lamp hides graphic 99 of 4
+	harness.reset();
+	folder.reset(new GameFolder(smallWorldEntries(w, "CEM10")));
+	harness.reset(new EngineHarness(folder->dir.path()));
+	testing::internal::CaptureStderr();
+	logic()->start();
+	harness->engine->mainLoopStep();
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("hides picture 99"));
+	EXPECT_EQ(-1, logic()->objectData(2)->image);
+}
+
 TEST_F(QueenWorld, GameStateAndWalkOffs) {
 	logic()->gameState(5, 42);
 	EXPECT_EQ(42, logic()->gameState(5));
