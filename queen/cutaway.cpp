@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 namespace Queen {
@@ -25,12 +26,14 @@ void Cutaway::run(const char *filename, char *nextFilename, QueenEngine *vm) {
 	// the caller may hand the same buffer for both names
 	char name[20];
 	snprintf(name, sizeof(name), "%s", filename);
-	Cutaway *cutaway = new Cutaway(name, vm);
+	// Owned here, so a damaged scene ending in error() still frees what it loaded.
+	auto destroy = [](Cutaway *c) { delete c; };
+	std::unique_ptr<Cutaway, decltype(destroy)> cutaway(new Cutaway(vm), destroy);
+	cutaway->load(name);
 	cutaway->run(nextFilename);
-	delete cutaway;
 }
 
-Cutaway::Cutaway(const char *filename, QueenEngine *vm)
+Cutaway::Cutaway(QueenEngine *vm)
     : _vm(vm), _fileData(nullptr), _comPanel(0), _cutawayObjectCount(0), _anotherCutaway(false), _roomFade(false),
       _initialRoom(0), _temporaryRoom(0), _finalRoom(0), _gameStatePtr(0), _nextSentenceOff(0), _objectDataOff(0),
       _talkTo(0), _personDataCount(0), _personFaceCount(0), _lastSong(0), _songBeforeComic(0), _currentImage(0) {
@@ -40,7 +43,6 @@ Cutaway::Cutaway(const char *filename, QueenEngine *vm)
 	memset(_personData, 0, sizeof(_personData));
 	memset(_personFace, 0, sizeof(_personFace));
 	_vm->input()->cutawayQuitReset();
-	load(filename);
 }
 
 Cutaway::~Cutaway() {

@@ -74,7 +74,7 @@ public:
 	};
 
 private:
-	Cutaway(const char *filename, QueenEngine *vm);
+	explicit Cutaway(QueenEngine *vm);
 	~Cutaway();
 	Cutaway(const Cutaway &);
 	Cutaway &operator=(const Cutaway &);

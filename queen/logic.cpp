@@ -26,6 +26,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 namespace Queen {
@@ -76,7 +77,6 @@ Logic::Logic(QueenEngine *vm)
 	memset(_talkSelected, 0, sizeof(_talkSelected));
 	memset(_inventoryItem, 0, sizeof(_inventoryItem));
 	_journal = new Journal(vm);
-	readQueenJas();
 }
 
 Logic::~Logic() {
@@ -96,8 +96,9 @@ Logic::~Logic() {
 
 void Logic::readQueenJas() {
 	uint32 size = 0;
-	uint8 *jas = _vm->resource()->loadFile("QUEEN.JAS", 20, &size);
-	Common::ByteReader r(jas, size);
+	// Held until the end: the readers of the other tables may end in error() too.
+	std::unique_ptr<uint8[]> jas(_vm->resource()->loadFile("QUEEN.JAS", 20, &size));
+	Common::ByteReader r(jas.get(), size);
 
 	_numRooms = r.u16be();
 	_numNames = r.u16be();
@@ -159,11 +160,9 @@ void Logic::readQueenJas() {
 	memset(version, 0, sizeof(version));
 	r.bytes(version, 5);
 
-	if (r.failed()) {
-		delete[] jas;
+	if (r.failed())
 		error("Logic::readQueenJas(): 'QUEEN.JAS' (%u bytes) is too short for the tables it announces", (uint)size);
-	}
-	delete[] jas;
+	jas.reset();
 
 	// The tables index each other; a file that breaks that is refused here, once.
 	for (uint32 i = 1; i <= (uint32)_numRooms + 1; ++i) {
@@ -192,11 +191,21 @@ void Logic::readQueenJas() {
 	uint32 textSize = 0;
 	uint8 *text = _vm->resource()->loadFile("QUEEN2.JAS", 0, &textSize);
 	TextLineReader lines(text, textSize);
-	auto readList = [&lines](Common::Array<Common::String> &list, uint32 count) {
+	// The counts come from "QUEEN.JAS" (up to 65535 each): sized at once, not grown line by
+	// line. Texts the file lacks stay empty, with one warning.
+	bool short2 = false;
+	auto readList = [&lines, &short2](Common::Array<Common::String> &list, uint32 count) {
 		list.clear();
-		list.push_back(Common::String());
-		for (uint32 i = 0; i < count; ++i)
-			list.push_back(Common::String(lines.nextLine()));
+		list.resize((int)count + 1);
+		for (uint32 i = 1; i <= count; ++i) {
+			if (lines.atEnd()) {
+				if (!short2)
+					warning("'QUEEN2.JAS' holds fewer texts than 'QUEEN.JAS' announces");
+				short2 = true;
+				break;
+			}
+			list[i] = Common::String(lines.nextLine());
+		}
 	};
 	readList(_objDescription, _numDescriptions);
 	readList(_objName, _numNames);
@@ -458,7 +467,12 @@ void Logic::eraseRoom() {
 			pod->image = 0;
 		} else if (pod->image >= -3999 && pod->image <= -10) {
 			// a hidden picture becomes a placeholder bob again
-			if (graphicData(-(pod->image + 10))->lastFrame == 0)
+			const int graphic = -(pod->image + 10);
+			if (graphic > _numGraphics) {
+				// from damaged tables or a save: there is no picture to come back to
+				warning("Object %u hides picture %d of the %u there are", (uint)i, graphic, (uint)_numGraphics);
+				pod->image = -1;
+			} else if (graphicData(graphic)->lastFrame == 0)
 				pod->image = -1;
 			else
 				pod->image = -2;

@@ -18,6 +18,10 @@ public:
 	explicit Logic(QueenEngine *vm);
 	virtual ~Logic();
 
+	// Reads the game's tables; a damaged file ends in error(). Called once the engine
+	// owns this object, so what was read before the message is freed with it.
+	void readQueenJas();
+
 	// ---- rooms ----
 	uint16 currentRoom() const { return _currentRoom; }
 	void currentRoom(uint16 room);
@@ -172,7 +176,6 @@ protected:
 	// Runs special move sm; false when there is none with that number.
 	virtual bool handleSpecialMove(uint16 sm) = 0;
 
-	void readQueenJas();
 	void playIntro(bool demo);
 
 	uint16 _currentRoom;

@@ -146,6 +146,7 @@ int QueenEngine::init(GameDetector &detector) {
 		_logic = new LogicInterview(this);
 	else
 		_logic = new LogicGame(this);
+	_logic->readQueenJas();
 
 	if (!_mixer->isReady())
 		warning("Sound initialisation failed");

@@ -147,6 +147,41 @@ TEST_F(QueenWorld, JasTooManyAreas) {
 	EXPECT_EXIT({ EngineHarness h(bad.dir.path()); }, ::testing::ExitedWithCode(1), "j < MAX_AREAS_NUMBER");
 }
 
+namespace logic_test {
+
+struct Refused {};
+void throwRefused() {
+	throw Refused();
+}
+
+} // End of namespace logic_test
+
+// Refused tables, where error() does not end the process (the fuzz targets): the engine
+// still frees what was read before the message, the file buffer too (the leak checker of
+// the sanitizer build fails this test otherwise). Cases: refused inside the area reader,
+// and after every table was read.
+TEST_F(QueenWorld, RefusedTablesFreeWhatTheyRead) {
+	harness.reset(); // its folder would be searched first
+	World tooManyAreas = smallWorld();
+	for (int i = 0; i < 11; ++i)
+		tooManyAreas.rooms[2].areas.push_back({ 0, 0, 0, 10, 10, 100, 100, 0 });
+	World badRoomTable = smallWorld();
+	badRoomTable.roomData = { 0, 3, 9, 6 };
+	for (const World &w : { tooManyAreas, badRoomTable }) {
+		GameFolder bad(smallWorldEntries(w, "CEM10"));
+		Common::ConfigManager &cm = Common::ConfigManager::instance();
+		cm.set("path", bad.dir.path().c_str(), Common::ConfigManager::kTransientDomain);
+		GameDetector detector;
+		std::unique_ptr<Queen::QueenEngine> engine(new Queen::QueenEngine(&detector, &TestSupport::recordingSystem()));
+		Common::setErrorFormatter(nullptr);
+		Common::setErrorQuit(logic_test::throwRefused);
+		EXPECT_THROW(engine->init(detector), logic_test::Refused);
+		Common::setErrorQuit(nullptr);
+		engine.reset();
+		cm.removeKey("path", Common::ConfigManager::kTransientDomain);
+	}
+}
+
 TEST_F(QueenWorld, JasRoomTableOutOfRange) {
 	harness.reset(); // its folder would be searched first
 	World w = smallWorld();
@@ -168,6 +203,35 @@ TEST_F(QueenWorld, JasVersionMismatchAtTheEndWarns) {
 	testing::internal::CaptureStderr();
 	harness.reset(new EngineHarness(folder->dir.path()));
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Unexpected queen.jas file format"));
+}
+
+// A name count far past the texts of "QUEEN2.JAS": the names the file lacks are empty,
+// with a warning, and the list is sized at once (grown line by line it took seconds).
+TEST_F(QueenWorld, JasCountsPastTheTextsWarn) {
+	World w = smallWorld();
+	w.numNamesOverride = 60000;
+	harness.reset();
+	folder.reset(new GameFolder(smallWorldEntries(w, "CEM10")));
+	testing::internal::CaptureStderr();
+	harness.reset(new EngineHarness(folder->dir.path()));
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("holds fewer texts"));
+	EXPECT_STREQ("door", logic()->objectName(1));
+	EXPECT_STREQ("", logic()->objectName(60000));
+}
+
+// An object hiding a picture the table lacks (damaged tables, a save): leaving its room
+// makes it a plain placeholder, with a warning; it used to end on an assertion.
+TEST_F(QueenWorld, HiddenPicturePastTheTable) {
+	World w = smallWorld();
+	w.objects[1][7] = -(10 + 99); // the lamp hides graphic 99 of 4
+	harness.reset();
+	folder.reset(new GameFolder(smallWorldEntries(w, "CEM10")));
+	harness.reset(new EngineHarness(folder->dir.path()));
+	testing::internal::CaptureStderr();
+	logic()->start();
+	harness->engine->mainLoopStep();
+	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("hides picture 99"));
+	EXPECT_EQ(-1, logic()->objectData(2)->image);
 }
 
 TEST_F(QueenWorld, GameStateAndWalkOffs) {

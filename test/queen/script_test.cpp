@@ -178,6 +178,27 @@ Cut textScene(int countSign) {
 
 } // End of anonymous namespace
 
+namespace script_test {
+
+struct Refused {};
+void throwRefused() {
+	throw Refused();
+}
+
+} // End of namespace script_test
+
+// A damaged cut-scene ends in error(); where error() does not end the process (the fuzz
+// targets), the scene and its file are still freed (the leak checker of the sanitizer
+// build fails this test otherwise).
+TEST_F(QueenScript, DamagedCutSceneFreesWhatItLoaded) {
+	const std::string whole = makeCut(textScene(1));
+	make(smallWorld(), { { "CUT.CUT", whole.substr(0, 26) } });
+	Common::setErrorQuit(script_test::throwRefused);
+	char next[20] = "";
+	EXPECT_THROW(logic()->playCutaway("cut.cut", next), script_test::Refused);
+	Common::setErrorQuit(nullptr);
+}
+
 TEST_F(QueenScript, CutSceneLeavesItsStateWhetherSkippedOrNot) {
 	struct Case {
 		int countSign;
