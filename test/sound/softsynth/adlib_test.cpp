@@ -1,5 +1,6 @@
 // The AdLib driver: registers, voice allocation and stealing, durations, controllers,
-// effects, and a MIDI file played end to end through the parser and the mixer.
+// effects, and a MIDI file played end to end through the parser and the mixer; drums
+// rendered: every hit dies away, and a drum track leaves silence between its hits.
 #include "sound/softsynth/adlib.h"
 
 #include "common/file.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -358,6 +360,106 @@ TEST_F(AdlibTest, EffectParametersPastTheTablesAreBounded) {
 
 // ---- End to end: a MIDI file through the parser, the driver and the mixer ----
 
+// RMS of each 10 ms window of a mono signal at that rate, from sample `step`-strided data.
+std::vector<double> windowRms(const std::vector<int16> &samples, int rate, int step) {
+	const int window = rate / 100;
+	std::vector<double> out;
+	const size_t frames = samples.size() / step;
+	for (size_t start = 0; start + window <= frames; start += window) {
+		double e = 0;
+		for (size_t i = start; i < start + window; i++)
+			e += (double)samples[i * step] * samples[i * step];
+		out.push_back(sqrt(e / window));
+	}
+	return out;
+}
+
+// How a hit dies away: its loudest window from 20 ms before the note-on (the parser's
+// ticks may land a window early) to 100 ms after, and the first window (in 10 ms units
+// from the note-on) at or after the peak that falls below a fraction of it.
+struct Decay {
+	double peak;
+	int peakAt;
+	int quarter;   // below peak / 4
+	int silent;    // below peak / 100
+};
+
+Decay measure(const std::vector<double> &rms, int from, int to) {
+	Decay d = { 0, 0, -1, -1 };
+	for (int w = std::max(0, from - 2); w < std::min(from + 10, to); w++) {
+		if (rms[w] > d.peak) {
+			d.peak = rms[w];
+			d.peakAt = w - from;
+		}
+	}
+	for (int w = from + d.peakAt; w < to; w++) {
+		if (d.quarter < 0 && rms[w] < d.peak / 4)
+			d.quarter = w - from;
+		if (rms[w] < d.peak / 100) {
+			d.silent = w - from;
+			break;
+		}
+	}
+	return d;
+}
+
+// Kinds of drum, with the time (10 ms windows) each may take to fall to a quarter of its
+// peak and to silence.
+enum Kind { kClick, kSkin, kMetal, kCymbal };
+struct KindLimit {
+	int quarter;
+	int silent;
+};
+const KindLimit kLimits[] = {
+	{ 10, 40 },    // clicks: hats, sticks, claps, snares, blocks
+	{ 25, 80 },    // skins: kicks, toms, congas, bongos, timbales
+	{ 40, 120 },   // metal: cowbell, agogo, triangles, bells, open hat
+	{ 70, 200 },   // cymbals: crash, ride, splash, chinese
+};
+
+struct Drum {
+	int key;
+	Kind kind;
+	const char *name;
+};
+const Drum kDrums[] = {
+	{ 35, kSkin, "acoustic bass drum" }, { 36, kSkin, "bass drum" }, { 37, kClick, "side stick" },
+	{ 38, kClick, "acoustic snare" }, { 39, kClick, "hand clap" }, { 40, kClick, "electric snare" },
+	{ 41, kSkin, "low floor tom" }, { 42, kClick, "closed hi-hat" }, { 43, kSkin, "high floor tom" },
+	{ 44, kClick, "pedal hi-hat" }, { 45, kSkin, "low tom" }, { 46, kMetal, "open hi-hat" },
+	{ 47, kSkin, "low-mid tom" }, { 48, kSkin, "hi-mid tom" }, { 49, kCymbal, "crash cymbal 1" },
+	{ 50, kSkin, "high tom" }, { 51, kCymbal, "ride cymbal 1" }, { 52, kCymbal, "chinese cymbal" },
+	{ 53, kMetal, "ride bell" }, { 54, kClick, "tambourine" }, { 55, kCymbal, "splash cymbal" },
+	{ 56, kMetal, "cowbell" }, { 57, kCymbal, "crash cymbal 2" }, { 60, kSkin, "hi bongo" },
+	{ 61, kSkin, "low bongo" }, { 62, kSkin, "mute hi conga" }, { 63, kSkin, "open hi conga" },
+	{ 64, kSkin, "low conga" }, { 65, kSkin, "high timbale" }, { 66, kSkin, "low timbale" },
+	{ 67, kMetal, "high agogo" }, { 68, kMetal, "low agogo" }, { 69, kClick, "cabasa" },
+	{ 75, kClick, "claves" }, { 76, kClick, "hi wood block" }, { 77, kClick, "low wood block" },
+	{ 80, kMetal, "mute triangle" }, { 81, kMetal, "open triangle" }, { 85, kClick, "castanets" },
+};
+
+// One loud hit of each drum, alone: it sounds, falls to a quarter within its kind's time,
+// and is silent well before two seconds; hats and cymbals stay below the bass drum.
+TEST_F(AdlibTest, EveryDrumDiesAway) {
+	double kickPeak = 0;
+	for (const Drum &drum : kDrums) {
+		SCOPED_TRACE(drum.name);
+		_driver->send(noteOn(9, drum.key, 127));
+		const std::vector<double> rms = windowRms(render(2 * 25000), 25000, 1);
+		const Decay d = measure(rms, 0, (int)rms.size());
+		const KindLimit &limit = kLimits[drum.kind];
+		EXPECT_GT(d.peak, 300.0);
+		EXPECT_GE(d.quarter, 0);
+		EXPECT_LE(d.quarter, limit.quarter);
+		EXPECT_GE(d.silent, 0);
+		EXPECT_LE(d.silent, limit.silent);
+		if (drum.key == 36)
+			kickPeak = d.peak;
+		if (drum.kind == kCymbal || drum.key == 42 || drum.key == 44 || drum.key == 46)
+			EXPECT_LT(d.peak, kickPeak);
+	}
+}
+
 void parserTick(void *param) {
 	((MidiParser *)param)->onTimer();
 }
@@ -440,6 +542,50 @@ TEST(AdlibEndToEndTest, MidiFilePlaysThroughTheMixer) {
 
 	std::vector<int16> second = playFile(dir.file("song.mid"), frames);
 	EXPECT_EQ(first, second);
+}
+
+// A drum track of eighth notes at 120 beats a minute (a hit every 250 ms): kick, closed
+// hat, snare, pedal hat, two rides, clap, tambourine, electric snare, closed hat, then a
+// crash with two seconds to ring.
+const byte kGroove[] = { 36, 42, 38, 44, 51, 51, 39, 54, 40, 42, 49 };
+const int kHits = sizeof(kGroove);
+const int kHitWindows = 25;      // 250 ms
+const int kRingWindows = 200;    // the crash's 2 s
+
+Bytes grooveSong() {
+	Track tempoTrack, drums;
+	tempoTrack.ev(0, { 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20 }).end(kHits * 48 + 192);
+	for (int i = 0; i < kHits; i++)
+		drums.ev(i ? 48 : 0, { 0x99, kGroove[i], 0x7F });
+	drums.end(192);
+	return smf(1, 96, { tempoTrack, drums });
+}
+
+TEST(AdlibEndToEndTest, HitsOfADrumTrackDieAwayBetweenBeats) {
+	TestSupport::TempDir dir;
+	ASSERT_TRUE(writeFile(dir.file("drums.mid"), grooveSong()));
+	const int windows = (kHits - 1) * kHitWindows + kRingWindows + 20;
+	const std::vector<double> rms = windowRms(playFile(dir.file("drums.mid"), windows * 22050 / 100), 22050, 2);
+	ASSERT_GE((int)rms.size(), windows);
+
+	// Each onset: the first window that sounds after the quiet before it.
+	int onset = 0;
+	while (onset < 20 && rms[onset] < 30)
+		onset++;
+	ASSERT_LT(onset, 20) << "no sound";
+	for (int hit = 0; hit < kHits; hit++) {
+		SCOPED_TRACE(testing::Message() << "hit " << hit << ", key " << (int)kGroove[hit]);
+		const bool last = hit + 1 == kHits;
+		const int start = onset + hit * kHitWindows;
+		const int next = start + (last ? kRingWindows : kHitWindows);
+		const Decay d = measure(rms, start, next);
+		EXPECT_GT(d.peak, 300.0);
+		// a short time after the hit it is well below its peak...
+		EXPECT_LT(rms[start + d.peakAt + (last ? 100 : 10)], d.peak / 4);
+		// ...and silence returns before the next
+		EXPECT_LT(rms[next - 3], d.peak / 30);
+		EXPECT_GE(d.silent, 0);
+	}
 }
 
 } // End of anonymous namespace
