@@ -837,6 +837,12 @@ void Graphics::setupRoomObjects() {
 	// furniture-like objects: still pictures, animations and placeholders
 	for (uint16 i = firstRoomObj; i <= lastRoomObj; ++i) {
 		ObjectData *pod = logic->objectData(i);
+		const int graphic = pod->image > 5000 ? pod->image - 5000 : pod->image;
+		if (graphic > logic->numGraphics()) {
+			// from damaged tables or a save: there is no such picture to show
+			warning("Object %u shows picture %d of the %u there are", (uint)i, graphic, (uint)logic->numGraphics());
+			pod->image = -1;
+		}
 		if (pod->image == -1) {
 			// a still bob kept for the object
 			++numObjectStatic;

@@ -234,6 +234,23 @@ TEST_F(QueenWorld, HiddenPicturePastTheTable) {
 	EXPECT_EQ(-1, logic()->objectData(2)->image);
 }
 
+TEST_F(QueenWorld, ShownPicturePastTheTable) {
+	// A picture of the room, and one pasted into its backdrop, that the table lacks.
+	for (const int image : {99, 5099}) {
+		SCOPED_TRACE(image);
+		World w = smallWorld();
+		w.objects[1][7] = (int16)image;
+		harness.reset();
+		folder.reset(new GameFolder(smallWorldEntries(w, "CEM10")));
+		harness.reset(new EngineHarness(folder->dir.path()));
+		testing::internal::CaptureStderr();
+		logic()->start();
+		harness->engine->mainLoopStep();
+		EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("shows picture 99"));
+		EXPECT_EQ(-1, logic()->objectData(2)->image);
+	}
+}
+
 TEST_F(QueenWorld, GameStateAndWalkOffs) {
 	logic()->gameState(5, 42);
 	EXPECT_EQ(42, logic()->gameState(5));
