@@ -220,7 +220,11 @@ void ScummEngine::setBoxScale(int box, int scale) {
 	if (_version <= 2)
 		error("This should not ever be called!");
 	byte *bp = const_cast<byte *>(getBoxBaseAddr(box));
-	assert(bp);
+	// Scripts name the box: a room without it has nothing to scale.
+	if (!bp) {
+		warning("setBoxScale: room %d has no box %d", _currentRoom, box);
+		return;
+	}
 	if (_version == 3)
 		return;
 	if (_version == 8)
@@ -231,7 +235,10 @@ void ScummEngine::setBoxScale(int box, int scale) {
 
 void ScummEngine::setBoxScaleSlot(int box, int slot) {
 	byte *bp = const_cast<byte *>(getBoxBaseAddr(box));
-	assert(bp);
+	if (!bp) {
+		warning("setBoxScaleSlot: room %d has no box %d", _currentRoom, box);
+		return;
+	}
 	if (_version == 8)
 		WRITE_LE_UINT32(bp + 40, (uint32)slot);
 }

@@ -282,11 +282,19 @@ TEST_F(ScummBoxes, DamagedBoxData) {
 	EXPECT_NE(testing::internal::GetCapturedStderr().find("setBoxFlags"), std::string::npos);
 	e->setBoxFlags(3, 0x4000 | 45);
 	EXPECT_EQ(e->_extraBoxFlags[3], 0x4000 | 45);
+	// A scale for a box past the block: a warning, nothing written.
+	testing::internal::CaptureStderr();
+	e->setBoxScale(3, 40);
+	e->setBoxScaleSlot(3, 2);
+	EXPECT_NE(testing::internal::GetCapturedStderr().find("has no box 3"), std::string::npos);
 	// No boxes at all.
 	e->res.nukeResource(Scumm::rtMatrix, 2);
 	EXPECT_EQ(e->getNumBoxes(), 0);
 	EXPECT_EQ(e->getBoxFlags(0), 0);
 	EXPECT_EQ(e->findBoxAt(5, 5), -1);
+	testing::internal::CaptureStderr();
+	e->setBoxScale(0, 40);
+	EXPECT_NE(testing::internal::GetCapturedStderr().find("has no box 0"), std::string::npos);
 }
 
 } // End of namespace box_test
