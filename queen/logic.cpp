@@ -267,7 +267,9 @@ uint16 Logic::roomSfx(int room) const {
 }
 
 GraphicData *Logic::graphicData(int index) const {
-	assert(index >= 0 && index <= _numGraphics);
+	// Indexes come from the game's tables and saves.
+	if (index < 0 || index > _numGraphics)
+		error("Picture %d is not among the %u of the game's table", index, (uint)_numGraphics);
 	return &_graphicData[index];
 }
 

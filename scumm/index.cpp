@@ -75,6 +75,9 @@ void ScummEngine::readIndexFile() {
 				default: _numSounds = count; break;
 				}
 			}
+			// A size past the file ends the scan; start + size must not wrap back into it.
+			if ((uint64)start + size > _fileHandle->size())
+				break;
 			_fileHandle->seek(start + size, SEEK_SET);
 			if (_fileHandle->hasIoError())
 				break;
@@ -95,7 +98,7 @@ void ScummEngine::readIndexFile() {
 		// A reader that stops short leaves the rest of its block unread; one that runs on
 		// has read the next block as its own.
 		uint32 end = _fileHandle->pos();
-		if (_fileHandle->hasIoError() || end > start + size)
+		if (_fileHandle->hasIoError() || end > (uint64)start + size || (uint64)start + size > 0xFFFFFFFFu)
 			error("Index block '%s' at offset %u: its contents pass its %u bytes", tagToString(tag), start, size);
 		_fileHandle->seek(start + size, SEEK_SET);
 	}

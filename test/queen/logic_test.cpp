@@ -89,6 +89,8 @@ TEST_F(QueenWorld, Texts) {
 TEST_F(QueenWorld, AccessorsGuardTheirRanges) {
 	EXPECT_DEATH(logic()->objectData(7), "index >= 0 && index <= _numObjects");
 	EXPECT_DEATH(logic()->currentRoom(4), "room >= 1 && room <= _numRooms");
+	// Picture numbers come from the game's tables, furniture among them: a message, not an assertion.
+	EXPECT_DEATH(logic()->graphicData(99), "Picture 99 is not among the 4 of the game's table");
 }
 
 // Game-state slots come from the data files: one past the table reads 0 and keeps nothing.

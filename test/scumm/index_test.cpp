@@ -250,5 +250,14 @@ TEST_F(ScummIndex, Version5BlocksBelowTheirCountAreFatal) {
 	EXPECT_DEATH(openBuilt(game, "monkey2"), "Index block 'DSCR' at offset 0 claims 8 bytes");
 }
 
+TEST_F(ScummIndex, Version5SizesThatWrapPastFourGigabytesAreFatal) {
+	// The second block's end, 9 + 0xFFFFFFF7, wraps to 0: the scan must not go back.
+	Game game(5);
+	addRoomAndScript(game, 1, 1, 2);
+	game.extraIndexBlocks = {block("RNAM", std::string(1, '\0')), blockWithSize("RNAM", 0xFFFFFFF7u, "")};
+	_game.reset(new TestSupport::TempDir());
+	EXPECT_DEATH(openBuilt(game, "monkey2"), "Index block 'RNAM' of 4294967287 bytes passes the end");
+}
+
 } // End of anonymous namespace
 } // End of namespace ScummTest
