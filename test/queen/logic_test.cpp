@@ -221,34 +221,28 @@ TEST_F(QueenWorld, JasCountsPastTheTextsWarn) {
 	EXPECT_STREQ("", logic()->objectName(60000));
 }
 
-// An object hiding a picture the table lacks (damaged tables, a save): leaving its room
-// makes it a plain placeholder, with a warning; it used to end on an assertion.
-TEST_F(QueenWorld, HiddenPicturePastTheTable) {
-	World w = smallWorld();
-	w.objects[1][7] = -(10 + 99); // the lamp hides graphic 99 of 4
-	harness.reset();
-	folder.reset(new GameFolder(smallWorldEntries(w, "CEM10")));
-	harness.reset(new EngineHarness(folder->dir.path()));
-	testing::internal::CaptureStderr();
-	logic()->start();
-	harness->engine->mainLoopStep();
-	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("hides picture 99"));
-	EXPECT_EQ(-1, logic()->objectData(2)->image);
-}
-
-TEST_F(QueenWorld, ShownPicturePastTheTable) {
-	// A picture of the room, and one pasted into its backdrop, that the table lacks.
-	for (const int image : {99, 5099}) {
-		SCOPED_TRACE(image);
+// An object naming a picture the table lacks (damaged tables, a save) becomes a plain
+// placeholder, with a warning, when its room is shown or left; it used to end on an assertion.
+TEST_F(QueenWorld, PicturesPastTheTable) {
+	const struct {
+		int image;
+		const char *warning;
+	} cases[] = {
+		{-(10 + 99), "hides picture 99"}, // the lamp hides graphic 99 of 4
+		{99, "shows picture 99"},         // a picture of the room
+		{5099, "shows picture 99"},       // one pasted into its backdrop
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.image);
 		World w = smallWorld();
-		w.objects[1][7] = (int16)image;
+		w.objects[1][7] = (int16)c.image;
 		harness.reset();
 		folder.reset(new GameFolder(smallWorldEntries(w, "CEM10")));
 		harness.reset(new EngineHarness(folder->dir.path()));
 		testing::internal::CaptureStderr();
 		logic()->start();
 		harness->engine->mainLoopStep();
-		EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("shows picture 99"));
+		EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find(c.warning));
 		EXPECT_EQ(-1, logic()->objectData(2)->image);
 	}
 }
