@@ -67,6 +67,42 @@ TEST_F(ScummScripts, ABuiltGameBootsAndItsScriptsRunOncePerFrameInSlotOrder) {
 	EXPECT_FALSE(e->isScriptRunning(1));
 }
 
+// The platform that notes the clock at every screen update, and quits after 20 of them.
+class FrameStamps : public TestSupport::RecordingSystem {
+public:
+	std::vector<uint32> stamps;
+	void updateScreen() override {
+		RecordingSystem::updateScreen();
+		stamps.push_back(millis);
+		if (stamps.size() == 20) {
+			Event quit;
+			quit.type = kEventQuit;
+			pushEvent(quit);
+		}
+	}
+};
+
+TEST_F(ScummScripts, TheBootScriptSetsTheFrameLengthAndQuits) {
+	V5Script boot;
+	boot.ins("o5_move", {result(19), wordOp(lit(4))}) // VAR_TIMER_NEXT: four 15 ms ticks a frame
+	    .ins("o5_breakHere", {})
+	    .ins("o5_breakHere", {})
+	    .ins("o5_breakHere", {})
+	    .ins("o5_systemOps", {rawByte(3)}) // quit
+	    .ins("o5_stopObjectCode", {});
+	FrameStamps clock;
+	Scumm::ScummEngine_v5 *e = startV5({{1, boot.code()}}, "", "monkey2", &clock);
+	ASSERT_NE(e, nullptr);
+	ASSERT_EQ(e->VAR_TIMER_NEXT, 19);
+	EXPECT_EQ(e->run(), 0);
+	// The script's three frames, then the quit: well before the platform's own. The first
+	// frame waits for nothing; the others last the ticks the script asked for.
+	ASSERT_GE(clock.stamps.size(), 3u);
+	EXPECT_LT(clock.stamps.size(), 6u);
+	for (size_t i = 2; i < clock.stamps.size(); i++)
+		EXPECT_EQ(clock.stamps[i] - clock.stamps[i - 1], 60u) << "frame " << i;
+}
+
 TEST_F(ScummScripts, DelaysPauseForTheirTicks) {
 	V5Script s;
 	s.ins("o5_delay", {rawByte(0x2C), rawByte(0x01), rawByte(0x00)}) // 300 ticks
@@ -266,7 +302,11 @@ TEST_F(ScummScripts, VariablesOfEachForm) {
 		int readBack;
 	};
 	const Case cases[] = {
-		{100, -5, -5}, {0x4000 | 3, 9, 9}, {0x4000 | 20, 4, 4}, {0x8000 | 77, 2, 1}, {0x8000 | 78, 0, 0},
+	    {100, -5, -5},
+	    {0x4000 | 3, 9, 9},
+	    {0x4000 | 20, 4, 4},
+	    {0x8000 | 77, 2, 1},
+	    {0x8000 | 78, 0, 0},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.var);
@@ -426,7 +466,6 @@ TEST_F(ScummScripts, CutsceneFaultsChangeNothing) {
 	// Without an override point a skip does nothing.
 	e->abortCutscene();
 	EXPECT_EQ(global(e, e->VAR_OVERRIDE), 0);
-
 }
 
 TEST_F(ScummScripts, AnOverrideSlotTakenByAnotherScriptIsNotRevived) {
@@ -484,11 +523,11 @@ TEST_F(ScummScripts, BadCodeStopsWithTheScriptAndOffset) {
 	runaway.label("x").ins("o5_jumpRelative", {jump("x")});
 	std::string truncated = std::string(1, (char)0x1A) + std::string(1, (char)100); // o5_move cut in its operand
 	const Case cases[] = {
-		{"runs off its end", offEnd.code(), "Script 2 reads past its code at offset 0x"},
-		{"jumps past its end", badJump.code(), "Script 2 reads past its code at offset 0x"},
-		{"jumps before its start", backJump.code(), "Script 2 reads past its code at offset 0x"},
-		{"ends inside an operand", truncated, "Script 2 reads past its code at offset 0x"},
-		{"never yields", runaway.code(), "Script 2 at offset 0x8 ran 10000000 opcodes without a break"},
+	    {"runs off its end", offEnd.code(), "Script 2 reads past its code at offset 0x"},
+	    {"jumps past its end", badJump.code(), "Script 2 reads past its code at offset 0x"},
+	    {"jumps before its start", backJump.code(), "Script 2 reads past its code at offset 0x"},
+	    {"ends inside an operand", truncated, "Script 2 reads past its code at offset 0x"},
+	    {"never yields", runaway.code(), "Script 2 at offset 0x8 ran 10000000 opcodes without a break"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
