@@ -29,12 +29,14 @@ inline std::map<std::string, std::string> entries(const char *name, const uint8_
 
 // Writes the data file and starts the engine on it; f(engine) runs guarded. An error()
 // on the way (the loader refusing the file) ends the input.
+// create makes the platform the engine runs on (the bench platform unless a target needs
+// one that answers the game).
 template<class F>
-void run(const std::map<std::string, std::string> &files, F f) {
+void run(const std::map<std::string, std::string> &files, F f, OSystem *(*create)() = createSystem) {
 	static bool once = false;
 	if (!once) {
 		once = true;
-		OSystem::setCreateFunc(createSystem);
+		OSystem::setCreateFunc(create);
 		Common::ConfigManager &cm = Common::ConfigManager::instance();
 		cm.set("path", FuzzSupport::scratchDir().c_str(), Common::ConfigManager::kTransientDomain);
 		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);

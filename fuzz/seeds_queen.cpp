@@ -57,8 +57,39 @@ FuzzSeeds::Seeds cutSeeds(const std::string &) {
 	return { { "text", makeCut(text) }, { "anim", makeCut(anim) } };
 }
 
+// Conversations with the guard: one option that ends the talk, and two levels whose
+// options lead into each other.
+FuzzSeeds::Seeds dogSeeds(const std::string &) {
+	using namespace QueenTest;
+	Dog one;
+	one.items[0][0] = 9;
+	one.items[0][1] = 4;
+	one.items[0][2] = 3;
+	std::array<DogNode, 6> level{};
+	level[0] = { 1, 0, 0, 0 };
+	level[1] = { 10, -1, 9, 4 };
+	one.levels = { level };
+	one.joeLines = { { 10, "Bye then" } };
+	one.personLines = { { 1, "Hello Joe" }, { 10, "Goodbye" } };
+	Dog two;
+	std::array<DogNode, 6> first{}, second{};
+	first[0] = { 1, 0, 0, 0 };
+	first[1] = { 11, 2, 0, 0 };
+	first[2] = { 12, -1, 0, 0 };
+	second[0] = { 2, 0, 0, 0 };
+	second[1] = { 13, 1, 0, 0 };
+	second[2] = { 14, -1, 0, 0 };
+	two.levels = { first, second };
+	two.joeLines = { { 0, "Hi" }, { 11, "Tell me more" }, { 12, "Bye" }, { 13, "Back" }, { 14, "Enough" } };
+	two.personLines = { { 1, "Hello" }, { 2, "More" }, { 11, "Sure" }, { 13, "Fine" } };
+	two.returnPerson = "Yes?";
+	two.returnJoe = "Me again";
+	return { { "one-option", makeDog(one) }, { "two-levels", makeDog(two) } };
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(queen_jas, jasSeeds);
 PELLMAR_FUZZ_SEEDS(queen_credits, creditsSeeds);
 PELLMAR_FUZZ_SEEDS(queen_cut, cutSeeds);
+PELLMAR_FUZZ_SEEDS(queen_dog, dogSeeds);

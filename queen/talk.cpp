@@ -107,16 +107,14 @@ Talk::~Talk() {
 }
 
 void Talk::talk(const char *filename, int personInRoom, char *cutawayFilename, QueenEngine *vm) {
-	Talk *talk = new Talk(vm);
-	talk->talk(filename, personInRoom, cutawayFilename);
-	delete talk;
+	// On the stack, so that a damaged file's error() still frees it on its way out.
+	Talk talk(vm);
+	talk.talk(filename, personInRoom, cutawayFilename);
 }
 
 bool Talk::saySentence(const char *sentence, Person *person, const char *voiceFilePrefix, QueenEngine *vm) {
-	Talk *talk = new Talk(vm);
-	const bool result = talk->speak(sentence, person, voiceFilePrefix);
-	delete talk;
-	return result;
+	Talk talk(vm);
+	return talk.speak(sentence, person, voiceFilePrefix);
 }
 
 bool Talk::quitRequested() const {
