@@ -381,3 +381,80 @@ TEST_F(QueenRealData, SpeakersShowTheirOwnBodiesAndHeads) {
 	}
 	EXPECT_GT(checked, 0);
 }
+
+namespace {
+
+int16 cutS16(const std::string &b, size_t o) {
+	return (int16)(((uint8_t)b[o] << 8) | (uint8_t)b[o + 1]);
+}
+
+// Where the object records of a cut-scene body (the 20-byte header gone) end: each record
+// is 17 numbers and a person list, an animation record is followed by its block, and a
+// person record with its execute flag set by a block too when personBlocks. Persons are Joe
+// and the objects whose image is -3 or -4; a record copying another object is never one.
+// Past the body: npos.
+size_t recordsEnd(const std::string &b, Queen::Logic *logic, bool personBlocks) {
+	const size_t blockEntry = 2 + 18;
+	size_t o = 12;
+	const int count = std::abs(cutS16(b, 2));
+	for (int r = 0; r < count; ++r) {
+		if (o + 36 > b.size())
+			return std::string::npos;
+		int16 f[17];
+		for (int i = 0; i < 17; ++i)
+			f[i] = cutS16(b, o + 2 * i);
+		o += 34;
+		o += 2 + 2 * (size_t)std::max<int16>(cutS16(b, o), 0);
+		int16 obj = f[0] == -1 ? 0 : f[0];
+		const bool animList = f[4] != 0, execute = f[5] != 0, copies = f[12] > 0;
+		if (obj <= -2 && obj >= -4)
+			continue; // a text
+		if (copies || !execute)
+			continue;
+		const bool person = !animList && (obj == 0 || (obj > 0 && obj <= logic->numObjects() &&
+		                                                (logic->objectData(obj)->image == -3 ||
+		                                                 logic->objectData(obj)->image == -4)));
+		if (person && !personBlocks)
+			continue;
+		for (;;) {
+			if (o + 2 > b.size())
+				return std::string::npos;
+			const int16 header = cutS16(b, o);
+			o += 2;
+			if (header == -2)
+				break;
+			o += blockEntry - 2;
+		}
+	}
+	return o;
+}
+
+} // End of anonymous namespace
+
+// A person record whose execute flag is set carries an animation block the engine steps
+// over. Read that way every cut-scene of the game reaches its closing section (one number
+// before it); read without it some fall out of step.
+TEST_F(QueenRealData, EveryCutSceneStaysInStepWithPersonBlocksSkipped) {
+	REQUIRE_REAL_DATA(dir);
+	harness.reset(new EngineHarness(dir));
+	Queen::Resource *res = vm()->resource();
+	const std::string head = readPrefix(dir + "/queen.1c", 15 + 7671 * 21);
+	int cuts = 0;
+	std::vector<std::string> outOfStepWithout;
+	for (int i = 0; i < 7671; ++i) {
+		const std::string name(head.c_str() + 15 + (size_t)i * 21);
+		if (name.size() < 4 || name.compare(name.size() - 4, 4, ".CUT") != 0)
+			continue;
+		++cuts;
+		uint32 size = 0;
+		std::unique_ptr<uint8[]> data(res->loadFile(name.c_str(), 20, &size));
+		const std::string body((const char *)data.get(), size);
+		ASSERT_GE(body.size(), 12u) << name;
+		const size_t closing = (uint16)cutS16(body, 6);
+		EXPECT_EQ(closing, recordsEnd(body, vm()->logic(), true) + 2) << name;
+		if (recordsEnd(body, vm()->logic(), false) + 2 != closing)
+			outOfStepWithout.push_back(name);
+	}
+	EXPECT_EQ(301, cuts);
+	EXPECT_FALSE(outOfStepWithout.empty());
+}
