@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -312,3 +313,57 @@ TEST_F(SkyDebuggerTest, AFatalErrorOpensTheConsole) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// Seeded clicks and pointer moves on the virtual clock, for the play after a jump.
+void clickAtRandom(SkyTest::TickingSystem &system, std::mt19937 &rng) {
+	system.afterTick = [&system, &rng]() {
+		if (system.events.size() > 2 || rng() % 3)
+			return;
+		const int x = (int)(rng() % 320), y = (int)(rng() % 200), kind = (int)(rng() % 100);
+		system.pushMouse(OSystem::kEventMouseMove, x, y);
+		if (kind < 40) {
+			system.pushMouse(OSystem::kEventLButtonDown, x, y);
+			system.pushMouse(OSystem::kEventLButtonUp, x, y);
+		} else if (kind < 50) {
+			system.pushMouse(OSystem::kEventRButtonDown, x, y);
+			system.pushMouse(OSystem::kEventRButtonUp, x, y);
+		}
+	};
+}
+
+} // End of anonymous namespace
+
+// A player jumps to a section and plays on: clicks anywhere must not end the program. The
+// game may end on its own terms (Foster dies and the player picks quit on the death screen).
+TEST_F(SkyDebuggerTest, PlayGoesOnAfterEachSectionJump) {
+	SKIP_WITHOUT_DATA();
+	for (const char *section : {"1", "4", "2", "3", "5", "6", "0"}) {
+		for (unsigned seed = 1; seed <= 6; seed++) {
+			SCOPED_TRACE(std::string("section ") + section + " seed " + std::to_string(seed));
+			_debugger.reset();
+			_engine.reset();
+			_engine.reset(new Sky::SkyEngine(_detector.get(), &_system));
+			ASSERT_EQ(_engine->init(*_detector), 0);
+			_system.pushKey(27, 27);
+			_engine->startGame();
+			_debugger.reset(new LineDebugger(_engine.get()));
+			EXPECT_EQ(_debugger->run((std::string("section ") + section).c_str()), "");
+			const uint32 expected = section[0] == '6' ? 4u : (uint32)(section[0] - '0');
+			EXPECT_EQ(_engine->logic()->currentSection(), expected);
+			std::mt19937 rng(seed);
+			clickAtRandom(_system, rng);
+			for (int frame = 0; frame < 1500 && !Sky::SkyEngine::_systemVars.quitGame; frame++)
+				_engine->runFrame();
+			_system.afterTick = nullptr;
+			if (Sky::SkyEngine::_systemVars.quitGame)
+				continue;
+			// still playing: the logic moves on
+			const uint32 before = _system.getMillis();
+			for (int frame = 0; frame < 10; frame++)
+				_engine->runFrame();
+			EXPECT_GT(_system.getMillis(), before);
+		}
+	}
+}
