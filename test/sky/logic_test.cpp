@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using namespace SkyTest::Op;
@@ -367,6 +369,65 @@ TEST_F(WalkTest, BlockedByEachDirection) {
 	EXPECT_DEATH(world.logic->blockedBy(blocker), "Unknown Direction: 5");
 }
 
+// fn_we_wait names the blocker and runs the stop script a level up; mode 11 then waits
+// while the blocker, in its mood 0, still stands in the way, and goes back to the walk
+// script below from its start once it does not.
+TEST_F(WalkTest, WaitingForABlockerAndResumingWhenItGoes) {
+	setUpWalker(184, {0});
+	walker->megaSet0.collOffset = 0;
+	walker->megaSet0.collWidth = 8;
+	blocker->megaSet0.collOffset = 0;
+	blocker->megaSet0.collWidth = 8;
+	blocker->megaSet0.sideDistance = 24;
+	const uint16 stop = marker; // sets 150
+	struct Case {
+		const char *what;
+		uint16 mood, y, waitFor;
+	} resumes[] = {
+		{"the blocker changed its mood", 1, 200, 102},
+		{"the blocker went away", 0, 300, 102},
+		{"no blocker named", 0, 200, 0xFFFF},
+	};
+	for (const Case &r : resumes) {
+		SCOPED_TRACE(r.what);
+		walker->dir = 3;
+		walker->xCoord = 184;
+		walker->yCoord = 200;
+		walker->mode = 0;
+		walker->logic = 1;
+		walker->baseSub = bump;
+		walker->baseSubOffset = 6; // in the middle of the script below
+		walker->stopScript = stop;
+		blocker->mood = 0;
+		blocker->xCoord = 200;
+		blocker->yCoord = 200;
+		world.var(150) = 0;
+
+		EXPECT_TRUE(call(43, walker, r.waitFor));
+		EXPECT_EQ(walker->waitingFor, r.waitFor);
+		EXPECT_EQ(walker->mode, 4);
+		EXPECT_EQ(walker->actionSub, stop);
+		EXPECT_EQ(world.var(150), 1u) << "the stop script ran";
+		EXPECT_EQ(walker->baseSubOffset, 6) << "the walk script below is kept";
+
+		// still blocked: nothing runs
+		walker->logic = 11;
+		world.var(150) = 0;
+		if (r.waitFor == 102) {
+			world.logic->runCycle();
+			EXPECT_EQ(walker->logic, 11);
+			EXPECT_EQ(world.var(150), 0u);
+		}
+		blocker->mood = r.mood;
+		blocker->yCoord = r.y;
+		world.logic->runCycle();
+		EXPECT_EQ(walker->logic, 1);
+		EXPECT_EQ(walker->waitingFor, 0xFFFF);
+		EXPECT_EQ(walker->baseSubOffset, 0) << "the walk script starts again";
+		EXPECT_EQ(world.var(150), 1u) << "the level's script ran on";
+	}
+}
+
 // ---- talking ----
 
 TEST_F(LogicTest, SpeakingMakesATextAndTalksUntilItsTimeIsUp) {
@@ -723,6 +784,246 @@ TEST_F(LogicTest, SectionsAndMusic) {
 	EXPECT_EQ(SkyEngine::_systemVars.quitGame, 1);
 	call(98, c);
 	EXPECT_EQ(SkyEngine::_systemVars.pastIntro, 1);
+}
+
+// The mcodes that set a field or two, each from a fresh world: what they leave and whether
+// the script goes on.
+TEST_F(LogicTest, CompactMcodes) {
+	struct Case {
+		const char *name;
+		uint16 mcode;
+		uint32 a, b, c;
+		bool goesOn;
+		std::function<void(World &, Compact *me, Compact *other)> check;
+	};
+	const Case cases[] = {
+		{"fn_ar", 3, 100, 200, 0, false,
+		 [](World &, Compact *me, Compact *) {
+			 EXPECT_EQ(me->downFlag, 1);
+			 EXPECT_EQ(me->routeTargetX, 100);
+			 EXPECT_EQ(me->routeTargetY, 200);
+			 EXPECT_EQ(me->logic, 2);
+			 EXPECT_EQ(me->xCoord, 128) << "on the grid's multiples of 8";
+			 EXPECT_EQ(me->yCoord, 200);
+		 }},
+		{"fn_ar_animate", 4, 0, 0, 0, false,
+		 [](World &, Compact *me, Compact *) {
+			 EXPECT_EQ(me->mood, 0);
+			 EXPECT_EQ(me->logic, 3);
+		 }},
+		{"fn_they_start_sub", 8, 110, (6u << 16) | 400, 0, true,
+		 [](World &, Compact *me, Compact *other) {
+			 EXPECT_EQ(other->mode, 4);
+			 EXPECT_EQ(other->actionSub, 400);
+			 EXPECT_EQ(other->actionSubOffset, 6);
+			 EXPECT_EQ(me->mode, 0);
+		 }},
+		{"fn_set_alternate", 24, 400, 0, 0, false,
+		 [](World &, Compact *me, Compact *) {
+			 EXPECT_EQ(me->alt, 400);
+			 EXPECT_EQ(me->logic, 5);
+		 }},
+		{"fn_alt_set_alternate", 25, 110, 400, 0, false,
+		 [](World &, Compact *me, Compact *other) {
+			 EXPECT_EQ(other->alt, 400);
+			 EXPECT_EQ(other->logic, 5);
+			 EXPECT_EQ(me->logic, 1);
+		 }},
+		{"fn_set_stop", 31, 0, 0, 0, true,
+		 [](World &w, Compact *, Compact *) { EXPECT_EQ(w.var(Sky::kVarMouseStop), 3u); }},
+		{"fn_clear_stop", 32, 0, 0, 0, true,
+		 [](World &w, Compact *, Compact *) { EXPECT_EQ(w.var(Sky::kVarMouseStop), 0u); }},
+		{"fn_stop_mode", 42, 0, 0, 0, false, [](World &, Compact *me, Compact *) { EXPECT_EQ(me->logic, 11); }},
+		{"fn_clear_request", 47, 110, 0, 0, true,
+		 [](World &, Compact *me, Compact *other) {
+			 EXPECT_EQ(other->request, 0);
+			 EXPECT_EQ(me->request, 0);
+		 }},
+		{"fn_unhighlight", 50, 110, 0, 0, true,
+		 [](World &, Compact *, Compact *other) {
+			 EXPECT_EQ(other->frame, 6);
+			 EXPECT_EQ(other->getToFlag, 0);
+		 }},
+		{"fn_new_background", 54, 110, 0, 0, true,
+		 [](World &, Compact *, Compact *other) { EXPECT_EQ(other->status, 0x41) << "the other bits kept"; }},
+		{"fn_change_name", 83, 110, 77, 0, true,
+		 [](World &, Compact *, Compact *other) { EXPECT_EQ(other->cursorText, 77); }},
+		{"fn_new_swing_seq of another sequence", 96, 50, 0, 0, true,
+		 [](World &, Compact *me, Compact *) { EXPECT_EQ(me->logic, 1); }},
+	};
+	add(exit());
+	for (const Case &t : cases) {
+		SCOPED_TRACE(t.name);
+		world.tearDown();
+		build({});
+		Compact *me = scripted(101, 0);
+		me->xCoord = 133;
+		me->yCoord = 207;
+		me->mood = 5;
+		Compact *other = world.c(110);
+		other->frame = 7;
+		other->getToFlag = 9;
+		other->status = 0x46;
+		other->request = 12;
+		world.var(Sky::kVarMouseStop) = 2;
+		EXPECT_EQ(call(t.mcode, me, t.a, t.b, t.c), t.goesOn);
+		t.check(world, me, other);
+	}
+}
+
+// fn_check_request takes a waiting request as a new level and stops the script; without one
+// the script goes on.
+TEST_F(LogicTest, CheckRequest) {
+	add(exit());
+	build({});
+	Compact *me = scripted(101, 0);
+	EXPECT_TRUE(call(48, me));
+	EXPECT_EQ(me->mode, 0);
+	me->request = 400;
+	me->actionSubOffset = 8;
+	EXPECT_FALSE(call(48, me));
+	EXPECT_EQ(me->mode, 4);
+	EXPECT_EQ(me->actionSub, 400);
+	EXPECT_EQ(me->actionSubOffset, 0);
+	EXPECT_EQ(me->request, 0);
+}
+
+// fn_eyeball looks Foster's position up in a table, four words a row from y 256 and one a
+// column of 8 pixels from x 168; a position before the table reads 0.
+TEST_F(LogicTest, EyeballTable) {
+	build({});
+	world.setWords(330, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+	Compact *foster = world.c(3);
+	struct Case {
+		uint16 x, y;
+		uint32 result;
+	} cases[] = {{168, 256, 5825}, {176, 256, 5826}, {168, 257, 5829}, {184, 258, 5835}, {168, 250, 5824}};
+	for (const Case &t : cases) {
+		foster->xCoord = t.x;
+		foster->yCoord = t.y;
+		EXPECT_TRUE(call(90, foster, 330));
+		EXPECT_EQ(world.var(Sky::kVarResult), t.result) << t.x << "," << t.y;
+	}
+}
+
+// The speak-and-wait pair: this compact listens (mode 10) to the target it names, which
+// talks; the second adds twice the target's direction to the animation.
+TEST_F(LogicTest, SpeakAndWait) {
+	struct Case {
+		uint16 mcode;
+		uint32 anim;
+		uint16 talkProg;
+	} cases[] = {{37, 1, 331}, {38, 1, 333}, {38, 0, 330}};
+	for (const Case &t : cases) {
+		SCOPED_TRACE(t.mcode);
+		world.tearDown();
+		build({});
+		Compact *me = scripted(101, 0);
+		Compact *foster = world.c(3);
+		foster->screen = 0;
+		foster->xCoord = 300;
+		foster->yCoord = 250;
+		foster->dir = 1;
+		world.setWords(Sky::kCptTalkTable, {330, 331, 332, 333});
+		for (uint16 p = 330; p <= 333; p++)
+			world.setWords(p, {0x40, 99, 1, 1, 0});
+		for (uint16 id = Sky::kCptText1; id <= Sky::kCptText11; id++)
+			world.c(id)->status = 0;
+		EXPECT_FALSE(call(t.mcode, me, 3, 100, t.anim));
+		EXPECT_EQ(me->flag, 3);
+		EXPECT_EQ(me->logic, 10);
+		EXPECT_EQ(foster->logic, 9);
+		EXPECT_EQ(foster->grafixProgId, t.talkProg);
+		EXPECT_EQ(foster->speechTextId, Sky::kCptText1);
+	}
+}
+
+// fn_highlight recolours the letters (pixels above 240) of the text sprite in the item's slot
+// with ((pen - 11) XOR 1) + 241, kept to 8 bits.
+TEST_F(LogicTest, HighlightRecoloursTheTextSprite) {
+	build({});
+	Compact *me = scripted(101, 0);
+	world.c(110)->flag = 70;
+	struct Case {
+		uint32 pen;
+		byte colour;
+	} cases[] = {{11, 242}, {12, 241}, {14, 243}, {10, 239}};
+	for (const Case &t : cases) {
+		std::vector<byte> sprite = World::sprite(4, 1, {{241, 240, 255, 7}});
+		World::setItem(70, sprite);
+		EXPECT_TRUE(call(40, me, 110, t.pen));
+		const byte *frame = (const byte *)SkyEngine::fetchItem(70) + 22;
+		EXPECT_EQ(frame[0], t.colour) << t.pen;
+		EXPECT_EQ(frame[1], 240) << "240 is no letter";
+		EXPECT_EQ(frame[2], t.colour);
+		EXPECT_EQ(frame[3], 7);
+	}
+}
+
+// fn_text_module: a text made with the module's width and logic, placed where the module
+// says, its compact in the result.
+TEST_F(LogicTest, TextModulePlacesTheText) {
+	build({});
+	Compact *me = scripted(101, 0);
+	for (uint16 id = Sky::kCptText1; id <= Sky::kCptText11; id++)
+		world.c(id)->status = 0;
+	world.setWords(330, {0, 200, 8, 40, 60});
+	EXPECT_TRUE(call(82, me, 330, 558));
+	EXPECT_EQ(world.var(Sky::kVarResult), (uint32)Sky::kCptText1);
+	Compact *text = world.c(Sky::kCptText1);
+	EXPECT_EQ(text->xCoord, 40);
+	EXPECT_EQ(text->yCoord, 60);
+	EXPECT_EQ(text->logic, 8);
+	EXPECT_EQ(text->status, 0x4A);
+}
+
+// The fades through their mcodes: down to black, and up to a palette compact that becomes
+// the current palette.
+TEST_F(LogicTest, FadeMcodes) {
+	build({});
+	Compact *me = scripted(101, 0);
+	std::vector<byte> pal(768, 40);
+	world.screen->setPaletteData(pal.data());
+	uint32 before = world.system.millis;
+	EXPECT_TRUE(call(109, me, 0));
+	EXPECT_EQ(world.system.millis - before, 640u);
+	EXPECT_EQ(world.system.palette[100 * 4], 0);
+	world.setWords(310, {0x3F3F});
+	EXPECT_TRUE(call(110, me, 310, 0));
+	EXPECT_EQ(SkyEngine::_systemVars.currentPalette, 310u);
+	EXPECT_EQ(world.system.palette[0], 255);
+	EXPECT_EQ(world.system.palette[2], 0);
+}
+
+// fn_look_at shows a text at x 168 and the given y, then holds the game with the pointer
+// locked until the left button is let go, and takes the text away.
+TEST_F(LogicTest, LookAtWaitsForTheRelease) {
+	build({});
+	Compact *me = scripted(101, 0);
+	for (uint16 id = Sky::kCptText1; id <= Sky::kCptText11; id++)
+		world.c(id)->status = 0;
+	Compact *text = world.c(Sky::kCptText1);
+	const uint32 start = world.system.millis;
+	bool lockedWhileShown = false;
+	uint16 shownX = 0, shownY = 0;
+	world.system.afterTick = [&]() {
+		if (world.system.millis - start < 200)
+			return;
+		lockedWhileShown = (SkyEngine::_systemVars.flags & Sky::kFlagMouseLocked) != 0;
+		shownX = text->xCoord;
+		shownY = text->yCoord;
+		world.system.pushMouse(OSystem::kEventLButtonDown, 10, 10);
+		world.system.pushMouse(OSystem::kEventLButtonUp, 10, 10);
+		world.system.afterTick = nullptr;
+	};
+	EXPECT_TRUE(call(101, me, 558, 0, 220));
+	world.system.afterTick = nullptr;
+	EXPECT_GE(world.system.millis - start, 200u) << "it waited for the release";
+	EXPECT_TRUE(lockedWhileShown);
+	EXPECT_EQ(shownX, 168);
+	EXPECT_EQ(shownY, 220);
+	EXPECT_FALSE(SkyEngine::_systemVars.flags & Sky::kFlagMouseLocked);
+	EXPECT_EQ(text->status, 0) << "the text is gone";
 }
 
 TEST_F(LogicTest, EveryMcodeHasItsName) {

@@ -34,6 +34,12 @@ protected:
 		for (int n = 0; n < 9; n++)
 			frames.push_back(std::vector<byte>(12, (byte)(n + 1)));
 		world.disk.add(Sky::kFileSystemCursors, World::sprite(4, 3, frames));
+		// Object cursors: 8 frames of 4x3 (closed then open hand of four objects), frame n
+		// filled with 100 + n.
+		std::vector<std::vector<byte>> objectFrames;
+		for (int n = 0; n < 8; n++)
+			objectFrames.push_back(std::vector<byte>(12, (byte)(100 + n)));
+		world.disk.add(Sky::kFileObjectCursors, World::sprite(4, 3, objectFrames));
 		world.build();
 		world.var(Sky::kVarMouseListNo) = kMouseList;
 		world.var(Sky::kVarScreen) = 5;
@@ -178,6 +184,38 @@ TEST_F(MouseTest, ALockedPointerIgnoresMovesButNotButtons) {
 	world.mouse->saveCoords();
 	EXPECT_EQ(world.var(Sky::kVarSafeX), 138u);
 	EXPECT_EQ(world.var(Sky::kVarSafeY), 156u);
+}
+
+// The hand cursors of a carried object: its place in the menu table, else in the second
+// table, picks two frames (closed, open) copied over frame 0, hot spot (5, 5); the cross
+// shows the closed hand while an object is held; nothing held shows the plain pointer.
+TEST_F(MouseTest, CarriedObjectCursors) {
+	struct Case {
+		const char *what;
+		uint32 held;
+		uint16 mcode;
+		int fill, hotX, hotY;
+	} cases[] = {
+		{"open hand, spanner (first of the menu table)", 65, 17, 101, 5, 5},
+		{"closed hand, shades (second)", 9, 18, 102, 5, 5},
+		{"open hand, shades", 9, 17, 103, 5, 5},
+		{"cross while holding joey's board (third)", 66, 13, 104, 5, 5},
+		{"closed hand, second table's second", 24649, 18, 102, 5, 5},
+		{"open hand, an object in neither table", 500, 17, 101, 5, 5},
+		{"closed hand, nothing held", 0, 18, 2, 0, 0},
+		{"cross, nothing held", 0, 13, 8, 4, 4},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		world.var(Sky::kVarObjectHeld) = c.held;
+		world.logic->setCurrentCompact(world.c(199));
+		EXPECT_TRUE(world.logic->callMcode(c.mcode, 0, 0, 0));
+		ASSERT_EQ(world.system.cursor.size(), 12u);
+		EXPECT_EQ(world.system.cursor[0], c.fill);
+		EXPECT_EQ(world.system.cursorHotspotX, c.hotX);
+		EXPECT_EQ(world.system.cursorHotspotY, c.hotY);
+		EXPECT_TRUE(world.system.mouseVisible);
+	}
 }
 
 } // End of anonymous namespace
