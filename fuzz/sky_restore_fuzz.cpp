@@ -6,68 +6,18 @@
 // there), so damaged but plausible blocks are reached without seeds; an odd first byte
 // makes the rest of the input the block itself.
 // Links with: pellmar_sky
-#include "fuzz_support.h"
-#include "base/gameDetector.h"
-#include "common/config-manager.h"
-#include "common/debug.h"
-#include "common/timer.h"
-#include "sky/control.h"
-#include "sky/logic.h"
-#include "sky/screen.h"
-#include "sky/sky.h"
-
-#include "../bench/bench_system.h"
-
-#include <cstdlib>
-#include <string>
-#include <sys/stat.h>
-#include <vector>
+#include "sky_fuzz.h"
 
 namespace {
 
-struct SkyGame {
-	GameDetector detector;
-	Common::Timer *timer = nullptr;
-	Sky::SkyEngine *engine = nullptr;
-	std::vector<byte> firstRoom; // the save block of the game's start
-
-	bool open() {
-		std::string base;
-		if (const char *games = getenv("PELLMAR_GAMES"))
-			base = games;
-		else if (const char *home = getenv("HOME"))
-			base = std::string(home) + "/.cache/pellmar-games";
-		const std::string dir = base + "/sky/";
-		struct stat st;
-		if (stat((dir + "sky.dsk").c_str(), &st) != 0)
-			return false;
-		OSystem *system = &Bench::benchSystem();
-		timer = new Common::Timer(system);
-		Common::ConfigManager::instance().set("path", dir.c_str(), Common::ConfigManager::kTransientDomain);
-		engine = new Sky::SkyEngine(&detector, system);
-		engine->init(detector);
-		// A fatal error would open the debugger console, and a refused block's message box
-		// would wait for a click: both go out as they are.
-		Common::setErrorFormatter(nullptr);
-		engine->control()->messageHook = [](const char *) {};
-		engine->logic()->random().setSeed(1);
-		engine->logic()->startFirstScreen();
-		engine->control()->restartFromBeginning();
-		for (int i = 0; i < 20; i++)
-			engine->runFrame();
-		firstRoom.resize(Sky::Control::kMaxSaveBlock);
-		firstRoom.resize(engine->control()->buildSaveBlock(firstRoom.data()));
-		return !firstRoom.empty();
-	}
-};
-
-SkyGame *game() {
-	static SkyGame *g = nullptr;
+SkyFuzz::SkyGame *game() {
+	static SkyFuzz::SkyGame *g = nullptr;
 	static bool tried = false;
 	if (!tried) {
 		tried = true;
-		g = new SkyGame();
-		if (!g->open())
+		const std::string dir = SkyFuzz::realDataDir();
+		g = new SkyFuzz::SkyGame();
+		if (dir.empty() || !g->open(dir))
 			g = nullptr;
 	}
 	return g;
@@ -76,7 +26,7 @@ SkyGame *game() {
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	SkyGame *g = game();
+	SkyFuzz::SkyGame *g = game();
 	if (!g || size > Sky::Control::kMaxSaveBlock)
 		return 0;
 	Sky::SkyEngine *engine = g->engine;
@@ -95,14 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzSupport::guarded([&] {
 		if (engine->control()->parseSaveData(block.data(), (uint32)block.size()) != Sky::Control::kGameRestored)
 			return;
-		for (int i = 0; i < 8; i++) {
-			engine->logic()->runCycle();
-			engine->screen()->recreate();
-			engine->screen()->drawSprites();
-			engine->screen()->flushToScreen(true);
-		}
+		g->play(8);
 	});
-	// Back to the first room, whatever the input left.
-	FuzzSupport::guarded([&] { engine->control()->parseSaveData(g->firstRoom.data(), (uint32)g->firstRoom.size()); });
+	g->backToFirstRoom();
 	return 0;
 }
