@@ -10,6 +10,7 @@
 #include "queen/queen.h"
 
 #include "bench_system.h"
+#include "../test/support/game_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,9 +22,7 @@
 namespace {
 
 std::string dataDir() {
-	const char *games = getenv("PELLMAR_GAMES");
-	std::string base = games && *games ? games : std::string(getenv("HOME") ? getenv("HOME") : "") + "/.cache/pellmar-games";
-	return base + "/queen";
+	return TestSupport::gameDataDir("queen", {"queen.1c"});
 }
 
 // The engine over the real data, standing in its dearest room.
@@ -36,7 +35,7 @@ struct QueenRoom {
 
 	bool open() {
 		const std::string dir = dataDir();
-		if (!Common::File::exists("queen.1c", dir.c_str()))
+		if (dir.empty())
 			return false;
 		// Sound effects and speech are waited for: the platform plays them out.
 		Bench::benchSystem().setDrainAudio(true);

@@ -12,6 +12,7 @@
 #include "common/system.h"
 
 #include "bench_system.h"
+#include "../test/support/game_data.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -33,14 +34,7 @@
 namespace {
 
 std::string skyDataDir() {
-	std::string base;
-	if (const char *games = getenv("PELLMAR_GAMES"))
-		base = games;
-	else if (const char *home = getenv("HOME"))
-		base = std::string(home) + "/.cache/pellmar-games";
-	const std::string dir = base + "/sky/";
-	struct stat st;
-	return stat((dir + "sky.dsk").c_str(), &st) == 0 ? dir : std::string();
+	return TestSupport::gameDataDir("sky", {"sky.dnr", "sky.dsk", "sky.cpt"});
 }
 
 std::vector<byte> readFile(const std::string &path) {

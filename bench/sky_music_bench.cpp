@@ -12,6 +12,7 @@
 
 #include "../test/sky/music_builder.h"
 #include "bench_system.h"
+#include "../test/support/game_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,14 +29,7 @@ namespace {
 const int kPollsPerSecond = 50;
 
 std::string skyDataDir() {
-	std::string base;
-	if (const char *games = getenv("PELLMAR_GAMES"))
-		base = games;
-	else if (const char *home = getenv("HOME"))
-		base = std::string(home) + "/.cache/pellmar-games";
-	const std::string dir = base + "/sky/";
-	struct stat st;
-	return stat((dir + "sky.dsk").c_str(), &st) == 0 ? dir : std::string();
+	return TestSupport::gameDataDir("sky", {"sky.dnr", "sky.dsk", "sky.cpt"});
 }
 
 // Four looping channels of notes every few ticks with volume and pitch changes between them.

@@ -15,6 +15,7 @@
 #include "queen/queen.h"
 
 #include "../bench/bench_system.h"
+#include "../test/support/game_data.h"
 #include "../test/support/memory_saves.h"
 
 #include <cstdlib>
@@ -62,13 +63,8 @@ struct QueenGame {
 	std::string firstRoom; // the save file of the game's first room
 
 	bool open() {
-		std::string base;
-		if (const char *games = getenv("PELLMAR_GAMES"))
-			base = games;
-		else if (const char *home = getenv("HOME"))
-			base = std::string(home) + "/.cache/pellmar-games";
-		const std::string dir = base + "/queen";
-		if (!Common::File::exists("queen.1c", dir.c_str()))
+		const std::string dir = TestSupport::gameDataDir("queen", {"queen.1c"});
+		if (dir.empty())
 			return false;
 		OSystem::setCreateFunc(createRestoreSystem);
 		system = (RestoreSystem *)OSystem::instance();

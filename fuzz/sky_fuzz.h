@@ -15,6 +15,7 @@
 #include "sky/sky.h"
 
 #include "../bench/bench_system.h"
+#include "../test/support/game_data.h"
 
 #include <cstdlib>
 #include <string>
@@ -25,14 +26,7 @@ namespace SkyFuzz {
 
 // The folder of the real data, with a trailing slash; "" when it is not there.
 inline std::string realDataDir() {
-	std::string base;
-	if (const char *games = getenv("PELLMAR_GAMES"))
-		base = games;
-	else if (const char *home = getenv("HOME"))
-		base = std::string(home) + "/.cache/pellmar-games";
-	const std::string dir = base + "/sky/";
-	struct stat st;
-	return stat((dir + "sky.dsk").c_str(), &st) == 0 ? dir : "";
+	return TestSupport::gameDataDir("sky", {"sky.dnr", "sky.dsk", "sky.cpt"});
 }
 
 struct SkyGame {

@@ -8,6 +8,7 @@
 #include "common/debug.h"
 #include "common/file.h"
 #include "queen/queen.h"
+#include "support/game_data.h"
 #include "support/recording_system.h"
 #include "support/temp_dir.h"
 
@@ -391,12 +392,7 @@ public:
 
 // Where the real game data is, or "" when it is not there.
 inline std::string realDataDir() {
-	const char *games = getenv("PELLMAR_GAMES");
-	std::string base = games && *games ? games : std::string(getenv("HOME") ? getenv("HOME") : "") + "/.cache/pellmar-games";
-	const std::string dir = base + "/queen";
-	if (Common::File::exists("queen.1c", dir.c_str()))
-		return dir;
-	return std::string();
+	return TestSupport::gameDataDir("queen", {"queen.1c"});
 }
 
 } // End of namespace QueenTest

@@ -2,6 +2,8 @@
 #ifndef TEST_SKY_SKY_DATA_H
 #define TEST_SKY_SKY_DATA_H
 
+#include "support/game_data.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -18,15 +20,7 @@ inline bool fileExists(const std::string &path) {
 
 // The folder (with a trailing slash) holding sky.dnr, sky.dsk and sky.cpt; empty when absent.
 inline std::string skyDataDir() {
-	std::string base;
-	if (const char *games = getenv("PELLMAR_GAMES"))
-		base = games;
-	else if (const char *home = getenv("HOME"))
-		base = std::string(home) + "/.cache/pellmar-games";
-	const std::string dir = base + "/sky/";
-	if (fileExists(dir + "sky.dnr") && fileExists(dir + "sky.dsk") && fileExists(dir + "sky.cpt"))
-		return dir;
-	return std::string();
+	return TestSupport::gameDataDir("sky", {"sky.dnr", "sky.dsk", "sky.cpt"});
 }
 
 inline std::vector<unsigned char> readWholeFile(const std::string &path) {
