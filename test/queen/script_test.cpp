@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace QueenTest;
@@ -234,6 +235,186 @@ TEST_F(QueenScript, CutSceneLeavesItsStateWhetherSkippedOrNot) {
 		EXPECT_EQ(130, joe()->y);
 		EXPECT_FALSE(vm()->input()->cutawayRunning());
 		EXPECT_FALSE(vm()->input()->cutawayQuit());
+	}
+}
+
+// The moves that pan, fly, grow and shrink bobs or start and stop the scene animations,
+// each from a fresh world: what they leave behind.
+TEST_F(QueenScript, PansFlightsAndScenesOfTheSpecialMoves) {
+	const std::map<std::string, std::string> banks = {
+		{ "JOEU_A.BBK", sameFrames(20, 16, 40, 150) }, { "JOEU_B.BBK", sameFrames(9, 16, 40, 170) },
+		{ "JOED_A.BBK", sameFrames(20, 16, 40, 150) }, { "JOED_B.BBK", sameFrames(9, 16, 40, 170) },
+	};
+	using Check = std::function<void()>;
+	struct Case {
+		uint16 move;
+		Check before, after;
+	};
+	auto bob = [&](int n) { return vm()->graphics()->bob((uint32)n); };
+	auto scroll = [&]() { return (int)vm()->display()->horizontalScroll(); };
+	auto setScroll = [&](int v) { vm()->display()->setHorizontalScroll((uint16)v); };
+	auto nothing = []() {};
+	const Case cases[] = {
+		{ 7, nothing,
+		  [&]() { EXPECT_EQ(1, vm()->sceneAnimation()->state()); } },
+		{ 8,
+		  [&]() {
+			  vm()->sceneAnimation()->state(1);
+			  bob(7)->active = true;
+		  },
+		  [&]() {
+			  EXPECT_EQ(0, vm()->sceneAnimation()->state());
+			  EXPECT_FALSE(bob(7)->active);
+		  } },
+		{ 9, nothing,
+		  [&]() {
+			  EXPECT_EQ(1, vm()->sceneAnimation()->state());
+			  EXPECT_EQ(1, logic()->gameState(148));
+		  } },
+		{ 10, [&]() { vm()->sceneAnimation()->state(1); },
+		  [&]() { EXPECT_EQ(0, vm()->sceneAnimation()->state()); } },
+		{ 11, [&]() { bob(5)->animating = false; },
+		  [&]() {
+			  EXPECT_EQ(38, bob(5)->frameNum);
+			  EXPECT_EQ(160, bob(5)->x);
+			  EXPECT_EQ(200, bob(5)->y);
+			  EXPECT_EQ(98, bob(5)->scale);
+			  EXPECT_EQ(1, logic()->gameState(157));
+		  } },
+		{ 12, nothing, [&]() { EXPECT_EQ(98, bob(5)->scale); } },
+		{ 13, nothing, [&]() { EXPECT_EQ(35, bob(6)->scale); } },
+		{ 15, nothing,
+		  [&]() {
+			  EXPECT_EQ(320, scroll());
+			  EXPECT_EQ(1, vm()->graphics()->cameraBob());
+		  } },
+		{ 16, [&]() { vm()->graphics()->cameraBob(-1); },
+		  [&]() { EXPECT_EQ(0, vm()->graphics()->cameraBob()); } },
+		{ 18, [&]() { setScroll(102); },
+		  [&]() {
+			  EXPECT_EQ(0, scroll());
+			  EXPECT_EQ(-1, vm()->graphics()->cameraBob());
+			  EXPECT_FALSE(vm()->input()->fastMode());
+		  } },
+		{ 24, [&]() { bob(0)->x = 400; },
+		  [&]() {
+			  EXPECT_EQ(240, scroll()) << "x - 160";
+			  EXPECT_EQ(0, vm()->graphics()->cameraBob());
+		  } },
+		{ 24, [&]() { setScroll(200), bob(0)->x = 100; },
+		  [&]() { EXPECT_EQ(0, scroll()); } },
+		{ 24, [&]() { bob(0)->x = 600; },
+		  [&]() { EXPECT_EQ(320, scroll()); } },
+		{ 26, [&]() { setScroll(320); },
+		  [&]() { EXPECT_EQ(144, scroll()); } },
+		{ 26, [&]() { setScroll(100); },
+		  [&]() { EXPECT_EQ(100, scroll()) << "not below 144: stays"; } },
+		{ 27,
+		  [&]() {
+			  bob(5)->x = 100;
+			  bob(6)->x = 100;
+		  },
+		  [&]() {
+			  EXPECT_EQ(320, scroll());
+			  // 40 steps: 8 each until bob 6 is more than 128 ahead, which never happens
+			  EXPECT_EQ(420, bob(5)->x);
+			  EXPECT_EQ(420, bob(6)->x);
+		  } },
+		{ 27,
+		  [&]() {
+			  bob(5)->x = 100;
+			  bob(6)->x = 300;
+		  },
+		  [&]() {
+			  // bob 6 is 200 ahead: bob 5 gains 4 a step until the gap is 128 (18 steps)
+			  EXPECT_EQ(320, scroll());
+			  EXPECT_LE(bob(6)->x - bob(5)->x, 132);
+			  EXPECT_GT(bob(5)->x, 100 + 40 * 8);
+		  } },
+		{ 29,
+		  [&]() {
+			  bob(7)->x = 300;
+			  bob(7)->y = 100;
+		  },
+		  [&]() {
+			  EXPECT_LE(bob(7)->x, 150);
+			  EXPECT_LT(bob(7)->scale, 100);
+		  } },
+		{ 30, [&]() { bob(7)->active = true; },
+		  [&]() {
+			  EXPECT_FALSE(bob(7)->active);
+			  EXPECT_EQ(100, bob(20)->scale);
+			  EXPECT_EQ(160, bob(20)->x);
+			  EXPECT_EQ(100, bob(20)->y);
+		  } },
+		{ 32, nothing, [&]() { EXPECT_EQ(0, sys().shakePos) << "shaken and back"; } },
+		{ 34, nothing,
+		  [&]() {
+			  EXPECT_EQ(100, bob(5)->scale);
+			  EXPECT_EQ(161, bob(5)->x);
+			  EXPECT_LT(bob(5)->y, 200) << "it rose";
+			  EXPECT_FALSE(bob(5)->animating);
+		  } },
+		{ 36,
+		  [&]() {
+			  for (int b : { 1, 20, 21, 22, 23, 24, 25, 26 })
+				  bob(b)->x = 1000;
+		  },
+		  [&]() {
+			  // 20 steps of 8 up to 160
+			  EXPECT_EQ(160, scroll());
+			  EXPECT_EQ(1000 + 115 - 20 * 16, bob(20)->x);
+			  EXPECT_EQ(1000 + 160 - 20 * 16, bob(22)->x);
+			  EXPECT_EQ(1000 + 320 - 20 * 24, bob(1)->x);
+			  EXPECT_EQ(1000 + 480 - 20 * 32, bob(26)->x);
+			  EXPECT_FALSE(vm()->input()->fastMode());
+		  } },
+		{ 38,
+		  [&]() {
+			  for (int b : { 20, 21, 22, 23, 24 })
+				  bob(b)->x = 1000;
+		  },
+		  [&]() {
+			  // 290 steps of 1 from 0
+			  EXPECT_EQ(290, scroll());
+			  EXPECT_EQ(1000 + 560 - 2 * 290, bob(20)->x);
+			  EXPECT_EQ(1000 + 30 - 290, bob(21)->x);
+			  EXPECT_EQ(1000 + 540 - 3 * 290, bob(22)->x);
+			  EXPECT_EQ(1000 - 2 * 290, bob(23)->x);
+			  EXPECT_FALSE(vm()->input()->fastMode());
+		  } },
+		{ 39,
+		  [&]() {
+			  setScroll(300);
+			  bob(21)->x = 200;
+			  bob(22)->x = 0;
+		  },
+		  [&]() {
+			  // 60 steps of 5 down to 0; bob 21 stays, being past 135
+			  EXPECT_EQ(0, scroll());
+			  EXPECT_EQ(200, bob(21)->x);
+			  EXPECT_EQ(60 * 5, bob(22)->x);
+			  EXPECT_FALSE(vm()->input()->fastMode());
+		  } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.move);
+		make(smallWorld(), banks);
+		c.before();
+		logic()->executeSpecialMove(c.move);
+		c.after();
+		EXPECT_FALSE(vm()->quitRequested());
+	}
+}
+
+// Move 35 has no handler, nor has any number past the table: a warning and nothing done.
+TEST_F(QueenScript, MovesWithoutAHandlerAreWarnedAbout) {
+	make(smallWorld());
+	for (uint16 move : { 0, 1, 35, 40, 65535 }) {
+		::testing::internal::CaptureStderr();
+		logic()->executeSpecialMove(move);
+		const std::string said = ::testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, said.find("unhandled / invalid special move : " + std::to_string(move))) << said;
 	}
 }
 
