@@ -7,11 +7,13 @@
 #include "queen/input.h"
 #include "queen/logic.h"
 #include "queen/queen.h"
+#include "queen/state.h"
 
 #include "script_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -61,9 +63,35 @@ protected:
 		return trace.sentences();
 	}
 
+	// A sentence from the panel: the verb of panel zone verbZone, then each subject (an
+	// object of room 1, or an inventory slot as -1 - slot), run to its end: what was said.
+	std::vector<std::string> sentence(uint16 verbZone, std::initializer_list<int> subjects) {
+		auto clickZone = [this](uint16 zone) {
+			const Queen::Box &v = vm()->grid()->zone(Queen::GS_PANEL, zone);
+			click((v.x1 + v.x2) / 2, 150 + (v.y1 + v.y2) / 2);
+		};
+		clickZone(verbZone);
+		TraceCapture trace;
+		for (int subject : subjects) {
+			if (subject < 0) {
+				clickZone((uint16)(11 - 1 - subject));
+			} else {
+				const Queen::Box &b = vm()->grid()->objectBox((uint16)subject);
+				click((b.x1 + b.x2) / 2 - vm()->display()->horizontalScroll(), (b.y1 + b.y2) / 2);
+			}
+		}
+		for (int i = 0; i < 3 && logic()->joeWalk() == Queen::JWM_EXECUTE; ++i)
+			vm()->mainLoopStep();
+		return trace.sentences();
+	}
+
 	std::unique_ptr<GameFolder> folder;
 	std::unique_ptr<EngineHarness> harness;
 };
+
+// Panel zones of the verbs.
+enum { kZoneOpen = 1, kZoneClose = 2, kZoneMove = 3, kZoneGive = 4, kZoneLookAt = 5, kZonePickUp = 6,
+       kZoneTalkTo = 7, kZoneUse = 8 };
 
 // Two "look at lamp" commands: the first needs game state 5 at 1; the second sets game
 // state 6 to 3 with the answer "A clock", hides the guard and gives item 3.
@@ -240,6 +268,159 @@ TEST_F(QueenScript, CutSceneLeavesItsStateWhetherSkippedOrNot) {
 
 // The moves that pan, fly, grow and shrink bobs or start and stop the scene animations,
 // each from a fresh world: what they leave behind.
+// Opening a closed door opens its pair on the far side of the exit when a command for that
+// one exists (taking its picture); closing closes both, and a closed exit is refused; used,
+// an open exit is walked through.
+TEST_F(QueenScript, DoorsOpenAndCloseWithTheirPair) {
+	World w = smallWorld();
+	uint16 closed = 0x0004 | 0x0400; // "use" needs no second subject
+	Queen::alterOn(&closed, 0);
+	w.objects[0][6] = closed;
+	w.objects[0][4] = -4;
+	w.objects[3][6] = closed;
+	w.objects[3][4] = -1;
+	// verb, noun1, noun2, song, areas, objects, items, conditions, image, special
+	w.cmdList = {
+		{ Queen::VERB_OPEN, 1, 0, 0, 0, 0, 0, 0, 0, 0 },
+		{ Queen::VERB_OPEN, 4, 0, 0, 0, 0, 0, 0, 2, 0 },
+		{ Queen::VERB_CLOSE, 1, 0, 0, 0, 0, 0, 0, 0, 0 },
+		{ Queen::VERB_CLOSE, 4, 0, 0, 0, 0, 0, 0, 0, 0 },
+	};
+	make(w);
+	Queen::ObjectData *here = logic()->objectData(1), *there = logic()->objectData(4);
+
+	// a closed exit: walking there takes Joe nowhere
+	auto walkToDoor = [this]() {
+		const Queen::Box &b = vm()->grid()->objectBox(1);
+		click((b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2);
+		for (int i = 0; i < 3; ++i)
+			vm()->mainLoopStep();
+	};
+	walkToDoor();
+	EXPECT_EQ(0, logic()->newRoom());
+	EXPECT_EQ(1, logic()->currentRoom());
+
+	sentence(kZoneOpen, { 1 });
+	EXPECT_EQ(1, Queen::findOn(here->state));
+	EXPECT_EQ(4, here->entryObj);
+	EXPECT_EQ(1, Queen::findOn(there->state));
+	EXPECT_EQ(1, there->entryObj);
+	EXPECT_EQ(2, there->image) << "the pair's command gives its picture";
+
+	// open again: "already open"
+	EXPECT_EQ(std::vector<std::string>{ "Response 9" }, sentence(kZoneOpen, { 1 }));
+
+	sentence(kZoneClose, { 1 });
+	EXPECT_EQ(0, Queen::findOn(here->state));
+	EXPECT_EQ(-4, here->entryObj);
+	EXPECT_EQ(0, Queen::findOn(there->state));
+	EXPECT_EQ(-1, there->entryObj);
+	EXPECT_EQ(std::vector<std::string>{ "Response 10" }, sentence(kZoneClose, { 1 }));
+
+	// open, then used: Joe walks out to the room of the door's pair
+	sentence(kZoneOpen, { 1 });
+	sentence(kZoneUse, { 1 });
+	EXPECT_TRUE(logic()->newRoom() == 2 || logic()->currentRoom() == 2) << logic()->newRoom();
+}
+
+// A command's area rows switch areas of any room on (positive) or off.
+TEST_F(QueenScript, CommandsSwitchAreas) {
+	World w = smallWorld();
+	w.rooms[1].areas[0][0] = -w.rooms[1].areas[0][0] - 1; // area 1 of room 2 starts off
+	w.cmdList = { { Queen::VERB_MOVE, kLamp, 0, 0, 1, 0, 0, 0, 0, 0 } };
+	// command, area, room
+	w.cmdArea = { { 1, -2, 1 }, { 1, 1, 2 } };
+	make(w);
+	ASSERT_LT(0, vm()->grid()->area(1, 2)->mapNeighbours);
+	ASSERT_GT(0, vm()->grid()->area(2, 1)->mapNeighbours);
+	sentence(kZoneMove, { kLamp });
+	EXPECT_GT(0, vm()->grid()->area(1, 2)->mapNeighbours);
+	EXPECT_LT(0, vm()->grid()->area(2, 1)->mapNeighbours);
+}
+
+// An object's description sequence: what looking at it again and again says, by the
+// sequence's type. The lamp's descriptions run from 2 to 4.
+TEST_F(QueenScript, DescriptionSequences) {
+	struct Case {
+		int type, seqCount;
+		std::vector<std::string> said;
+	} cases[] = {
+		{ 2, 2, { "A guard", "Door four", "A lamp", "A guard" } },  // round and round
+		{ 3, 2, { "A guard", "Door four", "Door four", "Door four" } }, // to the last, then stays
+		{ 4, 3, { "A guard", "A guard" } },                          // any other type: as it was
+	};
+	for (const Case &c : cases) {
+		World w = smallWorld();
+		w.descriptions[3] = "Door four";
+		w.objectDescs = { { kLamp, c.type, 4, c.seqCount } };
+		make(w);
+		for (size_t i = 0; i < c.said.size(); ++i) {
+			const std::vector<std::string> said = lookAt(kLamp);
+			ASSERT_EQ(1u, said.size());
+			EXPECT_EQ(c.said[i], said[0]) << "type " << c.type << " look " << i;
+		}
+	}
+	// type 0: the first description while nothing was said, then another one each time; type
+	// 1 never repeats the last
+	for (int type : { 0, 1 }) {
+		World w = smallWorld();
+		w.descriptions[3] = "Door four";
+		w.objectDescs = { { kLamp, type, 4, 0 } };
+		make(w);
+		std::string last = lookAt(kLamp).at(0);
+		if (type == 0)
+			EXPECT_EQ("A lamp", last);
+		for (int i = 0; i < 8; ++i) {
+			const std::string now = lookAt(kLamp).at(0);
+			EXPECT_NE(last, now) << "type " << type;
+			EXPECT_TRUE(now == "A lamp" || now == "A guard" || now == "Door four") << now;
+			last = now;
+		}
+	}
+}
+
+// Joe's answers when no command fits the sentence.
+TEST_F(QueenScript, StockAnswersWithoutACommand) {
+	struct Case {
+		const char *what;
+		uint16 verbZone;
+		std::vector<int> subjects;
+		std::vector<std::string> oneOf; // empty: nothing said
+	} cases[] = {
+		{ "open", kZoneOpen, { kLamp }, { "Response 1" } },
+		{ "close", kZoneClose, { kLamp }, { "Response 2" } },
+		{ "move a person", kZoneMove, { kGuard }, { "Response 18" } },
+		{ "move a thing", kZoneMove, { kLamp }, { "Response 3" } },
+		{ "give an item to a person", kZoneGive, { -1, kGuard }, { "Response 27", "Response 28", "Response 29" } },
+		{ "give an item to a thing", kZoneGive, { -1, kLamp }, {} },
+		{ "give an item to an item", kZoneGive, { -1, -2 }, { "Response 11" } },
+		{ "give a thing", kZoneGive, { kLamp, kGuard }, { "Response 12" } },
+		{ "pick up an item", kZonePickUp, { -1 }, { "Response 14" } },
+		{ "pick up a person", kZonePickUp, { kGuard }, { "Response 20" } },
+		{ "pick up a thing", kZonePickUp, { kLamp }, { "Response 5", "Response 6", "Response 7", "Response 8" } },
+		{ "talk to a thing", kZoneTalkTo, { kLamp }, { "Response 24", "Response 25", "Response 26" } },
+		{ "use an item without a second text", kZoneUse, { -1, kLamp }, { "Response 2" } },
+		{ "use an item with one", kZoneUse, { -2, kLamp }, { "A clock" } },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		World w = smallWorld();
+		w.items[1][4] = 5; // item 2's second description: "A clock"
+		make(w);
+		std::vector<std::string> said;
+		if (c.subjects.size() == 1)
+			said = sentence(c.verbZone, { c.subjects[0] });
+		else
+			said = sentence(c.verbZone, { c.subjects[0], c.subjects[1] });
+		if (c.oneOf.empty()) {
+			EXPECT_TRUE(said.empty()) << said.size();
+			continue;
+		}
+		ASSERT_EQ(1u, said.size());
+		EXPECT_NE(c.oneOf.end(), std::find(c.oneOf.begin(), c.oneOf.end(), said[0])) << said[0];
+	}
+}
+
 TEST_F(QueenScript, PansFlightsAndScenesOfTheSpecialMoves) {
 	const std::map<std::string, std::string> banks = {
 		{ "JOEU_A.BBK", sameFrames(20, 16, 40, 150) }, { "JOEU_B.BBK", sameFrames(9, 16, 40, 170) },
