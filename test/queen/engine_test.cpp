@@ -6,11 +6,14 @@
 #include "common/fs.h"
 #include "queen/command.h"
 #include "queen/display.h"
+#include "queen/graphics.h"
 #include "queen/input.h"
 #include "queen/logic.h"
+#include "queen/resource.h"
 #include "queen/sound.h"
 
 #include "queen_fixture.h"
+#include "script_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -96,10 +99,12 @@ protected:
 	void start(const char *version = "CEM10") {
 		harness.reset();
 		std::map<std::string, std::string> e = smallWorldEntries(smallWorld(), version);
-		if (!strcmp(version, "PE100")) {
-			std::string jas = makeJas(smallWorld(), version, true);
-			jas.resize(72104);
-			jas += "PE100";
+		// the demo's and the interview's tables end their version text elsewhere
+		const bool demo = !strcmp(version, "PE100"), interview = !strcmp(version, "PEint");
+		if (demo || interview) {
+			std::string jas = makeJas(smallWorld(), version, demo);
+			jas.resize(demo ? 72104 : 3320);
+			jas += version;
 			jas += '\0';
 			e["QUEEN.JAS"] = jas;
 		}
@@ -244,4 +249,58 @@ TEST_F(QueenEngineTest, FatalErrorsAreFormatted) {
 	vm()->formatErrorMessage("Something broke", out);
 	EXPECT_STREQ("Something broke", out);
 	EXPECT_EXIT(error("Bad %d", 5), ::testing::ExitedWithCode(1), "Bad 5!");
+}
+
+// The demo's own moves: the costumes of the full game, and its end naming its release;
+// the journal only says it cannot save; any other move is warned about.
+TEST_F(QueenEngineTest, DemoLogic) {
+	start("PE100");
+	Queen::Logic *logic = vm()->logic();
+	logic->start();
+	vm()->mainLoopStep();
+	logic->executeSpecialMove(5);
+	EXPECT_EQ(0x50, vm()->display()->screenPal()[145 * 3]) << "the costume-D palette";
+
+	::testing::internal::CaptureStderr();
+	logic->executeSpecialMove(7);
+	EXPECT_NE(std::string::npos,
+	          ::testing::internal::GetCapturedStderr().find("unhandled / invalid special move : 7"));
+
+	{
+		TraceCapture trace;
+		logic->useJournal();
+		const std::vector<std::string> said = trace.sentences();
+		ASSERT_EQ(1u, said.size()) << trace.text();
+		EXPECT_EQ("This is a demo, so I can't load or save games*14", said[0]);
+	}
+
+	TraceCapture trace(0);
+	logic->executeSpecialMove(14);
+	EXPECT_TRUE(trace.has("Flight of the Amazon Queen, released January 95.")) << trace.text();
+	EXPECT_TRUE(vm()->quitRequested());
+}
+
+// The interview's moves: the plane flies in with the camera on it and lands, mirrored at
+// scale 90, the camera back on Joe; the second ends the interview.
+TEST_F(QueenEngineTest, InterviewLogic) {
+	start("PEint");
+	EXPECT_TRUE(vm()->resource()->isInterview());
+	Queen::Logic *logic = vm()->logic();
+	logic->start();
+	vm()->mainLoopStep();
+	logic->executeSpecialMove(1);
+	Queen::BobSlot *plane = vm()->graphics()->bob(5);
+	EXPECT_EQ(540, plane->x);
+	EXPECT_EQ(75, plane->y);
+	EXPECT_EQ(90, plane->scale);
+	EXPECT_TRUE(plane->xflip);
+	EXPECT_EQ(0, vm()->graphics()->cameraBob());
+
+	::testing::internal::CaptureStderr();
+	logic->executeSpecialMove(3);
+	EXPECT_NE(std::string::npos,
+	          ::testing::internal::GetCapturedStderr().find("unhandled / invalid special move : 3"));
+	EXPECT_FALSE(vm()->quitRequested());
+	logic->executeSpecialMove(2);
+	EXPECT_TRUE(vm()->quitRequested());
 }

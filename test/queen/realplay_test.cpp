@@ -399,3 +399,57 @@ TEST_F(QueenRealTalk, ThePersonSpokenToStaysDrawnAndTalks) {
 	EXPECT_EQ(0, tooSmall) << "frames of " << frames << " showed the bellboy cut to less than a figure";
 	EXPECT_GE(pictures.size(), 3u) << "his picture hardly changed while he spoke";
 }
+
+// The map of room 7: the view and two bobs follow the pointer, the place under it is named,
+// and a click on a place with an exit takes Joe to that exit's room.
+TEST_F(QueenRealTalk, TheMapTakesJoeWhereTheClickIs) {
+	REQUIRE_REAL_DATA(dir);
+	harness.reset(new EngineHarness(dir, false, &platform));
+	logic()->start();
+	logic()->gameState(117, 1);
+	int chosen = 0, idle = 0, expectedRoom = 0, looping = 0;
+	bool named = false, clicked = false;
+	platform.onIdle = [&]() {
+		if (logic()->currentRoom() != 7 || ++idle > 100000)
+			return;
+		if (chosen == 0) {
+			for (int obj = logic()->roomData(7) + 1; obj <= logic()->roomData(8); ++obj) {
+				const Queen::ObjectData *od = logic()->objectData(obj);
+				if (od->name > 0 && od->entryObj > 0) {
+					chosen = obj;
+					expectedRoom = logic()->objectData(od->entryObj)->room;
+					break;
+				}
+			}
+			if (chosen == 0)
+				return;
+		}
+		// the view scrolls with the pointer: screen x s shows room x 2s
+		const Queen::Box &b = vm()->grid()->objectBox((uint16)chosen);
+		const int x = (b.x1 + b.x2) / 4, y = (b.y1 + b.y2) / 2;
+		if (clicked)
+			return;
+		if (vm()->input()->mousePosX() != x || vm()->input()->mousePosY() != y) {
+			platform.pushMouse(OSystem::kEventMouseMove, x, y);
+			return;
+		}
+		// the map's own loop runs once the view follows the pointer
+		if (vm()->display()->horizontalScroll() != x)
+			return;
+		named = vm()->display()->lineText(5)[0] != 0;
+		if (named || ++looping > 200) {
+			platform.pushMouse(OSystem::kEventLButtonDown, x, y);
+			clicked = true;
+		}
+	};
+	logic()->entryObj(0);
+	logic()->newRoom(7);
+	vm()->mainLoopStep();
+	platform.onIdle = nullptr;
+	ASSERT_NE(0, chosen) << "no place with an exit on the map";
+	EXPECT_TRUE(named) << "the place under the pointer is named";
+	EXPECT_EQ(expectedRoom, logic()->newRoom());
+	EXPECT_FALSE(vm()->graphics()->bob(6)->active);
+	EXPECT_FALSE(vm()->graphics()->bob(7)->active);
+	EXPECT_EQ(0, vm()->graphics()->cameraBob());
+}
