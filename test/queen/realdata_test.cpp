@@ -458,3 +458,14 @@ TEST_F(QueenRealData, EveryCutSceneStaysInStepWithPersonBlocksSkipped) {
 	EXPECT_EQ(301, cuts);
 	EXPECT_FALSE(outOfStepWithout.empty());
 }
+
+// Move 23 opens area 7 of room 103 (it starts switched off in the game data).
+TEST_F(QueenRealData, SpecialMoveSwitchesOnAnAreaOfRoom103) {
+	REQUIRE_REAL_DATA(dir);
+	harness.reset(new EngineHarness(dir));
+	Queen::Area *area = vm()->grid()->area(103, 7);
+	ASSERT_GT(0, area->mapNeighbours);
+	const int16 off = area->mapNeighbours;
+	vm()->logic()->executeSpecialMove(23);
+	EXPECT_EQ(-off, area->mapNeighbours);
+}
