@@ -95,6 +95,21 @@ private:
 	Strips _strips[2];
 };
 
+// Whether lo <= n / d <= hi, the quotient truncated toward zero as C++ divides, found by
+// multiplying instead: a 64-bit division costs a hundred cycles or more on a CPU without a
+// divider. d is not 0; n and d * (|lo| + 1) and d * (|hi| + 1) fit in 64 bits.
+inline bool quotientWithin(int64 n, int64 d, int64 lo, int64 hi) {
+	if (d < 0) {
+		n = -n;
+		d = -d;
+	}
+	// A truncated quotient of at least lo <= 0 only needs n / d above lo - 1; one of at most
+	// hi >= 0 needs it below hi + 1.
+	if (lo > 0 ? n < lo * d : n <= (lo - 1) * d)
+		return false;
+	return hi < 0 ? n <= hi * d : n < (hi + 1) * d;
+}
+
 } // End of namespace Common
 
 #endif
