@@ -162,14 +162,19 @@ void copyOpaque(byte *dst, const byte *src, int n) {
 		memcpy(&v, src + x, 8);
 		if (!v)
 			continue;
-		const uint64 zeroBytes = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
-		if (!zeroBytes) {
+		// The top bit of each byte that is not 0, exactly: the low seven bits carried into it,
+		// or its own top bit.
+		const uint64 shown = (((v & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | v) & 0x8080808080808080ull;
+		if (shown == 0x8080808080808080ull) {
 			memcpy(dst + x, src + x, 8);
 			continue;
 		}
-		for (int k = 0; k < 8; k++)
-			if (src[x + k])
-				dst[x + k] = src[x + k];
+		// Some clear: the word's shown bytes over the destination's.
+		const uint64 keep = (shown >> 7) * 0xFF;
+		uint64 d;
+		memcpy(&d, dst + x, 8);
+		d = (v & keep) | (d & ~keep);
+		memcpy(dst + x, &d, 8);
 	}
 	for (; x < n; x++)
 		if (src[x])
