@@ -363,5 +363,32 @@ TEST_F(Sword2SpriteMixTest, EveryKindOfSpriteKeepsItsPixels) {
 	EXPECT_EQ(got, "99f82f82 6708dc93 572fcc9c 45453997 ");
 }
 
+// Copying the shown pixels of a line, as wide chunks and as words, against a byte at a time:
+// every length, offset and mix of clear and shown bytes.
+TEST(Sword2CopyOpaqueTest, OnlyShownPixelsAreCopied) {
+	uint32 seed = 7;
+	auto next = [&seed]() {
+		seed = seed * 1103515245u + 12345u;
+		return (byte)(seed >> 16);
+	};
+	for (int density : {0, 1, 2, 3}) {
+		std::vector<byte> src(100), dst(100), want(100);
+		for (int n = 0; n <= 64; n++)
+			for (int offset : {0, 1, 7}) {
+				for (int i = 0; i < 100; i++) {
+					// All clear, all shown, mostly shown, a few shown.
+					const byte b = next();
+					src[i] = density == 0 ? 0 : density == 1 ? (byte)(b | 1) : (b % density ? b : 0);
+					dst[i] = want[i] = next();
+				}
+				for (int i = 0; i < n; i++)
+					if (src[offset + i])
+						want[offset + i] = src[offset + i];
+				Sword2::copyOpaque(dst.data() + offset, src.data() + offset, n);
+				ASSERT_EQ(dst, want) << "density " << density << ", " << n << " bytes at " << offset;
+			}
+	}
+}
+
 } // End of namespace SpriteCases
 } // End of namespace Sword2Test
