@@ -40,7 +40,9 @@ public:
 				lo = MIN(lo, MIN(from, to));
 				hi = MAX(hi, MAX(from, to));
 			}
-			int32 shift = 4;
+			// Strips as narrow as the extent allows, down to a pixel: wider ones let through
+			// boxes that only share a strip with the query.
+			int32 shift = 0;
 			while ((((int64)hi - lo) >> shift) >= kStrips)
 				shift++;
 			s.origin = lo;
