@@ -360,11 +360,17 @@ int32 Router::checkLineClear(int32 x1, int32 y1, int32 x2, int32 y2) {
 		const int64 m = b.dx * ldy, o = ldx * b.dy;
 		if (m == o)
 			return false;
-		// The crossing of the two lines, inside both boxes give or take a pixel.
-		return Common::quotientWithin((int64)b.co * ldx - t * b.dx, m - o, (int64)MAX(xmin, (int32)b.xmin) - 1,
-		                              (int64)MIN(xmax, (int32)b.xmax) + 1) &&
-		       Common::quotientWithin((int64)b.co * ldy - t * b.dy, m - o, (int64)MAX(ymin, (int32)b.ymin) - 1,
-		                              (int64)MIN(ymax, (int32)b.ymax) + 1);
+		// The crossing of the two lines, inside both boxes give or take a pixel. Across a
+		// steep bar it nearly always is, so there the height is tested first.
+		auto across = [&]() {
+			return Common::quotientWithin((int64)b.co * ldx - t * b.dx, m - o, (int64)MAX(xmin, (int32)b.xmin) - 1,
+			                              (int64)MIN(xmax, (int32)b.xmax) + 1);
+		};
+		auto down = [&]() {
+			return Common::quotientWithin((int64)b.co * ldy - t * b.dy, m - o, (int64)MAX(ymin, (int32)b.ymin) - 1,
+			                              (int64)MIN(ymax, (int32)b.ymax) + 1);
+		};
+		return abs(b.dx) < abs(b.dy) ? down() && across() : across() && down();
 	});
 }
 
