@@ -188,8 +188,37 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 
 	const int drawWide = right - left, drawDeep = bottom - top;
 
-	if ((_renderCaps & kRenderShading) && _lightMask && (scaled || (s->type & kSpriteShadow)) && drawWide > 0 &&
-	    drawDeep > 0) {
+	const bool shaded = (_renderCaps & kRenderShading) && _lightMask && (scaled || (s->type & kSpriteShadow)) &&
+	                    drawWide > 0 && drawDeep > 0;
+	// Exact blending shades each pixel on its way; the other ways shade the sprite first.
+	const bool blendExact = (s->type & kSpriteBlend) && (_renderCaps & kRenderBlend);
+	// Only the columns over the location have a mask; the members are read once, as the
+	// stores into the sprite could alias them.
+	const int locationWide = _locationWide, locationDeep = _locationDeep;
+	const int maskLeft = left + _scrollX, maskTop = top - kMenuDeep + _scrollY;
+	const int firstX = MAX(0, -maskLeft), endX = MIN(drawWide, locationWide - maskLeft);
+	const byte *const lightMask = _lightMask;
+	int shownStrength = -1;
+	const byte *shade = nullptr;
+	// The mask line under sprite line y, or null.
+	auto maskRow = [&](int y) -> const byte * {
+		const int maskY = maskTop + y;
+		return maskY >= 0 && maskY < locationDeep ? lightMask + maskY * locationWide : nullptr;
+	};
+	// Pixel p (not clear) of column x in [firstX, endX), darkened by its mask.
+	auto shadeOf = [&](byte p, const byte *maskLine, int x) -> byte {
+		int m = maskLine[maskLeft + x];
+		if (!m)
+			return p;
+		if (m > 32)
+			m = 32;
+		if (m != shownStrength) {
+			shade = shadeTable(m);
+			shownStrength = m;
+		}
+		return shade[p];
+	};
+	if (shaded && !blendExact) {
 		if (!owned) {
 			owned = allocPixels(w, h);
 			if (!owned)
@@ -197,32 +226,14 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 			memcpy(owned, sprite, w * h);
 			sprite = owned;
 		}
-		// Only the columns over the location have a mask; the members are read once, as the
-		// stores into the sprite could alias them.
-		const int locationWide = _locationWide, locationDeep = _locationDeep;
-		const int maskLeft = left + _scrollX, maskTop = top - kMenuDeep + _scrollY;
-		const int firstX = MAX(0, -maskLeft), endX = MIN(drawWide, locationWide - maskLeft);
-		const byte *const lightMask = _lightMask;
-		int shownStrength = -1;
-		const byte *shade = nullptr;
 		for (int y = 0; y < drawDeep; y++) {
-			const int maskY = maskTop + y;
-			if (maskY < 0 || maskY >= locationDeep)
+			const byte *maskLine = maskRow(y);
+			if (!maskLine)
 				continue;
 			byte *line = sprite + (srcTop + y) * spriteWidth + srcLeft;
-			const byte *maskLine = lightMask + maskY * locationWide;
-			for (int x = firstX; x < endX; x++) {
-				int m = maskLine[maskLeft + x];
-				if (!line[x] || !m)
-					continue;
-				if (m > 32)
-					m = 32;
-				if (m != shownStrength) {
-					shade = shadeTable(m);
-					shownStrength = m;
-				}
-				line[x] = shade[line[x]];
-			}
+			for (int x = firstX; x < endX; x++)
+				if (line[x])
+					line[x] = shadeOf(line[x], maskLine, x);
 		}
 	}
 
@@ -237,9 +248,16 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 			for (int y = 0; y < drawDeep; y++) {
 				const byte *from = src + y * spriteWidth;
 				byte *to = dst + y * screenWide;
-				for (int x = 0; x < drawWide; x++)
-					if (from[x])
-						to[x] = blendColour(from[x], to[x], n);
+				const byte *maskLine = shaded ? maskRow(y) : nullptr;
+				for (int x = 0; x < drawWide; x++) {
+					byte p = from[x];
+					if (!p)
+						continue;
+					// A pixel shaded down to colour 0 is clear, as it is when shaded first.
+					if (maskLine && x >= firstX && x < endX && !(p = shadeOf(p, maskLine, x)))
+						continue;
+					to[x] = blendColour(p, to[x], n);
+				}
 			}
 		} else {
 			for (int y = 0; y < drawDeep; y++)
