@@ -156,23 +156,16 @@ void Screen::scaleNearest(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 ds
 
 void copyOpaque(byte *dst, const byte *src, int n) {
 	int x = 0;
-	// Whole words of eight pixels that are all clear or all set need no test per pixel.
+	// Eight pixels a word, with no test: the word's shown bytes over the destination's (a
+	// clear word writes the destination back as it was).
 	for (; x + 8 <= n; x += 8) {
-		uint64 v;
+		uint64 v, d;
 		memcpy(&v, src + x, 8);
-		if (!v)
-			continue;
+		memcpy(&d, dst + x, 8);
 		// The top bit of each byte that is not 0, exactly: the low seven bits carried into it,
 		// or its own top bit.
 		const uint64 shown = (((v & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | v) & 0x8080808080808080ull;
-		if (shown == 0x8080808080808080ull) {
-			memcpy(dst + x, src + x, 8);
-			continue;
-		}
-		// Some clear: the word's shown bytes over the destination's.
 		const uint64 keep = (shown >> 7) * 0xFF;
-		uint64 d;
-		memcpy(&d, dst + x, 8);
 		d = (v & keep) | (d & ~keep);
 		memcpy(dst + x, &d, 8);
 	}
