@@ -40,7 +40,9 @@ public:
 				lo = MIN(lo, MIN(from, to));
 				hi = MAX(hi, MAX(from, to));
 			}
-			int32 shift = 4;
+			// Strips as narrow as the extent allows, down to a pixel: wider ones let through
+			// boxes that only share a strip with the query.
+			int32 shift = 0;
 			while ((((int64)hi - lo) >> shift) >= kStrips)
 				shift++;
 			s.origin = lo;
@@ -94,6 +96,21 @@ private:
 
 	Strips _strips[2];
 };
+
+// Whether lo <= n / d <= hi, the quotient truncated toward zero as C++ divides, found by
+// multiplying instead: a 64-bit division costs a hundred cycles or more on a CPU without a
+// divider. d is not 0; n and d * (|lo| + 1) and d * (|hi| + 1) fit in 64 bits.
+inline bool quotientWithin(int64 n, int64 d, int64 lo, int64 hi) {
+	if (d < 0) {
+		n = -n;
+		d = -d;
+	}
+	// A truncated quotient of at least lo <= 0 only needs n / d above lo - 1; one of at most
+	// hi >= 0 needs it below hi + 1.
+	if (lo > 0 ? n < lo * d : n <= (lo - 1) * d)
+		return false;
+	return hi < 0 ? n <= hi * d : n < (hi + 1) * d;
+}
 
 } // End of namespace Common
 

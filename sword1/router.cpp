@@ -255,7 +255,8 @@ bool Router::ExpandLevel(int32 level) {
 				continue;
 			const int32 dx = absValue(to.x - from.x), dy = absValue(to.y - from.y);
 			int32 cost;
-			if ((double)dx > 4.5 * dy)
+			// dx > 4.5 dy, without floating point (the handheld has no FPU).
+			if (2 * dx > 9 * dy)
 				cost = (18 * dy + 8 * dx) / 432 + 1;
 			else
 				cost = (36 * dy + 6 * dx) / 504 + 1;
@@ -460,8 +461,8 @@ bool Router::HorizontalClear(int32 x1, int32 x2, int32 y) {
 	return !anyBarMeets(x1, y, x2, y, [=](const WalkBar &bar) {
 		if (bar.dy == 0)
 			return true;
-		const int64 x = bar.x1 + (int64)(y - bar.y1) * bar.dx / bar.dy;
-		return x >= x1 - 1 && x <= x2 + 1;
+		return Common::quotientWithin((int64)(y - bar.y1) * bar.dx, bar.dy, (int64)x1 - 1 - bar.x1,
+		                              (int64)x2 + 1 - bar.x1);
 	});
 }
 
@@ -469,8 +470,8 @@ bool Router::VerticalClear(int32 x, int32 y1, int32 y2) {
 	return !anyBarMeets(x, y1, x, y2, [=](const WalkBar &bar) {
 		if (bar.dx == 0)
 			return true;
-		const int64 y = bar.y1 + (int64)(x - bar.x1) * bar.dy / bar.dx;
-		return y >= y1 - 1 && y <= y2 + 1;
+		return Common::quotientWithin((int64)(x - bar.x1) * bar.dy, bar.dx, (int64)y1 - 1 - bar.y1,
+		                              (int64)y2 + 1 - bar.y1);
 	});
 }
 
@@ -483,11 +484,11 @@ bool Router::SlantClear(int32 x1, int32 y1, int32 x2, int32 y2) {
 		const int64 det = (int64)bar.dx * dy - (int64)bar.dy * dx;
 		if (det == 0)
 			return false;
-		const int64 x = ((int64)bar.co * dx - (int64)bar.dx * co) / det;
-		if (x < xmin - 1 || x > xmax + 1 || x < bar.xmin - 1 || x > bar.xmax + 1)
-			return false;
-		const int64 y = ((int64)bar.co * dy - (int64)bar.dy * co) / det;
-		return y >= ymin - 1 && y <= ymax + 1 && y >= bar.ymin - 1 && y <= bar.ymax + 1;
+		// The crossing of the two lines, inside both boxes give or take a pixel.
+		return Common::quotientWithin((int64)bar.co * dx - (int64)bar.dx * co, det, (int64)MAX(xmin, (int32)bar.xmin) - 1,
+		                              (int64)MIN(xmax, (int32)bar.xmax) + 1) &&
+		       Common::quotientWithin((int64)bar.co * dy - (int64)bar.dy * co, det, (int64)MAX(ymin, (int32)bar.ymin) - 1,
+		                              (int64)MIN(ymax, (int32)bar.ymax) + 1);
 	});
 }
 

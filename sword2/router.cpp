@@ -283,7 +283,8 @@ bool Router::scanLevel(int32 level) {
 			const int32 x2 = _node[j].x, y2 = _node[j].y;
 			const int32 ax = abs(x2 - x1), ay = abs(y2 - y1);
 			int32 distance;
-			if (ax > 4.5 * ay)
+			// ax > 4.5 ay, without floating point (the handheld has no FPU).
+			if (2 * ax > 9 * ay)
 				distance = (8 * ax + 18 * ay) / (54 * 8) + 1;
 			else
 				distance = (6 * ax + 36 * ay) / (36 * 14) + 1;
@@ -359,11 +360,17 @@ int32 Router::checkLineClear(int32 x1, int32 y1, int32 x2, int32 y2) {
 		const int64 m = b.dx * ldy, o = ldx * b.dy;
 		if (m == o)
 			return false;
-		const int64 xc = ((int64)b.co * ldx - t * b.dx) / (m - o);
-		if (!within(xc, xmin - 1, xmax + 1) || !within(xc, b.xmin - 1, b.xmax + 1))
-			return false;
-		const int64 yc = ((int64)b.co * ldy - t * b.dy) / (m - o);
-		return within(yc, ymin - 1, ymax + 1) && within(yc, b.ymin - 1, b.ymax + 1);
+		// The crossing of the two lines, inside both boxes give or take a pixel. Across a
+		// steep bar it nearly always is, so there the height is tested first.
+		auto across = [&]() {
+			return Common::quotientWithin((int64)b.co * ldx - t * b.dx, m - o, (int64)MAX(xmin, (int32)b.xmin) - 1,
+			                              (int64)MIN(xmax, (int32)b.xmax) + 1);
+		};
+		auto down = [&]() {
+			return Common::quotientWithin((int64)b.co * ldy - t * b.dy, m - o, (int64)MAX(ymin, (int32)b.ymin) - 1,
+			                              (int64)MIN(ymax, (int32)b.ymax) + 1);
+		};
+		return abs(b.dx) < abs(b.dy) ? down() && across() : across() && down();
 	});
 }
 
@@ -372,8 +379,7 @@ int32 Router::checkHorizontalClear(int32 x1, int32 y, int32 x2) {
 	return !anyBarMeets(xmin, y, xmax, y, [&](const GridBar &b) {
 		if (b.dy == 0)
 			return true;
-		const int64 xc = b.x1 + ((int64)(y - b.y1) * b.dx) / b.dy;
-		return within(xc, xmin - 1, xmax + 1);
+		return Common::quotientWithin((int64)(y - b.y1) * b.dx, b.dy, (int64)xmin - 1 - b.x1, (int64)xmax + 1 - b.x1);
 	});
 }
 
@@ -382,8 +388,7 @@ int32 Router::checkVerticalClear(int32 x, int32 y1, int32 y2) {
 	return !anyBarMeets(x, ymin, x, ymax, [&](const GridBar &b) {
 		if (b.dx == 0)
 			return true;
-		const int64 yc = b.y1 + ((int64)(x - b.x1) * b.dy) / b.dx;
-		return within(yc, ymin - 1, ymax + 1);
+		return Common::quotientWithin((int64)(x - b.x1) * b.dy, b.dx, (int64)ymin - 1 - b.y1, (int64)ymax + 1 - b.y1);
 	});
 }
 

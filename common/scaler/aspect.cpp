@@ -13,62 +13,53 @@ typedef uint32 Vec4 __attribute__((vector_size(16)));
 #define PELLMAR_HAVE_VEC4 1
 #endif
 
-// Two pixels per 32-bit word; a trailing odd pixel is done on its own. Each chunk is
-// loaded before it is stored, so dst may be a or b.
+// The blends of packed pixels, on a 32-bit word of two or a vector of eight.
 template <int Format>
-void blendQuarterTemplate(uint16 *dst, const uint16 *a, const uint16 *b, int width) {
+struct Blends {
 	typedef ColorMasks<Format> M;
-	const uint32 high = doubleMask(M::kQuarterHigh);
-	const uint32 low = doubleMask(M::kQuarterLow);
+	// (p + q) / 2 in each channel: the shared bits plus half the others. The unused top bit
+	// of 555 stays 0 whatever the input holds.
+	template <class T>
+	static T half(T p, T q) {
+		return (p & q & doubleMask(Format == 565 ? 0xFFFF : 0x7FFF)) + (((p ^ q) >> 1) & doubleMask(M::kHalf));
+	}
+	// (p + 3q) / 4 in each channel: rounded down twice, ((p + q) / 2 + q) / 2 is the same.
+	template <class T>
+	static T quarter(T p, T q) {
+		return half(half(p, q), q);
+	}
+};
+
+// Two pixels per 32-bit word; a trailing odd pixel is done on its own (the high half of its
+// word 0). Each chunk is loaded before it is stored, so dst may be a or b.
+template <int Format, bool Quarter>
+void blendRowTemplate(uint16 *dst, const uint16 *a, const uint16 *b, int width) {
+	typedef Blends<Format> B;
+	auto blend = [](auto p, auto q) { return Quarter ? B::quarter(p, q) : B::half(p, q); };
 	int x = 0;
 #ifdef PELLMAR_HAVE_VEC4
 	for (; x + 8 <= width; x += 8) {
 		Vec4 p, q;
 		memcpy(&p, a + x, sizeof(p));
 		memcpy(&q, b + x, sizeof(q));
-		Vec4 hi = ((p & high) >> 2) + ((q & high) >> 2) * 3;
-		Vec4 lo = (((p & low) + (q & low) * 3) >> 2) & low;
-		Vec4 r = hi + lo;
+		const Vec4 r = blend(p, q);
 		memcpy(dst + x, &r, sizeof(r));
 	}
 #endif
-	for (; x + 1 < width; x += 2) {
-		uint32 p = load32(a + x);
-		uint32 q = load32(b + x);
-		uint32 hi = ((p & high) >> 2) + ((q & high) >> 2) * 3;
-		uint32 lo = (((p & low) + (q & low) * 3) >> 2) & low;
-		store32(dst + x, hi + lo);
-	}
-	if (x < width) {
-		uint32 p = a[x], q = b[x];
-		uint32 hi = ((p & M::kQuarterHigh) >> 2) + ((q & M::kQuarterHigh) >> 2) * 3;
-		uint32 lo = (((p & M::kQuarterLow) + (q & M::kQuarterLow) * 3) >> 2) & M::kQuarterLow;
-		dst[x] = (uint16)(hi + lo);
-	}
+	for (; x + 1 < width; x += 2)
+		store32(dst + x, blend(load32(a + x), load32(b + x)));
+	if (x < width)
+		dst[x] = (uint16)blend((uint32)a[x], (uint32)b[x]);
+}
+
+template <int Format>
+void blendQuarterTemplate(uint16 *dst, const uint16 *a, const uint16 *b, int width) {
+	blendRowTemplate<Format, true>(dst, a, b, width);
 }
 
 template <int Format>
 void blendHalfTemplate(uint16 *dst, const uint16 *a, const uint16 *b, int width) {
-	typedef ColorMasks<Format> M;
-	const uint32 half = doubleMask(M::kHalf);
-	const uint32 lowBits = doubleMask(M::kLowBits);
-	int x = 0;
-#ifdef PELLMAR_HAVE_VEC4
-	for (; x + 8 <= width; x += 8) {
-		Vec4 p, q;
-		memcpy(&p, a + x, sizeof(p));
-		memcpy(&q, b + x, sizeof(q));
-		Vec4 r = ((p >> 1) & half) + ((q >> 1) & half) + (p & q & lowBits);
-		memcpy(dst + x, &r, sizeof(r));
-	}
-#endif
-	for (; x + 1 < width; x += 2) {
-		uint32 p = load32(a + x);
-		uint32 q = load32(b + x);
-		store32(dst + x, ((p >> 1) & half) + ((q >> 1) & half) + (p & q & lowBits));
-	}
-	if (x < width)
-		dst[x] = (uint16)interpolate2<Format>(a[x], b[x]);
+	blendRowTemplate<Format, false>(dst, a, b, width);
 }
 
 // Display row with remainder r (Y mod 6, or 0 where the row above was not handed over)
@@ -90,6 +81,43 @@ void stretchRow(uint16 *dst, const uint16 *prev, const uint16 *cur, int r, int w
 		if (dst != cur)
 			memcpy(dst, cur, (size_t)width * 2);
 		break;
+	}
+}
+
+// A whole group: display rows out[0..5] from game rows in[0..4], each column read once and
+// written six times. Every chunk is loaded before any is stored, so the rows may overlap.
+template <int Format>
+void stretchGroup(uint16 *const out[6], const uint16 *const in[5], int width) {
+	typedef Blends<Format> B;
+	auto quarter = [](auto p, auto q) { return B::quarter(p, q); };
+	auto halfway = [](auto p, auto q) { return B::half(p, q); };
+	int x = 0;
+#ifdef PELLMAR_HAVE_VEC4
+	for (; x + 8 <= width; x += 8) {
+		Vec4 a[5];
+		for (int i = 0; i < 5; ++i)
+			memcpy(&a[i], in[i] + x, sizeof(Vec4));
+		const Vec4 r[6] = {a[0], quarter(a[0], a[1]), halfway(a[1], a[2]), halfway(a[2], a[3]), quarter(a[4], a[3]), a[4]};
+		for (int i = 0; i < 6; ++i)
+			memcpy(out[i] + x, &r[i], sizeof(Vec4));
+	}
+#endif
+	for (; x + 1 < width; x += 2) {
+		uint32 a[5];
+		for (int i = 0; i < 5; ++i)
+			a[i] = load32(in[i] + x);
+		const uint32 r[6] = {a[0], quarter(a[0], a[1]), halfway(a[1], a[2]), halfway(a[2], a[3]), quarter(a[4], a[3]), a[4]};
+		for (int i = 0; i < 6; ++i)
+			store32(out[i] + x, r[i]);
+	}
+	if (x < width) {
+		// The odd last column: its pixel sits in the low half of the word, the high half is 0.
+		uint32 a[5];
+		for (int i = 0; i < 5; ++i)
+			a[i] = in[i][x];
+		const uint32 r[6] = {a[0], quarter(a[0], a[1]), halfway(a[1], a[2]), halfway(a[2], a[3]), quarter(a[4], a[3]), a[4]};
+		for (int i = 0; i < 6; ++i)
+			out[i][x] = (uint16)r[i];
 	}
 }
 
@@ -116,6 +144,16 @@ int stretchTemplate(uint8 *buf, uint32 pitch, int width, int height, int x, int 
 	auto row = [&](int bufferRow) { return (uint16 *)(buf + (uint32)bufferRow * pitch) + x; };
 	for (int Y = last; Y >= base; --Y) {
 		const int s = aspectToReal(Y);
+		if (Y % 6 == 5 && s - 4 >= g) {
+			// The last row of a group whose five game rows were all handed over.
+			uint16 *const out[6] = {row(y + Y - 5 - base), row(y + Y - 4 - base), row(y + Y - 3 - base),
+			                        row(y + Y - 2 - base), row(y + Y - 1 - base), row(y + Y - base)};
+			const uint16 *const in[5] = {row(y + s - 4 - g), row(y + s - 3 - g), row(y + s - 2 - g), row(y + s - 1 - g),
+			                             row(y + s - g)};
+			stretchGroup<Format>(out, in, width);
+			Y -= 5;
+			continue;
+		}
 		uint16 *dst = row(y + (Y - base));
 		const uint16 *cur = row(y + s - g);
 		// A blended row whose upper neighbour was not handed over is copied instead.

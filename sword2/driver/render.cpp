@@ -156,20 +156,18 @@ void Screen::scaleNearest(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 ds
 
 void copyOpaque(byte *dst, const byte *src, int n) {
 	int x = 0;
-	// Whole words of eight pixels that are all clear or all set need no test per pixel.
+	// Eight pixels a word, with no test: the word's shown bytes over the destination's (a
+	// clear word writes the destination back as it was).
 	for (; x + 8 <= n; x += 8) {
-		uint64 v;
+		uint64 v, d;
 		memcpy(&v, src + x, 8);
-		if (!v)
-			continue;
-		const uint64 zeroBytes = (v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull;
-		if (!zeroBytes) {
-			memcpy(dst + x, src + x, 8);
-			continue;
-		}
-		for (int k = 0; k < 8; k++)
-			if (src[x + k])
-				dst[x + k] = src[x + k];
+		memcpy(&d, dst + x, 8);
+		// The top bit of each byte that is not 0, exactly: the low seven bits carried into it,
+		// or its own top bit.
+		const uint64 shown = (((v & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | v) & 0x8080808080808080ull;
+		const uint64 keep = (shown >> 7) * 0xFF;
+		d = (v & keep) | (d & ~keep);
+		memcpy(dst + x, &d, 8);
 	}
 	for (; x < n; x++)
 		if (src[x])
@@ -194,8 +192,12 @@ void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 ds
 	if (!dstWidth || !dstHeight)
 		return;
 	assert(dstWidth <= kMaxScaledSize && dstHeight <= kMaxScaledSize);
-	auto back = [&](int x, int y) -> byte {
-		return x >= 0 && x < _screenWide && y >= 0 && y < _screenDeep ? _buffer[y * _screenWide + x] : 0;
+	// The members read once: the stores into the output could alias them.
+	const byte *const buffer = _buffer;
+	const int screenWide = _screenWide, screenDeep = _screenDeep;
+	const byte *const palette = _palette;
+	auto back = [=](int x, int y) -> byte {
+		return x >= 0 && x < screenWide && y >= 0 && y < screenDeep ? buffer[y * screenWide + x] : 0;
 	};
 	// Per column and row: the source position, its weight and the neighbour. Enlarged more
 	// than twice, the neighbour can lie past the frame: the last column and row stand in.
@@ -208,16 +210,20 @@ void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 ds
 	// A colour mixed only with itself comes out as the match of its own components.
 	byte self[256];
 	for (int c = 0; c < 256; c++)
-		self[c] = matchColour(_palette[c * 4], _palette[c * 4 + 1], _palette[c * 4 + 2]);
+		self[c] = matchColour(palette[c * 4], palette[c * 4 + 1], palette[c * 4 + 2]);
 	const Divisor byWidth(dstWidth), byHeight(dstHeight);
 
 	for (int y = 0; y < dstHeight; y++) {
 		const int yPos = (y * srcHeight) / dstHeight;
-		const uint32 yFrac = dstHeight - (y * srcHeight) % dstHeight;
+		const uint32 yFrac = dstHeight - (y * srcHeight) % dstHeight, yRest = dstHeight - yFrac;
 		const int yNext = yPos + 1 < srcHeight ? yPos + 1 : yPos;
 		const bool down = y < dstHeight - 1;
 		const byte *row = src + yPos * srcPitch, *nextRow = src + yNext * srcPitch;
 		byte *out = dst + y * dstWidth;
+		// Along a row, pixels whose left and right neighbours agree depend only on the upper
+		// and lower colours: the last such mix is kept.
+		int keptPair = -1;
+		byte keptMix = 0;
 		for (int x = 0; x < dstWidth; x++) {
 			const bool right = x < dstWidth - 1;
 			byte c1 = row[xPos[x]];
@@ -242,14 +248,25 @@ void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 ds
 			if (!c4)
 				c4 = back(bx + 1, by + 1);
 
+			const int pair = c1 == c2 && c3 == c4 ? c1 << 8 | c3 : -1;
+			if (pair >= 0 && pair == keptPair) {
+				out[x] = keptMix;
+				continue;
+			}
+			// A colour mixed with itself is itself: p x (xf + xg) / width is p exactly.
 			const uint32 xf = xFrac[x], xg = dstWidth - xf;
+			const byte *p1 = palette + c1 * 4, *p2 = palette + c2 * 4, *p3 = palette + c3 * 4, *p4 = palette + c4 * 4;
 			uint32 rgb[3];
 			for (int k = 0; k < 3; k++) {
-				const uint32 top = byWidth(_palette[c1 * 4 + k] * xf + _palette[c2 * 4 + k] * xg);
-				const uint32 bottom = byWidth(_palette[c3 * 4 + k] * xf + _palette[c4 * 4 + k] * xg);
-				rgb[k] = byHeight(top * yFrac + bottom * (dstHeight - yFrac));
+				const uint32 top = c1 == c2 ? p1[k] : byWidth(p1[k] * xf + p2[k] * xg);
+				const uint32 bottom = c3 == c4 ? p3[k] : byWidth(p3[k] * xf + p4[k] * xg);
+				rgb[k] = top == bottom ? top : byHeight(top * yFrac + bottom * yRest);
 			}
 			out[x] = matchColour((uint8)rgb[0], (uint8)rgb[1], (uint8)rgb[2]);
+			if (pair >= 0) {
+				keptPair = pair;
+				keptMix = out[x];
+			}
 		}
 	}
 }

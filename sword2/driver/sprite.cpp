@@ -29,9 +29,15 @@ bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength,
 			if (src >= end || n > (uint32)(outEnd - out))
 				return false;
 			const byte colour = *src++;
-			// Packets are short: a plain loop beats a call.
-			for (uint32 i = 0; i < n; i++)
-				out[i] = colour;
+			// Packets are short: where the output has room, two words cover a short one (the
+			// bytes past it belong to later packets, which write them again) without a call.
+			if (n <= 16 && outEnd - out >= 16) {
+				const uint64 word = colour * 0x0101010101010101ull;
+				memcpy(out, &word, 8);
+				memcpy(out + 8, &word, 8);
+			} else {
+				memset(out, colour, n);
+			}
 			out += n;
 		}
 		if (out == outEnd)
@@ -51,8 +57,12 @@ bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength,
 		} else {
 			if ((uint32)(end - src) < n)
 				return false;
-			for (uint32 i = 0; i < n; i++)
-				out[i] = src[i];
+			if (n <= 16 && outEnd - out >= 16 && end - src >= 16) {
+				memcpy(out, src, 8);
+				memcpy(out + 8, src + 8, 8);
+			} else {
+				memcpy(out, src, n);
+			}
 			src += n;
 		}
 		out += n;
@@ -178,8 +188,37 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 
 	const int drawWide = right - left, drawDeep = bottom - top;
 
-	if ((_renderCaps & kRenderShading) && _lightMask && (scaled || (s->type & kSpriteShadow)) && drawWide > 0 &&
-	    drawDeep > 0) {
+	const bool shaded = (_renderCaps & kRenderShading) && _lightMask && (scaled || (s->type & kSpriteShadow)) &&
+	                    drawWide > 0 && drawDeep > 0;
+	// Exact blending shades each pixel on its way; the other ways shade the sprite first.
+	const bool blendExact = (s->type & kSpriteBlend) && (_renderCaps & kRenderBlend);
+	// Only the columns over the location have a mask; the members are read once, as the
+	// stores into the sprite could alias them.
+	const int locationWide = _locationWide, locationDeep = _locationDeep;
+	const int maskLeft = left + _scrollX, maskTop = top - kMenuDeep + _scrollY;
+	const int firstX = MAX(0, -maskLeft), endX = MIN(drawWide, locationWide - maskLeft);
+	const byte *const lightMask = _lightMask;
+	int shownStrength = -1;
+	const byte *shade = nullptr;
+	// The mask line under sprite line y, or null.
+	auto maskRow = [&](int y) -> const byte * {
+		const int maskY = maskTop + y;
+		return maskY >= 0 && maskY < locationDeep ? lightMask + maskY * locationWide : nullptr;
+	};
+	// Pixel p (not clear) of column x in [firstX, endX), darkened by its mask.
+	auto shadeOf = [&](byte p, const byte *maskLine, int x) -> byte {
+		int m = maskLine[maskLeft + x];
+		if (!m)
+			return p;
+		if (m > 32)
+			m = 32;
+		if (m != shownStrength) {
+			shade = shadeTable(m);
+			shownStrength = m;
+		}
+		return shade[p];
+	};
+	if (shaded && !blendExact) {
 		if (!owned) {
 			owned = allocPixels(w, h);
 			if (!owned)
@@ -188,22 +227,13 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 			sprite = owned;
 		}
 		for (int y = 0; y < drawDeep; y++) {
-			const int maskY = top + y - kMenuDeep + _scrollY;
-			if (maskY < 0 || maskY >= _locationDeep)
+			const byte *maskLine = maskRow(y);
+			if (!maskLine)
 				continue;
 			byte *line = sprite + (srcTop + y) * spriteWidth + srcLeft;
-			const byte *maskLine = _lightMask + maskY * _locationWide;
-			for (int x = 0; x < drawWide; x++) {
-				const int maskX = left + x + _scrollX;
-				if (maskX < 0 || maskX >= _locationWide)
-					continue;
-				int m = maskLine[maskX];
-				if (!line[x] || !m)
-					continue;
-				if (m > 32)
-					m = 32;
-				line[x] = shadeTable(m)[line[x]];
-			}
+			for (int x = firstX; x < endX; x++)
+				if (line[x])
+					line[x] = shadeOf(line[x], maskLine, x);
 		}
 	}
 
@@ -214,13 +244,19 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 			int n = s->blend >> 8;
 			if (n > 8)
 				n = 8;
+			const int screenWide = _screenWide;
 			for (int y = 0; y < drawDeep; y++) {
+				const byte *from = src + y * spriteWidth;
+				byte *to = dst + y * screenWide;
+				const byte *maskLine = shaded ? maskRow(y) : nullptr;
 				for (int x = 0; x < drawWide; x++) {
-					const byte p = src[y * spriteWidth + x];
-					if (p) {
-						byte &q = dst[y * _screenWide + x];
-						q = blendColour(p, q, n);
-					}
+					byte p = from[x];
+					if (!p)
+						continue;
+					// A pixel shaded down to colour 0 is clear, as it is when shaded first.
+					if (maskLine && x >= firstX && x < endX && !(p = shadeOf(p, maskLine, x)))
+						continue;
+					to[x] = blendColour(p, to[x], n);
 				}
 			}
 		} else {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -333,6 +334,46 @@ TEST(Sword1RouterTest, DamagedGridsAndMegaResourcesStopNamingThem) {
 	RouteWorld w(goodGrid);
 	EXPECT_DEATH(w.route(kWalkerId, 200, 300, 2, 344, 300, 10), "asked to end facing direction 10");
 	EXPECT_DEATH(w.route(kWalkerId, 200, 300, 8, 344, 300, 4), "faces direction 8");
+}
+
+// Routes over a crowded floor of bars at every slope, pinned to the walks they gave when first
+// built: the search and its line tests may get faster, never different.
+TEST(Sword1RouterTest, RoutesOverACrowdedFloorKeepTheirWalks) {
+	uint32_t seed = 12345;
+	auto next = [&seed](int n) {
+		seed = seed * 1103515245u + 12345u;
+		return (int)((seed >> 16) % (uint32_t)n);
+	};
+	std::vector<GridBar> bars;
+	std::vector<std::pair<int16_t, int16_t>> nodes;
+	for (int i = 0; i < 150; i++) {
+		const int16_t x = (int16_t)(40 + next(560)), y = (int16_t)(200 + next(260));
+		// Upright, level and slanted bars, short and long.
+		const int kind = i % 4, len = 8 + next(60);
+		const int16_t x2 = (int16_t)(kind == 0 ? x : x + (kind == 3 ? -len : len));
+		const int16_t y2 = (int16_t)(kind == 1 ? y : y + next(2 * len) - len / 2);
+		bars.push_back({x, y, x2, y2});
+	}
+	for (int i = 0; i < 150; i++)
+		nodes.push_back({(int16_t)(30 + next(580)), (int16_t)(190 + next(280))});
+	RouteWorld w(walkGrid(bars, nodes));
+	std::string got;
+	for (int i = 0; i < 24; i++) {
+		const int32_t x0 = 30 + next(580), y0 = 190 + next(280), x = 30 + next(580), y = 190 + next(280);
+		const int32_t dir = i % 3 == 0 ? 8 : (i % 3 == 1 ? 9 : next(8));
+		const int result = w.route(kWalkerId, x0, y0, next(8), x, y, dir);
+		uint32_t hash = 2166136261u;
+		if (result == 1 || result == 2)
+			for (const Entry &e : w.walk(kWalkerId))
+				for (int32_t v : {e.frame, e.x, e.y, e.step, e.dir})
+					hash = (hash ^ (uint32_t)v) * 16777619u;
+		char line[64];
+		snprintf(line, sizeof(line), "%d:%08x ", result, hash);
+		got += line;
+	}
+	EXPECT_EQ(got, "0:811c9dc5 1:c3fe1ee9 1:c74347ea 1:ae43ca1d 0:811c9dc5 1:4c8cc8f4 3:811c9dc5 1:bf9f8415 1:6351bf51 "
+	               "1:b945fcbb 3:811c9dc5 1:e9ed6922 3:811c9dc5 3:811c9dc5 1:2ad355f8 3:811c9dc5 1:ebf837eb 1:ccef8f3f "
+	               "0:811c9dc5 1:e8b520bd 1:3f5b0041 1:0e2de7ea 3:811c9dc5 0:811c9dc5 ");
 }
 
 } // End of anonymous namespace

@@ -8,7 +8,9 @@
 
 #include "sword2_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace Sword2Test {
 namespace RouterCases {
@@ -270,6 +272,47 @@ TEST_F(Sword2RouterTest, SlowOutAndAnyDirectionEndTheWalk) {
 	ASSERT_GE(steps.size(), 2u);
 	EXPECT_EQ(steps.back().frame, 8 * 8 + 2);
 	EXPECT_EQ(steps.back().x, steps[steps.size() - 2].x);
+}
+
+// Routes over a crowded floor of bars at every slope, pinned to the walks they gave when first
+// built: the search and its line tests may get faster, never different.
+TEST_F(Sword2RouterTest, RoutesOverACrowdedFloorKeepTheirWalks) {
+	uint32_t seed = 54321;
+	auto next = [&seed](int n) {
+		seed = seed * 1103515245u + 12345u;
+		return (int)((seed >> 16) % (uint32_t)n);
+	};
+	std::vector<Bar> bars;
+	std::vector<std::pair<int16, int16>> nodes;
+	for (int i = 0; i < 150; i++) {
+		const int16 x = (int16)(40 + next(1200)), y = (int16)(100 + next(600));
+		// Upright, level and slanted bars, short and long.
+		const int kind = i % 4, len = 8 + next(90);
+		const int16 x2 = (int16)(kind == 0 ? x : x + (kind == 3 ? -len : len));
+		const int16 y2 = (int16)(kind == 1 ? y : y + next(2 * len) - len / 2);
+		bars.push_back({x, y, x2, y2});
+	}
+	for (int i = 0; i < 150; i++)
+		nodes.push_back({(int16)(30 + next(1220)), (int16)(90 + next(620))});
+	startWith(WalkRecord(), bars, nodes);
+	std::string got;
+	for (int i = 0; i < 24; i++) {
+		place(30 + next(1220), 90 + next(620), next(8));
+		const int32 x = 30 + next(1220), y = 90 + next(620);
+		const int32 dir = i % 3 == 0 ? 8 : next(8);
+		const int32 result = route(x, y, dir);
+		uint32_t hash = 2166136261u;
+		if (result == Sword2::kRouteFound || result == Sword2::kRouteThere)
+			for (const Sword2::WalkData &e : walk())
+				for (int32 v : {(int32)e.frame, (int32)e.x, (int32)e.y, (int32)e.step, (int32)e.dir})
+					hash = (hash ^ (uint32_t)v) * 16777619u;
+		char line[64];
+		snprintf(line, sizeof(line), "%d:%08x ", (int)result, hash);
+		got += line;
+	}
+	EXPECT_EQ(got, "1:ab82ce88 1:d7a2dcca 1:7618d4a9 1:9779348f 1:36e2f302 1:8a45ef96 1:e40750af 1:521704ec 1:29b7670f "
+	               "1:c56815d7 1:75b26683 1:5be53303 1:76f2c971 1:6e083570 1:c644b4c4 1:e52c2856 1:e6e53e77 1:68c52f10 "
+	               "1:28925bb6 1:5af581c6 0:811c9dc5 1:881c9655 1:b61c4a4d 3:811c9dc5 ");
 }
 
 } // End of namespace RouterCases

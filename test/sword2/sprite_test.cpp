@@ -6,6 +6,9 @@
 
 #include "sword2_fixture.h"
 
+#include <cstdio>
+#include <string>
+
 namespace Sword2Test {
 namespace SpriteCases {
 
@@ -277,6 +280,114 @@ TEST_F(Sword2SpriteTest, TheLightMaskOpensOnce) {
 	EXPECT_EQ(screen()->openLightMask(&s), Sword2::kErrMaskNotClosed);
 	EXPECT_EQ(screen()->closeLightMask(), 0);
 	EXPECT_EQ(screen()->closeLightMask(), Sword2::kErrMaskNotOpen);
+}
+
+// A location narrower than the screen with a many-coloured background and a light mask of
+// every strength, for drawing mixes of every kind.
+class Sword2SpriteMixTest : public Sword2Fixture {
+protected:
+	void SetUp() override {
+		Sword2Fixture::SetUp();
+		Location l;
+		l.background = Picture(600, 380, 0);
+		l.mask = Picture(600, 380, 0);
+		for (int y = 0; y < 380; y++)
+			for (int x = 0; x < 600; x++) {
+				l.background.at(x, y) = (uint8)(x * 7 + y * 13);
+				l.mask.at(x, y) = (uint8)((x / 3 + y / 5) % 41);
+			}
+		Game g = smallGame();
+		g.add(kRoom, kScreen, "room", screenPayload(l));
+		start(g);
+		screen()->initBackground(kRoom, 0);
+		screen()->setFullPalette(0);
+	}
+	Sword2::Screen *screen() { return _engine->_screen; }
+};
+
+// Sprites of every kind drawn over each other: what the screen holds after them is pinned to
+// what it held when first built, so faster drawing can never draw differently.
+TEST_F(Sword2SpriteMixTest, EveryKindOfSpriteKeepsItsPixels) {
+	Picture art(48, 40, 0);
+	for (int y = 0; y < 40; y++)
+		for (int x = 0; x < 48; x++)
+			art.at(x, y) = (x + y) % 9 == 0 ? 0 : (uint8)(0x30 + (x / 3 + y) % 40 * 5);
+	Bytes raw = art.pixels, rle = encodeRle256(art.pixels);
+	struct Case {
+		uint16 type, scale, scaledWidth, scaledHeight, blend;
+		int16 x, y;
+	};
+	const uint16 kRaw = Sword2::kSpriteNoCompression, kTrans = Sword2::kSpriteTrans, kRle = Sword2::kSpriteRle256;
+	const Case cases[] = {
+		{kRaw, 0, 0, 0, 0, 10, 10},
+		{kRle | kTrans, 0, 0, 0, 0, -20, 30},
+		{kRle | kTrans | Sword2::kSpriteFlip, 0, 0, 0, 0, 620, 100},
+		{kRle | kTrans | Sword2::kSpriteShadow, 0, 0, 0, 0, 300, -15},
+		{kRle | kTrans, 90, 17, 14, 0, 50, 200},
+		{kRle | kTrans, 200, 37, 31, 0, 590, 350},
+		{kRle | kTrans, 700, 131, 109, 0, 200, 150},
+		{kRle | kTrans | Sword2::kSpriteBlend, 0, 0, 0, 0x0400, 100, 60},
+		{kRle | kTrans | Sword2::kSpriteBlend, 300, 56, 47, 0x0800, 400, 300},
+		{kRle | kTrans | Sword2::kSpriteBlend, 150, 28, 23, 0x0C00, -10, 370},
+		{kRaw | kTrans | Sword2::kSpriteBlend | Sword2::kSpriteShadow, 0, 0, 0, 0x0200, 560, 5},
+		{kRle | kTrans | Sword2::kSpriteFlip | Sword2::kSpriteBlend, 520, 97, 81, 0x0600, 250, 330},
+	};
+	std::string got;
+	for (int detail : {0, 1, 2, 3}) {
+		screen()->setRenderDetail((int8)detail);
+		memset(screen()->getScreen(), 0x11, 640 * 480);
+		for (const Case &c : cases) {
+			SpriteInfo info;
+			memset(&info, 0, sizeof(info));
+			info.x = c.x;
+			info.y = c.y;
+			info.w = 48;
+			info.h = 40;
+			info.type = (uint16)(c.type | Sword2::kSpriteDisplayAlign);
+			Bytes &data = (c.type & kRaw) ? raw : rle;
+			info.data = data.data();
+			info.dataLength = (uint32)data.size();
+			info.scale = c.scale;
+			info.scaledWidth = c.scaledWidth;
+			info.scaledHeight = c.scaledHeight;
+			info.blend = c.blend;
+			EXPECT_EQ(screen()->drawSprite(&info), 0) << c.x << ", " << c.y;
+		}
+		uint32 hash = 2166136261u;
+		for (int i = 0; i < 640 * 480; i++)
+			hash = (hash ^ screen()->getScreen()[i]) * 16777619u;
+		char line[16];
+		snprintf(line, sizeof(line), "%08x ", hash);
+		got += line;
+	}
+	EXPECT_EQ(got, "99f82f82 6708dc93 572fcc9c 45453997 ");
+}
+
+// Copying the shown pixels of a line, as wide chunks and as words, against a byte at a time:
+// every length, offset and mix of clear and shown bytes.
+TEST(Sword2CopyOpaqueTest, OnlyShownPixelsAreCopied) {
+	uint32 seed = 7;
+	auto next = [&seed]() {
+		seed = seed * 1103515245u + 12345u;
+		return (byte)(seed >> 16);
+	};
+	for (int density : {0, 1, 2, 3}) {
+		std::vector<byte> src(100), dst(100), want(100);
+		for (int n = 0; n <= 64; n++)
+			for (int offset : {0, 1, 7}) {
+				for (int i = 0; i < 100; i++) {
+					// All clear, all shown, mostly shown, a few shown.
+					const byte b = next();
+					src[i] = density == 0 ? 0 : density == 1 ? (byte)(b | 1) : (b % density ? b : 0);
+					dst[i] = want[i] = next();
+				}
+				for (int i = 0; i < n; i++)
+					if (src[offset + i])
+						want[offset + i] = src[offset + i];
+				Sword2::copyOpaque(dst.data() + offset, src.data() + offset, n);
+				ASSERT_EQ(dst, want) << "density " << density << ", " << n << " bytes at " << offset;
+			}
+	}
 }
 
 } // End of namespace SpriteCases

@@ -218,11 +218,13 @@ TEST(AspectRowsTest, StretchFromRowsEqualsTheInPlaceStretch) {
 	for (int format : {565, 555}) {
 		setScalerPixelFormat(format);
 		for (int first : {0, 4, 5, 9, 195}) {
-			for (int height : {1, 2, 5, 6, 11, 200 - first}) {
+			// Widths that leave no, an odd and an even tail after the 8-pixel chunks.
+			for (int height : {1, 2, 5, 6, 11, 200 - first})
+			for (int width : {10, 37, 320}) {
 				if (first + height > 200)
 					continue;
-				SCOPED_TRACE(testing::Message() << format << " rows " << first << "+" << height);
-				const int width = 10, pitch = width * 2;
+				SCOPED_TRACE(testing::Message() << format << " rows " << first << "+" << height << " width " << width);
+				const int pitch = width * 2;
 				std::vector<uint16> game(width * height);
 				uint32 seed = (uint32)(first * 31 + height);
 				for (uint16 &p : game) {
