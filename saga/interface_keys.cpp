@@ -1,5 +1,6 @@
 // The interface's keys: the dispatcher of every mode, the status-line input with its key
 // repeat, the map picture, leaving the scene substitute and the boss screen.
+#include "saga/isomap.h"
 #include "saga/interface.h"
 
 #include "common/debug.h"
@@ -258,7 +259,7 @@ void Interface::mapPanelHide() {
 
 void Interface::drawMapCrosshair() {
 	_mapCrosshairOn = !_mapCrosshairOn;
-	const Common::Point marker = Pending::isoMapMarker(_vm);
+	const Common::Point marker = _vm->_isoMap->mapMarker();
 	if (marker.x >= 0 && marker.x < _vm->getDisplayInfo().logicalWidth && marker.y >= 0 &&
 	    marker.y < _vm->_scene->getHeight())
 		_vm->_sprite->draw(&_vm->_screen->backBuffer(), _vm->getDisplayClip(), _vm->_sprite->_mainSprites,

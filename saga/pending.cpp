@@ -31,10 +31,6 @@ void reset() {
 
 void puzzleLeave(SagaEngine *) {}
 void puzzleReply(SagaEngine *, int) {}
-Common::Point isoMapMarker(SagaEngine *) {
-	return Common::Point(-1, -1);
-}
-void isoMapSetMarker(SagaEngine *, const Common::Point &) {}
 
 void consoleAttach(SagaEngine *) {
 	g_pending.consoleAttached = true;
@@ -51,35 +47,7 @@ void consoleOnFrame(SagaEngine *) {
 void consolePrint(SagaEngine *, const char *) {}
 void consolePrintMnemonic(SagaEngine *, const char *) {}
 
-Common::Point isoMapViewPoint(SagaEngine *) {
-	return Common::Point(0, 0);
-}
-Common::Point isoMapTileCoordsOfScreenPoint(SagaEngine *, const Common::Point &point) {
-	return point;
-}
-bool isoMapScreenToLocation(SagaEngine *, const Common::Point &, Location &) {
-	return false;
-}
-bool isoMapNextRouteStep(SagaEngine *, ActorData *) {
-	return false;
-}
-void isoMapFindRoute(SagaEngine *, ActorData *, const Location &, const Location &) {}
-void isoMapPlaceAtFreeSpot(SagaEngine *, ActorData *actor, const Location &near, int, int) {
-	actor->_location = near;
-}
-void isoMapFollowCenterActor(SagaEngine *) {}
-void isoMapDrawSprite(SagaEngine *, SpriteList &, int, const Location &, const Common::Point &, int) {}
-int isoMapGetTile(SagaEngine *, int, int, int) {
-	return 0;
-}
-void isoMapSetTileDoorState(SagaEngine *, int, int) {}
-bool isoMapFindEmptyTileEdge(SagaEngine *, int16 &, int16 &, int &) {
-	return false;
-}
 void actorStepDragon(SagaEngine *, ActorData *) {}
-void isoMapLoad(SagaEngine *, int, const byte *, size_t) {}
-void isoMapDraw(SagaEngine *) {}
-void isoMapFreeMem(SagaEngine *) {}
 bool puzzleActive(SagaEngine *) {
 	return false;
 }

@@ -25,6 +25,7 @@ class Sprite;
 class Events;
 class Font;
 class Interface;
+class IsoMap;
 class Music;
 class PalAnim;
 class Render;
@@ -199,6 +200,7 @@ public:
 	Events *_events;
 	Font *_font;
 	Interface *_interface;
+	IsoMap *_isoMap;
 	PalAnim *_palanim;
 	Script *_script;
 	Actor *_actor;

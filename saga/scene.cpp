@@ -1,5 +1,6 @@
 // The scene manager: the queue of scenes, loading a scene with its chain of events,
 // ending it, the demos' substitute screens, and drawing the background and texts.
+#include "saga/isomap.h"
 #include "saga/scene.h"
 
 #include "common/debug.h"
@@ -452,7 +453,7 @@ void Scene::endScene() {
 	_entryList = nullptr;
 	_entryListCount = 0;
 	_sceneStrings.freeMem();
-	Pending::isoMapFreeMem(_vm);
+	_vm->_isoMap->freeResources();
 	_vm->_events->clearList();
 	_textList.clear();
 
@@ -462,7 +463,8 @@ void Scene::endScene() {
 
 void Scene::drawBackground() {
 	if (isIsometric()) {
-		Pending::isoMapDraw(_vm);
+		_vm->_isoMap->followCenterActor(false);
+		_vm->_isoMap->drawMap(&_vm->_screen->backBuffer());
 		return;
 	}
 	Surface *background = _vm->_render->getBackGroundSurface();
