@@ -77,7 +77,7 @@ void Actor::stepActions(int msec, bool setup) {
 		if (actor->_disabled || !actor->_inScene)
 			continue;
 		if (_vm->isITE() && i == kDragonActorIndex) {
-			Pending::actorStepDragon(_vm, actor);
+			stepDragon(actor);
 			continue;
 		}
 		switch (actor->_currentAction) {

@@ -24,10 +24,6 @@ namespace Saga {
 namespace {
 
 enum {
-	kKeyBackspace = 8,
-	kKeyEnter = 13,
-	kKeyEscape = 27,
-	kKeyCtrlO = 15,
 	kMapResource = 1686,
 	kBossResource = 19,
 	kKeyRepeatFirst = 300000, // microseconds

@@ -33,15 +33,6 @@ enum {
 	kTextShowDialog = 50
 };
 
-enum {
-	kKeyBackspace = 8,
-	kKeyEnter = 13,
-	kKeyEscape = 27,
-	kKeyDelete = 127,
-	kKeyRight = 275,
-	kKeyLeft = 276
-};
-
 // The CD release shows subtitles on and off in place of the reading speed.
 const uint32 kCDEffects = kFeatureCD;
 

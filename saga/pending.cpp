@@ -47,7 +47,6 @@ void consoleOnFrame(SagaEngine *) {
 void consolePrint(SagaEngine *, const char *) {}
 void consolePrintMnemonic(SagaEngine *, const char *) {}
 
-void actorStepDragon(SagaEngine *, ActorData *) {}
 bool puzzleActive(SagaEngine *) {
 	return false;
 }

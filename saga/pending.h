@@ -33,8 +33,7 @@ void consoleOnFrame(SagaEngine *vm);
 void consolePrint(SagaEngine *vm, const char *text);
 void consolePrintMnemonic(SagaEngine *vm, const char *mnemonic);
 
-// The dragon and the puzzle.
-void actorStepDragon(SagaEngine *vm, ActorData *actor);
+// The puzzle.
 bool puzzleActive(SagaEngine *vm);
 bool puzzleSolved(SagaEngine *vm);
 void puzzleHandleClick(SagaEngine *vm, const Common::Point &point);
