@@ -10,6 +10,7 @@
 #include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
+#include "saga/puzzle.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
 #include "saga/sound.h"
@@ -87,8 +88,8 @@ bool Interface::keyPress(uint16 key, bool synthetic) {
 			converseScroll(1);
 		} else if (key == 'x') {
 			setMode(kModeMain);
-			if (Pending::puzzleActive(_vm))
-				Pending::puzzleLeave(_vm);
+			if (_vm->_puzzle->isActive())
+				_vm->_puzzle->leave();
 		}
 		return false;
 	case kModeMap:

@@ -29,8 +29,6 @@ void reset() {
 	g_pending = PendingState();
 }
 
-void puzzleLeave(SagaEngine *) {}
-void puzzleReply(SagaEngine *, int) {}
 
 void consoleAttach(SagaEngine *) {
 	g_pending.consoleAttached = true;
@@ -47,15 +45,6 @@ void consoleOnFrame(SagaEngine *) {
 void consolePrint(SagaEngine *, const char *) {}
 void consolePrintMnemonic(SagaEngine *, const char *) {}
 
-bool puzzleActive(SagaEngine *) {
-	return false;
-}
-bool puzzleSolved(SagaEngine *) {
-	return false;
-}
-void puzzleMovePiece(SagaEngine *, const Common::Point &) {}
-void puzzleHandleClick(SagaEngine *, const Common::Point &) {}
-void puzzleExecute(SagaEngine *) {}
 
 } // End of namespace Pending
 

@@ -22,9 +22,6 @@ namespace Pending {
 // Forgets what the stand-ins keep; a new engine starts clean.
 void reset();
 
-// The puzzle's side of a conversation.
-void puzzleReply(SagaEngine *vm, int replyId);
-void puzzleLeave(SagaEngine *vm);
 
 // Console.
 void consoleAttach(SagaEngine *vm);
@@ -33,12 +30,6 @@ void consoleOnFrame(SagaEngine *vm);
 void consolePrint(SagaEngine *vm, const char *text);
 void consolePrintMnemonic(SagaEngine *vm, const char *mnemonic);
 
-// The puzzle.
-bool puzzleActive(SagaEngine *vm);
-bool puzzleSolved(SagaEngine *vm);
-void puzzleHandleClick(SagaEngine *vm, const Common::Point &point);
-void puzzleMovePiece(SagaEngine *vm, const Common::Point &point);
-void puzzleExecute(SagaEngine *vm);
 
 } // End of namespace Pending
 

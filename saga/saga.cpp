@@ -1,6 +1,7 @@
 // The Saga engine: plugin, the engine object and its set-up, the main loop, input, and
 // the engine-wide services (string tables, object names, colours, interface texts).
 #include "saga/isomap.h"
+#include "saga/puzzle.h"
 #include "saga/saga.h"
 
 #include "base/gameDetector.h"
@@ -109,7 +110,7 @@ const char *StringList::getString(int index) const {
 
 SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
     : Engine(system), _globalFlags(0), _spiritualBarometer(0), _soundVolume(0), _musicVolume(0),
-      _subtitlesEnabled(false), _readingSpeed(0), _framesEsc(0), _anim(nullptr), _events(nullptr), _font(nullptr), _interface(nullptr), _isoMap(nullptr), _palanim(nullptr), _script(nullptr), _actor(nullptr), _sprite(nullptr), _render(nullptr), _resource(nullptr),
+      _subtitlesEnabled(false), _readingSpeed(0), _framesEsc(0), _anim(nullptr), _events(nullptr), _font(nullptr), _interface(nullptr), _isoMap(nullptr), _palanim(nullptr), _puzzle(nullptr), _script(nullptr), _actor(nullptr), _sprite(nullptr), _render(nullptr), _resource(nullptr),
       _scene(nullptr), _screen(nullptr), _sndRes(nullptr), _sound(nullptr), _music(nullptr), _midiDriver(nullptr), _nativeMT32(false), _adlib(false), _previousTicks(0),
       _targetName(detector ? detector->_targetName : Common::String()), _mousePos(0, 0),
       _leftMouseButtonPressed(false), _rightMouseButtonPressed(false), _quit(false), _gameNumber(-1),
@@ -137,6 +138,8 @@ SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
 SagaEngine::~SagaEngine() {
 	if (_scene && _scene->isSceneLoaded())
 		_scene->endScene();
+	delete _puzzle;
+	_puzzle = nullptr;
 	delete _interface;
 	_interface = nullptr;
 	delete _events;
@@ -203,6 +206,7 @@ int SagaEngine::init(GameDetector &detector) {
 	_actor = new Actor(this);
 	_palanim = new PalAnim(this);
 	_isoMap = new IsoMap(this);
+	_puzzle = new Puzzle(this);
 
 	_previousTicks = _system->getMillis();
 
@@ -282,7 +286,8 @@ void SagaEngine::mainLoopStep() {
 		if (msec > kMaxElapsedMillis)
 			msec = kMaxElapsedMillis;
 
-		if (Pending::puzzleActive(this)) {
+		if (_puzzle->isActive()) {
+			_puzzle->runDueHint();
 			_actor->stepSpeech(msec);
 		} else {
 			const int mode = _interface->getMode();

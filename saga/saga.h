@@ -28,6 +28,7 @@ class Interface;
 class IsoMap;
 class Music;
 class PalAnim;
+class Puzzle;
 class Render;
 class Resource;
 class Scene;
@@ -202,6 +203,7 @@ public:
 	Interface *_interface;
 	IsoMap *_isoMap;
 	PalAnim *_palanim;
+	Puzzle *_puzzle;
 	Script *_script;
 	Actor *_actor;
 	Sprite *_sprite;

@@ -8,6 +8,7 @@
 #include "graphics/ilbm.h"
 #include "graphics/surface.h"
 #include "saga/actor.h"
+#include "saga/puzzle.h"
 #include "saga/animation.h"
 #include "saga/events.h"
 #include "saga/font.h"
@@ -409,7 +410,7 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 	if (_sceneNumber > 0 && _sceneNumber != kPuzzleSceneNumber)
 		_vm->_actor->updateActorsScene(loadSceneParams.actorsEntrance);
 	else if (_sceneNumber == kPuzzleSceneNumber)
-		Pending::puzzleExecute(_vm);
+		_vm->_puzzle->start();
 
 	if (_sceneDescription.flags & kSceneFlagShowInterface)
 		events->queue(Event(kEventOneShot, kEventInterface, kEventActivate));

@@ -794,6 +794,20 @@ std::vector<std::pair<int, std::string>> isoPlainResources(bool bigEndian) {
 		     { kIsoTypeMulti, makeIsoMulti({ door }, { 2, 2, 3, 3 }, bigEndian) } };
 }
 
+std::vector<SpriteSpec> puzzlePieceSprites() {
+	// Width and height: one more than the outline's largest x and y.
+	static const int kSizes[15][2] = { { 16, 63 }, { 40, 48 }, { 40, 47 }, { 40, 32 }, { 24, 47 },
+		                               { 48, 32 }, { 56, 32 }, { 32, 48 }, { 32, 63 }, { 48, 32 },
+		                               { 32, 48 }, { 32, 48 }, { 40, 48 }, { 48, 47 }, { 32, 32 } };
+	std::vector<SpriteSpec> sprites;
+	for (int i = 0; i < 15; i++) {
+		SpriteSpec s{ 0, 0, kSizes[i][0], kSizes[i][1],
+			          std::vector<uint8_t>((size_t)kSizes[i][0] * kSizes[i][1], (uint8_t)(120 + i)) };
+		sprites.push_back(s);
+	}
+	return sprites;
+}
+
 std::string makeStrings(const std::vector<std::string> &strings, bool bigEndian) {
 	Bytes table(bigEndian);
 	std::string text;

@@ -335,6 +335,12 @@ enum {
 // (6, 6) and (6, 7); floor tiles colour 50 (terrain kind 0), walls colour 60 (kind 3).
 std::vector<std::pair<int, std::string>> isoPlainResources(bool bigEndian);
 
+// ---- the ITE puzzle ----
+
+// The fifteen pieces' sprites (the sprite list of actor 0x20B0): each a block of colour
+// 120 + piece just large enough for the piece's outline, anchored at its top-left.
+std::vector<SpriteSpec> puzzlePieceSprites();
+
 // The IHNM chapter description: sixteen little-endian fields, 54 bytes.
 struct MetaSpec {
 	int sceneIndex = 0, objectCount = 0;
