@@ -7,7 +7,6 @@
 #include "saga/animation.h"
 #include "saga/font.h"
 #include "saga/gfx.h"
-#include "saga/pending.h"
 #include "saga/scene.h"
 #include "saga/script.h"
 #include "saga/sndres.h"

@@ -3,10 +3,10 @@
 #include "saga/actor.h"
 
 #include "common/debug.h"
+#include "saga/console.h"
 #include "saga/events.h"
 #include "saga/interface.h"
 #include "saga/objectmap.h"
-#include "saga/pending.h"
 #include "saga/scene.h"
 #include "saga/script.h"
 #include "saga/sndres.h"
@@ -581,7 +581,7 @@ void Actor::cmActorWalkTo(int argc, const char **argv) {
 	if (!validActorId(actorId)) {
 		char line[64];
 		snprintf(line, sizeof(line), "Actor::cmActorWalkTo Invalid actorId 0x%X.\n", actorId);
-		Pending::consolePrint(_vm, line);
+		_vm->_console->consolePrintf("%s", line);
 		return;
 	}
 	startWalk(actorId, location);

@@ -5,7 +5,6 @@
 #include "common/debug.h"
 #include "saga/font.h"
 #include "saga/gfx.h"
-#include "saga/pending.h"
 #include "saga/puzzle.h"
 #include "saga/saga.h"
 #include "saga/script.h"

@@ -7,7 +7,6 @@
 #include "common/timer.h"
 #include "saga/actor.h"
 #include "saga/gfx.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
 #include "saga/puzzle.h"

@@ -8,7 +8,6 @@
 #include "saga/game.h"
 #include "saga/gfx.h"
 #include "saga/music.h"
-#include "saga/pending.h"
 #include "saga/saga.h"
 #include "saga/sound.h"
 

@@ -3,9 +3,10 @@
 #include "saga/objectmap.h"
 
 #include "common/debug.h"
+#include "saga/actor.h"
+#include "saga/console.h"
 #include "saga/font.h"
 #include "saga/gfx.h"
-#include "saga/pending.h"
 #include "saga/rscfile.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
@@ -190,7 +191,7 @@ void ObjectMap::draw(Surface *drawSurface, const Common::Point &testPoint, int c
 void ObjectMap::cmdInfo() {
 	char text[64];
 	snprintf(text, sizeof(text), "%d zone(s) loaded.\n\n", _hitZoneListCount);
-	Pending::consolePrint(_vm, text);
+	_vm->_console->consolePrintf("%s", text);
 }
 
 } // End of namespace Saga

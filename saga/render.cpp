@@ -7,7 +7,6 @@
 #include "saga/actor.h"
 #include "saga/font.h"
 #include "saga/interface.h"
-#include "saga/pending.h"
 #include "saga/puzzle.h"
 #include "saga/saga.h"
 #include "saga/scene.h"

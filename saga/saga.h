@@ -21,6 +21,7 @@ namespace Saga {
 
 class Actor;
 class Anim;
+class Console;
 class Sprite;
 class Events;
 class Font;
@@ -198,6 +199,7 @@ public:
 
 	// Components, owned.
 	Anim *_anim;
+	Console *_console;
 	Events *_events;
 	Font *_font;
 	Interface *_interface;

@@ -10,7 +10,6 @@
 #include "saga/events.h"
 #include "saga/interface.h"
 #include "saga/music.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/scene.h"
 #include "saga/script.h"

@@ -1,6 +1,7 @@
 // The scene manager: the queue of scenes, loading a scene with its chain of events,
 // ending it, the demos' substitute screens, and drawing the background and texts.
 #include "saga/isomap.h"
+#include "saga/console.h"
 #include "saga/scene.h"
 
 #include "common/debug.h"
@@ -16,7 +17,6 @@
 #include "saga/objectmap.h"
 #include "saga/palanim.h"
 #include "saga/gfx.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
 #include "saga/script.h"
@@ -460,6 +460,18 @@ void Scene::endScene() {
 
 	_sceneLoaded = false;
 	_sceneProc = nullptr;
+}
+
+void Scene::consoleSceneChange(int argc, const char **argv) {
+	if (argc != 2)
+		return;
+	const int sceneNumber = atoi(argv[1]);
+	if (sceneNumber <= 0 || sceneNumber >= _sceneCount) {
+		_vm->_console->consolePrintf("Invalid scene number.\n");
+		return;
+	}
+	clearSceneQueue();
+	changeScene((int16)sceneNumber, 0, kSceneCut, kNoChapterChange);
 }
 
 void Scene::drawBackground() {

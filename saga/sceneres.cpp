@@ -11,7 +11,6 @@
 #include "saga/objectmap.h"
 #include "saga/palanim.h"
 #include "saga/image.h"
-#include "saga/pending.h"
 #include "saga/rscfile.h"
 
 #include <cstdlib>

@@ -4,7 +4,6 @@
 #include "common/debug.h"
 #include "saga/actor.h"
 #include "saga/interface.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
 

@@ -4,7 +4,6 @@
 
 #include "common/debug.h"
 #include "saga/music.h"
-#include "saga/pending.h"
 #include "saga/puzzle.h"
 #include "saga/scene.h"
 #include "saga/sndres.h"

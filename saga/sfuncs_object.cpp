@@ -10,7 +10,6 @@
 #include "saga/gfx.h"
 #include "saga/interface.h"
 #include "saga/objectmap.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/scene.h"
 

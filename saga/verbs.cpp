@@ -8,7 +8,6 @@
 #include "saga/events.h"
 #include "saga/interface.h"
 #include "saga/objectmap.h"
-#include "saga/pending.h"
 #include "saga/scene.h"
 
 #include <cstdio>
