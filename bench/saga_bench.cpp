@@ -10,6 +10,7 @@
 #include "saga/gfx.h"
 #include "saga/image.h"
 #include "saga/interface.h"
+#include "saga/isomap.h"
 #include "saga/music.h"
 #include "saga/rscfile.h"
 #include "saga/render.h"
@@ -413,5 +414,65 @@ void BM_SagaDigitalMusic(benchmark::State &state) {
 	state.counters["x_real_time"] = seconds > 0 ? samples / 2.0 / 11025.0 / seconds : 0;
 }
 BENCHMARK(BM_SagaDigitalMusic)->Unit(benchmark::kMicrosecond);
+
+} // End of anonymous namespace
+
+namespace {
+
+// The built isometric plain as scene 1, Rif, his two followers and two more actors on it.
+struct SagaIsoScene : SagaScene {
+	SagaIsoScene()
+	    : SagaScene(11, false, nullptr, [](SagaData::GameBuilder &, SagaData::SceneSpec &scene) {
+		      scene.flags = 1;
+		      scene.resources = SagaData::isoPlainResources(false);
+		      scene.resources.push_back(
+		          { 12, SagaData::makeEntryList({ { 7 * 128 + 40, 7 * 128 + 24, 0, 2 } }, false) });
+	      }) {
+		Saga::Actor *actors = engine->_actor;
+		Saga::ActorData *rif = actors->_protagonist;
+		for (int i = 1; i <= 4; i++) {
+			Saga::ActorData *a = actors->actorAt(i);
+			if (a->_spriteList.spriteCount == 0)
+				a->_spriteList.shareWith(rif->_spriteList);
+			a->_sceneNumber = 1;
+			a->_inScene = true;
+			a->_disabled = false;
+			a->_location = Saga::Location(rif->_location.x + 20 * i, rif->_location.y - 12 * i, 0);
+		}
+		engine->_render->drawScene();
+	}
+};
+
+void BM_SagaDrawIsoScene(benchmark::State &state) {
+	SagaIsoScene scene;
+	const auto begin = std::chrono::steady_clock::now();
+	for (auto _ : state)
+		scene.engine->_render->drawScene();
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
+}
+BENCHMARK(BM_SagaDrawIsoScene)->Unit(benchmark::kMicrosecond);
+
+// One walk search across the plain round the wall, and one dragon search; against the
+// 66 ms action step.
+void BM_SagaIsoRoute(benchmark::State &state) {
+	SagaIsoScene scene;
+	Saga::ActorData *rif = scene.engine->_actor->_protagonist;
+	const Saga::Location from(7 * 128 + 24, 7 * 128 + 40, 0), to(7 * 128 + 100, 7 * 128 + 40, 0);
+	const bool dragon = state.range(0) != 0;
+	const auto begin = std::chrono::steady_clock::now();
+	for (auto _ : state) {
+		if (dragon)
+			scene.engine->_isoMap->findDragonRoute(rif, from, to, 1);
+		else
+			scene.engine->_isoMap->findRoute(rif, from, to);
+		benchmark::DoNotOptimize(rif->_walkStepsCount);
+	}
+	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	state.counters["percent_of_66ms_step"] =
+	    state.iterations() ? seconds / state.iterations() / (1.0 / 15) * 100.0 : 0;
+}
+// The walk search; the dragon's.
+BENCHMARK(BM_SagaIsoRoute)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // End of anonymous namespace

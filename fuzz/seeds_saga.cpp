@@ -131,6 +131,17 @@ Seeds sagaActorsSeeds(const std::string &) {
 	return { { "two_actors", head.str() + actors + objects + states } };
 }
 
+Seeds sagaIsomapSeeds(const std::string &) {
+	const std::vector<std::pair<int, std::string>> parts = SagaData::isoPlainResources(false);
+	SagaData::Bytes head(false);
+	for (const auto &part : parts)
+		head.u16le((int)part.second.size());
+	std::string all = head.str();
+	for (const auto &part : parts)
+		all += part.second;
+	return { { "plain_with_door", all } };
+}
+
 } // End of anonymous namespace
 
 Seeds sagaSoundSeeds(const std::string &) {
@@ -172,3 +183,4 @@ PELLMAR_FUZZ_SEEDS(saga_script, sagaScriptSeeds);
 PELLMAR_FUZZ_SEEDS(saga_thread, sagaThreadSeeds);
 PELLMAR_FUZZ_SEEDS(saga_sprite, sagaSpriteSeeds);
 PELLMAR_FUZZ_SEEDS(saga_actors, sagaActorsSeeds);
+PELLMAR_FUZZ_SEEDS(saga_isomap, sagaIsomapSeeds);

@@ -280,6 +280,8 @@ public:
 	void enterStepZone(ActorData *actor, const HitZone *hitZone, bool leaving, bool stopped);
 	void useExitZone(uint16 actorId, const HitZone *hitZone);
 	void cmActorWalkTo(int argc, const char **argv);
+	// ITE's dragon: one action step of its chase after the protagonist.
+	void stepDragon(ActorData *actor);
 	int actionDivisor() const { return _handleActionDiv; }
 	void toggleActionDivisor() { _handleActionDiv = _handleActionDiv == 15 ? 50 : 15; }
 

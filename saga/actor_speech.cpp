@@ -1,12 +1,12 @@
 // Actor speech: the one speech slot, its timing, placement and drawing; and the drawing of
 // the scene's actors and objects in their depth order.
+#include "saga/isomap.h"
 #include "saga/actor.h"
 
 #include "common/debug.h"
 #include "saga/animation.h"
 #include "saga/font.h"
 #include "saga/gfx.h"
-#include "saga/pending.h"
 #include "saga/scene.h"
 #include "saga/script.h"
 #include "saga/sndres.h"
@@ -238,9 +238,7 @@ void Actor::drawSpeechText() {
 bool Actor::computeScreenPosition(CommonObjectData *commonObjectData) {
 	Location &location = commonObjectData->_location;
 	if (_vm->_scene->isIsometric()) {
-		const Common::Point view = Pending::isoMapViewPoint(_vm);
-		commonObjectData->_screenPosition.x = (int16)(location.x - location.y - view.x + 2064);
-		commonObjectData->_screenPosition.y = (int16)(2048 - ((location.x + location.y) >> 1) - view.y - location.z);
+		commonObjectData->_screenPosition = _vm->_isoMap->project(location);
 		commonObjectData->_screenScale = 256;
 	} else {
 		const int height = _vm->_scene->getHeight();
@@ -333,8 +331,8 @@ void Actor::drawSceneActors() {
 		if (!getSpriteParams(drawObject, frameNumber, spriteList))
 			continue;
 		if (_vm->_scene->isIsometric())
-			Pending::isoMapDrawSprite(_vm, *spriteList, frameNumber, drawObject->_location, drawObject->_screenPosition,
-			                          drawObject->_screenScale);
+			_vm->_isoMap->drawOccludedSprite(&backBuffer, *spriteList, frameNumber, drawObject->_location,
+			                                  drawObject->_screenPosition, drawObject->_screenScale);
 		else
 			_vm->_sprite->drawMasked(&backBuffer, _vm->_scene->getSceneClip(), *spriteList, frameNumber,
 			                         drawObject->_screenPosition, drawObject->_screenScale, drawObject->_screenDepth);

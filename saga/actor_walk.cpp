@@ -1,11 +1,12 @@
 // Actor actions and walking, step zones, followers, and the placement at scene entry.
+#include "saga/isomap.h"
 #include "saga/actor.h"
 
 #include "common/debug.h"
+#include "saga/console.h"
 #include "saga/events.h"
 #include "saga/interface.h"
 #include "saga/objectmap.h"
-#include "saga/pending.h"
 #include "saga/scene.h"
 #include "saga/script.h"
 #include "saga/sndres.h"
@@ -76,7 +77,7 @@ void Actor::stepActions(int msec, bool setup) {
 		if (actor->_disabled || !actor->_inScene)
 			continue;
 		if (_vm->isITE() && i == kDragonActorIndex) {
-			Pending::actorStepDragon(_vm, actor);
+			stepDragon(actor);
 			continue;
 		}
 		switch (actor->_currentAction) {
@@ -112,9 +113,10 @@ void Actor::stepActions(int msec, bool setup) {
 				while (d.x == 0 && d.y == 0) {
 					if (actor == _protagonist && (_vm->leftMouseButtonPressed() || _vm->rightMouseButtonPressed())) {
 						Location to;
-						if (!Pending::isoMapScreenToLocation(_vm, _vm->mousePos(), to) || !startWalk(actor->_id, to))
+						_vm->_isoMap->screenToLocation(_vm->mousePos(), to);
+						if (!startWalk(actor->_id, to))
 							break;
-					} else if (!Pending::isoMapNextRouteStep(_vm, actor)) {
+					} else if (!_vm->_isoMap->nextRouteStep(actor)) {
 						if (!finishWalk(actor->_id, true))
 							break;
 					}
@@ -429,13 +431,13 @@ bool Actor::startWalk(uint16 actorId, const Location &toLocation) {
 			return false;
 		actor->_finalTarget = toLocation;
 		actor->_walkStepsCount = 0;
-		Pending::isoMapFindRoute(_vm, actor, actor->_location, toLocation);
+		_vm->_isoMap->findRoute(actor, actor->_location, toLocation);
 		if (actor->_walkStepsCount == 0 && protagonist) {
 			actor->_actorFlags |= kWalkNoCollide;
-			Pending::isoMapFindRoute(_vm, actor, actor->_location, toLocation);
+			_vm->_isoMap->findRoute(actor, actor->_location, toLocation);
 		}
 		actor->_walkStepIndex = 0;
-		if (Pending::isoMapNextRouteStep(_vm, actor)) {
+		if (_vm->_isoMap->nextRouteStep(actor)) {
 			actor->_currentAction = kActionWalkShort;
 		} else {
 			finishWalk(actorId, false);
@@ -579,7 +581,7 @@ void Actor::cmActorWalkTo(int argc, const char **argv) {
 	if (!validActorId(actorId)) {
 		char line[64];
 		snprintf(line, sizeof(line), "Actor::cmActorWalkTo Invalid actorId 0x%X.\n", actorId);
-		Pending::consolePrint(_vm, line);
+		_vm->_console->consolePrintf("%s", line);
 		return;
 	}
 	startWalk(actorId, location);
@@ -699,7 +701,7 @@ void Actor::updateActorsScene(int actorsEntrance) {
 		actor->_walkStepsCount = actor->_walkStepIndex = 0;
 		actor->_location.z = _protagonist->_location.z;
 		if (_vm->_scene->isIsometric()) {
-			Pending::isoMapPlaceAtFreeSpot(_vm, actor, _protagonist->_location, 3, followerDirection & 7);
+			_vm->_isoMap->findFreeSpot(_protagonist->_location, actor->_location, 3, followerDirection & 7);
 		} else {
 			const Common::Point step = kDirectionSteps[followerDirection & 7];
 			Location location = _protagonist->_location;
@@ -724,7 +726,7 @@ void Actor::updateActorsScene(int actorsEntrance) {
 	}
 	stepActions(0, true);
 	if (_vm->_scene->isIsometric())
-		Pending::isoMapFollowCenterActor(_vm);
+		_vm->_isoMap->followCenterActor(true);
 }
 
 } // End of namespace Saga

@@ -5,10 +5,10 @@
 #include "common/bytereader.h"
 #include "common/debug.h"
 #include "common/util.h"
+#include "saga/console.h"
 #include "saga/events.h"
 #include "saga/gfx.h"
 #include "saga/interface.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
 #include "saga/saga.h"
@@ -399,13 +399,13 @@ void Anim::printInfo() {
 		count++;
 	char line[80];
 	snprintf(line, sizeof(line), "There are %d animations loaded:\n", count);
-	Pending::consolePrint(_vm, line);
+	_vm->_console->consolePrintf("%s", line);
 	for (int i = 0; i < kMaxAnimations; i++) {
 		if (!_animations[i])
 			continue;
 		snprintf(line, sizeof(line), "%02d: Frames: %u Flags: %u\n", i, (unsigned)(uint16)_animations[i]->maxFrame,
 		         (unsigned)_animations[i]->flags);
-		Pending::consolePrint(_vm, line);
+		_vm->_console->consolePrintf("%s", line);
 	}
 }
 

@@ -3,11 +3,11 @@
 
 #include "common/debug.h"
 #include "saga/animation.h"
+#include "saga/console.h"
 #include "saga/gfx.h"
 #include "saga/interface.h"
 #include "saga/music.h"
 #include "saga/palanim.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
@@ -341,7 +341,7 @@ int Events::handleOneShot(Event *event) {
 				if (event->op == kEventExecBlocking)
 					_vm->_script->drainThreads();
 			} else {
-				Pending::consolePrint(_vm, "Thread creation failed.\n");
+				_vm->_console->consolePrintf("%s", "Thread creation failed.\n");
 			}
 		} else if (event->op == kEventThreadWake) {
 			_vm->_script->wakeThreads(event->param);

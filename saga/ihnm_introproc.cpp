@@ -6,7 +6,6 @@
 #include "saga/events.h"
 #include "saga/gfx.h"
 #include "saga/interface.h"
-#include "saga/pending.h"
 
 namespace Saga {
 

@@ -6,9 +6,9 @@
 #include "saga/events.h"
 #include "saga/gfx.h"
 #include "saga/objectmap.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
+#include "saga/puzzle.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
 #include "saga/script.h"
@@ -367,8 +367,8 @@ void Interface::pointerEvent(const Common::Point &mousePoint, int updateFlags) {
 				converseScroll(-1);
 			else if (updateFlags & kUpdateWheelDown)
 				converseScroll(1);
-			if (Pending::puzzleActive(_vm))
-				Pending::puzzleHandleClick(_vm, mousePoint);
+			if (_vm->_puzzle->isActive())
+				_vm->_puzzle->click(mousePoint);
 		}
 		break;
 	case kModeMap:

@@ -15,6 +15,17 @@
 
 namespace Saga {
 
+// Key codes the panels and the keyboard handling read.
+enum InterfaceKeyCodes {
+	kKeyBackspace = 8,
+	kKeyEnter = 13,
+	kKeyCtrlO = 15,
+	kKeyEscape = 27,
+	kKeyDelete = 127,
+	kKeyRight = 275,
+	kKeyLeft = 276
+};
+
 class SagaEngine;
 struct ResourceContext;
 

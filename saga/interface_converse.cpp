@@ -5,7 +5,7 @@
 #include "common/debug.h"
 #include "saga/font.h"
 #include "saga/gfx.h"
-#include "saga/pending.h"
+#include "saga/puzzle.h"
 #include "saga/saga.h"
 #include "saga/script.h"
 
@@ -167,8 +167,8 @@ void Interface::converseChoose(int key) {
 	const ConverseLine &line = _converseLines[_converseHighlight];
 	const int replyId = line.replyId;
 	_vm->_script->deliverReply(replyId, line.replyFlags, line.replyBit);
-	if (Pending::puzzleActive(_vm))
-		Pending::puzzleReply(_vm, replyId);
+	if (_vm->_puzzle->isActive())
+		_vm->_puzzle->reply(replyId);
 	_converseHighlight = -1;
 }
 

@@ -1,14 +1,15 @@
 // The interface's keys: the dispatcher of every mode, the status-line input with its key
 // repeat, the map picture, leaving the scene substitute and the boss screen.
+#include "saga/isomap.h"
 #include "saga/interface.h"
 
 #include "common/debug.h"
 #include "common/timer.h"
 #include "saga/actor.h"
 #include "saga/gfx.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
+#include "saga/puzzle.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
 #include "saga/sound.h"
@@ -23,10 +24,6 @@ namespace Saga {
 namespace {
 
 enum {
-	kKeyBackspace = 8,
-	kKeyEnter = 13,
-	kKeyEscape = 27,
-	kKeyCtrlO = 15,
 	kMapResource = 1686,
 	kBossResource = 19,
 	kKeyRepeatFirst = 300000, // microseconds
@@ -90,8 +87,8 @@ bool Interface::keyPress(uint16 key, bool synthetic) {
 			converseScroll(1);
 		} else if (key == 'x') {
 			setMode(kModeMain);
-			if (Pending::puzzleActive(_vm))
-				Pending::puzzleLeave(_vm);
+			if (_vm->_puzzle->isActive())
+				_vm->_puzzle->leave();
 		}
 		return false;
 	case kModeMap:
@@ -258,7 +255,7 @@ void Interface::mapPanelHide() {
 
 void Interface::drawMapCrosshair() {
 	_mapCrosshairOn = !_mapCrosshairOn;
-	const Common::Point marker = Pending::isoMapMarker(_vm);
+	const Common::Point marker = _vm->_isoMap->mapMarker();
 	if (marker.x >= 0 && marker.x < _vm->getDisplayInfo().logicalWidth && marker.y >= 0 &&
 	    marker.y < _vm->_scene->getHeight())
 		_vm->_sprite->draw(&_vm->_screen->backBuffer(), _vm->getDisplayClip(), _vm->_sprite->_mainSprites,

@@ -8,7 +8,6 @@
 #include "saga/game.h"
 #include "saga/gfx.h"
 #include "saga/music.h"
-#include "saga/pending.h"
 #include "saga/saga.h"
 #include "saga/sound.h"
 
@@ -31,15 +30,6 @@ enum {
 	kTextQuit = 25,
 	kTextOK = 26,
 	kTextShowDialog = 50
-};
-
-enum {
-	kKeyBackspace = 8,
-	kKeyEnter = 13,
-	kKeyEscape = 27,
-	kKeyDelete = 127,
-	kKeyRight = 275,
-	kKeyLeft = 276
 };
 
 // The CD release shows subtitles on and off in place of the reading speed.

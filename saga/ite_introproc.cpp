@@ -6,7 +6,6 @@
 #include "saga/events.h"
 #include "saga/font.h"
 #include "saga/music.h"
-#include "saga/pending.h"
 #include "saga/rscfile.h"
 #include "saga/sndres.h"
 #include "saga/sound.h"

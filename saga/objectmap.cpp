@@ -1,10 +1,12 @@
 // Hit zones: loading the maps, hit testing, and their debug outlines.
+#include "saga/isomap.h"
 #include "saga/objectmap.h"
 
 #include "common/debug.h"
+#include "saga/actor.h"
+#include "saga/console.h"
 #include "saga/font.h"
 #include "saga/gfx.h"
-#include "saga/pending.h"
 #include "saga/rscfile.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
@@ -87,12 +89,8 @@ void HitZone::draw(SagaEngine *vm, Surface *ds, int color) {
 		Common::Point *converted = nullptr;
 		if (iso) {
 			converted = (Common::Point *)malloc(sizeof(Common::Point) * area.pointsCount);
-			const Common::Point view = Pending::isoMapViewPoint(vm);
-			for (int j = 0; j < area.pointsCount; j++) {
-				const int u = area.points[j].x, v = area.points[j].y;
-				converted[j].x = (int16)(u - v - view.x + 2064);
-				converted[j].y = (int16)(2048 - ((u + v) >> 1) - view.y);
-			}
+			for (int j = 0; j < area.pointsCount; j++)
+				converted[j] = vm->_isoMap->project(Location(area.points[j].x, area.points[j].y, 0));
 			points = converted;
 		}
 		if (area.pointsCount == 2) {
@@ -177,7 +175,7 @@ int ObjectMap::hitTest(const Common::Point &testPoint) {
 void ObjectMap::draw(Surface *drawSurface, const Common::Point &testPoint, int color, int color2) {
 	Common::Point point = testPoint;
 	if (_vm->_scene->isIsometric())
-		point = Pending::isoMapTileCoordsOfScreenPoint(_vm, point);
+		point = _vm->_isoMap->tileCoordsOfScreenPoint(point);
 	const int hitZoneIndex = hitTest(point);
 	for (int i = 0; i < _hitZoneListCount; i++)
 		_hitZoneList[i]->draw(_vm, drawSurface, hitZoneIndex == i ? color2 : color);
@@ -193,7 +191,7 @@ void ObjectMap::draw(Surface *drawSurface, const Common::Point &testPoint, int c
 void ObjectMap::cmdInfo() {
 	char text[64];
 	snprintf(text, sizeof(text), "%d zone(s) loaded.\n\n", _hitZoneListCount);
-	Pending::consolePrint(_vm, text);
+	_vm->_console->consolePrintf("%s", text);
 }
 
 } // End of namespace Saga

@@ -7,7 +7,7 @@
 #include "saga/actor.h"
 #include "saga/font.h"
 #include "saga/interface.h"
-#include "saga/pending.h"
+#include "saga/puzzle.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
 
@@ -54,8 +54,8 @@ void Render::drawScene() {
 	if (!(_flags & (kRenderPlacard | kRenderMapPanel | kRenderNoScene))) {
 		_vm->_scene->drawBackground();
 		if (_vm->_interface->getFadeMode() != kFadeOut) {
-			if (Pending::puzzleActive(_vm)) {
-				Pending::puzzleMovePiece(_vm, mousePoint);
+			if (_vm->_puzzle->isActive()) {
+				_vm->_puzzle->followPointer(mousePoint);
 				_vm->_actor->drawSpeechText();
 			} else if (!(_flags & kRenderNoActors)) {
 				_vm->_actor->drawSceneActors();

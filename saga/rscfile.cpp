@@ -10,7 +10,6 @@
 #include "saga/game.h"
 #include "saga/interface.h"
 #include "saga/music.h"
-#include "saga/pending.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
 #include "saga/script.h"

@@ -1,5 +1,8 @@
 // The Saga engine: plugin, the engine object and its set-up, the main loop, input, and
 // the engine-wide services (string tables, object names, colours, interface texts).
+#include "saga/isomap.h"
+#include "saga/console.h"
+#include "saga/puzzle.h"
 #include "saga/saga.h"
 
 #include "base/gameDetector.h"
@@ -18,7 +21,6 @@
 #include "saga/objectmap.h"
 #include "saga/palanim.h"
 #include "saga/gfx.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
 #include "saga/scene.h"
@@ -108,7 +110,7 @@ const char *StringList::getString(int index) const {
 
 SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
     : Engine(system), _globalFlags(0), _spiritualBarometer(0), _soundVolume(0), _musicVolume(0),
-      _subtitlesEnabled(false), _readingSpeed(0), _framesEsc(0), _anim(nullptr), _events(nullptr), _font(nullptr), _interface(nullptr), _palanim(nullptr), _script(nullptr), _actor(nullptr), _sprite(nullptr), _render(nullptr), _resource(nullptr),
+      _subtitlesEnabled(false), _readingSpeed(0), _framesEsc(0), _anim(nullptr), _console(nullptr), _events(nullptr), _font(nullptr), _interface(nullptr), _isoMap(nullptr), _palanim(nullptr), _puzzle(nullptr), _script(nullptr), _actor(nullptr), _sprite(nullptr), _render(nullptr), _resource(nullptr),
       _scene(nullptr), _screen(nullptr), _sndRes(nullptr), _sound(nullptr), _music(nullptr), _midiDriver(nullptr), _nativeMT32(false), _adlib(false), _previousTicks(0),
       _targetName(detector ? detector->_targetName : Common::String()), _mousePos(0, 0),
       _leftMouseButtonPressed(false), _rightMouseButtonPressed(false), _quit(false), _gameNumber(-1),
@@ -118,7 +120,6 @@ SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
 	_saveFilesCount = _saveFilesMaxCount = 0;
 	_saveHeaderVersion = 0;
 	memset(&_gameDisplayInfo, 0, sizeof(_gameDisplayInfo));
-	Pending::reset();
 
 	Common::String path = _gameDataPath;
 	if (!path.isEmpty() && path.c_str()[path.size() - 1] != '/')
@@ -136,6 +137,8 @@ SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
 SagaEngine::~SagaEngine() {
 	if (_scene && _scene->isSceneLoaded())
 		_scene->endScene();
+	delete _puzzle;
+	_puzzle = nullptr;
 	delete _interface;
 	_interface = nullptr;
 	delete _events;
@@ -154,6 +157,8 @@ SagaEngine::~SagaEngine() {
 	_palanim = nullptr;
 	delete _scene;
 	_scene = nullptr;
+	delete _isoMap;
+	_isoMap = nullptr;
 	delete _render;
 	_render = nullptr;
 	delete _music;
@@ -166,6 +171,8 @@ SagaEngine::~SagaEngine() {
 	_midiDriver = nullptr;
 	delete _screen;
 	_screen = nullptr;
+	delete _console;
+	_console = nullptr;
 	delete _resource;
 	_resource = nullptr;
 }
@@ -199,10 +206,13 @@ int SagaEngine::init(GameDetector &detector) {
 	_scene = new Scene(this);
 	_actor = new Actor(this);
 	_palanim = new PalAnim(this);
+	_isoMap = new IsoMap(this);
+	_puzzle = new Puzzle(this);
 
 	_previousTicks = _system->getMillis();
 
 	_screen = new Screen(this, _system, _gameDisplayInfo.logicalWidth, _gameDisplayInfo.logicalHeight, detector);
+	_console = new Console(this);
 
 	const int midiDriver = MidiDriver::detectMusicDriver(kMidiFlagAdlib | kMidiFlagNative | kMidiFlagPreferAdlib);
 	_nativeMT32 = cm.getBool("native_mt32") || midiDriver == kMidiDriverMT32;
@@ -263,8 +273,8 @@ int SagaEngine::run() {
 }
 
 void SagaEngine::mainLoopStep() {
-	if (Pending::consoleIsAttached(this))
-		Pending::consoleOnFrame(this);
+	if (_console->isAttached())
+		_console->onFrame();
 
 	if (_render->getFlags() & kRenderPaused) {
 		_previousTicks = _system->getMillis();
@@ -278,7 +288,8 @@ void SagaEngine::mainLoopStep() {
 		if (msec > kMaxElapsedMillis)
 			msec = kMaxElapsedMillis;
 
-		if (Pending::puzzleActive(this)) {
+		if (_puzzle->isActive()) {
+			_puzzle->runDueHint();
 			_actor->stepSpeech(msec);
 		} else {
 			const int mode = _interface->getMode();
@@ -300,7 +311,7 @@ void SagaEngine::handleInput() {
 		switch (event.type) {
 		case OSystem::kEventKeyDown:
 			if (event.kbd.flags == OSystem::kKeyFlagCtrl && event.kbd.keycode == 'd')
-				Pending::consoleAttach(this);
+				_console->attach();
 			if (_interface->textInputActive()) {
 				// Later events wait for the next frame.
 				_interface->keyPress(event.kbd.ascii);
@@ -317,7 +328,7 @@ void SagaEngine::handleInput() {
 			case '#':
 			case '`':
 			case '~':
-				Pending::consoleAttach(this);
+				_console->attach();
 				break;
 			case 'r':
 				_interface->redraw();

@@ -21,12 +21,15 @@ namespace Saga {
 
 class Actor;
 class Anim;
+class Console;
 class Sprite;
 class Events;
 class Font;
 class Interface;
+class IsoMap;
 class Music;
 class PalAnim;
+class Puzzle;
 class Render;
 class Resource;
 class Scene;
@@ -196,10 +199,13 @@ public:
 
 	// Components, owned.
 	Anim *_anim;
+	Console *_console;
 	Events *_events;
 	Font *_font;
 	Interface *_interface;
+	IsoMap *_isoMap;
 	PalAnim *_palanim;
+	Puzzle *_puzzle;
 	Script *_script;
 	Actor *_actor;
 	Sprite *_sprite;

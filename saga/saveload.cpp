@@ -1,5 +1,6 @@
 // Save games: file names, the list the panels show, writing the game's state, and reading
 // a save whole and checking it before it replaces the running game.
+#include "saga/isomap.h"
 #include "saga/saga.h"
 
 #include "common/bytereader.h"
@@ -9,7 +10,6 @@
 #include "saga/events.h"
 #include "saga/interface.h"
 #include "saga/music.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/scene.h"
 #include "saga/script.h"
@@ -279,7 +279,7 @@ bool SagaEngine::save(const char *fileName, const char *saveName) {
 		writeCommon(w, *_actor->objAt(i));
 	w.u16(kScriptCommonBufferSize);
 	w.bytes(_script->commonBuffer(), kScriptCommonBufferSize);
-	const Common::Point marker = Pending::isoMapMarker(this);
+	const Common::Point marker = _isoMap->mapMarker();
 	w.u16(marker.x);
 	w.u16(marker.y);
 
@@ -480,7 +480,7 @@ bool SagaEngine::loadFromBytes(const byte *data, size_t size, const char *fileNa
 
 	const int musicVolume = _music->volume();
 	_music->setVolume(0, 1);
-	Pending::isoMapSetMarker(this, Common::Point(g.markerX, g.markerY));
+	_isoMap->setMapMarker(g.markerX, g.markerY);
 	_scene->clearSceneQueue();
 	_scene->changeScene((int16)g.fullScreenScene, -1, kSceneCut, kNoChapterChange);
 	_events->step(0);

@@ -1,5 +1,7 @@
 // The scene manager: the queue of scenes, loading a scene with its chain of events,
 // ending it, the demos' substitute screens, and drawing the background and texts.
+#include "saga/isomap.h"
+#include "saga/console.h"
 #include "saga/scene.h"
 
 #include "common/debug.h"
@@ -7,6 +9,7 @@
 #include "graphics/ilbm.h"
 #include "graphics/surface.h"
 #include "saga/actor.h"
+#include "saga/puzzle.h"
 #include "saga/animation.h"
 #include "saga/events.h"
 #include "saga/font.h"
@@ -14,7 +17,6 @@
 #include "saga/objectmap.h"
 #include "saga/palanim.h"
 #include "saga/gfx.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
 #include "saga/script.h"
@@ -408,7 +410,7 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 	if (_sceneNumber > 0 && _sceneNumber != kPuzzleSceneNumber)
 		_vm->_actor->updateActorsScene(loadSceneParams.actorsEntrance);
 	else if (_sceneNumber == kPuzzleSceneNumber)
-		Pending::puzzleExecute(_vm);
+		_vm->_puzzle->start();
 
 	if (_sceneDescription.flags & kSceneFlagShowInterface)
 		events->queue(Event(kEventOneShot, kEventInterface, kEventActivate));
@@ -452,7 +454,7 @@ void Scene::endScene() {
 	_entryList = nullptr;
 	_entryListCount = 0;
 	_sceneStrings.freeMem();
-	Pending::isoMapFreeMem(_vm);
+	_vm->_isoMap->freeResources();
 	_vm->_events->clearList();
 	_textList.clear();
 
@@ -460,9 +462,22 @@ void Scene::endScene() {
 	_sceneProc = nullptr;
 }
 
+void Scene::consoleSceneChange(int argc, const char **argv) {
+	if (argc != 2)
+		return;
+	const int sceneNumber = atoi(argv[1]);
+	if (sceneNumber <= 0 || sceneNumber >= _sceneCount) {
+		_vm->_console->consolePrintf("Invalid scene number.\n");
+		return;
+	}
+	clearSceneQueue();
+	changeScene((int16)sceneNumber, 0, kSceneCut, kNoChapterChange);
+}
+
 void Scene::drawBackground() {
 	if (isIsometric()) {
-		Pending::isoMapDraw(_vm);
+		_vm->_isoMap->followCenterActor(false);
+		_vm->_isoMap->drawMap(&_vm->_screen->backBuffer());
 		return;
 	}
 	Surface *background = _vm->_render->getBackGroundSurface();

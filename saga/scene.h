@@ -251,6 +251,8 @@ public:
 
 	// The zone's name of the object map; a zone outside the map ends the program.
 	const char *getHitZoneName(int zoneIndex);
+	// The console's scene change: one argument, the scene number.
+	void consoleSceneChange(int argc, const char **argv);
 	// The maps' outlines, the zone under the point highlighted.
 	void drawObjectMaps(Surface *surface, const Common::Point &point);
 	// The intros: the scenes they queue and their procedures.

@@ -1,5 +1,6 @@
 // Scene descriptions, resource lists and what each listed resource becomes; the walk
 // mask, the background and the doors.
+#include "saga/isomap.h"
 #include "saga/scene.h"
 
 #include "common/bytereader.h"
@@ -10,7 +11,6 @@
 #include "saga/objectmap.h"
 #include "saga/palanim.h"
 #include "saga/image.h"
-#include "saga/pending.h"
 #include "saga/rscfile.h"
 
 #include <cstdlib>
@@ -221,7 +221,23 @@ void Scene::processSceneResources() {
 				"Loading isometric platforms resource.", "Loading isometric metatiles resource."
 			};
 			debug(3, "%s", kind == SAGA_ISO_MULTI ? "Loading isometric multi resource." : kIsoMessages[kind - SAGA_ISO_IMAGES]);
-			Pending::isoMapLoad(_vm, kind, data, size);
+			switch (kind) {
+			case SAGA_ISO_IMAGES:
+				_vm->_isoMap->loadImages(data, size);
+				break;
+			case SAGA_ISO_MAP:
+				_vm->_isoMap->loadMap(data, size);
+				break;
+			case SAGA_ISO_PLATFORMS:
+				_vm->_isoMap->loadPlatforms(data, size);
+				break;
+			case SAGA_ISO_METATILES:
+				_vm->_isoMap->loadMetaTiles(data, size);
+				break;
+			default:
+				_vm->_isoMap->loadMulti(data, size);
+				break;
+			}
 			break;
 		}
 		case SAGA_ENTRY:

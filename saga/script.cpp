@@ -3,7 +3,7 @@
 
 #include "common/debug.h"
 #include "saga/actor.h"
-#include "saga/pending.h"
+#include "saga/interface.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
 

@@ -4,7 +4,7 @@
 
 #include "common/debug.h"
 #include "saga/music.h"
-#include "saga/pending.h"
+#include "saga/puzzle.h"
 #include "saga/scene.h"
 #include "saga/sndres.h"
 #include "saga/sound.h"
@@ -245,7 +245,7 @@ void Script::sfSetChapterPoints(ScriptThread *thread, int, bool &) {
 }
 
 void Script::sfPuzzleWon(ScriptThread *thread, int, bool &) {
-	thread->_returnValue = Pending::puzzleSolved(_vm) ? 1 : 0;
+	thread->_returnValue = _vm->_puzzle->isSolved() ? 1 : 0;
 }
 
 } // End of namespace Saga

@@ -1,9 +1,9 @@
 // The actor script functions: walking, placing, facing, frames, falling, climbing, queries.
+#include "saga/isomap.h"
 #include "saga/script.h"
 
 #include "common/debug.h"
 #include "saga/actor.h"
-#include "saga/pending.h"
 #include "saga/scene.h"
 
 namespace Saga {
@@ -309,7 +309,7 @@ void Script::sfPickClimbOutPos(ScriptThread *, int, bool &) {
 	for (int tries = 0; tries < 64 * 64 && u < 0; tries++) {
 		const int tu = (int)_vm->randomSource().getRandomNumber(63);
 		const int tv = (int)_vm->randomSource().getRandomNumber(63);
-		if (Pending::isoMapGetTile(_vm, tu + 40, tv + 40, 6) == 65) {
+		if (_vm->_isoMap->getTile((int16)(tu + 40), (int16)(tv + 40), 6) == 65) {
 			u = tu;
 			v = tv;
 		}
@@ -317,7 +317,7 @@ void Script::sfPickClimbOutPos(ScriptThread *, int, bool &) {
 	// A map without such a tile would have the random search go on for ever.
 	for (int tu = 0; tu < 64 && u < 0; tu++)
 		for (int tv = 0; tv < 64 && u < 0; tv++)
-			if (Pending::isoMapGetTile(_vm, tu + 40, tv + 40, 6) == 65) {
+			if (_vm->_isoMap->getTile((int16)(tu + 40), (int16)(tv + 40), 6) == 65) {
 				u = tu;
 				v = tv;
 			}
@@ -335,7 +335,7 @@ void Script::sfTossRif(ScriptThread *, int, bool &) {
 	int16 u = (int16)(protagonist->_location.x >> 4);
 	int16 v = (int16)(protagonist->_location.y >> 4);
 	int direction;
-	if (!Pending::isoMapFindEmptyTileEdge(_vm, u, v, direction))
+	if (!_vm->_isoMap->findEmptyTileEdge(u, v, direction))
 		return;
 	protagonist->_facingDirection = direction;
 	protagonist->_finalTarget = Location((int16)(u * 16), (int16)(v * 16), -40);

@@ -4,11 +4,11 @@
 
 #include "common/debug.h"
 #include "saga/actor.h"
+#include "saga/console.h"
 #include "saga/events.h"
 #include "saga/font.h"
 #include "saga/gfx.h"
 #include "saga/interface.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/scene.h"
 
@@ -22,7 +22,7 @@ void Script::sfPutString(ScriptThread *thread, int, bool &) {
 	const char *text = thread->_strings->getString(thread->pop());
 	char line[300];
 	snprintf(line, sizeof(line), "sfPutString: %s\n", text);
-	Pending::consolePrint(_vm, line);
+	_vm->_console->consolePrintf("%s", line);
 	debug(0, "sfPutString: %s", text);
 }
 

@@ -1,5 +1,6 @@
 // The script functions of objects and the inventory, scenes, doors, hit zones, background
 // animations and the IHNM cutaways.
+#include "saga/isomap.h"
 #include "saga/script.h"
 
 #include "common/debug.h"
@@ -9,7 +10,6 @@
 #include "saga/gfx.h"
 #include "saga/interface.h"
 #include "saga/objectmap.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/scene.h"
 
@@ -150,7 +150,7 @@ void Script::sfScriptSceneID(ScriptThread *thread, int, bool &) {
 
 void Script::setDoor(int door, int isoState, int plainState) {
 	if (_vm->_scene->isIsometric())
-		Pending::isoMapSetTileDoorState(_vm, door, isoState);
+		_vm->_isoMap->setTileDoorState(door, isoState);
 	else
 		_vm->_scene->setDoorState(door, plainState);
 }

@@ -3,8 +3,8 @@
 
 #include "common/debug.h"
 #include "saga/actor.h"
+#include "saga/console.h"
 #include "saga/interface.h"
-#include "saga/pending.h"
 #include "saga/scene.h"
 
 #include <cstring>
@@ -168,7 +168,7 @@ bool Script::runThread(ScriptThread *thread, int instructionLimit) {
 		if (!name)
 			error("Script::runThread() Invalid opcode encountered 0x%X", opcode);
 		debug(2, "%s", name);
-		Pending::consolePrintMnemonic(_vm, name);
+		_vm->_console->consolePrintf("%s\n", name);
 
 		int16 left, right;
 		switch (opcode) {

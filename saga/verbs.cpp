@@ -1,5 +1,6 @@
 // The player's verbs: the object under the pointer, the verb of each button, clicks in the
 // scene and the action they start once the protagonist gets there.
+#include "saga/isomap.h"
 #include "saga/script.h"
 
 #include "common/debug.h"
@@ -7,7 +8,6 @@
 #include "saga/events.h"
 #include "saga/interface.h"
 #include "saga/objectmap.h"
-#include "saga/pending.h"
 #include "saga/scene.h"
 
 #include <cstdio>
@@ -138,7 +138,7 @@ void Script::trackPointer(const Common::Point &point) {
 			if (objectId == 0) {
 				Common::Point pickPoint = point;
 				if (scene->isIsometric())
-					pickPoint = Pending::isoMapTileCoordsOfScreenPoint(_vm, point);
+					pickPoint = _vm->_isoMap->tileCoordsOfScreenPoint(point);
 				const int zoneIndex = scene->_objectMap->zoneAt(pickPoint);
 				if (zoneIndex != -1) {
 					HitZone *zone = scene->_objectMap->getHitZone((int16)zoneIndex);
@@ -238,7 +238,7 @@ void Script::sceneClick(const Common::Point &point, bool leftButton) {
 
 	Location pickLocation;
 	if (scene->isIsometric())
-		Pending::isoMapScreenToLocation(_vm, point, pickLocation);
+		_vm->_isoMap->screenToLocation(point, pickLocation);
 	else
 		pickLocation = Location(point.x * 4, point.y * 4, 0);
 

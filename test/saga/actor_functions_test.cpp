@@ -302,7 +302,8 @@ TEST_F(SagaActorFunctionsTest, KillingAnActorsThreads) {
 }
 
 TEST_F(SagaActorFunctionsTest, IsometricHelpersWithoutAMap) {
-	// No map holds tile 65: the search ends, Rif stays.
+	// No map holds tile 65: the search ends, Rif stays; every tile is empty, so the toss
+	// finds the edge of the first one it probes, one tile to the left.
 	const std::string err = captured([&] {
 		run([](ScriptAssembler &a) {
 			call(a, "sfPickClimbOutPos", {});
@@ -312,7 +313,9 @@ TEST_F(SagaActorFunctionsTest, IsometricHelpersWithoutAMap) {
 	EXPECT_TRUE(done());
 	EXPECT_NE(std::string::npos, err.find("no tile 65"));
 	EXPECT_EQ(at(160, 100), rif()->_location);
-	EXPECT_EQ(Saga::kActionIdle, rif()->_currentAction);
+	EXPECT_EQ(Saga::kActionFalling, rif()->_currentAction);
+	EXPECT_EQ(5, rif()->_facingDirection);
+	EXPECT_EQ(Saga::Location((640 / 16 - 2) * 16, 400, -40), rif()->_finalTarget);
 }
 
 // A start script walks Rif from the left of a wall to its right, then he speaks.

@@ -5,7 +5,6 @@
 
 #include "saga/events.h"
 #include "saga/gfx.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
 #include "saga/scene.h"

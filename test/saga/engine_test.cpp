@@ -3,7 +3,7 @@
 #include "saga/saga.h"
 
 #include "saga/events.h"
-#include "saga/pending.h"
+#include "saga/console.h"
 #include "saga/render.h"
 #include "saga/scene.h"
 
@@ -186,13 +186,15 @@ TEST_F(SagaEngineTest, ConsoleKeysPointerAndButtons) {
 	for (int key : { '#', '`', '~' }) {
 		harness->system.pushKey(key, (uint16)key);
 		vm()->handleInput();
-		EXPECT_TRUE(Saga::Pending::consoleIsAttached(vm())) << key;
+		EXPECT_TRUE(vm()->_console->isAttached()) << key;
+		// The console opens at the next pass; "exit" closes it.
+		typeIntoConsole(harness->system, { "exit" });
 		vm()->mainLoopStep();
-		EXPECT_FALSE(Saga::Pending::consoleIsAttached(vm()));
+		EXPECT_FALSE(vm()->_console->isAttached());
 	}
 	harness->system.pushKey('d', 'd', OSystem::kKeyFlagCtrl);
 	vm()->handleInput();
-	EXPECT_TRUE(Saga::Pending::consoleIsAttached(vm()));
+	EXPECT_TRUE(vm()->_console->isAttached());
 
 	harness->system.pushMouse(OSystem::kEventMouseMove, 40, 50);
 	harness->system.pushMouse(OSystem::kEventLButtonDown, 41, 51);

@@ -4,7 +4,6 @@
 #include "saga/animation.h"
 #include "saga/events.h"
 #include "saga/gfx.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/scene.h"
 

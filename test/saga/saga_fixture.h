@@ -119,6 +119,23 @@ inline SagaData::GameBuilder basicGame(int row) {
 	return g;
 }
 
+// Types the lines, each with Enter, into the console once it has slid open: the keys go
+// in at the first screen update two seconds (platform clock) from now.
+inline void typeIntoConsole(TestSupport::RecordingSystem &system, const std::vector<std::string> &lines) {
+	const uint32 from = system.millis + 2000;
+	std::shared_ptr<bool> typed(new bool(false));
+	system.onUpdateScreen = [&system, from, lines, typed]() {
+		if (*typed || system.millis < from)
+			return;
+		*typed = true;
+		for (const std::string &line : lines) {
+			for (char c : line)
+				system.pushKey(c, (uint16)c);
+			system.pushKey(13, 13);
+		}
+	};
+}
+
 // Tests over an engine made for each game they start.
 class EngineTest : public ::testing::Test {
 protected:

@@ -6,7 +6,6 @@
 
 #include "saga/events.h"
 #include "saga/gfx.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/rscfile.h"
 

@@ -4,7 +4,6 @@
 #include "saga/script.h"
 
 #include "saga/events.h"
-#include "saga/pending.h"
 #include "saga/render.h"
 #include "saga/scene.h"
 

@@ -678,6 +678,136 @@ std::string makeEntryList(const std::vector<Entry> &entries, bool bigEndian) {
 	return b.str();
 }
 
+std::string makeIsoTiles(const std::vector<IsoTileSpec> &tiles, bool bigEndian) {
+	std::string streams;
+	std::vector<size_t> offsets;
+	const size_t directory = tiles.size() * 8;
+	for (const IsoTileSpec &t : tiles) {
+		offsets.push_back(directory + streams.size());
+		std::vector<int> pixels = t.pixels;
+		if (pixels.empty())
+			pixels.assign((size_t)32 * t.height, 50);
+		for (int y = 0; y < t.height; y++) {
+			const int *row = &pixels[(size_t)y * 32];
+			int c = 0;
+			while (c < 32) {
+				int skip = 0;
+				while (c + skip < 32 && row[c + skip] < 0)
+					skip++;
+				if (c + skip >= 32)
+					break;
+				int run = 0;
+				while (c + skip + run < 32 && row[c + skip + run] >= 0)
+					run++;
+				streams += (char)skip;
+				streams += (char)run;
+				for (int i = 0; i < run; i++)
+					streams += (char)row[c + skip + i];
+				c += skip + run;
+			}
+			streams += (char)(32 - c);
+		}
+	}
+	Bytes b(bigEndian);
+	for (size_t i = 0; i < tiles.size(); i++)
+		b.u8(tiles[i].height).u8(tiles[i].attributes).u16((int)offsets[i]).u16(tiles[i].terrainMask)
+		    .u8(tiles[i].terrainKinds).u8(0);
+	return b.str() + streams;
+}
+
+std::string makeIsoPlatforms(const std::vector<IsoPlatformSpec> &platforms, bool bigEndian) {
+	Bytes b(bigEndian);
+	for (const IsoPlatformSpec &p : platforms) {
+		b.u16(p.metaTile).u16(p.height).u16(p.highestPixel).u8(p.rowMask).u8(p.columnMask);
+		for (int u = 0; u < 8; u++)
+			for (int v = 0; v < 8; v++)
+				b.u16(p.tiles[u][v]);
+	}
+	return b.str();
+}
+
+std::string makeIsoTileMap(int edgeType, const std::vector<std::vector<int>> &metaTiles, bool bigEndian) {
+	Bytes b(bigEndian);
+	b.u8(edgeType).u8(0);
+	for (int u = 0; u < 16; u++)
+		for (int v = 0; v < 16; v++)
+			b.u16(metaTiles[u][v]);
+	return b.str();
+}
+
+std::string makeIsoTileMap(int edgeType, int metaTile, bool bigEndian) {
+	return makeIsoTileMap(edgeType, std::vector<std::vector<int>>(16, std::vector<int>(16, metaTile)), bigEndian);
+}
+
+std::string makeIsoMetaTiles(const std::vector<IsoMetaTileSpec> &metaTiles, bool bigEndian) {
+	Bytes b(bigEndian);
+	for (const IsoMetaTileSpec &m : metaTiles) {
+		b.u16(m.highestPlatform).u16(m.highestPixel);
+		for (int level = 0; level < 16; level++)
+			b.u16(m.stack[level]);
+	}
+	return b.str();
+}
+
+std::string makeIsoMulti(const std::vector<IsoMultiSpec> &objects, const std::vector<int> &stateData, bool bigEndian) {
+	Bytes b(bigEndian);
+	b.u16((int)objects.size());
+	// Stored offsets count from two bytes before the end of the records.
+	const int base = (int)(2 + objects.size() * 14) - 2;
+	for (const IsoMultiSpec &m : objects)
+		b.u32(0).u16(m.stateOffset + base).u8(m.u).u8(m.v).u8(m.h).u8(m.uSize).u8(m.vSize).u8(m.stateCount)
+		    .u8(m.currentState).u8(0);
+	for (int value : stateData)
+		b.u16(value);
+	return b.str();
+}
+
+std::vector<std::pair<int, std::string>> isoPlainResources(bool bigEndian) {
+	std::vector<IsoTileSpec> tiles(4);
+	tiles[2].pixels.assign(32 * 16, 50);
+	tiles[3].pixels.assign(32 * 24, 60);
+	tiles[3].height = 24;
+	tiles[3].terrainKinds = 0x33;
+	tiles[3].terrainMask = 0xFFFF;
+	tiles[3].attributes = 9;
+	std::vector<IsoPlatformSpec> platforms(2);
+	for (int u = 0; u < 8; u++)
+		for (int v = 0; v < 8; v++) {
+			platforms[0].tiles[u][v] = 2;
+			platforms[1].tiles[u][v] = u == 4 ? 3 : 2;
+		}
+	platforms[1].tiles[6][6] = (int16_t)0x8000;
+	platforms[1].tiles[6][7] = (int16_t)(0x8000 | (1 << 11));
+	std::vector<IsoMetaTileSpec> metas(2);
+	metas[1].stack[0] = 1;
+	std::vector<std::vector<int>> map(16, std::vector<int>(16, 0));
+	map[7][7] = 1;
+	IsoMultiSpec door;
+	door.u = 62;
+	door.v = 62;
+	door.vSize = 2;
+	door.stateCount = 2;
+	return { { kIsoTypeImages, makeIsoTiles(tiles, bigEndian) },
+		     { kIsoTypeMap, makeIsoTileMap(3, map, bigEndian) },
+		     { kIsoTypePlatforms, makeIsoPlatforms(platforms, bigEndian) },
+		     { kIsoTypeMetaTiles, makeIsoMetaTiles(metas, bigEndian) },
+		     { kIsoTypeMulti, makeIsoMulti({ door }, { 2, 2, 3, 3 }, bigEndian) } };
+}
+
+std::vector<SpriteSpec> puzzlePieceSprites() {
+	// Width and height: one more than the outline's largest x and y.
+	static const int kSizes[15][2] = { { 16, 63 }, { 40, 48 }, { 40, 47 }, { 40, 32 }, { 24, 47 },
+		                               { 48, 32 }, { 56, 32 }, { 32, 48 }, { 32, 63 }, { 48, 32 },
+		                               { 32, 48 }, { 32, 48 }, { 40, 48 }, { 48, 47 }, { 32, 32 } };
+	std::vector<SpriteSpec> sprites;
+	for (int i = 0; i < 15; i++) {
+		SpriteSpec s{ 0, 0, kSizes[i][0], kSizes[i][1],
+			          std::vector<uint8_t>((size_t)kSizes[i][0] * kSizes[i][1], (uint8_t)(120 + i)) };
+		sprites.push_back(s);
+	}
+	return sprites;
+}
+
 std::string makeStrings(const std::vector<std::string> &strings, bool bigEndian) {
 	Bytes table(bigEndian);
 	std::string text;

@@ -280,6 +280,67 @@ std::string makeObjectMap(const std::vector<std::string> &zones, bool bigEndian)
 // A string table: 16-bit offsets, then the terminated strings.
 std::string makeStrings(const std::vector<std::string> &strings, bool bigEndian);
 
+// ---- isometric scenes (ITE) ----
+
+// A tile picture: 32 columns by height rows; -1 leaves the pixel as it was.
+struct IsoTileSpec {
+	int height = 16;
+	int attributes = 1; // low four bits: the mask rule
+	int terrainMask = 0;
+	int terrainKinds = 0; // high four bits foreground kind, low four background kind
+	std::vector<int> pixels; // 32 x height; empty: every pixel colour 50
+};
+// The tile image resource: the 8-byte directory, then each tile's rows of (skip, run,
+// pixels) pairs closed by a skip that passes column 31.
+std::string makeIsoTiles(const std::vector<IsoTileSpec> &tiles, bool bigEndian);
+
+struct IsoPlatformSpec {
+	int metaTile = 0, height = 0, highestPixel = 0;
+	int rowMask = 0xFF, columnMask = 0xFF;
+	int tiles[8][8] = {}; // [u][v]
+};
+// 136 bytes a platform.
+std::string makeIsoPlatforms(const std::vector<IsoPlatformSpec> &platforms, bool bigEndian);
+
+// The 514-byte tile map: the edge type, a reserved byte, 16 x 16 meta tile numbers [u][v].
+std::string makeIsoTileMap(int edgeType, const std::vector<std::vector<int>> &metaTiles, bool bigEndian);
+// Every place of the map the same meta tile.
+std::string makeIsoTileMap(int edgeType, int metaTile, bool bigEndian);
+
+struct IsoMetaTileSpec {
+	int highestPlatform = 0, highestPixel = 0;
+	int stack[16] = { 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
+};
+// 36 bytes a meta tile.
+std::string makeIsoMetaTiles(const std::vector<IsoMetaTileSpec> &metaTiles, bool bigEndian);
+
+struct IsoMultiSpec {
+	int stateOffset = 0; // bytes from the start of the state data
+	int u = 0, v = 0, h = 0, uSize = 1, vSize = 1, stateCount = 1, currentState = 0;
+};
+// Doors and other multi-tile objects: the count, 14-byte records, then the state data.
+std::string makeIsoMulti(const std::vector<IsoMultiSpec> &objects, const std::vector<int> &stateData, bool bigEndian);
+
+// Resource type numbers of an ITE scene's isometric tables.
+enum {
+	kIsoTypeImages = 8,
+	kIsoTypeMap = 9,
+	kIsoTypePlatforms = 10,
+	kIsoTypeMetaTiles = 11,
+	kIsoTypeMulti = 22
+};
+
+// A whole isometric scene's four tables (and a one-door multi table): a 16 x 16 map of
+// floor with a wall of tile 3 along u = 4 of map place (7, 7) and a door at its tiles
+// (6, 6) and (6, 7); floor tiles colour 50 (terrain kind 0), walls colour 60 (kind 3).
+std::vector<std::pair<int, std::string>> isoPlainResources(bool bigEndian);
+
+// ---- the ITE puzzle ----
+
+// The fifteen pieces' sprites (the sprite list of actor 0x20B0): each a block of colour
+// 120 + piece just large enough for the piece's outline, anchored at its top-left.
+std::vector<SpriteSpec> puzzlePieceSprites();
+
 // The IHNM chapter description: sixteen little-endian fields, 54 bytes.
 struct MetaSpec {
 	int sceneIndex = 0, objectCount = 0;
