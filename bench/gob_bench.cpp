@@ -4,6 +4,8 @@
 #include "gob/game.h"
 #include "gob/gob.h"
 #include "gob/inter.h"
+#include "gob/mult.h"
+#include "gob/scenery.h"
 #include "gob/parse.h"
 #include "gob/draw.h"
 #include "gob/sound.h"
@@ -17,6 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -166,5 +169,84 @@ void BM_ScriptCountingLoop(benchmark::State &state) {
 	Gob::gob_resetState();
 }
 BENCHMARK(BM_ScriptCountingLoop);
+
+// A scene of the animation tests: a 64 x 32 sprite of four 16 x 32 pieces and an animation
+// of two layers whose four frames walk those pieces, loaded into animation slot 0.
+void loadBenchScene(const std::function<void(GobTest::ScriptAssembler &)> &more) {
+	GobTest::TotFile tot;
+	tot.resourceTable = true;
+	Bytes pixels(64 * 32);
+	for (size_t i = 0; i < pixels.size(); i++)
+		pixels[i] = (uint8_t)((i % 64) / 16 + ((i / 64) % 3 == 0 ? 0 : 4));
+	GobTest::ResourceItem sprite, pieces, anim;
+	sprite.data = GobTest::rle4Sprite(pixels);
+	sprite.width = 64;
+	sprite.height = 32;
+	pieces.data = GobTest::pieceTable({{0, 15, 0, 31}, {16, 31, 0, 31}, {32, 47, 0, 31}, {48, 63, 0, 31}});
+	GobTest::AnimLayer walk;
+	walk.transp = 1;
+	walk.deltaX = 4;
+	walk.frames = {{{1, 0, 0, 0}, {1, 1, 16, 0}}, {{1, 1, 0, 0}}, {{1, 2, 2, 0}}, {{1, 3, 4, 0}, {1, 0, 4, 8}}};
+	anim.data = GobTest::animResource({walk, walk});
+	tot.resources = {sprite, pieces, anim};
+	GobTest::ScriptAssembler &s = tot.script;
+	s.block([&] {
+		s.cmd("drawOperations").b(16).e(GobTest::num(0)).w(1).w(2).w(1).w(64).w(32).w(0);
+		more(s);
+	});
+	const Bytes data = tot.build();
+	Gob::game_totFileData = (byte *)malloc(data.size());
+	memcpy(Gob::game_totFileData, data.data(), data.size());
+	Gob::game_totSize = (uint32)data.size();
+	strcpy(Gob::game_curTotFile, "bench.tot");
+	const uint32 res = data[52] | (data[53] << 8) | (data[54] << 16) | ((uint32)data[55] << 24);
+	Gob::game_totResourceTable = Gob::game_totFileData + res;
+	Gob::inter_initControlVars();
+	Gob::inter_setPos(128);
+	Gob::inter_callSub(2);
+}
+
+void benchSurfaces() {
+	Gob::vid_pFakeDriver = new Gob::VGAVideoDriver();
+	Gob::draw_frontSurface = Gob::vid_initSurfDesc(0x13, 320, 200, 0x80);
+	Gob::vid_primarySurface = Gob::draw_frontSurface;
+	Gob::draw_backSurface = Gob::vid_initSurfDesc(0x13, 320, 200, 0);
+	Gob::draw_spritesArray[Gob::kFrontSurface] = Gob::draw_frontSurface;
+	Gob::draw_spritesArray[Gob::kBackSurface] = Gob::draw_backSurface;
+	memset(Gob::draw_backSurface->pixels, 7, 64000);
+}
+
+// One animation step of 20 objects walking their layers over the whole screen, some
+// overlapping, with the dirty areas copied to the screen: a frame of a scene script.
+void BM_MultAnimate20(benchmark::State &state) {
+	Bench::benchSystem();
+	Gob::gob_resetState();
+	Gob::inter_growVariables(4 * 512);
+	benchSurfaces();
+	loadBenchScene([](GobTest::ScriptAssembler &s) {
+		s.cmd("drawOperations").b(20).w(0).w(0).w(320).w(200).w(20);
+		s.r(GobTest::var(100)).r(GobTest::var(130)).r(GobTest::var(160));
+	});
+	for (int i = 0; i < 20; i++) {
+		Gob::Mult_AnimDesc *a = Gob::mult_anim(&Gob::mult_objects[i]);
+		memset(a, 0, sizeof(*a));
+		a->layer = (byte)(i % 2);
+		a->order = (byte)(i % 5);
+		a->animType = (byte)(i % 3 == 0 ? 1 : 0);
+		a->maxTick = (byte)(i % 2);
+		Gob::mult_setX(&Gob::mult_objects[i], (i * 53) % 280);
+		Gob::mult_setY(&Gob::mult_objects[i], (i * 29) % 160);
+	}
+	for (auto _ : state) {
+		Gob::mult_animate();
+		Gob::draw_blitInvalidated();
+		for (int i = 0; i < 20; i++)
+			if (Gob::mult_getX(&Gob::mult_objects[i]) > 290)
+				Gob::mult_setX(&Gob::mult_objects[i], 0);
+		benchmark::DoNotOptimize(Gob::draw_frontSurface->pixels);
+	}
+	Gob::gob_resetState();
+}
+BENCHMARK(BM_MultAnimate20);
 
 } // End of anonymous namespace

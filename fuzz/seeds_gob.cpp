@@ -128,6 +128,28 @@ Seeds gobScenerySeeds(const std::string &) {
 	        {"anim.scn", toString(animResource({a}))}};
 }
 
+Seeds gobMultSeeds(const std::string &) {
+	MultFile m;
+	m.statics = 2;
+	m.anims = 1;
+	m.staticKeys = {{0, 1}, {4, 2}};
+	m.animKeys[0] = {{0, 0, 40, 30, 1}, {3, 1, 60, 30, 0}};
+	m.animKeys[3] = {{1, 0, 100, 100, 2}, {2, -1, 0, 0, 0}};
+	m.fadeKeys = {{1, 0, 1, 0}, {2, 4, 2, 0x0F}};
+	MultPalKey cycle = {};
+	cycle.frame = 1;
+	cycle.rates[0] = 2;
+	cycle.subst[0][0] = 3;
+	cycle.subst[1][0] = 7;
+	MultPalKey off = {};
+	off.frame = 5;
+	off.cmd = -1;
+	m.palKeys = {cycle, off};
+	m.textKeys = {{2, 0}, {6, 1}};
+	m.soundKeys = {{0, 1, 8000, 0, 1}, {3, 4, 0, 0, 2}, {4, 3, 0, 0, 0}};
+	return {{"play.mlt", toString(m.build())}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(gob_stk, gobStkSeeds);
@@ -140,3 +162,4 @@ PELLMAR_FUZZ_SEEDS(gob_lic, gobLicSeeds);
 PELLMAR_FUZZ_SEEDS(gob_text, gobTextSeeds);
 PELLMAR_FUZZ_SEEDS(gob_collisions, gobCollisionsSeeds);
 PELLMAR_FUZZ_SEEDS(gob_scenery, gobScenerySeeds);
+PELLMAR_FUZZ_SEEDS(gob_mult, gobMultSeeds);

@@ -8,6 +8,7 @@
 #include "gob/global.h"
 #include "gob/inter.h"
 #include "gob/parse.h"
+#include "gob/mult.h"
 #include "gob/pending.h"
 #include "gob/sound.h"
 #include "gob/util.h"

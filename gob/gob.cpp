@@ -18,6 +18,7 @@
 #include "gob/parse.h"
 #include "gob/scenery.h"
 #include "gob/sound.h"
+#include "gob/mult.h"
 #include "gob/pending.h"
 #include "gob/util.h"
 #include "gob/video.h"
@@ -104,6 +105,7 @@ void gob_resetState() {
 	parse_reset();
 	inter_reset();
 	pending_reset();
+	mult_reset();
 	// Scenery first: it gives its sprite surfaces back before the slots are cleared.
 	scen_reset();
 	collision_reset();

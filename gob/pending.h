@@ -1,4 +1,4 @@
-// Mult animation and goblin operations that the game loop and the interpreter
+// Goblin operations that the game loop and the interpreter
 // reach. Each stands in with the least it must do (commands read their operands) until
 // its own unit replaces it.
 #ifndef GOB_PENDING_H
@@ -14,17 +14,7 @@
 
 namespace Gob {
 
-// ---- multi-object animation and goblins ----
-void mult_initAll();
-void mult_zeroMultData();
-void mult_checkFreeMult();
-void mult_freeAll();
-void mult_playMult(int16 startFrame, int16 endFrame, char checkEscape, char handleMouse);
-void mult_loadMult(int16 resId);
-void mult_freeMult();
-// The mult operations 20-23 and 25 of command 0xFE, whose operands their own unit reads.
-void mult_drawOperation(byte operation);
-extern int16 mult_checkKeysFrame;
+// ---- goblins ----
 void gob_interFunc(); // 0xE5: reads the command and its parameters
 
 // Frees what the stand-ins hold and returns them to their start values.

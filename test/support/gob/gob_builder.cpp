@@ -672,4 +672,57 @@ Bytes introInf(const std::vector<std::string> &fonts, bool finalEol) {
 	return toBytes(text);
 }
 
+Bytes MultFile::build() const {
+	Bytes out;
+	out.push_back((uint8_t)(statics - 1));
+	out.push_back((uint8_t)(anims - 1));
+	out.resize(out.size() + 14 * (size_t)(statics + anims), 'n');
+	put16(out, (uint16_t)frameRate);
+	put16(out, (uint16_t)staticKeys.size());
+	for (const auto &k : staticKeys) {
+		put16(out, (uint16_t)k.first);
+		put16(out, (uint16_t)k.second);
+	}
+	for (const auto &keys : animKeys) {
+		put16(out, (uint16_t)keys.size());
+		for (const MultAnimKey &k : keys)
+			for (int16_t v : {k.frame, k.layer, k.x, k.y, k.order})
+				put16(out, (uint16_t)v);
+	}
+	Bytes pal = fadePalettes;
+	pal.resize(192, 0);
+	out.insert(out.end(), pal.begin(), pal.end());
+	put16(out, (uint16_t)fadeKeys.size());
+	for (const MultFadeKey &k : fadeKeys) {
+		for (int16_t v : {k.frame, k.fade, k.palIndex})
+			put16(out, (uint16_t)v);
+		out.push_back(k.flags);
+	}
+	put16(out, (uint16_t)palKeys.size());
+	for (const MultPalKey &k : palKeys) {
+		put16(out, (uint16_t)k.frame);
+		put16(out, (uint16_t)k.cmd);
+		for (int16_t r : k.rates)
+			put16(out, (uint16_t)r);
+		put16(out, 0);
+		put16(out, 0);
+		for (int e = 0; e < 16; e++)
+			for (int c = 0; c < 4; c++)
+				out.push_back(k.subst[e][c]);
+	}
+	put16(out, (uint16_t)textKeys.size());
+	for (const auto &k : textKeys) {
+		put16(out, (uint16_t)k.first);
+		put16(out, (uint16_t)k.second);
+		out.resize(out.size() + 24, 0);
+	}
+	put16(out, (uint16_t)soundKeys.size());
+	for (const MultSndKey &k : soundKeys) {
+		for (int16_t v : {k.frame, k.cmd, k.freq, k.fadeLength, k.repCount})
+			put16(out, (uint16_t)v);
+		out.resize(out.size() + 26, 0);
+	}
+	return out;
+}
+
 } // End of namespace GobTest

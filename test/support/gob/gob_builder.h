@@ -234,6 +234,43 @@ Bytes animResource(const std::vector<AnimLayer> &layers);
 // A picture's piece table: {left, right, top, bottom} rectangles of 8 bytes.
 Bytes pieceTable(const std::vector<std::vector<int16_t>> &rects);
 
+// ---- MULT animations ----
+
+struct MultAnimKey {
+	int16_t frame, layer, x, y, order;
+};
+struct MultFadeKey {
+	int16_t frame, fade, palIndex;
+	uint8_t flags;
+};
+struct MultPalKey {
+	int16_t frame, cmd;
+	int16_t rates[4];
+	uint8_t subst[16][4]; // [entry][column], 1-based colours, 0 ends a column
+};
+struct MultSndKey {
+	int16_t frame, cmd, freq, fadeLength, repCount;
+};
+// A MULT resource: byte counts less one (255 none), 14-byte names, LE16 frame rate, then
+// the key tables, each an LE16 count and its records: statics {frame, layer}, four
+// objects' animation keys {frame, layer, x, y, order}, 192 bytes of four 16-colour fade
+// palettes, fades {frame, fade, palette, flags byte}, palette cycles {frame, cmd, four
+// rates, two spare words, 16 x 4 colour bytes}, text keys {frame, cmd, 12 spare words},
+// sound keys {frame, cmd, freq, fade length, repeats, 26 spare bytes}.
+struct MultFile {
+	int statics = 0, anims = 0;
+	int16_t frameRate = 10;
+	std::vector<std::pair<int16_t, int16_t>> staticKeys;
+	std::vector<MultAnimKey> animKeys[4];
+	Bytes fadePalettes = Bytes(192, 0);
+	std::vector<MultFadeKey> fadeKeys;
+	std::vector<MultPalKey> palKeys;
+	std::vector<std::pair<int16_t, int16_t>> textKeys; // frame, cmd
+	std::vector<MultSndKey> soundKeys;
+
+	Bytes build() const;
+};
+
 // ---- CD ----
 
 struct LicTrack {
