@@ -55,16 +55,6 @@ void multSetCell(int32 offset, int32 v) {
 	p[3] = (byte)(v >> 24);
 }
 
-// The layer an object plays, null when its animation or layer is not loaded.
-const Scen_AnimLayer *layerOf(const Mult_AnimDesc *a) {
-	if (a->animation >= kSceneSlots || scen_animPictCount[a->animation] == 0)
-		return nullptr;
-	const Scen_AnimDesc &d = scen_animations[a->animation];
-	if (a->layer >= d.layersCount)
-		return nullptr;
-	return &d.layers[a->layer];
-}
-
 bool boxesOverlap(int16 l1, int16 t1, int16 r1, int16 b1, int16 l2, int16 t2, int16 r2, int16 b2) {
 	return r1 >= l2 && l1 <= r2 && b1 >= t2 && t1 <= b2;
 }
@@ -603,7 +593,7 @@ void mult_animate() {
 			continue;
 		}
 		a->frame++;
-		const Scen_AnimLayer *layer = layerOf(a);
+		const Scen_AnimLayer *layer = scen_animLayer(a->animation, a->layer);
 		const int16 frames = layer ? layer->framesCount : 0;
 		if (a->frame < frames) {
 			a->newCycle = 0;

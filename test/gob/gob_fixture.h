@@ -203,6 +203,22 @@ protected:
 	}
 };
 
+// A draw fixture whose data files (loose files of the game folder) are read from and
+// written to a folder of its own.
+class DrawDataFixture : public DrawFixture {
+protected:
+	void SetUp() override {
+		DrawFixture::SetUp();
+		snprintf(Gob::data_gamePath, sizeof(Gob::data_gamePath), "%s/", _dir.path().c_str());
+		Common::File::addDefaultDirectory((_dir.path() + "/").c_str());
+	}
+	void TearDown() override {
+		DrawFixture::TearDown();
+		Common::File::resetDefaultDirectories();
+	}
+	TestSupport::TempDir _dir;
+};
+
 // An engine fixture whose input events arrive at set times of the virtual clock.
 class TimedEventFixture : public EngineFixture {
 protected:

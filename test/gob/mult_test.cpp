@@ -15,7 +15,7 @@ using namespace GobTest;
 const int kX = 100, kY = 110, kAnim = 120; // first cells of the objects' x, y and bytes
 const int kBackground = 1;
 
-class GobMultTest : public DrawFixture {
+class GobMultTest : public DrawDataFixture {
 protected:
 	// Resources: 0 a 16 x 8 sprite, colour 5 on the left half and 6 on the right; 1 its
 	// piece table (piece 0 the left half, 1 the right); 2 a static; 3 an animation.
@@ -227,13 +227,7 @@ class GobMultPlayTest : public GobMultTest {
 protected:
 	void SetUp() override {
 		GobMultTest::SetUp();
-		snprintf(Gob::data_gamePath, sizeof(Gob::data_gamePath), "%s/", _dir.path().c_str());
-		Common::File::addDefaultDirectory((_dir.path() + "/").c_str());
 		Gob::draw_paletteDesc->vgaPal = Gob::draw_vgaPalette;
-	}
-	void TearDown() override {
-		GobMultTest::TearDown();
-		Common::File::resetDefaultDirectories();
 	}
 	// The MULT as EXT item 0 and the script that loads it and plays it.
 	void play(const MultFile &mult, const std::function<void(ScriptAssembler &)> &descriptions, bool escape = false) {
@@ -263,7 +257,6 @@ protected:
 			Gob::data_closeData(Gob::game_extHandle);
 		Gob::game_loadExtTable();
 	}
-	TestSupport::TempDir _dir;
 };
 
 TEST_F(GobMultPlayTest, KeysPlayToTheLastAndSetTheFrame) {

@@ -271,6 +271,49 @@ struct MultFile {
 	Bytes build() const;
 };
 
+// ---- goblin scenes ----
+
+struct MapState {
+	int16_t animation = 0, layer = 0;
+	int16_t spare0 = 0, spare1 = 0;
+	bool sound = false; // the sound fields are stored only with this
+	int16_t sndSlot = 0, sndFreq = 0, sndRepeat = 0, sndFrame = 0;
+};
+struct MapObject {
+	int16_t x = 0, y = 0;
+	uint8_t order = 0;
+	int16_t state = 0;
+	uint8_t statesFrom = 0;
+	// (state 0-39, entry 0-5) -> the entry
+	std::map<std::pair<int, int>, MapState> states;
+};
+// A map-object file: with avo, first the 26 x 28 pass map and item map (one byte per
+// cell, rows in order), 40 way points {LE16 x, y} and 20 item positions {x, y, orient};
+// then a 132-byte header, three tables (LE16 n, 14 n bytes), the sound names (LE16 n,
+// 14-byte names, 28 bytes), the record counts, 8-byte records {x, y, order, spare,
+// state}, the goblin count and state blocks, the object count and blocks, the trailing
+// table (LE16 n, records of 30 bytes, LE32 flag, 56 or 86 bytes), 50 bytes, and the
+// item-to-object table (LE16 flag; then 1456 bytes, LE16 m, 27-byte records with the
+// object at offset 20). A state block: 40 x 6 LE32 markers, 160 bytes, the states
+// source, a byte, then a 30-byte record per marker.
+struct MapObjectsFile {
+	bool avo = true;
+	int8_t pass[28][26] = {};
+	uint8_t items[28][26] = {};
+	int16_t wayPoints[40][2] = {};
+	int8_t itemPositions[20][3] = {};
+	std::vector<int> tableSizes = {0, 0, 0}; // records of the three unused tables
+	std::vector<std::string> sounds;
+	std::vector<MapObject> goblins, objects;
+	int goblinRecords = -1, objectRecords = -1; // record counts other than the lists'
+	std::vector<bool> trailing;                  // flags of the trailing records
+	bool itemTable = false;
+	std::vector<int16_t> itemObjects;
+
+	MapObjectsFile();
+	Bytes build() const;
+};
+
 // ---- CD ----
 
 struct LicTrack {
