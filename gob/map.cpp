@@ -28,6 +28,8 @@ char map_baseName[128];
 
 namespace {
 
+byte *mapFileData; // the file while it loads (a fatal error leaves it here)
+
 // Steps of a walk are bounded by the grid: each lowers 2 |dy| + |dx|.
 const int kMaxSteps = 3 * (kMapWidth + kMapHeight);
 
@@ -199,6 +201,8 @@ Snd_SoundDesc *loadSoundIfThere(const char *name) {
 } // End of anonymous namespace
 
 void map_reset() {
+	free(mapFileData);
+	mapFileData = nullptr;
 	memset(map_passMap, 0, sizeof(map_passMap));
 	memset(map_itemMap, 0, sizeof(map_itemMap));
 	memset(map_wayPoints, 0, sizeof(map_wayPoints));
@@ -379,6 +383,8 @@ void map_loadMapObjects(const char *name) {
 		if (!data)
 			error("map_loadMapObjects: %s cannot be read", name);
 	}
+	free(mapFileData);
+	mapFileData = data;
 	const char *fileName = map_fromAvo ? avoName : name;
 	MapReader r(data, (uint32)size, fileName);
 	if (map_fromAvo) {
@@ -488,6 +494,7 @@ void map_loadMapObjects(const char *name) {
 		snprintf(names[i], sizeof(names[i]), "%s.SND", raw);
 	}
 	free(data);
+	mapFileData = nullptr;
 
 	gob_soundData[14] = loadSoundIfThere("diamant1.snd");
 	for (uint16 i = 0; i < soundCount; i++)

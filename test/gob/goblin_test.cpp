@@ -320,6 +320,114 @@ TEST_F(GobGoblinTest, OnlyGoblinOneClimbsItsLadder) {
 	EXPECT_EQ(Gob::gob_currentGoblin, 1);
 }
 
+TEST_F(GobGoblinTest, ControlSwitchesBetweenShownGoblins) {
+	loadScene([](MapObjectsFile &) {});
+	setCell(59, 0);
+	Gob::gob_moveGoblin(0, 0, 0); // reads goblin 0's cell
+	Gob::gob_switchGoblin(0);
+	EXPECT_EQ(Gob::gob_currentGoblin, 1);
+	EXPECT_EQ(cell(106), 1);
+	EXPECT_EQ(goblin(0)->autoAnimate, 1);
+	EXPECT_EQ(goblin(0)->state, 21);
+	EXPECT_EQ(goblin(1)->autoAnimate, 0);
+	EXPECT_EQ(goblin(1)->state, 19) << "facing left: the left stand";
+	EXPECT_EQ(Gob::gob_destX, 2);
+	EXPECT_EQ(Gob::gob_destY, 22);
+	EXPECT_EQ(cellOf(0), std::make_pair(5, 20));
+
+	goblin(2)->type = 1;
+	Gob::gob_moveGoblin(1, 0, 0);
+	goblin(1)->frame = 0;
+	Gob::gob_switchGoblin(0);
+	EXPECT_EQ(Gob::gob_currentGoblin, 0) << "goblin 2 is hidden: the next one after it";
+	Gob::gob_switchGoblin(3);
+	EXPECT_EQ(Gob::gob_currentGoblin, 0) << "a hidden goblin is not handed control";
+	setCell(59, 1);
+	Gob::gob_switchGoblin(2);
+	EXPECT_EQ(Gob::gob_currentGoblin, 0) << "cell 59 set: nothing";
+
+	// Command 2005 hands control back to goblin 0 and puts the carried item down.
+	setCell(59, 0);
+	goblin(2)->type = 0;
+	Gob::gob_moveGoblin(0, 0, 0);
+	goblin(0)->frame = 0;
+	Gob::gob_switchGoblin(3);
+	ASSERT_EQ(Gob::gob_currentGoblin, 2);
+	Gob::gob_itemObjInPocket = Gob::kGobCarriedObject;
+	Gob::gob_itemIdInPocket = 2;
+	commands([](ScriptAssembler &s) { goblinCmd(s, 2005, {}); });
+	EXPECT_EQ(Gob::gob_currentGoblin, 0);
+	EXPECT_EQ(cell(106), 0);
+	EXPECT_EQ(goblin(2)->state, 21);
+	EXPECT_EQ(goblin(0)->state, 10) << "on its last frame with an item: the act state";
+	EXPECT_EQ(Gob::gob_itemIdInPocket, 2) << "not yet at frame 10";
+	goblin(0)->frame = 10;
+	commands([](ScriptAssembler &s) { goblinCmd(s, 2005, {}); });
+	EXPECT_EQ(Gob::gob_itemObjInPocket, -1);
+	EXPECT_EQ(Gob::gob_itemIdInPocket, -1);
+	EXPECT_EQ(Gob::gob_objects[Gob::kGobCarriedObject]->type, 0) << "the carried object is shown at the feet";
+}
+
+TEST_F(GobGoblinTest, CarryingAnItemExchangesItWithTheAimedOne) {
+	loadScene([](MapObjectsFile &m) {
+		m.objects = {objectRecord(200, 120), objectRecord(20, 20)};
+		m.itemTable = true;
+		m.itemObjects = {100, 100, 1, 100, 0};
+	});
+	Gob::gob_objects[0]->pickable = 1;
+	Gob::gob_objects[1]->type = 1;
+	Gob::map_itemMap[21][18] = Gob::map_itemMap[21][19] = 0x0400;
+	Gob::map_itemPositions[4] = {16, 21, 4};
+	Gob::map_itemPositions[2] = {0, 0, 0};
+	Gob::gob_itemObjInPocket = 1;
+	Gob::gob_itemIdInPocket = 2;
+	Gob::gob_destItemIsHigh = 1;
+	goblin(0)->frame = 9;
+	Gob::gob_handleItemAction(4);
+	EXPECT_EQ(Gob::gob_itemObjInPocket, 0);
+	EXPECT_EQ(Gob::gob_itemIdInPocket, 4);
+	EXPECT_EQ(Gob::map_itemMap[21][18], 0x0200) << "the carried item takes the aimed one's cells";
+	EXPECT_EQ(Gob::map_itemMap[21][19], 0x0200);
+	EXPECT_EQ(Gob::map_itemPositions[2].x, 16);
+	EXPECT_EQ(Gob::map_itemPositions[2].orient, 4);
+	EXPECT_EQ(Gob::map_itemPositions[4].x, 0);
+	EXPECT_EQ(Gob::gob_objects[0]->type, 3) << "the aimed object goes";
+	EXPECT_EQ(Gob::gob_objects[1]->type, 0) << "the carried one is shown";
+
+	// Not at frame 9: nothing.
+	goblin(0)->frame = 8;
+	Gob::gob_handleItemAction(2);
+	EXPECT_EQ(Gob::gob_itemIdInPocket, 4);
+}
+
+TEST_F(GobGoblinTest, FieldsReachTheScriptAndComeBack) {
+	loadScene([](MapObjectsFile &m) { m.objects = {objectRecord(200, 120)}; });
+	Gob::Gob_ObjDesc *obj = Gob::gob_objects[0];
+	Gob::gob_destObject = obj;
+	goblin(0)->x = 77;
+	goblin(0)->idleTime = 5;
+	Gob::gob_exportVars(1, 2, 3);
+	EXPECT_EQ(cell(107), 3);
+	EXPECT_EQ(cell(108), 1);
+	EXPECT_EQ(cell(109), 2);
+	EXPECT_EQ(cell(64), 77);
+	EXPECT_EQ(cell(81), 5);
+	EXPECT_EQ(cell(86), 200);
+	EXPECT_EQ(cell(105), 0) << "the last frame of the object's layer";
+	obj->toRedraw = 0;
+	setCell(64, 90);
+	setCell(87, 130);
+	setCell(114, 3);
+	Gob::gob_importVars();
+	EXPECT_EQ(goblin(0)->x, 90);
+	EXPECT_EQ(obj->y, 130);
+	EXPECT_EQ(obj->toRedraw, 0) << "same state and type: no redraw";
+	EXPECT_EQ(Gob::gob_itemObjInPocket, 3);
+	setCell(95, 1);
+	Gob::gob_importVars();
+	EXPECT_EQ(obj->toRedraw, 1) << "a changed type is redrawn";
+}
+
 class GobGoblinWalkTest : public GobGoblinTest {
 protected:
 	// One game frame of a goblin scene script: move (a click when asked), treat the item,
