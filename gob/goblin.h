@@ -144,8 +144,9 @@ void gob_swapItems(int16 object, int16 itemId);
 void gob_handleItemAction(int16 itemId);
 // Places an object at goblin 0's feet, facing right when asked.
 void gob_placeAtFeet(Gob_ObjDesc *obj, bool faceRight);
-// Puts goblin g's position on its grid cell from the bounds of frame 0 of its layer.
-void gob_placeOnCell(Gob_ObjDesc *obj, int16 layer, int16 cellX, int16 cellY);
+// Puts a goblin's position on a grid cell from the bounds of frame 0 of its layer; false
+// (the position kept) when that frame shows nothing.
+bool gob_placeOnCell(Gob_ObjDesc *obj, int16 layer, int16 cellX, int16 cellY);
 
 // ---- commands ----
 void gob_interFunc();

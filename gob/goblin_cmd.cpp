@@ -256,7 +256,6 @@ void returnToGoblin0() {
 void gob_interFunc() {
 	const int16 cmd = inter_load16();
 	const int16 paramCount = inter_load16();
-	debug(5, "cmd = %d", cmd);
 
 	if ((cmd >= 1 && cmd <= 16 && cmd != 11) || (cmd >= 91 && cmd <= 106 && cmd != 101)) {
 		const int16 slot = inter_load16(), value = inter_load16();

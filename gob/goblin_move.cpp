@@ -400,13 +400,14 @@ int16 gob_rotateState(int16 from, int16 to) {
 	return gob_rotationTable[a][b];
 }
 
-void gob_placeOnCell(Gob_ObjDesc *obj, int16 layer, int16 cellX, int16 cellY) {
+bool gob_placeOnCell(Gob_ObjDesc *obj, int16 layer, int16 cellX, int16 cellY) {
 	scen_toRedrawLeft = kBoxEmpty;
 	scen_updateAnim(layer, 0, obj->animation, 0, obj->x, obj->y, 0);
 	if (scen_toRedrawLeft == kBoxEmpty)
-		return;
+		return false;
 	obj->y = (int16)(scen_animTop - scen_toRedrawBottom + cellY * 6 + 6);
 	obj->x = (int16)(cellX * 12 - (scen_toRedrawLeft - scen_animLeft));
+	return true;
 }
 
 void gob_placeAtFeet(Gob_ObjDesc *obj, bool faceRight) {

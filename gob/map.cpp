@@ -512,8 +512,8 @@ void map_load() {
 		layers[i] = gob_enterNextState(gob_goblins[i]);
 	for (int16 i = 0; i < 3; i++) {
 		Gob_ObjDesc *g = gob_goblins[i];
-		gob_placeOnCell(g, layers[i], gob_goblinPositions[i].x, gob_goblinPositions[i].y);
-		g->order = (byte)(scen_toRedrawBottom / 24 + 3);
+		if (gob_placeOnCell(g, layers[i], gob_goblinPositions[i].x, gob_goblinPositions[i].y))
+			g->order = (byte)(scen_toRedrawBottom / 24 + 3);
 	}
 	gob_currentGoblin = 0;
 	gob_destX = gob_goblinPositions[0].x;
