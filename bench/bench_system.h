@@ -6,6 +6,7 @@
 
 #include "common/system.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -132,6 +133,19 @@ inline OSystem *createBenchSystem() {
 inline BenchSystem &benchSystem() {
 	OSystem::setCreateFunc(createBenchSystem);
 	return *(BenchSystem *)OSystem::instance();
+}
+
+// The process's resident size in MB (0 when /proc cannot tell).
+inline double residentMB() {
+	double mb = 0;
+	FILE *f = fopen("/proc/self/status", "r");
+	char line[256];
+	while (f && fgets(line, sizeof(line), f))
+		if (!strncmp(line, "VmRSS:", 6))
+			mb = atol(line + 6) / 1024.0;
+	if (f)
+		fclose(f);
+	return mb;
 }
 
 } // End of namespace Bench

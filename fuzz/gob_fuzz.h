@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace FuzzSupport {
 
@@ -36,6 +37,15 @@ inline void loadGobCode(const uint8_t *data, size_t size) {
 	Gob::game_totSize = (uint32)size;
 	strcpy(Gob::game_curTotFile, "fuzz.tot");
 	Gob::inter_execPos = Gob::game_totFileData;
+}
+
+// A built TOT as the running one, its resource table found and the script position at
+// its code (offset 128).
+inline void loadBuiltTot(const std::vector<uint8_t> &built) {
+	loadGobCode(built.data(), built.size());
+	const uint32 res = built[52] | (built[53] << 8);
+	Gob::game_totResourceTable = Gob::game_totFileData + res;
+	Gob::inter_execPos = Gob::game_totFileData + 128;
 }
 
 // The VGA driver, a back surface in slot 21, and a font of 8 x 8 blank glyphs in slot 0.

@@ -20,11 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	ScriptAssembler &s = tot.script;
 	s.e(num(0)).w(2).w(-1).w(-1).w(1).w(2).w(1).w(16).w(8).w(0); // a static
 	s.e(num(0)).w(1).w(2).w(1).w(16).w(8).w(0);                 // an animation
-	const Bytes built = tot.build();
-	FuzzSupport::loadGobCode(built.data(), built.size());
-	const uint32 res = built[52] | (built[53] << 8);
-	Gob::game_totResourceTable = Gob::game_totFileData + res;
-	Gob::inter_execPos = Gob::game_totFileData + 128;
+	FuzzSupport::loadBuiltTot(tot.build());
 	FuzzSupport::gobDrawingSetup();
 	Gob::scen_initAll();
 	FuzzSupport::guarded([] {

@@ -128,6 +128,67 @@ Seeds gobScenerySeeds(const std::string &) {
 	        {"anim.scn", toString(animResource({a}))}};
 }
 
+Seeds gobMultSeeds(const std::string &) {
+	MultFile m;
+	m.statics = 2;
+	m.anims = 1;
+	m.staticKeys = {{0, 1}, {4, 2}};
+	m.animKeys[0] = {{0, 0, 40, 30, 1}, {3, 1, 60, 30, 0}};
+	m.animKeys[3] = {{1, 0, 100, 100, 2}, {2, -1, 0, 0, 0}};
+	m.fadeKeys = {{1, 0, 1, 0}, {2, 4, 2, 0x0F}};
+	MultPalKey cycle = {};
+	cycle.frame = 1;
+	cycle.rates[0] = 2;
+	cycle.subst[0][0] = 3;
+	cycle.subst[1][0] = 7;
+	MultPalKey off = {};
+	off.frame = 5;
+	off.cmd = -1;
+	m.palKeys = {cycle, off};
+	m.textKeys = {{2, 0}, {6, 1}};
+	m.soundKeys = {{0, 1, 8000, 0, 1}, {3, 4, 0, 0, 2}, {4, 3, 0, 0, 0}};
+	return {{"play.mlt", toString(m.build())}};
+}
+
+Seeds gobMapObjectsSeeds(const std::string &) {
+	MapObjectsFile m;
+	for (int y = 18; y < 28; y++)
+		for (int x = 0; x < 26; x++)
+			m.pass[y][x] = 1;
+	m.pass[20][12] = 0;
+	m.pass[19][5] = 3;
+	m.pass[18][5] = 6;
+	m.items[21][8] = 2;
+	for (int i = 0; i < 40; i++) {
+		m.wayPoints[i][0] = (int16_t)(i < 3 ? 10 + i : 13);
+		m.wayPoints[i][1] = (int16_t)(i == 1 ? 18 : 20);
+	}
+	m.itemPositions[2][0] = 7;
+	m.itemPositions[2][1] = 21;
+	m.itemPositions[2][2] = 4;
+	m.tableSizes = {1, 2, 0};
+	m.sounds = {"step"};
+	MapObject g;
+	g.state = 18;
+	for (int st = 0; st < 40; st++) {
+		MapState e;
+		e.layer = st < 10 ? 0 : (st == 10 || st == 11) ? 2 : 1;
+		e.sound = st == 4;
+		e.sndFrame = st == 4 ? 3 : 0;
+		g.states[{st, 0}] = e;
+	}
+	m.goblins = {g, g, g};
+	MapObject o;
+	o.x = 100;
+	o.y = 120;
+	o.states[{0, 0}] = MapState();
+	m.objects = {o};
+	m.trailing = {true, false};
+	m.itemTable = true;
+	m.itemObjects = {100, 100, 0};
+	return {{"scene.avo", toString(m.build())}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(gob_stk, gobStkSeeds);
@@ -140,3 +201,5 @@ PELLMAR_FUZZ_SEEDS(gob_lic, gobLicSeeds);
 PELLMAR_FUZZ_SEEDS(gob_text, gobTextSeeds);
 PELLMAR_FUZZ_SEEDS(gob_collisions, gobCollisionsSeeds);
 PELLMAR_FUZZ_SEEDS(gob_scenery, gobScenerySeeds);
+PELLMAR_FUZZ_SEEDS(gob_mult, gobMultSeeds);
+PELLMAR_FUZZ_SEEDS(gob_mapobjects, gobMapObjectsSeeds);

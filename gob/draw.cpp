@@ -8,7 +8,13 @@
 #include "gob/global.h"
 #include "gob/inter.h"
 #include "gob/parse.h"
-#include "gob/pending.h"
+#include "gob/cdrom.h"
+#include "gob/collision.h"
+#include "gob/draw.h"
+#include "gob/drawcmd.h"
+#include "gob/goblin.h"
+#include "gob/sound.h"
+#include "gob/video.h"
 #include "gob/util.h"
 
 #include <cstdio>

@@ -8,7 +8,14 @@
 #include "gob/global.h"
 #include "gob/gob.h"
 #include "gob/parse.h"
-#include "gob/pending.h"
+#include "gob/mult.h"
+#include "gob/cdrom.h"
+#include "gob/collision.h"
+#include "gob/draw.h"
+#include "gob/drawcmd.h"
+#include "gob/goblin.h"
+#include "gob/sound.h"
+#include "gob/video.h"
 #include "gob/scenery.h"
 #include "gob/util.h"
 #include "gob/video.h"
@@ -370,11 +377,19 @@ void inter_drawOperations() {
 		scen_interLoadCut();
 		break;
 	case 20:
+		mult_interInitMult();
+		break;
 	case 21:
+		mult_freeMultObjects();
+		break;
 	case 22:
+		mult_animate();
+		break;
 	case 23:
+		mult_interLoadMult();
+		break;
 	case 25:
-		mult_drawOperation(cmd);
+		mult_getObjAnimSize();
 		break;
 	case 19:
 		warning("Gob2 mult stub");

@@ -18,7 +18,15 @@
 #include "gob/parse.h"
 #include "gob/scenery.h"
 #include "gob/sound.h"
-#include "gob/pending.h"
+#include "gob/mult.h"
+#include "gob/cdrom.h"
+#include "gob/collision.h"
+#include "gob/draw.h"
+#include "gob/drawcmd.h"
+#include "gob/goblin.h"
+#include "gob/map.h"
+#include "gob/sound.h"
+#include "gob/video.h"
 #include "gob/util.h"
 #include "gob/video.h"
 #include "sound/audiocd.h"
@@ -103,7 +111,9 @@ void gob_resetState() {
 	game_reset();
 	parse_reset();
 	inter_reset();
-	pending_reset();
+	goblin_reset();
+	map_reset();
+	mult_reset();
 	// Scenery first: it gives its sprite surfaces back before the slots are cleared.
 	scen_reset();
 	collision_reset();

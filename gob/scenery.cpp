@@ -471,6 +471,15 @@ int16 scen_loadAnim(char search) {
 	return (int16)(index + 100);
 }
 
+const Scen_AnimLayer *scen_animLayer(int16 animation, int16 layer) {
+	if (animation < 0 || animation >= kSceneSlots || scen_animPictCount[animation] == 0)
+		return nullptr;
+	const Scen_AnimDesc &d = scen_animations[animation];
+	if (layer < 0 || layer >= d.layersCount)
+		return nullptr;
+	return &d.layers[layer];
+}
+
 void scen_freeAnim(int16 animation) {
 	if (animation == -1)
 		animation = evalValue();

@@ -85,6 +85,9 @@ void scen_initAll();
 void scen_freeAll();
 void scen_reset();
 
+// The layer of a loaded animation, null when the slot or the layer is not loaded.
+const Scen_AnimLayer *scen_animLayer(int16 animation, int16 layer);
+
 int16 scen_loadStatic(char search);
 void scen_freeStatic(int16 index);
 void scen_renderStatic(int16 scenery, int16 layer);

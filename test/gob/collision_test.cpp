@@ -3,7 +3,12 @@
 #include "gob_fixture.h"
 
 #include "gob/collision.h"
-#include "gob/pending.h"
+#include "gob/cdrom.h"
+#include "gob/collision.h"
+#include "gob/draw.h"
+#include "gob/drawcmd.h"
+#include "gob/sound.h"
+#include "gob/video.h"
 #include "support/test_util.h"
 
 #include <utility>

@@ -5,7 +5,12 @@
 #include <array>
 
 #include "gob/draw.h"
-#include "gob/pending.h"
+#include "gob/cdrom.h"
+#include "gob/collision.h"
+#include "gob/draw.h"
+#include "gob/drawcmd.h"
+#include "gob/sound.h"
+#include "gob/video.h"
 #include "gob/video.h"
 #include "support/test_util.h"
 

@@ -4,7 +4,12 @@
 
 #include "common/fs.h"
 #include "gob/global.h"
-#include "gob/pending.h"
+#include "gob/cdrom.h"
+#include "gob/collision.h"
+#include "gob/draw.h"
+#include "gob/drawcmd.h"
+#include "gob/sound.h"
+#include "gob/video.h"
 #include "support/test_util.h"
 
 namespace game_test {

@@ -203,6 +203,22 @@ protected:
 	}
 };
 
+// A draw fixture whose data files (loose files of the game folder) are read from and
+// written to a folder of its own.
+class DrawDataFixture : public DrawFixture {
+protected:
+	void SetUp() override {
+		DrawFixture::SetUp();
+		snprintf(Gob::data_gamePath, sizeof(Gob::data_gamePath), "%s/", _dir.path().c_str());
+		Common::File::addDefaultDirectory((_dir.path() + "/").c_str());
+	}
+	void TearDown() override {
+		DrawFixture::TearDown();
+		Common::File::resetDefaultDirectories();
+	}
+	TestSupport::TempDir _dir;
+};
+
 // An engine fixture whose input events arrive at set times of the virtual clock.
 class TimedEventFixture : public EngineFixture {
 protected:
@@ -231,6 +247,22 @@ protected:
 	// Called on every tick after the events due.
 	std::function<void()> onTick;
 };
+
+// Resources 0 and 1 of the scenery tests: a 16 x 8 sprite, colour 5 on the left half and
+// 6 on the right, and its piece table (piece 0 the left half, 1 the right).
+inline void addTwoColourPicture(TotFile &tot) {
+	tot.resourceTable = true;
+	Bytes pixels(16 * 8);
+	for (size_t i = 0; i < pixels.size(); i++)
+		pixels[i] = (uint8_t)(i % 16 < 8 ? 5 : 6);
+	ResourceItem sprite, pieces;
+	sprite.data = rle4Sprite(pixels);
+	sprite.width = 16;
+	sprite.height = 8;
+	pieces.data = pieceTable({{0, 7, 0, 7}, {8, 15, 0, 7}});
+	tot.resources.push_back(sprite);
+	tot.resources.push_back(pieces);
+}
 
 // The 32-bit little-endian value at offset o of s.
 inline int32_t le32At(const std::string &s, size_t o) {

@@ -16,18 +16,12 @@ protected:
 	// piece table (piece 0 the left half, 1 the right); 2 a static; 3 an animation.
 	TotFile scene(const std::vector<StaticLayer> &statics, const std::vector<AnimLayer> &anims) {
 		TotFile tot;
-		tot.resourceTable = true;
-		Bytes pixels(16 * 8);
-		for (size_t i = 0; i < pixels.size(); i++)
-			pixels[i] = (uint8_t)(i % 16 < 8 ? 5 : 6);
-		ResourceItem sprite, pieces, stat, anim;
-		sprite.data = rle4Sprite(pixels);
-		sprite.width = 16;
-		sprite.height = 8;
-		pieces.data = pieceTable({{0, 7, 0, 7}, {8, 15, 0, 7}});
+		addTwoColourPicture(tot);
+		ResourceItem stat, anim;
 		stat.data = staticResource(statics);
 		anim.data = animResource(anims);
-		tot.resources = {sprite, pieces, stat, anim};
+		tot.resources.push_back(stat);
+		tot.resources.push_back(anim);
 		return tot;
 	}
 	static void picture(ScriptAssembler &s) { s.w(1).w(16).w(8).w(0); }

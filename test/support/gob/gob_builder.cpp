@@ -672,4 +672,157 @@ Bytes introInf(const std::vector<std::string> &fonts, bool finalEol) {
 	return toBytes(text);
 }
 
+Bytes MultFile::build() const {
+	Bytes out;
+	out.push_back((uint8_t)(statics - 1));
+	out.push_back((uint8_t)(anims - 1));
+	out.resize(out.size() + 14 * (size_t)(statics + anims), 'n');
+	put16(out, (uint16_t)frameRate);
+	put16(out, (uint16_t)staticKeys.size());
+	for (const auto &k : staticKeys) {
+		put16(out, (uint16_t)k.first);
+		put16(out, (uint16_t)k.second);
+	}
+	for (const auto &keys : animKeys) {
+		put16(out, (uint16_t)keys.size());
+		for (const MultAnimKey &k : keys)
+			for (int16_t v : {k.frame, k.layer, k.x, k.y, k.order})
+				put16(out, (uint16_t)v);
+	}
+	Bytes pal = fadePalettes;
+	pal.resize(192, 0);
+	out.insert(out.end(), pal.begin(), pal.end());
+	put16(out, (uint16_t)fadeKeys.size());
+	for (const MultFadeKey &k : fadeKeys) {
+		for (int16_t v : {k.frame, k.fade, k.palIndex})
+			put16(out, (uint16_t)v);
+		out.push_back(k.flags);
+	}
+	put16(out, (uint16_t)palKeys.size());
+	for (const MultPalKey &k : palKeys) {
+		put16(out, (uint16_t)k.frame);
+		put16(out, (uint16_t)k.cmd);
+		for (int16_t r : k.rates)
+			put16(out, (uint16_t)r);
+		put16(out, 0);
+		put16(out, 0);
+		for (int e = 0; e < 16; e++)
+			for (int c = 0; c < 4; c++)
+				out.push_back(k.subst[e][c]);
+	}
+	put16(out, (uint16_t)textKeys.size());
+	for (const auto &k : textKeys) {
+		put16(out, (uint16_t)k.first);
+		put16(out, (uint16_t)k.second);
+		out.resize(out.size() + 24, 0);
+	}
+	put16(out, (uint16_t)soundKeys.size());
+	for (const MultSndKey &k : soundKeys) {
+		for (int16_t v : {k.frame, k.cmd, k.freq, k.fadeLength, k.repCount})
+			put16(out, (uint16_t)v);
+		out.resize(out.size() + 26, 0);
+	}
+	return out;
+}
+
+MapObjectsFile::MapObjectsFile() {
+	// Way points off the grid end the chain.
+	for (auto &p : wayPoints)
+		p[0] = p[1] = -1;
+}
+
+Bytes MapObjectsFile::build() const {
+	Bytes out;
+	auto fill = [&out](size_t n, uint8_t v) { out.insert(out.end(), n, v); };
+	if (avo) {
+		for (const auto &row : pass)
+			for (int8_t c : row)
+				out.push_back((uint8_t)c);
+		for (const auto &row : items)
+			for (uint8_t c : row)
+				out.push_back(c);
+		for (const auto &p : wayPoints) {
+			put16(out, (uint16_t)p[0]);
+			put16(out, (uint16_t)p[1]);
+		}
+		for (const auto &p : itemPositions)
+			for (int8_t v : p)
+				out.push_back((uint8_t)v);
+	}
+	fill(132, 0xA5);
+	for (int n : tableSizes) {
+		put16(out, (uint16_t)n);
+		fill(14 * (size_t)n, 0x5A);
+	}
+	put16(out, (uint16_t)sounds.size());
+	for (const std::string &name : sounds) {
+		Bytes field(14, 0);
+		for (size_t i = 0; i < name.size() && i < 14; i++)
+			field[i] = (uint8_t)name[i];
+		out.insert(out.end(), field.begin(), field.end());
+	}
+	fill(28, 0x33);
+	const int gr = goblinRecords >= 0 ? goblinRecords : (int)goblins.size();
+	const int orr = objectRecords >= 0 ? objectRecords : (int)objects.size();
+	put16(out, (uint16_t)gr);
+	put16(out, (uint16_t)orr);
+	auto records = [&](const std::vector<MapObject> &list, int count) {
+		for (int i = 0; i < count; i++) {
+			const MapObject o = i < (int)list.size() ? list[i] : MapObject();
+			put16(out, (uint16_t)o.x);
+			put16(out, (uint16_t)o.y);
+			out.push_back(o.order);
+			out.push_back(0xEE);
+			put16(out, (uint16_t)o.state);
+		}
+	};
+	records(goblins, gr);
+	records(objects, orr);
+	auto blocks = [&](const std::vector<MapObject> &list) {
+		put16(out, (uint16_t)list.size());
+		for (const MapObject &o : list) {
+			for (int st = 0; st < 40; st++)
+				for (int e = 0; e < 6; e++)
+					put32(out, o.states.count({st, e}) ? 0x00010001u : 0);
+			fill(160, 0x77);
+			out.push_back(o.statesFrom);
+			out.push_back(0x99);
+			for (const auto &entry : o.states) {
+				const MapState &m = entry.second;
+				put16(out, (uint16_t)m.animation);
+				put16(out, (uint16_t)m.layer);
+				fill(8, 0x11);
+				put16(out, (uint16_t)m.spare0);
+				put16(out, (uint16_t)m.spare1);
+				fill(2, 0x22);
+				put32(out, m.sound ? 1 : 0);
+				put16(out, (uint16_t)(m.sound ? m.sndSlot : 0x4444));
+				put16(out, (uint16_t)m.sndFreq);
+				put16(out, (uint16_t)m.sndRepeat);
+				put16(out, (uint16_t)m.sndFrame);
+			}
+		}
+	};
+	blocks(goblins);
+	blocks(objects);
+	put16(out, (uint16_t)trailing.size());
+	for (bool flag : trailing) {
+		fill(30, 0x66);
+		put32(out, flag ? 7 : 0);
+		fill(flag ? 86 : 56, 0x55);
+	}
+	fill(50, 0x44);
+	put16(out, itemTable ? 1 : 0);
+	if (itemTable) {
+		fill(1456, 0x88);
+		put16(out, (uint16_t)itemObjects.size());
+		for (int16_t o : itemObjects) {
+			fill(20, 0x12);
+			put16(out, (uint16_t)o);
+			fill(5, 0x34);
+		}
+	}
+	return out;
+}
+
 } // End of namespace GobTest

@@ -234,6 +234,86 @@ Bytes animResource(const std::vector<AnimLayer> &layers);
 // A picture's piece table: {left, right, top, bottom} rectangles of 8 bytes.
 Bytes pieceTable(const std::vector<std::vector<int16_t>> &rects);
 
+// ---- MULT animations ----
+
+struct MultAnimKey {
+	int16_t frame, layer, x, y, order;
+};
+struct MultFadeKey {
+	int16_t frame, fade, palIndex;
+	uint8_t flags;
+};
+struct MultPalKey {
+	int16_t frame, cmd;
+	int16_t rates[4];
+	uint8_t subst[16][4]; // [entry][column], 1-based colours, 0 ends a column
+};
+struct MultSndKey {
+	int16_t frame, cmd, freq, fadeLength, repCount;
+};
+// A MULT resource: byte counts less one (255 none), 14-byte names, LE16 frame rate, then
+// the key tables, each an LE16 count and its records: statics {frame, layer}, four
+// objects' animation keys {frame, layer, x, y, order}, 192 bytes of four 16-colour fade
+// palettes, fades {frame, fade, palette, flags byte}, palette cycles {frame, cmd, four
+// rates, two spare words, 16 x 4 colour bytes}, text keys {frame, cmd, 12 spare words},
+// sound keys {frame, cmd, freq, fade length, repeats, 26 spare bytes}.
+struct MultFile {
+	int statics = 0, anims = 0;
+	int16_t frameRate = 10;
+	std::vector<std::pair<int16_t, int16_t>> staticKeys;
+	std::vector<MultAnimKey> animKeys[4];
+	Bytes fadePalettes = Bytes(192, 0);
+	std::vector<MultFadeKey> fadeKeys;
+	std::vector<MultPalKey> palKeys;
+	std::vector<std::pair<int16_t, int16_t>> textKeys; // frame, cmd
+	std::vector<MultSndKey> soundKeys;
+
+	Bytes build() const;
+};
+
+// ---- goblin scenes ----
+
+struct MapState {
+	int16_t animation = 0, layer = 0;
+	int16_t spare0 = 0, spare1 = 0;
+	bool sound = false; // the sound fields are stored only with this
+	int16_t sndSlot = 0, sndFreq = 0, sndRepeat = 0, sndFrame = 0;
+};
+struct MapObject {
+	int16_t x = 0, y = 0;
+	uint8_t order = 0;
+	int16_t state = 0;
+	uint8_t statesFrom = 0;
+	// (state 0-39, entry 0-5) -> the entry
+	std::map<std::pair<int, int>, MapState> states;
+};
+// A map-object file: with avo, first the 26 x 28 pass map and item map (one byte per
+// cell, rows in order), 40 way points {LE16 x, y} and 20 item positions {x, y, orient};
+// then a 132-byte header, three tables (LE16 n, 14 n bytes), the sound names (LE16 n,
+// 14-byte names, 28 bytes), the record counts, 8-byte records {x, y, order, spare,
+// state}, the goblin count and state blocks, the object count and blocks, the trailing
+// table (LE16 n, records of 30 bytes, LE32 flag, 56 or 86 bytes), 50 bytes, and the
+// item-to-object table (LE16 flag; then 1456 bytes, LE16 m, 27-byte records with the
+// object at offset 20). A state block: 40 x 6 LE32 markers, 160 bytes, the states
+// source, a byte, then a 30-byte record per marker.
+struct MapObjectsFile {
+	bool avo = true;
+	int8_t pass[28][26] = {};
+	uint8_t items[28][26] = {};
+	int16_t wayPoints[40][2] = {};
+	int8_t itemPositions[20][3] = {};
+	std::vector<int> tableSizes = {0, 0, 0}; // records of the three unused tables
+	std::vector<std::string> sounds;
+	std::vector<MapObject> goblins, objects;
+	int goblinRecords = -1, objectRecords = -1; // record counts other than the lists'
+	std::vector<bool> trailing;                  // flags of the trailing records
+	bool itemTable = false;
+	std::vector<int16_t> itemObjects;
+
+	MapObjectsFile();
+	Bytes build() const;
+};
+
 // ---- CD ----
 
 struct LicTrack {
