@@ -467,7 +467,7 @@ void ScummEngine::decodeNESBaseTiles() {
 
 ScummEngine *Actor::_vm = nullptr;
 
-Actor::Actor() : _number(0), _room(0), _moving(0), _costume(0), _talkColor(0), _visible(false) {
+Actor::Actor() {
 }
 
 Actor::~Actor() {
@@ -552,17 +552,31 @@ void ScummEngine_v6::drawBlastTexts() {
 void ScummEngine_v6::removeBlastTexts() {
 }
 
-#define SCUMM_PENDING_COSTUME_CLASS(name, base) \
-	name::name(ScummEngine *vm) : base(vm) {}
-SCUMM_PENDING_COSTUME_CLASS(ClassicCostumeLoader, BaseCostumeLoader)
-SCUMM_PENDING_COSTUME_CLASS(ClassicCostumeRenderer, BaseCostumeRenderer)
-SCUMM_PENDING_COSTUME_CLASS(AkosCostumeLoader, BaseCostumeLoader)
-SCUMM_PENDING_COSTUME_CLASS(AkosRenderer, BaseCostumeRenderer)
-SCUMM_PENDING_COSTUME_CLASS(NESCostumeLoader, BaseCostumeLoader)
-SCUMM_PENDING_COSTUME_CLASS(NESCostumeRenderer, BaseCostumeRenderer)
-SCUMM_PENDING_COSTUME_CLASS(C64CostumeLoader, BaseCostumeLoader)
-SCUMM_PENDING_COSTUME_CLASS(C64CostumeRenderer, BaseCostumeRenderer)
-#undef SCUMM_PENDING_COSTUME_CLASS
+#define SCUMM_PENDING_COSTUME_LOADER(name) \
+	name::name(ScummEngine *vm) : BaseCostumeLoader(vm) {} \
+	void name::loadCostume(int) {} \
+	byte name::increaseAnims(Actor *) { return 0; } \
+	void name::costumeDecodeData(Actor *, int, uint) {}
+#define SCUMM_PENDING_COSTUME_RENDERER(name) \
+	name::name(ScummEngine *vm) : BaseCostumeRenderer(vm) {} \
+	void name::setPalette(byte *) {} \
+	void name::setFacing(const Actor *) {} \
+	void name::setCostume(int, int) {} \
+	byte name::drawLimb(const Actor *, int) { return 0; }
+SCUMM_PENDING_COSTUME_LOADER(ClassicCostumeLoader)
+ClassicCostumeRenderer::ClassicCostumeRenderer(ScummEngine *vm) : BaseCostumeRenderer(vm), _loaded(vm) {}
+void ClassicCostumeRenderer::setPalette(byte *) {}
+void ClassicCostumeRenderer::setFacing(const Actor *) {}
+void ClassicCostumeRenderer::setCostume(int, int) {}
+byte ClassicCostumeRenderer::drawLimb(const Actor *, int) { return 0; }
+SCUMM_PENDING_COSTUME_LOADER(AkosCostumeLoader)
+SCUMM_PENDING_COSTUME_RENDERER(AkosRenderer)
+SCUMM_PENDING_COSTUME_LOADER(NESCostumeLoader)
+SCUMM_PENDING_COSTUME_RENDERER(NESCostumeRenderer)
+SCUMM_PENDING_COSTUME_LOADER(C64CostumeLoader)
+SCUMM_PENDING_COSTUME_RENDERER(C64CostumeRenderer)
+#undef SCUMM_PENDING_COSTUME_LOADER
+#undef SCUMM_PENDING_COSTUME_RENDERER
 
 void ScummEngine::processActors() {
 }
