@@ -126,6 +126,8 @@ public:
 	void animateCostume();
 	void drawActorCostume(bool hitTestMode = false);
 	bool actorHitTest(int x, int y);
+	// HE: drawn at (x, y) into the background buffer and onto the screen.
+	void drawActorToBackBuffer(int x, int y);
 	void runActorTalkScript(int frame);
 	int getAnimVar(byte var) const;
 	void setAnimVar(byte var, int value);

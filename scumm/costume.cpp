@@ -2,6 +2,7 @@
 // versions 1 to 6 (their loader, animation and column RLE renderer).
 #include "scumm/costume.h"
 
+#include "common/endian.h"
 #include "common/util.h"
 #include "scumm/actor.h"
 #include "scumm/gfx.h"
