@@ -647,7 +647,9 @@ void Actor::walkActor() {
 		setBox(_walkdata.curbox);
 		if (replans >= maxReplans) {
 			warning("Actor %d: the walk boxes lead round in circles", _number);
-			break;
+			_walkdata.destbox = _walkbox;
+			_moving |= MF_LAST_LEG;
+			return;
 		}
 	}
 	_moving |= MF_LAST_LEG;
@@ -733,7 +735,8 @@ void Actor::walkActorOld() {
 		setBox(_walkdata.destbox);
 		if (replans >= maxReplans) {
 			warning("Actor %d: the walk boxes lead round in circles", _number);
-			break;
+			_moving |= MF_LAST_LEG;
+			return;
 		}
 	}
 	_moving |= MF_LAST_LEG;
