@@ -234,8 +234,9 @@ void Actor::clampToWalkBox(int &x, int &y, int &box) {
 		uint bestDist = version <= 2 ? 0xFFFFu * 16 : version <= 6 ? 0xFFFFu : 0x7FFFFFFFu;
 		int bestBox = kInvalidBox;
 		int16 bestX = (int16)x, bestY = (int16)y;
-		// Versions up to 4 count the last box in the count itself.
-		const int last = numBoxes - (version <= 4 ? 0 : 1);
+		// Versions up to 4 also answer for box number count (the last box again): the scan
+		// starts below it, so that routes only meet boxes the route table knows.
+		const int last = numBoxes - 1;
 		if (last < firstValid) {
 			box = kInvalidBox;
 			return;

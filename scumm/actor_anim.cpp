@@ -9,9 +9,11 @@
 #include "scumm/costume.h"
 #include "scumm/debugger.h"
 #include "scumm/gfx.h"
+#include "scumm/korean.h"
 #include "scumm/resource.h"
 #include "scumm/scumm.h"
 #include "scumm/scumm_he.h"
+#include "scumm/scumm_v7.h"
 #include "scumm/sound.h"
 #include "scumm/util.h"
 #include "scumm/wiz_he.h"
@@ -336,6 +338,65 @@ void Actor::drawActorToBackBuffer(int x, int y) {
 		_bottom = oldBottom;
 }
 
+// ---- HE palette remaps ----
+
+const byte *Actor::findCostumePaletteList(const byte *&akos) {
+	akos = _vm->getResourceAddress(rtCostume, _costume);
+	if (!akos) {
+		debugChannel(DEBUG_ACTORS, "Can't remap actor %d, costume %d not found", _number, _costume);
+		return nullptr;
+	}
+	const byte *akpl = _vm->findResourceData(makeTag('A', 'K', 'P', 'L'), akos);
+	if (!akpl)
+		debugChannel(DEBUG_ACTORS, "Can't remap actor %d, costume %d doesn't contain an AKPL block", _number, _costume);
+	return akpl;
+}
+
+void Actor::remapActorPaletteColor(int color, int newColor) {
+	const byte *akos;
+	const byte *akpl = findCostumePaletteList(akos);
+	if (!akpl)
+		return;
+	const int size = MIN(_vm->getResourceDataSize(akpl), 256);
+	for (int i = 0; i < size; i++) {
+		if (akpl[i] == color) {
+			_palette[i] = (byte)newColor;
+			return;
+		}
+	}
+}
+
+void Actor::remapActorPalette(int rFactor, int gFactor, int bFactor, int threshold) {
+	if (!isInCurrentRoom()) {
+		debugChannel(DEBUG_ACTORS, "Remap actor %d not in current room", _number);
+		return;
+	}
+	if (_costume < 1 || _costume >= _vm->_numCostumes - 1) {
+		debugChannel(DEBUG_ACTORS, "Remap actor %d invalid costume %d", _number, _costume);
+		return;
+	}
+	const byte *akos;
+	const byte *akpl = findCostumePaletteList(akos);
+	if (!akpl)
+		return;
+	const byte *rgbs = _vm->findResourceData(makeTag('R', 'G', 'B', 'S'), akos);
+	if (!rgbs) {
+		debugChannel(DEBUG_ACTORS, "Can't remap actor %d costume %d doesn't contain an RGB block", _number, _costume);
+		return;
+	}
+	// Entries past the end of either block are left alone.
+	const int size = MIN(MIN(_vm->getResourceDataSize(akpl), 256), _vm->getResourceDataSize(rgbs) / 3);
+	for (int i = 0; i < size; i++) {
+		const byte akplColor = akpl[i];
+		if (_shadowMode && akplColor < 16)
+			continue;
+		const int r = rgbs[3 * i] * rFactor / 256;
+		const int g = rgbs[3 * i + 1] * gFactor / 256;
+		const int b = rgbs[3 * i + 2] * bFactor / 256;
+		_palette[i] = (byte)_vm->remapPaletteColor(r, g, b, threshold);
+	}
+}
+
 // ---- HE conditions ----
 
 void Actor::setUserCondition(int slot, int set) {
@@ -595,6 +656,46 @@ void ScummEngine::actorTalk(const byte *msg) {
 		VAR(VAR_CHARCOUNT) = 0;
 	_haveActorSpeechMsg = true;
 	CHARSET_1();
+}
+
+void ScummEngine_v7::actorTalk(const byte *msg) {
+	convertMessageToString(msg, _charsetBuffer, sizeof(_charsetBuffer));
+	startSpeechForKey(_lastStringTag);
+
+	if ((_version == 7 && !_keepText) || (_version == 8 && VAR(VAR_HAVE_MSG)))
+		stopTalk();
+
+	if (_actorToPrintStrFor == 0xFF) {
+		setTalkingActor(0xFF);
+	} else {
+		Actor *a = derefActor(_actorToPrintStrFor, "actorTalk");
+		setTalkingActor(a->_number);
+		if (!_string[0].no_talk_anim) {
+			a->runActorTalkScript(a->_talkStartFrame);
+			_useTalkAnims = true;
+		}
+	}
+	const int talking = getTalkingActor();
+	if (talking > 0x7F)
+		_charsetColor = _string[0].color;
+	else
+		_charsetColor = derefActor(talking, "actorTalk(2)")->_talkColor;
+
+	_charsetBufPos = 0;
+	_talkDelay = 0;
+	_haveMsg = 1;
+	if (_version == 7)
+		VAR(VAR_HAVE_MSG) = 0xFF;
+	_haveActorSpeechMsg = true;
+	CHARSET_1();
+	if (_version == 8)
+		VAR(VAR_HAVE_MSG) = _string[0].no_talk_anim ? 2 : 1;
+}
+
+void ScummEngine::clearKoreanTimedLines() {
+	for (int i = 0; i < kKoreanOverlayLines; i++)
+		if (koreanTalkLines[i].timer != -1)
+			koreanTalkLines[i].timer = 0;
 }
 
 void ScummEngine::stopTalk() {

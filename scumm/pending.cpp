@@ -483,7 +483,7 @@ int ScummEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize)
 	return n;
 }
 
-void ScummEngine::clearKoreanTimedLines() {
+void ScummEngine_v7::startSpeechForKey(const char *) {
 }
 
 void ScummEngine::clearSubtitleQueue() {

@@ -9,6 +9,7 @@
 #include "scumm/resource.h"
 #include "scumm/scumm_v5.h"
 #include "scumm/util.h"
+#include "scumm/korean.h"
 #include "support/scumm/boxes.h"
 #include "support/scumm/costume.h"
 #include "support/scumm/image.h"
@@ -77,6 +78,7 @@ protected:
 		game.addResource(kCostumeResource, 1, 1, actorCostume());
 		game.addResource(kScriptResource, 2, 1, scriptBlock(walkScript()));
 		game.sizes.globalObjects = 50;
+		game.count[kCostumeResource] = 10;
 		e = static_cast<Scumm::ScummEngine_v5 *>(startBuilt(game, "monkey2"));
 		withoutConsole(e);
 		if (e->VAR_CURRENT_LIGHTS != 0xFF)
@@ -219,6 +221,39 @@ TEST_F(ScummActors, WalksAroundTheBoxesToItsDestination) {
 		e->walkActors();
 	EXPECT_EQ(a._facing, 270);
 	EXPECT_EQ(a._pos, Common::Point(280, 40));
+}
+
+TEST_F(ScummActors, OldVersionsWalkThroughTheGates) {
+	// The same U in the version 3 record layout: box 0 is a box there, 255 is none.
+	const byte savedInvalid = Scumm::Actor::kInvalidBox;
+	e->_version = 3;
+	e->_gameFeatures = Scumm::GF_SMALL_BLOCK_HEADER | Scumm::GF_OLD_BUNDLE;
+	Scumm::Actor::kInvalidBox = 255;
+	std::vector<BoxSpec> boxes = uBoxes();
+	boxes[0] = rectBox(310, 0, 319, 5); // out of the way
+	const std::string data = boxData(kBoxesV3, boxes);
+	byte *p = e->res.createResource(Scumm::rtMatrix, 2, (uint32)data.size());
+	memcpy(p, data.data(), data.size());
+	e->createBoxMatrix();
+
+	// No costume: the built one is in the version 5 layout.
+	Scumm::Actor &a = actor(1);
+	a.putActor(30, 40, e->_currentRoom);
+	EXPECT_EQ(a._walkbox, 1);
+	a.startWalk(280, 40, -1);
+	std::vector<int> seen;
+	int frames = 0;
+	for (; frames < 400 && a._moving; frames++) {
+		e->walkActors();
+		const int b = boxAt(a._pos.x, a._pos.y);
+		ASSERT_NE(b, -1) << "left the boxes at " << a._pos.x << "," << a._pos.y;
+		if (seen.empty() || seen.back() != b)
+			seen.push_back(b);
+	}
+	EXPECT_LT(frames, 400);
+	EXPECT_EQ(a._pos, Common::Point(280, 40));
+	EXPECT_EQ(seen, (std::vector<int>{1, 2, 3}));
+	Scumm::Actor::kInvalidBox = savedInvalid;
 }
 
 TEST_F(ScummActors, StepsFollowTheSpeedAndScale) {
@@ -389,16 +424,94 @@ TEST_F(ScummActors, SpeechStartsAndEnds) {
 	EXPECT_EQ(a._frame, a._talkStartFrame);
 	EXPECT_STREQ((const char *)e->_charsetBuffer, "hello");
 
+	koreanTalkLines[0].timer = 40;
+	koreanSubtitleLines[0].timer = 40;
 	e->stopTalk();
 	EXPECT_EQ(e->getTalkingActor(), 0xFF);
 	EXPECT_EQ(e->_haveMsg, 0);
 	EXPECT_EQ(a._frame, a._talkStopFrame);
+	EXPECT_EQ(koreanTalkLines[0].timer, 0) << "the Korean talk line goes with the speech";
+	EXPECT_EQ(koreanSubtitleLines[0].timer, 40);
+	koreanTalkLines[0].timer = -1;
+	e->stopTalk();
+	EXPECT_EQ(koreanTalkLines[0].timer, -1) << "a line shown for ever stays";
+	koreanTalkLines[0].timer = 0;
+	koreanSubtitleLines[0].timer = 0;
 
 	// The narrator.
 	e->_actorToPrintStrFor = 0xFF;
 	e->actorTalk((const byte *)"meanwhile");
 	EXPECT_EQ(e->getTalkingActor(), 0xFF);
 	EXPECT_EQ(e->_haveMsg, 0xFF);
+}
+
+TEST_F(ScummActors, CostumeChangesSetThePalette) {
+	struct Case {
+		const char *what;
+		int version;
+		uint32 features;
+		int renderMode;
+		byte p0, p6, p7, p31, p40;
+	};
+	const Case cases[] = {
+		{"classic", 5, 0, 0, 255, 255, 255, 255, 7},
+		{"old bundle", 3, Scumm::GF_SMALL_BLOCK_HEADER | Scumm::GF_OLD_BUNDLE, 0, 0, 6, 7, 7, 7},
+		{"old bundle in CGA", 3, Scumm::GF_SMALL_BLOCK_HEADER | Scumm::GF_OLD_BUNDLE, Common::kRenderModeCGA, 0, 5, 15, 7, 7},
+		{"version 1 keeps it", 1, Scumm::GF_SMALL_BLOCK_HEADER | Scumm::GF_OLD_BUNDLE, 0, 7, 7, 7, 7, 7},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		e->_version = (uint8)c.version;
+		e->_gameFeatures = c.features;
+		e->_renderMode = c.renderMode;
+		Scumm::Actor &a = actor(5);
+		memset(a._palette, 7, sizeof(a._palette));
+		a.setActorCostume(1);
+		EXPECT_EQ(a._costume, 1);
+		EXPECT_TRUE(a._costumeNeedsInit);
+		EXPECT_EQ(a._palette[0], c.p0);
+		EXPECT_EQ(a._palette[6], c.p6);
+		EXPECT_EQ(a._palette[7], c.p7);
+		EXPECT_EQ(a._palette[31], c.p31);
+		EXPECT_EQ(a._palette[40], c.p40);
+	}
+}
+
+TEST_F(ScummActors, PaletteRemapsFromTheCostumesLists) {
+	// An AKOS costume with its colour list and their RGB values.
+	const std::string akos = block("AKOS", block("AKPL", std::string("\x05\x09\x20", 3)) +
+	                                           block("RGBS", std::string("\x10\x20\x30\x40\x50\x60\xFC\xFC\xFC", 9)));
+	e->res.nukeResource(Scumm::rtCostume, 2);
+	byte *p = e->res.createResource(Scumm::rtCostume, 2, (uint32)akos.size());
+	memcpy(p, akos.data(), akos.size());
+	Scumm::Actor &a = actor(6);
+	a.putActor(30, 40, e->_currentRoom);
+	a._costume = 2;
+	memset(a._palette, 0, sizeof(a._palette));
+	a.remapActorPaletteColor(9, 77);
+	EXPECT_EQ(a._palette[1], 77);
+	a.remapActorPaletteColor(99, 78); // not in the list
+	EXPECT_EQ(a._palette[0], 0);
+
+	for (int i = 0; i < 256; i++)
+		e->_currentPalette[3 * i] = e->_currentPalette[3 * i + 1] = e->_currentPalette[3 * i + 2] = (byte)i;
+	e->_currentPalette[3 * 200] = 0x40 / 2;
+	e->_currentPalette[3 * 200 + 1] = 0x50 / 2;
+	e->_currentPalette[3 * 200 + 2] = 0x60 / 2;
+	a.remapActorPalette(128, 128, 128, -1);
+	EXPECT_EQ(a._palette[1], 200) << "the nearest colour to half of entry 1's RGB";
+	// Shadowed actors keep their colours below 16.
+	a._palette[0] = a._palette[1] = 0;
+	a._shadowMode = 1;
+	a.remapActorPalette(128, 128, 128, -1);
+	EXPECT_EQ(a._palette[0], 0);
+	EXPECT_EQ(a._palette[1], 0);
+	EXPECT_NE(a._palette[2], 0);
+	// Costume 0 is refused.
+	a._costume = 0;
+	a._palette[2] = 0;
+	a.remapActorPalette(128, 128, 128, -1);
+	EXPECT_EQ(a._palette[2], 0);
 }
 
 TEST_F(ScummActors, HEConditions) {
