@@ -33,6 +33,20 @@ bool oldAnimationNumbers(const ScummEngine &e) {
 	       (e._gameId == GID_FT && (e._gameFeatures & GF_DEMO_VERSION) && e._gamePlatform == Common::kPlatformPC);
 }
 
+// Entry n of the WRAP's OFFS table in an AKAX block: the payload of the frame's block, whose
+// header lies inside the costume; null when absent or outside it.
+const byte *auxFrame(ScummEngine &e, const byte *akax, int n) {
+	const byte *wrap = e.findResource(makeTag('W', 'R', 'A', 'P'), akax);
+	const byte *offs = wrap ? e.findResourceData(makeTag('O', 'F', 'F', 'S'), wrap) : nullptr;
+	if (!offs || n < 0 || n >= e.getResourceDataSize(offs) / 4)
+		return nullptr;
+	const byte *frame = offs + READ_LE_UINT32(offs + 4 * n);
+	const byte *limit = searchLimit(akax);
+	if (frame < offs + 8 || (limit && frame > limit))
+		return nullptr;
+	return frame;
+}
+
 } // namespace
 
 // ---- animation ----
@@ -773,7 +787,7 @@ void ScummEngine_v71he::postProcessAuxQueue() {
 			const int dx = a->_heOffsX + a->_pos.x;
 			const int dy = a->_heOffsY + a->_pos.y - a->_elevation;
 			const byte *akax = cost ? findResource(makeTag('A', 'K', 'A', 'X'), cost) : nullptr;
-			const byte *auxd = akax ? findPaletteInWrap(akax, ae.subIndex) : nullptr;
+			const byte *auxd = akax ? auxFrame(*this, akax, ae.subIndex) : nullptr;
 			if (!auxd) {
 				warning("postProcessAuxQueue: actor %d's costume %d has no auxiliary frame %d", a->_number, a->_costume,
 				        ae.subIndex);

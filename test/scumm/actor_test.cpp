@@ -7,6 +7,7 @@
 #include "scumm/costume.h"
 #include "scumm/gfx.h"
 #include "scumm/resource.h"
+#include "scumm/scumm_he.h"
 #include "scumm/scumm_v5.h"
 #include "scumm/util.h"
 #include "scumm/korean.h"
@@ -587,6 +588,59 @@ TEST_F(ScummActors, ABuiltRoomWalksAnActorAroundABoxFrameByFrame) {
 	EXPECT_LT(frames, 300);
 	EXPECT_EQ(a._pos, Common::Point(280, 40));
 	EXPECT_EQ(boxes, (std::vector<int>{1, 2, 3}));
+}
+
+} // namespace actor_test
+} // End of namespace ScummTest
+
+namespace ScummTest {
+namespace actor_test {
+
+class ScummActorsHE : public ScummFixture {};
+
+TEST_F(ScummActorsHE, AuxiliaryQueues) {
+	Game game = smallGame(6, 71);
+	game.count[kCostumeResource] = 5;
+	auto *e = static_cast<Scumm::ScummEngine_v71he *>(startBuilt(game, "freddi"));
+	ASSERT_NE(e, nullptr);
+	withoutConsole(e);
+	Scumm::Actor &a = e->_actors[2];
+
+	// Blocks queue while visible; a full queue drops the rest.
+	a._auxBlock.visible = true;
+	a._auxBlock.r = Common::Rect(10, 20, 30, 40);
+	for (int i = 0; i < 20; i++)
+		e->queueAuxBlock(&a);
+	EXPECT_EQ(e->_auxBlocksNum, 16);
+	a._auxBlock.reset();
+	e->queueAuxBlock(&a);
+	EXPECT_EQ(e->_auxBlocksNum, 16);
+	e->preProcessAuxQueue();
+	EXPECT_EQ(e->_auxBlocksNum, 0);
+
+	// An auxiliary frame whose AXER becomes the actor's area, moved to the actor.
+	const std::string frame = block("AXUR", le16(1) + le16(0) + le16(0) + le16(4) + le16(4)) +
+	                          block("AXER", le16(1) + le16(2) + le16(11) + le16(12));
+	const std::string offs = block("OFFS", le32(8 + 4));
+	const std::string akos = block("AKOS", block("AKAX", block("WRAP", offs + block("AUXD", frame))));
+	byte *p = e->res.createResource(Scumm::rtCostume, 3, (uint32)akos.size());
+	memcpy(p, akos.data(), akos.size());
+	a._costume = 3;
+	a._pos = Common::Point(100, 50);
+	a._elevation = 5;
+	e->queueAuxEntry(2, 0);
+	e->queueAuxEntry(-1, 0); // no actor: skipped
+	e->queueAuxEntry(2, 7);  // no such frame: a warning
+	e->postProcessAuxQueue();
+	EXPECT_EQ(e->_auxEntriesNum, 0);
+	EXPECT_TRUE(a._auxBlock.visible);
+	EXPECT_EQ(a._auxBlock.r.left, 101);
+	EXPECT_EQ(a._auxBlock.r.top, 47);
+	EXPECT_EQ(a._auxBlock.r.right, 111);
+	EXPECT_EQ(a._auxBlock.r.bottom, 57);
+	for (int i = 0; i < 20; i++)
+		e->queueAuxEntry(2, 0);
+	EXPECT_EQ(e->_auxEntriesNum, 16);
 }
 
 } // namespace actor_test
