@@ -452,6 +452,9 @@ void Wiz::copyWizImage(byte *, const byte *, int, int, int, int, int, int, const
                        const byte *) {
 }
 
+void Wiz::decompressWizImage(byte *, int, const Common::Rect &, const byte *, const byte *, const byte *) {
+}
+
 void Wiz::polygonLoad(const byte *) {
 }
 
@@ -569,14 +572,53 @@ void ClassicCostumeRenderer::setPalette(byte *) {}
 void ClassicCostumeRenderer::setFacing(const Actor *) {}
 void ClassicCostumeRenderer::setCostume(int, int) {}
 byte ClassicCostumeRenderer::drawLimb(const Actor *, int) { return 0; }
-SCUMM_PENDING_COSTUME_LOADER(AkosCostumeLoader)
-SCUMM_PENDING_COSTUME_RENDERER(AkosRenderer)
 SCUMM_PENDING_COSTUME_LOADER(NESCostumeLoader)
 SCUMM_PENDING_COSTUME_RENDERER(NESCostumeRenderer)
 SCUMM_PENDING_COSTUME_LOADER(C64CostumeLoader)
 SCUMM_PENDING_COSTUME_RENDERER(C64CostumeRenderer)
 #undef SCUMM_PENDING_COSTUME_LOADER
 #undef SCUMM_PENDING_COSTUME_RENDERER
+
+// The actor operations AKOS costumes call, until the actor animation code is in.
+void Actor::startAnimActor(int frame) {
+	if (!_costume || !_vm->_costumeLoader)
+		return;
+	_animProgress = 0;
+	_needRedraw = true;
+	_vm->_costumeLoader->costumeDecodeData(this, frame, 0xFFFFFFFF);
+	_frame = (byte)frame;
+}
+
+void Actor::setUserCondition(int slot, int set) {
+	if (slot < 1 || slot > 32)
+		return;
+	if (slot <= 16) {
+		const int32 bit = 1 << (slot + 15);
+		_heCondMask = set ? (_heCondMask | bit) : (_heCondMask & ~bit);
+	}
+	_heCondMask = (_heCondMask & 0x3FF & ~1) ? (_heCondMask & ~1) : (_heCondMask | 1);
+}
+
+bool Actor::isUserConditionSet(int slot) const {
+	return slot >= 1 && slot <= 16 && (_heCondMask & (1 << (slot + 15))) != 0;
+}
+
+void Actor::setTalkCondition(int slot) {
+	if (slot < 1 || slot > 16)
+		return;
+	_heCondMask = (_heCondMask & ~0x3FF) | 1;
+	if (slot != 1) {
+		_heCondMask |= 1 << (slot - 1);
+		_heCondMask = (_heCondMask & 0x3FF & ~1) ? (_heCondMask & ~1) : (_heCondMask | 1);
+	}
+}
+
+bool Actor::isTalkConditionSet(int slot) const {
+	return slot >= 1 && slot <= 16 && (_heCondMask & (1 << (slot - 1))) != 0;
+}
+
+void ScummEngine_v71he::queueAuxEntry(int, int) {
+}
 
 void ScummEngine::processActors() {
 }
@@ -586,9 +628,6 @@ int ScummEngine::getActorFromPos(int, int) {
 }
 
 void ScummEngine::actorTalk(const byte *) {
-}
-
-void ScummEngine::akos_processQueue() {
 }
 
 Actor *ScummEngine::derefActor(int id, const char *errmsg) const {
@@ -974,6 +1013,18 @@ void IMuseDigital::setAudioNames(int32 num, char *names) {
 	free(_audioNames);
 	_audioNames = names;
 	_numAudioNames = num;
+}
+
+void IMuseDigital::startSfx(int, int) {
+}
+
+void IMuseDigital::setVolume(int, int) {
+}
+
+void IMuseDigital::setPan(int, int) {
+}
+
+void IMuseDigital::setPriority(int, int) {
 }
 
 void IMuseDigital::flushTracks() {

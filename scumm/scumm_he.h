@@ -60,6 +60,8 @@ public:
 	~ScummEngine_v71he() override;
 
 	void redrawBackgroundStrips() override;
+	// An auxiliary frame of the actor's costume, drawn after the actors.
+	void queueAuxEntry(int actorNum, int subIndex);
 };
 
 class ScummEngine_v72he : public ScummEngine_v71he {

@@ -19,6 +19,10 @@ public:
 	static void copyWizImage(byte *dst, const byte *src, int dstw, int dsth, int srcx, int srcy, int srcw, int srch,
 	                         const Common::Rect *rect, int flags, const byte *palPtr, const byte *xmapPtr);
 
+	// Decodes a Wiz RLE picture into dst (pitch bytes a row), limited to srcRect of the
+	// picture; xmap (index colour x 256 + existing pixel) and palette may be null.
+	static void decompressWizImage(byte *dst, int dstPitch, const Common::Rect &srcRect, const byte *src,
+	                               const byte *xmapPtr, const byte *palPtr);
 	// Defines the room's polygons from its POLD block.
 	void polygonLoad(const byte *polygons);
 	// Draws every queued image and empties the queue.
