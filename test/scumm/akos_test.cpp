@@ -524,5 +524,126 @@ TEST_F(ScummAkosDraw, ZPlanesHideCodec1Pixels) {
 	EXPECT_EQ(_surface, want);
 }
 
+// ---- HE games ----
+
+
+class ScummAkosHE : public ScummAkos {
+protected:
+	// An HE 6.1 game whose room 1 holds costume 1, following the AKOS rules of HE version he
+	// (the index files of later HE versions are not read yet); the room is not entered.
+	Scumm::ScummEngine *startHE(const AkosCostume &costume, int he) {
+		Game game(6, 61);
+		game.addRoom(1, 1, minimalRoom(6, 320, 200));
+		game.addResource(kCostumeResource, 1, 1, costume.build());
+		e = startBuilt(game, "puttmoon");
+		withoutConsole(e);
+		e->_heversion = (uint8)he;
+		a = &e->_actors[1];
+		a->_costume = 1;
+		a->_cost.reset();
+		return e;
+	}
+};
+
+TEST_F(ScummAkosHE, TheJumpTableOfHE80UsesEverySecondEntryFromTheLimbsOffset) {
+	const std::string aksq = akosPictureCode(1) + akosCommand(0xC088, u8(5)) + u8(2) + u8(3) + u8(4);
+	AkosCostume c = streamCostume(aksq, 6);
+	c.animations = {akosAnimation({{0, 6, 0, 6}})};
+	// The limb's sequence (start 0) has its entries from AKFO entry 1 on, two apart.
+	c.akfo = {9, 4, 9, 5, 9, 6};
+	c.aksf = {{0, 1, 3}};
+	startHE(c, 80);
+	a->_facing = 270;
+	e->_costumeLoader->costumeDecodeData(a, 0, 0xFFFF);
+	EXPECT_EQ(a->_cost.heJumpOffsetTable[0], 1);
+	EXPECT_EQ(a->_cost.heJumpCountTable[0], 3);
+
+	const int targets[3] = {4, 5, 6};
+	for (int v = 0; v < 3; v++) {
+		a->_cost.curpos[0] = 0;
+		a->_animVariable[5] = (int16)(v + 1);
+		EXPECT_TRUE(step());
+		EXPECT_EQ(a->_cost.curpos[0], targets[v]);
+	}
+	a->_cost.curpos[0] = 0;
+	a->_animVariable[5] = 4;
+	EXPECT_DEATH(step(), "akos_increaseAnim: invalid jump value 3");
+}
+
+TEST_F(ScummAkosHE, ASequenceMissingFromTheTablesIsFatal) {
+	AkosCostume c = streamCostume(akosPictureCode(1) + akosPictureCode(2), 2);
+	c.aksf = {{7, 0, 0}};
+	startHE(c, 80);
+	a->_facing = 270;
+	EXPECT_DEATH(e->_costumeLoader->costumeDecodeData(a, 0, 0xFFFF), "Sequence not found in actor 0x1 costume 1");
+}
+
+TEST_F(ScummAkosHE, ConditionCommandsSetAndReadTheActorsBits) {
+	const std::string aksq = akosPictureCode(1) + akosCommand(0xC010, le16(1) + u8(2)) +
+	                         akosCommand(0xC045, u8(5) + u8(3) + u8(2)) + akosCommand(0xC046, u8(5) + u8(3) + u8(4)) +
+	                         akosCommand(0xC047, u8(5) + u8(4) + u8(0)) + akosCommand(0xC048, u8(5) + u8(4) + u8(6)) +
+	                         akosCommand(0xC046, u8(5) + u8(40) + u8(7)) + u8(9);
+	startHE(streamCostume(aksq, 6), 80);
+	setLimb(6, 0, 0, (uint16)(aksq.size() - 1));
+	a->_animVariable[7] = 5;
+	EXPECT_TRUE(step());
+	// User condition 3 is bit 18, talk condition 4 bit 3.
+	EXPECT_TRUE(a->_heCondMask & (1 << 18));
+	EXPECT_TRUE(a->_heCondMask & (1 << 3));
+	EXPECT_EQ(a->_animVariable[4], 1);
+	EXPECT_EQ(a->_animVariable[6], 1);
+	// A condition number past 32 reads as not set.
+	EXPECT_EQ(a->_animVariable[7], 0);
+}
+
+TEST_F(ScummAkosHE, CostumeSoundsCountFromZeroInHEAndFromOneBefore) {
+	struct Case {
+		int he;
+		const char *gameid;
+		int expectSound;
+	};
+	const Case cases[] = {{61, "puttmoon", 30}, {0, "dig", 20}};
+	for (const Case &t : cases) {
+		SCOPED_TRACE(t.gameid);
+		_game.reset(new TestSupport::TempDir());
+		const std::string aksq = akosPictureCode(1) + akosCommand(0xC015, u8(2)) + akosCommand(0xC044, u8(3)) +
+		                         akosCommand(0xC015, u8(30)) + u8(2);
+		if (t.he)
+			startHE(streamCostume(aksq, 6), t.he);
+		else
+			start(streamCostume(aksq, 6));
+		setLimb(6, 0, 0, (uint16)(aksq.size() - 1));
+		a->_sound[1] = 20;
+		a->_sound[2] = 30;
+		a->_sound[31] = 40;
+		a->_animVariable[3] = 31;
+		EXPECT_TRUE(step());
+		// The sound by number, the one by variable; 30 is past the 24 the command reaches.
+		ASSERT_EQ(e->_akosQueuePos, 2);
+		EXPECT_EQ(e->_akosQueue[1].cmd, Scumm::AKQC_StartSound);
+		EXPECT_EQ(e->_akosQueue[1].param1, t.expectSound);
+		EXPECT_EQ(e->_akosQueue[2].param1, 40);
+		e->_akosQueuePos = 0;
+	}
+}
+
+TEST_F(ScummAkosHE, HEGamesDrawNoStepLimbsOfTypeEight) {
+	startHE(streamCostume(akosPictureCode(0), 8), 71);
+	Scumm::AkosRenderer *r = static_cast<Scumm::AkosRenderer *>(e->_costumeRenderer);
+	r->setCostume(1, 0);
+	std::vector<byte> surface(32 * 16, 0);
+	r->_out.pixels = surface.data();
+	r->_out.w = r->_out.pitch = 32;
+	r->_out.h = 16;
+	r->_actorX = r->_actorY = 8;
+	r->_scaleX = r->_scaleY = 255;
+	a->_cost.curpos[0] = 0;
+	for (int type : {6, 8}) {
+		a->_cost.active[0] = (byte)type;
+		r->_xmove = r->_ymove = 0;
+		EXPECT_EQ(r->drawLimb(a, 0) != 0, type == 6) << "type " << type;
+	}
+}
+
 } // End of namespace akos_test
 } // End of namespace ScummTest
