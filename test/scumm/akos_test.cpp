@@ -479,6 +479,32 @@ TEST_F(ScummAkosDraw, ConditionsChooseThePicturesOfAGroup) {
 	}
 }
 
+TEST_F(ScummAkosDraw, ShadowModeOneDarkensColour13OnlyWithATable) {
+	struct Case {
+		int codec;
+		bool table;
+	};
+	const Case cases[] = {{1, true}, {1, false}, {16, true}, {16, false}};
+	byte shadows[256];
+	for (int i = 0; i < 256; i++)
+		shadows[i] = (byte)(i == 50 ? 77 : 0);
+	for (const Case &t : cases) {
+		SCOPED_TRACE(testing::Message() << "codec " << t.codec << (t.table ? " with a table" : ""));
+		_game.reset(new TestSupport::TempDir());
+		start(pictureCostume(t.codec));
+		Scumm::AkosRenderer *r = renderer(10, 12, true);
+		// Codec 1 maps costume colour 13 through the palette to 113: make it 13.
+		r->_palette[13] = 13;
+		r->_shadowMode = 1;
+		r->_shadowTable = t.table ? shadows : nullptr;
+		r->drawLimbCode(0, 0, 0);
+		std::vector<byte> want = expected(t.codec, 13, 10, 1);
+		// Picture pixel (2, 2) is colour 13.
+		want[12 * kSurfaceW + 15] = t.table ? 77 : 13;
+		EXPECT_EQ(_surface, want);
+	}
+}
+
 TEST_F(ScummAkosDraw, ThePaletteTakesTheActorsColoursOverTheCostumes) {
 	start(pictureCostume(1));
 	Scumm::AkosRenderer *r = static_cast<Scumm::AkosRenderer *>(e->_costumeRenderer);
