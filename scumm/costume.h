@@ -41,8 +41,9 @@ struct CostumeCodecState {
 	int x, y;
 	int skip_width;
 	byte *destptr;
-	const byte *mask_ptr;   // the z-plane row under destptr, or null
-	int maskShift;          // x & 7 of the first column
+	const byte *mask_ptr;   // the z-plane row of line y at target column 0, or null
+	const byte *maskBegin, *maskEnd; // where the z-plane bytes may be read
+	int maskPitch;          // bytes from one mask row to the next
 	const byte *srcEnd;     // the end of the picture's data
 };
 
@@ -103,6 +104,8 @@ public:
 	void costumeDecodeData(Actor *a, int frame, uint usemask) override;
 
 	int _id = -1;
+	const byte *_start = nullptr;   // the costume resource
+	const byte *_adjBase = nullptr; // where stored offsets count from
 	const byte *_baseptr = nullptr;
 	const byte *_animCmds = nullptr;
 	const byte *_dataOffsets = nullptr;
@@ -115,10 +118,16 @@ public:
 	// The costume's bytes end here; nothing is read at or past it.
 	const byte *_end = nullptr;
 
-	// The offset stored at a table position, from the adjusted base; 0 when it lies past the end.
-	uint16 readOffset(const byte *pos) const;
-	// Base + offset when that lies inside the costume, else null.
-	const byte *at(uint32 offset) const;
+	// Table positions are pointers into the costume: _frameOffsets the limbs' picture tables,
+	// _dataOffsets the animations' definitions, _animCmds the command bytes.
+
+	// The uint16 stored at p; 0 when it does not lie inside the costume.
+	uint16 readOffset(const byte *p) const;
+	// The adjusted base + offset when at least n bytes lie there inside the costume, else null.
+	const byte *at(uint32 offset, uint32 n = 1) const;
+	// Command byte j; 0x7B (draw nothing) past the costume's end.
+	byte command(uint32 j) const;
+	bool inside(const byte *p, uint32 n) const { return p && p >= _start && n <= (uint32)(_end - _start) && p <= _end - n; }
 
 protected:
 	byte increaseAnim(Actor *a, int limb);

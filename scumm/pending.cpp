@@ -566,12 +566,6 @@ void ScummEngine_v6::removeBlastTexts() {
 	void name::setFacing(const Actor *) {} \
 	void name::setCostume(int, int) {} \
 	byte name::drawLimb(const Actor *, int) { return 0; }
-SCUMM_PENDING_COSTUME_LOADER(ClassicCostumeLoader)
-ClassicCostumeRenderer::ClassicCostumeRenderer(ScummEngine *vm) : BaseCostumeRenderer(vm), _loaded(vm) {}
-void ClassicCostumeRenderer::setPalette(byte *) {}
-void ClassicCostumeRenderer::setFacing(const Actor *) {}
-void ClassicCostumeRenderer::setCostume(int, int) {}
-byte ClassicCostumeRenderer::drawLimb(const Actor *, int) { return 0; }
 SCUMM_PENDING_COSTUME_LOADER(NESCostumeLoader)
 SCUMM_PENDING_COSTUME_RENDERER(NESCostumeRenderer)
 SCUMM_PENDING_COSTUME_LOADER(C64CostumeLoader)
