@@ -359,6 +359,63 @@ TEST_F(ScummAkosDraw, EachCodecDrawsThePictureMirroredOrNot) {
 	}
 }
 
+TEST_F(ScummAkosDraw, ActorsDrawIntoTheScrolledMainScreenAtTheirScreenPosition) {
+	for (int codec : {1, 5, 16}) {
+		SCOPED_TRACE(testing::Message() << "codec " << codec);
+		_game.reset(new TestSupport::TempDir());
+		Game game(7);
+		game.addRoom(1, 1, minimalRoom(7, 640, 200));
+		game.addResource(kCostumeResource, 1, 1, pictureCostume(codec).build());
+		e = startBuilt(game, "dig");
+		withoutConsole(e);
+		e->startScene(1);
+		a = &e->_actors[1];
+		a->_costume = 1;
+		a->_cost.reset();
+		a->_facing = 270;
+		e->_costumeLoader->costumeDecodeData(a, 0, 0xFFFF);
+		a->_facing = 90;
+
+		// The band scrolled by 13: drawing shifts its target by 5 and back.
+		Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+		vs.scrollX = 13;
+		for (int y = 0; y < 30; y++)
+			memset(vs.getPixels(0, y), 50, 60);
+		for (int i = 0; i < Scumm::kVirtScreenStrips; i++)
+			vs.dirtyTop[i] = vs.dirtyBottom[i] = 0;
+		Scumm::AkosRenderer *r = static_cast<Scumm::AkosRenderer *>(e->_costumeRenderer);
+		r->_actorID = 1;
+		r->_actorX = 20;
+		r->_actorY = 12;
+		r->_scaleX = r->_scaleY = 255;
+		r->_zbuf = 0;
+		r->_shadowMode = 0;
+		r->_actorHitMode = false;
+		r->_drawTop = 0x7FFFFFFF;
+		r->_drawBottom = 0;
+		r->setCostume(1, 0);
+		byte actorPalette[256];
+		memset(actorPalette, 255, sizeof(actorPalette));
+		r->setPalette(actorPalette);
+		r->setFacing(a);
+		r->drawCostume(vs, e->gdi._numStrips, a, false);
+
+		const std::vector<uint8_t> p = picture(codec);
+		const byte transparent = codec == 1 ? 0 : 255;
+		for (int row = 0; row < kH; row++)
+			for (int col = 0; col < kW; col++) {
+				const byte v = p[row * kW + col];
+				const byte want = v == transparent ? 50 : codec == 1 ? (byte)(100 + v) : v;
+				EXPECT_EQ(*vs.getPixels(23 + col, 10 + row), want) << col << "," << row;
+			}
+		EXPECT_EQ(*vs.getPixels(22, 10), 50);
+		// Strip 2 holds the picture's first columns: dirty, and the actor's.
+		EXPECT_GT(vs.dirtyBottom[2], vs.dirtyTop[2]);
+		EXPECT_TRUE(e->testGfxUsageBit(2 + e->_firstVisibleStrip, 1));
+		e = nullptr;
+	}
+}
+
 TEST_F(ScummAkosDraw, ALimbDrawsThroughItsActor) {
 	start(pictureCostume(1));
 	a->_facing = 270;
@@ -651,6 +708,31 @@ TEST_F(ScummAkosHE, CostumeSoundsCountFromZeroInHEAndFromOneBefore) {
 		EXPECT_EQ(e->_akosQueue[2].param1, 40);
 		e->_akosQueuePos = 0;
 	}
+}
+
+TEST_F(ScummAkosHE, QueuedCommandsMoveAnimateAndSpeakTheActor) {
+	const std::string aksq = akosPictureCode(1) + akosCommand(0xC0A0, u8(2) + u8(0)) + akosCommand(0xC080, u8(0)) +
+	                         akosCommand(0xC0A0, u8(40) + u8(0)) + akosCommand(0xC086) + u8(2);
+	startHE(streamCostume(aksq, 6), 72);
+	setLimb(6, 0, 0, (uint16)(aksq.size() - 1));
+	a->_room = 1;
+	a->_pos = Common::Point(30, 40);
+	a->_frame = 9;
+	a->_heTalkQueue[2].posX = 5;
+	a->_heTalkQueue[2].posY = -30;
+	a->_heTalkQueue[2].color = 9;
+	strcpy((char *)a->_heTalkQueue[2].sentence, "hi");
+	EXPECT_TRUE(step());
+	ASSERT_EQ(e->_akosQueuePos, 4);
+	e->akos_processQueue();
+	// Out of the room, animation 0 started, talk line 2 spoken; line 40 does not exist.
+	EXPECT_EQ(a->_room, 0);
+	EXPECT_EQ(a->_frame, 0);
+	EXPECT_EQ(e->_actorToPrintStrFor, 1);
+	EXPECT_EQ(a->_talkPosX, 5);
+	EXPECT_EQ(a->_talkPosY, -30);
+	EXPECT_EQ(a->_talkColor, 9);
+	EXPECT_EQ(e->_string[0].color, 9);
 }
 
 TEST_F(ScummAkosHE, HEGamesDrawNoStepLimbsOfTypeEight) {
