@@ -478,6 +478,31 @@ TEST_F(ScummAkosDraw, ScaledCodec1KeepsTheTablesColumnsAndRows) {
 	EXPECT_LT(drawn, kW * kH / 2 + 3);
 }
 
+TEST_F(ScummAkosDraw, ScaledCodec1UsesTheGamesOwnScaleTable) {
+	struct Case {
+		const char *name;
+		size_t size;
+		byte value;
+		bool drawn;
+	};
+	// Entries below the scale keep a row or column, others drop it; a short table is read
+	// no further than its end.
+	const Case cases[] = {{"keeps all", 768, 0, true}, {"drops all", 768, 255, false}, {"short", 4, 0, true}};
+	for (const Case &t : cases) {
+		SCOPED_TRACE(t.name);
+		_game.reset(new TestSupport::TempDir());
+		start(pictureCostume(1), 7, "ft");
+		ASSERT_NE(e->VAR_CUSTOMSCALETABLE, 0xFF);
+		byte *table = e->res.createResource(Scumm::rtString, 3, (uint32)t.size);
+		memset(table, t.value, t.size);
+		e->writeVar(e->VAR_CUSTOMSCALETABLE, 3);
+		Scumm::AkosRenderer *r = renderer(10, 12, true);
+		r->_scaleX = r->_scaleY = 128;
+		r->drawLimbCode(0, 0, 0);
+		EXPECT_EQ(_surface, t.drawn ? expected(1, 13, 10, 1) : std::vector<byte>(kSurfaceW * kSurfaceH, 50));
+	}
+}
+
 TEST_F(ScummAkosDraw, PicturesTheCostumeLacksAreSkipped) {
 	AkosCostume c = pictureCostume(1);
 	c.aksq = akosPictureCode(40) + u8(0x90) + u8(0x02) + akosCommand(0xC020, u8(2) + akosComplexPicture(0, 0, 9) +
