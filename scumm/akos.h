@@ -179,7 +179,7 @@ private:
 	void widenDrawn(int top, int bottom);
 	// Codec 16 rows into the target; see codec16.
 	void akos16Decompress(byte *dest, int pitch, const byte *src, const byte *end, int width, int height, int dir,
-	                      int skipBefore, int skipAfter, byte transparent, int left, int top);
+	                      int64 skipBefore, int skipAfter, byte transparent, int left, int top);
 };
 
 // Codec 16 pixels: a bit-packed stream of colour changes and repeats.
@@ -199,7 +199,7 @@ struct Akos16Reader {
 	// count pixels into dst, stepping by dir; past the data's end the colour holds.
 	void decodeLine(byte *dst, int count, int dir);
 	// count pixels read and dropped.
-	void skip(int count);
+	void skip(int64 count);
 
 	// The current colour, then one step of the stream.
 	byte pixel();

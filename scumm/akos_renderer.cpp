@@ -18,6 +18,23 @@
 
 namespace Scumm {
 
+namespace {
+
+// A rectangle of plain ints: positions made of picture offsets may pass the 16 bits of a
+// Common::Rect.
+struct Area {
+	int left, top, right, bottom;
+	bool empty() const { return left >= right || top >= bottom; }
+	void clip(int l, int t, int r, int b) {
+		left = MAX(left, l);
+		top = MAX(top, t);
+		right = MIN(right, r);
+		bottom = MIN(bottom, b);
+	}
+};
+
+} // End of anonymous namespace
+
 AkosRenderer::AkosRenderer(ScummEngine *vm) : BaseCostumeRenderer(vm) {
 }
 
@@ -304,7 +321,7 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 	const int outW = _out.w, outH = _out.h;
 	int x = _actorX, y = _actorY;
 	int skip = 0;
-	Common::Rect rect;
+	Area rect = {0, 0, 0, 0};
 	int scaleIndexXStart;
 	int scaleIndexYStart = centre - ABS(ymoveCur);
 	const bool unscaled = _scaleX == 255 && _scaleY == 255;
@@ -312,16 +329,16 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 	if (unscaled) {
 		if (_mirror) {
 			x += xmoveCur;
-			rect.left = (int16)x;
-			rect.right = (int16)(x + width);
+			rect.left = x;
+			rect.right = x + width;
 		} else {
 			x -= xmoveCur;
-			rect.left = (int16)(x - width);
-			rect.right = (int16)x;
+			rect.left = x - width;
+			rect.right = x;
 		}
 		y += ymoveCur;
-		rect.top = (int16)y;
-		rect.bottom = (int16)(y + height);
+		rect.top = y;
+		rect.bottom = y + height;
 		scaleIndexXStart = _mirror ? centre - xmoveCur : centre + xmoveCur;
 	} else {
 		int step = -1;
@@ -344,8 +361,8 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 				if (entry(idx++) < _scaleX)
 					right++;
 			}
-			rect.left = (int16)left;
-			rect.right = (int16)right;
+			rect.left = left;
+			rect.right = right;
 		} else {
 			int idx = centre + xmoveCur;
 			for (int i = 0; i < xmoveCur; i++)
@@ -361,8 +378,8 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 				if (entry(idx--) < _scaleX)
 					left--;
 			}
-			rect.left = (int16)left;
-			rect.right = (int16)right;
+			rect.left = left;
+			rect.right = right;
 		}
 		int idx = scaleIndexYStart;
 		const int ystep = ymoveCur < 0 ? -1 : 1;
@@ -374,15 +391,15 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 		for (int i = 0; i < height; i++)
 			if (entry(idx++) < _scaleY)
 				bottom++;
-		rect.top = (int16)y;
-		rect.bottom = (int16)bottom;
+		rect.top = y;
+		rect.bottom = bottom;
 		if (skip)
 			skip--;
 	}
 
 	if (_vm->_heversion >= 71 && _clipOverride.left < _clipOverride.right && _clipOverride.top < _clipOverride.bottom) {
-		rect.clip(_clipOverride);
-		if (rect.left >= rect.right || rect.top >= rect.bottom)
+		rect.clip(_clipOverride.left, _clipOverride.top, _clipOverride.right, _clipOverride.bottom);
+		if (rect.empty())
 			return 1;
 	}
 
@@ -431,9 +448,9 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 
 	if (rect.left < 0)
 		rect.left = 0;
-	rect.top = (int16)CLIP<int>(rect.top, 0, outH);
+	rect.top = CLIP<int>(rect.top, 0, outH);
 	if (rect.bottom > outH)
-		rect.bottom = (int16)outH;
+		rect.bottom = outH;
 	widenDrawn(rect.top, rect.bottom);
 
 	// The decoder: column by column from the picture's start side.
@@ -526,19 +543,16 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 byte AkosRenderer::codec5(int xmoveCur, int ymoveCur) {
 	if (_actorHitMode)
 		error("codec5: _actorHitMode not yet implemented");
-	Common::Rect rect;
-	if (_mirror)
-		rect.left = (int16)(_actorX + xmoveCur - 1);
-	else
-		rect.left = (int16)(_actorX - xmoveCur - _width + 1);
-	rect.right = (int16)(rect.left + _width);
-	rect.top = (int16)(_actorY + ymoveCur);
-	rect.bottom = (int16)(rect.top + _height);
+	Area rect;
+	rect.left = _mirror ? _actorX + xmoveCur - 1 : _actorX - xmoveCur - _width + 1;
+	rect.right = rect.left + _width;
+	rect.top = _actorY + ymoveCur;
+	rect.bottom = rect.top + _height;
 	markDirty(rect.left, rect.right, rect.top, rect.bottom);
 
-	Common::Rect clipped = rect;
-	clipped.clip(Common::Rect(0, 0, (int16)_out.w, (int16)_out.h));
-	if (clipped.left >= clipped.right || clipped.top >= clipped.bottom) {
+	Area clipped = rect;
+	clipped.clip(0, 0, _out.w, _out.h);
+	if (clipped.empty()) {
 		_vm->_bompActorPalettePtr = nullptr;
 		return 0;
 	}
@@ -638,13 +652,17 @@ void Akos16Reader::decodeLine(byte *dst, int count, int dir) {
 	}
 }
 
-void Akos16Reader::skip(int count) {
-	for (int i = 0; i < count; i++)
+void Akos16Reader::skip(int64 count) {
+	for (int64 i = 0; i < count; i++) {
+		// Past the data every code keeps the colour: the rest of the skip changes nothing.
+		if (src >= end && !bits && !repeatMode)
+			return;
 		pixel();
+	}
 }
 
 void AkosRenderer::akos16Decompress(byte *dest, int pitch, const byte *src, const byte *end, int width, int height,
-                                    int dir, int skipBefore, int skipAfter, byte transparent, int left, int top) {
+                                    int dir, int64 skipBefore, int skipAfter, byte transparent, int left, int top) {
 	if (width <= 0 || height <= 0)
 		return;
 	Akos16Reader r;
@@ -731,7 +749,7 @@ byte AkosRenderer::codec16(int xmoveCur, int ymoveCur) {
 	}
 	const int outW = lastX - skipX + 1;
 	const int outH = lastY - skipY + 1;
-	const int before = skipX + skipY * width;
+	const int64 before = skipX + (int64)skipY * width;
 	const int after = width - outW;
 	byte *dest = (byte *)_out.pixels + top * _out.pitch + destX;
 	akos16Decompress(dest, _out.pitch, _srcptr, _srcEnd, outW, outH, dir, before, after, transparent, left, top);
@@ -741,16 +759,20 @@ byte AkosRenderer::codec16(int xmoveCur, int ymoveCur) {
 // ---- codec 32: HE Wiz pictures ----
 
 byte AkosRenderer::codec32(int xmoveCur, int ymoveCur) {
-	Common::Rect dst;
-	dst.left = (int16)(_mirror ? _actorX + xmoveCur : _actorX - xmoveCur - _width + 1);
-	dst.top = (int16)(_actorY + ymoveCur);
-	dst.right = (int16)(dst.left + _width);
-	dst.bottom = (int16)(dst.top + _height);
-	Common::Rect src(0, 0, (int16)_width, (int16)_height);
+	if (_width > 0x7FFF || _height > 0x7FFF) {
+		warning("AKOS Wiz picture of %d x %d is too large", _width, _height);
+		return 0;
+	}
+	Area dst;
+	dst.left = _mirror ? _actorX + xmoveCur : _actorX - xmoveCur - _width + 1;
+	dst.top = _actorY + ymoveCur;
+	dst.right = dst.left + _width;
+	dst.bottom = dst.top + _height;
+	Area src = {0, 0, _width, _height};
 
-	Common::Rect clip(0, 0, (int16)_out.w, (int16)_out.h);
+	Area clip = {0, 0, _out.w, _out.h};
 	if (_clipOverride.left < _clipOverride.right && _clipOverride.top < _clipOverride.bottom)
-		clip.clip(_clipOverride);
+		clip.clip(_clipOverride.left, _clipOverride.top, _clipOverride.right, _clipOverride.bottom);
 	// Source and destination are cut together, side by side.
 	if (dst.left < clip.left) {
 		src.left += clip.left - dst.left;
@@ -768,7 +790,7 @@ byte AkosRenderer::codec32(int xmoveCur, int ymoveCur) {
 		src.bottom -= dst.bottom - clip.bottom;
 		dst.bottom = clip.bottom;
 	}
-	if (dst.left >= dst.right || dst.top >= dst.bottom)
+	if (dst.empty() || src.empty())
 		return 0;
 	markDirty(dst.left, dst.right, dst.top, dst.bottom);
 	widenDrawn(dst.top, dst.bottom);
@@ -780,7 +802,8 @@ byte AkosRenderer::codec32(int xmoveCur, int ymoveCur) {
 			palette = he->_hePalettes + 1792;
 	}
 	byte *out = (byte *)_out.pixels + dst.top * _out.pitch + dst.left;
-	Wiz::decompressWizImage(out, _out.pitch, src, _srcptr, _shadowMode == 3 ? _xmap : nullptr, palette);
+	const Common::Rect srcRect((int16)src.left, (int16)src.top, (int16)src.right, (int16)src.bottom);
+	Wiz::decompressWizImage(out, _out.pitch, srcRect, _srcptr, _shadowMode == 3 ? _xmap : nullptr, palette);
 	return 0;
 }
 

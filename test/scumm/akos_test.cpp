@@ -517,6 +517,23 @@ TEST_F(ScummAkosDraw, PicturesTheCostumeLacksAreSkipped) {
 	EXPECT_EQ(_surface, expected(1, 10, 12, 1));
 }
 
+TEST_F(ScummAkosDraw, PicturesWiderThan16BitPositionsAreClippedNotWrapped) {
+	for (int codec : {1, 5, 16}) {
+		SCOPED_TRACE(testing::Message() << "codec " << codec);
+		_game.reset(new TestSupport::TempDir());
+		AkosCostume c = pictureCostume(codec);
+		// The picture's right edge lies past 32767; its few bytes of data end early.
+		c.pictures[0].width = 0x7FF0;
+		start(c);
+		Scumm::AkosRenderer *r = renderer(100, 12, true);
+		r->drawLimbCode(0, 0, 0);
+		for (int y = 0; y < kSurfaceH; y++)
+			if (y < 10 || y >= 14)
+				for (int x = 0; x < kSurfaceW; x++)
+					EXPECT_EQ(_surface[y * kSurfaceW + x], 50) << x << "," << y;
+	}
+}
+
 TEST_F(ScummAkosDraw, GroupsMoveAfterTheirLastPicture) {
 	AkosCostume c = pictureCostume(16);
 	c.aksq = akosCommand(0xC025, le16(6) + le16(3) + u8(2) + akosComplexPicture(0, 0, 0) + akosComplexPicture(10, 5, 0));
