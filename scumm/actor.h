@@ -126,10 +126,16 @@ public:
 	void animateCostume();
 	void drawActorCostume(bool hitTestMode = false);
 	bool actorHitTest(int x, int y);
+	// HE: drawn at (x, y) into the background buffer and onto the screen.
+	void drawActorToBackBuffer(int x, int y);
 	void runActorTalkScript(int frame);
 	int getAnimVar(byte var) const;
 	void setAnimVar(byte var, int value);
 	const byte *getActorName();
+	// HE: the actor's colour for the costume's AKPL colour, or the whole palette remapped to
+	// the nearest colours of the costume's RGBS scaled by r, g, b / 256.
+	void remapActorPaletteColor(int color, int newColor);
+	void remapActorPalette(int rFactor, int gFactor, int bFactor, int threshold);
 	void setUserCondition(int slot, int set);
 	bool isUserConditionSet(int slot) const;
 	void setTalkCondition(int slot);
@@ -196,6 +202,8 @@ protected:
 	// Step factors of the leg to next, then one step; whether the actor moved.
 	int calcMovementFactor(const Common::Point &next);
 	int actorWalkStep();
+	// The costume's AKPL colour list (and the costume), or null with a debug line.
+	const byte *findCostumePaletteList(const byte *&akos);
 
 private:
 	Actor(const Actor &);

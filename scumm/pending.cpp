@@ -468,85 +468,28 @@ void ScummEngine::decodeNESBaseTiles() {
 
 // ---- actors and costumes (SCUMM 5) ----
 
-ScummEngine *Actor::_vm = nullptr;
-
-Actor::Actor() {
+void Sound::stopTalkSound() {
 }
 
-Actor::~Actor() {
+void Wiz::copyAuxImage(byte *, byte *, const byte *, int, int, int, int, int, int) {
 }
 
-void Actor::initActorClass(ScummEngine *scumm) {
-	_vm = scumm;
+int ScummEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize) {
+	// Until the message codes land, the text is copied as it stands.
+	int n = 0;
+	while (msg && msg[n] && n < dstSize - 1) {
+		dst[n] = msg[n];
+		n++;
+	}
+	if (dstSize > 0)
+		dst[n] = 0;
+	return n;
 }
 
-void Actor::initActor(int) {
+void ScummEngine_v7::startSpeechForKey(const char *) {
 }
 
-void Actor::putActor(int x, int y, int room) {
-	_pos.x = x;
-	_pos.y = y;
-	_room = room;
-}
-
-void Actor::hideActor() {
-	_visible = false;
-}
-
-void Actor::showActor() {
-	_visible = true;
-}
-
-void Actor::setDirection(int) {
-}
-
-void Actor::stopActorMoving() {
-	_moving = 0;
-}
-
-void Actor::startWalk(int, int, int) {
-}
-
-void Actor::setActorCostume(int c) {
-	_costume = (uint16)c;
-}
-
-void Actor::setActorWalkSpeed(uint newSpeedX, uint newSpeedY) {
-	_speedx = (uint16)newSpeedX;
-	_speedy = (uint16)newSpeedY;
-}
-
-void Actor::faceToObject(int) {
-}
-
-void Actor::animateActor(int) {
-}
-
-bool Actor::isInCurrentRoom() const {
-	return _room && _room == _vm->_currentRoom;
-}
-
-int ScummEngine::getTalkingActor() const {
-	return VAR_TALK_ACTOR != 0xFF && _globalVars && VAR_TALK_ACTOR < _numVariables ? _globalVars[VAR_TALK_ACTOR] : 0;
-}
-
-
-void Actor::setPalette(int, int) {
-}
-
-void ScummEngine::resetV1ActorTalkColor() {
-}
-
-void ScummEngine::setActorRedrawFlags() {
-}
-
-void ScummEngine::resetActorBgs() {
-}
-
-void ScummEngine::playActorSounds() {
-}
-
-void ScummEngine::processUpperActors() {
+void ScummEngine::clearSubtitleQueue() {
 }
 
 void ScummEngine_v6::drawBlastTexts() {
@@ -573,89 +516,7 @@ SCUMM_PENDING_COSTUME_RENDERER(C64CostumeRenderer)
 #undef SCUMM_PENDING_COSTUME_LOADER
 #undef SCUMM_PENDING_COSTUME_RENDERER
 
-// The actor operations AKOS costumes call, until the actor animation code is in.
-void Actor::startAnimActor(int frame) {
-	if (!_costume || !_vm->_costumeLoader)
-		return;
-	_animProgress = 0;
-	_needRedraw = true;
-	_vm->_costumeLoader->costumeDecodeData(this, frame, 0xFFFFFFFF);
-	_frame = (byte)frame;
-}
-
-void Actor::setUserCondition(int slot, int set) {
-	if (slot < 1 || slot > 32)
-		return;
-	if (slot <= 16) {
-		const int32 bit = 1 << (slot + 15);
-		_heCondMask = set ? (_heCondMask | bit) : (_heCondMask & ~bit);
-	}
-	_heCondMask = (_heCondMask & 0x3FF & ~1) ? (_heCondMask & ~1) : (_heCondMask | 1);
-}
-
-bool Actor::isUserConditionSet(int slot) const {
-	return slot >= 1 && slot <= 16 && (_heCondMask & (1 << (slot + 15))) != 0;
-}
-
-void Actor::setTalkCondition(int slot) {
-	if (slot < 1 || slot > 16)
-		return;
-	_heCondMask = (_heCondMask & ~0x3FF) | 1;
-	if (slot != 1) {
-		_heCondMask |= 1 << (slot - 1);
-		_heCondMask = (_heCondMask & 0x3FF & ~1) ? (_heCondMask & ~1) : (_heCondMask | 1);
-	}
-}
-
-bool Actor::isTalkConditionSet(int slot) const {
-	return slot >= 1 && slot <= 16 && (_heCondMask & (1 << (slot - 1))) != 0;
-}
-
-void ScummEngine_v71he::queueAuxEntry(int, int) {
-}
-
-void ScummEngine::processActors() {
-}
-
-int ScummEngine::getActorFromPos(int, int) {
-	return 0;
-}
-
-void ScummEngine::actorTalk(const byte *) {
-}
-
-Actor *ScummEngine::derefActor(int id, const char *errmsg) const {
-	if (id < 0 || id >= _numActors || !_actors)
-		error("Invalid actor %d in %s", id, errmsg ? errmsg : "derefActor");
-	return &_actors[id];
-}
-
-Actor *ScummEngine::derefActorSafe(int id, const char *errmsg) const {
-	if (id < 1 || id >= _numActors || !_actors) {
-		debugChannel(DEBUG_ACTORS, "Invalid actor %d in %s", id, errmsg ? errmsg : "derefActorSafe");
-		return nullptr;
-	}
-	return &_actors[id];
-}
-
-void ScummEngine::showActors() {
-}
-
-void ScummEngine::walkActors() {
-}
-
-void ScummEngine::stopTalk() {
-}
-
-void ScummEngine::setTalkingActor(int) {
-}
-
-bool ScummEngine::isCostumeInUse(int) const {
-	return false;
-}
-
 // ---- text, verbs and cursors (SCUMM 6) ----
-
 
 CharsetRendererClassic::CharsetRendererClassic(ScummEngine *vm) : CharsetRenderer(vm) {
 }
@@ -1044,25 +905,6 @@ void Wiz::deleteLocalPolygons() {
 
 int Wiz::polygonHit(int, int, int) {
 	return 0;
-}
-
-int Actor::getActorXYPos(int &x, int &y) const {
-	if (_room != _vm->_currentRoom)
-		return -1;
-	x = _pos.x;
-	y = _pos.y;
-	return 0;
-}
-
-void Actor::classChanged(int, bool) {
-}
-
-const byte *Actor::getActorName() {
-	return nullptr;
-}
-
-void Actor::clampToWalkBox(int &, int &, int &box) {
-	box = 0;
 }
 
 } // End of namespace Scumm

@@ -20,6 +20,12 @@ public:
 	void setCameraFollows(Actor *a) override;
 	void moveCamera() override;
 	void panCameraTo(int x, int y) override;
+	void actorTalk(const byte *msg) override;
+
+	// The tag of the last translated line, which names its speech (at most 12 characters).
+	char _lastStringTag[13] = {};
+	// Starts the speech of a translated line (dig and comi).
+	void startSpeechForKey(const char *key);
 
 	// The language bundle and its index (null when the game has none).
 	byte *_languageBuffer;

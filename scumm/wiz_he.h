@@ -23,6 +23,12 @@ public:
 	// picture; xmap (index colour x 256 + existing pixel) and palette may be null.
 	static void decompressWizImage(byte *dst, int dstPitch, const Common::Rect &srcRect, const byte *src,
 	                               const byte *xmapPtr, const byte *palPtr);
+
+	// An auxiliary RLE image of an AKOS costume at (x, y) of w x h, into the screen and (when
+	// not null) its background buffer, both pitch wide and height lines high.
+	static void copyAuxImage(byte *dst1, byte *dst2, const byte *src, int pitch, int height, int x, int y, int w,
+	                         int h);
+
 	// Defines the room's polygons from its POLD block.
 	void polygonLoad(const byte *polygons);
 	// Draws every queued image and empties the queue.

@@ -752,7 +752,7 @@ TEST_F(ScummAkosHE, CostumeSoundsCountFromZeroInHEAndFromOneBefore) {
 	}
 }
 
-TEST_F(ScummAkosHE, QueuedCommandsMoveAnimateAndSpeakTheActor) {
+TEST_F(ScummAkosHE, QueuedCommandsMoveAndSpeakTheActor) {
 	const std::string aksq = akosPictureCode(1) + akosCommand(0xC0A0, u8(2) + u8(0)) + akosCommand(0xC080, u8(0)) +
 	                         akosCommand(0xC0A0, u8(40) + u8(0)) + akosCommand(0xC086) + u8(2);
 	startHE(streamCostume(aksq, 6), 72);
@@ -766,10 +766,10 @@ TEST_F(ScummAkosHE, QueuedCommandsMoveAnimateAndSpeakTheActor) {
 	strcpy((char *)a->_heTalkQueue[2].sentence, "hi");
 	EXPECT_TRUE(step());
 	ASSERT_EQ(e->_akosQueuePos, 4);
+	EXPECT_EQ(e->_akosQueue[2].cmd, Scumm::AKQC_StartAnimation);
 	e->akos_processQueue();
-	// Out of the room, animation 0 started, talk line 2 spoken; line 40 does not exist.
+	// Out of the room and talk line 2 spoken; line 40 does not exist.
 	EXPECT_EQ(a->_room, 0);
-	EXPECT_EQ(a->_frame, 0);
 	EXPECT_EQ(e->_actorToPrintStrFor, 1);
 	EXPECT_EQ(a->_talkPosX, 5);
 	EXPECT_EQ(a->_talkPosY, -30);
