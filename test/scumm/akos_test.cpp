@@ -416,6 +416,29 @@ TEST_F(ScummAkosDraw, ActorsDrawIntoTheScrolledMainScreenAtTheirScreenPosition) 
 	}
 }
 
+TEST_F(ScummAkosDraw, TheFramesActorPassDrawsAnAkosActorInItsRoom) {
+	start(pictureCostume(16));
+	a->_facing = 270;
+	e->_costumeLoader->costumeDecodeData(a, 0, 0xFFFF);
+	a->_facing = 90;
+	a->_visible = true;
+	a->_pos = Common::Point(50, 40);
+	a->_needRedraw = true;
+	Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+	for (int y = 0; y < 60; y++)
+		memset(vs.getPixels(0, y), 50, 100);
+	e->processActors();
+
+	const std::vector<uint8_t> p = picture(16);
+	for (int row = 0; row < kH; row++)
+		for (int col = 0; col < kW; col++) {
+			const byte v = p[row * kW + col];
+			EXPECT_EQ(*vs.getPixels(53 + col, 38 + row), v == 255 ? 50 : v) << col << "," << row;
+		}
+	EXPECT_EQ(a->_top, 38);
+	EXPECT_EQ(a->_bottom, 42);
+}
+
 TEST_F(ScummAkosDraw, ALimbDrawsThroughItsActor) {
 	start(pictureCostume(1));
 	a->_facing = 270;
