@@ -640,6 +640,54 @@ TEST_F(ScummAkosDraw, ThePaletteTakesTheActorsColoursOverTheCostumes) {
 	EXPECT_EQ(r->_codec, 1);
 }
 
+TEST_F(ScummAkosDraw, FullPalettesReachBompPicturesUnlessTheActorKeepsColourZero) {
+	struct Case {
+		byte actorZero;
+		bool bompPalette;
+		byte entryZero;
+	};
+	const Case cases[] = {{255, false, 255}, {7, true, 7}};
+	for (const Case &t : cases) {
+		SCOPED_TRACE(testing::Message() << "actor colour 0: " << (int)t.actorZero);
+		_game.reset(new TestSupport::TempDir());
+		AkosCostume c = pictureCostume(5);
+		for (int i = 0; i < 256; i++)
+			c.palette.push_back((uint8_t)(255 - i));
+		start(c);
+		Scumm::AkosRenderer *r = static_cast<Scumm::AkosRenderer *>(e->_costumeRenderer);
+		r->setCostume(1, 0);
+		byte actorPalette[256];
+		memset(actorPalette, 255, sizeof(actorPalette));
+		actorPalette[0] = t.actorZero;
+		e->_bompActorPalettePtr = nullptr;
+		r->setPalette(actorPalette);
+		EXPECT_EQ(r->_palette[0], t.entryZero);
+		EXPECT_EQ(r->_palette[4], 251);
+		EXPECT_EQ(e->_bompActorPalettePtr == r->_palette, t.bompPalette);
+		e->_bompActorPalettePtr = nullptr;
+	}
+}
+
+TEST_F(ScummAkosDraw, HE70MapsThePaletteThroughItsActorMap) {
+	Game game(6, 61);
+	game.addRoom(1, 1, minimalRoom(6, 320, 200));
+	game.addResource(kCostumeResource, 1, 1, pictureCostume(1).build());
+	e = startBuilt(game, "puttmoon");
+	withoutConsole(e);
+	// The index files of HE 7.0 are not read yet: an HE 6.1 game follows its rules.
+	e->_heversion = 70;
+	for (int i = 0; i < 256; i++)
+		e->_he70PaletteMap[i] = (byte)(i ^ 0x80);
+	Scumm::AkosRenderer *r = static_cast<Scumm::AkosRenderer *>(e->_costumeRenderer);
+	r->setCostume(1, 0);
+	byte actorPalette[256];
+	memset(actorPalette, 255, sizeof(actorPalette));
+	actorPalette[1] = 3;
+	r->setPalette(actorPalette);
+	EXPECT_EQ(r->_palette[1], 3 ^ 0x80);
+	EXPECT_EQ(r->_palette[2], 102 ^ 0x80);
+}
+
 TEST_F(ScummAkosDraw, TooManyColoursAreFatal) {
 	AkosCostume c = pictureCostume(1);
 	c.palette.assign(257, 1);
