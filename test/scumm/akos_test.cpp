@@ -688,6 +688,33 @@ TEST_F(ScummAkosDraw, HE70MapsThePaletteThroughItsActorMap) {
 	EXPECT_EQ(r->_palette[2], 102 ^ 0x80);
 }
 
+TEST_F(ScummAkosDraw, Codec16SeesThroughColour255OrInHEGamesThePalettesFirstColour) {
+	for (bool he : {false, true}) {
+		SCOPED_TRACE(he ? "HE 6.1" : "version 7");
+		_game.reset(new TestSupport::TempDir());
+		AkosCostume c = pictureCostume(16);
+		// Costume colour 0 is 9; the picture's first pixel is 9, its transparent one 255.
+		c.palette.assign(16, 0);
+		c.palette[0] = 9;
+		std::vector<uint8_t> pixels = picture(16);
+		pixels[0] = 9;
+		c.pictures[0].data = encodeAkosCodec16(pixels, kW, kH, 8);
+		if (he) {
+			Game game(6, 61);
+			game.addRoom(1, 1, minimalRoom(6, 320, 200));
+			game.addResource(kCostumeResource, 1, 1, c.build());
+			e = startBuilt(game, "puttmoon");
+			withoutConsole(e);
+		} else {
+			start(c);
+		}
+		Scumm::AkosRenderer *r = renderer(10, 12, true);
+		r->drawLimbCode(0, 0, 0);
+		EXPECT_EQ(_surface[10 * kSurfaceW + 13], he ? 50 : 9);
+		EXPECT_EQ(_surface[11 * kSurfaceW + 15], he ? 255 : 50);
+	}
+}
+
 TEST_F(ScummAkosDraw, TooManyColoursAreFatal) {
 	AkosCostume c = pictureCostume(1);
 	c.palette.assign(257, 1);
