@@ -2,6 +2,7 @@
 // Links with: pellmar_testdata_scumm
 #include "seeds.h"
 #include "support/scumm/game.h"
+#include "support/scumm/akos.h"
 #include "support/scumm/bomp.h"
 #include "support/scumm/boxes.h"
 #include "support/scumm/costume.h"
@@ -171,6 +172,40 @@ FuzzSeeds::Seeds boxSeeds(const std::string &) {
 	return seeds;
 }
 
+// The game, facing and frame, flags, scale, x, y, hit point; then a costume of each codec
+// with looping, stepping and conditional limbs.
+FuzzSeeds::Seeds akosSeeds(const std::string &) {
+	const Picture p = testPicture(12, 16, 4, 3);
+	std::vector<uint8_t> pixels8(p.pixels.begin(), p.pixels.end());
+	FuzzSeeds::Seeds seeds;
+	const int codecs[3] = {1, 5, 16};
+	for (int i = 0; i < 3; i++) {
+		AkosCostume c;
+		c.codec = codecs[i];
+		c.palette.assign(16, 0);
+		for (int k = 0; k < 16; k++)
+			c.palette[k] = (uint8_t)(k + 1);
+		std::string data = codecs[i] == 1 ? encodeAkosCodec1(p.pixels, 12, 16, 4)
+		                   : codecs[i] == 5 ? encodeBomp(pixels8, 12, 16)
+		                                    : encodeAkosCodec16(pixels8, 12, 16, 4);
+		c.pictures.push_back({12, 16, -6, -16, 2, 0, data});
+		c.pictures.push_back({12, 16, -4, -16, 0, 1, data});
+		const std::string loop = akosPictureCode(0) + akosPictureCode(1);
+		const std::string steps = akosCommand(0xC010, le16(2) + u8(1)) + akosCommand(0xC080, u8(0)) +
+		                          akosCommand(0xC020, u8(2) + akosComplexPicture(0, 0, 0) + akosComplexPicture(4, 2, 1)) +
+		                          akosCommand(0xC070, le16(0) + u8(1) + le16(2));
+		const std::string cond =
+		    akosCommand(0xC021, u8(11) + u8(1) + u8(0) + u8(1) + akosComplexPicture(0, 0, 1)) + akosCommand(0xC0FF);
+		c.aksq = loop + steps + cond;
+		const uint16_t s2 = (uint16_t)loop.size(), s3 = (uint16_t)(loop.size() + steps.size());
+		c.animations = {akosAnimation({{0, 2, 0, 1}, {1, 6, s2, (uint16_t)steps.size()}, {2, 3, s3, 0}})};
+		c.akct = {0x40000001};
+		seeds.push_back({"codec" + std::to_string(codecs[i]), u8(i % 3) + u8(2) + u8(i == 0 ? 3 : 1) + u8(128) +
+		                                                           u8(30) + u8(120) + u8(90) + u8(110) + c.build()});
+	}
+	return seeds;
+}
+
 // Form, facing, frame, scales, x, y and flags; then a costume of that form.
 FuzzSeeds::Seeds costumeSeeds(const std::string &) {
 	struct Pick {
@@ -216,3 +251,4 @@ PELLMAR_FUZZ_SEEDS(scumm_room, roomSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_script, scriptSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_bomp, bompSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_box, boxSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_akos, akosSeeds);

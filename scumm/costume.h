@@ -174,8 +174,6 @@ protected:
 		byte drawLimb(const Actor *a, int limb) override; \
 	};
 
-SCUMM_COSTUME_LOADER(AkosCostumeLoader)
-SCUMM_COSTUME_RENDERER(AkosRenderer)
 SCUMM_COSTUME_LOADER(NESCostumeLoader)
 SCUMM_COSTUME_RENDERER(NESCostumeRenderer)
 SCUMM_COSTUME_LOADER(C64CostumeLoader)

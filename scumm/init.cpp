@@ -4,6 +4,7 @@
 #include "common/config-manager.h"
 #include "common/system.h"
 #include "scumm/actor.h"
+#include "scumm/akos.h"
 #include "scumm/charset.h"
 #include "scumm/costume.h"
 #include "scumm/debugger.h"

@@ -452,6 +452,9 @@ void Wiz::copyWizImage(byte *, const byte *, int, int, int, int, int, int, const
                        const byte *) {
 }
 
+void Wiz::decompressWizImage(byte *, int, const Common::Rect &, const byte *, const byte *, const byte *) {
+}
+
 void Wiz::polygonLoad(const byte *) {
 }
 
@@ -506,17 +509,12 @@ void ScummEngine_v6::removeBlastTexts() {
 	void name::setFacing(const Actor *) {} \
 	void name::setCostume(int, int) {} \
 	byte name::drawLimb(const Actor *, int) { return 0; }
-SCUMM_PENDING_COSTUME_LOADER(AkosCostumeLoader)
-SCUMM_PENDING_COSTUME_RENDERER(AkosRenderer)
 SCUMM_PENDING_COSTUME_LOADER(NESCostumeLoader)
 SCUMM_PENDING_COSTUME_RENDERER(NESCostumeRenderer)
 SCUMM_PENDING_COSTUME_LOADER(C64CostumeLoader)
 SCUMM_PENDING_COSTUME_RENDERER(C64CostumeRenderer)
 #undef SCUMM_PENDING_COSTUME_LOADER
 #undef SCUMM_PENDING_COSTUME_RENDERER
-
-void ScummEngine::akos_processQueue() {
-}
 
 // ---- text, verbs and cursors (SCUMM 6) ----
 
@@ -870,6 +868,18 @@ void IMuseDigital::setAudioNames(int32 num, char *names) {
 	free(_audioNames);
 	_audioNames = names;
 	_numAudioNames = num;
+}
+
+void IMuseDigital::startSfx(int, int) {
+}
+
+void IMuseDigital::setVolume(int, int) {
+}
+
+void IMuseDigital::setPan(int, int) {
+}
+
+void IMuseDigital::setPriority(int, int) {
 }
 
 void IMuseDigital::flushTracks() {

@@ -19,6 +19,11 @@ public:
 	static void copyWizImage(byte *dst, const byte *src, int dstw, int dsth, int srcx, int srcy, int srcw, int srch,
 	                         const Common::Rect *rect, int flags, const byte *palPtr, const byte *xmapPtr);
 
+	// Decodes a Wiz RLE picture into dst (pitch bytes a row), limited to srcRect of the
+	// picture; xmap (index colour x 256 + existing pixel) and palette may be null.
+	static void decompressWizImage(byte *dst, int dstPitch, const Common::Rect &srcRect, const byte *src,
+	                               const byte *xmapPtr, const byte *palPtr);
+
 	// An auxiliary RLE image of an AKOS costume at (x, y) of w x h, into the screen and (when
 	// not null) its background buffer, both pitch wide and height lines high.
 	static void copyAuxImage(byte *dst1, byte *dst2, const byte *src, int pitch, int height, int x, int y, int w,

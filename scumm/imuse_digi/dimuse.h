@@ -21,6 +21,11 @@ public:
 
 	// Takes the ANAM table of num names of 9 bytes each (malloc'ed) and owns it.
 	void setAudioNames(int32 num, char *names);
+	// A sound effect from a sound resource.
+	void startSfx(int sound, int priority);
+	void setVolume(int sound, int volume);
+	void setPan(int sound, int pan);
+	void setPriority(int sound, int priority);
 	void flushTracks();
 	void refreshScripts();
 

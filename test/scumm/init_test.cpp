@@ -1,5 +1,6 @@
 // SCUMM engine start: screen, CD, music player, language and Korean modes, tables, restart.
 #include "scumm/actor.h"
+#include "scumm/akos.h"
 #include "scumm/charset.h"
 #include "scumm/costume.h"
 #include "scumm/imuse.h"

@@ -1,0 +1,140 @@
+// AKOS costumes drawn: thirteen limbs of 40 x 80 pixels, one per actor of a busy room, by
+// codecs 1 (unscaled and scaled), 5 and 16, against the 1% of a 15 ms tick they may take.
+#include "base/gameDetector.h"
+#include "common/config-manager.h"
+#include "scumm/actor.h"
+#include "scumm/akos.h"
+#include "scumm/detection.h"
+#include "scumm/resource.h"
+#include "scumm/scumm.h"
+#include "support/scumm/akos.h"
+#include "support/scumm/bomp.h"
+#include "support/scumm/game.h"
+#include "support/scumm/image.h"
+
+#include "bench_system.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace ScummTestData;
+
+const int kW = 40, kH = 80;
+
+// A costume of the codec: one 40 x 80 picture, a looping limb.
+std::string costume(int codec) {
+	const Picture p = testPicture(kW, kH, 4, (uint32_t)codec);
+	AkosCostume c;
+	c.codec = codec;
+	for (int i = 0; i < 16; i++)
+		c.palette.push_back((uint8_t)(16 + i));
+	std::vector<uint8_t> pixels = p.pixels;
+	std::string data;
+	if (codec == 1) {
+		data = encodeAkosCodec1(pixels, kW, kH, 4);
+	} else {
+		// Colour 0 stays transparent as 255 in the byte-per-pixel codecs.
+		for (uint8_t &v : pixels)
+			v = v ? (uint8_t)(16 + v) : 255;
+		data = codec == 5 ? encodeBomp(pixels, kW, kH) : encodeAkosCodec16(pixels, kW, kH, 8);
+	}
+	c.pictures.push_back({kW, kH, -kW / 2, -kH, 0, 0, data});
+	c.aksq = akosPictureCode(0);
+	c.animations.push_back(akosAnimation({{0, 2, 0, 0}}));
+	return c.build();
+}
+
+// A version 7 game whose room 1 holds the costumes of codecs 1, 5 and 16 as 1, 5 and 16.
+struct AkosGame {
+	std::string dir;
+	GameDetector *detector = nullptr;
+	Scumm::ScummEngine *engine = nullptr;
+	std::vector<std::string> names;
+
+	AkosGame() {
+		Game game(7);
+		game.addRoom(1, 1, minimalRoom(7, 320, 200));
+		for (int codec : {1, 5, 16})
+			game.addResource(kCostumeResource, codec, 1, costume(codec));
+		char pattern[] = "/tmp/pellmar-bench-XXXXXX";
+		dir = mkdtemp(pattern);
+		setenv("HOME", dir.c_str(), 1);
+		for (const auto &f : game.files("dig")) {
+			names.push_back(dir + "/" + f.first);
+			FILE *out = fopen(names.back().c_str(), "wb");
+			fwrite(f.second.data(), 1, f.second.size(), out);
+			fclose(out);
+		}
+		Bench::benchSystem();
+		Common::ConfigManager &cm = Common::ConfigManager::instance();
+		detector = new GameDetector();
+		cm.set("path", (dir + "/").c_str(), Common::ConfigManager::kTransientDomain);
+		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
+		detector->_targetName = "dig";
+		detector->_game.gameid = "dig";
+		engine = static_cast<Scumm::ScummEngine *>(Scumm::Engine_SCUMM_create(detector, OSystem::instance()));
+		engine->init(*detector);
+		engine->startScene(1);
+	}
+	~AkosGame() {
+		for (const std::string &n : names)
+			unlink(n.c_str());
+		rmdir((dir + "/.pellmar").c_str());
+		rmdir(dir.c_str());
+	}
+};
+
+AkosGame &akosGame() {
+	static AkosGame game;
+	return game;
+}
+
+// Thirteen actors across the screen, each limb drawn as the actor drawing draws it.
+void BM_AkosFrame(benchmark::State &state) {
+	const int codec = (int)state.range(0);
+	const byte scale = (byte)state.range(1);
+	Scumm::ScummEngine *e = akosGame().engine;
+	Scumm::Actor *a = &e->_actors[1];
+	a->_costume = (uint16)codec;
+	a->_room = 1;
+	a->_cost.reset();
+	a->_facing = 90;
+	memset(a->_palette, 255, sizeof(a->_palette));
+	e->_costumeLoader->costumeDecodeData(a, 0, 0xFFFF);
+
+	Scumm::AkosRenderer *r = static_cast<Scumm::AkosRenderer *>(e->_costumeRenderer);
+	std::vector<byte> screen(320 * 200, 0);
+	for (auto _ : state) {
+		for (int i = 0; i < 13; i++) {
+			r->setCostume(codec, 0);
+			r->setPalette(a->_palette);
+			r->setFacing(a);
+			r->_out.pixels = screen.data();
+			r->_out.w = r->_out.pitch = 320;
+			r->_out.h = 200;
+			r->_out.bytesPerPixel = 1;
+			r->_actorX = 12 + i * 24;
+			r->_actorY = 150 + (i % 3) * 10;
+			r->_scaleX = r->_scaleY = scale;
+			r->_xmove = r->_ymove = 0;
+			r->_drawTop = 0x7FFFFFFF;
+			r->_drawBottom = 0;
+			r->drawLimb(a, 0);
+		}
+		benchmark::DoNotOptimize(screen.data());
+	}
+	// Per cent of a 15 ms tick.
+	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
+	                                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AkosFrame)->Args({1, 255})->Args({1, 150})->Args({5, 255})->Args({16, 255});
+
+} // End of anonymous namespace
