@@ -99,42 +99,6 @@ void ScummEngine_v8::readArrayFromIndexFile(uint32) {
 
 // ---- index and charset files of versions 1 to 4 (SCUMM 8) ----
 
-void ScummEngine_v4::readMAXS(int) {
-}
-
-void ScummEngine_v4::readGlobalObjects() {
-}
-
-void ScummEngine_v4::readIndexFile() {
-	error("Index files of version %d are not supported yet", _version);
-}
-
-void ScummEngine_v4::loadCharset(int) {
-}
-
-void ScummEngine_v3::readRoomOffsets() {
-}
-
-void ScummEngine_v3::loadCharset(int) {
-}
-
-void ScummEngine_v3old::readResTypeList(int, uint32, const char *) {
-}
-
-void ScummEngine_v3old::readIndexFile() {
-	error("Index files of version %d are not supported yet", _version);
-}
-
-void ScummEngine_v2::readIndexFile() {
-	error("Index files of version %d are not supported yet", _version);
-}
-
-void ScummEngine_v2::readGlobalObjects() {
-}
-
-void ScummEngine_v2::loadCharset(int) {
-}
-
 ScummNESFile::ScummNESFile() {
 }
 
