@@ -375,43 +375,6 @@ LogicHEfootball::LogicHEfootball(ScummEngine_v90he *vm) : LogicHE(vm) {
 
 // ---- graphics (SCUMM 3 and 4) ----
 
-void Gdi::decodeNESRoom(const byte *) {
-}
-
-void Gdi::unpackC64Room(const byte *) {
-}
-
-StripTable *Gdi::generateStripTable(const byte *, int, int, StripTable *table) {
-	return table;
-}
-
-void freeStripTable(StripTable *) {
-}
-
-void Gdi::prepareNESObject(const byte *, int, int, int) {
-}
-
-void Gdi::unpackC64Object(const byte *, int, int) {
-}
-
-void Gdi::drawStripsV2(VirtScreen *, int, int, int, int, int, int) {
-}
-
-void Gdi::drawStripNES(byte *, int, int, int, int) {
-}
-
-void Gdi::drawStripC64Object(byte *, int, int, int, int) {
-}
-
-void Gdi::drawStripC64Background(byte *, int, int, int) {
-}
-
-void Gdi::drawMaskNES(int, int, int) {
-}
-
-void Gdi::drawMaskC64(int, int, int, int) {
-}
-
 void Wiz::copyWizImage(byte *, const byte *, int, int, int, int, int, int, const Common::Rect *, int, const byte *,
                        const byte *) {
 }
@@ -420,9 +383,6 @@ void Wiz::polygonLoad(const byte *) {
 }
 
 void Wiz::flushWizBuffer() {
-}
-
-void ScummEngine::decodeNESBaseTiles() {
 }
 
 // ---- objects (SCUMM 4) ----
