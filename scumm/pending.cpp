@@ -143,51 +143,6 @@ uint32 ScummNESFile::size() const {
 	return 0;
 }
 
-ScummC64File::ScummC64File(const char *disk1, const char *disk2, bool maniac)
-    : _disk1(disk1), _disk2(disk2), _maniac(maniac) {
-}
-
-ScummC64File::~ScummC64File() {
-}
-
-uint32 ScummC64File::read(void *, uint32) {
-	return 0;
-}
-
-void ScummC64File::seek(int32, int) {
-}
-
-void ScummC64File::close() {
-	Common::File::close();
-}
-
-uint32 ScummC64File::write(const void *, uint32) {
-	error("ScummC64File does not support writing!");
-}
-
-void ScummC64File::setXorByte(byte) {
-}
-
-bool ScummC64File::open(const char *) {
-	return false;
-}
-
-bool ScummC64File::openSubFile(const char *) {
-	return false;
-}
-
-bool ScummC64File::eof() const {
-	return true;
-}
-
-uint32 ScummC64File::pos() const {
-	return 0;
-}
-
-uint32 ScummC64File::size() const {
-	return 0;
-}
-
 // ---- Humongous (Humongous 1 to 4) ----
 
 void ScummEngine_v60he::setupOpcodes() {
