@@ -97,52 +97,6 @@ const char *ScummEngine_v8::getOpcodeDesc(byte) {
 void ScummEngine_v8::readArrayFromIndexFile(uint32) {
 }
 
-// ---- index and charset files of versions 1 to 4 (SCUMM 8) ----
-
-ScummNESFile::ScummNESFile() {
-}
-
-ScummNESFile::~ScummNESFile() {
-}
-
-uint32 ScummNESFile::read(void *, uint32) {
-	return 0;
-}
-
-void ScummNESFile::seek(int32, int) {
-}
-
-void ScummNESFile::close() {
-	Common::File::close();
-}
-
-uint32 ScummNESFile::write(const void *, uint32) {
-	error("ScummNESFile does not support writing!");
-}
-
-void ScummNESFile::setXorByte(byte) {
-}
-
-bool ScummNESFile::open(const char *) {
-	return false;
-}
-
-bool ScummNESFile::openSubFile(const char *) {
-	return false;
-}
-
-bool ScummNESFile::eof() const {
-	return true;
-}
-
-uint32 ScummNESFile::pos() const {
-	return 0;
-}
-
-uint32 ScummNESFile::size() const {
-	return 0;
-}
-
 // ---- Humongous (Humongous 1 to 4) ----
 
 void ScummEngine_v60he::setupOpcodes() {
