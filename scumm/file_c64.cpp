@@ -5,6 +5,7 @@
 #include "common/util.h"
 
 #include <cassert>
+#include <vector>
 
 namespace Scumm {
 
@@ -155,9 +156,9 @@ void ScummC64File::buildIndex() {
 	openDisk(1);
 	const uint32 length = 2 + _numGlobalObjects + 3 * (_numRooms + _numCostumes + _numScripts + _numSounds);
 	Output pass[2];
-	pass[1].buf = (byte *)malloc(length);
-	if (!pass[1].buf)
-		error("Out of memory while allocating %d", (int)length);
+	// Owned here until the end: a damaged disk may end the build on the way.
+	std::vector<byte> data(length);
+	pass[1].buf = data.data();
 	for (Output &out : pass) {
 		Common::File::seek(2, SEEK_SET);
 		out.put(0x32);
@@ -180,7 +181,7 @@ void ScummC64File::buildIndex() {
 	if (Common::File::hasIoError())
 		error("ScummC64File: the directory of disk 1 is cut short");
 	assert(pass[1].size == length);
-	_file.replace(pass[1].buf, length);
+	_file.replace(copyOut(data), length);
 }
 
 void ScummC64File::buildRoom(int room) {
@@ -194,12 +195,12 @@ void ScummC64File::buildRoom(int room) {
 	offset = (offset + sector) * 256;
 
 	Output pass[2];
+	std::vector<byte> data;
 	for (int p = 0; p < 2; p++) {
 		Output &out = pass[p];
 		if (p == 1) {
-			out.buf = (byte *)malloc(pass[0].size ? pass[0].size : 1);
-			if (!out.buf)
-				error("Out of memory while allocating %d", (int)pass[0].size);
+			data.resize(pass[0].size);
+			out.buf = data.data();
 		}
 		Common::File::seek(offset, SEEK_SET);
 		for (int i = 0; i < _resourcesPerFile[room]; i++) {
@@ -217,7 +218,7 @@ void ScummC64File::buildRoom(int room) {
 				error("ScummC64File: resource %d of room %d lies past the end of disk %d", i, room, _openedDisk);
 		}
 	}
-	_file.replace(pass[1].buf, pass[1].size);
+	_file.replace(copyOut(data), pass[1].size);
 }
 
 bool ScummC64File::openSubFile(const char *filename) {

@@ -2,6 +2,7 @@
 #ifndef SCUMM_FILE_MEMORY_H
 #define SCUMM_FILE_MEMORY_H
 
+#include "common/debug.h"
 #include "common/types.h"
 
 #include <cstdio>
@@ -63,6 +64,17 @@ private:
 	byte _xorByte = 0;
 	bool _failed = false;
 };
+
+// A malloc'd copy of the bytes, as GeneratedFile::replace takes them.
+template<class Bytes>
+byte *copyOut(const Bytes &bytes) {
+	byte *p = (byte *)malloc(bytes.size() ? bytes.size() : 1);
+	if (!p)
+		error("Out of memory while allocating %d", (int)bytes.size());
+	if (bytes.size())
+		memcpy(p, bytes.data(), bytes.size());
+	return p;
+}
 
 // The key every generated file is stored under; the engine's reads remove it again.
 const byte kGeneratedFileKey = 0xFF;

@@ -7,6 +7,7 @@
 #include "common/util.h"
 
 #include <cassert>
+#include <vector>
 #include <cstring>
 
 namespace Scumm {
@@ -278,9 +279,9 @@ static const NesCartridgeTables &tablesFor(int release) {
 
 void ScummNESFile::buildIndex() {
 	const NesCartridgeTables &t = tablesFor(_ROMset);
-	byte *buf = (byte *)calloc(kIndexSize, 1);
-	if (!buf)
-		error("Out of memory while allocating %d", kIndexSize);
+	// Owned here until the end: a damaged piece may end the build on the way.
+	std::vector<byte> index(kIndexSize, 0);
+	byte *buf = index.data();
 	byte *roomFiles = buf + 777, *costumeFiles = buf + 942, *scriptFiles = buf + 1182, *soundFiles = buf + 1782;
 	byte *roomOffs = buf + 832, *costumeOffs = buf + 1022, *scriptOffs = buf + 1382, *soundOffs = buf + 1882;
 
@@ -328,17 +329,17 @@ void ScummNESFile::buildIndex() {
 		buf[2 + i] = scratch[i] ^ kGeneratedFileKey;
 	for (int i = 0; i < kIndexSize; i++)
 		buf[i] ^= kGeneratedFileKey;
-	_file.replace(buf, kIndexSize);
+	_file.replace(copyOut(index), kIndexSize);
 }
 
 void ScummNESFile::buildRoom(int file) {
 	const NesCartridgeTables &t = tablesFor(_ROMset);
 	Output pass[2];
+	std::vector<byte> data;
 	for (int p = 0; p < 2; p++) {
 		if (p == 1) {
-			pass[1].buf = (byte *)malloc(pass[0].size);
-			if (!pass[1].buf)
-				error("Out of memory while allocating %d", (int)pass[0].size);
+			data.resize(pass[0].size);
+			pass[1].buf = data.data();
 		}
 		for (const NesPiece *const *list = t.files[file - 1]; list && *list; list++)
 			writePiece(**list, pass[p]);
@@ -346,7 +347,7 @@ void ScummNESFile::buildRoom(int file) {
 		pass[p].put(0xF5);
 	}
 	assert(pass[0].size == pass[1].size);
-	_file.replace(pass[1].buf, pass[1].size);
+	_file.replace(copyOut(data), pass[1].size);
 }
 
 bool ScummNESFile::openSubFile(const char *filename) {

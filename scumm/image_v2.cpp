@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace Scumm {
 
@@ -82,6 +83,17 @@ byte *maskByte(Gdi &gdi, int strip, int line) {
 	if (off >= (int64)gdi._numStrips * gdi._zPlaneHeight)
 		return nullptr;
 	return planes + gdi._planeOffsets[1] + off;
+}
+
+// How many of lines 8-pixel lines from dst lie inside the buffer that holds dst: a picture
+// taller than the band is cut at the band's end.
+int linesThatFit(const byte *dst, int pitch, int lines) {
+	const byte *end = searchLimit(dst);
+	if (!end)
+		return lines;
+	if (end - dst < 8 || pitch <= 0)
+		return 0;
+	return (int)MIN<int64>(lines, (int64)(end - dst - 8) / pitch + 1);
 }
 
 // The four pixels pairs of a C64 character byte.
@@ -180,7 +192,8 @@ void Gdi::drawStripC64Background(byte *dst, int dstPitch, int stripnr, int heigh
 	byte colors[4];
 	memcpy(colors, _c64Colors, 4);
 	const int rows = MIN(height / 8, _c64RoomRows);
-	for (int y = 0; y < rows; y++) {
+	const int fit = linesThatFit(dst, dstPitch, rows * 8);
+	for (int y = 0; y < rows && y * 8 < fit; y++) {
 		const int cell = y + stripnr * _c64RoomRows;
 		colors[3] = _c64RoomColors[cell] & 7;
 		// Zak's colour change: the map's first entry 255 swaps in two colours of the map.
@@ -189,7 +202,7 @@ void Gdi::drawStripC64Background(byte *dst, int dstPitch, int stripnr, int heigh
 			colors[1] = _vm->_roomColorMap[1];
 		}
 		const byte *chr = _c64Charset + _c64RoomCells[cell] * 8;
-		for (int i = 0; i < 8; i++, dst += dstPitch)
+		for (int i = 0; i < 8 && y * 8 + i < fit; i++, dst += dstPitch)
 			c64Line(dst, chr[i], colors);
 	}
 }
@@ -200,10 +213,11 @@ void Gdi::drawStripC64Object(byte *dst, int dstPitch, int stripnr, int width, in
 		return;
 	byte colors[4];
 	memcpy(colors, _c64Colors, 4);
-	for (int y = 0; y < rows; y++) {
+	const int fit = linesThatFit(dst, dstPitch, rows * 8);
+	for (int y = 0; y < rows && y * 8 < fit; y++) {
 		colors[3] = _c64ObjectCells[(y + rows) * columns + stripnr] & 7;
 		const byte *chr = _c64Charset + _c64ObjectCells[y * columns + stripnr] * 8;
-		for (int i = 0; i < 8; i++, dst += dstPitch)
+		for (int i = 0; i < 8 && y * 8 + i < fit; i++, dst += dstPitch)
 			c64Line(dst, chr[i], colors);
 	}
 }
@@ -454,10 +468,11 @@ void Gdi::drawStripNES(byte *dst, int dstPitch, int stripnr, int top, int height
 	const byte *patterns = _vm->_nesPatternTable[1];
 	const byte *palette = _vm->_nesPalette[0];
 	int line = 0;
-	for (int y = top / 8; y < top / 8 + height / 8 && y < 16; y++) {
+	const int fit = linesThatFit(dst, dstPitch, height);
+	for (int y = top / 8; y < top / 8 + height / 8 && y < 16 && line < fit; y++) {
 		const int p = (attributes[((y << 2) & 0x30) | ((x >> 2) & 15)] >> (((y & 2) << 1) | (x & 2))) & 3;
 		const byte *tile = patterns + tiles[y][x] * 16;
-		for (int i = 0; i < 8; i++, line++, dst += dstPitch) {
+		for (int i = 0; i < 8 && line < fit; i++, line++, dst += dstPitch) {
 			const byte c0 = tile[i], c1 = tile[i + 8];
 			for (int j = 0; j < 8; j++)
 				dst[j] = palette[((c0 >> (7 - j)) & 1) | (((c1 >> (7 - j)) & 1) << 1) | (p << 2)];
@@ -496,14 +511,19 @@ StripTable *Gdi::generateStripTable(const byte *src, int width, int height, Stri
 	if (width < 0 || height < 0 || width / 8 > kV2MaxStrips || height > kV2MaxHeight)
 		error("Version 2 room of %d x %d pixels: at most %d x %d can be drawn", width, height, kV2MaxStrips * 8,
 		      kV2MaxHeight);
+	// A table made here is freed again should a damaged stream end the decoding.
+	std::unique_ptr<StripTable, void (*)(StripTable *)> fresh(nullptr, freeStripTable);
 	if (!table) {
 		table = (StripTable *)calloc(1, sizeof(StripTable));
 		if (!table)
 			error("Out of memory while allocating %d", (int)sizeof(StripTable));
+		fresh.reset(table);
 	}
 	table->colorStrips = table->maskStrips = 0;
-	if (width < 8 || height == 0)
+	if (width < 8 || height == 0) {
+		fresh.release();
 		return table;
+	}
 
 	DataCursor in(src, limitOf(src), "Version 2 room image");
 	int run = 1, color = 0;
@@ -546,8 +566,10 @@ StripTable *Gdi::generateStripTable(const byte *src, int width, int height, Stri
 				table->maskStrips = x + 1;
 			}
 			if (--lines == 0) {
-				if (--stripsLeft == 0)
+				if (--stripsLeft == 0) {
+					fresh.release();
 					return table;
+				}
 				x++;
 				lines = height;
 			}
