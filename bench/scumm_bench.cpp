@@ -7,10 +7,12 @@
 #include "scumm/resource.h"
 #include "scumm/charset.h"
 #include "scumm/actor.h"
+#include "scumm/costume.h"
 #include "scumm/scumm.h"
 #include "scumm/scumm_v6.h"
 #include "support/scumm/game.h"
 #include "support/scumm/boxes.h"
+#include "support/scumm/costume.h"
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
 
@@ -21,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -60,6 +63,7 @@ struct BuiltGame {
 		contents += block("BOXD", "boxes");
 		game.addRoom(1, 1, contents);
 		game.addResource(kScriptResource, 1, 1, scriptBlock(std::string(500, 's')));
+		game.count[kCostumeResource] = 20;
 		return game;
 	}
 
@@ -289,5 +293,62 @@ void BM_ScummCreateBoxMatrix64(benchmark::State &state) {
 	                                                                     benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScummCreateBoxMatrix64);
+
+// Thirteen actors of 40 x 80 in classic costumes of 16 and 32 colours, every other one
+// scaled, drawn in one frame through the classic renderer, against the tick.
+void BM_ScummClassicActorsFrame(benchmark::State &state) {
+	Scumm::ScummEngine *e = builtGame().engine;
+	for (int c = 0; c < 2; c++) {
+		const Picture pic = testPicture(40, 80, c ? 5 : 4, (uint32)(c + 3));
+		CostumeSpec spec;
+		spec.version = 6;
+		spec.format = c ? 0x59 : 0x58;
+		for (int i = 0; i < 32; i++)
+			spec.palette.push_back((uint8_t)(16 + i));
+		CostumePicture cp;
+		cp.width = 40;
+		cp.height = 80;
+		cp.relX = 20;
+		cp.relY = -80;
+		cp.pixels = pic.pixels;
+		spec.commands = {0};
+		spec.limbs = {{cp}};
+		spec.anims[0] = spec.anims[1] = {{0, 0, 0, false}};
+		const std::string data = costumeBlock(kCostumeBigV6, spec);
+		byte *p = e->res.createResource(Scumm::rtCostume, 1 + c, (uint32)data.size());
+		memcpy(p, data.data(), data.size());
+	}
+	Scumm::ClassicCostumeLoader loader(e);
+	Scumm::ClassicCostumeRenderer renderer(e);
+	std::unique_ptr<Scumm::Actor[]> actors(new Scumm::Actor[14]);
+	for (int i = 1; i <= 13; i++) {
+		Scumm::Actor &a = actors[i];
+		a._costume = (uint16)(1 + i % 2);
+		a._facing = i % 3 ? 90 : 270;
+		a._cost.reset();
+		for (int k = 0; k < 256; k++)
+			a._palette[k] = 255;
+		loader.costumeDecodeData(&a, 0, 0xFFFFFFFF);
+	}
+	Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+	for (auto _ : state) {
+		for (int i = 1; i <= 13; i++) {
+			const Scumm::Actor &a = actors[i];
+			renderer._actorID = (byte)i;
+			renderer._actorX = 20 + 22 * i;
+			renderer._actorY = 100 + (i % 4) * 8;
+			renderer._scaleX = renderer._scaleY = i % 2 ? 255 : 180;
+			renderer._zbuf = 0;
+			renderer.setCostume(a._costume, 0);
+			renderer.setPalette(actors[i]._palette);
+			renderer.setFacing(&a);
+			benchmark::DoNotOptimize(renderer.drawCostume(vs, e->gdi._numStrips, &a, false));
+		}
+	}
+	state.SetItemsProcessed(state.iterations() * 13);
+	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
+	                                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScummClassicActorsFrame);
 
 } // End of anonymous namespace

@@ -4,6 +4,7 @@
 #include "support/scumm/game.h"
 #include "support/scumm/bomp.h"
 #include "support/scumm/boxes.h"
+#include "support/scumm/costume.h"
 #include "support/scumm/image.h"
 #include "support/scumm/script_v5.h"
 #include "support/scumm/objects.h"
@@ -170,8 +171,42 @@ FuzzSeeds::Seeds boxSeeds(const std::string &) {
 	return seeds;
 }
 
+// Form, facing, frame, scales, x, y and flags; then a costume of that form.
+FuzzSeeds::Seeds costumeSeeds(const std::string &) {
+	struct Pick {
+		int form, version, format;
+		CostumeHeader header;
+	};
+	const Pick picks[] = {{0, 1, 0x57, kCostumeOldBundle}, {1, 3, 0x58, kCostumeOldBundle}, {2, 4, 0x58, kCostumeSmall},
+	                      {3, 5, 0x59, kCostumeBig},       {4, 5, 0x60, kCostumeBig},       {5, 6, 0x61, kCostumeBigV6}};
+	FuzzSeeds::Seeds seeds;
+	for (const Pick &p : picks) {
+		const Picture pic = testPicture(p.format == 0x57 ? 16 : 23, 30, p.format == 0x57 ? 2 : 4, 2);
+		CostumeSpec spec;
+		spec.version = p.version;
+		spec.format = p.format;
+		spec.palette.assign(32, 7);
+		spec.commands = {0, 1, 0x7C, 0, 0x79, 0x7A};
+		CostumePicture cp;
+		cp.width = pic.width;
+		cp.height = pic.height;
+		cp.relX = 8;
+		cp.moveX = 2;
+		cp.pixels = pic.pixels;
+		spec.limbs = {{cp, cp}, {cp}};
+		spec.anims[1] = {{0, 0, 3, false}, {1, 0, 0, true}};
+		spec.anims[2] = {{0, 0, 1, false}};
+		for (int scaled = 0; scaled < 2; scaled++)
+			seeds.push_back({"costume" + std::to_string(p.form) + (scaled ? "s" : ""),
+			                 u8(p.form) + u8(1) + u8(0) + u8(scaled ? 150 : 255) + u8(scaled ? 100 : 255) + u8(30) +
+			                     u8(20) + u8(scaled ? 15 : 8) + costumeBlock(p.header, spec)});
+	}
+	return seeds;
+}
+
 } // End of anonymous namespace
 
+PELLMAR_FUZZ_SEEDS(scumm_costume, costumeSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_index, indexSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_block, blockSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_bundle, bundleSeeds);

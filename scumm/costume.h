@@ -1,45 +1,188 @@
-// Costume loaders and renderers.
+// Costume loaders and renderers: the interfaces every costume family implements, and the
+// classic costumes of versions 1 to 6.
 #ifndef SCUMM_COSTUME_H
 #define SCUMM_COSTUME_H
 
+#include "common/rect.h"
 #include "common/types.h"
+#include "graphics/surface.h"
 
 namespace Scumm {
 
+class Actor;
 class ScummEngine;
+struct VirtScreen;
 
+// The 256-entry scale table of classic and HE AKOS pictures; a row or column is kept when
+// table[index] < scale, the index a wrapping byte.
+extern const byte smallCostumeScaleTable[256];
+
+// Decodes animations into an actor's per-limb state and advances them.
 class BaseCostumeLoader {
 public:
 	explicit BaseCostumeLoader(ScummEngine *vm) : _vm(vm) {}
 	virtual ~BaseCostumeLoader() {}
 
+	virtual void loadCostume(int id) = 0;
+	// Nonzero when some limb changed picture.
+	virtual byte increaseAnims(Actor *a) = 0;
+	// Starts animation frame on the limbs usemask selects (bit 15 and up: limb 0).
+	virtual void costumeDecodeData(Actor *a, int frame, uint usemask) = 0;
+
 	ScummEngine *_vm;
 };
 
+// Where the column decoder stands in a picture's RLE stream.
+struct CostumeCodecState {
+	const byte *scaletable;
+	byte mask, shr;         // colour = byte >> shr, length = byte & mask
+	byte repcolor, replen;  // the pending run
+	int scaleXstep;         // +1 mirrored, -1 otherwise
+	int x, y;
+	int skip_width;
+	byte *destptr;
+	const byte *mask_ptr;   // the z-plane row of line y at target column 0, or null
+	const byte *maskBegin, *maskEnd; // where the z-plane bytes may be read
+	int maskPitch;          // bytes from one mask row to the next
+	const byte *srcEnd;     // the end of the picture's data
+};
+
+// Draws an actor limb by limb into a virtual screen.
 class BaseCostumeRenderer {
 public:
 	explicit BaseCostumeRenderer(ScummEngine *vm) : _vm(vm) {}
 	virtual ~BaseCostumeRenderer() {}
 
+	virtual void setPalette(byte *palette) = 0;
+	virtual void setFacing(const Actor *a) = 0;
+	virtual void setCostume(int costume, int xmap) = 0;
+	// 1: the limb was cut at a screen edge; 2: it was not; 0: nothing drawn.
+	virtual byte drawLimb(const Actor *a, int limb) = 0;
+
+	// Draws limbs 0 to 15 of the actor into the screen (its back buffer when
+	// drawToBackBuf); the results OR-ed.
+	byte drawCostume(const VirtScreen &vs, int numStrips, const Actor *a, bool drawToBackBuf);
+
+	// Reads count columns (count x _height pixels) off the RLE stream; the last run's
+	// remainder stays in the state.
+	void skipCelLines(CostumeCodecState &v1, int count);
+
 	ScummEngine *_vm;
+
+	Common::Rect _clipOverride;
+	byte _actorID = 0;
+	byte _shadowMode = 0;
+	const byte *_shadowTable = nullptr;
+	int _actorX = 0, _actorY = 0;
+	byte _zbuf = 0;
+	byte _scaleX = 255, _scaleY = 255;
+	int _drawTop = 0, _drawBottom = 0;
+	byte _paletteNum = 0;
+	bool _skipLimbs = false;
+
+	Graphics::Surface _out = {};
+	int _numStrips = 0;
+
+	const byte *_srcptr = nullptr;
+	const byte *_srcEnd = nullptr; // end of the resource _srcptr points into
+	int _xmove = 0, _ymove = 0;
+	bool _mirror = false;
+	int _width = 0, _height = 0;
+
+	bool _actorHitMode = false;
+	int16 _actorHitX = 0, _actorHitY = 0;
+	bool _actorHitResult = false;
 };
 
-#define SCUMM_COSTUME_CLASS(name, base) \
-	class name : public base { \
+// The costume it loaded last.
+class ClassicCostumeLoader : public BaseCostumeLoader {
+public:
+	explicit ClassicCostumeLoader(ScummEngine *vm);
+
+	void loadCostume(int id) override;
+	byte increaseAnims(Actor *a) override;
+	void costumeDecodeData(Actor *a, int frame, uint usemask) override;
+
+	int _id = -1;
+	const byte *_start = nullptr;   // the costume resource
+	const byte *_adjBase = nullptr; // where stored offsets count from
+	const byte *_baseptr = nullptr;
+	const byte *_animCmds = nullptr;
+	const byte *_dataOffsets = nullptr;
+	const byte *_palette = nullptr;
+	const byte *_frameOffsets = nullptr;
+	byte _numColors = 0;
+	byte _numAnim = 0;
+	byte _format = 0;
+	bool _mirror = false;
+	// The costume's bytes end here; nothing is read at or past it.
+	const byte *_end = nullptr;
+
+	// Table positions are pointers into the costume: _frameOffsets the limbs' picture tables,
+	// _dataOffsets the animations' definitions, _animCmds the command bytes.
+
+	// The uint16 stored at p; 0 when it does not lie inside the costume.
+	uint16 readOffset(const byte *p) const;
+	// The adjusted base + offset when at least n bytes lie there inside the costume, else null.
+	const byte *at(uint32 offset, uint32 n = 1) const;
+	// Command byte j; 0x7B (draw nothing) past the costume's end.
+	byte command(uint32 j) const;
+	bool inside(const byte *p, uint32 n) const { return p && p >= _start && n <= (uint32)(_end - _start) && p <= _end - n; }
+
+protected:
+	byte increaseAnim(Actor *a, int limb);
+};
+
+class ClassicCostumeRenderer : public BaseCostumeRenderer {
+public:
+	explicit ClassicCostumeRenderer(ScummEngine *vm);
+
+	void setPalette(byte *palette) override;
+	void setFacing(const Actor *a) override;
+	void setCostume(int costume, int xmap) override;
+	byte drawLimb(const Actor *a, int limb) override;
+
+	ClassicCostumeLoader _loaded;
+	byte _palette[32] = {};
+	byte _scaleIndexX = 0, _scaleIndexY = 0;
+
+protected:
+	byte mainRoutine(int xmoveCur, int ymoveCur);
+	void proc3(CostumeCodecState &v1);
+	void proc3_ami(CostumeCodecState &v1);
+	void procC64(CostumeCodecState &v1, int actor);
+	// The z-plane bit under column x of the state's mask row.
+	bool masked(const CostumeCodecState &v1, int x) const;
+};
+
+// Families other parts of the engine build; until then they load and draw nothing.
+#define SCUMM_COSTUME_LOADER(name) \
+	class name : public BaseCostumeLoader { \
 	public: \
 		explicit name(ScummEngine *vm); \
+		void loadCostume(int id) override; \
+		byte increaseAnims(Actor *a) override; \
+		void costumeDecodeData(Actor *a, int frame, uint usemask) override; \
+	};
+#define SCUMM_COSTUME_RENDERER(name) \
+	class name : public BaseCostumeRenderer { \
+	public: \
+		explicit name(ScummEngine *vm); \
+		void setPalette(byte *palette) override; \
+		void setFacing(const Actor *a) override; \
+		void setCostume(int costume, int xmap) override; \
+		byte drawLimb(const Actor *a, int limb) override; \
 	};
 
-SCUMM_COSTUME_CLASS(ClassicCostumeLoader, BaseCostumeLoader)
-SCUMM_COSTUME_CLASS(ClassicCostumeRenderer, BaseCostumeRenderer)
-SCUMM_COSTUME_CLASS(AkosCostumeLoader, BaseCostumeLoader)
-SCUMM_COSTUME_CLASS(AkosRenderer, BaseCostumeRenderer)
-SCUMM_COSTUME_CLASS(NESCostumeLoader, BaseCostumeLoader)
-SCUMM_COSTUME_CLASS(NESCostumeRenderer, BaseCostumeRenderer)
-SCUMM_COSTUME_CLASS(C64CostumeLoader, BaseCostumeLoader)
-SCUMM_COSTUME_CLASS(C64CostumeRenderer, BaseCostumeRenderer)
+SCUMM_COSTUME_LOADER(AkosCostumeLoader)
+SCUMM_COSTUME_RENDERER(AkosRenderer)
+SCUMM_COSTUME_LOADER(NESCostumeLoader)
+SCUMM_COSTUME_RENDERER(NESCostumeRenderer)
+SCUMM_COSTUME_LOADER(C64CostumeLoader)
+SCUMM_COSTUME_RENDERER(C64CostumeRenderer)
 
-#undef SCUMM_COSTUME_CLASS
+#undef SCUMM_COSTUME_LOADER
+#undef SCUMM_COSTUME_RENDERER
 
 } // End of namespace Scumm
 

@@ -298,85 +298,28 @@ void Wiz::flushWizBuffer() {
 
 // ---- actors and costumes (SCUMM 5) ----
 
-ScummEngine *Actor::_vm = nullptr;
-
-Actor::Actor() : _number(0), _room(0), _moving(0), _costume(0), _talkColor(0), _visible(false) {
+void Sound::stopTalkSound() {
 }
 
-Actor::~Actor() {
+void Wiz::copyAuxImage(byte *, byte *, const byte *, int, int, int, int, int, int) {
 }
 
-void Actor::initActorClass(ScummEngine *scumm) {
-	_vm = scumm;
+int ScummEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize) {
+	// Until the message codes land, the text is copied as it stands.
+	int n = 0;
+	while (msg && msg[n] && n < dstSize - 1) {
+		dst[n] = msg[n];
+		n++;
+	}
+	if (dstSize > 0)
+		dst[n] = 0;
+	return n;
 }
 
-void Actor::initActor(int) {
+void ScummEngine::clearKoreanTimedLines() {
 }
 
-void Actor::putActor(int x, int y, int room) {
-	_pos.x = x;
-	_pos.y = y;
-	_room = room;
-}
-
-void Actor::hideActor() {
-	_visible = false;
-}
-
-void Actor::showActor() {
-	_visible = true;
-}
-
-void Actor::setDirection(int) {
-}
-
-void Actor::stopActorMoving() {
-	_moving = 0;
-}
-
-void Actor::startWalk(int, int, int) {
-}
-
-void Actor::setActorCostume(int c) {
-	_costume = (uint16)c;
-}
-
-void Actor::setActorWalkSpeed(uint newSpeedX, uint newSpeedY) {
-	_speedx = (uint16)newSpeedX;
-	_speedy = (uint16)newSpeedY;
-}
-
-void Actor::faceToObject(int) {
-}
-
-void Actor::animateActor(int) {
-}
-
-bool Actor::isInCurrentRoom() const {
-	return _room && _room == _vm->_currentRoom;
-}
-
-int ScummEngine::getTalkingActor() const {
-	return VAR_TALK_ACTOR != 0xFF && _globalVars && VAR_TALK_ACTOR < _numVariables ? _globalVars[VAR_TALK_ACTOR] : 0;
-}
-
-
-void Actor::setPalette(int, int) {
-}
-
-void ScummEngine::resetV1ActorTalkColor() {
-}
-
-void ScummEngine::setActorRedrawFlags() {
-}
-
-void ScummEngine::resetActorBgs() {
-}
-
-void ScummEngine::playActorSounds() {
-}
-
-void ScummEngine::processUpperActors() {
+void ScummEngine::clearSubtitleQueue() {
 }
 
 void ScummEngine_v6::drawBlastTexts() {
@@ -385,63 +328,30 @@ void ScummEngine_v6::drawBlastTexts() {
 void ScummEngine_v6::removeBlastTexts() {
 }
 
-#define SCUMM_PENDING_COSTUME_CLASS(name, base) \
-	name::name(ScummEngine *vm) : base(vm) {}
-SCUMM_PENDING_COSTUME_CLASS(ClassicCostumeLoader, BaseCostumeLoader)
-SCUMM_PENDING_COSTUME_CLASS(ClassicCostumeRenderer, BaseCostumeRenderer)
-SCUMM_PENDING_COSTUME_CLASS(AkosCostumeLoader, BaseCostumeLoader)
-SCUMM_PENDING_COSTUME_CLASS(AkosRenderer, BaseCostumeRenderer)
-SCUMM_PENDING_COSTUME_CLASS(NESCostumeLoader, BaseCostumeLoader)
-SCUMM_PENDING_COSTUME_CLASS(NESCostumeRenderer, BaseCostumeRenderer)
-SCUMM_PENDING_COSTUME_CLASS(C64CostumeLoader, BaseCostumeLoader)
-SCUMM_PENDING_COSTUME_CLASS(C64CostumeRenderer, BaseCostumeRenderer)
-#undef SCUMM_PENDING_COSTUME_CLASS
-
-void ScummEngine::processActors() {
-}
-
-int ScummEngine::getActorFromPos(int, int) {
-	return 0;
-}
-
-void ScummEngine::actorTalk(const byte *) {
-}
+#define SCUMM_PENDING_COSTUME_LOADER(name) \
+	name::name(ScummEngine *vm) : BaseCostumeLoader(vm) {} \
+	void name::loadCostume(int) {} \
+	byte name::increaseAnims(Actor *) { return 0; } \
+	void name::costumeDecodeData(Actor *, int, uint) {}
+#define SCUMM_PENDING_COSTUME_RENDERER(name) \
+	name::name(ScummEngine *vm) : BaseCostumeRenderer(vm) {} \
+	void name::setPalette(byte *) {} \
+	void name::setFacing(const Actor *) {} \
+	void name::setCostume(int, int) {} \
+	byte name::drawLimb(const Actor *, int) { return 0; }
+SCUMM_PENDING_COSTUME_LOADER(AkosCostumeLoader)
+SCUMM_PENDING_COSTUME_RENDERER(AkosRenderer)
+SCUMM_PENDING_COSTUME_LOADER(NESCostumeLoader)
+SCUMM_PENDING_COSTUME_RENDERER(NESCostumeRenderer)
+SCUMM_PENDING_COSTUME_LOADER(C64CostumeLoader)
+SCUMM_PENDING_COSTUME_RENDERER(C64CostumeRenderer)
+#undef SCUMM_PENDING_COSTUME_LOADER
+#undef SCUMM_PENDING_COSTUME_RENDERER
 
 void ScummEngine::akos_processQueue() {
 }
 
-Actor *ScummEngine::derefActor(int id, const char *errmsg) const {
-	if (id < 0 || id >= _numActors || !_actors)
-		error("Invalid actor %d in %s", id, errmsg ? errmsg : "derefActor");
-	return &_actors[id];
-}
-
-Actor *ScummEngine::derefActorSafe(int id, const char *errmsg) const {
-	if (id < 1 || id >= _numActors || !_actors) {
-		debugChannel(DEBUG_ACTORS, "Invalid actor %d in %s", id, errmsg ? errmsg : "derefActorSafe");
-		return nullptr;
-	}
-	return &_actors[id];
-}
-
-void ScummEngine::showActors() {
-}
-
-void ScummEngine::walkActors() {
-}
-
-void ScummEngine::stopTalk() {
-}
-
-void ScummEngine::setTalkingActor(int) {
-}
-
-bool ScummEngine::isCostumeInUse(int) const {
-	return false;
-}
-
 // ---- text, verbs and cursors (SCUMM 6) ----
-
 
 CharsetRendererClassic::CharsetRendererClassic(ScummEngine *vm) : CharsetRenderer(vm) {
 }
@@ -818,25 +728,6 @@ void Wiz::deleteLocalPolygons() {
 
 int Wiz::polygonHit(int, int, int) {
 	return 0;
-}
-
-int Actor::getActorXYPos(int &x, int &y) const {
-	if (_room != _vm->_currentRoom)
-		return -1;
-	x = _pos.x;
-	y = _pos.y;
-	return 0;
-}
-
-void Actor::classChanged(int, bool) {
-}
-
-const byte *Actor::getActorName() {
-	return nullptr;
-}
-
-void Actor::clampToWalkBox(int &, int &, int &box) {
-	box = 0;
 }
 
 } // End of namespace Scumm

@@ -330,7 +330,7 @@ void ScummEngine_v5::o5_getAnimCounter() {
 		return;
 	}
 	getResultPos();
-	setResult(derefActor(getVarOrDirectByte(PARAM_1), "o5_getAnimCounter")->_animCounter);
+	setResult(derefActor(getVarOrDirectByte(PARAM_1), "o5_getAnimCounter")->_cost.animCounter);
 }
 
 void ScummEngine_v5::o5_actorFromPos() {

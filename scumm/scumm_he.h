@@ -4,6 +4,7 @@
 
 #include "common/file.h"
 #include "common/rect.h"
+#include "scumm/actor.h"
 #include "scumm/scumm_v6.h"
 
 namespace Scumm {
@@ -60,6 +61,23 @@ public:
 	~ScummEngine_v71he() override;
 
 	void redrawBackgroundStrips() override;
+	void processActors() override;
+
+	// Areas to restore before the actors are drawn, and auxiliary frames drawn after them.
+	struct AuxEntry {
+		int32 actorNum;
+		int32 subIndex;
+	};
+	AuxBlock _auxBlocks[16] = {};
+	int32 _auxBlocksNum = 0;
+	AuxEntry _auxEntries[16] = {};
+	int32 _auxEntriesNum = 0;
+	bool _skipProcessActors = false;
+
+	void queueAuxBlock(Actor *a);
+	void queueAuxEntry(int actorNum, int subIndex);
+	void preProcessAuxQueue();
+	void postProcessAuxQueue();
 };
 
 class ScummEngine_v72he : public ScummEngine_v71he {

@@ -28,6 +28,8 @@ public:
 	// CD track: loops times, from startFrame for duration frames of 1/75 s.
 	void playCDTrack(int track, int numLoops, int startFrame, int duration);
 	void stopSound(int sound);
+	// Ends the speech sample of the talking actor.
+	void stopTalkSound();
 	// The CD track's sound that plays, 0 none.
 	int _currentCDSound = 0;
 

@@ -19,6 +19,11 @@ public:
 	static void copyWizImage(byte *dst, const byte *src, int dstw, int dsth, int srcx, int srcy, int srcw, int srch,
 	                         const Common::Rect *rect, int flags, const byte *palPtr, const byte *xmapPtr);
 
+	// An auxiliary RLE image of an AKOS costume at (x, y) of w x h, into the screen and (when
+	// not null) its background buffer, both pitch wide and height lines high.
+	static void copyAuxImage(byte *dst1, byte *dst2, const byte *src, int pitch, int height, int x, int y, int w,
+	                         int h);
+
 	// Defines the room's polygons from its POLD block.
 	void polygonLoad(const byte *polygons);
 	// Draws every queued image and empties the queue.

@@ -30,6 +30,8 @@ protected:
 		game.addRoom(2, 1, room2.empty() ? minimalRoom(5, 320, 200) : room2);
 		for (const auto &s : scripts)
 			game.addResource(kScriptResource, s.first, 1, scriptBlock(s.second));
+		for (const auto &c : _costumes)
+			game.addResource(kCostumeResource, c.first, 1, c.second);
 		game.objects[40] = GlobalObject{0, 0, 1, 0, ""};
 		game.sizes.globalObjects = 100;
 		Scumm::ScummEngine *e = startBuilt(game, gameid, 0, system);
@@ -38,6 +40,9 @@ protected:
 		withoutConsole(e);
 		return static_cast<Scumm::ScummEngine_v5 *>(e);
 	}
+
+	// Costume blocks by number that startV5 puts in room 1.
+	std::map<int, std::string> _costumes;
 
 	// A version 5 room whose object 40 has an image and the given code block.
 	static std::string roomWithObject40(const std::string &objectCode) {

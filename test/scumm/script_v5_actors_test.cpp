@@ -2,6 +2,8 @@
 #include "scumm/actor.h"
 #include "scumm/object.h"
 
+#include "support/scumm/costume.h"
+
 #include "script_fixture.h"
 
 #include <vector>
@@ -34,6 +36,10 @@ std::string actorOps(int actor, const std::string &subs) {
 }
 
 TEST_F(ScummV5Actors, ActorSettings) {
+	// The costume the script dresses actor 2 in, shown at once in the room.
+	CostumeSpec costume;
+	costume.palette.assign(16, 1);
+	_costumes[7] = costumeBlock(kCostumeBig, costume);
 	V5Script s;
 	s.raw(actorOps(2, u8(1) + u8(7) +                          // costume
 	                      u8(2) + u8(4) + u8(3) +                // walk speed
