@@ -8,38 +8,14 @@
 
 #include <cstring>
 
-namespace {
-
-Scumm::ScummEngine *prepare(const char *gameid, int platform, int version) {
-	Scumm::ScummEngine *vm = ScummFuzz::makeOldEngine(gameid, platform);
-	Scumm::g_currentScummEngine = vm;
-	vm->_version = version;
-	vm->_numCostumes = 80;
-	vm->_numRooms = 4;
-	vm->readMAXS(0);
-	vm->allocateArrays();
-	vm->allocResTypeData(Scumm::rtBuffer, 0, 10, "buffer", 0);
-	vm->initScreens(16, 144);
-	byte *room = vm->res.createResource(Scumm::rtRoom, 1, 16);
-	memset(room, 0, 16);
-	vm->_roomResource = 1;
-	vm->_roomWidth = 320;
-	vm->_roomHeight = 128;
-	vm->initBGBuffers(128);
-	for (int i = 0; i < 256; i++)
-		vm->_roomColorMap[i] = (byte)i;
-	return vm;
-}
-
-} // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static Scumm::ScummEngine *engines[3] = {nullptr, nullptr, nullptr};
 	if (!engines[0]) {
 		ScummFuzz::fuzzDetector();
-		engines[0] = prepare("zak", Common::kPlatformPC, 2);
-		engines[1] = prepare("maniac", Common::kPlatformC64, 1);
-		engines[2] = prepare("maniac", Common::kPlatformNES, 1);
+		engines[0] = ScummFuzz::makeOldEngineInRoom("zak", Common::kPlatformPC, 2);
+		engines[1] = ScummFuzz::makeOldEngineInRoom("maniac", Common::kPlatformC64, 1);
+		engines[2] = ScummFuzz::makeOldEngineInRoom("maniac", Common::kPlatformNES, 1);
 	}
 	if (size < 3 || size > 1 << 18)
 		return 0;

@@ -2,8 +2,11 @@
 #ifndef FUZZ_SCUMM_OLD_FUZZ_ENGINE_H
 #define FUZZ_SCUMM_OLD_FUZZ_ENGINE_H
 
+#include "scumm/resource.h"
 #include "scumm/scumm_v2.h"
 #include "scumm_fuzz_engine.h"
+
+#include <cstring>
 
 namespace ScummFuzz {
 
@@ -31,6 +34,28 @@ inline Scumm::ScummEngine *makeOldEngine(const char *gameid, int platform, uint3
 	default:
 		return new Scumm::ScummEngine_v4(&detector, system, game, md5, substIndex);
 	}
+}
+
+// The engine with its bands and an empty 320 x 128 room 1 entered, for drawing into.
+inline Scumm::ScummEngine *makeOldEngineInRoom(const char *gameid, int platform, int version) {
+	Scumm::ScummEngine *vm = makeOldEngine(gameid, platform);
+	Scumm::g_currentScummEngine = vm;
+	vm->_version = version;
+	vm->_numCostumes = 80;
+	vm->_numRooms = 4;
+	vm->readMAXS(0);
+	vm->allocateArrays();
+	vm->allocResTypeData(Scumm::rtBuffer, 0, 10, "buffer", 0);
+	vm->initScreens(16, 144);
+	byte *room = vm->res.createResource(Scumm::rtRoom, 1, 16);
+	memset(room, 0, 16);
+	vm->_roomResource = 1;
+	vm->_roomWidth = 320;
+	vm->_roomHeight = 128;
+	vm->initBGBuffers(128);
+	for (int i = 0; i < 256; i++)
+		vm->_roomColorMap[i] = (byte)i;
+	return vm;
 }
 
 } // End of namespace ScummFuzz

@@ -3,7 +3,7 @@
 #include "scumm/gfx.h"
 #include "scumm/resource.h"
 
-#include "scumm_fixture.h"
+#include "old_fixture.h"
 #include "support/scumm/image_old.h"
 #include "support/scumm/index_old.h"
 
@@ -26,48 +26,18 @@ std::vector<uint8_t> noise(size_t n, uint32_t seed, int modulo = 256) {
 	return out;
 }
 
-class ScummOldImages : public ScummFixture {
+class ScummOldImages : public ScummOldFixture {
 protected:
-	// An engine of the game with its bands, the room data as room 1 and the room entered
-	// as far as its picture goes.
 	Scumm::ScummEngine *enter(const char *gameid, const char *platform, const std::string &room, int width,
 	                          int height, uint32_t imageOffset = 0) {
-		if (platform)
-			set("platform", platform);
-		OldIndex index;
-		_game->writeFile("00.LFL", scramble(enhancedV2Index(index), kOldDataKey));
-		Scumm::ScummEngine *e = create(gameid);
-		withoutConsole(e);
-		e->_numActors = 13;
-		e->_numCostumes = 80;
-		e->_numRooms = 5;
-		e->readMAXS(0);
-		e->allocateArrays();
-		e->_version = e->_gamePlatform == Common::kPlatformNES || e->_gamePlatform == Common::kPlatformC64 ? 1 : 2;
-		e->allocResTypeData(Scumm::rtBuffer, 0, 10, "buffer", 0);
-		// The test's own resources stay until it is done with them.
-		e->res._maxHeapThreshold = 64u << 20;
-		e->res._minHeapThreshold = 32u << 20;
-		e->initScreens(16, 16 + kHeight);
-		byte *p = e->res.createResource(Scumm::rtRoom, 1, (uint32)room.size());
-		memcpy(p, room.data(), room.size());
-		e->_roomResource = 1;
-		e->_roomWidth = width;
-		e->_roomHeight = height;
-		e->initBGBuffers(height);
-		for (int i = 0; i < 256; i++)
-			e->_roomColorMap[i] = (byte)i;
 		_imageOffset = imageOffset;
-		return e;
+		return enterOld(gameid, platform, room, width, height);
 	}
 	void change(Scumm::ScummEngine *e) {
 		e->gdi.roomChanged(e->getResourceAddress(Scumm::rtRoom, 1), _imageOffset, 0);
 	}
-	// A resource of the engine holding data, so that its end is known.
 	static const byte *resource(Scumm::ScummEngine *e, int type, int idx, const std::string &data) {
-		byte *p = e->res.createResource(type, idx, (uint32)data.size());
-		memcpy(p, data.data(), data.size());
-		return p;
+		return putResource(e, type, idx, data);
 	}
 	static byte backPixel(Scumm::ScummEngine *e, int x, int y) {
 		Scumm::VirtScreen *vs = &e->_virtScreens[Scumm::kMainVirtScreen];
