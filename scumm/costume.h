@@ -174,10 +174,63 @@ protected:
 		byte drawLimb(const Actor *a, int limb) override; \
 	};
 
-SCUMM_COSTUME_LOADER(NESCostumeLoader)
-SCUMM_COSTUME_RENDERER(NESCostumeRenderer)
-SCUMM_COSTUME_LOADER(C64CostumeLoader)
-SCUMM_COSTUME_RENDERER(C64CostumeRenderer)
+// NES costumes: lists of 8 x 8 sprites from the costume tile set, one animation per frame
+// and direction.
+class NESCostumeLoader : public BaseCostumeLoader {
+public:
+	explicit NESCostumeLoader(ScummEngine *vm);
+
+	void loadCostume(int id) override;
+	byte increaseAnims(Actor *a) override;
+	void costumeDecodeData(Actor *a, int frame, uint usemask) override;
+	// Byte i of the animation table (from byte 2 of the costume); 0 outside the costume.
+	byte tableByte(uint32 i) const;
+
+	int _id = -1;
+	const byte *_baseptr = nullptr;
+	const byte *_dataOffsets = nullptr;
+	const byte *_end = nullptr;
+	byte _numAnim = 0;
+};
+
+class NESCostumeRenderer : public BaseCostumeRenderer {
+public:
+	explicit NESCostumeRenderer(ScummEngine *vm);
+
+	void setPalette(byte *palette) override;
+	void setFacing(const Actor *a) override;
+	void setCostume(int costume, int xmap) override;
+	byte drawLimb(const Actor *a, int limb) override;
+
+	NESCostumeLoader _loaded;
+};
+
+// C64 costumes: bitmaps of double-width pixels in four colours.
+class C64CostumeLoader : public ClassicCostumeLoader {
+public:
+	explicit C64CostumeLoader(ScummEngine *vm);
+
+	void loadCostume(int id) override;
+	byte increaseAnims(Actor *a) override;
+	void costumeDecodeData(Actor *a, int frame, uint usemask) override;
+	// The picture of a limb at a frame: width, height, x, y, two unused bytes, the rows;
+	// null when the costume does not hold it whole.
+	const byte *picture(int limb, int frame) const;
+
+	int _maxHeight = 0;
+};
+
+class C64CostumeRenderer : public BaseCostumeRenderer {
+public:
+	explicit C64CostumeRenderer(ScummEngine *vm);
+
+	void setPalette(byte *palette) override;
+	void setFacing(const Actor *a) override;
+	void setCostume(int costume, int xmap) override;
+	byte drawLimb(const Actor *a, int limb) override;
+
+	C64CostumeLoader _loaded;
+};
 
 #undef SCUMM_COSTUME_LOADER
 #undef SCUMM_COSTUME_RENDERER

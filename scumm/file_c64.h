@@ -4,6 +4,7 @@
 
 #include "common/str.h"
 #include "scumm/file.h"
+#include "scumm/file_memory.h"
 
 namespace Scumm {
 
@@ -23,8 +24,28 @@ public:
 	uint32 pos() const override;
 	uint32 size() const override;
 
+	bool hasIoError() const override { return _file.failed() || Common::File::hasIoError(); }
+	void clearIoError() override;
+
 	Common::String _disk1, _disk2;
 	bool _maniac;
+
+	// Per-game counts of the directory.
+	int _numGlobalObjects, _numRooms, _numCostumes, _numScripts, _numSounds;
+	// Resources stored one after the other at each room's place on disk.
+	const byte *_resourcesPerFile;
+	byte _roomDisks[59], _roomTracks[59], _roomSectors[59];
+	int _openedDisk; // 0 none, 1 or 2
+
+private:
+	// The disk (1 or 2, or the characters '1' and '2') open, the other closed.
+	void openDisk(int which);
+	// Fills the room tables from disk 1's directory.
+	void readDirectory();
+	void buildIndex();
+	void buildRoom(int room);
+
+	GeneratedFile _file;
 };
 
 } // End of namespace Scumm

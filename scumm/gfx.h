@@ -89,7 +89,18 @@ struct ColorCycle {
 	byte end;
 };
 
-struct StripTable;
+// Where the colour and mask streams of a version 2 room stand at the start of each strip.
+struct StripTable {
+	int32 colorOffset[160]; // colour-stream position at each 8-column group
+	int32 colorRun[160];    // pending run there
+	int32 colorValue[160];  // the command byte in force there (bit 7: repeat mode)
+	int32 maskOffset[120];  // mask-stream position of the strip's first value byte
+	int32 maskRun[120];     // bytes left in the run, with the run flag 0x80
+	// The colour each line last set, at each 8-column group: repeat runs draw it.
+	byte lineColors[160][128];
+	int32 colorStrips;      // entries recorded
+	int32 maskStrips;
+};
 // Frees a version 2 strip table.
 void freeStripTable(StripTable *table);
 
@@ -168,14 +179,39 @@ public:
 	void decodeNESRoom(const byte *room);
 	void unpackC64Room(const byte *room);
 	StripTable *generateStripTable(const byte *src, int width, int height, StripTable *table);
-	void prepareNESObject(const byte *image, int x, int width, int height);
+	// x in tiles, y, width and height in pixels.
+	void prepareNESObject(const byte *image, int x, int y, int width, int height);
 	void unpackC64Object(const byte *image, int width, int height);
-	void drawStripsV2(VirtScreen *vs, int x, int y, int width, int height, int stripnr, int numstrip);
+	void drawStripsV2(const byte *image, VirtScreen *vs, int x, int y, int width, int height, int stripnr, int numstrip);
 	void drawStripNES(byte *dst, int dstPitch, int stripnr, int top, int height);
 	void drawStripC64Object(byte *dst, int dstPitch, int stripnr, int width, int height);
 	void drawStripC64Background(byte *dst, int dstPitch, int stripnr, int height);
 	void drawMaskNES(int stripnr, int top, int height);
 	void drawMaskC64(int stripnr, int top, int height, int imageStrip);
+	// C64 packing: size bytes of dst from src, never reading at or past end.
+	void unpackC64Data(const byte *src, const byte *end, byte *dst, int size);
+	// A NES tile set into dst (at most dstSize bytes); the bytes written.
+	int unpackNESTiles(const byte *src, const byte *end, byte *dst, int dstSize);
+
+	// C64 cells: 2 bits a pixel, colours 0..3 of the cell being drawn.
+	byte _c64Colors[4] = {};
+	byte _c64Charset[2048] = {};
+	byte _c64ObjectCells[2048] = {}; // characters, colours, mask characters of the object
+	byte _c64RoomCells[4096] = {};   // cell (column s, row y) at y + s * rows
+	byte _c64RoomColors[4096] = {};
+	byte _c64MaskCells[4096] = {};
+	byte _c64MaskChars[4096] = {};
+	int32 _c64RoomColumns = 0, _c64RoomRows = 0;
+	int32 _c64ObjectColumns = 0, _c64ObjectRows = 0;
+	// NES tiles: columns 0, 1 and the two after the room are empty.
+	byte _nesTiles[16][64] = {};
+	byte _nesObjectTiles[16][64] = {};
+	byte _nesAttributes[64] = {};      // 2-bit palettes, one byte per 4x4 tiles
+	byte _nesObjectAttributes[64] = {};
+	byte _nesMasks[16][8] = {};        // one bit per tile column
+	byte _nesObjectMasks[16][8] = {};
+	int32 _nesObjectLeft = 0;
+	bool _nesHasMasks = false;
 
 private:
 	Gdi(const Gdi &);

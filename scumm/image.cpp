@@ -244,7 +244,7 @@ void Gdi::drawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width,
 
 	if (version == 1) {
 		if (_vm->_gamePlatform == Common::kPlatformNES)
-			prepareNESObject(image, x, width, height);
+			prepareNESObject(image, x, y, width, height);
 		else if (_drawingObject)
 			unpackC64Object(image, width, height);
 	}
@@ -270,7 +270,7 @@ void Gdi::drawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width,
 
 	_columnRewind = height * vs->pitch - 1;
 	if (version == 2)
-		drawStripsV2(vs, x, y, width, height, stripnr, numstrip);
+		drawStripsV2(image, vs, x, y, width, height, stripnr, numstrip);
 
 	int sx = x - vs->scrollX / 8;
 	if (sx < 0) {

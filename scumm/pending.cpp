@@ -97,133 +97,6 @@ const char *ScummEngine_v8::getOpcodeDesc(byte) {
 void ScummEngine_v8::readArrayFromIndexFile(uint32) {
 }
 
-// ---- index and charset files of versions 1 to 4 (SCUMM 8) ----
-
-void ScummEngine_v4::readMAXS(int) {
-}
-
-void ScummEngine_v4::readGlobalObjects() {
-}
-
-void ScummEngine_v4::readIndexFile() {
-	error("Index files of version %d are not supported yet", _version);
-}
-
-void ScummEngine_v4::loadCharset(int) {
-}
-
-void ScummEngine_v3::readRoomOffsets() {
-}
-
-void ScummEngine_v3::loadCharset(int) {
-}
-
-void ScummEngine_v3old::readResTypeList(int, uint32, const char *) {
-}
-
-void ScummEngine_v3old::readIndexFile() {
-	error("Index files of version %d are not supported yet", _version);
-}
-
-void ScummEngine_v2::readIndexFile() {
-	error("Index files of version %d are not supported yet", _version);
-}
-
-void ScummEngine_v2::readGlobalObjects() {
-}
-
-void ScummEngine_v2::loadCharset(int) {
-}
-
-ScummNESFile::ScummNESFile() {
-}
-
-ScummNESFile::~ScummNESFile() {
-}
-
-uint32 ScummNESFile::read(void *, uint32) {
-	return 0;
-}
-
-void ScummNESFile::seek(int32, int) {
-}
-
-void ScummNESFile::close() {
-	Common::File::close();
-}
-
-uint32 ScummNESFile::write(const void *, uint32) {
-	error("ScummNESFile does not support writing!");
-}
-
-void ScummNESFile::setXorByte(byte) {
-}
-
-bool ScummNESFile::open(const char *) {
-	return false;
-}
-
-bool ScummNESFile::openSubFile(const char *) {
-	return false;
-}
-
-bool ScummNESFile::eof() const {
-	return true;
-}
-
-uint32 ScummNESFile::pos() const {
-	return 0;
-}
-
-uint32 ScummNESFile::size() const {
-	return 0;
-}
-
-ScummC64File::ScummC64File(const char *disk1, const char *disk2, bool maniac)
-    : _disk1(disk1), _disk2(disk2), _maniac(maniac) {
-}
-
-ScummC64File::~ScummC64File() {
-}
-
-uint32 ScummC64File::read(void *, uint32) {
-	return 0;
-}
-
-void ScummC64File::seek(int32, int) {
-}
-
-void ScummC64File::close() {
-	Common::File::close();
-}
-
-uint32 ScummC64File::write(const void *, uint32) {
-	error("ScummC64File does not support writing!");
-}
-
-void ScummC64File::setXorByte(byte) {
-}
-
-bool ScummC64File::open(const char *) {
-	return false;
-}
-
-bool ScummC64File::openSubFile(const char *) {
-	return false;
-}
-
-bool ScummC64File::eof() const {
-	return true;
-}
-
-uint32 ScummC64File::pos() const {
-	return 0;
-}
-
-uint32 ScummC64File::size() const {
-	return 0;
-}
-
 // ---- Humongous (Humongous 1 to 4) ----
 
 void ScummEngine_v60he::setupOpcodes() {
@@ -411,43 +284,6 @@ LogicHEfootball::LogicHEfootball(ScummEngine_v90he *vm) : LogicHE(vm) {
 
 // ---- graphics (SCUMM 3 and 4) ----
 
-void Gdi::decodeNESRoom(const byte *) {
-}
-
-void Gdi::unpackC64Room(const byte *) {
-}
-
-StripTable *Gdi::generateStripTable(const byte *, int, int, StripTable *table) {
-	return table;
-}
-
-void freeStripTable(StripTable *) {
-}
-
-void Gdi::prepareNESObject(const byte *, int, int, int) {
-}
-
-void Gdi::unpackC64Object(const byte *, int, int) {
-}
-
-void Gdi::drawStripsV2(VirtScreen *, int, int, int, int, int, int) {
-}
-
-void Gdi::drawStripNES(byte *, int, int, int, int) {
-}
-
-void Gdi::drawStripC64Object(byte *, int, int, int, int) {
-}
-
-void Gdi::drawStripC64Background(byte *, int, int, int) {
-}
-
-void Gdi::drawMaskNES(int, int, int) {
-}
-
-void Gdi::drawMaskC64(int, int, int, int) {
-}
-
 void Wiz::copyWizImage(byte *, const byte *, int, int, int, int, int, int, const Common::Rect *, int, const byte *,
                        const byte *) {
 }
@@ -459,9 +295,6 @@ void Wiz::polygonLoad(const byte *) {
 }
 
 void Wiz::flushWizBuffer() {
-}
-
-void ScummEngine::decodeNESBaseTiles() {
 }
 
 // ---- objects (SCUMM 4) ----
@@ -497,24 +330,6 @@ void ScummEngine_v6::drawBlastTexts() {
 
 void ScummEngine_v6::removeBlastTexts() {
 }
-
-#define SCUMM_PENDING_COSTUME_LOADER(name) \
-	name::name(ScummEngine *vm) : BaseCostumeLoader(vm) {} \
-	void name::loadCostume(int) {} \
-	byte name::increaseAnims(Actor *) { return 0; } \
-	void name::costumeDecodeData(Actor *, int, uint) {}
-#define SCUMM_PENDING_COSTUME_RENDERER(name) \
-	name::name(ScummEngine *vm) : BaseCostumeRenderer(vm) {} \
-	void name::setPalette(byte *) {} \
-	void name::setFacing(const Actor *) {} \
-	void name::setCostume(int, int) {} \
-	byte name::drawLimb(const Actor *, int) { return 0; }
-SCUMM_PENDING_COSTUME_LOADER(NESCostumeLoader)
-SCUMM_PENDING_COSTUME_RENDERER(NESCostumeRenderer)
-SCUMM_PENDING_COSTUME_LOADER(C64CostumeLoader)
-SCUMM_PENDING_COSTUME_RENDERER(C64CostumeRenderer)
-#undef SCUMM_PENDING_COSTUME_LOADER
-#undef SCUMM_PENDING_COSTUME_RENDERER
 
 // ---- text, verbs and cursors (SCUMM 6) ----
 

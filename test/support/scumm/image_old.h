@@ -1,0 +1,56 @@
+// SCUMM test data: the pictures of versions 1 and 2 (C64 cells, NES tiles, version 2 column
+// streams), written from their layouts.
+#ifndef TEST_SUPPORT_SCUMM_IMAGE_OLD_H
+#define TEST_SUPPORT_SCUMM_IMAGE_OLD_H
+
+#include "support/scumm/image.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ScummTestData {
+
+// C64 packing: the four common bytes, then runs of a common byte, runs of another byte and
+// literal stretches.
+std::string c64Pack(const std::vector<uint8_t> &data, const uint8_t common[4]);
+
+// A C64 room: cells in columns (cell of column s, row y at y + s * rows).
+struct C64Room {
+	int columns = 0, rows = 0;
+	uint8_t colors[4] = {0, 1, 2, 3};
+	std::vector<uint8_t> charset;   // 2048 bytes: 256 characters of 8 lines, 2 bits a pixel
+	std::vector<uint8_t> cells, cellColors, maskCells;
+	std::vector<uint8_t> maskChars; // 8 bytes a character, stored inverted
+	// The pixel at (x, y) as the format defines it.
+	uint8_t pixel(int x, int y) const;
+};
+// The room block: old-bundle header, sizes, colours, five table offsets, the packed tables.
+std::string c64RoomBlock(const C64Room &room);
+// An object: characters, colours and mask characters of w/8 x h/8 cells, row by row, packed.
+std::string c64ObjectImage(const std::vector<uint8_t> &cells, const uint8_t common[4]);
+
+// NES packing: (0x80 | n) and n literal bytes, or n and one byte repeated n times.
+std::string nesPack(const std::vector<uint8_t> &data);
+// A tile set: its length word (counting itself), the tile count (0 = 256) and the packed tiles.
+std::string nesTileSet(const std::vector<uint8_t> &tiles, int count);
+
+struct NesRoom {
+	int width = 0;                  // in tiles
+	int tileSet = 0;
+	uint8_t palette[16] = {};
+	std::vector<uint8_t> tiles;     // 16 rows of width tiles
+	std::vector<uint8_t> attributes; // as many as the room stores (64, 32 in rooms 28 wide)
+	int maskCount = 0;              // 0: no masks
+	int maskWidth = 0;
+	std::vector<uint8_t> masks;     // 16 rows of maskWidth bytes
+};
+std::string nesRoomBlock(const NesRoom &room);
+
+// Version 2: colour commands down each column, column after column (set and repeat runs),
+// then the mask stream strip by strip. mask holds width / 8 strips of height bytes.
+std::string v2Image(const Picture &picture, const std::vector<std::vector<uint8_t>> &mask);
+
+} // End of namespace ScummTestData
+
+#endif
