@@ -183,6 +183,10 @@ void goblin_reset() {
 	gob_positionsFromScript = 0;
 }
 
+Gob_ObjDesc *gob_controlled() {
+	return gob_currentGoblin >= 0 && gob_currentGoblin < 3 ? gob_goblins[gob_currentGoblin] : nullptr;
+}
+
 Gob_StateDesc *gob_stateEntry(const Gob_ObjDesc *obj, int16 state, int16 entry) {
 	if (!obj || !obj->stateTable || state < 0 || state >= obj->stateCount || entry < 0 || entry >= kGobEntries)
 		return nullptr;
@@ -286,9 +290,7 @@ void gob_freeAll() {
 void gob_sortByOrder(Util_List *list) {
 	if (!list)
 		return;
-	const Gob_ObjDesc *controlled = gob_currentGoblin >= 0 && gob_currentGoblin < kGobGoblins
-	                                    ? gob_goblins[gob_currentGoblin]
-	                                    : nullptr;
+	const Gob_ObjDesc *controlled = gob_controlled();
 	for (Util_ListNode *p = list->head; p; p = p->next) {
 		for (Util_ListNode *q = p->next; q; q = q->next) {
 			const Gob_ObjDesc *a = (const Gob_ObjDesc *)p->data, *b = (const Gob_ObjDesc *)q->data;
@@ -492,7 +494,7 @@ void gob_exportVars(int16 a, int16 b, int16 c) {
 	WRITE_VAR(108, (uint32)(int32)a);
 	WRITE_VAR(109, (uint32)(int32)b);
 	WRITE_VAR(114, (uint32)(int32)gob_itemObjInPocket);
-	Gob_ObjDesc *g = gob_currentGoblin >= 0 && gob_currentGoblin < kGobGoblins ? gob_goblins[gob_currentGoblin] : nullptr;
+	Gob_ObjDesc *g = gob_controlled();
 	if (g) {
 		fieldsToCells(g, 60);
 		WRITE_VAR(110, (uint32)(int32)gob_getLastFrame(g));
@@ -507,7 +509,7 @@ void gob_exportVars(int16 a, int16 b, int16 c) {
 
 void gob_importVars() {
 	gob_itemObjInPocket = (int16)VAR(114);
-	Gob_ObjDesc *g = gob_currentGoblin >= 0 && gob_currentGoblin < kGobGoblins ? gob_goblins[gob_currentGoblin] : nullptr;
+	Gob_ObjDesc *g = gob_controlled();
 	if (g)
 		cellsToFields(g, 60);
 	if (gob_destObject) {

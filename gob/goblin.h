@@ -99,6 +99,8 @@ extern const int8 gob_rotationTable[4][4];
 void goblin_reset();
 
 // ---- records, drawing and animation ----
+// The goblin the player controls, null when its slot is empty.
+Gob_ObjDesc *gob_controlled();
 // Entry e of state s of the table in use; null when missing or outside the table.
 Gob_StateDesc *gob_stateEntry(const Gob_ObjDesc *obj, int16 state, int16 entry);
 // Frame count of an animation layer, 0 when it is not loaded.

@@ -811,7 +811,7 @@ void gob_swapItems(int16 object, int16 itemId) {
 }
 
 void gob_handleItemAction(int16 itemId) {
-	Gob_ObjDesc *g = gob_currentGoblin >= 0 && gob_currentGoblin < 3 ? gob_goblins[gob_currentGoblin] : nullptr;
+	Gob_ObjDesc *g = gob_controlled();
 	if (!g || g->frame != 9 || !ownTable(g))
 		return;
 	gob_readyToAct = 0;

@@ -275,6 +275,50 @@ TEST_F(GobGoblinTest, CommandsPlaceItemsAndGoblins) {
 	EXPECT_EQ(Gob::gob_action, 3);
 }
 
+TEST_F(GobGoblinTest, CommandsStartStatesAndPositions) {
+	loadScene([](MapObjectsFile &m) { m.objects = {objectRecord(200, 120)}; });
+	Gob::Gob_ObjDesc *obj = Gob::gob_objects[0];
+	obj->type = 1;
+	obj->idleTime = 0;
+	commands([](ScriptAssembler &s) { goblinCmd(s, 251, {0, 20}); }); // the still layer starts at (30, 40)
+	EXPECT_EQ(goblin(0)->state, 20);
+	EXPECT_EQ(goblin(0)->x, 30);
+	EXPECT_EQ(cell(64), 30);
+	EXPECT_EQ(cell(65), 40);
+	EXPECT_EQ(cell(60), 20) << "goblin 0 is controlled: its cells follow";
+	commands([](ScriptAssembler &s) {
+		goblinCmd(s, 252, {0, 0});
+		goblinCmd(s, 150, {1, 19, 0});
+		goblinCmd(s, 152, {0, 1});
+		goblinCmd(s, 500, {0});
+		goblinCmd(s, 602, {2});
+		goblinCmd(s, 603, {0, 2});
+	});
+	EXPECT_EQ(obj->type, 0);
+	EXPECT_EQ(obj->toRedraw, 1);
+	EXPECT_EQ(obj->x, 30);
+	EXPECT_EQ(obj->loop, 1);
+	EXPECT_EQ(goblin(1)->state, 19);
+	EXPECT_EQ(goblin(1)->queuedState, 19);
+	EXPECT_EQ(Gob::gob_positionsFromScript, 1);
+	EXPECT_EQ(cell(63), 19);
+	EXPECT_EQ(obj->frame, 0);
+	EXPECT_GE(obj->idleTime, 50) << "the idle restart on the last frame";
+	EXPECT_LT(obj->idleTime, 150);
+	EXPECT_EQ(goblin(2)->visible, 0);
+	EXPECT_EQ(cell(59), 0) << "apart: no overlap";
+
+	commands([](ScriptAssembler &s) { goblinCmd(s, 150, {1, 7, 22}); });
+	EXPECT_EQ(cellOf(1), std::make_pair(7, 22));
+	EXPECT_EQ(goblin(1)->state, 21);
+	EXPECT_EQ(Gob::map_gobX, 7);
+	EXPECT_EQ(Gob::gob_destY, 22);
+	EXPECT_EQ(cell(62), -1);
+	EXPECT_EQ(Gob::gob_positionsFromScript, 0);
+	EXPECT_EQ(goblin(1)->x, 7 * 12) << "frame 0 of its layer placed on the cell";
+	EXPECT_EQ(goblin(1)->y, 22 * 6 + 6 - 7);
+}
+
 TEST_F(GobGoblinTest, ClicksNextToWallsChooseTheNearerSide) {
 	Gob::map_reset();
 	Gob::map_passMap[20][8] = 1;
