@@ -443,7 +443,9 @@ int ScummEngine::readSoundResourceSmallHeader(int type, int idx) {
 }
 
 void ScummEngine::convertMac0Resource(int type, int idx, byte *src, int size) {
-	const byte *end = src + (size > 0 ? size : 0);
+	if (!src || size < 36)
+		error("Mac0 music %d is damaged: %d bytes", idx, size);
+	const byte *end = src + size;
 	const byte *ptr = src + 36;
 	const byte *data[3];
 	uint32 len[3];

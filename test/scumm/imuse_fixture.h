@@ -6,6 +6,7 @@
 #include "scumm/imuse_internal.h"
 #include "sound/mididrv.h"
 #include "support/recording_system.h"
+#include "support/sink_midi_driver.h"
 #include "support/scumm/sounds.h"
 
 #include <gtest/gtest.h>
@@ -84,20 +85,7 @@ public:
 		_timerProc = proc;
 	}
 	uint32 getBaseTempo() override { return _baseTempo; }
-	MidiChannel *allocateChannel() override {
-		int given = 0;
-		for (auto &c : _channels) {
-			if (c->getNumber() == 9)
-				continue;
-			if (given++ >= _allocatable)
-				break;
-			if (!c->_allocated) {
-				c->_allocated = true;
-				return c.get();
-			}
-		}
-		return nullptr;
-	}
+	MidiChannel *allocateChannel() override { return TestSupport::allocateMelodic(_channels, _allocatable); }
 	MidiChannel *getPercussionChannel() override { return _channels[9].get(); }
 
 	void tick(int n = 1) {
