@@ -5,6 +5,7 @@
 #include "sound/mididrv.h"
 #include "support/scumm/sounds.h"
 
+#include "imuse_fixture.h"
 #include "scumm_fixture.h"
 
 #include <cstring>
@@ -344,6 +345,51 @@ TEST_F(SoundResources, Mac0MusicBecomesGeneralMidi) {
 	std::string broken = mac0Sound(instruments, notes, false);
 	broken[broken.size() - 1] = 0; // no 0x09 after the channels
 	EXPECT_DEATH(load(broken, false, kGM), "Mac0 music 1 is damaged");
+}
+
+// The converted forms played by iMUSE into a recording driver.
+TEST_F(SoundResources, ConvertedMusicPlays) {
+	std::string instrument(16, '\0');
+	instrument[3] = 0x21;
+	// 250 ticks: about half a second per quarter note.
+	const std::string ad = load(smallBlock("SO", smallBlock("AD", adMusic(250, false, {instrument}, {2},
+	                                                                      noteOn(0, 1, 60, 100) + noteOff(100, 1, 60) +
+	                                                                          endOfTrack(10)))),
+	                            true, kAdlib);
+	const std::string instruments[3] = {"ORGA", "TROM", "BASS"};
+	const std::vector<Mac0Note> notes[3] = {{{10, 60, 100}}, {{20, 70, 100}}, {{30, 40, 100}}};
+	const std::string mac0 = load(mac0Sound(instruments, notes, false), false, kGM);
+	std::string effect = std::string(2, '\0') + "\x01" + std::string("\x58\x11", 2) + std::string(12, '\x22') + "\x02" +
+	                     std::string("\x80\x11\x11\x11\x00\x80\x22\x22\x22\x00", 10) + "\x80\xFF";
+	const std::string asfx = load(smallBlock("SO", smallBlock("AD", effect)), true, kAdlib);
+	struct Case {
+		const std::string &stored;
+		bool native;
+		const char *heard;
+	};
+	const Case cases[] = {
+		{ad, false, "ch0 noteOn 60 100"},
+		{mac0, true, "ch2 noteOn 16 127"},
+		{asfx, false, "ch0 noteOn 72 63"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.heard);
+		std::vector<byte> data(c.stored.begin(), c.stored.end());
+		byte *table[2] = {nullptr, data.data()};
+		uint32 sizes[2] = {0, (uint32)data.size()};
+		RecordingMidiDriver *driver = new RecordingMidiDriver();
+		std::unique_ptr<Scumm::IMuse> imuse(
+			Scumm::IMuse::create(OSystem::instance(), c.native ? driver : nullptr, c.native ? nullptr : driver));
+		imuse->setMusicVolume(255);
+		imuse->setBase(table, sizes, 2);
+		ASSERT_EQ(imuse->doCommand(8, 1, 0, 0, 0, 0, 0, 0), 0);
+		for (int i = 0; i < 100; i++)
+			driver->tick();
+		EXPECT_TRUE(driver->has(c.heard));
+		if (!c.native)
+			EXPECT_FALSE(driver->lines("ch0 custom 41444C20").empty()) << "its instrument came first";
+		imuse->terminate();
+	}
 }
 
 } // End of namespace sound_resource_test

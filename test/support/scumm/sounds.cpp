@@ -234,7 +234,13 @@ std::string adMusic(int ticks, bool keepEnd, const std::vector<std::string> &ins
 		rec.resize(16, '\0');
 		out.replace(19 + 16 * i, 16, rec);
 	}
-	return out + events;
+	// The converter puts the first delta itself: the data starts at the first status.
+	size_t start = 0;
+	while (start < events.size() && ((unsigned char)events[start] & 0x80))
+		start++;
+	if (start < events.size())
+		start++;
+	return out + events.substr(start);
 }
 
 } // End of namespace ScummTestData

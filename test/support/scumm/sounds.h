@@ -86,7 +86,7 @@ struct Mac0Note {
 std::string mac0Sound(const std::string instruments[3], const std::vector<Mac0Note> notes[3], bool loop);
 
 // Small-header AdLib music data (the body of an "AD" part): instruments as 16-byte records
-// on 1-based channels, then MIDI events.
+// on 1-based channels, then MIDI events as in a track, whose first delta is left out.
 std::string adMusic(int ticks, bool keepEnd, const std::vector<std::string> &instruments,
                     const std::vector<int> &channels, const std::string &events);
 
