@@ -242,6 +242,8 @@ public:
 	IMuseInternal *_se;
 	int _volChan;
 
+	// Ticks per quarter note of the loaded song, for the music timer.
+	uint32 _ppqn;
 	// Where the music data lies, for the SysEx messages that point into it.
 	const byte *_dataStart, *_dataEnd;
 	// Set while the parser sends its events; a parser cleared then is deleted afterwards.

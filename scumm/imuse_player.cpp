@@ -3,6 +3,7 @@
 #include "scumm/imuse_internal.h"
 
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/util.h"
 #include "scumm/imuse_parsers.h"
 #include "sound/midiparser.h"
@@ -31,7 +32,7 @@ Player::Player()
 	: _midi(nullptr), _parser(nullptr), _passThrough(false), _parts(nullptr), _active(false), _scanning(false),
 	  _id(0), _priority(0x80), _volume(0), _pan(0), _transpose(0), _detune(0), _volEff(0), _track(0),
 	  _loopToBeat(0), _loopFromBeat(0), _loopCounter(0), _loopToTick(0), _loopFromTick(0), _speed(0),
-	  _musicTick(0), _isMT32(false), _isMIDI(false), _se(nullptr), _volChan(0), _dataStart(nullptr),
+	  _musicTick(0), _isMT32(false), _isMIDI(false), _se(nullptr), _volChan(0), _ppqn(0), _dataStart(nullptr),
 	  _dataEnd(nullptr), _inParser(false), _deadParser(nullptr) {
 	memset(_hook, 0, sizeof(_hook));
 	memset(_faders, 0, sizeof(_faders));
@@ -81,14 +82,20 @@ bool Player::startSeq(bool reset) {
 	delete _parser;
 	_parser = nullptr;
 	uint32 size = (uint32)(end - ptr);
-	if (size >= 2 && ptr[0] == 'R' && ptr[1] == 'O')
+	// The parsers' quarter notes: RO and SO 120 ticks, XMIDI 60, a MIDI file its header's.
+	if (size >= 2 && ptr[0] == 'R' && ptr[1] == 'O') {
 		_parser = new MidiParser_RO();
-	else if (size >= 2 && ptr[0] == 'S' && ptr[1] == 'O')
+		_ppqn = 120;
+	} else if (size >= 2 && ptr[0] == 'S' && ptr[1] == 'O') {
 		_parser = new MidiParser_EUP();
-	else if (size >= 4 && !memcmp(ptr, "FORM", 4))
+		_ppqn = 120;
+	} else if (size >= 4 && !memcmp(ptr, "FORM", 4)) {
 		_parser = MidiParser::createXmidiParser();
-	else
+		_ppqn = 60;
+	} else {
 		_parser = MidiParser::createSmfParser();
+		_ppqn = size >= 14 ? READ_BE_UINT16(ptr + 12) : 0;
+	}
 	_dataStart = ptr;
 	_dataEnd = end;
 	_parser->setMidiDriver(this);
@@ -470,9 +477,9 @@ int Player::getBeat() const {
 }
 
 int Player::getMusicTimer() const {
-	if (!_parser || !_parser->getPPQN())
+	if (!_parser || !_ppqn)
 		return 0;
-	return (int)((uint64)_parser->getTick() * 2 / _parser->getPPQN());
+	return (int)((uint64)_parser->getTick() * 2 / _ppqn);
 }
 
 bool Player::isFadingOut() const {

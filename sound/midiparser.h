@@ -85,8 +85,6 @@ public:
 	virtual void unloadMusic();
 	virtual void property(int prop, int value);
 	virtual uint32 getTick() { return _position.playTick; }
-	// Ticks per quarter note of the loaded song.
-	uint32 getPPQN() const { return _ppqn; }
 
 	// The driver the events go to (not owned; null sends nothing).
 	void setMidiDriver(MidiDriver *driver) { _driver = driver; }

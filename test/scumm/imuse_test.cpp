@@ -581,6 +581,27 @@ TEST_F(IMuse, XmidiSongsPlay) {
 	EXPECT_TRUE(_driver->has("ch0 noteOff 60"));
 }
 
+TEST_F(IMuse, RolandAndEuphonySongsPlay) {
+	start();
+	// Roland data is MT-32 music: its program is mapped and its velocity scaled for GM.
+	addSound(1, rolandSong(std::string("\xC0\x05\x90\x3C\x40\xF0\x20\x00", 8)));
+	ASSERT_EQ(cmd(8, 1), 0);
+	_driver->tick(1);
+	EXPECT_TRUE(_driver->has("ch0 program " + std::to_string(MidiDriver::mt32ToGeneralMidi[5])));
+	EXPECT_TRUE(_driver->has("ch0 noteOn 60 80"));
+	ASSERT_EQ(cmd(9, 1), 0);
+
+	// FM Towns music goes to the driver as it stands.
+	_imuse->property(Scumm::IMuse::PROP_DIRECT_PASSTHROUGH, 1);
+	addSound(2, std::string(4, '\0') + euphonySong({std::string(48, '\x11')}, {4}, 120, {{1, 0, 50, 90, 10}}));
+	_driver->log.clear();
+	ASSERT_EQ(cmd(8, 2), 0);
+	_driver->tick(2);
+	EXPECT_TRUE(_driver->has("send 0079B0"));
+	EXPECT_TRUE(_driver->has("sysex 48"));
+	EXPECT_TRUE(_driver->has("send 5A3291"));
+}
+
 TEST_F(IMuse, TheMT32AndGmSetUpsReachTheNativeDriver) {
 	start();
 	_driver->sysex.clear();
