@@ -5,6 +5,8 @@
 #include "common/types.h"
 #include "sound/mididrv.h"
 
+#include <vector>
+
 class MidiParser;
 class OSystem;
 
@@ -246,9 +248,10 @@ public:
 	uint32 _ppqn;
 	// Where the music data lies, for the SysEx messages that point into it.
 	const byte *_dataStart, *_dataEnd;
-	// Set while the parser sends its events; a parser cleared then is deleted afterwards.
-	bool _inParser;
-	MidiParser *_deadParser;
+	// Set while the parser sends its events from its tick or from a scan; a parser cleared
+	// then is silenced and cut off at once but deleted only once it has returned.
+	bool _inParser, _inScan;
+	std::vector<MidiParser *> _deadParsers;
 
 	// The notes that sound while a scan runs: bit c of entry n for note n on channel c.
 	static uint16 _activeNotes[128];
@@ -262,6 +265,7 @@ private:
 	void releaseParts();
 	void turnOffPedals();
 	void playActiveNotes();
+	void deleteDeadParsers();
 
 	Player(const Player &);
 	Player &operator=(const Player &);

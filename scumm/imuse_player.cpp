@@ -33,14 +33,20 @@ Player::Player()
 	  _id(0), _priority(0x80), _volume(0), _pan(0), _transpose(0), _detune(0), _volEff(0), _track(0),
 	  _loopToBeat(0), _loopFromBeat(0), _loopCounter(0), _loopToTick(0), _loopFromTick(0), _speed(0),
 	  _musicTick(0), _isMT32(false), _isMIDI(false), _se(nullptr), _volChan(0), _ppqn(0), _dataStart(nullptr),
-	  _dataEnd(nullptr), _inParser(false), _deadParser(nullptr) {
+	  _dataEnd(nullptr), _inParser(false), _inScan(false) {
 	memset(_hook, 0, sizeof(_hook));
 	memset(_faders, 0, sizeof(_faders));
 }
 
 Player::~Player() {
 	delete _parser;
-	delete _deadParser;
+	deleteDeadParsers();
+}
+
+void Player::deleteDeadParsers() {
+	for (MidiParser *parser : _deadParsers)
+		delete parser;
+	_deadParsers.clear();
 }
 
 bool Player::startSound(int sound, MidiDriver *midi, bool passThrough) {
@@ -122,12 +128,16 @@ void Player::clear() {
 	if (!_active)
 		return;
 	if (_parser) {
-		_parser->unloadMusic();
-		if (_inParser) {
-			// Its onTimer is still on the stack: it stops at once and goes afterwards.
-			delete _deadParser;
-			_deadParser = _parser;
+		if (_inParser || _inScan) {
+			// Its tick or a seek is still on the stack: no more events reach this player,
+			// and a tick stops at once.
+			_parser->allNotesOff();
+			_parser->setMidiDriver(nullptr);
+			if (!_inScan)
+				_parser->unloadMusic();
+			_deadParsers.push_back(_parser);
 		} else {
+			_parser->unloadMusic();
 			delete _parser;
 		}
 		_parser = nullptr;
@@ -161,8 +171,8 @@ void Player::onTimer() {
 	_inParser = true;
 	_parser->onTimer();
 	_inParser = false;
-	delete _deadParser;
-	_deadParser = nullptr;
+	if (!_inScan)
+		deleteDeadParsers();
 }
 
 Part *Player::getActivePart(byte chan) {
@@ -266,14 +276,27 @@ int Player::scan(uint totrack, uint tobeat, uint totick) {
 	_se->reassignChannels(_midi);
 	memset(_activeNotes, 0, sizeof(_activeNotes));
 	_scanning = true;
-	if ((int)totrack != _track)
+	// The events sent on the way may stop this very sound (a marker's queued command): the
+	// parser then lives on until it returns.
+	const bool wasInScan = _inScan;
+	_inScan = true;
+	if ((int)totrack != _track && _parser)
 		_parser->jumpToTick(0xFFFFFFFF, true);
-	if (!_parser || !_parser->setTrack((int)totrack) ||
-	    !_parser->jumpToTick((uint32)(tobeat - 1) * 480 + totick, true)) {
-		_scanning = false;
-		return -1;
+	bool reached = _parser && _parser->setTrack((int)totrack) &&
+	               _parser->jumpToTick((uint32)(tobeat - 1) * 480 + totick, true);
+	_inScan = wasInScan;
+	if (!_inScan) {
+		if (_inParser) {
+			// A tick is under this scan: a parser cut off here must end that tick too.
+			for (MidiParser *parser : _deadParsers)
+				parser->unloadMusic();
+		} else {
+			deleteDeadParsers();
+		}
 	}
 	_scanning = false;
+	if (!reached || !_active)
+		return -1;
 	_se->reassignChannels(_midi);
 	playActiveNotes();
 	if (_track != (int)totrack) {

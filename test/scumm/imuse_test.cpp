@@ -458,6 +458,21 @@ TEST_F(IMuse, ScanningRestartsTheHeldNotes) {
 	EXPECT_EQ(cmd(kPlayer | 8, 7, 0, 1, 0), -1) << "no such player";
 }
 
+TEST_F(IMuse, AScanThatStopsItsOwnSoundEndsCleanly) {
+	start();
+	addSound(1, midiSound(program(0, 0, 1) + noteOn(0, 0, 60, 100) + imuseSysex(240, 64, markerPayload({3})) +
+	                      noteOff(1920, 0, 60)));
+	ASSERT_EQ(cmd(8, 1), 0);
+	ASSERT_EQ(cmd(kPlayer | 14, 1, 3), 0);
+	ASSERT_EQ(cmd(kPlayer | 15, 9, 1), 0);
+	ASSERT_EQ(cmd(kPlayer | 15, -1), 0);
+	// The scan passes the marker, whose command stops the sound under the scan's feet.
+	EXPECT_EQ(cmd(kPlayer | 8, 1, 0, 3, 0), -1);
+	EXPECT_EQ(se().getSoundStatus(1, false), 0);
+	_driver->tick(5);
+	ASSERT_EQ(cmd(8, 1), 0) << "the player is free again";
+}
+
 TEST_F(IMuse, PlayerParametersAndHooks) {
 	start();
 	addSound(1, midiSound(program(0, 3, 1) + noteOn(0, 3, 60, 100) + noteOff(4800, 3, 60)));
