@@ -100,7 +100,7 @@ const byte *IMuseInternal::findStartOfSound(int sound, const byte **endOut) cons
 namespace imuse_sequencer {
 
 // 0: neither, 1: MIDI, 3: MIDI and MT-32, -1: missing.
-int soundKind(const byte *ptr, const byte *end, int sound) {
+int soundKind(const byte *ptr, const byte *end) {
 	if (!ptr || end - ptr < 4)
 		return -1;
 	const byte *tag = ptr;
@@ -121,7 +121,7 @@ int soundKind(const byte *ptr, const byte *end, int sound) {
 		if ((byte)text[i] < 32 || (byte)text[i] > 126)
 			text[i] = '?';
 	}
-	error("Unknown music type: '%s' in sound %d", text, sound);
+	error("Unknown music type: '%s'", text);
 	return -1;
 }
 
@@ -130,13 +130,13 @@ int soundKind(const byte *ptr, const byte *end, int sound) {
 bool IMuseInternal::isMT32(int sound) const {
 	const byte *end = nullptr;
 	const byte *ptr = soundResource(sound, &end);
-	return soundKind(ptr, end, sound) == 3;
+	return soundKind(ptr, end) == 3;
 }
 
 bool IMuseInternal::isMIDI(int sound) const {
 	const byte *end = nullptr;
 	const byte *ptr = soundResource(sound, &end);
-	return soundKind(ptr, end, sound) > 0;
+	return soundKind(ptr, end) > 0;
 }
 
 MidiDriver *IMuseInternal::driverForSound(int sound) const {
