@@ -15,6 +15,8 @@ public:
 	virtual void startSound(int sound) = 0;
 	virtual void stopSound(int sound) = 0;
 	virtual void stopAllSounds() = 0;
+	// Non-zero while the sound plays.
+	virtual int getSoundStatus(int sound) const = 0;
 	// Music beats for the scripts' music timer.
 	virtual int getMusicTimer() const { return 0; }
 	// Stops the player before it is deleted.

@@ -589,57 +589,13 @@ void Sound::playCDTrack(int, int, int, int) {
 void Sound::stopSound(int) {
 }
 
-int ScummEngine::readSoundResource(int, int) {
-	return 0;
-}
-
-int ScummEngine::readSoundResourceSmallHeader(int, int) {
-	return 0;
-}
-
-IMuse::IMuse(MidiDriver *nativeMidiDriver, MidiDriver *adlibMidiDriver)
-    : _nativeDriver(nativeMidiDriver), _adlibDriver(adlibMidiDriver), _base(nullptr) {
-	for (uint32 &p : _properties)
-		p = 0;
-}
-
-IMuse *IMuse::create(OSystem *, MidiDriver *nativeMidiDriver, MidiDriver *adlibMidiDriver) {
-	return new IMuse(nativeMidiDriver, adlibMidiDriver);
-}
-
-IMuse::~IMuse() {
-	delete _nativeDriver;
-	delete _adlibDriver;
-}
-
-void IMuse::setMusicVolume(int) {
-}
-
-void IMuse::startSound(int) {
-}
-
-void IMuse::stopSound(int) {
-}
-
-void IMuse::stopAllSounds() {
-}
-
-void IMuse::setBase(byte **base) {
-	_base = base;
-}
-
-uint32 IMuse::property(int prop, uint32 value) {
-	if (prop >= 0 && prop < 6)
-		_properties[prop] = value;
-	return 0;
-}
-
 #define SCUMM_PENDING_PLAYER(name) \
 	name::~name() {} \
 	void name::setMusicVolume(int) {} \
 	void name::startSound(int) {} \
 	void name::stopSound(int) {} \
-	void name::stopAllSounds() {}
+	void name::stopAllSounds() {} \
+	int name::getSoundStatus(int) const { return 0; }
 Player_NES::Player_NES(ScummEngine *scumm) : _vm(scumm) {
 }
 SCUMM_PENDING_PLAYER(Player_NES)
@@ -677,6 +633,10 @@ void IMuseDigital::stopSound(int) {
 }
 
 void IMuseDigital::stopAllSounds() {
+}
+
+int IMuseDigital::getSoundStatus(int) const {
+	return 0;
 }
 
 void IMuseDigital::setAudioNames(int32 num, char *names) {

@@ -17,6 +17,7 @@ public:
 	void startSound(int sound) override;
 	void stopSound(int sound) override;
 	void stopAllSounds() override;
+	int getSoundStatus(int sound) const override;
 
 	ScummEngine *_vm;
 };

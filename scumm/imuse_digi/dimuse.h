@@ -18,6 +18,7 @@ public:
 	void startSound(int sound) override;
 	void stopSound(int sound) override;
 	void stopAllSounds() override;
+	int getSoundStatus(int sound) const override;
 
 	// Takes the ANAM table of num names of 9 bytes each (malloc'ed) and owns it.
 	void setAudioNames(int32 num, char *names);

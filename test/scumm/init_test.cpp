@@ -150,6 +150,7 @@ TEST_F(ScummInit, IMuseSettings) {
 	set("music_driver", "mt32");
 	set("enable_gs", "true");
 	set("tempo", "150");
+	writeMT32Roms();
 	_game->writeFile("monkey2.000", "x");
 	Scumm::ScummEngine *e = create("monkey2");
 	e->chooseMusicEngine(e->_allowedMusicDrivers);

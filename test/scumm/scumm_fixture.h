@@ -11,6 +11,7 @@
 #include "scumm/debugger.h"
 #include "scumm/detection.h"
 #include "scumm/scumm.h"
+#include "support/mt32_roms.h"
 #include "support/recording_system.h"
 #include "support/scumm/blocks.h"
 #include "support/scumm/game.h"
@@ -49,6 +50,14 @@ protected:
 	// A setting for this run only.
 	void set(const char *key, const std::string &value) {
 		Common::ConfigManager::instance().set(key, value.c_str(), Common::ConfigManager::kTransientDomain);
+	}
+
+	// Synthetic MT-32 ROMs in the game folder, for games that play on the MT-32 driver.
+	void writeMT32Roms() {
+		const MT32Test::Bytes &control = MT32Test::standardControlROM();
+		const MT32Test::Bytes &pcm = MT32Test::standardPCMROM();
+		_game->writeFile("MT32_CONTROL.ROM", std::string(control.begin(), control.end()));
+		_game->writeFile("MT32_PCM.ROM", std::string(pcm.begin(), pcm.end()));
 	}
 
 	void writeFiles(const ScummTestData::Files &files) {

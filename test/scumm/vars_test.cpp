@@ -153,6 +153,8 @@ TEST_F(ScummVariables, TheSoundCardByDriver) {
 	};
 	for (const Case &c : cases) {
 		_game.reset(new TestSupport::TempDir());
+		if (!strcmp(c.driver, "mt32"))
+			writeMT32Roms();
 		set("music_driver", c.driver);
 		Scumm::ScummEngine *e = startBuilt(smallGame(Scumm::findGameEntry(c.gameid)->version), c.gameid);
 		ASSERT_NE(e, nullptr);
