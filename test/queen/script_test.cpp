@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -425,6 +426,7 @@ TEST_F(QueenScript, PansFlightsAndScenesOfTheSpecialMoves) {
 	const std::map<std::string, std::string> banks = {
 		{ "JOEU_A.BBK", sameFrames(20, 16, 40, 150) }, { "JOEU_B.BBK", sameFrames(9, 16, 40, 170) },
 		{ "JOED_A.BBK", sameFrames(20, 16, 40, 150) }, { "JOED_B.BBK", sameFrames(9, 16, 40, 170) },
+		{ "ROOMA.BBK", sameFrames(40, 12, 16, 100) }, // the fly-in unpacks frames past 18
 	};
 	using Check = std::function<void()>;
 	struct Case {
@@ -435,7 +437,13 @@ TEST_F(QueenScript, PansFlightsAndScenesOfTheSpecialMoves) {
 	auto scroll = [&]() { return (int)vm()->display()->horizontalScroll(); };
 	auto setScroll = [&](int v) { vm()->display()->setHorizontalScroll((uint16)v); };
 	auto nothing = []() {};
+	std::vector<byte> saved;
+	auto keepPalette = [&]() { saved.assign(sys().palette, sys().palette + sizeof(sys().palette)); };
+	auto samePalette = [&]() {
+		EXPECT_EQ(0, memcmp(saved.data(), sys().palette, saved.size())) << "the room's palette is back";
+	};
 	const Case cases[] = {
+		{ 37, keepPalette, samePalette },
 		{ 7, nothing,
 		  [&]() { EXPECT_EQ(1, vm()->sceneAnimation()->state()); } },
 		{ 8,
@@ -511,6 +519,14 @@ TEST_F(QueenScript, PansFlightsAndScenesOfTheSpecialMoves) {
 			  EXPECT_EQ(320, scroll());
 			  EXPECT_LE(bob(6)->x - bob(5)->x, 132);
 			  EXPECT_GT(bob(5)->x, 100 + 40 * 8);
+		  } },
+		{ 28, nothing,
+		  [&]() {
+			  // the last steps take bobs 5 and 6 from x 163 to -27, 10 at a time
+			  EXPECT_EQ(-27, bob(5)->x);
+			  EXPECT_EQ(-27, bob(6)->x);
+			  EXPECT_EQ(100, bob(5)->scale);
+			  EXPECT_EQ(0, scroll());
 		  } },
 		{ 29,
 		  [&]() {
