@@ -444,6 +444,18 @@ TEST_F(QueenScript, PansFlightsAndScenesOfTheSpecialMoves) {
 	};
 	const Case cases[] = {
 		{ 37, keepPalette, samePalette },
+		// the normal palette, as the change to costume U (move 4) sets it, over costume D's
+		{ 6,
+		  [&]() {
+			  logic()->executeSpecialMove(4);
+			  const byte *pal = vm()->display()->screenPal();
+			  saved.assign(pal + 144 * 3, pal + 160 * 3);
+			  logic()->executeSpecialMove(5);
+			  ASSERT_NE(0, memcmp(saved.data(), pal + 144 * 3, saved.size()));
+		  },
+		  [&]() {
+			  EXPECT_EQ(0, memcmp(saved.data(), vm()->display()->screenPal() + 144 * 3, saved.size()));
+		  } },
 		{ 7, nothing,
 		  [&]() { EXPECT_EQ(1, vm()->sceneAnimation()->state()); } },
 		{ 8,
