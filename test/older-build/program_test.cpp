@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 
@@ -78,6 +80,20 @@ TEST_F(ZothProgramTest, RunsBeneathASteelSkyUntilTerminated) {
 	ProgramRun r = run({"-p", data, "sky"}, true, 2000);
 	EXPECT_EQ(r.status, 0) << r.err;
 	EXPECT_TRUE(contains(r.out, "Trying to start game 'Beneath a Steel Sky'")) << r.out;
+}
+
+} // End of namespace program_test
+
+namespace program_test {
+
+// The older build has no Ogg Vorbis: the program does not even load the decoder's library.
+TEST(ZothProgramLink, NoOggVorbisDecoder) {
+	std::ifstream in(PELLMAR_ZOTH_PROGRAM, std::ios::binary);
+	ASSERT_TRUE(in.good());
+	const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+	EXPECT_GT(bytes.size(), 0u);
+	EXPECT_FALSE(contains(bytes, "libvorbisidec")) << "pellmar-zoth needs the Ogg Vorbis decoder's library";
+	EXPECT_TRUE(contains(bytes, "libmad")) << "and the MP3 decoder's it has";
 }
 
 } // End of namespace program_test
