@@ -444,13 +444,11 @@ void IsoMap::drawTile(Surface *surface, int tileIndex, const Common::Point &poin
 			if ((size_t)run > end - pos)
 				return;
 			if (drawRow) {
-				for (int i = 0; i < run; i++) {
-					const int x = point.x + c + i;
-					if (x >= right)
-						break;
-					if (x >= left)
-						row[x] = _tileData[pos + i];
-				}
+				// The part of the run inside [left, right).
+				const int x0 = point.x + c;
+				const int from = MAX(x0, left), to = MIN(x0 + run, right);
+				if (from < to)
+					memcpy(row + from, &_tileData[pos + (from - x0)], to - from);
 			}
 			pos += run;
 			c += run;

@@ -4,7 +4,7 @@
 #include "saga/console.h"
 #include "saga/scene.h"
 #include "saga/script.h"
-#include "support/readable_console.h"
+#include "support/line_debugger.h"
 
 #include "actor_fixture.h"
 
@@ -13,25 +13,7 @@ namespace console_test {
 using namespace SagaTest;
 using SagaData::ScriptAssembler;
 
-// The engine's console with its lines run directly and its text readable.
-class LineConsole : public Saga::Console {
-public:
-	explicit LineConsole(Saga::SagaEngine *vm) : Console(vm) {
-		delete _console;
-		_console = _readable = new TestSupport::ReadableConsole();
-	}
-	std::string run(const char *line, bool *keepOpen = nullptr) {
-		const int mark = _readable->mark();
-		const bool open = executeLine(line);
-		if (keepOpen)
-			*keepOpen = open;
-		return _readable->since(mark);
-	}
-	std::string all() { return _readable->since(0); }
-
-private:
-	TestSupport::ReadableConsole *_readable;
-};
+typedef TestSupport::LineDebugger<Saga::Console, Saga::SagaEngine> LineConsole;
 
 class SagaConsoleTest : public SagaActorSceneTest {
 protected:

@@ -1,6 +1,7 @@
 // The dragon's chase over a built isometric scene: straight moves of one tile a move in
 // 4-unit steps with a pause, frames, and the catch script queued once per approach.
 #include "saga/events.h"
+#include "saga/interface.h"
 #include "saga/script.h"
 
 #include "iso_fixture.h"
@@ -117,6 +118,51 @@ TEST_F(SagaDragonTest, ATurnShowsItsFramesAndEndsOnTheTile) {
 	EXPECT_EQ((std::vector<int>{ 41, 42, 43, 43 }), frames);
 	EXPECT_EQ(tile(3, 3).x, d->_location.x);
 	EXPECT_EQ(tile(3, 3).y, d->_location.y);
+}
+
+} // End of namespace dragon_test
+
+namespace dragon_test {
+
+// End to end: a click on the built isometric scene walks Rif round the wall to the tile,
+// he is drawn over the tiles, and the dragon comes after him and catches him.
+TEST_F(SagaDragonTest, AClickedWalkRoundTheWallEndsInTheDragonsCatch) {
+	IsoLayout layout;
+	for (int v = 0; v < 7; v++)
+		layout.walls.insert({ 4, v });
+	layout.entries = { { tile(2, 3).x, tile(2, 3).y, 0, 2 } };
+	enterWithCatchScript(layout);
+	// The dragon comes in once Rif stands at the clicked tile.
+	dragon()->_inScene = false;
+	harness->steps(1);
+	vm()->_interface->setMode(Saga::kModeMain);
+	harness->steps(1);
+	const Common::Point target = iso()->project(tile(6, 3));
+	harness->system.pushMouse(OSystem::kEventMouseMove, target.x, target.y);
+	harness->steps(1);
+	harness->system.pushMouse(OSystem::kEventLButtonDown, target.x, target.y);
+	harness->system.pushMouse(OSystem::kEventLButtonUp, target.x, target.y);
+	std::set<std::pair<int, int>> passed;
+	bool sawRif = false;
+	for (int i = 0; i < 6000 && catches() == 0; i++) {
+		harness->steps(1);
+		passed.insert({ rif()->_location.x >> 4, rif()->_location.y >> 4 });
+		if (!dragon()->_inScene && i > 20 && rif()->_currentAction == Saga::kActionIdle) {
+			EXPECT_EQ(62, rif()->_location.x >> 4) << "at the clicked tile";
+			EXPECT_EQ(59, rif()->_location.y >> 4);
+			dragon()->_inScene = true;
+			dragon()->_location = tile(0, 7);
+		}
+		// Rif's frames are colours 100 to 107 on the screen.
+		if (!sawRif)
+			for (byte c : harness->system.screen)
+				sawRif |= c >= 100 && c <= 107;
+	}
+	EXPECT_EQ(1, catches());
+	EXPECT_TRUE(sawRif);
+	EXPECT_TRUE(dragon()->_inScene) << "Rif never stopped: " << (rif()->_location.x >> 4) << "," << (rif()->_location.y >> 4) << " action " << rif()->_currentAction;
+	for (int v = 0; v < 7; v++)
+		EXPECT_FALSE(passed.count({ 60, 56 + v })) << "walked through the wall at v " << v;
 }
 
 } // End of namespace dragon_test

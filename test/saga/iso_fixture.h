@@ -17,7 +17,7 @@ namespace SagaTest {
 
 // Tile numbers of the built map.
 enum {
-	kIsoFloor = 2,  // colour 50, terrain kind 0
+	kIsoFloor = 2,  // colour 50, terrain kind 0, mask rule 0: never drawn in front
 	kIsoWall = 3,   // colour 60, terrain kind 3: impassable
 	kIsoMarked = 4  // colour 70, floor; mask rule 15: always drawn in front
 };
@@ -42,6 +42,7 @@ protected:
 		const bool be = g.bigEndian();
 		std::vector<SagaData::IsoTileSpec> tiles(6);
 		tiles[kIsoFloor].pixels.assign(32 * 16, 50);
+		tiles[kIsoFloor].attributes = 0; // never in front of a sprite
 		tiles[kIsoWall].pixels.assign(32 * 16, 60);
 		tiles[kIsoWall].terrainKinds = 0x33;
 		tiles[kIsoWall].terrainMask = 0xFFFF;

@@ -124,7 +124,7 @@ TEST_F(SagaIsoTest, DoorsShowTheTileOfTheirState) {
 	ASSERT_EQ(1, iso()->multiCount());
 	EXPECT_EQ(0, iso()->multi(0).offset);
 	ASSERT_NE(nullptr, iso()->tileAt(58, 58, 0));
-	EXPECT_EQ(1, iso()->tileAt(58, 58, 0)->maskRule()) << "floor in state 0";
+	EXPECT_EQ(0, iso()->tileAt(58, 58, 0)->maskRule()) << "floor in state 0";
 	ASSERT_NE(nullptr, iso()->tileAt(58, 59, 0));
 	EXPECT_EQ(15, iso()->tileAt(58, 59, 0)->maskRule()) << "marked tile in state 0";
 	iso()->setTileDoorState(0, 1);
