@@ -646,12 +646,6 @@ void ScummEngine_v2::initNESMouseOver() {
 void ScummEngine_c64::initC64Verbs() {
 }
 
-void initKoreanText(const char *) {
-}
-
-void unloadKoreanSubtitles() {
-}
-
 int ScummEngine::getVerbSlot(int id, int mode) const {
 	for (int i = 1; i < _numVerbs && _verbs; i++) {
 		if (_verbs[i].verbid == id && _verbs[i].saveid == mode)
