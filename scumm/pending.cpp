@@ -610,28 +610,35 @@ bool ScummEngine::isCostumeInUse(int) const {
 // ---- text, verbs and cursors (SCUMM 6) ----
 
 
-CharsetRendererClassic::CharsetRendererClassic(ScummEngine *vm) : CharsetRenderer(vm) {
+CharsetRendererNut::CharsetRendererNut(ScummEngine *vm) : CharsetRenderer(vm), _fr(), _current(nullptr) {
 }
 
-CharsetRendererV3::CharsetRendererV3(ScummEngine *vm) : CharsetRenderer(vm) {
+CharsetRendererNut::~CharsetRendererNut() {
 }
 
-CharsetRendererV2::CharsetRendererV2(ScummEngine *vm, int) : CharsetRendererV3(vm) {
+void CharsetRendererNut::printChar(int) {
 }
 
-CharsetRendererNES::CharsetRendererNES(ScummEngine *vm) : CharsetRendererV3(vm) {
+void CharsetRendererNut::setCurID(int id) {
+	_curId = (byte)id;
 }
 
-CharsetRendererNut::CharsetRendererNut(ScummEngine *vm) : CharsetRenderer(vm) {
+int CharsetRendererNut::getFontHeight() {
+	return 0;
+}
+
+int CharsetRendererNut::getCharHeight(byte) {
+	return 0;
+}
+
+int CharsetRendererNut::getCharWidth(byte) {
+	return 0;
 }
 
 void ScummEngine::setDefaultCursor() {
 }
 
 void ScummEngine::setBuiltinHECursor() {
-}
-
-void ScummEngine::loadDoubleByteFont() {
 }
 
 void ScummEngine::CHARSET_1() {
@@ -705,13 +712,6 @@ void ScummEngine::translateText(const byte *text, byte *transBuf) {
 }
 
 void ScummEngine::printString(int, const byte *) {
-}
-
-int CharsetRenderer::getStringWidth(int, const byte *text) {
-	int width = 0;
-	while (*text++)
-		width += 8;
-	return width;
 }
 
 void ScummEngine::updateCursor() {

@@ -231,6 +231,7 @@ ScummEngine::~ScummEngine() {
 	unloadKoreanSubtitles();
 
 	delete _charset;
+	freeDoubleByteFonts();
 	delete _pauseBox;
 	delete _versionBox;
 	delete _mainMenu;
