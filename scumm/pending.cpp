@@ -610,30 +610,6 @@ bool ScummEngine::isCostumeInUse(int) const {
 // ---- text, verbs and cursors (SCUMM 6) ----
 
 
-CharsetRendererNut::CharsetRendererNut(ScummEngine *vm) : CharsetRenderer(vm), _fr(), _current(nullptr) {
-}
-
-CharsetRendererNut::~CharsetRendererNut() {
-}
-
-void CharsetRendererNut::printChar(int) {
-}
-
-void CharsetRendererNut::setCurID(int id) {
-	_curId = (byte)id;
-}
-
-int CharsetRendererNut::getFontHeight() {
-	return 0;
-}
-
-int CharsetRendererNut::getCharHeight(byte) {
-	return 0;
-}
-
-int CharsetRendererNut::getCharWidth(byte) {
-	return 0;
-}
 
 void ScummEngine::setDefaultCursor() {
 }
