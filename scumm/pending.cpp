@@ -678,16 +678,7 @@ bool ScummEngine::handleNextCharsetCode(Actor *, int *) {
 	return false;
 }
 
-void ScummEngine::translateText(const byte *text, byte *transBuf) {
-	int i = 0;
-	while (text[i]) {
-		transBuf[i] = text[i];
-		i++;
-	}
-	transBuf[i] = 0;
-}
-
-void ScummEngine::printString(int, const byte *) {
+void ScummEngine::drawString(int, const byte *) {
 }
 
 void ScummEngine::updateCursor() {
@@ -836,6 +827,12 @@ void Sound::playCDTrack(int, int, int, int) {
 void Sound::stopSound(int) {
 }
 
+void Sound::talkSound(uint32, uint32, int, int) {
+}
+
+void Sound::stopTalkSound() {
+}
+
 int ScummEngine::readSoundResource(int, int) {
 	return 0;
 }
@@ -933,6 +930,9 @@ void IMuseDigital::setAudioNames(int32 num, char *names) {
 }
 
 void IMuseDigital::flushTracks() {
+}
+
+void IMuseDigital::startVoiceBundle(const char *, int) {
 }
 
 void IMuseDigital::refreshScripts() {

@@ -24,6 +24,17 @@ public:
 	// The language bundle and its index (null when the game has none).
 	byte *_languageBuffer;
 	byte *_languageIndex;
+
+	// One bundle entry: its tag and where its text lies in _languageBuffer.
+	struct LangIndexNode {
+		char tag[17];
+		int32 offset;
+	};
+	void loadLanguageBundle() override;
+	void translateText(const byte *text, byte *transBuf, int transBufSize) override;
+	int32 _languageIndexSize = 0;    // entries of _languageIndex
+	bool _existLanguageFile = false; // a bundle is loaded
+	char _lastStringTag[13] = {};    // the tag of the line translated last, which names its speech
 };
 
 // One entry of the version 8 object name map, sorted by name.

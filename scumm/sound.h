@@ -28,6 +28,10 @@ public:
 	// CD track: loops times, from startFrame for duration frames of 1/75 s.
 	void playCDTrack(int track, int numLoops, int startFrame, int duration);
 	void stopSound(int sound);
+	// A talk-sound request: mode 1 the first pending one, others the second.
+	void talkSound(uint32 offset, uint32 length, int mode, int channel);
+	// Stops the speech that plays.
+	void stopTalkSound();
 	// The CD track's sound that plays, 0 none.
 	int _currentCDSound = 0;
 

@@ -22,6 +22,8 @@ public:
 	// Takes the ANAM table of num names of 9 bytes each (malloc'ed) and owns it.
 	void setAudioNames(int32 num, char *names);
 	void flushTracks();
+	// Starts the voice bundle entry of that name as sound soundId (10000: speech).
+	void startVoiceBundle(const char *name, int soundId);
 	void refreshScripts();
 
 	ScummEngine *_vm;
