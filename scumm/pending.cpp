@@ -546,11 +546,6 @@ void ScummEngine::playActorSounds() {
 void ScummEngine::processUpperActors() {
 }
 
-void ScummEngine_v6::drawBlastTexts() {
-}
-
-void ScummEngine_v6::removeBlastTexts() {
-}
 
 #define SCUMM_PENDING_COSTUME_CLASS(name, base) \
 	name::name(ScummEngine *vm) : base(vm) {}
@@ -600,6 +595,20 @@ void ScummEngine::walkActors() {
 void ScummEngine::stopTalk() {
 }
 
+Common::Point ScummEngine::actorTalkPosition(int) {
+	return Common::Point(0, -80);
+}
+
+int ScummEngine::actorCharset(int) {
+	return 0;
+}
+
+void ScummEngine::runActorTalkScript(int) {
+}
+
+void ScummEngine::startActorAnimation(int, int) {
+}
+
 void ScummEngine::setTalkingActor(int) {
 }
 
@@ -617,8 +626,6 @@ void ScummEngine::setDefaultCursor() {
 void ScummEngine::setBuiltinHECursor() {
 }
 
-void ScummEngine::CHARSET_1() {
-}
 
 void ScummEngine_v2::initV2MouseOver() {
 }
@@ -671,15 +678,7 @@ void ScummEngine::checkExecVerbs() {
 void ScummEngine::drawVerb(int, int) {
 }
 
-void ScummEngine::initCharset(int) {
-}
 
-bool ScummEngine::handleNextCharsetCode(Actor *, int *) {
-	return false;
-}
-
-void ScummEngine::drawString(int, const byte *) {
-}
 
 void ScummEngine::updateCursor() {
 }
@@ -831,6 +830,9 @@ void Sound::talkSound(uint32, uint32, int, int) {
 }
 
 void Sound::stopTalkSound() {
+}
+
+void Sound::startHETalkSound(uint32) {
 }
 
 int ScummEngine::readSoundResource(int, int) {

@@ -35,6 +35,22 @@ public:
 	int32 _languageIndexSize = 0;    // entries of _languageIndex
 	bool _existLanguageFile = false; // a bundle is loaded
 	char _lastStringTag[13] = {};    // the tag of the line translated last, which names its speech
+
+	// Talk text of versions 7 and 8 goes through this queue into the blast texts.
+	struct SubtitleText {
+		int16 xpos, ypos;
+		uint8 color;
+		uint8 charset;
+		byte text[256];
+		bool actorSpeechMsg;
+	};
+	enum { kSubtitleQueueSize = 20 };
+	SubtitleText _subtitleQueue[kSubtitleQueueSize] = {};
+	int32 _subtitleQueuePos = 0;
+	// An empty text or one space is ignored; a full queue drops it with a warning.
+	void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte colour, byte charset) override;
+	void displaySubtitleQueue() override;
+	void clearSubtitleQueue() override;
 };
 
 // One entry of the version 8 object name map, sorted by name.

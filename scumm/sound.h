@@ -32,6 +32,8 @@ public:
 	void talkSound(uint32 offset, uint32 length, int mode, int channel);
 	// Stops the speech that plays.
 	void stopTalkSound();
+	// Starts the speech of an HE game from offset.
+	void startHETalkSound(uint32 offset);
 	// The CD track's sound that plays, 0 none.
 	int _currentCDSound = 0;
 

@@ -4,6 +4,7 @@
 #include "scumm/file.h"
 #include "scumm/gfx.h"
 #include "scumm/nut_renderer.h"
+#include "support/scumm/image.h"
 #include "support/scumm/nut.h"
 
 #include "scumm_fixture.h"
@@ -20,7 +21,7 @@ protected:
 	// A version 8 game in room 1; the fonts given are in the game folder before start.
 	Scumm::ScummEngine *start(const Files &fonts = {}) {
 		writeFiles(fonts);
-		return enterRoom(8, "comi", roomHeader(8, 640, 480) );
+		return enterRoom(8, "comi", minimalRoom(8, 640, 480));
 	}
 	static std::vector<NutGlyph> threeGlyphs() {
 		NutGlyph a = nutGlyph(21, 3, 2, 5);
