@@ -620,8 +620,6 @@ bool ScummEngine::isCostumeInUse(int) const {
 
 
 
-void ScummEngine::setDefaultCursor() {
-}
 
 void ScummEngine::setBuiltinHECursor() {
 }
@@ -660,11 +658,6 @@ void ScummEngine::killVerb(int slot) {
 void ScummEngine::setVerbObject(uint, uint, uint) {
 }
 
-void ScummEngine_v5::redefineBuiltinCursorFromChar(int, int) {
-}
-
-void ScummEngine_v5::redefineBuiltinCursorHotspot(int, int, int) {
-}
 
 void ScummEngine::handleMouseOver(bool) {
 }
@@ -680,8 +673,6 @@ void ScummEngine::drawVerb(int, int) {
 
 
 
-void ScummEngine::updateCursor() {
-}
 
 // ---- save games, dialogs and the debugger (SCUMM 7) ----
 
