@@ -625,51 +625,9 @@ void ScummEngine::setBuiltinHECursor() {
 }
 
 
-void ScummEngine_v2::initV2MouseOver() {
-}
-
-void ScummEngine_v2::initNESMouseOver() {
-}
-
-void ScummEngine_c64::initC64Verbs() {
-}
-
-int ScummEngine::getVerbSlot(int id, int mode) const {
-	for (int i = 1; i < _numVerbs && _verbs; i++) {
-		if (_verbs[i].verbid == id && _verbs[i].saveid == mode)
-			return i;
-	}
-	return 0;
-}
-
-void ScummEngine::verbMouseOver(int) {
-}
-
-void ScummEngine::killVerb(int slot) {
-	if (slot <= 0 || slot >= _numVerbs || !_verbs)
-		return;
-	VerbSlot &vs = _verbs[slot];
-	vs.verbid = 0;
-	vs.curmode = 0;
-	vs.saveid = 0;
-	res.nukeResource(rtVerb, slot);
-}
-
-void ScummEngine::setVerbObject(uint, uint, uint) {
-}
 
 
-void ScummEngine::handleMouseOver(bool) {
-}
 
-void ScummEngine::redrawVerbs() {
-}
-
-void ScummEngine::checkExecVerbs() {
-}
-
-void ScummEngine::drawVerb(int, int) {
-}
 
 
 

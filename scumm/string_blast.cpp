@@ -36,8 +36,8 @@ void ScummEngine_v6::drawBlastTexts() {
 		_charset->_center = bt.center;
 		_charset->setColor(bt.color);
 		_charset->_disableOffsX = _charset->_firstChar = true;
-		if (bt.charset < _numCharsets)
-			_charset->setCurID(bt.charset);
+		if (!useTextCharset(bt.charset))
+			continue;
 		const byte *p = bt.text;
 		const byte *end = bt.text + sizeof(bt.text) - 1;
 		while (p < end && *p) {

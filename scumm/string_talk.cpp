@@ -49,6 +49,20 @@ int ScummEngine::combineTwoByte(int c, const byte *&text, const byte *end) {
 	return c | (*text++ << 8);
 }
 
+bool ScummEngine::useTextCharset(int id) {
+	if (!_charset)
+		return false;
+	// The built-in, NES and NUT renderers need no charset resource.
+	if (_version <= 2 || _version == 8 || _gamePlatform == Common::kPlatformNES) {
+		_charset->setCurID(id);
+		return true;
+	}
+	if (id < 0 || id >= _numCharsets || !getResourceAddress(rtCharset, id))
+		return false;
+	_charset->setCurID(id);
+	return true;
+}
+
 void ScummEngine::initCharset(int charset) {
 	const bool loaded = _gameId == GID_FT ? res.isResourceLoaded(rtCharset, charset)
 	                                      : getResourceAddress(rtCharset, charset) != nullptr;
@@ -160,8 +174,7 @@ bool ScummEngine::handleNextCharsetCode(Actor *a, int *code) {
 			const int id = next();
 			next();
 			next();
-			if (id < _numCharsets) {
-				_charset->setCurID(id);
+			if (useTextCharset(id)) {
 				if (id < (int)(sizeof(_charsetData) / sizeof(_charsetData[0])))
 					memcpy(_charsetColorMap, _charsetData[id], 4);
 			}
@@ -230,8 +243,7 @@ void ScummEngine::CHARSET_1() {
 	int charset = own ? own : st.charset;
 	if (_gameId == GID_INDY3 && _cjkMode && _gameLanguage == Common::kLanguageKorean && !v1KoreanMode)
 		charset = 1;
-	if (charset < _numCharsets)
-		_charset->setCurID(charset);
+	useTextCharset(charset);
 	if (_version >= 5 && _charset->getCurID() < (int)(sizeof(_charsetData) / sizeof(_charsetData[0])))
 		memcpy(_charsetColorMap, _charsetData[_charset->getCurID()], 4);
 
@@ -393,8 +405,11 @@ void ScummEngine::drawString(int slot, const byte *msg) {
 	_charset->_center = st.center;
 	_charset->setColor(st.color);
 	_charset->_disableOffsX = _charset->_firstChar = true;
-	if (st.charset < _numCharsets)
-		_charset->setCurID(st.charset);
+	// A string in a charset the game lacks is not drawn.
+	if (!useTextCharset(st.charset)) {
+		warning("drawString: charset %d is missing", st.charset);
+		return;
+	}
 	if (_version >= 5 && _charset->getCurID() < (int)(sizeof(_charsetData) / sizeof(_charsetData[0])))
 		memcpy(_charsetColorMap, _charsetData[_charset->getCurID()], 4);
 
