@@ -329,6 +329,46 @@ TEST_F(Charset, BuiltInFontsFollowTheLanguage) {
 	EXPECT_EQ(lit, bits);
 }
 
+TEST_F(Charset, TheNesFontDrawsTilesThroughItsTable) {
+	Game game(5);
+	game.addRoom(1, 1, roomHeader(5, 320, 144) + roomImageV5(imageBlock(kBigImage, encodePicture(Picture(320, 144), 1)), 2));
+	game.addResource(kCostumeResource, 77, 1, block("COST", "x"));
+	Scumm::ScummEngine *e = startBuilt(game, "monkey2");
+	withoutConsole(e);
+	e->startScene(1);
+	_vs = &e->_virtScreens[Scumm::kMainVirtScreen];
+	// The character table: 'A' is tile 1, 'B' tile 9 (past the pattern table's two tiles).
+	std::string table(2 + 96, '\0');
+	table[2 + 'A' - 32] = 1;
+	table[2 + 'B' - 32] = 9;
+	byte *p = e->res.createResource(Scumm::rtCostume, 77, (uint32)table.size());
+	memcpy(p, table.data(), table.size());
+	// Tile 1: plane 0 all set on row 0, plane 1 all set on row 1.
+	byte patterns[32] = {};
+	patterns[16 + 0] = 0xFF;
+	patterns[16 + 8 + 1] = 0xFF;
+	e->_nesPatternTable = patterns;
+	e->_nesPatternTableSize = sizeof(patterns);
+	const byte palette[8] = {20, 21, 22, 23, 30, 31, 32, 33};
+	memcpy(e->_nesTextPalette, palette, sizeof(palette));
+
+	Scumm::CharsetRendererNES nes(e);
+	nes._ignoreCharsetMask = true;
+	start(&nes, 8, 30, 1);
+	nes.printChar('A');
+	EXPECT_EQ(nes._left, 16);
+	// Every pixel is written, value 0 included, from the second colour group.
+	EXPECT_EQ(*_vs->getPixels(8, 30), 31);
+	EXPECT_EQ(*_vs->getPixels(9, 31), 32);
+	EXPECT_EQ(*_vs->getPixels(8, 32), 30);
+	// A tile past the pattern table, a character below 32 and past the table: nothing.
+	for (int chr : {(int)'B', 5, 200}) {
+		nes.printChar(chr);
+		EXPECT_EQ(nes._left, 16) << chr;
+	}
+	e->_nesPatternTable = nullptr;
+}
+
 // A Korean version 5 game with its two-byte fonts in the game folder.
 class KoreanCharset : public Charset {
 protected:
