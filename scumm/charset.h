@@ -10,15 +10,45 @@ namespace Scumm {
 
 class ScummEngine;
 
+struct VirtScreen;
+class NutRenderer;
+
+// Where one glyph goes: a buffer of w x h pixels, and dy added to every row drawn.
+struct GlyphTarget {
+	byte *pixels;
+	int pitch, w, h;
+	int dy;
+};
+
 class CharsetRenderer {
 public:
 	// The text surface is the screen's size, all transparent (253).
 	explicit CharsetRenderer(ScummEngine *vm);
 	virtual ~CharsetRenderer();
 
+	// Draws one character at the cursor and moves it; codes above 255 are two-byte
+	// characters while two-byte mode is on.
+	virtual void printChar(int chr) = 0;
+	// One glyph at (x, y) of a caller's surface, without cursor or dirty marking.
+	virtual void drawChar(int, Graphics::Surface &, int, int) {}
+	virtual void setCurID(int id) = 0;
+	virtual int getFontHeight() = 0;
+	virtual int getCharHeight(byte) { return getFontHeight(); }
+	virtual int getCharWidth(byte chr) = 0;
+	// Stores the colour, translated for the CGA and Hercules modes.
+	virtual void setColor(byte color);
+	virtual byte getColor() { return _color; }
+
 	int getCurID() const { return _curId; }
-	// Pixels the text takes in the current charset.
-	int getStringWidth(int arg, const byte *text);
+	// Pixels the text takes in the current charset, from 1; codes that switch the
+	// charset count, and the current one is restored at the end. size: the bytes the
+	// text may span (code arguments can hold zeros); -1: the resource block it lies in,
+	// or else up to its first 0.
+	int getStringWidth(int arg, const byte *text, int size = -1);
+	// Breaks the text from pos into lines of at most maxWidth by turning spaces into 13,
+	// or, for Korean, inserting 13 before a syllable; size is the buffer's size, and no
+	// insertion passes it.
+	void addLinebreaks(int a, byte *str, int pos, int maxWidth, int size);
 
 	// Zeroes z-plane 0, the text mask.
 	void clearCharsetMask();
@@ -43,32 +73,117 @@ public:
 	Graphics::Surface _textSurface;
 	ScummEngine *_vm;
 	byte _curId;
+
+protected:
+	// The colour of the render mode: CGA and Hercules map the 16 colours.
+	byte translateColor(byte color) const;
+	// The buffer a glyph on vs goes to: the screen itself, or the text surface.
+	GlyphTarget textTarget(VirtScreen *vs, bool forceScreen) const;
+	// b starts a two-byte character: two-byte mode is on and its bit 7 is set.
+	bool isTwoByteLead(byte b) const;
 };
 
-class CharsetRendererClassic : public CharsetRenderer {
+class CharsetRendererCommon : public CharsetRenderer {
+public:
+	explicit CharsetRendererCommon(ScummEngine *vm);
+	void setCurID(int id) override;
+	int getFontHeight() override;
+
+	int32 _bitsPerPixel;
+	int32 _fontHeight;
+	int32 _numChars;
+	uint8 _shadowColor;
+	int32 _shadowMode; // 0 none, 1 right and below, 2 right, below and diagonal
+
+protected:
+	// The glyph data of the current charset, fetched again since resources move.
+	bool refreshFont();
+	// The two-byte font set of the charset in Korean multi-font mode.
+	void selectMultiFont();
+	void enableShadow(bool on);
+	// 1-bit glyph rows of (width + 7) / 8 bytes at (x, y), in up to 14 passes.
+	void drawBits1(const GlyphTarget &t, int x, int y, const byte *src, int width, int height);
+
+	const byte *_fontData; // the glyph block
+	uint32 _fontDataSize;
+};
+
+class CharsetRendererClassic : public CharsetRendererCommon {
 public:
 	explicit CharsetRendererClassic(ScummEngine *vm);
+	void printChar(int chr) override;
+	void drawChar(int chr, Graphics::Surface &s, int x, int y) override;
+	int getCharWidth(byte chr) override;
+
+protected:
+	struct Glyph {
+		const byte *bits;
+		int width, height, offsX, offsY;
+	};
+	// False when the charset has no whole glyph for chr.
+	bool findGlyph(byte chr, Glyph &g);
+	void drawBitsN(const GlyphTarget &t, int x, int y, const byte *src, int bpp, int width, int height);
+	bool isWizFont() const;
 };
 
-class CharsetRendererV3 : public CharsetRenderer {
+class CharsetRendererV3 : public CharsetRendererCommon {
 public:
 	explicit CharsetRendererV3(ScummEngine *vm);
+	void printChar(int chr) override;
+	void drawChar(int chr, Graphics::Surface &s, int x, int y) override;
+	void setCurID(int id) override;
+	int getFontHeight() override;
+	int getCharWidth(byte chr) override;
+	void setColor(byte color) override;
+
+protected:
+	// The 8 bytes of a one-byte glyph, or null.
+	virtual const byte *glyphBits(byte chr);
+	const byte *_widthTable;
+	bool _builtIn; // the glyphs come with the program, not from a charset resource
 };
 
 class CharsetRendererV2 : public CharsetRendererV3 {
 public:
 	// language: Common::Language of the game, which picks the built-in font.
 	CharsetRendererV2(ScummEngine *vm, int language);
+	void setCurID(int) override {}
+	int getCharWidth(byte) override { return 8; }
+
+	// The built-in font of a language: 128 glyphs of 8 bytes.
+	static const byte *builtInFont(int language);
+
+protected:
+	const byte *glyphBits(byte chr) override;
 };
 
-class CharsetRendererNES : public CharsetRendererV3 {
+class CharsetRendererNES : public CharsetRendererCommon {
 public:
 	explicit CharsetRendererNES(ScummEngine *vm);
+	void printChar(int chr) override;
+	void drawChar(int chr, Graphics::Surface &s, int x, int y) override;
+	void setCurID(int) override {}
+	int getFontHeight() override { return 8; }
+	int getCharWidth(byte) override { return 8; }
+
+protected:
+	// The NES tile of a character, or null.
+	const byte *tileFor(int chr);
+	void drawTile(const GlyphTarget &t, int x, int y, const byte *tile);
 };
 
 class CharsetRendererNut : public CharsetRenderer {
 public:
 	explicit CharsetRendererNut(ScummEngine *vm);
+	~CharsetRendererNut() override;
+	void printChar(int chr) override;
+	void setCurID(int id) override;
+	int getFontHeight() override;
+	int getCharHeight(byte chr) override;
+	int getCharWidth(byte chr) override;
+
+	NutRenderer *_fr[5];
+	NutRenderer *_current;
 };
 
 // One of the six string slots: the current values and the defaults they return to.

@@ -11,6 +11,7 @@
 #include "scumm/scumm.h"
 #include "sound/mididrv.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace Scumm {

@@ -307,143 +307,11 @@ void Sound::stopTalkSound() {
 void Wiz::copyAuxImage(byte *, byte *, const byte *, int, int, int, int, int, int) {
 }
 
-int ScummEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize) {
-	// Until the message codes land, the text is copied as it stands.
-	int n = 0;
-	while (msg && msg[n] && n < dstSize - 1) {
-		dst[n] = msg[n];
-		n++;
-	}
-	if (dstSize > 0)
-		dst[n] = 0;
-	return n;
-}
 
-void ScummEngine_v7::startSpeechForKey(const char *) {
-}
-
-void ScummEngine::clearSubtitleQueue() {
-}
-
-void ScummEngine_v6::drawBlastTexts() {
-}
-
-void ScummEngine_v6::removeBlastTexts() {
-}
 
 // ---- text, verbs and cursors (SCUMM 6) ----
 
-CharsetRendererClassic::CharsetRendererClassic(ScummEngine *vm) : CharsetRenderer(vm) {
-}
-
-CharsetRendererV3::CharsetRendererV3(ScummEngine *vm) : CharsetRenderer(vm) {
-}
-
-CharsetRendererV2::CharsetRendererV2(ScummEngine *vm, int) : CharsetRendererV3(vm) {
-}
-
-CharsetRendererNES::CharsetRendererNES(ScummEngine *vm) : CharsetRendererV3(vm) {
-}
-
-CharsetRendererNut::CharsetRendererNut(ScummEngine *vm) : CharsetRenderer(vm) {
-}
-
-void ScummEngine::setDefaultCursor() {
-}
-
 void ScummEngine::setBuiltinHECursor() {
-}
-
-void ScummEngine::loadDoubleByteFont() {
-}
-
-void ScummEngine::CHARSET_1() {
-}
-
-void ScummEngine_v2::initV2MouseOver() {
-}
-
-void ScummEngine_v2::initNESMouseOver() {
-}
-
-void ScummEngine_c64::initC64Verbs() {
-}
-
-void initKoreanText(const char *) {
-}
-
-void unloadKoreanSubtitles() {
-}
-
-int ScummEngine::getVerbSlot(int id, int mode) const {
-	for (int i = 1; i < _numVerbs && _verbs; i++) {
-		if (_verbs[i].verbid == id && _verbs[i].saveid == mode)
-			return i;
-	}
-	return 0;
-}
-
-void ScummEngine::verbMouseOver(int) {
-}
-
-void ScummEngine::killVerb(int slot) {
-	if (slot <= 0 || slot >= _numVerbs || !_verbs)
-		return;
-	VerbSlot &vs = _verbs[slot];
-	vs.verbid = 0;
-	vs.curmode = 0;
-	vs.saveid = 0;
-	res.nukeResource(rtVerb, slot);
-}
-
-void ScummEngine::setVerbObject(uint, uint, uint) {
-}
-
-void ScummEngine_v5::redefineBuiltinCursorFromChar(int, int) {
-}
-
-void ScummEngine_v5::redefineBuiltinCursorHotspot(int, int, int) {
-}
-
-void ScummEngine::handleMouseOver(bool) {
-}
-
-void ScummEngine::redrawVerbs() {
-}
-
-void ScummEngine::checkExecVerbs() {
-}
-
-void ScummEngine::drawVerb(int, int) {
-}
-
-void ScummEngine::initCharset(int) {
-}
-
-bool ScummEngine::handleNextCharsetCode(Actor *, int *) {
-	return false;
-}
-
-void ScummEngine::translateText(const byte *text, byte *transBuf) {
-	int i = 0;
-	while (text[i]) {
-		transBuf[i] = text[i];
-		i++;
-	}
-	transBuf[i] = 0;
-}
-
-void ScummEngine::printString(int, const byte *) {
-}
-
-int CharsetRenderer::getStringWidth(int, const byte *text) {
-	int width = 0;
-	while (*text++)
-		width += 8;
-	return width;
-}
-
-void ScummEngine::updateCursor() {
 }
 
 // ---- save games, dialogs and the debugger (SCUMM 7) ----
@@ -680,6 +548,29 @@ void Wiz::deleteLocalPolygons() {
 
 int Wiz::polygonHit(int, int, int) {
 	return 0;
+}
+
+Common::Point ScummEngine::actorTalkPosition(int) {
+	return Common::Point(0, -80);
+}
+
+int ScummEngine::actorCharset(int) {
+	return 0;
+}
+
+void ScummEngine::runActorTalkScript(int) {
+}
+
+void ScummEngine::startActorAnimation(int, int) {
+}
+
+void Sound::talkSound(uint32, uint32, int, int) {
+}
+
+void Sound::startHETalkSound(uint32) {
+}
+
+void IMuseDigital::startVoiceBundle(const char *, int) {
 }
 
 } // End of namespace Scumm

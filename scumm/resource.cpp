@@ -569,8 +569,10 @@ const byte *ScummEngine::getStringAddress(int i) {
 
 const byte *ScummEngine_v6::getStringAddress(int i) {
 	const byte *addr = getResourceAddress(rtString, i);
-	// Past the array header: type, dimensions.
-	return addr ? addr + 6 : nullptr;
+	// Past the array header: type, dimensions. A block too short for it holds no text.
+	if (!addr || getResourceSize(rtString, i) <= 6)
+		return nullptr;
+	return addr + 6;
 }
 
 const byte *ScummEngine::getStringAddressVar(int i) {

@@ -231,6 +231,7 @@ ScummEngine::~ScummEngine() {
 	unloadKoreanSubtitles();
 
 	delete _charset;
+	freeDoubleByteFonts();
 	delete _pauseBox;
 	delete _versionBox;
 	delete _mainMenu;
@@ -302,6 +303,7 @@ int32 *ScummEngine::varAddress(byte var, const char *name, const char *file, int
 ScummEngine_v5::ScummEngine_v5(GameDetector *detector, OSystem *system, const ScummGameEntry &gs,
                                const byte *md5, int substResFileNameIndex)
     : ScummEngine(detector, system, gs, md5, substResFileNameIndex) {
+	initBuiltinCursors();
 }
 
 ScummEngine_v5::~ScummEngine_v5() {

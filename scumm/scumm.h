@@ -175,7 +175,9 @@ public:
 	virtual void initCharset(int charset);
 	virtual bool handleNextCharsetCode(Actor *a, int *c);
 	virtual void loadLanguageBundle() {}
-	virtual void translateText(const byte *text, byte *transBuf);
+	// Copies a message into transBuf (transBufSize bytes with the terminator), translated
+	// where the game's language bundle has it.
+	virtual void translateText(const byte *text, byte *transBuf, int transBufSize);
 
 	// ---- game identity ----
 

@@ -26,6 +26,20 @@ public:
 	void initNESMouseOver();
 
 	int32 _inventoryOffset = 0; // first inventory item shown
+
+	// The inventory name boxes 0-3, the arrows 4 and 5, the sentence line 6; y from the
+	// verb band's top line.
+	struct MouseOverBox {
+		Common::Rect rect;
+		uint8 color;
+		uint8 hicolor;
+	};
+	MouseOverBox _mouseOverBoxesV2[7] = {};
+	int8 _mouseOverBoxV2 = -1; // the highlighted box
+	void handleMouseOver(bool updateInventory) override;
+	void redrawV2Inventory();
+	void checkV2Inventory(int x, int y);
+	void checkV2MouseOver(Common::Point pos);
 };
 
 class ScummEngine_c64 : public ScummEngine_v2 {
@@ -45,6 +59,8 @@ public:
 	// The C64 interface state, 0 at start.
 	int32 _currentAction;
 	int32 _currentMode;
+	int32 _activeVerb = 0, _activeObject = 0;
+	void checkExecVerbs() override;
 };
 
 } // End of namespace Scumm

@@ -165,6 +165,15 @@ public:
 	// Built-in cursor index takes the image of a character of the current charset.
 	void redefineBuiltinCursorFromChar(int index, int chr);
 	void redefineBuiltinCursorHotspot(int index, int x, int y);
+
+	// The built-in cursors: four 16-pixel bitmaps (bit 15 leftmost) and their hotspots;
+	// _currentCursor picks one. Their colour cycles while the animation is on.
+	uint16 _builtinCursorImages[4][17];
+	byte _builtinCursorHotspots[8];
+	void initBuiltinCursors();
+	void animateCursor() override;
+	// idx: the animation colour, 0 to 3.
+	void showBuiltinCursor(int idx);
 };
 
 class ScummEngine_v4 : public ScummEngine_v5 {

@@ -41,6 +41,21 @@ public:
 	BlastObject _blastObjectQueue[kBlastObjectQueueSize] = {};
 	int32 _blastObjectQueuePos = 0;
 
+	// A text drawn over the picture for one frame.
+	struct BlastText {
+		int16 xpos, ypos;
+		uint8 color;
+		uint8 charset;
+		byte text[256]; // converted
+		bool center;
+		Common::Rect rect; // what the text covered when drawn
+	};
+	enum { kBlastTextQueueSize = 50 };
+	BlastText _blastTextQueue[kBlastTextQueueSize] = {};
+	int32 _blastTextQueuePos = 0;
+	// Converts text into the next blast text; a full queue drops it with a warning.
+	void enqueueText(const byte *text, int x, int y, byte color, byte charset, bool center);
+
 	void clearDrawQueues() override;
 	// Width and height 0: the object's own size.
 	void enqueueObject(int object, int x, int y, int width, int height, int scaleX, int scaleY, int image, int mode);

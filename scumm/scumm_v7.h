@@ -22,14 +22,36 @@ public:
 	void panCameraTo(int x, int y) override;
 	void actorTalk(const byte *msg) override;
 
-	// The tag of the last translated line, which names its speech (at most 12 characters).
-	char _lastStringTag[13] = {};
-	// Starts the speech of a translated line (dig and comi).
-	void startSpeechForKey(const char *key);
-
 	// The language bundle and its index (null when the game has none).
 	byte *_languageBuffer;
 	byte *_languageIndex;
+
+	// One bundle entry: its tag and where its text lies in _languageBuffer.
+	struct LangIndexNode {
+		char tag[17];
+		int32 offset;
+	};
+	void loadLanguageBundle() override;
+	void translateText(const byte *text, byte *transBuf, int transBufSize) override;
+	int32 _languageIndexSize = 0;    // entries of _languageIndex
+	bool _existLanguageFile = false; // a bundle is loaded
+	char _lastStringTag[13] = {};    // the tag of the line translated last, which names its speech
+
+	// Talk text of versions 7 and 8 goes through this queue into the blast texts.
+	struct SubtitleText {
+		int16 xpos, ypos;
+		uint8 color;
+		uint8 charset;
+		byte text[256];
+		bool actorSpeechMsg;
+	};
+	enum { kSubtitleQueueSize = 20 };
+	SubtitleText _subtitleQueue[kSubtitleQueueSize] = {};
+	int32 _subtitleQueuePos = 0;
+	// An empty text or one space is ignored; a full queue drops it with a warning.
+	void addSubtitleToQueue(const byte *text, const Common::Point &pos, byte colour, byte charset) override;
+	void displaySubtitleQueue() override;
+	void clearSubtitleQueue() override;
 };
 
 // One entry of the version 8 object name map, sorted by name.

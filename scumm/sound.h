@@ -28,8 +28,12 @@ public:
 	// CD track: loops times, from startFrame for duration frames of 1/75 s.
 	void playCDTrack(int track, int numLoops, int startFrame, int duration);
 	void stopSound(int sound);
-	// Ends the speech sample of the talking actor.
+	// A talk-sound request: mode 1 the first pending one, others the second.
+	void talkSound(uint32 offset, uint32 length, int mode, int channel);
+	// Stops the speech that plays.
 	void stopTalkSound();
+	// Starts the speech of an HE game from offset.
+	void startHETalkSound(uint32 offset);
 	// The CD track's sound that plays, 0 none.
 	int _currentCDSound = 0;
 

@@ -28,6 +28,8 @@ public:
 	void setPan(int sound, int pan);
 	void setPriority(int sound, int priority);
 	void flushTracks();
+	// Starts the voice bundle entry of that name as sound soundId (10000: speech).
+	void startVoiceBundle(const char *name, int soundId);
 	void refreshScripts();
 
 	ScummEngine *_vm;

@@ -6,6 +6,7 @@
 #include "scumm/resource.h"
 #include "support/scumm/akos.h"
 #include "support/scumm/bomp.h"
+#include "support/scumm/charset.h"
 #include "support/scumm/image.h"
 
 #include "scumm_fixture.h"
@@ -758,8 +759,11 @@ protected:
 		Game game(6, 61);
 		game.addRoom(1, 1, minimalRoom(6, 320, 200));
 		game.addResource(kCostumeResource, 1, 1, costume.build());
+		// talk lines print in charset 1
+		game.addResource(kCharsetResource, 1, 1, charBlock(1, 8, 128, {{'h', solidGlyph(4, 8, 1)}}));
 		e = startBuilt(game, "puttmoon");
 		withoutConsole(e);
+		e->initCharset(1);
 		e->_heversion = (uint8)he;
 		a = &e->_actors[1];
 		a->_costume = 1;

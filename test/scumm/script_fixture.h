@@ -6,6 +6,7 @@
 #include "scumm/actor.h"
 #include "scumm/object.h"
 #include "scumm/scumm_v5.h"
+#include "support/scumm/charset.h"
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
 #include "support/scumm/script_v5.h"
@@ -32,6 +33,8 @@ protected:
 			game.addResource(kScriptResource, s.first, 1, scriptBlock(s.second));
 		for (const auto &c : _costumes)
 			game.addResource(kCostumeResource, c.first, 1, c.second);
+		for (const auto &c : _charsets)
+			game.addResource(kCharsetResource, c.first, 1, c.second);
 		game.objects[40] = GlobalObject{0, 0, 1, 0, ""};
 		game.sizes.globalObjects = 100;
 		Scumm::ScummEngine *e = startBuilt(game, gameid, 0, system);
@@ -41,8 +44,9 @@ protected:
 		return static_cast<Scumm::ScummEngine_v5 *>(e);
 	}
 
-	// Costume blocks by number that startV5 puts in room 1.
+	// Costume and charset blocks by number that startV5 puts in room 1.
 	std::map<int, std::string> _costumes;
+	std::map<int, std::string> _charsets;
 
 	// A version 5 room whose object 40 has an image and the given code block.
 	static std::string roomWithObject40(const std::string &objectCode) {

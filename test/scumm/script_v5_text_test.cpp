@@ -16,8 +16,11 @@ TEST_F(ScummV5Text, PrintingSetsTheSlotOfItsActor) {
 	    .ins("o5_print", {byteOp(lit(1))}).raw(u8(2) + le16(200) + u8(7) + u8(15)).raw(std::string("Hello", 6))
 	    .ins("o5_move", {result(100), wordOp(lit(1))})
 	    .ins("o5_stopObjectCode", {});
+	// the text prints in charset 1
+	_charsets[1] = ScummTestData::charBlock(1, 8, 128, {{'H', ScummTestData::solidGlyph(4, 8, 1)}});
 	Scumm::ScummEngine_v5 *e = freshV5(s.code());
 	ASSERT_NE(e, nullptr);
+	e->initCharset(1);
 	e->runScript(2, false, false, nullptr);
 	EXPECT_EQ(global(e, 100), 1) << "the text is passed over";
 	// No text: the new values become slot 1's defaults.

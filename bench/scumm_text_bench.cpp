@@ -1,0 +1,144 @@
+// The SCUMM text layer's hot paths: a line of 40 characters printed in a CHAR charset and
+// in a two-byte font, against the 15 ms tick; a Korean subtitle lookup that misses in a
+// table of 10,000 lines (every talk line of an untranslated game searches the whole table).
+#include "base/gameDetector.h"
+#include "common/config-manager.h"
+#include "scumm/charset.h"
+#include "scumm/detection.h"
+#include "scumm/korean.h"
+#include "scumm/scumm.h"
+#include "support/scumm/charset.h"
+#include "support/scumm/game.h"
+#include "support/scumm/image.h"
+#include "support/scumm/korean_text.h"
+
+#include "bench_system.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace ScummTestData;
+
+// A Korean version 6 game in a scratch folder with a 2-bit CHAR charset 1 and a 16 x 16
+// two-byte font, started and in room 1.
+struct TextGame {
+	std::string dir;
+	std::vector<std::string> names;
+	GameDetector *detector = nullptr;
+	Scumm::ScummEngine *engine = nullptr;
+
+	TextGame() {
+		char pattern[] = "/tmp/pellmar-bench-XXXXXX";
+		dir = mkdtemp(pattern);
+		setenv("HOME", dir.c_str(), 1);
+		Game game(6);
+		game.addRoom(1, 1, roomHeader(6, 320, 144) + roomImageV5(imageBlock(kBigImage, encodePicture(Picture(320, 144), 1)), 2));
+		std::map<int, CharGlyph> glyphs;
+		for (int c = 32; c < 128; c++) {
+			CharGlyph g = solidGlyph(7, 10, 1);
+			for (size_t i = 0; i < g.pixels.size(); i++)
+				g.pixels[i] = (uint8_t)((i + c) % 4);
+			glyphs[c] = g;
+		}
+		game.addResource(kCharsetResource, 1, 1, charBlock(2, 10, 128, glyphs));
+		Files files = game.files("samnmax");
+		files.push_back({"korean.fnt", doubleByteFont(2, 16, 16, 2350)});
+		for (const auto &f : files) {
+			names.push_back(dir + "/" + f.first);
+			FILE *out = fopen(names.back().c_str(), "wb");
+			fwrite(f.second.data(), 1, f.second.size(), out);
+			fclose(out);
+		}
+		Bench::benchSystem();
+		Common::ConfigManager &cm = Common::ConfigManager::instance();
+		detector = new GameDetector();
+		cm.set("path", (dir + "/").c_str(), Common::ConfigManager::kTransientDomain);
+		cm.set("language", "kr", Common::ConfigManager::kTransientDomain);
+		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
+		detector->_targetName = "samnmax";
+		detector->_game.gameid = "samnmax";
+		engine = static_cast<Scumm::ScummEngine *>(Scumm::Engine_SCUMM_create(detector, OSystem::instance()));
+		engine->init(*detector);
+		engine->startScene(1);
+		engine->_charset->setCurID(1);
+	}
+	~TextGame() {
+		for (const std::string &n : names)
+			unlink(n.c_str());
+		rmdir((dir + "/.pellmar").c_str());
+		rmdir(dir.c_str());
+	}
+};
+
+TextGame &textGame() {
+	static TextGame game;
+	return game;
+}
+
+void printLine(benchmark::State &state, const std::vector<int> &line) {
+	Scumm::ScummEngine *e = textGame().engine;
+	Scumm::CharsetRenderer *cr = e->_charset;
+	for (auto _ : state) {
+		cr->_top = e->_virtScreens[Scumm::kMainVirtScreen].topLine + 20;
+		cr->_left = cr->_startLeft = 0;
+		cr->_right = 1000;
+		cr->_firstChar = true;
+		cr->setColor(5);
+		for (int chr : line)
+			cr->printChar(chr);
+	}
+	state.counters["tick_pct"] =
+	    benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ScummPrintLineClassic(benchmark::State &state) {
+	std::vector<int> line;
+	for (int i = 0; i < 40; i++)
+		line.push_back('A' + i % 26);
+	printLine(state, line);
+}
+BENCHMARK(BM_ScummPrintLineClassic);
+
+void BM_ScummPrintLineTwoByte(benchmark::State &state) {
+	std::vector<int> line;
+	for (int i = 0; i < 40; i++)
+		line.push_back(0xB0 + i % 20 + ((0xA1 + i) << 8));
+	printLine(state, line);
+}
+BENCHMARK(BM_ScummPrintLineTwoByte);
+
+void BM_ScummKoreanSubtitleMiss(benchmark::State &state) {
+	char dir[] = "/tmp/pellmar-bench-XXXXXX";
+	char cwd[4096];
+	if (!mkdtemp(dir) || !getcwd(cwd, sizeof(cwd)) || chdir(dir) != 0) {
+		state.SkipWithError("no scratch folder");
+		return;
+	}
+	mkdir("sub", 0700);
+	std::vector<std::pair<std::string, std::string>> pairs;
+	for (int i = 0; i < 5000; i++)
+		pairs.push_back({"That is the line number " + std::to_string(i) + " of the game.", "\xC7\xD1\xB1\xDB"});
+	const std::string file = ScummTestData::subtitleFile(pairs);
+	FILE *f = fopen("sub/bench.dat", "wb");
+	fwrite(file.data(), 1, file.size(), f);
+	fclose(f);
+	Scumm::initKoreanText("bench");
+	for (auto _ : state)
+		benchmark::DoNotOptimize(Scumm::findKoreanSubtitle("That is the line number 99999 of the game.", false));
+	Scumm::unloadKoreanSubtitles();
+	remove("sub/bench.dat");
+	rmdir("sub");
+	if (chdir(cwd) == 0)
+		rmdir(dir);
+}
+BENCHMARK(BM_ScummKoreanSubtitleMiss);
+
+} // End of anonymous namespace

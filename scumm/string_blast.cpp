@@ -1,0 +1,114 @@
+// Blast texts of version 6 and later, drawn over the picture for one frame, and the
+// subtitle queue through which versions 7 and 8 show their talk text.
+#include "common/config-manager.h"
+#include "common/util.h"
+#include "scumm/charset.h"
+#include "scumm/gfx.h"
+#include "scumm/scumm_v7.h"
+
+#include <cstring>
+
+namespace Scumm {
+
+void ScummEngine_v6::enqueueText(const byte *text, int x, int y, byte color, byte charset, bool center) {
+	if (_blastTextQueuePos >= kBlastTextQueueSize) {
+		warning("enqueueText: the queue of %d texts is full, text dropped", kBlastTextQueueSize);
+		return;
+	}
+	BlastText &bt = _blastTextQueue[_blastTextQueuePos++];
+	convertMessageToString(text, bt.text, sizeof(bt.text));
+	bt.xpos = (int16)x;
+	bt.ypos = (int16)y;
+	bt.color = color;
+	bt.charset = charset;
+	bt.center = center;
+	bt.rect = Common::Rect();
+}
+
+void ScummEngine_v6::drawBlastTexts() {
+	if (!_charset)
+		return;
+	_charset->_ignoreCharsetMask = true;
+	for (int i = 0; i < _blastTextQueuePos; i++) {
+		BlastText &bt = _blastTextQueue[i];
+		_charset->_top = bt.ypos + _screenTopLine;
+		_charset->_right = _screenWidth - 1;
+		_charset->_center = bt.center;
+		_charset->setColor(bt.color);
+		_charset->_disableOffsX = _charset->_firstChar = true;
+		if (!useTextCharset(bt.charset))
+			continue;
+		const byte *p = bt.text;
+		const byte *end = bt.text + sizeof(bt.text) - 1;
+		while (p < end && *p) {
+			// One line, to 0 or a line feed.
+			_charset->_left = bt.xpos;
+			if (bt.center) {
+				_charset->_left -= _charset->getStringWidth(0, p, (int)(end - p) + 1) / 2;
+				if (_charset->_left < 0)
+					_charset->_left = 0;
+			}
+			while (p < end && *p && *p != '\n') {
+				int c = *p++;
+				if (c == 0xFF)
+					continue;
+				c = combineTwoByte(c, p, end);
+				if (_gameId == GID_COMI && bt.charset == 0 && c > 255) {
+					_charset->_top += 6;
+					_charset->printChar(c);
+					_charset->_top -= 6;
+				} else {
+					_charset->printChar(c);
+				}
+			}
+			if (p < end && *p == '\n')
+				p++;
+			_charset->_top += _charset->getFontHeight();
+		}
+		bt.rect = _charset->_str;
+	}
+	_charset->_ignoreCharsetMask = false;
+}
+
+void ScummEngine_v6::removeBlastTexts() {
+	for (int i = 0; i < _blastTextQueuePos; i++) {
+		Common::Rect r = _blastTextQueue[i].rect;
+		if (r.left < r.right && r.top < r.bottom)
+			restoreBackground(r);
+	}
+	_blastTextQueuePos = 0;
+}
+
+void ScummEngine_v7::addSubtitleToQueue(const byte *text, const Common::Point &pos, byte colour, byte charset) {
+	if (!text[0] || (text[0] == ' ' && !text[1]))
+		return;
+	if (_subtitleQueuePos >= kSubtitleQueueSize) {
+		warning("addSubtitleToQueue: the queue of %d subtitles is full, subtitle dropped", kSubtitleQueueSize);
+		return;
+	}
+	SubtitleText &st = _subtitleQueue[_subtitleQueuePos++];
+	const size_t n = strnlen((const char *)text, sizeof(st.text) - 1);
+	memcpy(st.text, text, n);
+	st.text[n] = 0;
+	st.xpos = pos.x;
+	st.ypos = pos.y;
+	st.color = colour;
+	st.charset = charset;
+	st.actorSpeechMsg = _haveActorSpeechMsg;
+}
+
+void ScummEngine_v7::displaySubtitleQueue() {
+	const bool subtitles = Common::ConfigManager::instance().getBool("subtitles");
+	for (int i = 0; i < _subtitleQueuePos; i++) {
+		const SubtitleText &st = _subtitleQueue[i];
+		if (subtitles && VAR_VOICE_MODE != 0xFF && VAR(VAR_VOICE_MODE) != 0)
+			enqueueText(st.text, st.xpos, st.ypos, st.color, st.charset, false);
+	}
+}
+
+void ScummEngine_v7::clearSubtitleQueue() {
+	memset(_subtitleQueue, 0, sizeof(_subtitleQueue));
+	_subtitleQueuePos = 0;
+}
+
+} // End of namespace Scumm
