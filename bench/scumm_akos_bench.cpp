@@ -12,7 +12,7 @@
 #include "support/scumm/game.h"
 #include "support/scumm/image.h"
 
-#include "bench_system.h"
+#include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,42 +53,13 @@ std::string costume(int codec) {
 }
 
 // A version 7 game whose room 1 holds the costumes of codecs 1, 5 and 16 as 1, 5 and 16.
-struct AkosGame {
-	std::string dir;
-	GameDetector *detector = nullptr;
-	Scumm::ScummEngine *engine = nullptr;
-	std::vector<std::string> names;
-
+struct AkosGame : ScummBench::BenchGame {
 	AkosGame() {
 		Game game(7);
 		game.addRoom(1, 1, minimalRoom(7, 320, 200));
 		for (int codec : {1, 5, 16})
 			game.addResource(kCostumeResource, codec, 1, costume(codec));
-		char pattern[] = "/tmp/pellmar-bench-XXXXXX";
-		dir = mkdtemp(pattern);
-		setenv("HOME", dir.c_str(), 1);
-		for (const auto &f : game.files("dig")) {
-			names.push_back(dir + "/" + f.first);
-			FILE *out = fopen(names.back().c_str(), "wb");
-			fwrite(f.second.data(), 1, f.second.size(), out);
-			fclose(out);
-		}
-		Bench::benchSystem();
-		Common::ConfigManager &cm = Common::ConfigManager::instance();
-		detector = new GameDetector();
-		cm.set("path", (dir + "/").c_str(), Common::ConfigManager::kTransientDomain);
-		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
-		detector->_targetName = "dig";
-		detector->_game.gameid = "dig";
-		engine = static_cast<Scumm::ScummEngine *>(Scumm::Engine_SCUMM_create(detector, OSystem::instance()));
-		engine->init(*detector);
-		engine->startScene(1);
-	}
-	~AkosGame() {
-		for (const std::string &n : names)
-			unlink(n.c_str());
-		rmdir((dir + "/.pellmar").c_str());
-		rmdir(dir.c_str());
+		start(game.files("dig"), "dig");
 	}
 };
 

@@ -16,7 +16,7 @@
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
 
-#include "bench_system.h"
+#include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,19 +41,8 @@ double maxRssMb() {
 
 // A version 6 game written to a scratch folder: room 1 holds 200 sub-blocks, the last one
 // the one searched for.
-struct BuiltGame {
-	std::string dir;
-	GameDetector *detector = nullptr;
-	Scumm::ScummEngine *engine = nullptr;
+struct BuiltGame : ScummBench::BenchGame {
 	const byte *room = nullptr;
-	std::vector<std::string> names;
-
-	~BuiltGame() {
-		for (const std::string &n : names)
-			unlink(n.c_str());
-		rmdir((dir + "/.pellmar").c_str());
-		rmdir(dir.c_str());
-	}
 
 	static Game searchGame() {
 		Game game(6);
@@ -68,27 +57,7 @@ struct BuiltGame {
 	}
 
 	explicit BuiltGame(const Game &game = searchGame()) {
-		char pattern[] = "/tmp/pellmar-bench-XXXXXX";
-		dir = mkdtemp(pattern);
-		setenv("HOME", dir.c_str(), 1);
-
-		for (const auto &f : game.files("tentacle", 0x69)) {
-			names.push_back(dir + "/" + f.first);
-			FILE *out = fopen(names.back().c_str(), "wb");
-			fwrite(f.second.data(), 1, f.second.size(), out);
-			fclose(out);
-		}
-
-		Bench::benchSystem();
-		Common::ConfigManager &cm = Common::ConfigManager::instance();
-		detector = new GameDetector();
-		cm.set("path", (dir + "/").c_str(), Common::ConfigManager::kTransientDomain);
-		detector->_targetName = "tentacle";
-		detector->_game.gameid = "tentacle";
-		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
-		engine = static_cast<Scumm::ScummEngine *>(Scumm::Engine_SCUMM_create(detector, OSystem::instance()));
-		engine->init(*detector);
-		engine->startScene(1);
+		start(game.files("tentacle", 0x69), "tentacle");
 		room = engine->getResourceAddress(Scumm::rtRoom, 1);
 		engine->getResourceAddress(Scumm::rtScript, 1);
 	}

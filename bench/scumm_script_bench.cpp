@@ -11,7 +11,7 @@
 #include "support/scumm/image.h"
 #include "support/scumm/script_v5.h"
 
-#include "bench_system.h"
+#include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
 
@@ -37,16 +37,10 @@ double maxRssMb() {
 
 // Script 2 counts global 100 up to kLoopCount; script 3 yields every frame; script 4 walks an
 // actor (its argument) back and forth and asks where it is, every frame.
-struct ScriptGame {
-	std::string dir;
-	std::vector<std::string> names;
-	GameDetector *detector = nullptr;
-	Scumm::ScummEngine_v5 *engine = nullptr;
+struct ScriptGame : ScummBench::BenchGame {
+	Scumm::ScummEngine_v5 *v5 = nullptr;
 
 	ScriptGame() {
-		char pattern[] = "/tmp/pellmar-bench-XXXXXX";
-		dir = mkdtemp(pattern);
-		setenv("HOME", dir.c_str(), 1);
 
 		V5Script count, idle;
 		count.ins("o5_move", {result(100), wordOp(lit(0))})
@@ -75,30 +69,8 @@ struct ScriptGame {
 		game.addResource(kScriptResource, 2, 1, scriptBlock(count.code()));
 		game.addResource(kScriptResource, 3, 1, scriptBlock(idle.code()));
 		game.addResource(kScriptResource, 4, 1, scriptBlock(walker.code()));
-		for (const auto &f : game.files("monkey2")) {
-			names.push_back(dir + "/" + f.first);
-			FILE *out = fopen(names.back().c_str(), "wb");
-			fwrite(f.second.data(), 1, f.second.size(), out);
-			fclose(out);
-		}
-
-		Bench::benchSystem();
-		Common::ConfigManager &cm = Common::ConfigManager::instance();
-		detector = new GameDetector();
-		cm.set("path", (dir + "/").c_str(), Common::ConfigManager::kTransientDomain);
-		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
-		detector->_targetName = "monkey2";
-		detector->_game.gameid = "monkey2";
-		engine = static_cast<Scumm::ScummEngine_v5 *>(Scumm::Engine_SCUMM_create(detector, OSystem::instance()));
-		engine->init(*detector);
-		engine->startScene(1);
-	}
-
-	~ScriptGame() {
-		for (const std::string &n : names)
-			unlink(n.c_str());
-		rmdir((dir + "/.pellmar").c_str());
-		rmdir(dir.c_str());
+		start(game.files("monkey2"), "monkey2");
+		v5 = static_cast<Scumm::ScummEngine_v5 *>(engine);
 	}
 };
 
@@ -108,7 +80,7 @@ ScriptGame &scriptGame() {
 }
 
 void BM_ScummV5CountingLoop(benchmark::State &state) {
-	Scumm::ScummEngine_v5 *e = scriptGame().engine;
+	Scumm::ScummEngine_v5 *e = scriptGame().v5;
 	for (auto _ : state) {
 		e->runScript(2, false, false, nullptr);
 		benchmark::DoNotOptimize(e->_globalVars[100]);
@@ -120,7 +92,7 @@ BENCHMARK(BM_ScummV5CountingLoop)->Unit(benchmark::kMillisecond);
 
 // One runAllScripts over 79 live slots; tick_pct is the share of a 1/60 s tick.
 void BM_ScummRunAllScripts79Slots(benchmark::State &state) {
-	Scumm::ScummEngine_v5 *e = scriptGame().engine;
+	Scumm::ScummEngine_v5 *e = scriptGame().v5;
 	for (int i = 0; i < 79; i++)
 		e->runScript(3, false, true, nullptr);
 	for (auto _ : state)
@@ -136,7 +108,7 @@ BENCHMARK(BM_ScummRunAllScripts79Slots);
 // A busy room's frame without drawing: 13 actors walked by 30 looping scripts, the verb
 // check and the actors' walk; tick_pct is the share of a 1/60 s tick.
 void BM_ScummBusyRoomFrame(benchmark::State &state) {
-	Scumm::ScummEngine_v5 *e = scriptGame().engine;
+	Scumm::ScummEngine_v5 *e = scriptGame().v5;
 	for (int i = 0; i < 13; i++)
 		e->_actors[i].putActor(20 + 20 * i, 120, 1);
 	for (int i = 0; i < 30; i++) {

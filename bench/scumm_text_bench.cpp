@@ -12,7 +12,7 @@
 #include "support/scumm/image.h"
 #include "support/scumm/korean_text.h"
 
-#include "bench_system.h"
+#include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,16 +29,8 @@ using namespace ScummTestData;
 
 // A Korean version 6 game in a scratch folder with a 2-bit CHAR charset 1 and a 16 x 16
 // two-byte font, started and in room 1.
-struct TextGame {
-	std::string dir;
-	std::vector<std::string> names;
-	GameDetector *detector = nullptr;
-	Scumm::ScummEngine *engine = nullptr;
-
+struct TextGame : ScummBench::BenchGame {
 	TextGame() {
-		char pattern[] = "/tmp/pellmar-bench-XXXXXX";
-		dir = mkdtemp(pattern);
-		setenv("HOME", dir.c_str(), 1);
 		Game game(6);
 		game.addRoom(1, 1, roomHeader(6, 320, 144) + roomImageV5(imageBlock(kBigImage, encodePicture(Picture(320, 144), 1)), 2));
 		std::map<int, CharGlyph> glyphs;
@@ -51,30 +43,8 @@ struct TextGame {
 		game.addResource(kCharsetResource, 1, 1, charBlock(2, 10, 128, glyphs));
 		Files files = game.files("samnmax");
 		files.push_back({"korean.fnt", doubleByteFont(2, 16, 16, 2350)});
-		for (const auto &f : files) {
-			names.push_back(dir + "/" + f.first);
-			FILE *out = fopen(names.back().c_str(), "wb");
-			fwrite(f.second.data(), 1, f.second.size(), out);
-			fclose(out);
-		}
-		Bench::benchSystem();
-		Common::ConfigManager &cm = Common::ConfigManager::instance();
-		detector = new GameDetector();
-		cm.set("path", (dir + "/").c_str(), Common::ConfigManager::kTransientDomain);
-		cm.set("language", "kr", Common::ConfigManager::kTransientDomain);
-		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
-		detector->_targetName = "samnmax";
-		detector->_game.gameid = "samnmax";
-		engine = static_cast<Scumm::ScummEngine *>(Scumm::Engine_SCUMM_create(detector, OSystem::instance()));
-		engine->init(*detector);
-		engine->startScene(1);
+		start(files, "samnmax", {{"language", "kr"}});
 		engine->_charset->setCurID(1);
-	}
-	~TextGame() {
-		for (const std::string &n : names)
-			unlink(n.c_str());
-		rmdir((dir + "/.pellmar").c_str());
-		rmdir(dir.c_str());
 	}
 };
 
