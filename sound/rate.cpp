@@ -74,15 +74,12 @@ inline __m128i loadFourFrames(const st_sample_t *in) {
 }
 
 // The eight products s * v / 256 as 32-bit values, exactly as scaled() gives them.
-inline void scaledProducts(__m128i samples, __m128i volumes, __m128i &p0, __m128i &p1) {
-	const __m128i lo = _mm_mullo_epi16(samples, volumes);
-	const __m128i hi = _mm_mulhi_epi16(samples, volumes);
-	p0 = _mm_unpacklo_epi16(lo, hi);
-	p1 = _mm_unpackhi_epi16(lo, hi);
-	// Round toward zero: add 255 to negative products before the shift.
-	const __m128i bias = _mm_set1_epi32(255);
-	p0 = _mm_srai_epi32(_mm_add_epi32(p0, _mm_and_si128(_mm_srai_epi32(p0, 31), bias)), 8);
-	p1 = _mm_srai_epi32(_mm_add_epi32(p1, _mm_and_si128(_mm_srai_epi32(p1, 31), bias)), 8);
+// weights holds (v, -255) in each 32-bit lane: one pmaddwd of the sign-extended sample
+// gives s * v plus 255 for a negative s, so that the shift rounds toward zero.
+inline void scaledProducts(__m128i samples, __m128i weights, __m128i &p0, __m128i &p1) {
+	const __m128i sign = _mm_srai_epi16(samples, 15);
+	p0 = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(samples, sign), weights), 8);
+	p1 = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(samples, sign), weights), 8);
 }
 
 // With volumes up to 256 the scaled sample fits 16 bits, so clamping the sum is a
@@ -128,7 +125,7 @@ template<bool stereo, bool reverse, typename Output>
 void mixFrames(Output *out, const st_sample_t *in, int frames, st_volume_t volLeft, st_volume_t volRight) {
 #ifdef __SSE2__
 	if (volLeft <= 256 && volRight <= 256) {
-		const __m128i volumes = _mm_set_epi16(volRight, volLeft, volRight, volLeft, volRight, volLeft, volRight, volLeft);
+		const __m128i volumes = _mm_setr_epi16((short)volLeft, -255, (short)volRight, -255, (short)volLeft, -255, (short)volRight, -255);
 		for (; frames >= 4; frames -= 4, out += 8, in += stereo ? 8 : 4)
 			addFourFrames<stereo, reverse>(out, in, volumes);
 	}
