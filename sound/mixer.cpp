@@ -7,6 +7,7 @@
 #include "sound/rate.h"
 #include "sound/sample.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -19,8 +20,8 @@ public:
 	Channel(Mixer *mixer, Mixer::SoundType type, AudioStream *input, bool autofreeStream, bool reverseStereo, int id, bool permanent);
 	virtual ~Channel();
 
-	// Adds the sound to frames stereo frames of data.
-	void mix(int16 *data, uint frames);
+	// Adds the sound, unclipped, to frames stereo frames of a full-width sum.
+	void mix(int32 *sum, uint frames);
 
 	bool isFinished() const { return _input->isFinished(); }
 	bool isPaused() const { return _paused; }
@@ -199,42 +200,23 @@ void Mixer::playInputStream(SoundType type, SoundHandle *handle, AudioStream *in
 void Mixer::mix(int16 *buffer, uint frames) {
 	Common::StackLock lock(_mutex);
 
-	memset(buffer, 0, frames * 2 * sizeof(int16));
-	if (_paused)
+	const uint values = frames * 2;
+	if (_paused) {
+		memset(buffer, 0, values * sizeof(int16));
 		return;
+	}
 
 	// The sources are summed at full width and the sum is limited once: saturating after
 	// each one would make a loud moment depend on the order of the channels (music at
 	// +30000 and speech at -30000 must give 0, not -30000 after a clipped +32767) and clip
-	// more often than the sum itself does. The first source goes straight into the output;
-	// a second one starts the wide sum.
-	const uint values = frames * 2;
-	bool summing = false;
-	auto addSource = [&](Channel *channel, bool first) {
-		if (first) {
-			channel->mix(buffer, frames);
-			return;
-		}
-		if (_sum.size() < values) {
-			_sum.resize(values);
-			_channelBuffer.resize(values);
-		}
-		if (!summing) {
-			for (uint i = 0; i < values; ++i)
-				_sum[i] = buffer[i];
-			summing = true;
-		}
-		memset(_channelBuffer.data(), 0, values * sizeof(int16));
-		channel->mix(_channelBuffer.data(), frames);
-		for (uint i = 0; i < values; ++i)
-			_sum[i] += _channelBuffer[i];
-	};
+	// more often than the sum itself does. Each converter adds straight into the sum.
+	if (_sum.size() < values)
+		_sum.resize(values);
+	int32 *sum = _sum.data();
+	memset(sum, 0, values * sizeof(int32));
 
-	bool first = true;
-	if (_premixChannel) {
-		addSource(_premixChannel, true);
-		first = false;
-	}
+	if (_premixChannel)
+		_premixChannel->mix(sum, frames);
 	for (int i = 0; i < kNumChannels; ++i) {
 		if (!_channels[i])
 			continue;
@@ -242,14 +224,11 @@ void Mixer::mix(int16 *buffer, uint frames) {
 			delete _channels[i];
 			_channels[i] = 0;
 		} else if (!_channels[i]->isPaused()) {
-			addSource(_channels[i], first);
-			first = false;
+			_channels[i]->mix(sum, frames);
 		}
 	}
-	if (summing) {
-		for (uint i = 0; i < values; ++i)
-			buffer[i] = clampSample(_sum[i]);
-	}
+	for (uint i = 0; i < values; ++i)
+		buffer[i] = (int16)std::min(std::max(sum[i], (int32)-32768), (int32)32767);
 }
 
 void Mixer::mixCallback(void *s, byte *samples, int len) {
@@ -412,7 +391,7 @@ Channel::~Channel() {
 		delete _input;
 }
 
-void Channel::mix(int16 *data, uint frames) {
+void Channel::mix(int32 *sum, uint frames) {
 	if (_input->isDrained())
 		return;
 
@@ -432,7 +411,7 @@ void Channel::mix(int16 *data, uint frames) {
 
 	_framesConsumed = _framesMixed;
 	_mixStartMillis = _mixer->_syst->getMillis();
-	_converter->flow(*_input, data, frames, volLeft, volRight);
+	_converter->flowWide(*_input, sum, frames, volLeft, volRight);
 	_framesMixed += frames;
 }
 

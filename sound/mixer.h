@@ -119,10 +119,9 @@ private:
 	int _handleSeed;
 	Channel *_channels[kNumChannels];
 	bool _ready;
-	// The audio thread's work buffers: the full-width sum of a callback, and one source's
-	// part of it. They grow to the largest callback and stay.
+	// The audio thread's full-width sum of a callback; it grows to the largest callback
+	// and stays.
 	std::vector<int32> _sum;
-	std::vector<int16> _channelBuffer;
 
 	Mixer(const Mixer &);
 	Mixer &operator=(const Mixer &);

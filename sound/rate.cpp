@@ -23,64 +23,111 @@ const int kIntermediateBufferSize = 512;
 // Frames interpolated at a time by the linear converter before they are mixed.
 const int kBlockFrames = 256;
 
-// o = clamp(o + s * v / 256); the division truncates toward zero.
-inline void clampedAdd(st_sample_t &o, int s, st_volume_t v) {
-	o = Audio::clampSample(o + (s * (int)v) / 256);
+// last + floor(((cur - last) * frac + 32768) / 65536) for frac 0..65535, as the weighted
+// sum of the two samples: it lies within 32 bits, so no wide product is needed.
+inline int interpolate(int last, int cur, uint32 frac) {
+	return (last * (int)(65536 - frac) + cur * (int)frac + 32768) >> 16;
+}
+
+// s * v / 256, the division truncating toward zero.
+inline int scaled(int s, st_volume_t v) {
+	return (s * (int)v) / 256;
 }
 
 // Adds frames frames of input (mono: one value per frame for both sides; stereo: left
-// and right, swapped when reverse) into the interleaved output.
+// and right, swapped when reverse) into the interleaved output: clamped into 16-bit
+// values, or unclipped into a 32-bit sum.
 template<bool stereo, bool reverse>
 void mixScalar(st_sample_t *out, const st_sample_t *in, int frames, st_volume_t volLeft, st_volume_t volRight) {
 	for (int i = 0; i < frames; ++i, out += 2) {
-		if (stereo) {
-			clampedAdd(out[0], reverse ? in[1] : in[0], volLeft);
-			clampedAdd(out[1], reverse ? in[0] : in[1], volRight);
-			in += 2;
-		} else {
-			clampedAdd(out[0], *in, volLeft);
-			clampedAdd(out[1], *in, volRight);
-			in += 1;
-		}
+		const int l = stereo ? (reverse ? in[1] : in[0]) : in[0];
+		const int r = stereo ? (reverse ? in[0] : in[1]) : in[0];
+		out[0] = Audio::clampSample(out[0] + scaled(l, volLeft));
+		out[1] = Audio::clampSample(out[1] + scaled(r, volRight));
+		in += stereo ? 2 : 1;
+	}
+}
+
+template<bool stereo, bool reverse>
+void mixScalar(int32 *out, const st_sample_t *in, int frames, st_volume_t volLeft, st_volume_t volRight) {
+	for (int i = 0; i < frames; ++i, out += 2) {
+		const int l = stereo ? (reverse ? in[1] : in[0]) : in[0];
+		const int r = stereo ? (reverse ? in[0] : in[1]) : in[0];
+		out[0] += scaled(l, volLeft);
+		out[1] += scaled(r, volRight);
+		in += stereo ? 2 : 1;
 	}
 }
 
 #ifdef __SSE2__
-// With volumes up to 256 the scaled sample s * v / 256 fits 16 bits, so clamping the sum
-// is a saturating 16-bit add; this gives exactly the values of mixScalar.
-inline __m128i scaleBy256ths(__m128i samples, __m128i volumes) {
-	const __m128i lo = _mm_mullo_epi16(samples, volumes);
-	const __m128i hi = _mm_mulhi_epi16(samples, volumes);
-	__m128i p0 = _mm_unpacklo_epi16(lo, hi);
-	__m128i p1 = _mm_unpackhi_epi16(lo, hi);
-	// Round toward zero: add 255 to negative products before the shift.
-	const __m128i bias = _mm_set1_epi32(255);
-	p0 = _mm_srai_epi32(_mm_add_epi32(p0, _mm_and_si128(_mm_srai_epi32(p0, 31), bias)), 8);
-	p1 = _mm_srai_epi32(_mm_add_epi32(p1, _mm_and_si128(_mm_srai_epi32(p1, 31), bias)), 8);
-	return _mm_packs_epi32(p0, p1);
+// Four frames of input as interleaved left and right values, ready to scale.
+template<bool stereo, bool reverse>
+inline __m128i loadFourFrames(const st_sample_t *in) {
+	if (stereo) {
+		const __m128i samples = _mm_loadu_si128((const __m128i *)in);
+		if (reverse)
+			return _mm_shufflehi_epi16(_mm_shufflelo_epi16(samples, 0xB1), 0xB1);
+		return samples;
+	}
+	const __m128i samples = _mm_loadl_epi64((const __m128i *)in);
+	return _mm_unpacklo_epi16(samples, samples);
+}
+
+// The eight products s * v / 256 as 32-bit values, exactly as scaled() gives them.
+// weights holds (v, -255) in each 32-bit lane: one pmaddwd of the sign-extended sample
+// gives s * v plus 255 for a negative s, so that the shift rounds toward zero.
+inline void scaledProducts(__m128i samples, __m128i weights, __m128i &p0, __m128i &p1) {
+	const __m128i sign = _mm_srai_epi16(samples, 15);
+	p0 = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(samples, sign), weights), 8);
+	p1 = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(samples, sign), weights), 8);
+}
+
+// With volumes up to 256 the scaled sample fits 16 bits, so clamping the sum is a
+// saturating 16-bit add; this gives exactly the values of mixScalar.
+template<bool stereo, bool reverse>
+inline void addFourFrames(st_sample_t *out, const st_sample_t *in, __m128i volumes) {
+	__m128i p0, p1;
+	scaledProducts(loadFourFrames<stereo, reverse>(in), volumes, p0, p1);
+	const __m128i o = _mm_loadu_si128((const __m128i *)out);
+	_mm_storeu_si128((__m128i *)out, _mm_adds_epi16(o, _mm_packs_epi32(p0, p1)));
+}
+
+template<bool stereo, bool reverse>
+inline void addFourFrames(int32 *out, const st_sample_t *in, __m128i volumes) {
+	__m128i p0, p1;
+	scaledProducts(loadFourFrames<stereo, reverse>(in), volumes, p0, p1);
+	_mm_storeu_si128((__m128i *)out, _mm_add_epi32(_mm_loadu_si128((const __m128i *)out), p0));
+	_mm_storeu_si128((__m128i *)(out + 4), _mm_add_epi32(_mm_loadu_si128((const __m128i *)(out + 4)), p1));
+}
+
+// Interpolates four pairs (last, cur) of 16-bit samples, one pair in each 32-bit lane,
+// exactly as interpolate() does. frac holds each pair's fraction (0..65535) in both of
+// its 16-bit halves. With h = frac / 2 and b = frac % 2, (cur - last) * frac = 2A + B for
+// A = (cur - last) * h and B = (cur - last) * b, each one pmaddwd of the pair with
+// (-h, h) or (-b, b); floor((2A + B + 32768) / 65536) is (A + (B + 32768) / 2) / 32768,
+// which stays within 32 bits.
+inline __m128i interpolatePairs(__m128i pairs, __m128i frac) {
+	// Negates the low half of each lane: (x ^ -1) + 1.
+	const __m128i lowHalf = _mm_set1_epi32(0xFFFF);
+	const __m128i h = _mm_srli_epi16(frac, 1);
+	const __m128i b = _mm_and_si128(frac, _mm_set1_epi16(1));
+	const __m128i wa = _mm_sub_epi16(_mm_xor_si128(h, lowHalf), lowHalf);
+	const __m128i wb = _mm_sub_epi16(_mm_xor_si128(b, lowHalf), lowHalf);
+	const __m128i a = _mm_madd_epi16(pairs, wa);
+	const __m128i half = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(pairs, wb), _mm_set1_epi32(32768)), 1);
+	const __m128i last = _mm_srai_epi32(_mm_slli_epi32(pairs, 16), 16);
+	return _mm_add_epi32(last, _mm_srai_epi32(_mm_add_epi32(a, half), 15));
 }
 #endif
 
-template<bool stereo, bool reverse>
-void mixFrames(st_sample_t *out, const st_sample_t *in, int frames, st_volume_t volLeft, st_volume_t volRight) {
+// Output is st_sample_t (clamped) or int32 (a wide sum).
+template<bool stereo, bool reverse, typename Output>
+void mixFrames(Output *out, const st_sample_t *in, int frames, st_volume_t volLeft, st_volume_t volRight) {
 #ifdef __SSE2__
 	if (volLeft <= 256 && volRight <= 256) {
-		const __m128i volumes = _mm_set_epi16(volRight, volLeft, volRight, volLeft, volRight, volLeft, volRight, volLeft);
-		for (; frames >= 4; frames -= 4, out += 8) {
-			__m128i samples;
-			if (stereo) {
-				samples = _mm_loadu_si128((const __m128i *)in);
-				if (reverse)
-					samples = _mm_shufflehi_epi16(_mm_shufflelo_epi16(samples, 0xB1), 0xB1);
-				in += 8;
-			} else {
-				samples = _mm_loadl_epi64((const __m128i *)in);
-				samples = _mm_unpacklo_epi16(samples, samples);
-				in += 4;
-			}
-			const __m128i o = _mm_loadu_si128((const __m128i *)out);
-			_mm_storeu_si128((__m128i *)out, _mm_adds_epi16(o, scaleBy256ths(samples, volumes)));
-		}
+		const __m128i volumes = _mm_setr_epi16((short)volLeft, -255, (short)volRight, -255, (short)volLeft, -255, (short)volRight, -255);
+		for (; frames >= 4; frames -= 4, out += 8, in += stereo ? 8 : 4)
+			addFourFrames<stereo, reverse>(out, in, volumes);
 	}
 #endif
 	mixScalar<stereo, reverse>(out, in, frames, volLeft, volRight);
@@ -93,6 +140,15 @@ public:
 	~CopyRateConverter() { free(_buffer); }
 
 	int flow(AudioStream &input, st_sample_t *obuf, st_size_t frames, st_volume_t volLeft, st_volume_t volRight) {
+		return convert(input, obuf, frames, volLeft, volRight);
+	}
+	int flowWide(AudioStream &input, int32 *sum, st_size_t frames, st_volume_t volLeft, st_volume_t volRight) {
+		return convert(input, sum, frames, volLeft, volRight);
+	}
+
+private:
+	template<typename Output>
+	int convert(AudioStream &input, Output *obuf, st_size_t frames, st_volume_t volLeft, st_volume_t volRight) {
 		// A stream of the wrong channel count would be mixed at the wrong speed.
 		if (input.isStereo() != stereo)
 			return 0;
@@ -117,7 +173,6 @@ public:
 		return 0;
 	}
 
-private:
 	st_sample_t *_buffer;
 	st_size_t _bufferSize;
 };
@@ -127,10 +182,18 @@ class LinearRateConverter : public RateConverter {
 public:
 	LinearRateConverter(uint inRate, uint outRate);
 
-	int flow(AudioStream &input, st_sample_t *obuf, st_size_t frames, st_volume_t volLeft, st_volume_t volRight);
+	int flow(AudioStream &input, st_sample_t *obuf, st_size_t frames, st_volume_t volLeft, st_volume_t volRight) {
+		return convert(input, obuf, frames, volLeft, volRight);
+	}
+	int flowWide(AudioStream &input, int32 *sum, st_size_t frames, st_volume_t volLeft, st_volume_t volRight) {
+		return convert(input, sum, frames, volLeft, volRight);
+	}
 
 private:
 	enum { kChannels = stereo ? 2 : 1 };
+
+	template<typename Output>
+	int convert(AudioStream &input, Output *obuf, st_size_t frames, st_volume_t volLeft, st_volume_t volRight);
 
 	st_sample_t _inBuf[kIntermediateBufferSize];
 	const st_sample_t *_inNext;
@@ -165,7 +228,8 @@ LinearRateConverter<stereo, reverseStereo>::LinearRateConverter(uint inRate, uin
 }
 
 template<bool stereo, bool reverseStereo>
-int LinearRateConverter<stereo, reverseStereo>::flow(AudioStream &input, st_sample_t *obuf, st_size_t frames, st_volume_t volLeft, st_volume_t volRight) {
+template<typename Output>
+int LinearRateConverter<stereo, reverseStereo>::convert(AudioStream &input, Output *obuf, st_size_t frames, st_volume_t volLeft, st_volume_t volRight) {
 	// The position and the two frames live in locals while converting (they cannot alias
 	// the output then) and are stored back at the end. Interpolated frames are collected
 	// in a block and mixed in one go.
@@ -206,14 +270,45 @@ int LinearRateConverter<stereo, reverseStereo>::flow(AudioStream &input, st_samp
 			uint32 lastR = 0;
 			if (count > 0) {
 				st_sample_t *dst = block + made * kChannels;
-				for (uint32 n = 0; n < count; ++n, q += step, dst += kChannels) {
-					const uint32 rr = (uint32)(q >> 16);
-					const int64 fr = (int64)(q & 0xFFFF);
-					const st_sample_t *f = work + rr * kChannels;
-					for (int c = 0; c < kChannels; ++c) {
-						const int l = f[c - kChannels];
-						dst[c] = (st_sample_t)(l + (int)(((f[c] - l) * fr + 32768) >> 16));
+				uint32 n = 0;
+#ifdef __SSE2__
+				// Four frames at a time; the fractions of the four positions step in the lanes,
+				// 16 bits wide so that they wrap as the fraction does.
+				const short s1 = (short)step, s2 = (short)(2 * step), s3 = (short)(3 * step);
+				const __m128i ramp0 = stereo ? _mm_setr_epi16(0, 0, 0, 0, s1, s1, s1, s1) : _mm_setr_epi16(0, 0, s1, s1, s2, s2, s3, s3);
+				const __m128i ramp1 = _mm_setr_epi16(s2, s2, s2, s2, s3, s3, s3, s3);
+				for (; n + 4 <= count; n += 4, q += 4 * step, dst += 4 * kChannels) {
+					const __m128i at = _mm_set1_epi16((short)q);
+					const st_sample_t *f0 = work + (uint32)(q >> 16) * kChannels - kChannels;
+					const st_sample_t *f1 = work + (uint32)((q + step) >> 16) * kChannels - kChannels;
+					const st_sample_t *f2 = work + (uint32)((q + 2 * step) >> 16) * kChannels - kChannels;
+					const st_sample_t *f3 = work + (uint32)((q + 3 * step) >> 16) * kChannels - kChannels;
+					if (stereo) {
+						// (lastL, lastR, curL, curR) to (lastL, curL, lastR, curR).
+						const __m128i p0 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f0), 0xD8);
+						const __m128i p1 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f1), 0xD8);
+						const __m128i p2 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f2), 0xD8);
+						const __m128i p3 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f3), 0xD8);
+						const __m128i o0 = interpolatePairs(_mm_unpacklo_epi64(p0, p1), _mm_add_epi16(at, ramp0));
+						const __m128i o1 = interpolatePairs(_mm_unpacklo_epi64(p2, p3), _mm_add_epi16(at, ramp1));
+						_mm_storeu_si128((__m128i *)dst, _mm_packs_epi32(o0, o1));
+					} else {
+						int32 p[4];
+						memcpy(&p[0], f0, 4);
+						memcpy(&p[1], f1, 4);
+						memcpy(&p[2], f2, 4);
+						memcpy(&p[3], f3, 4);
+						const __m128i o = interpolatePairs(_mm_setr_epi32(p[0], p[1], p[2], p[3]), _mm_add_epi16(at, ramp0));
+						_mm_storel_epi64((__m128i *)dst, _mm_packs_epi32(o, o));
 					}
+				}
+#endif
+				for (; n < count; ++n, q += step, dst += kChannels) {
+					const uint32 rr = (uint32)(q >> 16);
+					const uint32 fr = (uint32)(q & 0xFFFF);
+					const st_sample_t *f = work + rr * kChannels;
+					for (int c = 0; c < kChannels; ++c)
+						dst[c] = (st_sample_t)interpolate(f[c - kChannels], f[c], fr);
 				}
 				made += (int)count;
 				lastR = (uint32)((q - step) >> 16);
@@ -267,13 +362,11 @@ int LinearRateConverter<stereo, reverseStereo>::flow(AudioStream &input, st_samp
 				break;
 
 			// Output frames until the position passes the current input frame.
-			// floor(((cur - last) * frac + 0.5) / 65536): the product needs 33 bits.
-			const int64 diff0 = cur0 - last0, diff1 = cur1 - last1;
 			do {
 				st_sample_t *dst = block + made * kChannels;
-				dst[0] = (st_sample_t)(last0 + (int)((diff0 * oposFrac + 32768) >> 16));
+				dst[0] = (st_sample_t)interpolate(last0, cur0, oposFrac);
 				if (stereo)
-					dst[1] = (st_sample_t)(last1 + (int)((diff1 * oposFrac + 32768) >> 16));
+					dst[1] = (st_sample_t)interpolate(last1, cur1, oposFrac);
 				made++;
 
 				oposFrac += oposIncFrac;

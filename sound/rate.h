@@ -23,6 +23,10 @@ public:
 	virtual int flow(AudioStream &input, st_sample_t *buffer, st_size_t frames, st_volume_t volLeft, st_volume_t volRight) = 0;
 	// Does nothing and returns 0.
 	virtual int drain(st_sample_t *buffer, st_size_t frames, st_volume_t vol);
+	// As flow, but adds into a full-width sum without clipping: each value gains exactly
+	// what flow would add to a cleared buffer. Volumes must be 0..256 (so a scaled sample
+	// fits 16 bits). A mixer of many sources sums them this way and limits the total once.
+	virtual int flowWide(AudioStream &input, int32 *sum, st_size_t frames, st_volume_t volLeft, st_volume_t volRight) = 0;
 };
 
 // A new converter (owned by the caller): a copy converter for equal rates, else a

@@ -623,4 +623,89 @@ TEST_F(MixerTest, AMixOfEverySampleLayoutGivesTheSameSamples) {
 	EXPECT_EQ(1911366183u, hash);
 }
 
+
+// A few seconds of noise in the given layout, looping, owned by the mixer.
+void playNoise(Mixer &mixer, int rate, byte flags, byte volume, int8 balance, uint32 seed) {
+	const uint32 bytes = 3001 * ((flags & kRaw16Bits) ? 2 : 1) * ((flags & kRawStereo) ? 2 : 1);
+	byte *data = (byte *)malloc(bytes);
+	for (uint32 i = 0; i < bytes; ++i) {
+		seed = seed * 1103515245u + 12345u;
+		data[i] = (byte)(seed >> 16);
+	}
+	SoundHandle handle;
+	mixer.playRaw(&handle, data, bytes, rate, (byte)(flags | kRawAutoFree | kRawLoop), -1, volume, balance);
+}
+
+// FNV-1a over callbacks of uneven sizes: a single frame, sizes around the converters'
+// block lengths and one longer than the sound itself.
+uint32 hashOfCallbacks(RecordingSystem &sys) {
+	static const int sizes[] = {1, 255, 256, 257, 511, 1000, 2048, 4097, 3};
+	uint32 hash = 2166136261u;
+	for (int frames : sizes) {
+		std::vector<int16> out(frames * 2, 0x5A5A);
+		EXPECT_TRUE(sys.mix((byte *)out.data(), frames * 4));
+		for (int16 v : out)
+			hash = (hash ^ (uint16)v) * 16777619u;
+	}
+	return hash;
+}
+
+// Each layout and rate alone, so that no clipping of a sum hides a changed sample: the
+// copy (22050 Hz), upsampling (11025, 8000) and downsampling (44100) converters, each of
+// mono, stereo and reversed stereo, 8 and 16 bits, at several volumes and balances.
+TEST_F(MixerTest, EachSampleLayoutAndRateAloneGivesTheSameSamples) {
+	const byte le = kRaw16Bits | kRawLittleEndian;
+	struct Case {
+		int rate;
+		byte flags;
+		byte volume;
+		int8 balance;
+		uint32 hash;
+	} cases[] = {
+	    {22050, 0, 255, 0, 1793548197u},
+	    {22050, kRawUnsigned, 77, -100, 971590294u},
+	    {22050, le, 255, 0, 3901363361u},
+	    {22050, kRaw16Bits, 201, 45, 4025078172u},
+	    {22050, (byte)(le | kRawStereo), 255, 0, 1820009162u},
+	    {22050, (byte)(le | kRawStereo | kRawReverseStereo), 130, -20, 1549846567u},
+	    {22050, kRawStereo | kRawUnsigned, 255, 127, 1141857445u},
+	    {11025, le, 255, 0, 2135993473u},
+	    {11025, kRawUnsigned, 160, 90, 928128530u},
+	    {11025, (byte)(le | kRawStereo), 200, -64, 2033123418u},
+	    {11025, (byte)(le | kRawStereo | kRawReverseStereo), 255, 0, 3845778511u},
+	    {8000, (byte)(kRaw16Bits | kRawStereo), 99, 10, 2181637616u},
+	    {8000, 0, 255, -127, 252372623u},
+	    {44100, (byte)(le | kRawUnsigned), 255, 0, 3659195839u},
+	    {44100, (byte)(le | kRawStereo), 180, 64, 855768438u},
+	    {44100, kRawStereo, 255, 0, 3934739109u},
+	};
+	uint32 seed = 11;
+	for (const Case &c : cases) {
+		_mixer->stopAll(true);
+		playNoise(*_mixer, c.rate, c.flags, c.volume, c.balance, seed++);
+		EXPECT_EQ(c.hash, hashOfCallbacks(*_sys)) << "rate " << c.rate << " flags 0x" << std::hex << (int)c.flags;
+	}
+}
+
+// Several sources quiet enough never to clip, so every sample of every source counts in
+// the sum: raw sounds of each converter kind and a premix stream.
+TEST_F(MixerTest, AQuietSumOfManySourcesGivesTheSameSamples) {
+	const byte le = kRaw16Bits | kRawLittleEndian;
+	SoundTest::QueueStream premix(22050, true);
+	std::vector<int16> music(8000 * 2);
+	for (size_t i = 0; i < music.size(); ++i)
+		music[i] = (int16)((int)(i * 2654435761u >> 20) % 4000 - 2000);
+	premix.push(music);
+	_mixer->setPremixStream(&premix, Mixer::kSoundTypeMusic);
+	_mixer->setVolumeForSoundType(Mixer::kSoundTypeMusic, 200);
+	playNoise(*_mixer, 11025, le, 12, 0, 1);
+	playNoise(*_mixer, 11025, (byte)(le | kRawStereo), 12, -30, 2);
+	playNoise(*_mixer, 22050, (byte)(le | kRawStereo | kRawReverseStereo), 12, 70, 3);
+	playNoise(*_mixer, 22050, kRawUnsigned, 12, 0, 4);
+	playNoise(*_mixer, 44100, kRaw16Bits, 12, -127, 5);
+	playNoise(*_mixer, 8000, (byte)(le | kRawStereo), 12, 127, 6);
+	EXPECT_EQ(2930807971u, hashOfCallbacks(*_sys));
+	_mixer->setPremixStream(0, Mixer::kSoundTypeMusic);
+}
+
 } // namespace mixer_golden_test
