@@ -550,20 +550,6 @@ int Wiz::polygonHit(int, int, int) {
 	return 0;
 }
 
-Common::Point ScummEngine::actorTalkPosition(int) {
-	return Common::Point(0, -80);
-}
-
-int ScummEngine::actorCharset(int) {
-	return 0;
-}
-
-void ScummEngine::runActorTalkScript(int) {
-}
-
-void ScummEngine::startActorAnimation(int, int) {
-}
-
 void Sound::talkSound(uint32, uint32, int, int) {
 }
 

@@ -497,4 +497,26 @@ void ScummEngine::drawString(int slot, const byte *msg) {
 	}
 }
 
+// ---- the talking actor's side ----
+
+Common::Point ScummEngine::actorTalkPosition(int actor) {
+	const Actor *a = derefActorSafe(actor, "actorTalkPosition");
+	return a ? Common::Point(a->_talkPosX, a->_talkPosY) : Common::Point(0, -80);
+}
+
+int ScummEngine::actorCharset(int actor) {
+	const Actor *a = derefActorSafe(actor, "actorCharset");
+	return a ? a->_charset : 0;
+}
+
+void ScummEngine::runActorTalkScript(int actor) {
+	if (Actor *a = derefActorSafe(actor, "runActorTalkScript"))
+		a->runActorTalkScript(a->_talkStartFrame);
+}
+
+void ScummEngine::startActorAnimation(int actor, int frame) {
+	if (Actor *a = derefActorSafe(actor, "startActorAnimation"))
+		a->startAnimActor(frame);
+}
+
 } // End of namespace Scumm

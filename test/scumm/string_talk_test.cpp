@@ -94,6 +94,27 @@ TEST_F(Talk, ALineAppearsAtTheTalkDelayPageByPage) {
 	EXPECT_EQ(e->_talkDelay, 60 + 3 * 3);
 }
 
+// A talking actor's line sits at its talk position over its head, scaled, in the actor's
+// own charset, and starts its talk animation.
+TEST_F(Talk, AnActorsLineTakesItsTalkPositionAndCharset) {
+	Scumm::ScummEngine *e = start(6, "tentacle");
+	Scumm::Actor *a = e->derefActor(1, "test");
+	a->_room = 1;
+	a->_pos = Common::Point(160, 100);
+	a->_scalex = a->_scaley = 255;
+	a->_talkPosX = 20;
+	a->_talkPosY = -50;
+	a->_charset = 2;
+	e->setTalkingActor(1);
+	e->_string[0].overhead = true;
+	say(e, "Hi");
+	e->CHARSET_1();
+	EXPECT_EQ(e->_string[0].xpos, 180);
+	EXPECT_EQ(e->_string[0].ypos, 50 + e->_screenTopLine);
+	EXPECT_EQ(e->_charset->getCurID(), 2);
+	EXPECT_TRUE(e->_useTalkAnims);
+}
+
 TEST_F(Talk, CodesInATalkLine) {
 	Scumm::ScummEngine *e = start();
 	// A line break, a colour, a charset change (three argument bytes) and keeping the text.
