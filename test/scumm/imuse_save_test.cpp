@@ -46,16 +46,19 @@ protected:
 		return out.bytes;
 	}
 	// Loaded into a fresh sequencer over a fresh driver; the failure, or null.
-	const char *load(const std::string &bytes) {
+	const char *load(const std::string &bytes, uint32 version = Scumm::kSavegameVersion) {
 		_imuse->terminate();
 		_imuse.reset();
 		start();
 		addSound(1, song());
 		TestSupport::MemorySaves::In in(bytes);
-		Scumm::Serializer s(&in, nullptr, Scumm::kSavegameVersion);
+		Scumm::Serializer s(&in, nullptr, version);
 		_imuse->saveOrLoad(&s, nullptr);
+		_leftOver = in.bytes.size() - in.pos;
 		return s.failure();
 	}
+	size_t _leftOver = 0;
+
 	// The notes the driver played from now on, over n ticks.
 	std::vector<std::string> notesOver(int n) {
 		_driver->log.clear();
@@ -108,6 +111,32 @@ TEST_F(IMuseSave, InstrumentsOfEveryKindComeBack) {
 	EXPECT_EQ(prog->_program, 42);
 	EXPECT_TRUE(prog->_mt32);
 	EXPECT_EQ(se()._parts[5]._instrument.type(), Scumm::Instrument::itNone);
+}
+
+TEST_F(IMuseSave, OlderFormatsHoldTheFieldsOfTheirVersions) {
+	// Silent states of older formats: the sizes follow from the fields each version holds
+	// (sequencer, command queue, triggers, 8 players, 32 parts, instruments, old records).
+	struct Case {
+		uint32 version;
+		size_t size;
+	};
+	const Case cases[] = {
+	    {10, 42 + 8 * 118 + 32 * 23 + 104},
+	    {16, 42 + 8 * 118 + 32 * 23 + 32 + 104},
+	    {18, 42 + 8 * 154 + 32 * 22 + 32},
+	    {30, 42 + 1024 + 8 * 152 + 32 * 22 + 32},
+	    {54, kSequencerBytes + 8 * kPlayerBytes + 32 * kPartBytes + 32},
+	};
+	start();
+	for (const Case &t : cases) {
+		SCOPED_TRACE(t.version);
+		std::string bytes(t.size, '\0');
+		bytes[7] = 77; // master volume
+		EXPECT_EQ(load(bytes, t.version), nullptr);
+		EXPECT_EQ(_leftOver, 0u);
+		EXPECT_EQ(se()._masterVolume, 77);
+		EXPECT_STREQ(load(bytes.substr(0, t.size - 1), t.version), "the state ends early");
+	}
 }
 
 TEST_F(IMuseSave, DamagedStatesAreRefusedAndNothingPlays) {
