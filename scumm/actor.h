@@ -124,6 +124,8 @@ public:
 	// Entry idx of the actor's own palette.
 	void setPalette(int idx, int val);
 	void animateCostume();
+	// HE: limb's AKOS animation stepped count times, at the actor's animation speed.
+	void animateLimb(int limb, int count);
 	void drawActorCostume(bool hitTestMode = false);
 	bool actorHitTest(int x, int y);
 	// HE: drawn at (x, y) into the background buffer and onto the screen.

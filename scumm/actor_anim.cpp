@@ -5,6 +5,7 @@
 
 #include "common/endian.h"
 #include "common/util.h"
+#include "scumm/akos.h"
 #include "scumm/charset.h"
 #include "scumm/costume.h"
 #include "scumm/debugger.h"
@@ -206,6 +207,31 @@ void Actor::animateCostume() {
 		_animProgress = 0;
 		_vm->_costumeLoader->loadCostume(_costume);
 		if (_vm->_costumeLoader->increaseAnims(this))
+			_needRedraw = true;
+	}
+}
+
+void Actor::animateLimb(int limb, int count) {
+	if (count <= 0)
+		return;
+	_animProgress++;
+	if (_animProgress < _animSpeed)
+		return;
+	_animProgress = 0;
+	// Scripts name the limb and the costume; neither is trusted to fit.
+	if (limb < 0 || limb >= 16 || !(_vm->_gameFeatures & GF_AKOS_COSTUMES)) {
+		warning("animateLimb: actor %d has no AKOS limb %d", _number, limb);
+		return;
+	}
+	AkosCostumeLoader *loader = static_cast<AkosCostumeLoader *>(_vm->_costumeLoader);
+	loader->loadCostume(_costume);
+	if (!loader->_akos || !loader->_blocks.aksq.ptr) {
+		warning("animateLimb: actor %d: costume %d is not an AKOS costume", _number, _costume);
+		return;
+	}
+	for (int i = 0; i < count && _cost.active[limb]; i++) {
+		if (_vm->akos_increaseAnim(this, limb, loader->_blocks.aksq.ptr, loader->_blocks.akfo.ptr,
+		                           (int)(loader->_blocks.akfo.size / 2)))
 			_needRedraw = true;
 	}
 }

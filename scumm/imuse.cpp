@@ -1080,6 +1080,11 @@ int IMuse::doCommand(int a, int b, int c, int d, int e, int f, int g, int h) {
 	return _target->doCommand(a, b, c, d, e, f, g, h);
 }
 
+void IMuse::saveOrLoad(Serializer *s, ScummEngine *vm) {
+	Common::StackLock lock(_mutex);
+	_target->saveOrLoad(s, vm);
+}
+
 void IMuse::clearQueue() {
 	Common::StackLock lock(_mutex);
 	_target->clearQueue();

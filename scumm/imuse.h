@@ -12,6 +12,8 @@ class OSystem;
 namespace Scumm {
 
 class IMuseInternal;
+class ScummEngine;
+class Serializer;
 
 class IMuse : public MusicEngine {
 public:
@@ -55,6 +57,8 @@ public:
 	// A table of count sounds of the given sizes (for data the engine does not hold).
 	void setBase(byte **base, const uint32 *sizes, int count);
 	uint32 property(int prop, uint32 value);
+	// The music state into or out of a save; vm (may be null) loads the sounds again.
+	void saveOrLoad(Serializer *s, ScummEngine *vm);
 
 	// The sequencer, for tests and the save code.
 	IMuseInternal *internal() const { return _target; }

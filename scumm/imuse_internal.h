@@ -3,6 +3,7 @@
 #define SCUMM_IMUSE_INTERNAL_H
 
 #include "common/types.h"
+#include "scumm/serializer.h"
 #include "sound/mididrv.h"
 
 #include <vector>
@@ -13,6 +14,7 @@ class OSystem;
 namespace Scumm {
 
 class IMuseInternal;
+class ScummEngine;
 class Instrument;
 class Player;
 
@@ -62,6 +64,8 @@ public:
 			_instrument->send(mc);
 	}
 	byte type() const { return _type; }
+	// The kind and its record; loading rebuilds the instrument by kind.
+	void saveOrLoad(Serializer *s);
 	InstrumentInternal *internal() const { return _instrument; }
 
 private:
@@ -103,10 +107,10 @@ public:
 
 // ---- parts ----
 
-class Part {
+class Part : public Serializable {
 public:
 	Part();
-	~Part() {}
+	~Part() override {}
 
 	void init(IMuseInternal *se, int slot);
 	void attach(Player *player);
@@ -137,6 +141,8 @@ public:
 	void sendState();
 	void sendPitchBend();
 	void restoreAfterLoad();
+	// Links by 1-based part and player numbers; loading checks them.
+	void saveLoadWithSerializer(Serializer *s) override;
 
 	IMuseInternal *_se;
 	int _slot;
@@ -209,6 +215,8 @@ public:
 	int getMusicTimer() const;
 	bool isFadingOut() const;
 	void restoreAfterLoad();
+	// Saving takes the music tick from the parser; loading drops the parser.
+	void saveLoadWithSerializer(Serializer *s);
 
 	// As a driver, for the parser.
 	int open() override { return 0; }
@@ -350,6 +358,10 @@ public:
 	// The MT-32 and the GM/GS set-ups of the native driver.
 	void initMT32(MidiDriver *midi);
 	void initGM(MidiDriver *midi);
+
+	// The whole sequencer state; a damaged one fails the serializer and leaves no sound
+	// playing. vm (may be null) loads the sound resources again.
+	void saveOrLoad(Serializer *s, ScummEngine *vm);
 
 	bool _nativeMT32, _enableGS, _mt32OnGS;
 	MidiDriver *_adlibDriver, *_nativeDriver;

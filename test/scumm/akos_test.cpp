@@ -196,6 +196,54 @@ TEST_F(ScummAkos, StepsFollowTheLimbTypeAndTheCommands) {
 	}
 }
 
+TEST_F(ScummAkos, AnimatingOneLimbStepsOnlyThatLimbAtTheActorsSpeed) {
+	struct Case {
+		const char *name;
+		int limb, count, speed, calls;
+		bool secondActive;
+		uint16 expectPos0, expectPos1;
+	};
+	// Limb 0 and limb 1 both loop over four pictures from position 0.
+	const Case cases[] = {
+	    {"two steps of limb 0", 0, 2, 0, 1, true, 2, 0},
+	    {"count wraps a looping limb to its start", 0, 5, 0, 1, true, 1, 0},
+	    {"limb 1 alone", 1, 1, 0, 1, true, 0, 1},
+	    {"no count, no step", 0, 0, 0, 1, true, 0, 0},
+	    {"a slow actor steps on every second call", 0, 1, 2, 1, true, 0, 0},
+	    {"and steps on the second", 0, 1, 2, 2, true, 1, 0},
+	    {"an inactive limb stays", 1, 3, 0, 1, false, 0, 0},
+	    {"a limb past the sixteen is ignored", 16, 1, 0, 1, true, 0, 0},
+	    {"a negative limb is ignored", -1, 1, 0, 1, true, 0, 0},
+	};
+	const std::string pics = akosPictureCode(1) + akosPictureCode(2) + akosPictureCode(3) + akosPictureCode(4);
+	for (const Case &t : cases) {
+		SCOPED_TRACE(t.name);
+		_game.reset(new TestSupport::TempDir());
+		start(streamCostume(pics, 2));
+		setLimb(2, 0, 0, 3);
+		a->_cost.active[1] = t.secondActive ? 2 : 0;
+		a->_cost.curpos[1] = 0;
+		a->_cost.start[1] = 0;
+		a->_cost.end[1] = 3;
+		a->_animSpeed = (byte)t.speed;
+		a->_animProgress = 0;
+		a->_needRedraw = false;
+		for (int i = 0; i < t.calls; i++)
+			a->animateLimb(t.limb, t.count);
+		EXPECT_EQ(a->_cost.curpos[0], t.expectPos0);
+		EXPECT_EQ(a->_cost.curpos[1], t.expectPos1);
+		EXPECT_EQ(a->_needRedraw, t.expectPos0 != 0 || t.expectPos1 != 0);
+	}
+}
+
+TEST_F(ScummAkos, AnimatingALimbWithoutACostumeChangesNothing) {
+	start(streamCostume(akosPictureCode(1) + akosPictureCode(2), 2));
+	setLimb(2, 0, 0, 1);
+	a->_costume = 0;
+	a->animateLimb(0, 1);
+	EXPECT_EQ(a->_cost.curpos[0], 0);
+}
+
 TEST_F(ScummAkos, TheQueueRunsLastFirst) {
 	const std::string aksq = akosPictureCode(1) + akosCommand(0xC083, u8(3)) + akosCommand(0xC083, u8(7)) +
 	                         akosCommand(0xC087, le16(11) + le16((uint16_t)-4)) + u8(2);
