@@ -1,6 +1,7 @@
 // SCUMM talk text and strings over a built room with a built charset: a talk line revealed
 // at the talk delay, its pages and codes, the Korean overlay line timed by the delay,
 // Korean-only mode, one-shot strings, blast texts and the version 7 subtitle queue.
+#include "scumm/actor.h"
 #include "scumm/charset.h"
 #include "scumm/gfx.h"
 #include "scumm/korean.h"
