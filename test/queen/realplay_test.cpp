@@ -7,6 +7,7 @@
 #include "queen/input.h"
 #include "queen/logic.h"
 #include "queen/queen.h"
+#include "queen/sceneanim.h"
 #include "queen/walk.h"
 
 #include "script_fixture.h"
@@ -452,4 +453,21 @@ TEST_F(QueenRealTalk, TheMapTakesJoeWhereTheClickIs) {
 	EXPECT_FALSE(vm()->graphics()->bob(6)->active);
 	EXPECT_FALSE(vm()->graphics()->bob(7)->active);
 	EXPECT_EQ(0, vm()->graphics()->cameraBob());
+}
+
+// Move 31 runs frames until the looping scene of room 74 reaches its step 60.
+TEST_F(QueenRealTalk, SpecialMoveWaitsForTheLoopingSceneStep60) {
+	REQUIRE_REAL_DATA(dir);
+	startInRoom(dir, 74);
+	logic()->executeSpecialMove(7);
+	ASSERT_EQ(1, vm()->sceneAnimation()->state());
+	int idle = 0;
+	platform.onIdle = [&]() {
+		if (++idle > 200000)
+			vm()->quitGame();
+	};
+	logic()->executeSpecialMove(31);
+	platform.onIdle = nullptr;
+	EXPECT_FALSE(vm()->quitRequested()) << "the scene never reached step 60";
+	EXPECT_EQ(60, vm()->sceneAnimation()->index());
 }
