@@ -363,13 +363,7 @@ void BM_CdGameResident(benchmark::State &state) {
 			state.SkipWithError("cannot start the game");
 			return;
 		}
-		FILE *f = fopen("/proc/self/status", "r");
-		char line[256];
-		while (f && fgets(line, sizeof(line), f))
-			if (!strncmp(line, "VmRSS:", 6))
-				mb = atol(line + 6) / 1024.0;
-		if (f)
-			fclose(f);
+		mb = Bench::residentMB();
 	}
 	state.counters["resident_MB"] = mb;
 }

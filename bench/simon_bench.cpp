@@ -154,19 +154,6 @@ void BM_MidiPlayerTick(benchmark::State &state) {
 }
 BENCHMARK(BM_MidiPlayerTick);
 
-long residentKb() {
-	FILE *f = fopen("/proc/self/status", "r");
-	if (!f)
-		return 0;
-	char line[256];
-	long kb = 0;
-	while (fgets(line, sizeof(line), f))
-		if (!strncmp(line, "VmRSS:", 6))
-			kb = atol(line + 6);
-	fclose(f);
-	return kb;
-}
-
 // A Feeble Files game started with its 7.5 MB of VGA memory written through, as a long
 // session fills it; the counter is the resident size in MB (the target is at most 32).
 void BM_FeebleResident(benchmark::State &state) {
@@ -193,7 +180,7 @@ void BM_FeebleResident(benchmark::State &state) {
 		vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);
 		vm->openGameArchive();
 		memset(vm->_vgaBufferBase, 0x55, vm->_vgaBufferSize);
-		mb = residentKb() / 1024.0;
+		mb = Bench::residentMB();
 		delete vm;
 	}
 	state.counters["resident_MB"] = mb;

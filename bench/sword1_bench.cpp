@@ -202,13 +202,7 @@ void BM_Sword1Resident(benchmark::State &state) {
 			g.screen->buildFrame();
 			g.screen->updateDisplay();
 		}
-		FILE *f = fopen("/proc/self/status", "r");
-		char line[256];
-		while (f && fgets(line, sizeof(line), f))
-			if (!strncmp(line, "VmRSS:", 6))
-				mb = atol(line + 6) / 1024.0;
-		if (f)
-			fclose(f);
+		mb = Bench::residentMB();
 	}
 	state.counters["resident_MB"] = mb;
 }
