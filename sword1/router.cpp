@@ -477,7 +477,8 @@ bool Router::VerticalClear(int32 x, int32 y1, int32 y2) {
 
 bool Router::SlantClear(int32 x1, int32 y1, int32 x2, int32 y2) {
 	const int32 xmin = MIN(x1, x2), xmax = MAX(x1, x2), ymin = MIN(y1, y2), ymax = MAX(y1, y2);
-	const int64 dx = x2 - x1, dy = y2 - y1;
+	// In 64 bits: far coordinates from damaged walk data overflow 32.
+	const int64 dx = (int64)x2 - x1, dy = (int64)y2 - y1;
 	const int64 co = (int64)y1 * dx - (int64)x1 * dy;
 	return !anyBarMeets(xmin, ymin, xmax, ymax, [=](const WalkBar &bar) {
 		// Parallel bars never block.

@@ -354,7 +354,7 @@ bool Router::anyBarMeets(int32 xmin, int32 ymin, int32 xmax, int32 ymax, Blocks 
 int32 Router::checkLineClear(int32 x1, int32 y1, int32 x2, int32 y2) {
 	const int32 xmin = MIN(x1, x2), xmax = MAX(x1, x2), ymin = MIN(y1, y2), ymax = MAX(y1, y2);
 	// The products of real coordinates pass 32 bits.
-	const int64 ldx = x2 - x1, ldy = y2 - y1;
+	const int64 ldx = (int64)x2 - x1, ldy = (int64)y2 - y1;
 	const int64 t = y1 * ldx - x1 * ldy;
 	return !anyBarMeets(xmin, ymin, xmax, ymax, [&](const GridBar &b) {
 		const int64 m = b.dx * ldy, o = ldx * b.dy;
