@@ -78,6 +78,13 @@ void BankManager::checkBankSlot(uint32 bankslot, const char *caller) const {
 		error("BankManager::%s(): no bank slot %d (0..%d)", caller, (int)bankslot, MAX_BANKS_NUMBER - 1);
 }
 
+// Frame slots are counted up from the person and cut-scene records, so a damaged file can
+// run them past the table.
+void BankManager::checkFrameSlot(uint32 frameslot, const char *caller) const {
+	if (frameslot >= MAX_FRAMES_NUMBER)
+		error("BankManager::%s(): no frame slot %d (0..%d)", caller, (int)frameslot, MAX_FRAMES_NUMBER - 1);
+}
+
 // A slot that holds no bank has no frames, so asking it for one is the same error.
 const uint8 *BankManager::frameRecord(uint32 bankslot, uint32 srcframe, const char *caller) const {
 	const PackedBank &bank = _banks[bankslot];
@@ -91,7 +98,7 @@ const uint8 *BankManager::frameRecord(uint32 bankslot, uint32 srcframe, const ch
 void BankManager::unpack(uint32 srcframe, uint32 dstframe, uint32 bankslot) {
 	debug(9, "BankManager::unpack(%d, %d, %d)", (int)srcframe, (int)dstframe, (int)bankslot);
 	checkBankSlot(bankslot, "unpack");
-	assert(dstframe < MAX_FRAMES_NUMBER);
+	checkFrameSlot(dstframe, "unpack");
 
 	const uint8 *p = frameRecord(bankslot, srcframe, "unpack");
 	BobFrame *bf = &_frames[dstframe];
@@ -109,7 +116,7 @@ void BankManager::unpack(uint32 srcframe, uint32 dstframe, uint32 bankslot) {
 void BankManager::overpack(uint32 srcframe, uint32 dstframe, uint32 bankslot) {
 	debug(9, "BankManager::overpack(%d, %d, %d)", (int)srcframe, (int)dstframe, (int)bankslot);
 	checkBankSlot(bankslot, "overpack");
-	assert(dstframe < MAX_FRAMES_NUMBER);
+	checkFrameSlot(dstframe, "overpack");
 
 	const uint8 *p = frameRecord(bankslot, srcframe, "overpack");
 	const uint16 srcw = READ_LE_UINT16(p + 0);
@@ -135,10 +142,13 @@ void BankManager::close(uint32 bankslot) {
 
 BobFrame *BankManager::fetchFrame(uint32 index) {
 	debug(9, "BankManager::fetchFrame(%d)", (int)index);
-	assert(index < MAX_FRAMES_NUMBER);
-	BobFrame *pbf = &_frames[index];
-	assert(pbf->data != 0);
-	return pbf;
+	// A damaged table can name a frame slot that holds nothing: it draws as nothing.
+	if (index >= MAX_FRAMES_NUMBER || !_frames[index].data) {
+		warning("BankManager: frame %d is not loaded", (int)index);
+		_emptyFrame.reset();
+		return &_emptyFrame;
+	}
+	return &_frames[index];
 }
 
 void BankManager::eraseFrame(uint32 index) {

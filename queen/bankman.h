@@ -57,9 +57,11 @@ private:
 	};
 
 	void checkBankSlot(uint32 bankslot, const char *caller) const;
+	void checkFrameSlot(uint32 frameslot, const char *caller) const;
 	const uint8 *frameRecord(uint32 bankslot, uint32 srcframe, const char *caller) const;
 
 	BobFrame _frames[MAX_FRAMES_NUMBER];
+	BobFrame _emptyFrame; // what a frame slot that holds nothing reads as
 	PackedBank _banks[MAX_BANKS_NUMBER];
 	char _loadedBanks[MAX_BANKS_NUMBER][20];
 	Resource *_res;

@@ -332,13 +332,20 @@ const char *Logic::roomName(uint16 roomNum) const {
 	return _roomName[roomNum].c_str();
 }
 
+// Object records name their text by number; a damaged table can name one past the end.
 const char *Logic::objectName(uint16 objNum) const {
-	assert(objNum >= 1 && objNum <= _numNames);
+	if (objNum < 1 || objNum > _numNames || objNum >= _objName.size()) {
+		warning("Logic: object name %d does not exist (there are %d)", objNum, _numNames);
+		return "";
+	}
 	return _objName[objNum].c_str();
 }
 
 const char *Logic::objectTextualDescription(uint16 objNum) const {
-	assert(objNum >= 1 && objNum <= _numDescriptions);
+	if (objNum < 1 || objNum > _numDescriptions || objNum >= _objDescription.size()) {
+		warning("Logic: object description %d does not exist (there are %d)", objNum, _numDescriptions);
+		return "";
+	}
 	return _objDescription[objNum].c_str();
 }
 

@@ -91,9 +91,9 @@ for i in "${!targets[@]}"; do
 done
 if [ "$failed" -ne 0 ]; then
   for t in "${targets[@]}"; do
-    grep -q -E '^==[0-9]+==ERROR|runtime error|^SUMMARY|deadly signal|Test unit written' "$build/logs/$t.log" || continue
+    grep -q -E '^==[0-9]+== ?ERROR|runtime error|^SUMMARY|deadly signal|Test unit written' "$build/logs/$t.log" || continue
     echo "---- $t" >&2
-    grep -E -A12 '^==[0-9]+==ERROR|runtime error' "$build/logs/$t.log" | head -40 >&2 || true
+    grep -E -A16 '^==[0-9]+== ?ERROR|runtime error' "$build/logs/$t.log" | head -40 >&2 || true
     grep -E 'Test unit written' "$build/logs/$t.log" >&2 || true
   done
   exit 1

@@ -322,7 +322,14 @@ TEST_F(QueenBobs, BankManager) {
 	EXPECT_EXIT(bm()->load("TOOMANY.BBK", 5), ::testing::ExitedWithCode(1), "entries < MAX_BANK_SIZE");
 	EXPECT_EXIT(bm()->load("CUT.BBK", 5), ::testing::ExitedWithCode(1), "runs past the bank");
 	EXPECT_EXIT(bm()->unpack(5, 10, 3), ::testing::ExitedWithCode(1), "has no frame 5");
-	EXPECT_DEATH(bm()->fetchFrame(200), "pbf->data != 0");
+	// A slot that holds nothing, or past the table, reads as an empty frame (damaged tables
+	// name such frames); a slot past the table is an error to write to.
+	for (uint32 slot : {200u, 100000u}) {
+		const Queen::BobFrame *empty = bm()->fetchFrame(slot);
+		EXPECT_EQ(0, empty->width);
+		EXPECT_EQ(0, empty->height);
+	}
+	EXPECT_EXIT(bm()->unpack(1, 100000, 3), ::testing::ExitedWithCode(1), "no frame slot 100000");
 	EXPECT_EXIT(bm()->load("TEST.BBK", 18), ::testing::ExitedWithCode(1), "no bank slot 18");
 	EXPECT_EXIT(bm()->unpack(1, 10, 18), ::testing::ExitedWithCode(1), "no bank slot 18");
 }

@@ -219,6 +219,10 @@ TEST_F(QueenWorld, JasCountsPastTheTextsWarn) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("holds fewer texts"));
 	EXPECT_STREQ("door", logic()->objectName(1));
 	EXPECT_STREQ("", logic()->objectName(60000));
+	// past the count the file gives: empty, not an assertion
+	EXPECT_STREQ("", logic()->objectName(60001));
+	EXPECT_STREQ("", logic()->objectName(0));
+	EXPECT_STREQ("", logic()->objectTextualDescription(65535));
 }
 
 // An object naming a picture the table lacks (damaged tables, a save) becomes a plain
