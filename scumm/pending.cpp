@@ -30,6 +30,7 @@
 #include "scumm/scumm_v2.h"
 #include "scumm/scumm_v5.h"
 #include "scumm/scumm_v7.h"
+#include "scumm/serializer.h"
 #include "scumm/sound.h"
 #include "scumm/sprite_he.h"
 #include "scumm/verbs.h"
@@ -263,6 +264,9 @@ void Sprite::sortActiveSprites() {
 void Sprite::updateImages() {
 }
 
+void Sprite::saveOrLoadSpriteData(Serializer *) {
+}
+
 LogicHE::LogicHE(ScummEngine_v90he *vm) : _vm(vm) {
 }
 
@@ -325,34 +329,6 @@ Common::String messageText(int res) {
 }
 
 } // End of anonymous namespace
-
-void ScummEngine::saveOrLoad(Serializer *) {
-}
-
-void ScummEngine::requestLoad(int slot) {
-	_pendingSaveLoad = 2;
-	_pendingSlot = (byte)slot;
-	_pendingIsTemporary = false;
-}
-
-bool ScummEngine::saveState(int, bool) {
-	return false;
-}
-
-bool ScummEngine::loadState(int, bool) {
-	return false;
-}
-
-void ScummEngine::listSavegames(bool *marks, int num) {
-	char prefix[256];
-	makeSavegameName(prefix, 99, false);
-	prefix[strlen(prefix) - 2] = 0;
-	getSaveFileManager()->listSavefiles(prefix, marks, num);
-}
-
-void ScummEngine::makeSavegameName(char *out, int slot, bool temporary) {
-	snprintf(out, 256, "%s.%c%.2d", _configTarget.c_str(), temporary ? 'c' : 's', slot);
-}
 
 void debugChannel(int channel, const char *format, ...) {
 	if (gDebugLevel <= 8 && channel != 0)
@@ -431,6 +407,17 @@ void Sound::stopAllSounds() {
 }
 
 void Sound::stopCD() {
+}
+
+void Sound::saveLoadWithSerializer(Serializer *s) {
+	// Until the front end keeps its two 16-bit members, a save holds zeros and a load drops them.
+	if (s->isSaving()) {
+		s->saveUint16(0);
+		s->saveUint16(0);
+	} else if (s->getVersion() >= 35) {
+		s->loadUint16();
+		s->loadUint16();
+	}
 }
 
 bool Sound::pollCD() const {
@@ -529,6 +516,12 @@ void IMuseDigital::flushTracks() {
 }
 
 void IMuseDigital::refreshScripts() {
+}
+
+void IMuseDigital::resetState() {
+}
+
+void IMuseDigital::saveOrLoad(Serializer *) {
 }
 
 Insane::Insane(ScummEngine *scumm) : _vm(scumm) {

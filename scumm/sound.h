@@ -7,6 +7,7 @@
 namespace Scumm {
 
 class ScummEngine;
+class Serializer;
 
 class Sound {
 public:
@@ -34,6 +35,8 @@ public:
 	void stopTalkSound();
 	// Starts the speech of an HE game from offset.
 	void startHETalkSound(uint32 offset);
+	// Its members in a save, from format 35.
+	void saveLoadWithSerializer(Serializer *s);
 	// The CD track's sound that plays, 0 none.
 	int _currentCDSound = 0;
 

@@ -8,6 +8,7 @@
 namespace Scumm {
 
 class ScummEngine;
+class Serializer;
 
 class IMuseDigital : public MusicEngine {
 public:
@@ -28,6 +29,10 @@ public:
 	void setPan(int sound, int pan);
 	void setPriority(int sound, int priority);
 	void flushTracks();
+	// Clears the music state (after stopAllSounds, before a load).
+	void resetState();
+	// Its tracks and music state in a save.
+	void saveOrLoad(Serializer *s);
 	// Starts the voice bundle entry of that name as sound soundId (10000: speech).
 	void startVoiceBundle(const char *name, int soundId);
 	void refreshScripts();
