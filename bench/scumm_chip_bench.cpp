@@ -2,6 +2,7 @@
 // second (the items-per-second counter counts output frames).
 #include "base/gameDetector.h"
 #include "scumm/detection.h"
+#include "scumm/player_nes.h"
 #include "scumm/player_v2.h"
 #include "scumm/resource.h"
 #include "scumm/scumm.h"
@@ -97,5 +98,20 @@ void BM_PlayerV1(benchmark::State &state) {
 	delete vm;
 }
 BENCHMARK(BM_PlayerV1)->Arg(0)->Arg(1)->ArgName("pcjr");
+
+// The APU emulated cycle by cycle under four busy channels.
+void BM_PlayerNES(benchmark::State &state) {
+	Scumm::ScummEngine *vm = chipEngine("maniac", Common::kPlatformNES, 1);
+	const std::string stream = nesPlay(0) + nesPlay(1) + nesPlay(2) + nesPlay(3) + nesDelay(5, 20) + nesPlay(4) +
+	                           nesRelease(5, 7) + nesDelay(5, 15) + nesLoop();
+	putSound(vm, 1, nesMusic(5, {4, 7, 10, 13, 2}, {33, 28, 21, 5, 40}, stream));
+	std::unique_ptr<Scumm::Player_NES> player(new Scumm::Player_NES(vm));
+	player->setMusicVolume(255);
+	player->startSound(1);
+	renderSeconds(state, *player, *player, 1);
+	player.reset();
+	delete vm;
+}
+BENCHMARK(BM_PlayerNES);
 
 } // End of anonymous namespace

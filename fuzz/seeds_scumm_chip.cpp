@@ -35,6 +35,21 @@ FuzzSeeds::Seeds playerV2Seeds(const std::string &) {
 	};
 }
 
+// The length of sound 1, sound 1, then sound 2 (see scumm_player_nes_fuzz.cpp).
+FuzzSeeds::Seeds playerNESSeeds(const std::string &) {
+	const std::string music = nesMusic(5, {4, 7, 10, 13, 2}, {33, 28, 21, 5, 40},
+	                                   nesPlay(0) + nesPlay(1) + nesPlay(2) + nesPlay(3) + nesDelay(5, 20) + nesPlay(4) +
+	                                       nesRelease(5, 7) + nesDelay(5, 15) + nesLoop());
+	const std::string effect =
+	    nesEffect(0, 5, nesRegs(1, 0xBF, 0x91, 180, 8) + nesWait(10) + nesRegs(2, 0xFF, 0, 100, 8) + nesWait(5) + nesEnd());
+	const std::string noise = nesEffect(4, 9, nesRegs(3, 0x3F, 0, 0x84, 8) + nesWait(5) + nesEnd());
+	return {
+		{"music_effect", flags((int)music.size()) + music + effect},
+		{"effect_noise", flags((int)effect.size()) + effect + noise},
+	};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(scumm_player_v2, playerV2Seeds);
+PELLMAR_FUZZ_SEEDS(scumm_player_nes, playerNESSeeds);

@@ -75,14 +75,20 @@ protected:
 		return (double)(crossings - 1) * rate / (double)(last - first);
 	}
 
-	// Root mean square level.
+	// Root mean square level about the mean: a held output level is silence.
 	static double level(const std::vector<int16> &s, size_t from = 0, size_t to = 0) {
 		if (!to || to > s.size())
 			to = s.size();
+		if (to <= from)
+			return 0;
+		double mean = 0;
+		for (size_t i = from; i < to; i++)
+			mean += s[i];
+		mean /= (double)(to - from);
 		double sum = 0;
 		for (size_t i = from; i < to; i++)
-			sum += (double)s[i] * s[i];
-		return to > from ? std::sqrt(sum / (double)(to - from)) : 0;
+			sum += (s[i] - mean) * (s[i] - mean);
+		return std::sqrt(sum / (double)(to - from));
 	}
 
 	// FNV-1a over the samples, for golden renders.

@@ -122,4 +122,48 @@ std::string v1Sound(int priority, bool restartable, const std::string &speakerSt
 	return out;
 }
 
+// ---- NES ----
+
+std::string nesEffect(int type, int priority, const std::string &stream) {
+	return std::string{0, 0, (char)type, (char)priority} + stream;
+}
+
+std::string nesMusic(int priority, const std::vector<int> &instruments, const std::vector<int> &pitches,
+                     const std::string &stream) {
+	std::string s{0, 0, 2, (char)priority, (char)instruments.size()};
+	for (int i : instruments)
+		s += (char)i;
+	for (int p : pitches)
+		s += (char)p;
+	return s + stream;
+}
+
+std::string nesRegs(int channel, int r0, int r1, int r2, int r3) {
+	return std::string{(char)(4 * channel), (char)r0, (char)r1, (char)r2, (char)r3};
+}
+
+std::string nesWait(int frames) {
+	return std::string{(char)0x80, (char)frames};
+}
+
+std::string nesLoop() {
+	return std::string(1, (char)0xFE);
+}
+
+std::string nesEnd() {
+	return std::string(1, (char)0xFF);
+}
+
+std::string nesPlay(int note) {
+	return std::string(1, (char)note);
+}
+
+std::string nesRelease(int noteCount, int instrument) {
+	return std::string(1, (char)(noteCount + instrument));
+}
+
+std::string nesDelay(int noteCount, int frames) {
+	return std::string(1, (char)(noteCount + 16 + frames));
+}
+
 } // End of namespace ScummTestData

@@ -54,6 +54,25 @@ std::string v1Sound(int priority, bool restartable, const std::string &speakerSt
 // The offset of each device's priority byte in v1Sound's layout.
 int v1DeviceOffset(const std::string &speakerStream, bool pcjr);
 
+// ---- NES ----
+
+// An effect: 2 bytes the player skips, slot type (0, 1 or 4), priority, then the stream.
+std::string nesEffect(int type, int priority, const std::string &stream);
+// Music: 2 skipped bytes, type 2, priority, note count, each note's instrument, each note's
+// pitch, then the stream (note numbers, releases, delays).
+std::string nesMusic(int priority, const std::vector<int> &instruments, const std::vector<int> &pitches,
+                     const std::string &stream);
+// Effect stream commands: four APU register bytes of a channel (0 pulse 1, 1 pulse 2, 2
+// triangle, 3 noise); a delay of frames; the loop and end bytes.
+std::string nesRegs(int channel, int r0, int r1, int r2, int r3);
+std::string nesWait(int frames);
+std::string nesLoop();
+std::string nesEnd();
+// Music stream bytes for a song of noteCount notes.
+std::string nesPlay(int note);
+std::string nesRelease(int noteCount, int instrument);
+std::string nesDelay(int noteCount, int frames);
+
 } // End of namespace ScummTestData
 
 #endif
