@@ -2,6 +2,7 @@
 // second (the items-per-second counter counts output frames).
 #include "base/gameDetector.h"
 #include "scumm/detection.h"
+#include "scumm/player_mod.h"
 #include "scumm/player_nes.h"
 #include "scumm/player_v2.h"
 #include "scumm/resource.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -113,5 +115,31 @@ void BM_PlayerNES(benchmark::State &state) {
 	delete vm;
 }
 BENCHMARK(BM_PlayerNES);
+
+// 24 looping channels at different rates with the 60 Hz update running.
+void BM_PlayerMOD24(benchmark::State &state) {
+	Scumm::ScummEngine *vm = chipEngine("maniac", Common::kPlatformAmiga, 2);
+	std::unique_ptr<Scumm::Player_MOD> mod(new Scumm::Player_MOD(vm->_mixer));
+	static int ticks;
+	mod->setUpdateProcedure([](void *) { ticks++; }, nullptr, 60);
+	for (int i = 1; i <= 24; i++) {
+		const int size = 2000 + 37 * i;
+		int8 *sample = (int8 *)malloc(size);
+		for (int j = 0; j < size; j++)
+			sample[j] = (int8)((j * (i + 3)) & 0x7F) - 64;
+		mod->startChannel(i, sample, size, 3579545 / (120 + 23 * i), 200, 0, size, (int8)(i * 10 - 127));
+	}
+	const int rate = mod->getRate();
+	std::vector<int16> buf(1024);
+	for (auto _ : state) {
+		for (int done = 0; done < rate; done += 512)
+			mod->readBuffer(buf.data(), 1024);
+		benchmark::DoNotOptimize(buf.data());
+	}
+	state.SetItemsProcessed(state.iterations() * rate);
+	mod.reset();
+	delete vm;
+}
+BENCHMARK(BM_PlayerMOD24);
 
 } // End of anonymous namespace
