@@ -451,25 +451,13 @@ void Sound::stopSound(int) {
 	void name::stopSound(int) {} \
 	void name::stopAllSounds() {} \
 	int name::getSoundStatus(int) const { return 0; }
-Player_NES::Player_NES(ScummEngine *scumm) : _vm(scumm) {
-}
-SCUMM_PENDING_PLAYER(Player_NES)
 Player_V2A::Player_V2A(ScummEngine *scumm) : _vm(scumm) {
 }
 SCUMM_PENDING_PLAYER(Player_V2A)
 Player_V3A::Player_V3A(ScummEngine *scumm) : _vm(scumm) {
 }
 SCUMM_PENDING_PLAYER(Player_V3A)
-Player_V2::Player_V2(ScummEngine *scumm, bool pcjr) : _vm(scumm), _pcjr(pcjr) {
-}
-SCUMM_PENDING_PLAYER(Player_V2)
 #undef SCUMM_PENDING_PLAYER
-
-Player_V1::Player_V1(ScummEngine *scumm, bool pcjr) : Player_V2(scumm, pcjr) {
-}
-
-Player_V1::~Player_V1() {
-}
 
 IMuseDigital::IMuseDigital(ScummEngine *scumm, int) : _vm(scumm), _audioNames(nullptr), _numAudioNames(0) {
 }
