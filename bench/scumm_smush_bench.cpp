@@ -1,9 +1,15 @@
 // SMUSH frame codecs: one frame of a built 320x200 and 640x480 video decoded per
 // iteration, in frames per second against the videos' 12 frames a second (target: 50
-// times that), beside a memcpy of the frame as the floor.
+// times that), beside a memcpy of the frame as the floor. And the sound of a video: 16
+// channels handed to their streams once a frame, with the resident size (under 32 MB).
+#include "bench_system.h"
+#include "scumm/smush/channel.h"
+#include "scumm/smush/chunk.h"
 #include "scumm/smush/codec1.h"
 #include "scumm/smush/codec37.h"
 #include "scumm/smush/codec47.h"
+#include "scumm/smush/smush_mixer.h"
+#include "sound/mixer.h"
 #include "support/scumm/smush.h"
 
 #include <benchmark/benchmark.h>
@@ -98,6 +104,41 @@ void BM_FrameMemcpy(benchmark::State &state) {
 	report(state);
 }
 
+// Each frame every one of 16 SAUD tracks gets a piece of 1,470 samples (a 15 fps frame at
+// 22,050 Hz) and the mixer moves them into the 16 streams; the platform drains the audio.
+void BM_SixteenChannels(benchmark::State &state) {
+	Bench::benchSystem();
+	const double before = Bench::residentMB();
+	Audio::Mixer mixer;
+	Scumm::SmushMixer smush(&mixer);
+	const int kPiece = 1470;
+	std::vector<byte> piece(8 + kPiece, 0x90);
+	memcpy(piece.data(), "PSAD", 4);
+	piece[4] = 0;
+	piece[5] = 0;
+	piece[6] = kPiece >> 8;
+	piece[7] = kPiece & 0xFF;
+	std::vector<Scumm::SmushChannel *> channels;
+	for (int i = 0; i < 16; i++) {
+		Scumm::SaudChannel *c = new Scumm::SaudChannel(i, 22050);
+		c->setParameters(100, 0, 200, 0, 1); // joined mid-track: every byte a sample
+		smush.addChannel(c);
+		channels.push_back(c);
+	}
+	for (auto _ : state) {
+		for (Scumm::SmushChannel *c : channels) {
+			Scumm::MemoryChunk b(piece.data());
+			c->appendData(b, kPiece);
+		}
+		smush.handleFrame();
+	}
+	state.counters["resident_MB"] = Bench::residentMB();
+	// What the video's sound added (sanitizer builds inflate the whole-process figure).
+	state.counters["added_MB"] = Bench::residentMB() - before;
+	state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_SixteenChannels);
 BENCHMARK(BM_Codec1)->Args({320, 200})->Args({640, 480});
 BENCHMARK(BM_Codec37)->Args({320, 200})->Args({640, 480});
 BENCHMARK(BM_Codec47)->Args({320, 200})->Args({640, 480});
