@@ -13,9 +13,9 @@ namespace Scumm {
 
 namespace {
 
-const uint32 kTagSAUD = 0x53415544, kTagSTRK = 0x5354524B, kTagSMRK = 0x534D524B, kTagSHDR = 0x53484452,
-             kTagSDAT = 0x53444154, kTagIMUS = 0x694D5553, kTagMAP = 0x4D415020, kTagDATA = 0x44415441,
-             kTagFRMT = 0x46524D54, kTagREGN = 0x5245474E, kTagSTOP = 0x53544F50, kTagTEXT = 0x54455854;
+const uint32 kTrackTagSAUD = 0x53415544, kTrackTagSTRK = 0x5354524B, kTrackTagSMRK = 0x534D524B, kTrackTagSHDR = 0x53484452,
+             kTrackTagSDAT = 0x53444154, kTrackTagIMUS = 0x694D5553, kTrackTagMAP = 0x4D415020, kTrackTagDATA = 0x44415441,
+             kTrackTagFRMT = 0x46524D54, kTrackTagREGN = 0x5245474E, kTrackTagSTOP = 0x53544F50, kTrackTagTEXT = 0x54455854;
 
 // The tag and size of a track's first piece; the tag must be the one given.
 void readTrackHeader(Chunk &b, int32 size, uint32 tag, const char *message, bool withTag) {
@@ -105,7 +105,7 @@ bool SaudChannel::checkParameters(int32 index, int32 frames, int32 flags, int32 
 
 bool SaudChannel::appendData(Chunk &b, int32 size) {
 	if (_dataSize == -1) {
-		readTrackHeader(b, size, kTagSAUD, "Invalid Chunk for SaudChannel", true);
+		readTrackHeader(b, size, kTrackTagSAUD, "Invalid Chunk for SaudChannel", true);
 		_dataSize = -2;
 		size -= 8;
 	}
@@ -120,21 +120,21 @@ int32 SaudChannel::handleSubTags() {
 	int32 pos = 0;
 	while (n - pos >= 8) {
 		const uint32 tag = READ_BE_UINT32(p + pos), size = READ_BE_UINT32(p + pos + 4);
-		if (tag == kTagSDAT) {
+		if (tag == kTrackTagSDAT) {
 			_inData = true;
 			_dataSize = _sbuffer.size() + (int32)(size > 0x3FFFFFFFu ? 0x3FFFFFFFu : size);
 			return pos + 8;
 		}
-		if (tag != kTagSTRK && tag != kTagSMRK && tag != kTagSHDR)
+		if (tag != kTrackTagSTRK && tag != kTrackTagSMRK && tag != kTrackTagSHDR)
 			error("unknown Chunk in SAUD track : %s ", chunkTypeName(tag));
 		_inData = false;
 		if ((uint64)size > (uint64)(n - pos - 8))
 			break; // wait for the rest of it
-		if (tag == kTagSTRK && size != 14 && size != 10)
+		if (tag == kTrackTagSTRK && size != 14 && size != 10)
 			error("STRK has an invalid size : %d", (int)size);
-		if (tag == kTagSHDR && size != 4)
+		if (tag == kTrackTagSHDR && size != 4)
 			error("SHDR has an invalid size : %d", (int)size);
-		if (tag == kTagSMRK)
+		if (tag == kTrackTagSMRK)
 			_markReached = true;
 		pos += 8 + (int32)size;
 	}
@@ -227,7 +227,7 @@ bool ImuseChannel::setParameters(int32, int32, int32 trackFlags, int32, int32) {
 
 bool ImuseChannel::appendData(Chunk &b, int32 size) {
 	if (_dataSize == -1) {
-		readTrackHeader(b, size, kTagIMUS, "Invalid Chunk for imuse_channel", false);
+		readTrackHeader(b, size, kTrackTagIMUS, "Invalid Chunk for imuse_channel", false);
 		_dataSize = -2;
 		size -= 8;
 	}
@@ -244,7 +244,7 @@ void ImuseChannel::handleMap(const byte *data, uint32 size) {
 			error("Unknown iMUS subChunk found : %s, %d", chunkTypeName(tag), (int)sub);
 		const byte *c = data + pos + 8;
 		switch (tag) {
-		case kTagFRMT:
+		case kTrackTagFRMT:
 			if (sub != 20)
 				error("invalid size for FRMT Chunk");
 			_bitsize = (int32)READ_BE_UINT32(c + 8);
@@ -257,15 +257,15 @@ void ImuseChannel::handleMap(const byte *data, uint32 size) {
 			if (_rate <= 0 || _rate > 65535)
 				error("iMUS track: rate %d", (int)_rate);
 			break;
-		case kTagREGN:
+		case kTrackTagREGN:
 			if (sub != 8)
 				error("invalid size for REGN Chunk");
 			break;
-		case kTagSTOP:
+		case kTrackTagSTOP:
 			if (sub != 4)
 				error("invalid size for STOP Chunk");
 			break;
-		case kTagTEXT:
+		case kTrackTagTEXT:
 			break;
 		default:
 			error("Unknown iMUS subChunk found : %s, %d", chunkTypeName(tag), (int)sub);
@@ -286,7 +286,7 @@ int32 ImuseChannel::handleSubTags() {
 	int32 pos = 0;
 	while (n - pos >= 8) {
 		const uint32 tag = READ_BE_UINT32(p + pos), size = READ_BE_UINT32(p + pos + 4);
-		if (tag == kTagDATA) {
+		if (tag == kTrackTagDATA) {
 			if (_bitsize == 0)
 				error("iMUS track: DATA before its FRMT");
 			_inData = true;
@@ -297,7 +297,7 @@ int32 ImuseChannel::handleSubTags() {
 				             (int)frameBytes());
 			return pos + 8;
 		}
-		if (tag != kTagMAP)
+		if (tag != kTrackTagMAP)
 			error("unknown Chunk in iMUS track : %s ", chunkTypeName(tag));
 		_inData = false;
 		if ((uint64)size > (uint64)(n - pos - 8))

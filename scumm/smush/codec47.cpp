@@ -58,8 +58,8 @@ int borderClass(int col, int row, int param) {
 	return 4;
 }
 
-const int kSkipBlockSize = 32896;
-const int kHeaderSize = 26;
+const int kCodec47SkipSize = 32896;
+const int kCodec47HeaderSize = 26;
 
 } // End of anonymous namespace
 
@@ -288,7 +288,7 @@ void Codec47Decoder::decode2(byte *dst) {
 bool Codec47Decoder::decode(byte *dst, const byte *src, uint32 srcSize) {
 	if (!_deltaBuf)
 		return true;
-	if (srcSize >= (uint32)kHeaderSize) {
+	if (srcSize >= (uint32)kCodec47HeaderSize) {
 		_offset1 = (int32)(_deltaBufs[1] - _curBuf);
 		_offset2 = (int32)(_deltaBufs[0] - _curBuf);
 		const int32 seqNb = READ_LE_UINT16(src);
@@ -299,9 +299,9 @@ bool Codec47Decoder::decode(byte *dst, const byte *src, uint32 srcSize) {
 			memset(_deltaBufs[1], src[13], (size_t)_bufferSize);
 			_prevSeqNb = -1;
 		}
-		const byte *data = src + kHeaderSize, *end = src + srcSize;
+		const byte *data = src + kCodec47HeaderSize, *end = src + srcSize;
 		if (flags & 1)
-			data = end - data >= kSkipBlockSize ? data + kSkipBlockSize : end;
+			data = end - data >= kCodec47SkipSize ? data + kCodec47SkipSize : end;
 		const uint32 avail = (uint32)(end - data);
 		const bool follows = seqNb == _prevSeqNb + 1;
 		switch (mode) {

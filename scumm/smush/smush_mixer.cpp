@@ -14,7 +14,7 @@ namespace Scumm {
 namespace {
 
 // The mixer's raw-sound flags.
-const byte kFlagUnsigned = kRawUnsigned, kFlag16Bits = kRaw16Bits, kFlagStereo = kRawStereo;
+const byte kStreamUnsigned = kRawUnsigned, kStream16Bits = kRaw16Bits, kStreamStereo = kRawStereo;
 
 } // End of anonymous namespace
 
@@ -113,17 +113,17 @@ bool SmushMixer::handleFrame() {
 			continue;
 		byte *data;
 		uint32 size;
-		byte flags = stereo ? kFlagStereo : 0;
+		byte flags = stereo ? kStreamStereo : 0;
 		if (is16bit) {
 			size = (uint32)n * (stereo ? 4 : 2);
 			data = (byte *)malloc(size);
 			s.chan->getSoundData((int16 *)data, n);
-			flags |= kFlag16Bits;
+			flags |= kStream16Bits;
 		} else {
 			size = (uint32)n * (stereo ? 2 : 1);
 			data = (byte *)malloc(size);
 			s.chan->getSoundData((int8 *)data, n);
-			flags |= kFlagUnsigned;
+			flags |= kStreamUnsigned;
 		}
 		if (_mixer->isReady() && Audio::Mixer::isPlayableRate(rate)) {
 			if (!s.stream) {
