@@ -521,6 +521,18 @@ Insane::~Insane() {
 void Insane::escapeKeyHandler() {
 }
 
+void Insane::beforeFrame() {
+}
+
+void Insane::afterFrame(byte *, int32, int32, int32) {
+}
+
+void Insane::dispatchIACT(byte *, int32, int32, int32, Chunk &, int32, int32) {
+}
+
+void Insane::handleSkipChunk(Chunk &) {
+}
+
 void Wiz::clearWizBuffer() {
 }
 
