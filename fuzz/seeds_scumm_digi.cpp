@@ -32,7 +32,23 @@ FuzzSeeds::Seeds codecSeeds(const std::string &) {
 	};
 }
 
+FuzzSeeds::Seeds soundSeeds(const std::string &) {
+	DigiSound s;
+	s.bits = 16;
+	s.regions = {{0, 3000}, {3000, 2000}};
+	s.jumps = {{3000, 0, 2, 500}};
+	s.syncs = {lipSync({{0, 1, 2}, {4, 5, 6}})};
+	s.samples = ramp(5000);
+	return {
+		{"imus", std::string(1, '\0') + imusSound(s)},
+		{"voc", std::string(1, '\0') + vocHeader() + vocSoundData(0xA6, ramp(300)) + vocRepeatStart(2) +
+		            vocSoundData(0xA6, ramp(100)) + vocRepeatEnd() + vocTerminator()},
+		{"rmap", std::string(1, '\1') + regionMap(s)},
+	};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(scumm_digi_bundle, bundleSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_digi_codec, codecSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_digi_sound, soundSeeds);
