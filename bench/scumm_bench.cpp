@@ -51,7 +51,7 @@ struct BuiltGame : ScummBench::BenchGame {
 			contents += block("OBCD", std::string(24, 'o'));
 		contents += block("BOXD", "boxes");
 		game.addRoom(1, 1, contents);
-		game.addResource(kScriptResource, 1, 1, scriptBlock(std::string(500, 's')));
+		game.addResource(kScriptResource, 1, 1, scriptBlock("\x65" + std::string(499, 's'))); // o6_stopObjectCode, then filler
 		game.count[kCostumeResource] = 20;
 		return game;
 	}
@@ -89,7 +89,7 @@ Game busyGame() {
 		game.objects[o.number] = GlobalObject{15, 1, 1, 0, ""};
 	}
 	game.addRoom(1, 1, room + code);
-	game.addResource(kScriptResource, 1, 1, scriptBlock("s"));
+	game.addResource(kScriptResource, 1, 1, scriptBlock("\x65") /* o6_stopObjectCode */);
 	return game;
 }
 

@@ -7,12 +7,15 @@
 #include "common/config-manager.h"
 #include "common/system.h"
 #include "fuzz_support.h"
+#include "scumm/debugger.h"
 #include "scumm/detection.h"
 #include "scumm/scumm_he.h"
 #include "scumm/scumm_v5.h"
 #include "scumm/scumm_v7.h"
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 
 namespace ScummFuzz {
 
@@ -116,6 +119,27 @@ inline Scumm::ScummEngine *makeEngine(const char *gameid) {
 			return new Scumm::ScummEngine_v60he(&detector, system, game, md5, 0);
 		return new Scumm::ScummEngine_v6(&detector, system, game, md5, 0);
 	}
+}
+
+// The game of the scratch folder started as the program starts it, in room 1 with its boot
+// script run (after setup, when given), then frames frames of the main loop; fatal messages
+// end the run without the console.
+inline void runBootFrames(const char *gameid, int frames,
+                          const std::function<void(Scumm::ScummEngine *)> &setup = nullptr) {
+	GameDetector &detector = fuzzDetector();
+	FuzzSupport::guarded([&] {
+		std::unique_ptr<Scumm::ScummEngine> engine(makeEngine(gameid));
+		if (engine->init(detector) != 0)
+			return;
+		delete engine->_debugConsole;
+		engine->_debugConsole = nullptr;
+		engine->startScene(1);
+		if (setup)
+			setup(engine.get());
+		engine->runBootscript();
+		for (int i = 0; i < frames && !engine->_quitRequested; i++)
+			engine->scummLoop(1);
+	});
 }
 
 } // End of namespace ScummFuzz

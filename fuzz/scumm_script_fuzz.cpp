@@ -91,25 +91,16 @@ void writeGame(const std::string &boot) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > 4096)
 		return 0;
-	GameDetector &detector = ScummFuzz::fuzzDetector();
+	ScummFuzz::fuzzDetector();
 	writeGame(std::string((const char *)data, size));
-	FuzzSupport::guarded([&] {
-		std::unique_ptr<Scumm::ScummEngine> engine(ScummFuzz::makeEngine("monkey2"));
-		if (engine->init(detector) != 0)
-			return;
-		// A fatal message ends the run instead of opening the console.
-		delete engine->_debugConsole;
-		engine->_debugConsole = nullptr;
-		engine->startScene(1);
+	// The ego in costume 1 at the top of the boxes' left arm, the charset loaded.
+	ScummFuzz::runBootFrames("monkey2", kFrames, [](Scumm::ScummEngine *engine) {
 		engine->createBoxMatrix();
 		engine->loadCharset(1);
 		engine->writeVar(engine->VAR_EGO, 1);
 		Scumm::Actor &ego = engine->_actors[1];
 		ego.setActorCostume(1);
 		ego.putActor(30, 40, 1);
-		engine->runBootscript();
-		for (int i = 0; i < kFrames && !engine->_quitRequested; i++)
-			engine->scummLoop(1);
 	});
 	return 0;
 }

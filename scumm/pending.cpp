@@ -68,21 +68,6 @@ const char *ScummEngine_c64::getOpcodeDesc(byte) {
 	return "";
 }
 
-void ScummEngine_v6::setupOpcodes() {
-}
-
-void ScummEngine_v6::executeOpcode(byte) {
-	// Until this version's opcodes land, each script ends at its first opcode.
-	stopObjectCode();
-}
-
-const char *ScummEngine_v6::getOpcodeDesc(byte) {
-	return "";
-}
-
-void ScummEngine_v6::readArrayFromIndexFile(uint32) {
-}
-
 void ScummEngine_v8::setupOpcodes() {
 }
 

@@ -7,6 +7,7 @@
 #include "scumm/debugger.h"
 #include "scumm/scumm_v5.h"
 #include "scumm/sound.h"
+#include "scumm/util.h"
 
 #include <climits>
 
@@ -273,26 +274,6 @@ const ScummEngine_v5::OpcodeEntryV5 kOpcodesV5[256] = {
 	/* FF */ {&ScummEngine_v5::o5_drawBox, "o5_drawBox"},
 };
 
-// 32-bit arithmetic as the original machine did it: wrapping, never undefined.
-int32 wrapAdd(int32 a, int32 b) {
-	return (int32)((uint32)a + (uint32)b);
-}
-
-int32 wrapSub(int32 a, int32 b) {
-	return (int32)((uint32)a - (uint32)b);
-}
-
-int32 wrapMul(int32 a, int32 b) {
-	return (int32)((uint32)a * (uint32)b);
-}
-
-// Truncating division; INT_MIN / -1 gives INT_MIN instead of trapping.
-int32 safeDiv(int32 a, int32 b) {
-	if (b == -1)
-		return wrapSub(0, a);
-	return a / b;
-}
-
 } // End of anonymous namespace
 
 void ScummEngine_v5::setupOpcodes() {
@@ -468,7 +449,7 @@ void ScummEngine_v5::o5_divide() {
 	const int a = getVarOrDirectWord(PARAM_1);
 	if (a == 0)
 		error("Divide by zero");
-	setResult(safeDiv(readVar(_resultVarNumber), a));
+	setResult(wrapDiv(readVar(_resultVarNumber), a));
 }
 
 void ScummEngine_v5::o5_and() {
@@ -551,7 +532,7 @@ void ScummEngine_v5::o5_expression() {
 			if (i == 0)
 				error("Divide by zero");
 			j = pop();
-			push(safeDiv(j, i));
+			push(wrapDiv(j, i));
 			break;
 		case 6:
 			_opcode = fetchScriptByte();

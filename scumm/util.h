@@ -20,6 +20,21 @@ int quadrantToAngle(bool eightSectors, int sector);
 // The angle rounded to a multiple of 45 degrees.
 int normalizeAngle(int angle);
 
+// Script arithmetic in 32 bits that wraps as the original machines did, never undefined.
+inline int32 wrapAdd(int32 a, int32 b) {
+	return (int32)((uint32)a + (uint32)b);
+}
+inline int32 wrapSub(int32 a, int32 b) {
+	return (int32)((uint32)a - (uint32)b);
+}
+inline int32 wrapMul(int32 a, int32 b) {
+	return (int32)((uint32)a * (uint32)b);
+}
+// Truncating division by a non-zero b; INT_MIN / -1 gives INT_MIN instead of trapping.
+inline int32 wrapDiv(int32 a, int32 b) {
+	return b == -1 ? wrapSub(0, a) : a / b;
+}
+
 } // End of namespace Scumm
 
 #endif

@@ -102,7 +102,7 @@ TEST_F(ScummCamera, ClassicFollowing) {
 TEST_F(ScummCamera, TheScrollScriptLearnsThePosition) {
 	Game game(6);
 	game.addRoom(1, 1, minimalRoom(6, 960, 144));
-	game.addResource(kScriptResource, 3, 1, scriptBlock("s"));
+	game.addResource(kScriptResource, 3, 1, scriptBlock("\x65") /* o6_stopObjectCode */);
 	Scumm::ScummEngine *e = startBuilt(game, "tentacle");
 	withoutConsole(e);
 	e->startScene(1);

@@ -22,7 +22,7 @@ TEST(ScummProgram, TheProgramRunsABuiltGame) {
 	TestSupport::TempDir work, home, data;
 	Game game(6);
 	game.addRoom(1, 1, block("RMHD", le16(320) + le16(200) + le16(0)));
-	game.addResource(kScriptResource, 1, 1, scriptBlock("boot"));
+	game.addResource(kScriptResource, 1, 1, scriptBlock("\x65") /* o6_stopObjectCode */);
 	for (const auto &f : game.files("tentacle", 0x69))
 		data.writeFile(f.first, f.second);
 

@@ -133,13 +133,16 @@ protected:
 		engine->_debugConsole = nullptr;
 	}
 
+	// The one opcode of a stack-machine script that only ends: version 8 has its own table.
+	static std::string stopCode(int version) { return version == 8 ? "\x7B" : "\x65"; }
+
 	// A small game of the version: two rooms with headers, a script.
 	static ScummTestData::Game smallGame(int version, int he = 0) {
 		using namespace ScummTestData;
 		Game game(version, he);
 		game.addRoom(1, 1, block("RMHD", le16(320) + le16(200) + le16(0)));
 		game.addRoom(2, 1, block("RMHD", le16(640) + le16(200) + le16(0)));
-		game.addResource(kScriptResource, 1, 1, scriptBlock("boot"));
+		game.addResource(kScriptResource, 1, 1, scriptBlock(version >= 6 ? stopCode(version) : "boot"));
 		game.objects[5] = GlobalObject{1, 0, 1, 0, "thing"};
 		return game;
 	}

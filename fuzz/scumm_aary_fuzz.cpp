@@ -1,0 +1,35 @@
+// Fuzz target: the arrays an index lists (its AARY block), read at start-up of a built game;
+// the first byte picks the game, the rest is the block's payload.
+// Links with: pellmar_scumm pellmar_testdata_scumm
+#include "scumm_fuzz_engine.h"
+#include "scumm/debugger.h"
+#include "support/scumm/game.h"
+#include "support/scumm/image.h"
+
+#include <memory>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	if (size < 1 || size > 4096)
+		return 0;
+	ScummFuzz::fuzzDetector();
+	static const char *const kGames[] = {"tentacle", "ft", "comi"};
+	const char *gameid = kGames[data[0] % 3];
+	const int version = Scumm::findGameEntry(gameid)->version;
+	ScummTestData::Game game(version);
+	game.addRoom(1, 1, ScummTestData::minimalRoom(version, 320, 200));
+	game.addResource(ScummTestData::kScriptResource, 1, 1, ScummTestData::scriptBlock(std::string(1, '\0')));
+	game.arrays = std::string((const char *)data + 1, size - 1);
+	if (game.arrays.empty())
+		return 0;
+	for (const auto &f : game.files(gameid))
+		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
+	FuzzSupport::guarded([&] {
+		std::unique_ptr<Scumm::ScummEngine> engine(ScummFuzz::makeEngine(gameid));
+		delete engine->_debugConsole;
+		engine->_debugConsole = nullptr;
+		engine->_numActors = 13;
+		engine->readIndexFile();
+	});
+	return 0;
+}

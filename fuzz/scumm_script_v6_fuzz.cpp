@@ -1,0 +1,47 @@
+// Fuzz target: the version 6 and 7 script interpreter running the input as the boot script
+// of a built game, for a bounded number of frames; the first byte picks the game.
+// Links with: pellmar_scumm pellmar_testdata_scumm
+#include "scumm_fuzz_engine.h"
+#include "scumm/debugger.h"
+#include "support/scumm/game.h"
+#include "support/scumm/image.h"
+#include "support/scumm/script_v6.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace ScummTestData;
+
+const int kFrames = 8;
+
+// The game's files with the input as script 1; script 2 is a second script that loops
+// yielding, room 1 the room the game starts in with object 40, and the index lists two
+// arrays.
+void writeGame(const char *gameid, int version, const std::string &boot) {
+	Game game(version);
+	game.addRoom(1, 1, minimalRoom(version, 640, 200));
+	game.addRoom(2, 1, minimalRoom(version, 320, 200));
+	game.addResource(kScriptResource, 1, 1, scriptBlock(boot));
+	V6Script idle;
+	idle.label("loop").ins("o6_breakHere").jump("o6_jump", "loop");
+	game.addResource(kScriptResource, 2, 1, scriptBlock(idle.code()));
+	game.objects[40] = GlobalObject{0, 0, 1, 0, ""};
+	game.arrays = arrayRecordsV6({{110, 2, 4, 5}, {111, 0, 9, 1}});
+	for (const auto &f : game.files(gameid))
+		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	if (size < 1 || size > 4096)
+		return 0;
+	ScummFuzz::fuzzDetector();
+	static const char *const kGames[] = {"tentacle", "samnmax", "ft", "dig"};
+	const char *gameid = kGames[data[0] % 4];
+	writeGame(gameid, Scumm::findGameEntry(gameid)->version, std::string((const char *)data + 1, size - 1));
+	ScummFuzz::runBootFrames(gameid, kFrames);
+	return 0;
+}
