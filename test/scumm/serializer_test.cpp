@@ -7,6 +7,7 @@
 #include "support/memory_saves.h"
 #include "support/scumm/blocks.h"
 #include "support/scumm/game.h"
+#include "support/scumm/image.h"
 
 #include "scumm_fixture.h"
 
