@@ -42,31 +42,7 @@
 
 namespace Scumm {
 
-// ---- the script machine of versions 1, 2 and 6 to 8 (SCUMM scripts 3 and 4, Humongous 1 to 3) ----
-
-void ScummEngine_v2::setupOpcodes() {
-}
-
-void ScummEngine_v2::executeOpcode(byte) {
-	// Until this version's opcodes land, each script ends at its first opcode.
-	stopObjectCode();
-}
-
-const char *ScummEngine_v2::getOpcodeDesc(byte) {
-	return "";
-}
-
-void ScummEngine_c64::setupOpcodes() {
-}
-
-void ScummEngine_c64::executeOpcode(byte) {
-	// Until this version's opcodes land, each script ends at its first opcode.
-	stopObjectCode();
-}
-
-const char *ScummEngine_c64::getOpcodeDesc(byte) {
-	return "";
-}
+// ---- the script machine of versions 6 to 8 (SCUMM scripts 3 and 4, Humongous 1 to 3) ----
 
 void ScummEngine_v8::setupOpcodes() {
 }
