@@ -14,6 +14,7 @@
 #include "scumm/player_v2.h"
 #include "scumm/player_v2a.h"
 #include "scumm/player_v3a.h"
+#include "sound/audiostream.h"
 #include "sound/mididrv.h"
 #include "scumm/debugger.h"
 #include "scumm/dialogs.h"
@@ -266,9 +267,6 @@ void Wiz::flushWizBuffer() {
 
 // ---- actors and costumes (SCUMM 5) ----
 
-void Sound::stopTalkSound() {
-}
-
 void Wiz::copyAuxImage(byte *, byte *, const byte *, int, int, int, int, int, int) {
 }
 
@@ -345,66 +343,6 @@ int MainMenuDialog::runModal() {
 
 // ---- sound and music (SCUMM sound 1 to 3, SCUMM digital 1 to 3) ----
 
-Sound::Sound(ScummEngine *parent) : _vm(parent), _sfxMode(0), _soundsPaused(false) {
-}
-
-Sound::~Sound() {
-}
-
-void Sound::setupSound() {
-}
-
-void Sound::updateCD() {
-}
-
-void Sound::processSound() {
-}
-
-void Sound::pauseSounds(bool pause) {
-	_soundsPaused = pause;
-}
-
-void Sound::stopAllSounds() {
-}
-
-void Sound::stopCD() {
-}
-
-void Sound::saveLoadWithSerializer(Serializer *s) {
-	// Until the front end keeps its two 16-bit members, a save holds zeros and a load drops them.
-	if (s->isSaving()) {
-		s->saveUint16(0);
-		s->saveUint16(0);
-	} else if (s->getVersion() >= 35) {
-		s->loadUint16();
-		s->loadUint16();
-	}
-}
-
-bool Sound::pollCD() const {
-	return false;
-}
-
-int Sound::isSoundRunning(int) const {
-	return 0;
-}
-
-bool Sound::isSoundInUse(int) const {
-	return false;
-}
-
-void Sound::soundKludge(int *, int) {
-}
-
-void Sound::addSoundToQueue(int) {
-}
-
-void Sound::playCDTrack(int, int, int, int) {
-}
-
-void Sound::stopSound(int) {
-}
-
 #define SCUMM_PENDING_PLAYER(name) \
 	name::~name() {} \
 	void name::setMusicVolume(int) {} \
@@ -473,6 +411,16 @@ void IMuseDigital::resetState() {
 void IMuseDigital::saveOrLoad(Serializer *) {
 }
 
+void IMuseDigital::parseScriptCmds(int, int, int, int, int, int, int, int) {
+}
+
+void IMuseDigital::startVoiceStream(int, AudioStream *stream) {
+	delete stream;
+}
+
+void IMuseDigital::pause(bool) {
+}
+
 Insane::Insane(ScummEngine *scumm) : _vm(scumm) {
 }
 
@@ -502,12 +450,6 @@ void Wiz::deleteLocalPolygons() {
 
 int Wiz::polygonHit(int, int, int) {
 	return 0;
-}
-
-void Sound::talkSound(uint32, uint32, int, int) {
-}
-
-void Sound::startHETalkSound(uint32) {
 }
 
 void IMuseDigital::startVoiceBundle(const char *, int) {

@@ -5,6 +5,8 @@
 #include "common/types.h"
 #include "scumm/music.h"
 
+class AudioStream;
+
 namespace Scumm {
 
 class ScummEngine;
@@ -36,6 +38,11 @@ public:
 	// Starts the voice bundle entry of that name as sound soundId (10000: speech).
 	void startVoiceBundle(const char *name, int soundId);
 	void refreshScripts();
+	// One script sound command of the digital-iMUSE games.
+	void parseScriptCmds(int a, int b, int c, int d, int e, int f, int g, int h);
+	// Plays speech from the stream as sound soundId (10000); takes the stream.
+	void startVoiceStream(int soundId, AudioStream *stream);
+	void pause(bool paused);
 
 	ScummEngine *_vm;
 	char *_audioNames;
