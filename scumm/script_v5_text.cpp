@@ -91,8 +91,9 @@ void ScummEngine_v5::decodeParseString() {
 				if (start < 0)
 					start = 0;
 				const int duration = (int)(delay * 7.5 + 5);
+				// Once: a count of 0 from the track's start would play nothing at all.
 				if (_soundFrontEnd)
-					_soundFrontEnd->startCdTrack(1, 0, start, duration);
+					_soundFrontEnd->startCdTrack(1, 1, start, duration);
 			}
 			break;
 		}

@@ -19,6 +19,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace Scumm {
 
@@ -75,7 +76,7 @@ void Sound::playSound(int soundID, int heOffset, int heChannel, int heFlags) {
 
 	byte *ptr = nullptr;
 	uint32 size = 0;
-	byte *heMusic = nullptr;
+	std::vector<byte> heMusic;
 
 	if (_vm->_heversion >= 70 && soundID > _vm->_numSounds) {
 		debug(1, "playSound #%d", soundID);
@@ -99,13 +100,10 @@ void Sound::playSound(int soundID, int heOffset, int heChannel, int heFlags) {
 			warning("playSound: music %d (%d bytes at %d) lies outside %s", soundID, musicSize, musicOffs, name);
 			return;
 		}
-		heMusic = (byte *)malloc((uint32)musicSize);
-		if (!heMusic)
-			return;
+		heMusic.resize((uint32)musicSize);
 		musicFile.seek(musicOffs, SEEK_SET);
-		if (musicFile.read(heMusic, (uint32)musicSize) != (uint32)musicSize) {
+		if (musicFile.read(heMusic.data(), (uint32)musicSize) != (uint32)musicSize) {
 			warning("playSound: music %d could not be read from %s", soundID, name);
-			free(heMusic);
 			return;
 		}
 		musicFile.close();
@@ -113,11 +111,10 @@ void Sound::playSound(int soundID, int heOffset, int heChannel, int heFlags) {
 			mixer()->stopID(_musicSoundId);
 		_musicSoundId = (int16)soundID;
 		if (_vm->_heversion == 70) {
-			playSample(heMusic, (uint32)musicSize, 11025, kRawUnsigned, soundID, heChannel);
-			free(heMusic);
+			playSample(heMusic.data(), (uint32)musicSize, 11025, kRawUnsigned, soundID, heChannel);
 			return;
 		}
-		ptr = heMusic;
+		ptr = heMusic.data();
 		size = (uint32)musicSize;
 	} else {
 		debugChannel(DEBUG_SOUND, "playSound #%d (room %d)", soundID,
@@ -198,11 +195,11 @@ void Sound::playSound(int soundID, int heOffset, int heChannel, int heFlags) {
 				_vm->_musicPlayer->startSound(soundID);
 		}
 	}
-
-	free(heMusic);
 }
 
 void Sound::playWav(const byte *ptr, uint32 size, int soundID, int heChannel) {
+	if (size < 12)
+		error("playSound: Not a valid WAV file");
 	const uint32 riffSize = READ_LE_UINT32(ptr + 4);
 	const uint32 len = riffSize <= size - 8 ? riffSize + 8 : size;
 	Common::MemoryReadStream stream(ptr, len);

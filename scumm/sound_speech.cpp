@@ -215,7 +215,7 @@ void Sound::startTalkSound(uint32 offset, uint32 b, int mode, Audio::SoundHandle
 				warning("startTalkSound: did not find sound at offset %d !", (int)offset);
 				return;
 			}
-			if (2 * num != found->syncBytes) {
+			if (2 * (int64)num != found->syncBytes) {
 				warning("startTalkSound: number of tags do not match (%d - %d) !", (int)b, found->syncBytes);
 				num = found->syncBytes / 2;
 			}

@@ -48,6 +48,7 @@ protected:
 		Game game(5);
 		game.addRoom(1, 1, minimalRoom(5, 320, 200));
 		game.addResource(kScriptResource, 1, 1, scriptBlock(""));
+		game.addResource(kScriptResource, 2, 1, scriptBlock(""));
 		for (int i = 1; i <= 40; i++)
 			game.addResource(kSoundResource, i, 1, bigSound("MIDI", "x"));
 		Scumm::ScummEngine *e = startBuilt(game, "monkey2");
@@ -261,6 +262,9 @@ TEST_F(SoundFrontEnd, DamagedSamplesGetTheirOwnWarningAndPlayNothing) {
 
 	// Sizes that claim more than the resource holds play what is there.
 	Scumm::ScummEngine *e = start();
+	// A WAV file too short for its header is not one (found by fuzzing).
+	put(e, 6, "RIFF\x01");
+	EXPECT_DEATH(e->_soundFrontEnd->playSound(6), "playSound: Not a valid WAV file");
 	put(e, 2, mac1Sound(loud, 11025, 0x7FFFFFFF));
 	e->_soundFrontEnd->playSound(2);
 	EXPECT_TRUE(e->_mixer->isSoundIDActive(2));
@@ -384,6 +388,46 @@ TEST_F(SoundFrontEnd, FmTownsCdCuesPlayOnceAndCountAsRunningWhileTheCdPlays) {
 	put(e, 10, std::string(20, '\0'));
 	s->playSound(10);
 	EXPECT_EQ(_system->cdTrack, 14) << "other sounds play nothing";
+}
+
+TEST_F(SoundFrontEnd, LoomCdSpeaksItsLinesFromTheCd) {
+	struct Case {
+		int offset, delay;
+		bool playing;
+		int start, duration;
+	};
+	const Case cases[] = {
+		{4000, 300, true, 7350, 2255},
+		{1000, 10, true, 0, 80}, // before the track's start: from its start
+		{0, 0, false, 0, 0},     // stops the CD
+	};
+	Scumm::ScummEngine *e = start();
+	ASSERT_NE(e, nullptr);
+	e->_gameId = Scumm::GID_LOOM_CD;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.offset);
+		V5Script s;
+		s.ins("o5_print", {byteOp(lit(255))}).raw(u8(8) + le16(c.offset) + le16(c.delay) + u8(0xFF))
+		    .ins("o5_stopObjectCode", {});
+		e->res.nukeResource(Scumm::rtScript, 2);
+		const std::string block = scriptBlock(s.code());
+		byte *p = e->res.createResource(Scumm::rtScript, 2, (uint32)block.size());
+		memcpy(p, block.data(), block.size());
+		_system->cdPlaying = false;
+		e->_globalVars[e->VAR_MUSIC_TIMER] = 9;
+		if (!c.playing) {
+			e->_soundFrontEnd->startCdTrack(1, 1, 100, 100);
+			EXPECT_TRUE(_system->cdPlaying);
+		}
+		e->runScript(2, false, false, nullptr);
+		EXPECT_EQ(_system->cdPlaying, c.playing);
+		EXPECT_EQ(e->_globalVars[e->VAR_MUSIC_TIMER], 0);
+		if (c.playing) {
+			EXPECT_EQ(_system->cdTrack, 1);
+			EXPECT_EQ(_system->cdStart, c.start);
+			EXPECT_EQ(_system->cdDuration, c.duration);
+		}
+	}
 }
 
 TEST_F(SoundFrontEnd, TheCdMusicTimerAdvancesSixPerTickOnTheMainThread) {

@@ -5,12 +5,15 @@
 #include "scumm/sound.h"
 #include "sound/mixer.h"
 #include "sound/sound_fixtures.h"
+#include "support/scumm/charset.h"
 #include "support/scumm/sounds.h"
 #include "support/scumm/speech.h"
 
 #include "script_fixture.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <vector>
 
 namespace ScummTest {
@@ -39,6 +42,10 @@ protected:
 		game.addResource(kScriptResource, 3, 1, scriptBlock(talk.code()));
 		for (int i = 1; i <= 4; i++)
 			game.addResource(kSoundResource, i, 1, bigSound("MIDI", "x"));
+		std::map<int, CharGlyph> glyphs;
+		for (int c = 32; c < 128; c++)
+			glyphs[c] = solidGlyph(4, 6, 1);
+		game.addResource(kCharsetResource, 1, 1, charBlock(1, 8, 128, glyphs));
 		game.sizes.globalObjects = 100;
 		set("subtitles", "false");
 		Scumm::ScummEngine *e = startBuilt(game, "monkey2");
@@ -103,6 +110,38 @@ TEST_F(Speech, TheMouthFollowsTheSyncTimesAndTheTalkEndsWithTheSpeech) {
 	s->talkSound(offsets[1], 8, 2);
 	s->processSound();
 	EXPECT_EQ(s->_mouthSyncTimes[0], 0xFFFF);
+}
+
+TEST_F(Speech, AnActorsTalkLineWithASpeechCodeSpeaksIt) {
+	std::vector<uint32_t> offsets, sizes;
+	const std::string sou = souFile({{{}, vocFile(squareWave(100))}, {{30, 60}, loudLine()}}, offsets, sizes);
+	Scumm::ScummEngine *e = start({{"monster.sou", sou}});
+	ASSERT_NE(e, nullptr);
+	e->loadCharset(1);
+	Scumm::StringTab &st = e->_string[0];
+	st.xpos = 10;
+	st.ypos = 20;
+	st.right = 319;
+	st.charset = 1;
+	e->camera._target = e->camera._previous = e->camera._cur;
+	// The code-10 entries: the offset's halves, then the size's.
+	const uint32_t o = offsets[1], b = sizes[1];
+	std::string code = std::string("\xFF\x0A", 2) + (char)(o & 0xFF) + (char)((o >> 8) & 0xFF) + "\xFF\x0A" +
+	                   (char)((o >> 16) & 0xFF) + (char)(o >> 24) + "\xFF\x0A" + (char)(b & 0xFF) +
+	                   (char)((b >> 8) & 0xFF) + "\xFF\x0A" + (char)((b >> 16) & 0xFF) + (char)(b >> 24);
+	const std::string line = code + "Hello";
+	memset(e->_charsetBuffer, 0, sizeof(e->_charsetBuffer));
+	memcpy(e->_charsetBuffer, line.data(), line.size());
+	e->_charsetBufPos = 0;
+	e->_haveMsg = 0xFF;
+	e->_keepText = false;
+	e->_talkDelay = 0;
+	e->CHARSET_1();
+	EXPECT_EQ(e->_soundFrontEnd->_pendingTalkModes, 2);
+	e->_talkDelay = 1000;
+	EXPECT_GT(playFrames(e), 10000u);
+	// The line opens the mouth (4), then the times close it, open it and the end closes it.
+	EXPECT_EQ(std::to_string(global(e, 150)).substr(0, 4), "4545") << "the mouth moved with the times";
 }
 
 TEST_F(Speech, MoreThan62SyncTimesKeepTheFirst62) {
