@@ -102,6 +102,33 @@ TEST_F(SmushPlayerTest, VideosPlayAtTheirRateAndEnd) {
 	EXPECT_LT(_ticking.slept, 1000u);
 }
 
+// Each game's own fonts and screen: Full Throttle and The Dig at 320x200, The Curse of
+// Monkey Island at 640x480, each video with a subtitle over its last frame.
+TEST_F(SmushPlayerTest, EachGamePlaysItsVideos) {
+	struct Case {
+		const char *game;
+		int width, height;
+	} cases[] = {{"ft", 320, 200}, {"dig", 320, 200}, {"comi", 640, 480}};
+	for (const Case &c : cases) {
+		Scumm::ScummEngine *e = start(c.game);
+		const Pixels a = frameOf(c.width, c.height, 1), b = frameOf(c.width, c.height, 2);
+		writeFile("game.san", video({smushFrame({smushFrameObject(47, 0, 0, c.width, c.height, codec47Encode({}, a, c.width, c.height, 0))}),
+		                             smushFrame({smushFrameObject(47, 0, 0, c.width, c.height, codec47Encode(a, b, c.width, c.height, 1)),
+		                                         smushText(0, 0, 0, 0, 0, 0, "AB")})}));
+		Scumm::SmushPlayer player(e, 12);
+		player.play("game.san");
+		ASSERT_EQ(_ticking.screen.size(), (size_t)c.width * c.height) << c.game;
+		Pixels shown(_ticking.screen.begin(), _ticking.screen.end());
+		EXPECT_NE(shown, b) << c.game << ": the subtitle is drawn";
+		for (int x = 0; x < 8; x++)
+			shown[(size_t)x] = b[(size_t)x];
+		for (int y = 0; y < 6; y++)
+			for (int x = 0; x < 8; x++)
+				shown[(size_t)y * c.width + x] = b[(size_t)y * c.width + x];
+		EXPECT_EQ(shown, b) << c.game;
+	}
+}
+
 TEST_F(SmushPlayerTest, TheCutSceneKeyEndsAVideo) {
 	Scumm::ScummEngine *e = start();
 	e->_globalVars[e->VAR_CUTSCENEEXIT_KEY] = 27;
