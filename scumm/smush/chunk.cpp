@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "scumm/file.h"
+#include "scumm/resource.h"
 #include "scumm/scumm.h"
 
 #include <cstring>
@@ -11,13 +12,7 @@
 namespace Scumm {
 
 const char *chunkTypeName(uint32 type) {
-	static char name[5];
-	name[0] = (char)(type >> 24);
-	name[1] = (char)(type >> 16);
-	name[2] = (char)(type >> 8);
-	name[3] = (char)type;
-	name[4] = 0;
-	return name;
+	return tagToString(type);
 }
 
 bool BaseChunk::seek(int32 delta, int direction) {

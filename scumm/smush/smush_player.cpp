@@ -253,6 +253,11 @@ void SmushPlayer::parseNextFrame() {
 	Common::StackLock lock(_mutex);
 	if (_vm->_dialogActive || !_playerReady)
 		return;
+	struct StepMark {
+		ScummEngine *vm;
+		explicit StepMark(ScummEngine *v) : vm(v) { vm->_videoFrameStepActive = true; }
+		~StepMark() { vm->_videoFrameStepActive = false; }
+	} mark(_vm);
 	if (_seekPos >= 0) {
 		_channelMixer->stop();
 		if (_seekFile.isEmpty()) {

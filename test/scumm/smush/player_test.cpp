@@ -48,10 +48,6 @@ protected:
 		writeFonts(gameid);
 		return startTicking(gameid);
 	}
-	void step(int n = 1) {
-		for (int i = 0; i < n; i++)
-			_player->parseNextFrame();
-	}
 };
 
 // A video of every codec plays at its rate on the timer thread's clock and ends at its
@@ -388,6 +384,25 @@ TEST_F(SmushPlayerTest, DamagedVideosEndWithAMessage) {
 		    c.message)
 		    << c.name;
 	}
+}
+
+// A fatal error of the frame step ends the program there: no console opens on the timer
+// thread.
+TEST_F(SmushPlayerTest, FrameStepErrorsOpenNoConsole) {
+	writeFonts();
+	ScummTestData::Game game(7);
+	game.addRoom(1, 1, ScummTestData::minimalRoom(7, 320, 200));
+	Scumm::ScummEngine *e = startBuilt(game, "dig");
+	ASSERT_NE(e->_debugConsole, nullptr);
+	e->startScene(1);
+	writeFile("bad.san", video({smushFrame({smushChunk("JUNK", "")})}));
+	EXPECT_DEATH(
+	    {
+		    openVideo(e, "bad.san");
+		    step(2);
+	    },
+	    "Unknown frame subChunk found : JUNK, 0");
+	EXPECT_FALSE(e->_videoFrameStepActive);
 }
 
 } // End of namespace player_test

@@ -28,10 +28,6 @@ protected:
 		writeFonts(gameid);
 		return startTicking(gameid);
 	}
-	void step(int n = 1) {
-		for (int i = 0; i < n; i++)
-			_player->parseNextFrame();
-	}
 	// What the system mixer plays next, 16-bit stereo.
 	std::vector<int16> pull(int frames) {
 		std::vector<int16> out((size_t)frames * 2);
