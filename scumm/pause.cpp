@@ -129,7 +129,7 @@ void ScummEngine::formatErrorMessage(const char *in, char *out) {
 		snprintf(out, kErrorMessageSize, "(%d:%d:0x%X): %s", _roomResource, vm.slot[_runningScriptSlot].number,
 		         (uint)(_scriptPointer - _scriptOrgPointer), in);
 
-	if (_debugConsole && !_debugConsole->isConsoleActive()) {
+	if (_debugConsole && !_debugConsole->isConsoleActive() && !_videoFrameStepActive) {
 		printf("%s\n", out);
 		fflush(stdout);
 		_debugConsole->attach(out);

@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/endian.h"
 #include "scumm/file.h"
+#include "scumm/resource.h"
 #include "scumm/scumm.h"
 
 #include <cstring>
@@ -11,13 +12,7 @@
 namespace Scumm {
 
 const char *chunkTypeName(uint32 type) {
-	static char name[5];
-	name[0] = (char)(type >> 24);
-	name[1] = (char)(type >> 16);
-	name[2] = (char)(type >> 8);
-	name[3] = (char)type;
-	name[4] = 0;
-	return name;
+	return tagToString(type);
 }
 
 bool BaseChunk::seek(int32 delta, int direction) {
@@ -55,15 +50,25 @@ void BaseChunk::checkSubBlock(uint32 subSize) const {
 // ---- file readers ----
 
 FileChunk::FileChunk(const Common::String &name, int32 offset) : _data(nullptr), _deleteData(true), _offset(0) {
-	_data = new ScummFile();
-	if (!g_currentScummEngine || !g_currentScummEngine->openFile(*_data, name.c_str(), false))
+	// The file is freed before each message, which leaves the constructor.
+	ScummFile *file = new ScummFile();
+	if (!g_currentScummEngine || !g_currentScummEngine->openFile(*file, name.c_str(), false)) {
+		delete file;
 		error("FileChunk: Unable to open file %s", name.c_str());
-	if (offset < 0 || (uint64)offset + 8 > _data->size())
+	}
+	const uint32 fileSize = file->size();
+	if (offset < 0 || (uint64)offset + 8 > fileSize) {
+		delete file;
 		error("FileChunk: %s has no chunk at offset %d", name.c_str(), (int)offset);
+	}
+	_data = file;
 	readHeader(offset);
-	if ((uint64)_offset + _size > _data->size())
-		error("FileChunk: chunk %s of %u bytes at %d passes the end of %s (%u bytes)", chunkTypeName(_type),
-		      _size, (int)offset, name.c_str(), _data->size());
+	if ((uint64)_offset + _size > fileSize) {
+		delete file;
+		_data = nullptr;
+		error("FileChunk: chunk %s of %u bytes at %d passes the end of %s (%u bytes)", chunkTypeName(_type), _size,
+		      (int)offset, name.c_str(), fileSize);
+	}
 }
 
 FileChunk::FileChunk(ScummFile *file, int32 offset) : _data(file), _deleteData(false), _offset(0) {

@@ -101,7 +101,8 @@ private:
 	byte *_data;
 };
 
-// The four characters of a chunk type in a static buffer that each call overwrites.
+// The four characters of a chunk type in the static buffer of tagToString, which each call
+// overwrites.
 const char *chunkTypeName(uint32 type);
 
 } // End of namespace Scumm

@@ -243,6 +243,14 @@ bool StringResource::init(char *buffer, int32 length) {
 		char *dataStart = defEnd;
 		while (*dataStart == '\r' || *dataStart == '\n')
 			dataStart++;
+		if (*dataStart == '#') {
+			// No text before the next definition.
+			Entry e;
+			e.id = id;
+			_strings.push_back(e);
+			pos = dataStart;
+			continue;
+		}
 		char *dataEnd = strstr(dataStart, "\r\n\r\n");
 		char *nextDef = strstr(dataStart, "\r\n#");
 		if (!dataEnd || (nextDef && nextDef < dataEnd))

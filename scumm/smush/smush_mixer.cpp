@@ -58,6 +58,16 @@ void SmushMixer::releaseDrained(Slot &s) {
 	}
 }
 
+void SmushMixer::retire(Slot &s) {
+	delete s.chan;
+	s.chan = nullptr;
+	s.id = -1;
+	if (s.stream && !s.finished) {
+		s.stream->finish();
+		s.finished = true;
+	}
+}
+
 void SmushMixer::addChannel(SmushChannel *c) {
 	Common::StackLock lock(_mutex);
 	const int32 track = c->trackId();
@@ -95,13 +105,7 @@ bool SmushMixer::handleFrame() {
 			continue;
 		}
 		if (s.chan->hasEnded()) {
-			delete s.chan;
-			s.chan = nullptr;
-			s.id = -1;
-			if (s.stream && !s.finished) {
-				s.stream->finish();
-				s.finished = true;
-			}
+			retire(s);
 			releaseDrained(s);
 			continue;
 		}
@@ -147,15 +151,8 @@ bool SmushMixer::stop() {
 	debugChannel(DEBUG_SMUSH, "SmushMixer::stop()");
 	for (int i = 0; i < kNumChannels; i++) {
 		Slot &s = _channels[i];
-		if (s.chan) {
-			delete s.chan;
-			s.chan = nullptr;
-			s.id = -1;
-			if (s.stream && !s.finished) {
-				s.stream->finish();
-				s.finished = true;
-			}
-		}
+		if (s.chan)
+			retire(s);
 	}
 	return true;
 }

@@ -46,6 +46,8 @@ private:
 		AppendableAudioStream *stream;
 		bool finished;
 	};
+	// The slot's channel deleted, its stream left to play out what it holds.
+	void retire(Slot &s);
 	// A slot whose stream played out gives it back.
 	void releaseDrained(Slot &s);
 

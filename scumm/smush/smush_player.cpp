@@ -24,6 +24,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace Scumm {
 
@@ -73,6 +74,10 @@ SmushPlayer::~SmushPlayer() {
 	}
 	delete _strings;
 	_strings = nullptr;
+	if (_iactAudioStream) {
+		_vm->_mixer->stopHandle(_iactSoundHandle);
+		delete _iactAudioStream;
+	}
 }
 
 void SmushPlayer::play(const char *filename, int32 offset, int32 startFrame) {
@@ -248,6 +253,11 @@ void SmushPlayer::parseNextFrame() {
 	Common::StackLock lock(_mutex);
 	if (_vm->_dialogActive || !_playerReady)
 		return;
+	struct StepMark {
+		ScummEngine *vm;
+		explicit StepMark(ScummEngine *v) : vm(v) { vm->_videoFrameStepActive = true; }
+		~StepMark() { vm->_videoFrameStepActive = false; }
+	} mark(_vm);
 	if (_seekPos >= 0) {
 		_channelMixer->stop();
 		if (_seekFile.isEmpty()) {
@@ -261,10 +271,9 @@ void SmushPlayer::parseNextFrame() {
 			} else {
 				if (_seekPos <= 8)
 					error("SmushPlayer: jump into %s at %d lands in its header", _seekFile.c_str(), (int)_seekPos);
-				Chunk *sub = _base->subBlock();
+				std::unique_ptr<Chunk> sub(_base->subBlock());
 				expectChunk(*sub, kFrameTagAHDR, 0);
 				handleAnimHeader(*sub);
-				delete sub;
 				_audioJoinsMidTrack = true;
 				_seekPos -= 8;
 			}
@@ -283,7 +292,7 @@ void SmushPlayer::parseNextFrame() {
 		return;
 	}
 	const uint32 at = _base->tell();
-	Chunk *sub = _base->subBlock();
+	std::unique_ptr<Chunk> sub(_base->subBlock());
 	switch (sub->getType()) {
 	case kFrameTagAHDR:
 		handleAnimHeader(*sub);
@@ -294,7 +303,7 @@ void SmushPlayer::parseNextFrame() {
 	default:
 		error("Unknown Chunk found at %x: %x, %d", at, sub->getType(), (int)sub->getSize());
 	}
-	delete sub;
+	sub.reset();
 	_base->reseek();
 	if (_insaneMode && _vm->_soundFrontEnd)
 		_vm->_soundFrontEnd->processSound();
@@ -322,7 +331,7 @@ void SmushPlayer::handleFrame(Chunk &b) {
 	if (_insaneMode && _vm->_insaneLogic)
 		_vm->_insaneLogic->beforeFrame();
 	while (!b.eos()) {
-		Chunk *sub = b.subBlock();
+		std::unique_ptr<Chunk> sub(b.subBlock());
 		switch (sub->getType()) {
 		case kFrameTagNPAL:
 			handleNewPalette(*sub);
@@ -373,7 +382,6 @@ void SmushPlayer::handleFrame(Chunk &b) {
 		// Odd-sized sub-chunks are padded; a frame may end without the pad byte.
 		if ((sub->getSize() & 1) && !b.eos())
 			b.seek(1, Chunk::seekCurrent);
-		delete sub;
 	}
 	if (_insaneMode && _vm->_insaneLogic)
 		_vm->_insaneLogic->afterFrame(_dst, 0, _frame, _frameTotal - 1);
@@ -477,11 +485,9 @@ void SmushPlayer::handleFrameObject(Chunk &b) {
 		return;
 	}
 	const uint32 size = b.getSize();
-	byte *data = (byte *)malloc(size);
-	assert(data);
-	b.read(data, size);
-	decodeFrameObject(data, size);
-	free(data);
+	std::unique_ptr<byte[]> data(new byte[size]);
+	b.read(data.get(), size);
+	decodeFrameObject(data.get(), size);
 }
 
 void SmushPlayer::handleZlibFrameObject(Chunk &b) {

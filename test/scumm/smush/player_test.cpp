@@ -48,10 +48,6 @@ protected:
 		writeFonts(gameid);
 		return startTicking(gameid);
 	}
-	void step(int n = 1) {
-		for (int i = 0; i < n; i++)
-			_player->parseNextFrame();
-	}
 };
 
 // A video of every codec plays at its rate on the timer thread's clock and ends at its
@@ -100,6 +96,33 @@ TEST_F(SmushPlayerTest, VideosPlayAtTheirRateAndEnd) {
 	EXPECT_EQ(e->_virtScreens[Scumm::kMainVirtScreen].pitch, pitch);
 	EXPECT_TRUE(e->_fullRedraw);
 	EXPECT_LT(_ticking.slept, 1000u);
+}
+
+// Each game's own fonts and screen: Full Throttle and The Dig at 320x200, The Curse of
+// Monkey Island at 640x480, each video with a subtitle over its last frame.
+TEST_F(SmushPlayerTest, EachGamePlaysItsVideos) {
+	struct Case {
+		const char *game;
+		int width, height;
+	} cases[] = {{"ft", 320, 200}, {"dig", 320, 200}, {"comi", 640, 480}};
+	for (const Case &c : cases) {
+		Scumm::ScummEngine *e = start(c.game);
+		const Pixels a = frameOf(c.width, c.height, 1), b = frameOf(c.width, c.height, 2);
+		writeFile("game.san", video({smushFrame({smushFrameObject(47, 0, 0, c.width, c.height, codec47Encode({}, a, c.width, c.height, 0))}),
+		                             smushFrame({smushFrameObject(47, 0, 0, c.width, c.height, codec47Encode(a, b, c.width, c.height, 1)),
+		                                         smushText(0, 0, 0, 0, 0, 0, "AB")})}));
+		Scumm::SmushPlayer player(e, 12);
+		player.play("game.san");
+		ASSERT_EQ(_ticking.screen.size(), (size_t)c.width * c.height) << c.game;
+		Pixels shown(_ticking.screen.begin(), _ticking.screen.end());
+		EXPECT_NE(shown, b) << c.game << ": the subtitle is drawn";
+		for (int x = 0; x < 8; x++)
+			shown[(size_t)x] = b[(size_t)x];
+		for (int y = 0; y < 6; y++)
+			for (int x = 0; x < 8; x++)
+				shown[(size_t)y * c.width + x] = b[(size_t)y * c.width + x];
+		EXPECT_EQ(shown, b) << c.game;
+	}
 }
 
 TEST_F(SmushPlayerTest, TheCutSceneKeyEndsAVideo) {
@@ -361,6 +384,25 @@ TEST_F(SmushPlayerTest, DamagedVideosEndWithAMessage) {
 		    c.message)
 		    << c.name;
 	}
+}
+
+// A fatal error of the frame step ends the program there: no console opens on the timer
+// thread.
+TEST_F(SmushPlayerTest, FrameStepErrorsOpenNoConsole) {
+	writeFonts();
+	ScummTestData::Game game(7);
+	game.addRoom(1, 1, ScummTestData::minimalRoom(7, 320, 200));
+	Scumm::ScummEngine *e = startBuilt(game, "dig");
+	ASSERT_NE(e->_debugConsole, nullptr);
+	e->startScene(1);
+	writeFile("bad.san", video({smushFrame({smushChunk("JUNK", "")})}));
+	EXPECT_DEATH(
+	    {
+		    openVideo(e, "bad.san");
+		    step(2);
+	    },
+	    "Unknown frame subChunk found : JUNK, 0");
+	EXPECT_FALSE(e->_videoFrameStepActive);
 }
 
 } // End of namespace player_test

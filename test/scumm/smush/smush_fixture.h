@@ -72,6 +72,11 @@ protected:
 		_player->init();
 		return _player.get();
 	}
+	// n frame steps of the player openVideo made.
+	void step(int n = 1) {
+		for (int i = 0; i < n; i++)
+			_player->parseNextFrame();
+	}
 	// The frame the player drew, _width x _height.
 	ScummTestData::Pixels picture() const {
 		return ScummTestData::Pixels(_player->_dst, _player->_dst + _player->_width * _player->_height);
