@@ -582,7 +582,7 @@ void ScummEngine::saveOrLoad(Serializer *s) {
 		s->saveLoadEntries(&cd, kCDEntries);
 		// A track that loops for ever is music the room expects to hear; one played once is over.
 		if (s->isLoading() && !s->failed() && cd.playing && cd.numLoops < 0 && _soundFrontEnd)
-			_soundFrontEnd->playCDTrack(cd.track, cd.numLoops, (int)cd.start, (int)cd.duration);
+			_soundFrontEnd->startCdTrack(cd.track, cd.numLoops, (int)cd.start, (int)cd.duration);
 	}
 
 	if (_imusePlayer && (_saveSoundFlag || !_saveTemporaryState))
