@@ -464,9 +464,6 @@ void Sound::stopSound(int) {
 	void name::stopSound(int) {} \
 	void name::stopAllSounds() {} \
 	int name::getSoundStatus(int) const { return 0; }
-Player_V2A::Player_V2A(ScummEngine *scumm) : _vm(scumm) {
-}
-SCUMM_PENDING_PLAYER(Player_V2A)
 Player_V3A::Player_V3A(ScummEngine *scumm) : _vm(scumm) {
 }
 SCUMM_PENDING_PLAYER(Player_V3A)
