@@ -5,6 +5,7 @@
 #include "scumm/player_mod.h"
 #include "scumm/player_nes.h"
 #include "scumm/player_v2a.h"
+#include "scumm/player_v3a.h"
 #include "sound/mixer.h"
 #include "scumm/player_v2.h"
 #include "scumm/resource.h"
@@ -185,5 +186,24 @@ void BM_PlayerV2A(benchmark::State &state) {
 	delete vm;
 }
 BENCHMARK(BM_PlayerV2A);
+
+// A repeating Loom song of overlapping notes and a looping effect over it.
+void BM_PlayerV3A(benchmark::State &state) {
+	Scumm::ScummEngine *vm = chipEngine("maniac", Common::kPlatformAmiga, 3);
+	vm->_gameId = Scumm::GID_LOOM;
+	putSound(vm, 79, v3aInstruments(true, 9, squareWave(64, 16, 90), squareWave(128, 16, 90), {0, 1, 2, 3, 3, 3}, 0));
+	std::string events;
+	for (int i = 0; i < 16; i++)
+		events += v3aNote(i % 9, 40 + (i * 5) % 30, 100, 40) + (i % 4 == 3 ? v3aNote(0, 0, 0, 10) : std::string());
+	putSound(vm, 1, v3aSong(events + v3aRepeat()));
+	putSound(vm, 2, v3aEffect(squareWave(500, 20, 70), 400, 50, true));
+	std::unique_ptr<Scumm::Player_V3A> player(new Scumm::Player_V3A(vm));
+	player->startSound(1);
+	player->startSound(2);
+	mixSeconds(state, vm, *player, 1);
+	player.reset();
+	delete vm;
+}
+BENCHMARK(BM_PlayerV3A);
 
 } // End of anonymous namespace

@@ -69,8 +69,24 @@ FuzzSeeds::Seeds playerV2ASeeds(const std::string &) {
 	return seeds;
 }
 
+// The game, the bank's length, the bank, then the sound (see scumm_player_v3a_fuzz.cpp).
+FuzzSeeds::Seeds playerV3ASeeds(const std::string &) {
+	const std::vector<int> octaves = {0, 1, 2, 3, 3, 3};
+	const std::string loom = v3aInstruments(true, 9, squareWave(32, 16, 90), squareWave(32, 16, 90), octaves, -3);
+	const std::string indy = v3aInstruments(false, 12, squareWave(32, 8, 90), std::string(), octaves, 0);
+	const std::string song = v3aSong(v3aNote(0, 50, 100, 20) + v3aNote(3, 62, 60, 30) + v3aNote(0, 0, 0, 10) +
+	                                 v3aNote(8, 70, 90, 25) + v3aRepeat());
+	const std::string effect = v3aEffect(squareWave(300, 20, 70), 400, 50, true);
+	return {
+		{"loom_song", flags(0) + bew((unsigned)loom.size()) + loom + song},
+		{"indy_song", flags(1) + bew((unsigned)indy.size()) + indy + song},
+		{"loom_effect", flags(0) + bew((unsigned)loom.size()) + loom + effect},
+	};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(scumm_player_v2, playerV2Seeds);
 PELLMAR_FUZZ_SEEDS(scumm_player_nes, playerNESSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_player_v2a, playerV2ASeeds);
+PELLMAR_FUZZ_SEEDS(scumm_player_v3a, playerV3ASeeds);
