@@ -11,35 +11,19 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-Scumm::ScummEngine *engine() {
-	static Scumm::ScummEngine *vm = nullptr;
-	if (!vm) {
-		vm = ScummFuzz::makeOldEngine("maniac", Common::kPlatformAmiga);
-		Scumm::g_currentScummEngine = vm;
-		vm->allocResTypeData(Scumm::rtSound, 0, 4, "sound", 0);
-	}
-	return vm;
-}
-
-} // End of anonymous namespace
-
 // data[0]: which known sound; data[1..2]: the resource size (at least the data's); the rest is
 // written from offset 0, and the builder then sets the size, the CRC length and the CRC.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 3)
 		return 0;
-	Scumm::ScummEngine *vm = engine();
+	Scumm::ScummEngine *vm = ScummFuzz::soundEngine("maniac", Common::kPlatformAmiga, 4);
 	const std::vector<uint32_t> &crcs = ScummTestData::v2aKnownCrcs();
 	const uint32_t crc = crcs[data[0] % crcs.size()];
 	size_t resSize = (size_t)((data[1] << 8) | data[2]);
 	if (resSize < size - 3 + 14)
 		resSize = size - 3 + 14;
 	const std::string body = ScummTestData::v2aSound(crc, resSize, {{0, std::string((const char *)data + 3, size - 3)}});
-	vm->res.nukeResource(Scumm::rtSound, 1);
-	byte *p = vm->res.createResource(Scumm::rtSound, 1, (uint32)body.size());
-	memcpy(p, body.data(), body.size());
+	ScummFuzz::putSound(vm, 1, (const uint8_t *)body.data(), body.size());
 	std::unique_ptr<Scumm::Player_V2A> player(new Scumm::Player_V2A(vm));
 	player->startSound(1);
 	std::vector<int16> buf(1024);

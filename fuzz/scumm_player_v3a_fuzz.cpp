@@ -10,43 +10,21 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-Scumm::ScummEngine *engine() {
-	static Scumm::ScummEngine *vm = nullptr;
-	if (!vm) {
-		vm = ScummFuzz::makeOldEngine("maniac", Common::kPlatformAmiga);
-		Scumm::g_currentScummEngine = vm;
-		vm->allocResTypeData(Scumm::rtSound, 0, 100, "sound", 0);
-	}
-	return vm;
-}
-
-void put(Scumm::ScummEngine *vm, int nr, const uint8_t *data, size_t size) {
-	vm->res.nukeResource(Scumm::rtSound, nr);
-	if (!size)
-		return;
-	byte *p = vm->res.createResource(Scumm::rtSound, nr, (uint32)size);
-	memcpy(p, data, size);
-}
-
-} // End of anonymous namespace
-
 // data[0]: bit 0 Indiana Jones (else Loom); data[1..2]: the instrument bank's length; the bank;
 // the rest is sound 1.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 3)
 		return 0;
-	Scumm::ScummEngine *vm = engine();
+	Scumm::ScummEngine *vm = ScummFuzz::soundEngine("maniac", Common::kPlatformAmiga, 100);
 	const bool indy = data[0] & 1;
 	vm->_gameId = indy ? Scumm::GID_INDY3 : Scumm::GID_LOOM;
 	size_t bank = (size_t)((data[1] << 8) | data[2]);
 	if (bank > size - 3)
 		bank = size - 3;
-	put(vm, 79, nullptr, 0);
-	put(vm, 83, nullptr, 0);
-	put(vm, indy ? 83 : 79, data + 3, bank);
-	put(vm, 1, data + 3 + bank, size - 3 - bank);
+	ScummFuzz::putSound(vm, 79, nullptr, 0);
+	ScummFuzz::putSound(vm, 83, nullptr, 0);
+	ScummFuzz::putSound(vm, indy ? 83 : 79, data + 3, bank);
+	ScummFuzz::putSound(vm, 1, data + 3 + bank, size - 3 - bank);
 	if (!vm->getResourceAddress(Scumm::rtSound, 1))
 		return 0;
 	std::unique_ptr<Scumm::Player_V3A> player(new Scumm::Player_V3A(vm));
