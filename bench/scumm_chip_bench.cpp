@@ -4,6 +4,9 @@
 #include "scumm/detection.h"
 #include "scumm/player_mod.h"
 #include "scumm/player_nes.h"
+#include "scumm/player_v2a.h"
+#include "scumm/player_v3a.h"
+#include "sound/mixer.h"
 #include "scumm/player_v2.h"
 #include "scumm/resource.h"
 #include "scumm/scumm.h"
@@ -141,5 +144,66 @@ void BM_PlayerMOD24(benchmark::State &state) {
 	delete vm;
 }
 BENCHMARK(BM_PlayerMOD24);
+
+// A premix stream's second, through the engine's mixer, for the Amiga players whose mixer is
+// their own.
+void mixSeconds(benchmark::State &state, Scumm::ScummEngine *vm, Scumm::MusicEngine &player, int nr) {
+	const int rate = (int)vm->_mixer->getOutputRate();
+	std::vector<int16> buf(1024);
+	for (auto _ : state) {
+		for (int done = 0; done < rate; done += 512)
+			Audio::Mixer::mixCallback(vm->_mixer, (byte *)buf.data(), 2048);
+		if (!player.getSoundStatus(nr))
+			player.startSound(nr);
+		benchmark::DoNotOptimize(buf.data());
+	}
+	state.SetItemsProcessed(state.iterations() * rate);
+}
+
+// Looped four-channel music with notes on every Amiga channel, and a siren over it.
+void BM_PlayerV2A(benchmark::State &state) {
+	Scumm::ScummEngine *vm = chipEngine("maniac", Common::kPlatformAmiga, 2);
+	std::string lists[4];
+	for (int n = 0; n < 4; n++) {
+		for (int i = 0; i < 10; i++)
+			lists[n] += v2aNote(i * 6, 300 + 40 * n + 10 * i, 5, n, 0);
+		lists[n] += v2aEndOfList();
+	}
+	putSound(vm, 1, v2aSound(0x42F9469Fu, 2900,
+	                         {{1110, lists[0].substr(0, 176)},
+	                          {1302, lists[1].substr(0, 176)},
+	                          {1494, v2aEndOfList()},
+	                          {1510, v2aEndOfList()},
+	                          {1526, v2aInstrument(0, 128, 0, 128, 64)},
+	                          {1590, v2aEnvelope({180, 170, 160, 150})},
+	                          {2614, squareWave(256, 32, 90)}}));
+	putSound(vm, 2, v2aSound(0x15606D06u, 600, {}));
+	std::unique_ptr<Scumm::Player_V2A> player(new Scumm::Player_V2A(vm));
+	player->startSound(1);
+	player->startSound(2);
+	mixSeconds(state, vm, *player, 1);
+	player.reset();
+	delete vm;
+}
+BENCHMARK(BM_PlayerV2A);
+
+// A repeating Loom song of overlapping notes and a looping effect over it.
+void BM_PlayerV3A(benchmark::State &state) {
+	Scumm::ScummEngine *vm = chipEngine("maniac", Common::kPlatformAmiga, 3);
+	vm->_gameId = Scumm::GID_LOOM;
+	putSound(vm, 79, v3aInstruments(true, 9, squareWave(64, 16, 90), squareWave(128, 16, 90), {0, 1, 2, 3, 3, 3}, 0));
+	std::string events;
+	for (int i = 0; i < 16; i++)
+		events += v3aNote(i % 9, 40 + (i * 5) % 30, 100, 40) + (i % 4 == 3 ? v3aNote(0, 0, 0, 10) : std::string());
+	putSound(vm, 1, v3aSong(events + v3aRepeat()));
+	putSound(vm, 2, v3aEffect(squareWave(500, 20, 70), 400, 50, true));
+	std::unique_ptr<Scumm::Player_V3A> player(new Scumm::Player_V3A(vm));
+	player->startSound(1);
+	player->startSound(2);
+	mixSeconds(state, vm, *player, 1);
+	player.reset();
+	delete vm;
+}
+BENCHMARK(BM_PlayerV3A);
 
 } // End of anonymous namespace

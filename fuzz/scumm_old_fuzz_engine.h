@@ -58,6 +58,27 @@ inline Scumm::ScummEngine *makeOldEngineInRoom(const char *gameid, int platform,
 	return vm;
 }
 
+// One engine of the game on the platform for a music player's target, made on the first
+// call, with sound slots made at run time.
+inline Scumm::ScummEngine *soundEngine(const char *gameid, int platform, int sounds) {
+	static Scumm::ScummEngine *vm = nullptr;
+	if (!vm) {
+		vm = makeOldEngine(gameid, platform);
+		Scumm::g_currentScummEngine = vm;
+		vm->allocResTypeData(Scumm::rtSound, 0, sounds, "sound", 0);
+	}
+	return vm;
+}
+
+// Sound nr holds the bytes; none when size is 0.
+inline void putSound(Scumm::ScummEngine *vm, int nr, const uint8_t *data, size_t size) {
+	vm->res.nukeResource(Scumm::rtSound, nr);
+	if (!size)
+		return;
+	byte *p = vm->res.createResource(Scumm::rtSound, nr, (uint32)size);
+	memcpy(p, data, size);
+}
+
 } // End of namespace ScummFuzz
 
 #endif

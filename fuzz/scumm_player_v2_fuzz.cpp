@@ -8,31 +8,15 @@
 #include <cstring>
 #include <memory>
 
-namespace {
-
-Scumm::ScummEngine *engine() {
-	static Scumm::ScummEngine *vm = nullptr;
-	if (!vm) {
-		vm = ScummFuzz::makeOldEngine("maniac", Common::kPlatformPC);
-		Scumm::g_currentScummEngine = vm;
-		vm->allocResTypeData(Scumm::rtSound, 0, 4, "sound", 0);
-	}
-	return vm;
-}
-
-} // End of anonymous namespace
-
 // data[0]: bit 0 PCjr, bit 1 the version 1 player, bit 2 the old bundle's header; the rest is
 // sound 1.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 2)
 		return 0;
-	Scumm::ScummEngine *vm = engine();
+	Scumm::ScummEngine *vm = ScummFuzz::soundEngine("maniac", Common::kPlatformPC, 4);
 	const bool pcjr = data[0] & 1;
 	vm->_gameFeatures = (data[0] & 4) ? Scumm::GF_OLD_BUNDLE : 0;
-	vm->res.nukeResource(Scumm::rtSound, 1);
-	byte *p = vm->res.createResource(Scumm::rtSound, 1, (uint32)(size - 1));
-	memcpy(p, data + 1, size - 1);
+	ScummFuzz::putSound(vm, 1, data + 1, size - 1);
 	std::unique_ptr<Scumm::Player_V2> player(
 	    (data[0] & 2) ? new Scumm::Player_V1(vm, pcjr) : new Scumm::Player_V2(vm, pcjr));
 	player->startSound(1);

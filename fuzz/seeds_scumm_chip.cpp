@@ -49,7 +49,44 @@ FuzzSeeds::Seeds playerNESSeeds(const std::string &) {
 	};
 }
 
+// The sound's index, the resource size, then the data (see scumm_player_v2a_fuzz.cpp).
+FuzzSeeds::Seeds playerV2ASeeds(const std::string &) {
+	const std::vector<uint32_t> &crcs = v2aKnownCrcs();
+	FuzzSeeds::Seeds seeds;
+	for (size_t i = 0; i < crcs.size(); i += 7)
+		seeds.push_back({"sound" + std::to_string(i), flags((int)i) + bew(12000) + squareWave(64, 16, 80)});
+	// Music whose first list holds two notes.
+	std::string music(1800, '\0');
+	music.replace(1112, 48, v2aNote(0, 428, 20, 0, 0) + v2aNote(30, 300, 10, 1, 0) + v2aEndOfList());
+	music.replace(1608, 16, v2aEndOfList());
+	music.replace(1624, 16, v2aEndOfList());
+	music.replace(1640, 16, v2aEndOfList());
+	music.replace(1656, 32, v2aInstrument(0, 64, 0, 64, 64));
+	size_t musicIndex = 0;
+	while (crcs[musicIndex] != 0xBDA01BB6u)
+		musicIndex++;
+	seeds.push_back({"music", flags((int)musicIndex) + bew(4200) + music});
+	return seeds;
+}
+
+// The game, the bank's length, the bank, then the sound (see scumm_player_v3a_fuzz.cpp).
+FuzzSeeds::Seeds playerV3ASeeds(const std::string &) {
+	const std::vector<int> octaves = {0, 1, 2, 3, 3, 3};
+	const std::string loom = v3aInstruments(true, 9, squareWave(32, 16, 90), squareWave(32, 16, 90), octaves, -3);
+	const std::string indy = v3aInstruments(false, 12, squareWave(32, 8, 90), std::string(), octaves, 0);
+	const std::string song = v3aSong(v3aNote(0, 50, 100, 20) + v3aNote(3, 62, 60, 30) + v3aNote(0, 0, 0, 10) +
+	                                 v3aNote(8, 70, 90, 25) + v3aRepeat());
+	const std::string effect = v3aEffect(squareWave(300, 20, 70), 400, 50, true);
+	return {
+		{"loom_song", flags(0) + bew((unsigned)loom.size()) + loom + song},
+		{"indy_song", flags(1) + bew((unsigned)indy.size()) + indy + song},
+		{"loom_effect", flags(0) + bew((unsigned)loom.size()) + loom + effect},
+	};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(scumm_player_v2, playerV2Seeds);
 PELLMAR_FUZZ_SEEDS(scumm_player_nes, playerNESSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_player_v2a, playerV2ASeeds);
+PELLMAR_FUZZ_SEEDS(scumm_player_v3a, playerV3ASeeds);

@@ -10,10 +10,6 @@
 #include "scumm/costume.h"
 #include "scumm/imuse.h"
 #include "scumm/korean.h"
-#include "scumm/player_nes.h"
-#include "scumm/player_v2.h"
-#include "scumm/player_v2a.h"
-#include "scumm/player_v3a.h"
 #include "sound/audiostream.h"
 #include "sound/mididrv.h"
 #include "scumm/debugger.h"
@@ -343,20 +339,6 @@ int MainMenuDialog::runModal() {
 
 // ---- sound and music (SCUMM sound 1 to 3, SCUMM digital 1 to 3) ----
 
-#define SCUMM_PENDING_PLAYER(name) \
-	name::~name() {} \
-	void name::setMusicVolume(int) {} \
-	void name::startSound(int) {} \
-	void name::stopSound(int) {} \
-	void name::stopAllSounds() {} \
-	int name::getSoundStatus(int) const { return 0; }
-Player_V2A::Player_V2A(ScummEngine *scumm) : _vm(scumm) {
-}
-SCUMM_PENDING_PLAYER(Player_V2A)
-Player_V3A::Player_V3A(ScummEngine *scumm) : _vm(scumm) {
-}
-SCUMM_PENDING_PLAYER(Player_V3A)
-#undef SCUMM_PENDING_PLAYER
 
 IMuseDigital::IMuseDigital(ScummEngine *scumm, int) : _vm(scumm), _audioNames(nullptr), _numAudioNames(0) {
 }

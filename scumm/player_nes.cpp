@@ -433,6 +433,9 @@ void Player_NES::stopAllSounds() {
 }
 
 int Player_NES::getSoundStatus(int nr) const {
+	// Idle slots hold -1: that number names no sound.
+	if (nr < 0)
+		return 0;
 	Common::StackLock lock(_lock);
 	for (const Slot &s : _slot) {
 		if (s.id == nr)

@@ -431,43 +431,10 @@ void Player_V1::nextPCjrCmd() {
 		}
 		break;
 	case 1:
-		_start += _delta;
-		*_sweepTarget = (int32)_start;
-		if (_timeLeft == 0 || --_timeLeft == 0) {
-			int32 p = _nextChunk;
-			const uint16 s = rd(p);
-			if (_bad)
-				return;
-			if (s == 0xFFFF) {
-				_nextChunk = p;
-				parsePCjrChunk();
-				return;
-			}
-			_start = s;
-			_delta = (int16)rd(p);
-			_timeLeft = rd(p);
-			_nextChunk = p;
-			*_sweepTarget = (int32)_start;
-		}
-		if (_chunk[0].cmd != kNoChunk) {
-			_start2 += _delta2;
-			*_sweepTarget2 = (int32)_start2;
-			if (_timeLeft2 == 0 || --_timeLeft2 == 0) {
-				int32 p = _chunk[0].cmd;
-				const uint16 s = rd(p);
-				if (_bad)
-					return;
-				if (s == 0xFFFF) {
-					_nextChunk = p;
-					parsePCjrChunk();
-					return;
-				}
-				_start2 = s;
-				_delta2 = (int16)rd(p);
-				_timeLeft2 = rd(p);
-				_chunk[0].cmd = p;
-			}
-		}
+		if (!stepSweep(_sweepTarget, _start, _delta, _timeLeft, _nextChunk, true))
+			return;
+		if (_chunk[0].cmd != kNoChunk)
+			stepSweep(_sweepTarget2, _start2, _delta2, _timeLeft2, _chunk[0].cmd, false);
 		break;
 	case 2:
 		_start += _delta;
@@ -495,6 +462,30 @@ void Player_V1::nextPCjrCmd() {
 	default:
 		break;
 	}
+}
+
+bool Player_V1::stepSweep(int32 *target, uint &start, int &delta, uint &timeLeft, int32 &pos, bool setAtOnce) {
+	start += delta;
+	*target = (int32)start;
+	if (timeLeft == 0 || --timeLeft == 0) {
+		int32 p = pos;
+		const uint16 s = rd(p);
+		if (_bad)
+			return false;
+		if (s == 0xFFFF) {
+			_nextChunk = p;
+			parsePCjrChunk();
+			return false;
+		}
+		start = s;
+		delta = (int16)rd(p);
+		timeLeft = rd(p);
+		pos = p;
+		// The second sweep's target takes the new start at its next step.
+		if (setAtOnce)
+			*target = (int32)start;
+	}
+	return true;
 }
 
 void Player_V1::processTick() {

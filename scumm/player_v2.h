@@ -153,6 +153,9 @@ protected:
 	// LE16 at pos of the current sound, pos advanced; a read past the data marks the
 	// sound bad and gives 0xFFFF, the end marker.
 	uint16 rd(int32 &pos);
+	// One step of a PCjr sweep whose segments {start, delta, time} are read at pos; false when
+	// its 0xFFFF end made the next chunk parse (or a read failed).
+	bool stepSweep(int32 *target, uint &start, int &delta, uint &timeLeft, int32 &pos, bool setAtOnce);
 	// Ends the sound when a read went past its data.
 	bool checkBad();
 	void clearChunks();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ScummTestData {
@@ -72,6 +73,45 @@ std::string nesEnd();
 std::string nesPlay(int note);
 std::string nesRelease(int noteCount, int instrument);
 std::string nesDelay(int noteCount, int frames);
+
+// ---- Amiga ----
+
+// zlib's CRC-32 of the bytes.
+uint32_t crc32Of(const std::string &bytes);
+// An Amiga version 2 sound of size bytes: the patches (offset, bytes) written over a square
+// wave, the big-endian CRC length at 8 covering offset 10 to the end, the little-endian size at
+// 0, and its last four bytes chosen so that the CRC is crc.
+std::string v2aSound(uint32_t crc, size_t size, const std::vector<std::pair<size_t, std::string>> &patches);
+// The CRCs of the sounds the version 2 games ship, one per sound.
+const std::vector<uint32_t> &v2aKnownCrcs();
+// A music note record: start tick, period (0xFFFF ends the list), duration, Amiga channel,
+// instrument.
+std::string v2aNote(int start, int period, int duration, int channel, int instrument);
+std::string v2aEndOfList();
+// An instrument record: envelope, loop length, attack start and loop start (from the sample
+// offset), attack length.
+std::string v2aInstrument(int envelope, int loopLen, int attackStart, int loopStart, int attackLen);
+// An envelope of 256 entries, each volume in its low byte.
+std::string v2aEnvelope(const std::vector<int> &volumes);
+
+// Signed 8-bit square wave: len bytes, period samples, amplitude a.
+std::string squareWave(size_t len, int period, int a);
+
+// Version 3 instruments: a 4-byte header, then per instrument six ranges {attack offset,
+// attack length, loop offset, loop length, octave} (big-endian) and 2 bytes (Indiana Jones) or
+// 4 bytes ending in the pitch adjustment (Loom), then the samples. Every instrument plays the
+// same attack and loop; range r has octave octaves[r].
+std::string v3aInstruments(bool loom, int count, const std::string &attack, const std::string &loop,
+                           const std::vector<int> &octaves, int pitchAdjust);
+// A version 3 effect: the sample at offset 28, the period, volume 0..63, looping or once.
+std::string v3aEffect(const std::string &sample, int period, int volume, bool loop);
+// A version 3 song: the 28-byte header with its music byte, then the events.
+std::string v3aSong(const std::string &events);
+// Song events: a note (instrument 0..15, pitch (0 a rest), volume, duration), the end and the
+// repeat.
+std::string v3aNote(int instrument, int pitch, int volume, int duration);
+std::string v3aEnd();
+std::string v3aRepeat();
 
 } // End of namespace ScummTestData
 
