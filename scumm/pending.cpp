@@ -35,9 +35,11 @@
 #include "scumm/verbs.h"
 #include "scumm/wiz_he.h"
 
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace Scumm {
 
@@ -316,16 +318,6 @@ void ScummEngine::setBuiltinHECursor() {
 
 // ---- save games, dialogs and the debugger (SCUMM 7) ----
 
-namespace {
-
-Common::String messageText(int res) {
-	char buf[32];
-	snprintf(buf, sizeof(buf), "Message %d", res);
-	return buf;
-}
-
-} // End of anonymous namespace
-
 void ScummEngine::saveOrLoad(Serializer *) {
 }
 
@@ -354,56 +346,50 @@ void ScummEngine::makeSavegameName(char *out, int slot, bool temporary) {
 	snprintf(out, 256, "%s.%c%.2d", _configTarget.c_str(), temporary ? 'c' : 's', slot);
 }
 
-void debugChannel(int channel, const char *format, ...) {
-	if (gDebugLevel <= 8 && channel != 0)
-		return;
-	char buf[1024];
-	va_list va;
-	va_start(va, format);
-	vsnprintf(buf, sizeof(buf), format, va);
-	va_end(va);
-	debug("%s", buf);
+void ScummEngine::requestSave(int slot, const char *name, bool temporary) {
+	assert(name);
+	_pendingSaveLoad = 1;
+	_pendingSlot = (byte)slot;
+	_pendingIsTemporary = temporary;
+	strncpy(_pendingSaveName, name, sizeof(_pendingSaveName) - 1);
+	_pendingSaveName[sizeof(_pendingSaveName) - 1] = 0;
 }
 
-ScummDebugger::ScummDebugger(ScummEngine *s) : _vm(s) {
+bool ScummEngine::getSavegameName(int slot, char *desc) {
+	// The 44-byte header: "TQRL", size, version (machine order), 32-byte name.
+	desc[0] = 0;
+	char filename[256];
+	makeSavegameName(filename, slot, false);
+	Common::InSaveFile *in = getSaveFileManager()->openForLoading(filename);
+	if (!in)
+		return false;
+	byte header[44];
+	const uint32 got = in->read(header, sizeof(header));
+	delete in;
+	if (got != sizeof(header) || memcmp(header, "TQRL", 4) != 0) {
+		strcpy(desc, "Invalid savegame");
+		return false;
+	}
+	const uint32 version = READ_LE_UINT32(header + 8);
+	if (version < 7 || version > 62) {
+		strcpy(desc, "Invalid version");
+		return false;
+	}
+	if (version <= 56 && _heversion >= 60) {
+		strcpy(desc, "Unsupported version");
+		return false;
+	}
+	memcpy(desc, header + 12, 32);
+	desc[31] = 0;
+	return true;
 }
 
-ScummDebugger::~ScummDebugger() {
+Graphics::Surface *ScummEngine::getSlotThumbnail(int) {
+	return nullptr;
 }
 
-void ScummDebugger::onConsoleOpen() {
-}
-
-void ScummDebugger::onConsoleClose() {
-}
-
-InfoDialog::InfoDialog(ScummEngine *scumm, int res) : GUI::MessageDialog(messageText(res)), _vm(scumm) {
-}
-
-InfoDialog::InfoDialog(ScummEngine *scumm, const Common::String &message) : GUI::MessageDialog(message), _vm(scumm) {
-}
-
-PauseDialog::PauseDialog(ScummEngine *scumm, int res) : InfoDialog(scumm, res) {
-}
-
-ConfirmDialog::ConfirmDialog(ScummEngine *scumm, const Common::String &message) : InfoDialog(scumm, message) {
-}
-
-ValueDisplayDialog::ValueDisplayDialog(const Common::String &label, int minVal, int maxVal, int val, uint16 incKey,
-                                       uint16 decKey)
-    : GUI::Dialog(0, 0, 0, 0), _label(label), _min(minVal), _max(maxVal), _incKey(incKey), _decKey(decKey),
-      _value(val) {
-}
-
-int ValueDisplayDialog::runModal() {
-	return _value;
-}
-
-MainMenuDialog::MainMenuDialog(ScummEngine *scumm) : GUI::Dialog(0, 0, 0, 0), _vm(scumm) {
-}
-
-int MainMenuDialog::runModal() {
-	return 0;
+bool ScummEngine::getSlotInfo(int, SaveInfo *) {
+	return false;
 }
 
 // ---- sound and music (SCUMM sound 1 to 3, SCUMM digital 1 to 3) ----

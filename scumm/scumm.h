@@ -21,6 +21,10 @@ namespace GUI {
 class Dialog;
 }
 
+namespace Graphics {
+struct Surface;
+}
+
 namespace Scumm {
 
 // Game ids; the numbers are stored in the game tables.
@@ -102,6 +106,15 @@ struct FindObjectInRoom;
 struct ObjectData;
 class ScummDebugger;
 class Serializer;
+
+// A save's information block: day << 24 | month << 16 | year, hour << 8 | minute, and the
+// seconds played.
+struct SaveInfo {
+	uint32 date;
+	uint16 time;
+	uint32 playtime;
+};
+
 class Sound;
 struct VerbSlot;
 
