@@ -175,7 +175,9 @@ const Common::String &SaveLoadChooserEx::getResultString() const {
 }
 
 void SaveLoadChooserEx::setList(const Common::StringList &list) {
+	// Nothing is selected now, so nothing can be chosen until a row is.
 	_list->setList(list);
+	_chooseButton->_flags &= ~GUI::kWidgetEnabled;
 }
 
 int SaveLoadChooserEx::runModal() {

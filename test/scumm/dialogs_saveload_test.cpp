@@ -240,6 +240,11 @@ TEST_F(ScummWideChooser, ChoosingAndCancelling) {
 
 	driver.atNextFrame([&]() { driver.click(findButton(&d, "Cancel")); });
 	EXPECT_EQ(d.runModal(), -1);
+
+	// Filled again for the next use: nothing selected, nothing to choose.
+	d.setList(Scumm::generateSavegameList(e, false));
+	EXPECT_EQ(d._list->getSelected(), -1);
+	EXPECT_FALSE(d._chooseButton->isEnabled());
 }
 
 TEST_F(ScummWideChooser, SavingIntoAFreeRowByDoubleClick) {

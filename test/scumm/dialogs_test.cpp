@@ -1,6 +1,7 @@
 // The in-game dialogs driven through the GUI's event path: message texts of each version,
 // the boxes' answers, the value bar, the main menu's layout and commands, the options.
 #include "common/config-manager.h"
+#include "gui/about.h"
 #include "gui/ListWidget.h"
 #include "gui/newgui.h"
 #include "gui/widget.h"
@@ -334,25 +335,32 @@ TEST_F(ScummDialogs, CancellingAChooserKeepsTheMenuOpen) {
 	EXPECT_EQ(e->_pendingSaveLoad, 0);
 }
 
-TEST_F(ScummDialogs, HelpAndOptionsRunInsideTheMenu) {
+TEST_F(ScummDialogs, AboutHelpAndOptionsRunInsideTheMenu) {
 	start(6, "tentacle");
 	Scumm::MainMenuDialog menu(e);
 	DialogDriver driver(*_system);
-	bool helpShown = false, optionsShown = false;
-	driver.click(findButton(&menu, "Help"));
+	bool aboutShown = false, helpShown = false, optionsShown = false;
+	driver.click(findButton(&menu, "About"));
 	driver.atNextFrame([&]() {
-		helpShown = menu._helpDialog->isVisible();
-		driver.click(findButton(menu._helpDialog, "Close"));
-		driver.click(findButton(&menu, "Options"));
+		aboutShown = menu._aboutDialog->isVisible();
+		driver.key('x', 'x');
+		driver.click(findButton(&menu, "Help"));
 		driver.atNextFrame([&]() {
-			optionsShown = menu._optionsDialog->isVisible();
-			driver.click(findButton(menu._optionsDialog, "Cancel"));
-			driver.click(findButton(&menu, "Resume"));
+			helpShown = menu._helpDialog->isVisible();
+			driver.click(findButton(menu._helpDialog, "Close"));
+			driver.click(findButton(&menu, "Options"));
+			driver.atNextFrame([&]() {
+				optionsShown = menu._optionsDialog->isVisible();
+				driver.click(findButton(menu._optionsDialog, "Cancel"));
+				driver.click(findButton(&menu, "Resume"));
+			});
 		});
 	});
 	menu.runModal();
+	EXPECT_TRUE(aboutShown);
 	EXPECT_TRUE(helpShown);
 	EXPECT_TRUE(optionsShown);
+	EXPECT_FALSE(menu.isVisible());
 }
 
 class ScummConfigDialog : public ScummDialogs {
