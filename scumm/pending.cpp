@@ -33,9 +33,11 @@
 #include "scumm/verbs.h"
 #include "scumm/wiz_he.h"
 
+#include <cassert>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace Scumm {
 
@@ -275,67 +277,6 @@ void ScummEngine::setBuiltinHECursor() {
 
 // ---- save games, dialogs and the debugger (SCUMM 7) ----
 
-namespace {
-
-Common::String messageText(int res) {
-	char buf[32];
-	snprintf(buf, sizeof(buf), "Message %d", res);
-	return buf;
-}
-
-} // End of anonymous namespace
-
-void debugChannel(int channel, const char *format, ...) {
-	if (gDebugLevel <= 8 && channel != 0)
-		return;
-	char buf[1024];
-	va_list va;
-	va_start(va, format);
-	vsnprintf(buf, sizeof(buf), format, va);
-	va_end(va);
-	debug("%s", buf);
-}
-
-ScummDebugger::ScummDebugger(ScummEngine *s) : _vm(s) {
-}
-
-ScummDebugger::~ScummDebugger() {
-}
-
-void ScummDebugger::onConsoleOpen() {
-}
-
-void ScummDebugger::onConsoleClose() {
-}
-
-InfoDialog::InfoDialog(ScummEngine *scumm, int res) : GUI::MessageDialog(messageText(res)), _vm(scumm) {
-}
-
-InfoDialog::InfoDialog(ScummEngine *scumm, const Common::String &message) : GUI::MessageDialog(message), _vm(scumm) {
-}
-
-PauseDialog::PauseDialog(ScummEngine *scumm, int res) : InfoDialog(scumm, res) {
-}
-
-ConfirmDialog::ConfirmDialog(ScummEngine *scumm, const Common::String &message) : InfoDialog(scumm, message) {
-}
-
-ValueDisplayDialog::ValueDisplayDialog(const Common::String &label, int minVal, int maxVal, int val, uint16 incKey,
-                                       uint16 decKey)
-    : GUI::Dialog(0, 0, 0, 0), _label(label), _min(minVal), _max(maxVal), _incKey(incKey), _decKey(decKey),
-      _value(val) {
-}
-
-int ValueDisplayDialog::runModal() {
-	return _value;
-}
-
-MainMenuDialog::MainMenuDialog(ScummEngine *scumm) : GUI::Dialog(0, 0, 0, 0), _vm(scumm) {
-}
-
-int MainMenuDialog::runModal() {
-	return 0;
-}
 
 // ---- sound and music (SCUMM sound 1 to 3, SCUMM digital 1 to 3) ----
 

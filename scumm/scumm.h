@@ -26,6 +26,10 @@ class InSaveFile;
 class OutSaveFile;
 }
 
+namespace Graphics {
+struct Surface;
+}
+
 namespace Scumm {
 
 // Game ids; the numbers are stored in the game tables.

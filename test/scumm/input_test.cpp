@@ -292,6 +292,7 @@ TEST_F(ScummInput, PauseRestartAndTheMainMenu) {
 	e->_globalVars[e->VAR_MAINMENU_KEY] = 319;
 	key(319, 319);
 	e->pollInputEvents();
+	key(27, 27); // closes the main menu
 	e->processKeyboardInput(false);
 	EXPECT_NE(e->_mainMenu, nullptr);
 
