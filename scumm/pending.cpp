@@ -484,53 +484,6 @@ Player_V1::Player_V1(ScummEngine *scumm, bool pcjr) : Player_V2(scumm, pcjr) {
 Player_V1::~Player_V1() {
 }
 
-IMuseDigital::IMuseDigital(ScummEngine *scumm, int) : _vm(scumm), _audioNames(nullptr), _numAudioNames(0) {
-}
-
-IMuseDigital::~IMuseDigital() {
-	free(_audioNames);
-}
-
-void IMuseDigital::setMusicVolume(int) {
-}
-
-void IMuseDigital::startSound(int) {
-}
-
-void IMuseDigital::stopSound(int) {
-}
-
-void IMuseDigital::stopAllSounds() {
-}
-
-int IMuseDigital::getSoundStatus(int) const {
-	return 0;
-}
-
-void IMuseDigital::setAudioNames(int32 num, char *names) {
-	free(_audioNames);
-	_audioNames = names;
-	_numAudioNames = num;
-}
-
-void IMuseDigital::startSfx(int, int) {
-}
-
-void IMuseDigital::setVolume(int, int) {
-}
-
-void IMuseDigital::setPan(int, int) {
-}
-
-void IMuseDigital::setPriority(int, int) {
-}
-
-void IMuseDigital::flushTracks() {
-}
-
-void IMuseDigital::refreshScripts() {
-}
-
 Insane::Insane(ScummEngine *scumm) : _vm(scumm) {
 }
 
@@ -554,9 +507,6 @@ void Sound::talkSound(uint32, uint32, int, int) {
 }
 
 void Sound::startHETalkSound(uint32) {
-}
-
-void IMuseDigital::startVoiceBundle(const char *, int) {
 }
 
 } // End of namespace Scumm
