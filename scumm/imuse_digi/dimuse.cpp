@@ -185,7 +185,7 @@ void IMuseDigital::mixTrack(Track *track) {
 			mixerSize += track->carryBytes;
 			const int32 size12 = (mixerSize * 3) / 4;
 			track->carryBytes = mixerSize - (size12 / 3) * 4;
-			const int32 got = _sound->getDataFromRegion(h, track->curRegion, &packed, (track->regionPos * 3) / 4, size12);
+			const int32 got = _sound->getDataFromRegion(h, track->curRegion, &packed, (int32)(((int64)track->regionPos * 3) / 4), size12);
 			result = packed ? BundleCodecs::unpack12BitSamples(packed, &data, got) : 0;
 			free(packed);
 		} else {
@@ -413,7 +413,19 @@ void IMuseDigital::saveOrLoad(Serializer *ser) {
 		Track loaded;
 		loaded.reset(l);
 		ser->saveLoadEntries(&loaded, kTrackEntries);
+		// Flags come as bytes: any non-zero byte is set.
+		for (bool *flag : {&loaded.fadeActive, &loaded.used, &loaded.stopRequested, &loaded.outsideStream,
+		                   &loaded.channelStarted, &loaded.compressed}) {
+			byte v;
+			memcpy(&v, flag, 1);
+			*flag = v != 0;
+		}
 		loaded.soundName[sizeof(loaded.soundName) - 1] = 0;
+		loaded.volume = CLIP<int32>(loaded.volume, 0, 127000);
+		loaded.fadeTarget = CLIP<int32>(loaded.fadeTarget, 0, 127000);
+		loaded.fadeStep = CLIP<int32>(loaded.fadeStep, -127000, 127000);
+		loaded.fadeDelay = MAX<int32>(loaded.fadeDelay, 0);
+		loaded.priority = CLIP<int32>(loaded.priority, 0, 127);
 		loaded.trackId = l;
 		loaded.readyToRelease = false;
 		loaded.soundHandle = nullptr;
@@ -429,21 +441,24 @@ void IMuseDigital::saveOrLoad(Serializer *ser) {
 			track->used = false;
 			continue;
 		}
-		track->soundHandle = _sound->openSound(track->soundId, track->soundName, track->soundType, track->volGroupId, -1);
-		if (!track->soundHandle) {
+		// A row that does not fit a sound is damage: the track is dropped, never opened.
+		const bool plausible = track->curRegion >= 0 && track->regionPos >= 0 && track->pan >= 0 &&
+		                       track->volGroupId >= 1 && track->volGroupId <= 3 &&
+		                       (track->soundType == kSoundTypeResource ||
+		                        (track->soundType == kSoundTypeBundle && track->volGroupId != kVolGroupSfx)) &&
+		                       track->carryBytes >= 0 && track->carryBytes < 4;
+		if (plausible)
+			track->soundHandle = _sound->openSound(track->soundId, track->soundName, track->soundType, track->volGroupId, -1);
+		if (plausible && !track->soundHandle) {
 			warning("IMuseDigital::saveOrLoad: Can't open sound so will not be resumed, propably on diffrent CD");
 			track->used = false;
 			continue;
 		}
 		ImuseDigiSndMgr::soundStruct *h = track->soundHandle;
-		// A row that does not fit the reopened sound is damage: the track is dropped.
-		const bool fits = track->curRegion >= 0 && track->curRegion < _sound->getNumRegions(h) && track->regionPos >= 0 &&
-		                  track->pan >= 0 && track->volGroupId >= 1 && track->volGroupId <= 3 &&
-		                  (track->soundType == kSoundTypeResource || track->soundType == kSoundTypeBundle) &&
-		                  track->carryBytes >= 0 && track->carryBytes < 4;
-		if (!fits) {
+		if (!plausible || track->curRegion >= _sound->getNumRegions(h)) {
 			warning("IMuseDigital::saveOrLoad: track %d of sound %d does not fit its sound; dropped", l, track->soundId);
-			_sound->closeSound(h);
+			if (h)
+				_sound->closeSound(h);
 			track->soundHandle = nullptr;
 			track->used = false;
 			continue;

@@ -207,7 +207,7 @@ void IMuseDigital::setFade(int soundId, int destVolume, int delay60HzTicks) {
 			t->fadeActive = false;
 			continue;
 		}
-		t->fadeStep = ((t->fadeTarget - t->volume) * (1000 / _ticksPerSecond) * 60) / (delay60HzTicks * 1000);
+		t->fadeStep = (int32)(((int64)(t->fadeTarget - t->volume) * (1000 / _ticksPerSecond) * 60) / ((int64)delay60HzTicks * 1000));
 		t->fadeActive = true;
 	}
 }
@@ -270,7 +270,7 @@ IMuseDigital::Track *IMuseDigital::cloneToFadeOutTrack(Track *track, int fadeDel
 	fade->fadeDelay = fadeDelay;
 	fade->fadeTarget = 0;
 	if (fadeDelay > 0) {
-		fade->fadeStep = ((0 - fade->volume) * (1000 / _ticksPerSecond) * 60) / (fadeDelay * 1000);
+		fade->fadeStep = (int32)(((int64)(0 - fade->volume) * (1000 / _ticksPerSecond) * 60) / ((int64)fadeDelay * 1000));
 	} else {
 		fade->fadeStep = -fade->volume; // silent after one step
 	}

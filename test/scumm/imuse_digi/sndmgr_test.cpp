@@ -323,3 +323,24 @@ TEST_F(SndMgrTest, DamagedRegionMaps) {
 	EXPECT_EQ(mgr.openSound(1, "a", 2, 3, -1), nullptr);
 	EXPECT_DEATH(mgr.openSound(1, "b", 2, 3, -1), "Wrong version number, expected 2, but it's: 3");
 }
+
+TEST_F(SndMgrTest, CursePlainDiskBundleReadsWithTheHeaderOutside) {
+	// The full game's reads of plain bundle entries keep the header outside the skip: region
+	// data still starts where the region does, across blocks.
+	DigiSound music = twoRegions();
+	music.samples = counting(40000);
+	music.regions = {{0, 20000}, {20000, 20000}};
+	std::vector<std::string> decoded;
+	const std::string bundle = plainBundle({{"1100-H~1.IMX", imusSound(music), {1, 2, 3}}}, &decoded);
+	ScummEngine *e = startDigi("comi", {}, {{"musdisk1.bun", bundle}});
+	var(e, e->VAR_CURRENTDISK) = 1;
+	ImuseDigiSndMgr mgr(e);
+	ImuseDigiSndMgr::soundStruct *h = mgr.openSound(1100, "1100-H~1.IMX", 2, 3, -1);
+	ASSERT_NE(h, nullptr);
+	EXPECT_EQ(h->disk, 1);
+	EXPECT_EQ(fetch(mgr, h, 0, 8000, 500), music.samples.substr(8000, 500));
+	EXPECT_EQ(fetch(mgr, h, 1, 100, 9000), music.samples.substr(20100, 9000));
+	// Another disk's bundle is missing: the music bundle of the full game is fatal.
+	var(e, e->VAR_CURRENTDISK) = 2;
+	EXPECT_DEATH(mgr.openSound(1100, "1100-H~1.IMX", 2, 3, -1), "Can't open bundle file: musdisk2.bun");
+}
