@@ -4,6 +4,7 @@
 #include "scumm/imuse_digi/dimuse.h"
 
 #include "common/timer.h"
+#include "scumm/actor.h"
 #include "scumm/music_stream.h"
 #include "scumm/serializer.h"
 #include "sound/audiostream.h"
@@ -461,5 +462,36 @@ TEST_F(DimuseTest, LoadedRowsThatDoNotFitAreDropped) {
 		Serializer ser(in.get(), nullptr, kSavegameVersion);
 		_imuse->saveOrLoad(&ser);
 		EXPECT_FALSE(track(0)->used) << c.what;
+	}
+}
+
+TEST_F(DimuseTest, BundleSpeechTakesTheTalkingActorsRatePanAndVolume) {
+	DigiSound line = regions16({22050}, 11025);
+	ScummEngine *e = start("dig", {}, {{"digmusic.bun", plainBundle({{"x.imx", imusSound(line), {1}}})},
+	                                   {"digvoice.bun", plainBundle({{"line.wav", imusSound(line), {1}}})}});
+	struct Case {
+		int actor;
+		int rate, pan, volume;
+		int32 bytesPerSecond, trackPan, trackVolume;
+	};
+	const Case cases[] = {
+	    {0, 512, 20, 90, 11025 * 2, 64, 127000},      // nobody talks: the sound as it is
+	    {2, 512, 20, 90, 22050 * 2, 20, 90000},       // twice the rate, the actor's pan and volume
+	    {2, 128, 200, 200, 5512 * 2, 127, 127000},    // out-of-range settings are kept in range
+	};
+	for (const Case &c : cases) {
+		e->_actorToPrintStrFor = (byte)c.actor;
+		Actor *a = e->derefActor(2, "test");
+		a->_talkFrequency = c.rate;
+		a->_talkPan = (byte)c.pan;
+		a->_talkVolume = (byte)c.volume;
+		_imuse->startVoiceBundle("line.wav", IMuseDigital::kTalkSoundId);
+		IMuseDigital::Track *t = track(0);
+		ASSERT_TRUE(t->used) << c.actor;
+		EXPECT_EQ(t->volGroupId, IMuseDigital::kVolGroupVoice);
+		EXPECT_EQ(t->bytesPerSecond, c.bytesPerSecond) << c.rate;
+		EXPECT_EQ(t->pan, c.trackPan) << c.pan;
+		EXPECT_EQ(t->volume, c.trackVolume) << c.volume;
+		_imuse->stopAllSounds();
 	}
 }
