@@ -47,8 +47,23 @@ FuzzSeeds::Seeds soundSeeds(const std::string &) {
 	};
 }
 
+// The format byte (version 31 + byte % 32), then rows: the engine's, then sixteen tracks'.
+FuzzSeeds::Seeds saveSeeds(const std::string &) {
+	std::string engine = le32(3) + le32(0) + le32(0) + le32(0);
+	for (int i = 0; i < 188; i++)
+		engine += le32(i == 16 ? 2 : 0);
+	std::string track = u8(64) + le32(100000) + le32(0) + le32(0) + le32(0) + u8(0) + le32(1) + std::string(15, '\0') +
+	                    u8(1) + u8(0) + u8(0) + u8(1) + le32(126) + le32(500) + le32(0) + le32(1) + le32(3) + le32(3) +
+	                    le32(1) + le32(22050) + le32(0) + le32(2) + u8(0);
+	std::string rows = engine;
+	for (int i = 0; i < 16; i++)
+		rows += i == 0 ? track : std::string(track.size(), '\0');
+	return {{"resume", u8(31) + rows}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(scumm_digi_bundle, bundleSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_digi_codec, codecSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_digi_sound, soundSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_digi_save, saveSeeds);

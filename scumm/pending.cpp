@@ -281,69 +281,6 @@ void ScummEngine::setBuiltinHECursor() {
 // ---- sound and music (SCUMM sound 1 to 3, SCUMM digital 1 to 3) ----
 
 
-IMuseDigital::IMuseDigital(ScummEngine *scumm, int) : _vm(scumm), _audioNames(nullptr), _numAudioNames(0) {
-}
-
-IMuseDigital::~IMuseDigital() {
-	free(_audioNames);
-}
-
-void IMuseDigital::setMusicVolume(int) {
-}
-
-void IMuseDigital::startSound(int) {
-}
-
-void IMuseDigital::stopSound(int) {
-}
-
-void IMuseDigital::stopAllSounds() {
-}
-
-int IMuseDigital::getSoundStatus(int) const {
-	return 0;
-}
-
-void IMuseDigital::setAudioNames(int32 num, char *names) {
-	free(_audioNames);
-	_audioNames = names;
-	_numAudioNames = num;
-}
-
-void IMuseDigital::startSfx(int, int) {
-}
-
-void IMuseDigital::setVolume(int, int) {
-}
-
-void IMuseDigital::setPan(int, int) {
-}
-
-void IMuseDigital::setPriority(int, int) {
-}
-
-void IMuseDigital::flushTracks() {
-}
-
-void IMuseDigital::refreshScripts() {
-}
-
-void IMuseDigital::resetState() {
-}
-
-void IMuseDigital::saveOrLoad(Serializer *) {
-}
-
-void IMuseDigital::parseScriptCmds(int, int, int, int, int, int, int, int) {
-}
-
-void IMuseDigital::startVoiceStream(int, AudioStream *stream) {
-	delete stream;
-}
-
-void IMuseDigital::pause(bool) {
-}
-
 Insane::Insane(ScummEngine *scumm) : _vm(scumm) {
 }
 
@@ -375,7 +312,5 @@ int Wiz::polygonHit(int, int, int) {
 	return 0;
 }
 
-void IMuseDigital::startVoiceBundle(const char *, int) {
-}
 
 } // End of namespace Scumm

@@ -16,6 +16,12 @@
 
 namespace ScummTest {
 
+// The outer iMUS size set to what follows it, as the resource loader reads it.
+inline std::string sizedImus(std::string imus) {
+	imus.replace(4, 4, ScummTestData::be32((uint32_t)imus.size() - 8));
+	return imus;
+}
+
 class DigiFixture : public ScummFixture {
 protected:
 	// The game of that id (version 8 for "comi", else 7) with the sounds as resources of

@@ -38,12 +38,6 @@ DigiSound twoRegions() {
 	return s;
 }
 
-// The outer iMUS size set to what follows it, as the resource loader reads it.
-std::string sized(std::string imus) {
-	imus.replace(4, 4, be32((uint32_t)imus.size() - 8));
-	return imus;
-}
-
 std::string fetch(ImuseDigiSndMgr &mgr, ImuseDigiSndMgr::soundStruct *h, int region, int32 offset, int32 size) {
 	byte *buf = nullptr;
 	const int32 n = mgr.getDataFromRegion(h, region, &buf, offset, size);
@@ -122,7 +116,7 @@ TEST_F(SndMgrTest, ImusBlocksOfOtherSizesAreReadByTheirOwnSize) {
 	const std::string regn = "REGN" + be32(12) + be32(start) + be32(400) + be32(0xDEAD);
 	const std::string jump = "JUMP" + be32(20) + be32(start) + be32(start) + be32(2) + be32(60) + be32(0xBEEF);
 	const std::string imus = "iMUS" + be32(0) + "MAP " + be32(0) + frmt + regn + jump + "DATA" + be32(400) + samples;
-	ScummEngine *e = startDigi("dig", {{3, sized(imus)}});
+	ScummEngine *e = startDigi("dig", {{3, ScummTest::sizedImus(imus)}});
 	ImuseDigiSndMgr mgr(e);
 	ImuseDigiSndMgr::soundStruct *h = mgr.openSound(3, "", 1, 2, -1);
 	ASSERT_NE(h, nullptr);
@@ -149,7 +143,7 @@ TEST_F(SndMgrTest, DamagedImusHeaders) {
 	std::map<int, std::string> sounds;
 	int id = 1;
 	for (const Case &c : cases)
-		sounds[id++] = sized(c.data);
+		sounds[id++] = ScummTest::sizedImus(c.data);
 	// A region past the resource is cut to it.
 	DigiSound far = twoRegions();
 	far.regions = {{0, 0x7FFFFFFF}, {0x7FFFFF00, 10}};
@@ -167,7 +161,7 @@ TEST_F(SndMgrTest, DamagedImusHeaders) {
 
 TEST_F(SndMgrTest, UnknownHeadersStopTheProgram) {
 	const std::string imus = imusSound(twoRegions());
-	ScummEngine *e = startDigi("dig", {{1, sized(imus.substr(0, 16) + "WHAT" + be32(0) + "DATA" + be32(0))}, {2, "RIFF" + std::string(40, '\0')}});
+	ScummEngine *e = startDigi("dig", {{1, ScummTest::sizedImus(imus.substr(0, 16) + "WHAT" + be32(0) + "DATA" + be32(0))}, {2, "RIFF" + std::string(40, '\0')}});
 	ImuseDigiSndMgr mgr(e);
 	EXPECT_DEATH(mgr.openSound(1, "", 1, 2, -1), "Unknown sfx header 'WHAT'");
 	EXPECT_DEATH(mgr.openSound(2, "", 1, 2, -1), "Unknown sound format");
@@ -328,4 +322,25 @@ TEST_F(SndMgrTest, DamagedRegionMaps) {
 	ImuseDigiSndMgr mgr(e);
 	EXPECT_EQ(mgr.openSound(1, "a", 2, 3, -1), nullptr);
 	EXPECT_DEATH(mgr.openSound(1, "b", 2, 3, -1), "Wrong version number, expected 2, but it's: 3");
+}
+
+TEST_F(SndMgrTest, CursePlainDiskBundleReadsWithTheHeaderOutside) {
+	// The full game's reads of plain bundle entries keep the header outside the skip: region
+	// data still starts where the region does, across blocks.
+	DigiSound music = twoRegions();
+	music.samples = counting(40000);
+	music.regions = {{0, 20000}, {20000, 20000}};
+	std::vector<std::string> decoded;
+	const std::string bundle = plainBundle({{"1100-H~1.IMX", imusSound(music), {1, 2, 3}}}, &decoded);
+	ScummEngine *e = startDigi("comi", {}, {{"musdisk1.bun", bundle}});
+	var(e, e->VAR_CURRENTDISK) = 1;
+	ImuseDigiSndMgr mgr(e);
+	ImuseDigiSndMgr::soundStruct *h = mgr.openSound(1100, "1100-H~1.IMX", 2, 3, -1);
+	ASSERT_NE(h, nullptr);
+	EXPECT_EQ(h->disk, 1);
+	EXPECT_EQ(fetch(mgr, h, 0, 8000, 500), music.samples.substr(8000, 500));
+	EXPECT_EQ(fetch(mgr, h, 1, 100, 9000), music.samples.substr(20100, 9000));
+	// Another disk's bundle is missing: the music bundle of the full game is fatal.
+	var(e, e->VAR_CURRENTDISK) = 2;
+	EXPECT_DEATH(mgr.openSound(1100, "1100-H~1.IMX", 2, 3, -1), "Can't open bundle file: musdisk2.bun");
 }
