@@ -75,6 +75,8 @@ public:
 	void jumpUnless(bool skip);
 	// Byte offset of an object's code block; fatal when the block is absent or shorter.
 	byte objectCodeByte(int object, int offset, const char *where);
+	// The walk position and direction of an object of the room; false when it has none here.
+	bool objectPlace(int object, int &x, int &y, int &dir);
 	// Global variable var, checked with the read or write message.
 	int32 &checkedGlobal(int var, bool write);
 
