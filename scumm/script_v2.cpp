@@ -171,6 +171,11 @@ byte ScummEngine_v2::objectCodeByte(int object, int offset, const char *where) {
 	return obcd[offset];
 }
 
+void ScummEngine_v2::mapEngineVariables() {
+	ScummEngine::mapEngineVariables();
+	VAR_VERB_ALLOWED = VAR_ENTRYPOINT_EXISTS;
+}
+
 bool ScummEngine_v2::objectPlace(int object, int &x, int &y, int &dir) {
 	// An object of the inventory has no place in the room.
 	if (whereIsObject(object) == -1 || getObjectIndex(object) < 0)

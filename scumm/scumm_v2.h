@@ -50,6 +50,9 @@ public:
 	};
 
 	void runInventoryScript(int i) override;
+	// The variable the sentence script reads for "the object has code for the verb" is the
+	// version's entry-point variable.
+	void mapEngineVariables() override;
 	// The result variable: one byte.
 	void getResultPos() override;
 	// Variables 14 to 16 name the variable whose number they hold.
