@@ -300,9 +300,11 @@ void ScummEngine_c64::o_putActorAtObject() {
 	const int act = getVarOrDirectByte(PARAM_1);
 	const int obj = fetchScriptByte();
 	Actor *a = derefActor(act, "o_putActorAtObject");
-	int x = 30, y = 60, dir;
-	if (whereIsObject(obj) != -1)
-		getObjectXYPos(obj, x, y, dir);
+	int x, y, dir;
+	if (!objectPlace(obj, x, y, dir)) {
+		x = 30;
+		y = 60;
+	}
 	a->putActor(x, y, a->_room);
 }
 
@@ -332,7 +334,8 @@ void ScummEngine_c64::o_loadRoomWithEgo() {
 	startScene(a->_room, a, obj);
 
 	int x, y, dir;
-	getObjectXYPos(obj, x, y, dir);
+	if (!objectPlace(obj, x, y, dir))
+		error("o_loadRoomWithEgo: Object %d is not in room %d", obj, _currentRoom);
 	a->putActor(x, y, _currentRoom);
 	a->setDirection(dir + 180);
 

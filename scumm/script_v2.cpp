@@ -171,6 +171,19 @@ byte ScummEngine_v2::objectCodeByte(int object, int offset, const char *where) {
 	return obcd[offset];
 }
 
+void ScummEngine_v2::mapEngineVariables() {
+	ScummEngine::mapEngineVariables();
+	VAR_VERB_ALLOWED = VAR_ENTRYPOINT_EXISTS;
+}
+
+bool ScummEngine_v2::objectPlace(int object, int &x, int &y, int &dir) {
+	// An object of the inventory has no place in the room.
+	if (whereIsObject(object) == -1 || getObjectIndex(object) < 0)
+		return false;
+	getObjectXYPos(object, x, y, dir);
+	return true;
+}
+
 void ScummEngine_v2::runInventoryScript(int) {
 	redrawV2Inventory();
 }
@@ -398,20 +411,20 @@ void ScummEngine_v2::o2_walkActorToObject() {
 	const int act = getVarOrDirectByte(PARAM_1);
 	const int obj = getVarOrDirectWord(PARAM_2);
 	Actor *a = derefActor(act, "o2_walkActorToObject");
-	if (whereIsObject(obj) != -1) {
-		int x, y, dir;
-		getObjectXYPos(obj, x, y, dir);
+	int x, y, dir;
+	if (objectPlace(obj, x, y, dir))
 		a->startWalk(x, y, dir);
-	}
 }
 
 void ScummEngine_v2::o2_putActorAtObject() {
 	const int act = getVarOrDirectByte(PARAM_1);
 	const int obj = getVarOrDirectWord(PARAM_2);
 	Actor *a = derefActor(act, "o2_putActorAtObject");
-	int x = 240, y = 120, dir;
-	if (whereIsObject(obj) != -1)
-		getObjectXYPos(obj, x, y, dir);
+	int x, y, dir;
+	if (!objectPlace(obj, x, y, dir)) {
+		x = 240;
+		y = 120;
+	}
 	a->putActor(x, y, a->_room);
 }
 
@@ -516,7 +529,8 @@ void ScummEngine_v2::o2_loadRoomWithEgo() {
 	startScene(a->_room, a, obj);
 
 	int x2, y2, dir;
-	getObjectXYPos(obj, x2, y2, dir);
+	if (!objectPlace(obj, x2, y2, dir))
+		error("o2_loadRoomWithEgo: Object %d is not in room %d", obj, _currentRoom);
 	a->putActor(x2, y2, _currentRoom);
 	a->setDirection(dir + 180);
 

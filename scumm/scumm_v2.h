@@ -50,6 +50,9 @@ public:
 	};
 
 	void runInventoryScript(int i) override;
+	// The variable the sentence script reads for "the object has code for the verb" is the
+	// version's entry-point variable.
+	void mapEngineVariables() override;
 	// The result variable: one byte.
 	void getResultPos() override;
 	// Variables 14 to 16 name the variable whose number they hold.
@@ -75,6 +78,8 @@ public:
 	void jumpUnless(bool skip);
 	// Byte offset of an object's code block; fatal when the block is absent or shorter.
 	byte objectCodeByte(int object, int offset, const char *where);
+	// The walk position and direction of an object of the room; false when it has none here.
+	bool objectPlace(int object, int &x, int &y, int &dir);
 	// Global variable var, checked with the read or write message.
 	int32 &checkedGlobal(int var, bool write);
 

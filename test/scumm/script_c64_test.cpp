@@ -1,5 +1,7 @@
 // SCUMM, the C64 edition of Maniac Mansion: its table, one-byte operands, the active-object
 // operand, signed comparisons, its print text, cursor modes and the stubs.
+#include "scumm/verbs.h"
+
 #include "script_v2_fixture.h"
 
 namespace ScummTest {
@@ -242,6 +244,50 @@ TEST_F(ScriptC64, ActorsAtObjects) {
 	EXPECT_EQ(a._pos.y, 60);
 	EXPECT_EQ(var(e, 30), 2);
 	EXPECT_EQ(var(e, 60), 1);
+}
+
+// The player's clicks: a verb, then an object of the room, whose code for that verb runs and
+// reaches the object through the active-object operand.
+TEST_F(ScriptC64, VerbAndObjectClicksRunTheObjectsCode) {
+	Scumm::ScummEngine_c64 *e = startC64();
+	withCharset(e);
+	e->initC64Verbs();
+	OldObjectCode door;
+	door.number = 40;
+	door.x = 2;
+	door.y = 2;
+	door.width = 4;
+	door.height = 4;
+	OldScript push = c64();
+	push.insOp(0xF7, {activeObject()}) // o2_setState04 of the active object
+	    .ins("o5_move", {oldResult(70), vw(9)})
+	    .ins("o5_stopObjectCode", {});
+	door.verbs = {{9, push.code()}};
+	setRoom(e, {door});
+	ASSERT_EQ(e->_objs[1].x, 16);
+	ASSERT_EQ(e->_objs[1].height, 32);
+
+	run(e, c64().ins("o_cursorCommand", {oldByte(3)}).ins("o5_stopObjectCode", {}).code());
+	EXPECT_EQ(e->_userState, 0xE0);
+	e->redrawVerbs();
+
+	auto click = [&](int x, int y) {
+		_system->pushMouse(OSystem::kEventMouseMove, x, y);
+		_system->pushMouse(OSystem::kEventLButtonDown, x, y);
+		e->pollInputEvents();
+		e->processKeyboardInput(false);
+		e->checkExecVerbs();
+		_system->pushMouse(OSystem::kEventLButtonUp, x, y);
+		e->pollInputEvents();
+		e->processKeyboardInput(false);
+	};
+	const Scumm::VirtScreen &band = e->_virtScreens[Scumm::kVerbVirtScreen];
+	click(2, band.topLine + 11); // "Push", column 0 of the first row
+	EXPECT_EQ(e->_activeVerb, 9);
+	click(30, e->_virtScreens[Scumm::kMainVirtScreen].topLine + 24);
+	EXPECT_EQ(e->_activeObject, 40);
+	EXPECT_EQ(var(e, 70), 9);
+	EXPECT_EQ(e->getState(40) & 0x04, 0x04);
 }
 
 } // namespace script_c64_test

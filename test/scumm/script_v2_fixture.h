@@ -12,6 +12,7 @@
 #include "support/scumm/assembler.h"
 #include "support/scumm/blocks.h"
 #include "support/scumm/index_old.h"
+#include "support/scumm/old_script_engine.h"
 
 #include "scumm_fixture.h"
 
@@ -31,27 +32,9 @@ protected:
 		_game->writeFile("00.LFL", scramble(enhancedV2Index(OldIndex()), kOldDataKey));
 		Scumm::ScummEngine *e = create(gameid);
 		withoutConsole(e);
-		e->_version = (uint8)version;
-		e->mapEngineVariables();
-		e->_numActors = 13;
-		e->_numCostumes = 80;
-		e->_numRooms = 5;
-		e->_numScripts = 200;
-		e->_numSounds = 100;
-		e->_numGlobalObjects = 100;
-		e->readMAXS(0);
-		e->_numVerbs = 30;
-		e->allocateArrays();
-		e->allocResTypeData(Scumm::rtBuffer, 0, 10, "buffer", 0);
+		ScummTestData::prepareOldScriptEngine(e, version, 30);
 		e->res._maxHeapThreshold = 64u << 20;
 		e->res._minHeapThreshold = 32u << 20;
-		e->setupOpcodes();
-		Scumm::Actor::initActorClass(e);
-		e->_actors = new Scumm::Actor[13];
-		for (int i = 0; i < 13; i++) {
-			e->_actors[i]._number = i;
-			e->_actors[i].initActor(1);
-		}
 		e->initScreens(16, 144);
 		e->_roomWidth = 320;
 		e->_roomHeight = 128;
@@ -95,10 +78,7 @@ protected:
 
 	// Global script n holds the code, in the old-bundle block form.
 	static void putScript(Scumm::ScummEngine *e, int number, const std::string &code) {
-		const std::string whole = ScummTestData::oldBlock(0x4353, code);
-		e->res.nukeResource(Scumm::rtScript, number);
-		byte *p = e->res.createResource(Scumm::rtScript, number, (uint32)whole.size());
-		memcpy(p, whole.data(), whole.size());
+		ScummTestData::putOldResource(e, Scumm::rtScript, number, ScummTestData::oldBlock(0x4353, code));
 	}
 
 	// The tests' own script: not 2, 4 or 5, which these versions give roles.

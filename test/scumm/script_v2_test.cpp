@@ -315,6 +315,32 @@ TEST_F(ScriptV2, ActorsInCells) {
 	EXPECT_DEATH(run(e, OldScript().ins("o2_putActor", {vb(40), vb(1), vb(1)}).code()), "o2_putActor");
 }
 
+// An object with no place in the room (elsewhere, or carried) sends actors to the fallback.
+TEST_F(ScriptV2, ActorsAtObjects) {
+	Scumm::ScummEngine_v2 *e = startOld();
+	OldObjectCode o = object(40, 1, 1, 1, 1);
+	o.walkX = 7;
+	o.walkY = 9;
+	setRoom(e, {o, object(41, 2, 2, 1, 1)});
+	var(e, e->VAR_EGO) = 3;
+	run(e, OldScript().ins("o2_pickupObject", {vw(41)}).ins("o5_stopObjectCode", {}).code());
+	// In the next room the carried object is in the inventory only.
+	setRoom(e, {o});
+	ASSERT_EQ(e->whereIsObject(41), Scumm::kWhereInventory);
+	Scumm::Actor &a = e->_actors[3];
+	a._room = 1;
+	const struct {
+		int object, x, y;
+	} cases[] = {{40, 56, 72}, {41, 240, 120}, {77, 240, 120}};
+	for (const auto &c : cases) {
+		run(e, OldScript().ins("o2_putActorAtObject", {vb(3), vw(c.object)}).ins("o5_stopObjectCode", {}).code());
+		EXPECT_EQ(a._pos.x, c.x) << c.object;
+		EXPECT_EQ(a._pos.y, c.y) << c.object;
+	}
+	run(e, OldScript().ins("o2_walkActorToObject", {vb(3), vw(41)}).ins("o5_stopObjectCode", {}).code());
+	EXPECT_FALSE(a._moving);
+}
+
 TEST_F(ScriptV2, ActorOps) {
 	struct Case {
 		int version;

@@ -328,19 +328,21 @@ OldScript &OldScript::insOp(unsigned opcode, std::initializer_list<OldOperand> o
 
 std::string oldObjectCode(const OldObjectCode &o, bool c64) {
 	// Size (2), two unused bytes, the number (2; the C64: one byte and a flags byte), the
-	// classes, x, y, width in cells, the parent, walk x in cells, the preposition over walk y
-	// in 8-line rows, the height in lines; then the name's offset (not on the C64) and the
-	// verb table.
+	// classes (not on the C64, whose fields after them lie one byte earlier), x, y, width in
+	// cells, the parent, walk x in cells, the preposition over walk y in 8-line rows, the
+	// height in lines; then the name's offset (not on the C64) and the verb table.
 	std::string b(c64 ? 14 : 15, '\0');
+	const int d = c64 ? -1 : 0; // the C64 record has a one-byte number and no class byte
 	b[4] = (char)(o.number & 0xFF);
 	b[5] = (char)(c64 ? 0 : o.number >> 8);
-	b[6] = (char)o.classes;
-	b[7] = (char)o.x;
-	b[8] = (char)(o.y & 0x7F);
-	b[9] = (char)o.width;
-	b[11] = (char)o.walkX;
-	b[12] = (char)(((o.preposition & 7) << 5) | (o.walkY & 0x1F));
-	b[13] = (char)((o.height * 8) & 0xF8);
+	if (!c64)
+		b[6] = (char)o.classes;
+	b[7 + d] = (char)o.x;
+	b[8 + d] = (char)(o.y & 0x7F);
+	b[9 + d] = (char)o.width;
+	b[11 + d] = (char)o.walkX;
+	b[12 + d] = (char)(((o.preposition & 7) << 5) | (o.walkY & 0x1F));
+	b[13 + d] = (char)((o.height * 8) & 0xF8);
 	const size_t table = b.size();
 	const size_t nameAt = table + 2 * o.verbs.size() + 1;
 	if (!c64)

@@ -100,7 +100,8 @@ private:
 };
 
 // An old-bundle object code block of versions 1 and 2: a 16-bit size, the object number at
-// byte 4, the class bits at byte 6, the preposition in bits 5-7 of byte 12, the name's
+// byte 4, the class bits at byte 6 (the C64: a one-byte number, no class byte, the fields
+// after it one byte earlier), the preposition in bits 5-7 of byte 12, the name's
 // offset at byte 14, the verb table of {verb, offset} pairs from byte 15 (14 on the C64,
 // which has no name offset) ended by 0, the name, then the code of each verb (offsets from
 // the block start, at most 255).

@@ -1,0 +1,140 @@
+// SCUMM version 2 end to end: a built Zak McKracken game runs its boot script, which makes a
+// verb and switches the interface on; clicks on the verb and on an object through the
+// platform build the sentence line and run the object's code with the sentence's verb and
+// object.
+#include "scumm/gfx.h"
+#include "scumm/verbs.h"
+#include "support/scumm/assembler.h"
+#include "support/scumm/blocks.h"
+#include "support/scumm/image_old.h"
+#include "support/scumm/index_old.h"
+
+#include "scumm_fixture.h"
+
+namespace ScummTest {
+namespace script_v2_game_test {
+
+using namespace ScummTestData;
+
+class ScriptV2Game : public ScummFixture {
+protected:
+	// 00.LFL and 01.LFL: room 1 of 320 x 128 with object 40 and scripts 1, 2 and 4 after it.
+	void writeGame() {
+		OldScript boot, sentence, input;
+		// The boot script: verb 5 "Open" in slot 1 at cell (1, 19), the interface and the
+		// cursor on, then room 1.
+		boot.insOp(0x7A, {oldByte(5), oldByte(1), oldByte(19), vb(0), oldByte(0), oldText("Open")})
+		    .ins("o2_cursorCommand", {vw(0xF701)})
+		    .ins("o5_loadRoom", {vb(1)})
+		    .ins("o5_stopObjectCode", {});
+		// The sentence script runs the queued sentence's object code at once.
+		sentence.ins("o2_doSentence", {vbVar(8), vwVar(9), vwVar(10), oldByte(1)}).ins("o5_stopObjectCode", {});
+		// The input script: a verb click (area 1, the verb in variable 33) makes it the
+		// sentence's verb and prints the line; a room click queues the verb with the object
+		// under the pointer.
+		input.ins("o5_isEqual", {oldVar(32), vw(1), oldJump("room")})
+		    .ins("o5_move", {oldResult(26), vwVar(33)})
+		    .ins("o2_doSentence", {vbVar(26), vw(0), vw(0), oldByte(2)})
+		    .ins("o5_stopObjectCode", {})
+		    .label("room")
+		    .ins("o2_findObject", {oldResult(34), vbVar(30), vbVar(31)})
+		    .ins("o2_doSentence", {vbVar(26), vwVar(34), vw(0), oldByte(0)})
+		    .ins("o5_stopObjectCode", {});
+
+		OldObjectCode door;
+		door.number = 40;
+		door.x = 2;
+		door.y = 2;
+		door.width = 4;
+		door.height = 4;
+		door.name = "door";
+		door.verbs = {{5, OldScript()
+		                      .ins("o5_move", {oldResult(70), vwVar(8)})
+		                      .ins("o5_move", {oldResult(71), vwVar(9)})
+		                      .ins("o2_setState04", {vw(40)})
+		                      .ins("o5_stopObjectCode", {})
+		                      .code()}};
+		const std::string obcd = oldObjectCode(door);
+
+		std::vector<std::vector<uint8_t>> mask(40, std::vector<uint8_t>(128, 0));
+		const std::string image = v2Image(Picture(320, 128), mask);
+		std::string room(32, '\0');
+		const size_t obcdAt = room.size();
+		room += obcd;
+		const size_t imageAt = room.size();
+		room += image;
+		auto put16 = [&](size_t at, size_t v) {
+			room[at] = (char)(v & 0xFF);
+			room[at + 1] = (char)(v >> 8);
+		};
+		put16(0, room.size());
+		put16(4, 320);
+		put16(6, 128);
+		put16(10, imageAt);
+		room[20] = 1;
+		put16(28, 0);
+		put16(30, obcdAt);
+
+		std::string file = room;
+		OldIndex index;
+		index.objects.resize(100);
+		index.objects[40].owner = 0x0F;
+		index.rooms.resize(3);
+		index.rooms[1] = OldEntry{1, 0};
+		index.costumes.resize(3);
+		index.sounds.resize(3);
+		index.scripts.resize(10);
+		for (const auto &s : {std::make_pair(1, &boot), std::make_pair(2, &sentence), std::make_pair(4, &input)}) {
+			index.scripts[s.first] = OldEntry{1, (uint16_t)file.size()};
+			file += oldBlock(0x4353, s.second->code());
+		}
+		_game->writeFile("00.LFL", scramble(enhancedV2Index(index), kOldDataKey));
+		_game->writeFile("01.LFL", scramble(file, kOldDataKey));
+	}
+
+	// One frame with a left click at the screen point.
+	void clickAt(Scumm::ScummEngine *e, int x, int y) {
+		_system->pushMouse(OSystem::kEventMouseMove, x, y);
+		_system->pushMouse(OSystem::kEventLButtonDown, x, y);
+		e->pollInputEvents();
+		e->scummLoop(1);
+		_system->pushMouse(OSystem::kEventLButtonUp, x, y);
+		e->pollInputEvents();
+		e->scummLoop(1);
+	}
+};
+
+TEST_F(ScriptV2Game, BootVerbAndObjectClicksRunTheSentence) {
+	writeGame();
+	Scumm::ScummEngine *e = create("zak");
+	ASSERT_NE(e, nullptr);
+	withoutConsole(e);
+	ASSERT_EQ(e->init(*_detector), 0);
+	e->runBootscript();
+	e->scummLoop(1);
+
+	ASSERT_EQ(e->_currentRoom, 1);
+	EXPECT_EQ(e->_userState, 0xE0);
+	EXPECT_EQ(e->_verbs[1].verbid, 5);
+	EXPECT_EQ(e->_verbs[1].key, 'q');
+	const Scumm::VirtScreen &band = e->_virtScreens[Scumm::kVerbVirtScreen];
+
+	// The verb: the sentence line shows its name in colour 13.
+	clickAt(e, 12, 19 * 8 + 3);
+	EXPECT_EQ(e->_globalVars[26], 5);
+	bool drawn = false;
+	for (int y = 0; y < 8 && y < band.h; y++)
+		for (int x = 0; x < 40; x++)
+			drawn |= band.getPixels(0, 0)[y * band.pitch + x] == 13;
+	EXPECT_TRUE(drawn) << "the sentence line";
+
+	// The object: its code runs with the sentence's verb and object.
+	clickAt(e, 30, e->_virtScreens[Scumm::kMainVirtScreen].topLine + 30);
+	EXPECT_EQ(e->_globalVars[70], 5);
+	EXPECT_EQ(e->_globalVars[71], 40);
+	EXPECT_EQ(e->getState(40) & 0x04, 0x04);
+	EXPECT_EQ(e->_globalVars[18], 1) << "the sentence script is told that the object has code for the verb";
+}
+
+} // namespace script_v2_game_test
+} // End of namespace ScummTest
