@@ -117,17 +117,9 @@ protected:
 		return e;
 	}
 
-	// The version 5 test game with these global scripts and four sounds in its index.
+	// The version 5 test game with these global scripts.
 	Scumm::ScummEngine_v5 *startGame(const std::map<int, std::string> &scripts) {
-		Game game(5);
-		game.addRoom(1, 1, minimalRoom(5, 320, 200));
-		game.addRoom(2, 1, minimalRoom(5, 320, 200));
-		for (const auto &sc : scripts)
-			game.addResource(kScriptResource, sc.first, 1, scriptBlock(sc.second));
-		game.count[kSoundResource] = 4;
-		game.objects[40] = GlobalObject{0, 0, 1, 0, ""};
-		game.sizes.globalObjects = 100;
-		Scumm::ScummEngine *e = startBuilt(game, "monkey2");
+		Scumm::ScummEngine *e = startBuilt(saveTestGame(scripts), "monkey2");
 		if (!e)
 			return nullptr;
 		withoutConsole(e);
@@ -178,33 +170,6 @@ protected:
 			l.types.push_back({type, e->res.num[type], mode == Scumm::kSoundResTypeMode});
 		}
 		return l;
-	}
-
-	// A state of the builder in room 1 with the values the version tests look for.
-	static SavedState roomOneState() {
-		SavedState s;
-		s.room = 1;
-		s.roomResource = 1;
-		s.roomObjectCount = 2;
-		s.mainTop = 16;
-		s.mainBottom = 160;
-		s.globals[200] = 1234;
-		s.globals[201] = -1;
-		s.actors[1].x = 55;
-		s.actors[1].y = 66;
-		s.actors[1].room = 1;
-		s.slots[4].number = 2;
-		s.slots[4].status = Scumm::ssRunning;
-		s.slots[4].offset = 9;
-		s.objects[1].number = 40;
-		s.objects[1].state = 1;
-		s.verbs[3].id = 12;
-		s.verbs[3].curmode = 1;
-		s.owners[40] = 3;
-		s.states[40] = 2;
-		s.classes[40] = 0x80000001u;
-		s.bitVars = "\x01\x02\x03";
-		return s;
 	}
 };
 
