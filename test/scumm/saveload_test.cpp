@@ -8,6 +8,9 @@
 #include "scumm/object.h"
 #include "scumm/resource.h"
 #include "scumm/saveload.h"
+#include "scumm/scumm_he.h"
+#include "scumm/scumm_v7.h"
+#include "scumm/wiz_he.h"
 #include "scumm/serializer.h"
 #include "scumm/verbs.h"
 #include "support/scumm/saves.h"
@@ -606,6 +609,109 @@ TEST_F(ScummSaveGamesHE, OldFilesOfHumongousGamesAreRefused) {
 	char description[32];
 	EXPECT_FALSE(e->getSavegameName(1, description));
 	EXPECT_STREQ(description, "Unsupported version");
+}
+
+} // End of namespace saveload_test
+} // End of namespace ScummTest
+
+namespace ScummTest {
+namespace saveload_test {
+
+// Each engine class adds its own members after the common state; a save of each comes back
+// whole, and two games keep one variable of the running game.
+class ScummSaveGamesByClass : public ScummFixture {
+protected:
+	Scumm::ScummEngine *startClass(int version, int he, const char *gameid) {
+		Game game(version, he);
+		game.addRoom(1, 1, he ? block("RMHD", le16(320) + le16(200) + le16(0)) : minimalRoom(version, 320, 200));
+		if (version == 8)
+			game.addResource(kRoomScriptResource, 1, 1, block("RMSC", ""));
+		game.addResource(kScriptResource, 1, 1, scriptBlock(std::string(1, '\0')));
+		game.objects[5] = GlobalObject{1, 0, 1, 0, "thing"};
+		Scumm::ScummEngine *e = startBuilt(game, gameid);
+		if (e) {
+			withoutConsole(e);
+			if (!he)
+				e->startScene(1);
+		}
+		return e;
+	}
+};
+
+TEST_F(ScummSaveGamesByClass, EachClassesMembersComeBack) {
+	struct Case {
+		int version, he;
+		const char *gameid;
+		void (*set)(Scumm::ScummEngine *e, int value);
+		int (*get)(Scumm::ScummEngine *e);
+	};
+	const Case cases[] = {
+	    {5, 0, "atlantis",
+	     [](Scumm::ScummEngine *e, int v) { static_cast<Scumm::ScummEngine_v5 *>(e)->_builtinCursorHotspots[5] = (byte)v; },
+	     [](Scumm::ScummEngine *e) { return (int)static_cast<Scumm::ScummEngine_v5 *>(e)->_builtinCursorHotspots[5]; }},
+	    {7, 0, "ft",
+	     [](Scumm::ScummEngine *e, int v) {
+		     auto *e7 = static_cast<Scumm::ScummEngine_v7 *>(e);
+		     e7->_subtitleQueuePos = v;
+		     e7->_subtitleQueue[2].xpos = (int16)(v * 2);
+	     },
+	     [](Scumm::ScummEngine *e) {
+		     auto *e7 = static_cast<Scumm::ScummEngine_v7 *>(e);
+		     return e7->_subtitleQueue[2].xpos == e7->_subtitleQueuePos * 2 ? e7->_subtitleQueuePos : -1;
+	     }},
+	    {8, 0, "comi",
+	     [](Scumm::ScummEngine *e, int v) { static_cast<Scumm::ScummEngine_v7 *>(e)->_subtitleQueuePos = v; },
+	     [](Scumm::ScummEngine *e) { return (int)static_cast<Scumm::ScummEngine_v7 *>(e)->_subtitleQueuePos; }},
+	    {6, 61, "puttputt", [](Scumm::ScummEngine *e, int v) { e->_arraySlot[7] = (byte)v; },
+	     [](Scumm::ScummEngine *e) { return (int)e->_arraySlot[7]; }},
+	    {6, 71, "freddi",
+	     [](Scumm::ScummEngine *e, int v) {
+		     auto *he = static_cast<Scumm::ScummEngine_v71he *>(e);
+		     he->_heSndSoundId = v;
+		     he->_wiz->_polygons[199].id = v + 1;
+	     },
+	     [](Scumm::ScummEngine *e) {
+		     auto *he = static_cast<Scumm::ScummEngine_v71he *>(e);
+		     return he->_wiz->_polygons[199].id == he->_heSndSoundId + 1 ? (int)he->_heSndSoundId : -1;
+	     }},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.gameid);
+		_game.reset(new TestSupport::TempDir());
+		Scumm::ScummEngine *e = startClass(c.version, c.he, c.gameid);
+		ASSERT_NE(e, nullptr);
+		c.set(e, 11);
+		e->_globalVars[300] = 4242;
+		ASSERT_TRUE(e->saveState(1, false));
+		c.set(e, 0);
+		e->_globalVars[300] = 0;
+		ASSERT_TRUE(e->loadState(1, false));
+		EXPECT_EQ(c.get(e), 11);
+		EXPECT_EQ(e->_globalVars[300], 4242) << "the values after the class's own are in line";
+	}
+}
+
+TEST_F(ScummSaveGamesByClass, TwoGamesKeepTheRunningGamesVariable) {
+	struct Case {
+		int version;
+		const char *gameid;
+		int kept, other;
+	};
+	const Case cases[] = {{6, "tentacle", 120, 98}, {5, "atlantis", 98, 120}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.gameid);
+		_game.reset(new TestSupport::TempDir());
+		Scumm::ScummEngine *e = startClass(c.version, 0, c.gameid);
+		ASSERT_NE(e, nullptr);
+		e->_globalVars[c.kept] = 1;
+		e->_globalVars[c.other] = 1;
+		ASSERT_TRUE(e->saveState(1, false));
+		e->_globalVars[c.kept] = 2;
+		e->_globalVars[c.other] = 2;
+		ASSERT_TRUE(e->loadState(1, false));
+		EXPECT_EQ(e->_globalVars[c.kept], 2);
+		EXPECT_EQ(e->_globalVars[c.other], 1);
+	}
 }
 
 } // End of namespace saveload_test
