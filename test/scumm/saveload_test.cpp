@@ -500,6 +500,18 @@ TEST_F(ScummSaveGames, TheMainLoopCarriesOutRequests) {
 	e->requestLoad(6);
 	e->scummLoop(1);
 	EXPECT_EQ(global(e, 200), 4321);
+
+	// The quick keys: Alt and a digit saves that slot, Ctrl and the digit loads it.
+	_system->pushKey('3', '3', OSystem::kKeyFlagAlt);
+	e->pollInputEvents();
+	e->scummLoop(1);
+	ASSERT_TRUE(e->getSavegameName(3, name));
+	EXPECT_STREQ(name, "Quicksave 3");
+	e->_globalVars[200] = 6;
+	_system->pushKey('3', '3', OSystem::kKeyFlagCtrl);
+	e->pollInputEvents();
+	e->scummLoop(1);
+	EXPECT_EQ(global(e, 200), 4321);
 }
 
 TEST_F(ScummSaveGames, ASaveThatCannotBePutInPlaceFails) {
