@@ -411,7 +411,8 @@ void ScummEngine::rebuildAfterStateLoad() {
 	clearDrawObjectQueue();
 	_verbMouseOver = 0;
 	cameraMoved();
-	initBGBuffers(_roomHeight);
+	if (_roomResource != 0)
+		initBGBuffers(_roomHeight);
 
 	if (VAR_ROOM_FLAG != 0xFF)
 		VAR(VAR_ROOM_FLAG) = 1;

@@ -705,8 +705,6 @@ const char *ScummEngine::checkLoadedState() {
 		return "too many sentences";
 	if (_runningScriptSlot != 0xFF && _runningScriptSlot >= NUM_SCRIPT_SLOT)
 		return "the running script slot is out of range";
-	if (_curExecScript >= NUM_SCRIPT_SLOT)
-		return "the executing script slot is out of range";
 	if (_charsetBufPos < 0 || _charsetBufPos >= (int32)sizeof(_charsetBuffer))
 		return "the talk text position is out of range";
 	if (_mainTop < 0 || _mainTop > _mainBottom || _mainBottom > _screenHeight)
@@ -732,8 +730,6 @@ const char *ScummEngine::checkLoadedState() {
 		const ObjectData &od = _objs[i];
 		if (od.number && od.flObjectIndex >= _numFlObject && od.flObjectIndex != 0)
 			return "an object's floating slot is out of range";
-		if (od.number && od.parent >= _numLocalObjects)
-			return "an object's parent is out of range";
 	}
 	for (int i = 0; i < _numActors; i++) {
 		const Actor &a = _actors[i];

@@ -81,41 +81,56 @@ void Serializer::saveLoadArrayOf(void *data, int count, int memSize, byte fileTy
 	if (fileType < kFileByte || fileType > kFileUint32)
 		error("saveLoadArrayOf: invalid filetype %d", fileType);
 
-	for (int i = 0; i < count; i++, at += memSize) {
+	// Values go through a buffer of whole file values, so a long array is one stream call.
+	const int fileSize = fileType == kFileByte ? 1 : fileType <= kFileUint16 ? 2 : 4;
+	byte buf[1024];
+	const int perChunk = (int)sizeof(buf) / fileSize;
+	for (int done = 0; done < count;) {
+		const int n = count - done < perChunk ? count - done : perChunk;
 		if (isSaving()) {
-			uint32 v = 0;
-			if (memSize == 1)
-				v = *at;
-			else if (memSize == 2) {
-				uint16 w;
-				memcpy(&w, at, 2);
-				v = w;
-			} else if (memSize == 4)
-				memcpy(&v, at, 4);
-			if (fileType == kFileByte)
-				saveByte((byte)v);
-			else if (fileType == kFileInt16 || fileType == kFileUint16)
-				saveUint16((uint16)v);
-			else
-				saveUint32(v);
+			byte *out = buf;
+			for (int i = 0; i < n; i++, at += memSize, out += fileSize) {
+				uint32 v = 0;
+				if (memSize == 1)
+					v = *at;
+				else if (memSize == 2) {
+					uint16 w;
+					memcpy(&w, at, 2);
+					v = w;
+				} else if (memSize == 4)
+					memcpy(&v, at, 4);
+				out[0] = (byte)v;
+				if (fileSize >= 2)
+					out[1] = (byte)(v >> 8);
+				if (fileSize == 4) {
+					out[2] = (byte)(v >> 16);
+					out[3] = (byte)(v >> 24);
+				}
+			}
+			saveBytes(buf, (uint32)(n * fileSize));
 		} else {
-			uint32 v;
-			if (fileType == kFileByte)
-				v = loadByte();
-			else if (fileType == kFileInt16)
-				v = (uint32)(int32)(int16)loadUint16();
-			else if (fileType == kFileUint16)
-				v = loadUint16();
-			else
-				v = loadUint32();
-			if (memSize == 1)
-				*at = (byte)v;
-			else if (memSize == 2) {
-				const uint16 w = (uint16)v;
-				memcpy(at, &w, 2);
-			} else if (memSize == 4)
-				memcpy(at, &v, 4);
+			loadBytes(buf, (uint32)(n * fileSize));
+			const byte *in = buf;
+			for (int i = 0; i < n; i++, at += memSize, in += fileSize) {
+				uint32 v;
+				if (fileType == kFileByte)
+					v = in[0];
+				else if (fileType == kFileInt16)
+					v = (uint32)(int32)(int16)(in[0] | (in[1] << 8));
+				else if (fileType == kFileUint16)
+					v = (uint32)(in[0] | (in[1] << 8));
+				else
+					v = (uint32)in[0] | ((uint32)in[1] << 8) | ((uint32)in[2] << 16) | ((uint32)in[3] << 24);
+				if (memSize == 1)
+					*at = (byte)v;
+				else if (memSize == 2) {
+					const uint16 w = (uint16)v;
+					memcpy(at, &w, 2);
+				} else if (memSize == 4)
+					memcpy(at, &v, 4);
+			}
 		}
+		done += n;
 	}
 }
 

@@ -8,6 +8,9 @@
 #include "scumm/object.h"
 #include "scumm/resource.h"
 #include "scumm/saveload.h"
+#include "scumm/scumm_he.h"
+#include "scumm/scumm_v7.h"
+#include "scumm/wiz_he.h"
 #include "scumm/serializer.h"
 #include "scumm/verbs.h"
 #include "support/scumm/saves.h"
@@ -117,17 +120,9 @@ protected:
 		return e;
 	}
 
-	// The version 5 test game with these global scripts and four sounds in its index.
+	// The version 5 test game with these global scripts.
 	Scumm::ScummEngine_v5 *startGame(const std::map<int, std::string> &scripts) {
-		Game game(5);
-		game.addRoom(1, 1, minimalRoom(5, 320, 200));
-		game.addRoom(2, 1, minimalRoom(5, 320, 200));
-		for (const auto &sc : scripts)
-			game.addResource(kScriptResource, sc.first, 1, scriptBlock(sc.second));
-		game.count[kSoundResource] = 4;
-		game.objects[40] = GlobalObject{0, 0, 1, 0, ""};
-		game.sizes.globalObjects = 100;
-		Scumm::ScummEngine *e = startBuilt(game, "monkey2");
+		Scumm::ScummEngine *e = startBuilt(saveTestGame(scripts), "monkey2");
 		if (!e)
 			return nullptr;
 		withoutConsole(e);
@@ -178,33 +173,6 @@ protected:
 			l.types.push_back({type, e->res.num[type], mode == Scumm::kSoundResTypeMode});
 		}
 		return l;
-	}
-
-	// A state of the builder in room 1 with the values the version tests look for.
-	static SavedState roomOneState() {
-		SavedState s;
-		s.room = 1;
-		s.roomResource = 1;
-		s.roomObjectCount = 2;
-		s.mainTop = 16;
-		s.mainBottom = 160;
-		s.globals[200] = 1234;
-		s.globals[201] = -1;
-		s.actors[1].x = 55;
-		s.actors[1].y = 66;
-		s.actors[1].room = 1;
-		s.slots[4].number = 2;
-		s.slots[4].status = Scumm::ssRunning;
-		s.slots[4].offset = 9;
-		s.objects[1].number = 40;
-		s.objects[1].state = 1;
-		s.verbs[3].id = 12;
-		s.verbs[3].curmode = 1;
-		s.owners[40] = 3;
-		s.states[40] = 2;
-		s.classes[40] = 0x80000001u;
-		s.bitVars = "\x01\x02\x03";
-		return s;
 	}
 };
 
@@ -532,6 +500,18 @@ TEST_F(ScummSaveGames, TheMainLoopCarriesOutRequests) {
 	e->requestLoad(6);
 	e->scummLoop(1);
 	EXPECT_EQ(global(e, 200), 4321);
+
+	// The quick keys: Alt and a digit saves that slot, Ctrl and the digit loads it.
+	_system->pushKey('3', '3', OSystem::kKeyFlagAlt);
+	e->pollInputEvents();
+	e->scummLoop(1);
+	ASSERT_TRUE(e->getSavegameName(3, name));
+	EXPECT_STREQ(name, "Quicksave 3");
+	e->_globalVars[200] = 6;
+	_system->pushKey('3', '3', OSystem::kKeyFlagCtrl);
+	e->pollInputEvents();
+	e->scummLoop(1);
+	EXPECT_EQ(global(e, 200), 4321);
 }
 
 TEST_F(ScummSaveGames, ASaveThatCannotBePutInPlaceFails) {
@@ -641,6 +621,109 @@ TEST_F(ScummSaveGamesHE, OldFilesOfHumongousGamesAreRefused) {
 	char description[32];
 	EXPECT_FALSE(e->getSavegameName(1, description));
 	EXPECT_STREQ(description, "Unsupported version");
+}
+
+} // End of namespace saveload_test
+} // End of namespace ScummTest
+
+namespace ScummTest {
+namespace saveload_test {
+
+// Each engine class adds its own members after the common state; a save of each comes back
+// whole, and two games keep one variable of the running game.
+class ScummSaveGamesByClass : public ScummFixture {
+protected:
+	Scumm::ScummEngine *startClass(int version, int he, const char *gameid) {
+		Game game(version, he);
+		game.addRoom(1, 1, he ? block("RMHD", le16(320) + le16(200) + le16(0)) : minimalRoom(version, 320, 200));
+		if (version == 8)
+			game.addResource(kRoomScriptResource, 1, 1, block("RMSC", ""));
+		game.addResource(kScriptResource, 1, 1, scriptBlock(std::string(1, '\0')));
+		game.objects[5] = GlobalObject{1, 0, 1, 0, "thing"};
+		Scumm::ScummEngine *e = startBuilt(game, gameid);
+		if (e) {
+			withoutConsole(e);
+			if (!he)
+				e->startScene(1);
+		}
+		return e;
+	}
+};
+
+TEST_F(ScummSaveGamesByClass, EachClassesMembersComeBack) {
+	struct Case {
+		int version, he;
+		const char *gameid;
+		void (*set)(Scumm::ScummEngine *e, int value);
+		int (*get)(Scumm::ScummEngine *e);
+	};
+	const Case cases[] = {
+	    {5, 0, "atlantis",
+	     [](Scumm::ScummEngine *e, int v) { static_cast<Scumm::ScummEngine_v5 *>(e)->_builtinCursorHotspots[5] = (byte)v; },
+	     [](Scumm::ScummEngine *e) { return (int)static_cast<Scumm::ScummEngine_v5 *>(e)->_builtinCursorHotspots[5]; }},
+	    {7, 0, "ft",
+	     [](Scumm::ScummEngine *e, int v) {
+		     auto *e7 = static_cast<Scumm::ScummEngine_v7 *>(e);
+		     e7->_subtitleQueuePos = v;
+		     e7->_subtitleQueue[2].xpos = (int16)(v * 2);
+	     },
+	     [](Scumm::ScummEngine *e) {
+		     auto *e7 = static_cast<Scumm::ScummEngine_v7 *>(e);
+		     return e7->_subtitleQueue[2].xpos == e7->_subtitleQueuePos * 2 ? e7->_subtitleQueuePos : -1;
+	     }},
+	    {8, 0, "comi",
+	     [](Scumm::ScummEngine *e, int v) { static_cast<Scumm::ScummEngine_v7 *>(e)->_subtitleQueuePos = v; },
+	     [](Scumm::ScummEngine *e) { return (int)static_cast<Scumm::ScummEngine_v7 *>(e)->_subtitleQueuePos; }},
+	    {6, 61, "puttputt", [](Scumm::ScummEngine *e, int v) { e->_arraySlot[7] = (byte)v; },
+	     [](Scumm::ScummEngine *e) { return (int)e->_arraySlot[7]; }},
+	    {6, 71, "freddi",
+	     [](Scumm::ScummEngine *e, int v) {
+		     auto *he = static_cast<Scumm::ScummEngine_v71he *>(e);
+		     he->_heSndSoundId = v;
+		     he->_wiz->_polygons[199].id = v + 1;
+	     },
+	     [](Scumm::ScummEngine *e) {
+		     auto *he = static_cast<Scumm::ScummEngine_v71he *>(e);
+		     return he->_wiz->_polygons[199].id == he->_heSndSoundId + 1 ? (int)he->_heSndSoundId : -1;
+	     }},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.gameid);
+		_game.reset(new TestSupport::TempDir());
+		Scumm::ScummEngine *e = startClass(c.version, c.he, c.gameid);
+		ASSERT_NE(e, nullptr);
+		c.set(e, 11);
+		e->_globalVars[300] = 4242;
+		ASSERT_TRUE(e->saveState(1, false));
+		c.set(e, 0);
+		e->_globalVars[300] = 0;
+		ASSERT_TRUE(e->loadState(1, false));
+		EXPECT_EQ(c.get(e), 11);
+		EXPECT_EQ(e->_globalVars[300], 4242) << "the values after the class's own are in line";
+	}
+}
+
+TEST_F(ScummSaveGamesByClass, TwoGamesKeepTheRunningGamesVariable) {
+	struct Case {
+		int version;
+		const char *gameid;
+		int kept, other;
+	};
+	const Case cases[] = {{6, "tentacle", 120, 98}, {5, "atlantis", 98, 120}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.gameid);
+		_game.reset(new TestSupport::TempDir());
+		Scumm::ScummEngine *e = startClass(c.version, 0, c.gameid);
+		ASSERT_NE(e, nullptr);
+		e->_globalVars[c.kept] = 1;
+		e->_globalVars[c.other] = 1;
+		ASSERT_TRUE(e->saveState(1, false));
+		e->_globalVars[c.kept] = 2;
+		e->_globalVars[c.other] = 2;
+		ASSERT_TRUE(e->loadState(1, false));
+		EXPECT_EQ(e->_globalVars[c.kept], 2);
+		EXPECT_EQ(e->_globalVars[c.other], 1);
+	}
 }
 
 } // End of namespace saveload_test

@@ -3,6 +3,7 @@
 #include "support/scumm/saves.h"
 
 #include "support/scumm/blocks.h"
+#include "support/scumm/image.h"
 
 namespace ScummTestData {
 
@@ -425,6 +426,61 @@ std::string saveFile(int version, const std::string &name, const std::string &st
 	if (version >= 56)
 		f += infoBlock(0, playtime, 0, 0);
 	return f + state;
+}
+
+Game saveTestGame(const std::map<int, std::string> &scripts) {
+	Game game(5);
+	game.addRoom(1, 1, minimalRoom(5, 320, 200));
+	game.addRoom(2, 1, minimalRoom(5, 320, 200));
+	for (const auto &sc : scripts)
+		game.addResource(kScriptResource, sc.first, 1, scriptBlock(sc.second));
+	game.count[kSoundResource] = 4;
+	game.objects[40] = GlobalObject{0, 0, 1, 0, ""};
+	game.sizes.globalObjects = 100;
+	return game;
+}
+
+SaveLayout saveTestLayout() {
+	SaveLayout l;
+	l.engineVersion = 5;
+	l.actors = 13;
+	l.localObjects = 200;
+	l.verbs = 100;
+	l.globalObjects = 100;
+	l.variables = 800;
+	l.bitVariables = 2048;
+	l.shadowPalette = 256;
+	l.newNames = 150;
+	// Sound, inventory, actor name, verb, string, scale table, object name, ... as the index makes them.
+	l.types = {{4, 4, true}, {5, 80, false}, {7, 50, false}, {8, 100, false}, {9, 13, false}, {11, 5, false},
+	           {13, 50, false}, {14, 10, false}, {15, 0, false}, {16, 150, false}};
+	return l;
+}
+
+SavedState roomOneState() {
+	SavedState s;
+	s.room = 1;
+	s.roomResource = 1;
+	s.roomObjectCount = 2;
+	s.mainTop = 16;
+	s.mainBottom = 160;
+	s.globals[200] = 1234;
+	s.globals[201] = -1;
+	s.actors[1].x = 55;
+	s.actors[1].y = 66;
+	s.actors[1].room = 1;
+	s.slots[4].number = 2;
+	s.slots[4].status = 2;
+	s.slots[4].offset = 9;
+	s.objects[1].number = 40;
+	s.objects[1].state = 1;
+	s.verbs[3].id = 12;
+	s.verbs[3].curmode = 1;
+	s.owners[40] = 3;
+	s.states[40] = 2;
+	s.classes[40] = 0x80000001u;
+	s.bitVars = "\x01\x02\x03";
+	return s;
 }
 
 } // End of namespace ScummTestData

@@ -3,6 +3,8 @@
 #ifndef TEST_SUPPORT_SCUMM_SAVES_H
 #define TEST_SUPPORT_SCUMM_SAVES_H
 
+#include "support/scumm/game.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -128,6 +130,14 @@ std::string infoBlock(uint32_t timestamp, uint32_t playtime, uint32_t date, uint
 // A whole file of the version: header, the blocks its version has (a 160 x 120 thumbnail,
 // playtime seconds) and the state.
 std::string saveFile(int version, const std::string &name, const std::string &state, uint32_t playtime = 0);
+
+// The version 5 game ("monkey2") the save tests, fuzz target and benchmark play: rooms 1 and 2,
+// global scripts by number, object 40 in room 1, 100 global objects, four sounds.
+Game saveTestGame(const std::map<int, std::string> &scripts);
+// The sizes of that game's state as the engine of version 5 makes them.
+SaveLayout saveTestLayout();
+// A state of that game in room 1 with distinct values in every table the tests look at.
+SavedState roomOneState();
 
 } // End of namespace ScummTestData
 
