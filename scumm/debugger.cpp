@@ -129,7 +129,7 @@ ScummDebugger::~ScummDebugger() {
 
 void ScummDebugger::onConsoleOpen() {
 	Sound *sound = _vm->_soundFrontEnd;
-	_soundsWerePaused = sound && sound->_soundsPaused;
+	_soundsWerePaused = sound && sound->_paused;
 	if (sound)
 		sound->pauseSounds(true);
 }

@@ -1,5 +1,6 @@
 // The save and load choosers of the main menu, and the list of save slots they show.
 #include "scumm/dialogs.h"
+#include "scumm/saveload.h"
 
 #include "common/system.h"
 #include "graphics/surface.h"

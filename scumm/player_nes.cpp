@@ -29,7 +29,7 @@ const byte kChannelMask[4] = {1, 2, 4, 8};
 const byte kInstChannel[16] = {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 2, 2, 1, 3, 3, 3};
 const byte kStartCmd[16] = {5, 3, 6, 8, 11, 1, 1, 26, 22, 6, 4, 23, 2, 16, 14, 13};
 const byte kReleaseCmd[16] = {15, 0, 0, 9, 0, 20, 21, 0, 0, 0, 27, 27, 15, 15, 15, 15};
-const byte kNextCmd[28] = {255, 255, 255, 255, 23, 255, 7, 255, 255, 10, 9, 12, 0, 0,
+const byte kNextCommandOf[28] = {255, 255, 255, 255, 23, 255, 7, 255, 255, 10, 9, 12, 0, 0,
                            0,   0,   17,  18,  17, 3,  255, 255, 24, 0,  25, 0,  0, 0};
 const byte kNextDelay[28] = {0, 0, 0, 0, 3, 0, 3, 0, 0, 5, 8, 3, 0, 0, 0, 0, 2, 2, 2, 0, 0, 0, 3, 0, 3, 0, 0, 0};
 
@@ -579,7 +579,7 @@ void Player_NES::nextCommand(int c) {
 		ch.frameDelay = 0;
 		return;
 	}
-	ch.command = kNextCmd[old];
+	ch.command = kNextCommandOf[old];
 	ch.frameDelay = kNextDelay[old];
 	if (ch.command == 255)
 		ch.frameDelay = 0;

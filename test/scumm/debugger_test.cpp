@@ -464,11 +464,11 @@ TEST_F(ScummDebuggerTest, ImuseWithoutAndWithAPlayer) {
 TEST_F(ScummDebuggerTest, TheConsolePausesSoundWhileOpen) {
 	Scumm::Sound *sound = e->_soundFrontEnd;
 	for (bool before : {false, true}) {
-		sound->_soundsPaused = before;
+		sound->_paused = before;
 		console->open();
-		EXPECT_TRUE(sound->_soundsPaused);
+		EXPECT_TRUE(sound->_paused);
 		console->shut();
-		EXPECT_EQ(sound->_soundsPaused, before);
+		EXPECT_EQ(sound->_paused, before);
 	}
 }
 

@@ -5,6 +5,7 @@
 #include "gui/newgui.h"
 #include "gui/widget.h"
 #include "scumm/dialogs.h"
+#include "scumm/saveload.h"
 
 #include "dialog_driver.h"
 #include "scumm_fixture.h"

@@ -38,6 +38,8 @@ protected:
 		game.addRoom(1, 1, version == 8 ? ScummTestData::minimalRoom(8, 640, 480) : ScummTestData::minimalRoom(7, 320, 200));
 		if (version == 8)
 			game.addResource(ScummTestData::kRoomScriptResource, 1, 1, ScummTestData::block("RMSC", ""));
+		// The old engine goes first: its digital music removes its timer procedure on the way out.
+		_engine.reset();
 		_timer.reset();
 		_timer.reset(new Common::Timer(&_ticking));
 		Scumm::ScummEngine *e = startBuilt(game, gameid, 0, &_ticking);
