@@ -206,7 +206,7 @@ void ScummEngine_v6::o6_walkActorToObj() {
 
 	if (obj >= _numActors) {
 		const int where = whereIsObject(obj);
-		if (where != WIO_ROOM && where != WIO_FLOBJECT)
+		if ((where != WIO_ROOM && where != WIO_FLOBJECT) || getObjectIndex(obj) == -1)
 			return;
 		int x, y, dir;
 		getObjectXYPos(obj, x, y, dir);
@@ -256,7 +256,8 @@ void ScummEngine_v6::o6_putActorAtObject() {
 	popObjectWithRoom(&obj, &room);
 	Actor *a = derefActor(pop(), "o6_putActorAtObject");
 	int x = 160, y = 120, dir;
-	if (whereIsObject(obj) != -1)
+	// Only an object of the room has a position to put the actor at.
+	if (whereIsObject(obj) != -1 && getObjectIndex(obj) != -1)
 		getObjectXYPos(obj, x, y, dir);
 	if (room == 0xFF)
 		room = a->_room;

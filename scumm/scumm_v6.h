@@ -269,6 +269,8 @@ public:
 	void o6_writeByteVar();
 	void o6_writeWordVar();
 
+	// The text-slot sub-operation of the print opcodes: slot m; n: 0xFE also pops the actor.
+	virtual void decodeParseString(int m, int n);
 	// The current verb and actor of the multi-purpose opcodes.
 	int32 _curVerb = 0, _curVerbSlot = 0;
 	byte _curActor = 0;
