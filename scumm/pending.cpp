@@ -30,6 +30,7 @@
 #include "scumm/scumm_v2.h"
 #include "scumm/scumm_v5.h"
 #include "scumm/scumm_v7.h"
+#include "scumm/smush/smush_player.h"
 #include "scumm/sound.h"
 #include "scumm/sprite_he.h"
 #include "scumm/verbs.h"
@@ -523,6 +524,21 @@ Insane::~Insane() {
 }
 
 void Insane::escapeKeyHandler() {
+}
+
+void Insane::setSmushParams(int) {
+}
+
+void Insane::runScene(int) {
+}
+
+SmushPlayer::SmushPlayer(ScummEngine_v6 *scumm, int speed) : _vm(scumm), _speed(speed) {
+}
+
+SmushPlayer::~SmushPlayer() {
+}
+
+void SmushPlayer::play(const char *, int32, int32) {
 }
 
 void Wiz::clearWizBuffer() {

@@ -279,8 +279,10 @@ public:
 	// The SMUSH frame rate of version 7 videos, 0 until set.
 	int32 _smushFrameRate = 0;
 	bool _insaneRunning = false;
-	// Whether the key, a game key code, is held.
+	// Whether the key, a game key code, is held: 1 or 0.
 	int getKeyState(int key);
+	// Day of the Tentacle's request for the nested Maniac Mansion, which is not started.
+	void startManiac();
 
 	SCUMM_V6_ENGINE_VARIABLES(SCUMM_DECLARE_ENGINE_VARIABLE)
 };

@@ -13,6 +13,10 @@ public:
 
 	// The cut-scene exit key during an action sequence; may ask the video to end.
 	void escapeKeyHandler();
+	// The frame rate the scene's videos play at.
+	void setSmushParams(int speed);
+	// Runs scene mode to its end.
+	void runScene(int mode);
 
 	ScummEngine *_vm;
 };
