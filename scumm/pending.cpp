@@ -68,21 +68,6 @@ const char *ScummEngine_c64::getOpcodeDesc(byte) {
 	return "";
 }
 
-void ScummEngine_v8::setupOpcodes() {
-}
-
-void ScummEngine_v8::executeOpcode(byte) {
-	// Until this version's opcodes land, each script ends at its first opcode.
-	stopObjectCode();
-}
-
-const char *ScummEngine_v8::getOpcodeDesc(byte) {
-	return "";
-}
-
-void ScummEngine_v8::readArrayFromIndexFile(uint32) {
-}
-
 // ---- Humongous (Humongous 1 to 4) ----
 
 void ScummEngine_v60he::setupOpcodes() {
@@ -329,6 +314,11 @@ bool ScummEngine::loadState(int, bool) {
 	return false;
 }
 
+bool ScummEngine::getSavegameName(int, char *description) {
+	description[0] = 0;
+	return false;
+}
+
 void ScummEngine::listSavegames(bool *marks, int num) {
 	char prefix[256];
 	makeSavegameName(prefix, 99, false);
@@ -515,6 +505,26 @@ void IMuseDigital::flushTracks() {
 }
 
 void IMuseDigital::refreshScripts() {
+}
+
+int32 IMuseDigital::getCurVoiceLipSyncWidth() {
+	return 0;
+}
+
+int32 IMuseDigital::getCurVoiceLipSyncHeight() {
+	return 0;
+}
+
+int32 IMuseDigital::getCurMusicLipSyncWidth(int) {
+	return 0;
+}
+
+int32 IMuseDigital::getCurMusicLipSyncHeight(int) {
+	return 0;
+}
+
+int32 IMuseDigital::getCurMusicPosInMs() {
+	return 0;
 }
 
 Insane::Insane(ScummEngine *scumm) : _vm(scumm) {

@@ -18,18 +18,13 @@
 
 namespace Scumm {
 
-namespace {
-
-// A video name names one file of the game folder: no folders, no way out of it.
-bool isPlainFileName(const char *name) {
+bool ScummEngine_v6::isGameFolderFileName(const char *name) {
 	if (!name || !*name)
 		return false;
 	if (strchr(name, '/') || strchr(name, '\\') || strchr(name, ':'))
 		return false;
 	return strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
 }
-
-} // End of anonymous namespace
 
 // The cursor image from a screen rectangle, clipped to the screen; a rectangle larger than
 // a cursor ends the game as the cursor code's own check does.
@@ -66,7 +61,7 @@ void ScummEngine_v6::o6_kernelSetFunctions() {
 				if (_gameId == GID_FT && (_gameFeatures & GF_DEMO_VERSION) &&
 				    _gamePlatform == Common::kPlatformMacintosh && strcmp(file, "jumpgorge.san") == 0)
 					file = "jumpgorg.san";
-				if (!isPlainFileName(file)) {
+				if (!isGameFolderFileName(file)) {
 					warning("Video '%s' is not a file of the game folder: not played", file);
 					break;
 				}

@@ -281,6 +281,8 @@ public:
 	bool _insaneRunning = false;
 	// Whether the key, a game key code, is held: 1 or 0.
 	int getKeyState(int key);
+	// Whether a video name names one file of the game folder: no folders, no way out of it.
+	static bool isGameFolderFileName(const char *name);
 	// Day of the Tentacle's request for the nested Maniac Mansion, which is not started.
 	void startManiac();
 

@@ -31,6 +31,13 @@ public:
 	// Starts the voice bundle entry of that name as sound soundId (10000: speech).
 	void startVoiceBundle(const char *name, int soundId);
 	void refreshScripts();
+	// The lip-sync values of the speech playing, and of sync block syncId of the music.
+	int32 getCurVoiceLipSyncWidth();
+	int32 getCurVoiceLipSyncHeight();
+	int32 getCurMusicLipSyncWidth(int syncId);
+	int32 getCurMusicLipSyncHeight(int syncId);
+	// Where the music playing is, in milliseconds.
+	int32 getCurMusicPosInMs();
 
 	ScummEngine *_vm;
 	char *_audioNames;

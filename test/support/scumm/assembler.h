@@ -26,6 +26,8 @@ public:
 
 	// A 16-bit relative jump offset to the label.
 	ScriptAssembler &jumpTo(const std::string &label);
+	// The 32-bit form of version 8, counted from the byte after its 4 bytes.
+	ScriptAssembler &jumpTo32(const std::string &label);
 	ScriptAssembler &label(const std::string &name);
 
 	size_t size() const { return _code.size(); }
@@ -36,6 +38,7 @@ private:
 	std::string _code;
 	std::map<std::string, size_t> _labels;
 	std::vector<std::pair<size_t, std::string>> _jumps;
+	std::vector<std::pair<size_t, std::string>> _jumps32;
 };
 
 } // End of namespace ScummTestData
