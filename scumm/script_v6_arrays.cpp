@@ -366,7 +366,11 @@ void ScummEngine_v6::o6_dim2dimArray() {
 void ScummEngine_v6::o6_arrayOps() {
 	const int sub = fetchScriptByte();
 	const int array = fetchScriptWord();
+	if (!arrayOp(sub, array))
+		error("o6_arrayOps: default case %d (array %d)", sub, array);
+}
 
+bool ScummEngine_v6::arrayOp(int sub, int array) {
 	switch (sub) {
 	case 205: {
 		const int b = pop();
@@ -401,8 +405,9 @@ void ScummEngine_v6::o6_arrayOps() {
 		break;
 	}
 	default:
-		error("o6_arrayOps: default case %d (array %d)", sub, array);
+		return false;
 	}
+	return true;
 }
 
 void ScummEngine_v6::o6_shuffle() {

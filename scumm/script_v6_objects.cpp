@@ -357,7 +357,11 @@ void ScummEngine_v6::o6_actorOps() {
 	Actor *a = derefActorSafe(_curActor, "o6_actorOps");
 	if (!a)
 		return;
+	if (!actorOp(a, sub))
+		error("o6_actorOps: default case %d", sub);
+}
 
+bool ScummEngine_v6::actorOp(Actor *a, int sub) {
 	switch (sub) {
 	case 76:
 		a->setActorCostume(pop());
@@ -506,8 +510,9 @@ void ScummEngine_v6::o6_actorOps() {
 		a->_talkScript = (uint16)pop();
 		break;
 	default:
-		error("o6_actorOps: default case %d", sub);
+		return false;
 	}
+	return true;
 }
 
 // ---- rooms, boxes, palettes ----

@@ -66,6 +66,13 @@ bool ScummEngine::saveRestoreVerbRange(int op, int first, int last, int saveId) 
 
 void ScummEngine_v6::o6_cursorCommand() {
 	const int sub = fetchScriptByte();
+	if (!cursorOp(sub))
+		error("o6_cursorCommand: default case %x", sub);
+	VAR(VAR_CURSORSTATE) = _cursorState;
+	VAR(VAR_USERPUT) = _userPut;
+}
+
+bool ScummEngine_v6::cursorOp(int sub) {
 	switch (sub) {
 	case 144:
 	case 145:
@@ -127,11 +134,9 @@ void ScummEngine_v6::o6_cursorCommand() {
 		setCursorTransparency(pop());
 		break;
 	default:
-		error("o6_cursorCommand: default case %x", sub);
+		return false;
 	}
-
-	VAR(VAR_CURSORSTATE) = _cursorState;
-	VAR(VAR_USERPUT) = _userPut;
+	return true;
 }
 
 // ---- verbs ----
@@ -144,6 +149,11 @@ void ScummEngine_v6::o6_verbOps() {
 		checkRange(_numVerbs - 1, 0, _curVerbSlot, "Illegal new verb slot %d");
 		return;
 	}
+	if (!verbOp(sub))
+		error("o6_verbops: default case %d", sub);
+}
+
+bool ScummEngine_v6::verbOp(int sub) {
 	checkRange(_numVerbs - 1, 0, _curVerbSlot, "Illegal new verb slot %d");
 	VerbSlot *vs = &_verbs[_curVerbSlot];
 	const int slot = _curVerbSlot;
@@ -257,8 +267,9 @@ void ScummEngine_v6::o6_verbOps() {
 		verbMouseOver(0);
 		break;
 	default:
-		error("o6_verbops: default case %d", sub);
+		return false;
 	}
+	return true;
 }
 
 void ScummEngine_v6::o6_saveRestoreVerbs() {
@@ -302,8 +313,13 @@ std::vector<byte> inlineString(ScummEngine &e) {
 } // End of anonymous namespace
 
 void ScummEngine_v6::decodeParseString(int m, int n) {
-	StringTab &st = _string[m];
 	const int b = fetchScriptByte();
+	if (!textOp(m, n, b))
+		error("decodeParseString: default case 0x%x", b);
+}
+
+bool ScummEngine_v6::textOp(int m, int n, int b) {
+	StringTab &st = _string[m];
 	switch (b) {
 	case 65:
 		st.ypos = (int16)pop();
@@ -347,8 +363,9 @@ void ScummEngine_v6::decodeParseString(int m, int n) {
 		st.saveDefault();
 		break;
 	default:
-		error("decodeParseString: default case 0x%x", b);
+		return false;
 	}
+	return true;
 }
 
 void ScummEngine_v6::o6_printLine() {

@@ -370,57 +370,31 @@ void ScummEngine_v8::decodeParseString(int m, int n) {
 	StringTab &st = _string[m];
 	const int b = fetchScriptByte();
 	switch (b) {
-	case 0xC8:
-		st.loadDefault();
-		if (n)
-			_actorToPrintStrFor = (byte)pop();
-		break;
-	case 0xC9:
-		st.saveDefault();
-		break;
-	case 0xCA:
-		st.ypos = (int16)pop();
-		st.xpos = (int16)pop();
-		st.overhead = false;
-		break;
-	case 0xCB:
-		st.color = (byte)pop();
-		break;
-	case 0xCC:
-		st.center = true;
-		st.overhead = false;
-		break;
 	case 0xCD:
 		st.charset = (byte)pop();
-		break;
-	case 0xCE:
-		st.center = false;
-		st.overhead = false;
-		break;
-	case 0xCF:
-		st.overhead = true;
-		st.no_talk_anim = false;
-		break;
-	case 0xD0:
-		st.no_talk_anim = true;
-		break;
-	case 0xD1: {
-		const int len = resourceStringLength(nullptr);
-		std::vector<byte> text;
-		text.reserve(len + 1);
-		for (int i = 0; i <= len; i++)
-			text.push_back(fetchScriptByte());
-		if (m == 5)
+		return;
+	case 0xD1:
+		if (m == 5) {
+			// Text slot 5 queues a blast text.
+			const int len = resourceStringLength(nullptr);
+			std::vector<byte> text;
+			text.reserve(len + 1);
+			for (int i = 0; i <= len; i++)
+				text.push_back(fetchScriptByte());
 			enqueueText(text.data(), st.xpos, st.ypos, st.color, st.charset, st.center);
-		else
-			printString(m, text.data());
+			return;
+		}
 		break;
-	}
 	case 0xD2:
-		break;
+		return;
 	default:
-		error("decodeParseString: default case 0x%x", b);
+		break;
 	}
+	// The rest are version 6's sub-operations under other codes, from 0xC8 on; 0 none.
+	static const byte kV6Codes[10] = {0xFE, 0xFF, 65, 66, 69, 0, 71, 72, 74, 75};
+	const int v6 = b >= 0xC8 && b < 0xC8 + (int)sizeof(kV6Codes) ? kV6Codes[b - 0xC8] : 0;
+	if (!v6 || !textOp(m, n, v6))
+		error("decodeParseString: default case 0x%x", b);
 }
 
 void ScummEngine_v8::o8_blastText() {
@@ -547,20 +521,7 @@ void ScummEngine_v8::o8_arrayOps() {
 	const int sub = fetchScriptByte();
 	const int array = fetchScriptWord();
 
-	switch (sub) {
-	case 20: {
-		const int b = pop();
-		const int len = resourceStringLength(nullptr);
-		// The array holds the string and two bytes more: an offset above 1 passes its end.
-		if (b < 0 || b > 1)
-			error("o8_arrayOps: a string of %d bytes at offset %d passes the end of array %d", len + 1, b, array);
-		ArrayHeader *ah = defineArray(array, kArrayTypeString, 0, len + 1);
-		byte *dst = ah->data() + b;
-		for (int i = 0; i <= len; i++)
-			dst[i] = fetchScriptByte();
-		break;
-	}
-	case 21: {
+	if (sub == 21) {
 		const int b = pop();
 		int list[128];
 		const int count = getStackList(list, 128);
@@ -568,22 +529,11 @@ void ScummEngine_v8::o8_arrayOps() {
 			defineArray(array, kArrayTypeInt, 0, b + count);
 		for (int k = count - 1; k >= 0; k--)
 			writeArray(array, 0, b + k, list[k]);
-		break;
+		return;
 	}
-	case 22: {
-		const int b = pop();
-		int list[128];
-		const int count = getStackList(list, 128);
-		if (readVar(array) == 0)
-			error("Must DIM a two dimensional array before assigning");
-		const int row = pop();
-		for (int k = count - 1; k >= 0; k--)
-			writeArray(array, row, b + k, list[k]);
-		break;
-	}
-	default:
+	// 20 and 22: version 6's string and row assignments.
+	if ((sub != 20 && sub != 22) || !arrayOp(sub == 20 ? 205 : 212, array))
 		error("o8_arrayOps: default case 0x%x (array %d)", sub, array);
-	}
 }
 
 // ---- objects and actors ----

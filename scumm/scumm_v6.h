@@ -269,6 +269,16 @@ public:
 	void o6_writeByteVar();
 	void o6_writeWordVar();
 
+	// One sub-operation of o6_actorOps (by its version 6 code) on the actor; false for a code
+	// it does not know.
+	bool actorOp(Actor *a, int sub);
+	// One sub-operation of o6_verbOps (version 6 code) on the current verb; false likewise.
+	// So too those of o6_cursorCommand, of o6_arrayOps on the array, and the text sub-operation
+	// b of the print opcodes on text slot m.
+	bool verbOp(int sub);
+	bool cursorOp(int sub);
+	bool arrayOp(int sub, int array);
+	bool textOp(int m, int n, int b);
 	// The text-slot sub-operation of the print opcodes: slot m; n: 0xFE also pops the actor.
 	virtual void decodeParseString(int m, int n);
 	// The current verb and actor of the multi-purpose opcodes.
