@@ -63,6 +63,9 @@ struct BenchGame {
 		detector->_game.gameid = gameid;
 		engine = static_cast<Scumm::ScummEngine *>(Scumm::Engine_SCUMM_create(detector, OSystem::instance()));
 		engine->init(*detector);
+		// A fatal error ends the run: the console would wait for keys nobody presses.
+		delete engine->_debugConsole;
+		engine->_debugConsole = nullptr;
 		engine->startScene(1);
 	}
 };

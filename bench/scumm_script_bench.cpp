@@ -69,6 +69,7 @@ struct ScriptGame : ScummBench::BenchGame {
 		game.addResource(kScriptResource, 2, 1, scriptBlock(count.code()));
 		game.addResource(kScriptResource, 3, 1, scriptBlock(idle.code()));
 		game.addResource(kScriptResource, 4, 1, scriptBlock(walker.code()));
+		game.sizes.globalObjects = 100; // actors are objects too: their classes are looked up
 		start(game.files("monkey2"), "monkey2");
 		v5 = static_cast<Scumm::ScummEngine_v5 *>(engine);
 	}
@@ -105,14 +106,15 @@ void BM_ScummRunAllScripts79Slots(benchmark::State &state) {
 }
 BENCHMARK(BM_ScummRunAllScripts79Slots);
 
-// A busy room's frame without drawing: 13 actors walked by 30 looping scripts, the verb
+// A busy room's frame without drawing: all 12 actors walked by 30 looping scripts, the verb
 // check and the actors' walk; tick_pct is the share of a 1/60 s tick.
 void BM_ScummBusyRoomFrame(benchmark::State &state) {
 	Scumm::ScummEngine_v5 *e = scriptGame().v5;
-	for (int i = 0; i < 13; i++)
-		e->_actors[i].putActor(20 + 20 * i, 120, 1);
+	// Every actor a version 5 game has (actor 0 is no actor).
+	for (int i = 0; i < e->_numActors - 1; i++)
+		e->_actors[i + 1].putActor(20 + 20 * i, 120, 1);
 	for (int i = 0; i < 30; i++) {
-		int args[Scumm::NUM_SCRIPT_ARGS] = {i % 13};
+		int args[Scumm::NUM_SCRIPT_ARGS] = {1 + i % (e->_numActors - 1)};
 		e->runScript(4, false, true, args);
 	}
 	for (auto _ : state) {

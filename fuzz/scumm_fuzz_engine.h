@@ -14,6 +14,7 @@
 #include "scumm/scumm_v7.h"
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace ScummFuzz {
@@ -121,9 +122,10 @@ inline Scumm::ScummEngine *makeEngine(const char *gameid) {
 }
 
 // The game of the scratch folder started as the program starts it, in room 1 with its boot
-// script run, then frames frames of the main loop; fatal messages end the run without the
-// console.
-inline void runBootFrames(const char *gameid, int frames) {
+// script run (after setup, when given), then frames frames of the main loop; fatal messages
+// end the run without the console.
+inline void runBootFrames(const char *gameid, int frames,
+                          const std::function<void(Scumm::ScummEngine *)> &setup = nullptr) {
 	GameDetector &detector = fuzzDetector();
 	FuzzSupport::guarded([&] {
 		std::unique_ptr<Scumm::ScummEngine> engine(makeEngine(gameid));
@@ -132,6 +134,8 @@ inline void runBootFrames(const char *gameid, int frames) {
 		delete engine->_debugConsole;
 		engine->_debugConsole = nullptr;
 		engine->startScene(1);
+		if (setup)
+			setup(engine.get());
 		engine->runBootscript();
 		for (int i = 0; i < frames && !engine->_quitRequested; i++)
 			engine->scummLoop(1);

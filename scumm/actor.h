@@ -8,6 +8,7 @@
 namespace Scumm {
 
 class ScummEngine;
+class Serializer;
 
 // The animation state of an actor's 16 limbs.
 struct CostumeData {
@@ -141,6 +142,8 @@ public:
 	void setUserCondition(int slot, int set);
 	bool isUserConditionSet(int slot) const;
 	void setTalkCondition(int slot);
+	// The actor's fields in a save, by the file's format.
+	void saveLoadWithSerializer(Serializer *s);
 	bool isTalkConditionSet(int slot) const;
 
 	// No box: 255 in small-header games, else 0.

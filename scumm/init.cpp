@@ -291,38 +291,11 @@ void ScummEngine::scummInit() {
 	for (int i = 0; i < 256; i++)
 		_roomPalette[i] = (byte)i;
 
-	if (_version == 1) {
-		if (_gamePlatform == Common::kPlatformC64)
-			setupC64Palette();
-		else if (_gamePlatform == Common::kPlatformNES)
-			setupNESPalette();
-		else
-			setupV1Palette();
-	} else if (_gameFeatures & GF_16_COLOURS) {
+	if (_version != 1 && (_gameFeatures & GF_16_COLOURS)) {
 		for (int i = 0; i < 16 && i < _shadowPaletteSize; i++)
 			_shadowPalette[i] = (byte)i;
-		switch (_renderMode) {
-		case Common::kRenderModeEGA:
-			setupEGAPalette();
-			break;
-		case Common::kRenderModeCGA:
-			setupCGAPalette();
-			break;
-		case Common::kRenderModeHercGreen:
-		case Common::kRenderModeHercAmber:
-			setupHercPalette();
-			break;
-		case Common::kRenderModeAmiga:
-			setupAmigaPalette();
-			break;
-		default:
-			if (_gamePlatform == Common::kPlatformAmiga || _gamePlatform == Common::kPlatformAtariST)
-				setupAmigaPalette();
-			else
-				setupEGAPalette();
-			break;
-		}
 	}
+	setupFixedPalette();
 
 	if (_version >= 4 && _version <= 7)
 		loadCharset(1);

@@ -265,7 +265,7 @@ void ScummEngine::processKeyboardInput(bool videoMode) {
 		return;
 	} else if (VAR_TALKSTOP_KEY != 0xFF && _pendingKey == VAR(VAR_TALKSTOP_KEY)) {
 		_talkDelay = 0;
-		if (_soundFrontEnd && (_soundFrontEnd->_sfxMode & 2))
+		if (_soundFrontEnd && (_soundFrontEnd->_talkActive & 2))
 			stopTalk();
 		return;
 	} else if (_pendingKey == '[' || _pendingKey == ']') {

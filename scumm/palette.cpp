@@ -566,4 +566,40 @@ int ScummEngine::remapPaletteColor(int r, int g, int b, int threshold) {
 	return bestItem;
 }
 
+bool ScummEngine::setupFixedPalette() {
+	if (_version == 1) {
+		if (_gamePlatform == Common::kPlatformC64)
+			setupC64Palette();
+		else if (_gamePlatform == Common::kPlatformNES)
+			setupNESPalette();
+		else
+			setupV1Palette();
+		return true;
+	}
+	if (!(_gameFeatures & GF_16_COLOURS))
+		return false;
+	switch (_renderMode) {
+	case Common::kRenderModeEGA:
+		setupEGAPalette();
+		break;
+	case Common::kRenderModeCGA:
+		setupCGAPalette();
+		break;
+	case Common::kRenderModeHercGreen:
+	case Common::kRenderModeHercAmber:
+		setupHercPalette();
+		break;
+	case Common::kRenderModeAmiga:
+		setupAmigaPalette();
+		break;
+	default:
+		if (_gamePlatform == Common::kPlatformAmiga || _gamePlatform == Common::kPlatformAtariST)
+			setupAmigaPalette();
+		else
+			setupEGAPalette();
+		break;
+	}
+	return true;
+}
+
 } // End of namespace Scumm

@@ -27,7 +27,7 @@ const size_t kErrorMessageSize = 1024;
 int ScummEngine::runDialog(GUI::Dialog &dialog) {
 	_dialogOpenedAt = _system->getMillis() / 1000;
 
-	bool wasPaused = _soundFrontEnd && _soundFrontEnd->_soundsPaused;
+	bool wasPaused = _soundFrontEnd && _soundFrontEnd->_paused;
 	if (_soundFrontEnd)
 		_soundFrontEnd->pauseSounds(true);
 	bool wasActive = _dialogActive;

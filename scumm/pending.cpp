@@ -14,6 +14,7 @@
 #include "scumm/player_v2.h"
 #include "scumm/player_v2a.h"
 #include "scumm/player_v3a.h"
+#include "sound/audiostream.h"
 #include "sound/mididrv.h"
 #include "scumm/debugger.h"
 #include "scumm/dialogs.h"
@@ -30,7 +31,7 @@
 #include "scumm/scumm_v2.h"
 #include "scumm/scumm_v5.h"
 #include "scumm/scumm_v7.h"
-#include "scumm/smush/smush_player.h"
+#include "scumm/serializer.h"
 #include "scumm/sound.h"
 #include "scumm/sprite_he.h"
 #include "scumm/verbs.h"
@@ -42,31 +43,7 @@
 
 namespace Scumm {
 
-// ---- the script machine of versions 1, 2 and 6 to 8 (SCUMM scripts 3 and 4, Humongous 1 to 3) ----
-
-void ScummEngine_v2::setupOpcodes() {
-}
-
-void ScummEngine_v2::executeOpcode(byte) {
-	// Until this version's opcodes land, each script ends at its first opcode.
-	stopObjectCode();
-}
-
-const char *ScummEngine_v2::getOpcodeDesc(byte) {
-	return "";
-}
-
-void ScummEngine_c64::setupOpcodes() {
-}
-
-void ScummEngine_c64::executeOpcode(byte) {
-	// Until this version's opcodes land, each script ends at its first opcode.
-	stopObjectCode();
-}
-
-const char *ScummEngine_c64::getOpcodeDesc(byte) {
-	return "";
-}
+// ---- the script machine of versions 6 to 8 (SCUMM scripts 3 and 4, Humongous 1 to 3) ----
 
 // ---- Humongous (Humongous 1 to 4) ----
 
@@ -234,6 +211,9 @@ void Sprite::sortActiveSprites() {
 void Sprite::updateImages() {
 }
 
+void Sprite::saveOrLoadSpriteData(Serializer *) {
+}
+
 LogicHE::LogicHE(ScummEngine_v90he *vm) : _vm(vm) {
 }
 
@@ -272,9 +252,6 @@ void Wiz::flushWizBuffer() {
 
 // ---- actors and costumes (SCUMM 5) ----
 
-void Sound::stopTalkSound() {
-}
-
 void Wiz::copyAuxImage(byte *, byte *, const byte *, int, int, int, int, int, int) {
 }
 
@@ -296,39 +273,6 @@ Common::String messageText(int res) {
 }
 
 } // End of anonymous namespace
-
-void ScummEngine::saveOrLoad(Serializer *) {
-}
-
-void ScummEngine::requestLoad(int slot) {
-	_pendingSaveLoad = 2;
-	_pendingSlot = (byte)slot;
-	_pendingIsTemporary = false;
-}
-
-bool ScummEngine::saveState(int, bool) {
-	return false;
-}
-
-bool ScummEngine::loadState(int, bool) {
-	return false;
-}
-
-bool ScummEngine::getSavegameName(int, char *description) {
-	description[0] = 0;
-	return false;
-}
-
-void ScummEngine::listSavegames(bool *marks, int num) {
-	char prefix[256];
-	makeSavegameName(prefix, 99, false);
-	prefix[strlen(prefix) - 2] = 0;
-	getSaveFileManager()->listSavefiles(prefix, marks, num);
-}
-
-void ScummEngine::makeSavegameName(char *out, int slot, bool temporary) {
-	snprintf(out, 256, "%s.%c%.2d", _configTarget.c_str(), temporary ? 'c' : 's', slot);
-}
 
 void debugChannel(int channel, const char *format, ...) {
 	if (gDebugLevel <= 8 && channel != 0)
@@ -384,55 +328,6 @@ int MainMenuDialog::runModal() {
 
 // ---- sound and music (SCUMM sound 1 to 3, SCUMM digital 1 to 3) ----
 
-Sound::Sound(ScummEngine *parent) : _vm(parent), _sfxMode(0), _soundsPaused(false) {
-}
-
-Sound::~Sound() {
-}
-
-void Sound::setupSound() {
-}
-
-void Sound::updateCD() {
-}
-
-void Sound::processSound() {
-}
-
-void Sound::pauseSounds(bool pause) {
-	_soundsPaused = pause;
-}
-
-void Sound::stopAllSounds() {
-}
-
-void Sound::stopCD() {
-}
-
-bool Sound::pollCD() const {
-	return false;
-}
-
-int Sound::isSoundRunning(int) const {
-	return 0;
-}
-
-bool Sound::isSoundInUse(int) const {
-	return false;
-}
-
-void Sound::soundKludge(int *, int) {
-}
-
-void Sound::addSoundToQueue(int) {
-}
-
-void Sound::playCDTrack(int, int, int, int) {
-}
-
-void Sound::stopSound(int) {
-}
-
 #define SCUMM_PENDING_PLAYER(name) \
 	name::~name() {} \
 	void name::setMusicVolume(int) {} \
@@ -440,25 +335,13 @@ void Sound::stopSound(int) {
 	void name::stopSound(int) {} \
 	void name::stopAllSounds() {} \
 	int name::getSoundStatus(int) const { return 0; }
-Player_NES::Player_NES(ScummEngine *scumm) : _vm(scumm) {
-}
-SCUMM_PENDING_PLAYER(Player_NES)
 Player_V2A::Player_V2A(ScummEngine *scumm) : _vm(scumm) {
 }
 SCUMM_PENDING_PLAYER(Player_V2A)
 Player_V3A::Player_V3A(ScummEngine *scumm) : _vm(scumm) {
 }
 SCUMM_PENDING_PLAYER(Player_V3A)
-Player_V2::Player_V2(ScummEngine *scumm, bool pcjr) : _vm(scumm), _pcjr(pcjr) {
-}
-SCUMM_PENDING_PLAYER(Player_V2)
 #undef SCUMM_PENDING_PLAYER
-
-Player_V1::Player_V1(ScummEngine *scumm, bool pcjr) : Player_V2(scumm, pcjr) {
-}
-
-Player_V1::~Player_V1() {
-}
 
 IMuseDigital::IMuseDigital(ScummEngine *scumm, int) : _vm(scumm), _audioNames(nullptr), _numAudioNames(0) {
 }
@@ -527,6 +410,22 @@ int32 IMuseDigital::getCurMusicPosInMs() {
 	return 0;
 }
 
+void IMuseDigital::resetState() {
+}
+
+void IMuseDigital::saveOrLoad(Serializer *) {
+}
+
+void IMuseDigital::parseScriptCmds(int, int, int, int, int, int, int, int) {
+}
+
+void IMuseDigital::startVoiceStream(int, AudioStream *stream) {
+	delete stream;
+}
+
+void IMuseDigital::pause(bool) {
+}
+
 Insane::Insane(ScummEngine *scumm) : _vm(scumm) {
 }
 
@@ -542,13 +441,16 @@ void Insane::setSmushParams(int) {
 void Insane::runScene(int) {
 }
 
-SmushPlayer::SmushPlayer(ScummEngine_v6 *scumm, int speed) : _vm(scumm), _speed(speed) {
+void Insane::beforeFrame() {
 }
 
-SmushPlayer::~SmushPlayer() {
+void Insane::afterFrame(byte *, int32, int32, int32) {
 }
 
-void SmushPlayer::play(const char *, int32, int32) {
+void Insane::dispatchIACT(byte *, int32, int32, int32, Chunk &, int32, int32) {
+}
+
+void Insane::handleSkipChunk(Chunk &) {
 }
 
 void Wiz::clearWizBuffer() {
@@ -559,12 +461,6 @@ void Wiz::deleteLocalPolygons() {
 
 int Wiz::polygonHit(int, int, int) {
 	return 0;
-}
-
-void Sound::talkSound(uint32, uint32, int, int) {
-}
-
-void Sound::startHETalkSound(uint32) {
 }
 
 void IMuseDigital::startVoiceBundle(const char *, int) {

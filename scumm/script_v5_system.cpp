@@ -42,7 +42,7 @@ void ScummEngine_v5::o5_startMusic() {
 		if (b == 0)
 			result = (_soundFrontEnd && _soundFrontEnd->pollCD()) ? 0 : 1;
 		else if (b == 254)
-			result = _soundFrontEnd ? _soundFrontEnd->_currentCDSound : 0;
+			result = _soundFrontEnd ? _soundFrontEnd->_cdSoundId : 0;
 		debug(1, "o5_startMusic(%d)", b);
 		setResult(result);
 		return;

@@ -92,7 +92,7 @@ void ScummEngine_v5::decodeParseString() {
 					start = 0;
 				const int duration = (int)(delay * 7.5 + 5);
 				if (_soundFrontEnd)
-					_soundFrontEnd->playCDTrack(1, 0, start, duration);
+					_soundFrontEnd->startCdTrack(1, 0, start, duration);
 			}
 			break;
 		}

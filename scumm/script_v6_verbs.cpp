@@ -438,14 +438,15 @@ void ScummEngine_v6::o6_setBlastObjectWindow() {
 // ---- sound and music ----
 
 void ScummEngine_v6::o6_startSound() {
+	int offset = 0;
 	if (_heversion >= 61 && _gameId != GID_PUTTPUTT_DEMO)
-		pop(); // the offset of the sound's data, which plays from its start here
+		offset = pop();
 	const int sound = pop();
 	if (_gameFeatures & GF_DIGITAL_IMUSE) {
 		if (_imuseDigitalPlayer)
 			_imuseDigitalPlayer->startSfx(sound, 64);
 	} else if (_soundFrontEnd) {
-		_soundFrontEnd->addSoundToQueue(sound);
+		_soundFrontEnd->addSoundToQueue(sound, offset, 0, 0);
 	}
 }
 

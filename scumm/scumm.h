@@ -21,6 +21,11 @@ namespace GUI {
 class Dialog;
 }
 
+namespace Common {
+class InSaveFile;
+class OutSaveFile;
+}
+
 namespace Scumm {
 
 // Game ids; the numbers are stored in the game tables.
@@ -102,6 +107,7 @@ struct FindObjectInRoom;
 struct ObjectData;
 class ScummDebugger;
 class Serializer;
+struct SaveInfo;
 class Sound;
 struct VerbSlot;
 

@@ -26,6 +26,8 @@ public:
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
 
+	void saveOrLoad(Serializer *s) override;
+
 	// The files of the HE file opcodes.
 	Common::File _heFileHandles[17];
 };
@@ -45,6 +47,7 @@ public:
 	void readGlobalObjects() override;
 	void readIndexBlock(uint32 tag, uint32 size) override;
 	void clearDrawQueues() override;
+	void saveOrLoad(Serializer *s) override;
 
 	ResExtractor *_resExtractor;
 	Wiz *_wiz;
@@ -62,6 +65,7 @@ public:
 
 	void redrawBackgroundStrips() override;
 	void processActors() override;
+	void saveOrLoad(Serializer *s) override;
 
 	// Areas to restore before the actors are drawn, and auxiliary frames drawn after them.
 	struct AuxEntry {
@@ -138,6 +142,19 @@ public:
 
 	// The HE 9.0 state a start or restart clears.
 	void resetHE90State();
+	void saveOrLoad(Serializer *s) override;
+
+	// The state of the flood-fill opcodes.
+	struct FloodFillState {
+		Common::Rect box;
+		int32 values[4];
+	};
+	FloodFillState _floodFillState = {};
+	// The sprite-info opcodes' range (upper, lower), the sprite-group-info opcodes' group, the
+	// sprites to process, the object-data query's object and its local slot, the palette
+	// opcodes' palette.
+	int32 _curMaxSpriteId = 0, _curSpriteId = 0, _curSpriteGroupId = 0, _numSpritesToProcess = 0;
+	int32 _heObject = 0, _heObjectNum = 0, _hePaletteNum = 0;
 
 	Common::Rect _heDrawRect;
 	Sprite *_sprite;
@@ -155,6 +172,7 @@ public:
 	void readMAXS(int blockSize) override;
 
 	byte *_hePalettes; // (_numPalettes + 1) x 1024 bytes
+	void saveOrLoad(Serializer *s) override;
 };
 
 class ScummEngine_v100he : public ScummEngine_v99he {
@@ -166,6 +184,10 @@ public:
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
+	void saveOrLoad(Serializer *s) override;
+
+	// What the resource-routines opcode chose.
+	int32 _heResId = 0, _heResType = 0;
 };
 
 } // End of namespace Scumm

@@ -172,6 +172,7 @@ public:
 	byte _builtinCursorHotspots[8];
 	void initBuiltinCursors();
 	void animateCursor() override;
+	void saveOrLoad(Serializer *s) override;
 	// idx: the animation colour, 0 to 3.
 	void showBuiltinCursor(int idx);
 };

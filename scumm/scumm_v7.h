@@ -21,6 +21,7 @@ public:
 	void moveCamera() override;
 	void panCameraTo(int x, int y) override;
 	void actorTalk(const byte *msg) override;
+	void saveOrLoad(Serializer *s) override;
 
 	// The language bundle and its index (null when the game has none).
 	byte *_languageBuffer;

@@ -5,6 +5,7 @@
 namespace Scumm {
 
 class ScummEngine_v90he;
+class Serializer;
 
 class Sprite {
 public:
@@ -15,6 +16,8 @@ public:
 	void resetBackground();
 	void sortActiveSprites();
 	void updateImages();
+	// The sprites and groups in a save.
+	void saveOrLoadSpriteData(Serializer *s);
 
 	ScummEngine_v90he *_vm;
 };

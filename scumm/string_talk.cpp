@@ -252,7 +252,7 @@ void ScummEngine::CHARSET_1() {
 
 	if ((_version <= 6 && _haveMsg == 1) || (_version == 7 && _haveMsg != 1) ||
 	    (_version == 8 && VAR_HAVE_MSG != 0xFF && VAR(VAR_HAVE_MSG))) {
-		if (!_soundFrontEnd || !(_soundFrontEnd->_sfxMode & 2))
+		if (!_soundFrontEnd || !(_soundFrontEnd->_talkActive & 2))
 			stopTalk();
 		return;
 	}
@@ -352,7 +352,7 @@ void ScummEngine::CHARSET_1() {
 			show = !(_gameFeatures & GF_HE_RESERVED_16) &&
 			       !(_heversion >= 60 && !subtitles && _soundFrontEnd && _soundFrontEnd->isSoundRunning(1)) &&
 			       !(_gameId == GID_LOOM_CD && !subtitles && _soundFrontEnd && _soundFrontEnd->pollCD()) &&
-			       !(!subtitles && (!_haveActorSpeechMsg || (_soundFrontEnd && (_soundFrontEnd->_sfxMode & 2)))) &&
+			       !(!subtitles && (!_haveActorSpeechMsg || (_soundFrontEnd && (_soundFrontEnd->_talkActive & 2)))) &&
 			       !v1KoreanOnly;
 		}
 		if (_version >= 7) {

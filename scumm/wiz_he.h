@@ -39,6 +39,17 @@ public:
 	int polygonHit(int id, int x, int y);
 
 	ScummEngine_v70he *_vm;
+
+	// The room's polygons; kept in the save.
+	struct WizPolygon {
+		Common::Point vert[5];
+		Common::Rect bound;
+		int32 id;
+		int32 numVerts;
+		bool flag;
+	};
+	enum { kNumPolygons = 200 };
+	WizPolygon _polygons[kNumPolygons] = {};
 };
 
 } // End of namespace Scumm

@@ -19,6 +19,11 @@ const int16 kOkiStepSize[49] = {
 	724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552
 };
 
+
+
+} // End of anonymous namespace
+
+extern const int16 kImaStepSize[89];
 const int16 kImaStepSize[89] = {
 	7, 8, 9, 10, 11, 12, 13, 14, 16, 17,
 	19, 21, 23, 25, 28, 31, 34, 37, 41, 45,
@@ -30,8 +35,6 @@ const int16 kImaStepSize[89] = {
 	5894, 6484, 7132, 7845, 8630, 9493, 10442, 11487, 12635, 13899,
 	15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767
 };
-
-} // End of anonymous namespace
 
 ADPCMInputStream::ADPCMInputStream(Common::SeekableReadStream *stream, uint32 size, ADPCMType type, int channels, uint32 blockAlign, int rate)
 	: _stream(stream), _endPos(0), _channels(channels), _type(type), _blockAlign(blockAlign), _rate(rate),

@@ -9,6 +9,9 @@ namespace Common {
 class SeekableReadStream;
 }
 
+// The 89 step sizes of IMA ADPCM, 7 to 32767.
+extern const int16 kImaStepSize[89];
+
 enum ADPCMType {
 	kOkiAdpcm = 0,
 	kMsImaAdpcm = 1

@@ -5,9 +5,12 @@
 #include "common/types.h"
 #include "scumm/music.h"
 
+class AudioStream;
+
 namespace Scumm {
 
 class ScummEngine;
+class Serializer;
 
 class IMuseDigital : public MusicEngine {
 public:
@@ -28,9 +31,18 @@ public:
 	void setPan(int sound, int pan);
 	void setPriority(int sound, int priority);
 	void flushTracks();
+	// Clears the music state (after stopAllSounds, before a load).
+	void resetState();
+	// Its tracks and music state in a save.
+	void saveOrLoad(Serializer *s);
 	// Starts the voice bundle entry of that name as sound soundId (10000: speech).
 	void startVoiceBundle(const char *name, int soundId);
 	void refreshScripts();
+	// One script sound command of the digital-iMUSE games.
+	void parseScriptCmds(int a, int b, int c, int d, int e, int f, int g, int h);
+	// Plays speech from the stream as sound soundId (10000); takes the stream.
+	void startVoiceStream(int soundId, AudioStream *stream);
+	void pause(bool paused);
 	// The lip-sync values of the speech playing, and of sync block syncId of the music.
 	int32 getCurVoiceLipSyncWidth();
 	int32 getCurVoiceLipSyncHeight();

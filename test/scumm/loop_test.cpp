@@ -1,4 +1,5 @@
 // SCUMM main loop: frame lengths on the virtual clock, the tick's timers, autosaves, quitting.
+#include "common/savefile.h"
 #include "scumm/korean.h"
 #include "scumm/music.h"
 
@@ -136,17 +137,16 @@ TEST_F(ScummLoop, AnAutosaveComesAtThePeriod) {
 	e->scummLoop(1);
 	EXPECT_STRNE(e->_pendingSaveName, "Autosave 0");
 	_system->advanceMillis(2001);
-	// The save fails while save games are missing: its message box takes the Escape.
-	_system->pushKey(27, 27);
 	e->scummLoop(1);
 	EXPECT_STREQ(e->_pendingSaveName, "Autosave 0");
 	EXPECT_EQ(e->_pendingSlot, 0);
 	EXPECT_EQ(e->_pendingSaveLoad, 0);
 	EXPECT_EQ(e->_lastSaveMillis, _system->millis);
-	// The box took the key press; its release is left.
-	ASSERT_EQ(_system->events.size(), 1u);
-	EXPECT_EQ(_system->events.front().type, OSystem::kEventKeyUp);
-	_system->events.clear();
+	// The autosave is in slot 0 and shows no message.
+	EXPECT_TRUE(_system->events.empty());
+	Common::InSaveFile *saved = e->getSaveFileManager()->openForLoading("tentacle.s00");
+	EXPECT_NE(saved, nullptr);
+	delete saved;
 	// Not while another request waits.
 	_system->advanceMillis(3000);
 	e->_pendingSaveLoad = 2;

@@ -18,7 +18,7 @@ public:
 	SlowDialog(TestSupport::RecordingSystem &system, Scumm::Sound *sound)
 	    : GUI::Dialog(0, 0, 10, 10), _system(system), _sound(sound) {}
 	int runModal() override {
-		pausedMeanwhile = _sound->_soundsPaused;
+		pausedMeanwhile = _sound->_paused;
 		_system.advanceMillis(7000);
 		return 42;
 	}
@@ -34,15 +34,17 @@ class ScummPause : public ScummFixture {};
 TEST_F(ScummPause, DialogTimeIsNoPlayTime) {
 	Scumm::ScummEngine *e = startBuilt(smallGame(6), "tentacle");
 	ASSERT_NE(e, nullptr);
+	// Sounds pause only once a room is loaded.
+	e->_roomResource = 1;
 	_system->millis = 100000;
 	e->_playTimeOrigin = 40;
 	for (bool pausedBefore : {false, true}) {
-		e->_soundFrontEnd->_soundsPaused = pausedBefore;
+		e->_soundFrontEnd->_paused = pausedBefore;
 		const uint32 origin = e->_playTimeOrigin;
 		SlowDialog dialog(*_system, e->_soundFrontEnd);
 		EXPECT_EQ(e->runDialog(dialog), 42);
 		EXPECT_TRUE(dialog.pausedMeanwhile);
-		EXPECT_EQ(e->_soundFrontEnd->_soundsPaused, pausedBefore);
+		EXPECT_EQ(e->_soundFrontEnd->_paused, pausedBefore);
 		EXPECT_EQ(e->_playTimeOrigin, origin + 7);
 		EXPECT_EQ(e->_dialogOpenedAt, 0u);
 		EXPECT_FALSE(e->_dialogActive);

@@ -127,6 +127,17 @@ protected:
 	static int global(Scumm::ScummEngine *e, int n) { return e->_globalVars[n]; }
 };
 
+// A script that, each frame, appends its digit to global 110 and yields.
+inline std::string tickingScript(int digit) {
+	ScummTestData::V5Script s;
+	s.label("loop")
+	    .ins("o5_multiply", {ScummTestData::result(110), ScummTestData::wordOp(ScummTestData::lit(10))})
+	    .ins("o5_add", {ScummTestData::result(110), ScummTestData::wordOp(ScummTestData::lit(digit))})
+	    .ins("o5_breakHere", {})
+	    .ins("o5_jumpRelative", {ScummTestData::jump("loop")});
+	return s.code();
+}
+
 // Assembles one script from instructions.
 inline std::string code(ScummTestData::V5Script &s) {
 	return s.code();

@@ -24,17 +24,6 @@ public:
 	}
 };
 
-// A script that, each frame, appends its digit to global 110 and yields.
-std::string tickingScript(int digit) {
-	V5Script s;
-	s.label("loop")
-	    .ins("o5_multiply", {result(110), wordOp(lit(10))})
-	    .ins("o5_add", {result(110), wordOp(lit(digit))})
-	    .ins("o5_breakHere", {})
-	    .ins("o5_jumpRelative", {jump("loop")});
-	return s.code();
-}
-
 std::string stop() {
 	return std::string(1, '\0');
 }

@@ -23,8 +23,8 @@ TEST_F(ScummV5System, SaveLoadGameResults) {
 		{0x20, false, 1},
 		{0xC2, false, 7},   // slot 3 has no file
 		{0xC2, true, 6},
-		{0x85, false, 2},   // a save that fails
-		{0x45, false, 5},   // a load that fails
+		{0x85, false, 0},   // a save
+		{0x46, false, 5},   // a load of a slot without a file
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.a);
