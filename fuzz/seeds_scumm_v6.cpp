@@ -2,6 +2,7 @@
 // Links with: pellmar_testdata_scumm
 #include "seeds.h"
 #include "support/scumm/script_v6.h"
+#include "support/scumm/script_v8.h"
 
 namespace {
 
@@ -43,13 +44,33 @@ FuzzSeeds::Seeds scriptV6Seeds(const std::string &) {
 	return seeds;
 }
 
+FuzzSeeds::Seeds scriptV8Seeds(const std::string &) {
+	V8Script arithmetic, arrays, text;
+	arithmetic.push(3).setVar(100)
+	    .label("loop")
+	    .pushVar(100).push(1).ins("o6_add").setVar(100)
+	    .pushVar(100).push(20).ins("o6_lt").jump("o6_if", "loop")
+	    .push(7).push(2).ins("o8_mod").setVar(v8Local(2)).push(1).setVar(v8Bit(5))
+	    .ins("o6_stopObjectCode");
+	arrays.push(9).ins("o8_dimArray", 10).dword(120)
+	    .push(3).push(100000).ins("o6_wordArrayWrite").dword(120)
+	    .pushList({1, 2}).push(0).ins("o8_arrayOps", 21).dword(121)
+	    .push(0).ins("o8_arrayOps", 20).dword(122).text("text")
+	    .ins("o6_stopObjectCode");
+	text.push(10).push(20).ins("o8_blastText", 0xCA).ins("o8_blastText", 0xD1).text("hello")
+	    .ins("o8_wait", 31).ins("o8_cameraOps", 0x32).ins("o6_stopObjectCode");
+	return {{"arithmetic", arithmetic.code()}, {"arrays", arrays.code()}, {"text", text.code()}};
+}
+
 // The first byte picks the game: tentacle, ft, comi.
 FuzzSeeds::Seeds aarySeeds(const std::string &) {
 	return {{"v6", std::string(1, '\0') + arrayRecordsV6({{110, 2, 4, 1}, {111, 0, 9, 5}})},
-	        {"v7", std::string(1, '\1') + arrayRecordsV6({{112, 0, 4095, 5}})}};
+	        {"v7", std::string(1, '\1') + arrayRecordsV6({{112, 0, 4095, 5}})},
+	        {"v8", std::string(1, '\2') + arrayRecordsV8({{110, 4, 2}, {111, 9, 0}})}};
 }
 
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(scumm_script_v6, scriptV6Seeds);
+PELLMAR_FUZZ_SEEDS(scumm_script_v8, scriptV8Seeds);
 PELLMAR_FUZZ_SEEDS(scumm_aary, aarySeeds);

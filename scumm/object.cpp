@@ -299,6 +299,9 @@ int ScummEngine::getObjY(int object) {
 int ScummEngine::getObjNewDir(int object) {
 	if (object < _numActors)
 		return derefActor(object, "getObjNewDir")->_facing;
+	// An object outside the room has no place to face from.
+	if (getObjectIndex(object) == -1)
+		return 0;
 	int x, y, dir = 0;
 	getObjectXYPos(object, x, y, dir);
 	return dir;

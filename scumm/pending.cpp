@@ -43,21 +43,6 @@ namespace Scumm {
 
 // ---- the script machine of versions 6 to 8 (SCUMM scripts 3 and 4, Humongous 1 to 3) ----
 
-void ScummEngine_v8::setupOpcodes() {
-}
-
-void ScummEngine_v8::executeOpcode(byte) {
-	// Until this version's opcodes land, each script ends at its first opcode.
-	stopObjectCode();
-}
-
-const char *ScummEngine_v8::getOpcodeDesc(byte) {
-	return "";
-}
-
-void ScummEngine_v8::readArrayFromIndexFile(uint32) {
-}
-
 // ---- Humongous (Humongous 1 to 4) ----
 
 void ScummEngine_v60he::setupOpcodes() {
@@ -288,6 +273,12 @@ Insane::~Insane() {
 }
 
 void Insane::escapeKeyHandler() {
+}
+
+void Insane::setSmushParams(int) {
+}
+
+void Insane::runScene(int) {
 }
 
 void Insane::beforeFrame() {

@@ -171,41 +171,8 @@ void ScummEngine_v5::o5_saveRestoreVerbs() {
 	const int b = getVarOrDirectByte(PARAM_2);
 	const int c = getVarOrDirectByte(PARAM_3);
 
-	switch (_opcode) {
-	case 1:
-		for (; a <= b; a++) {
-			const int slot = getVerbSlot(a, 0);
-			if (slot && _verbs[slot].saveid == 0) {
-				_verbs[slot].saveid = (uint16)c;
-				drawVerb(slot, 0);
-				verbMouseOver(0);
-			}
-		}
-		break;
-	case 2:
-		for (; a <= b; a++) {
-			int slot = getVerbSlot(a, c);
-			if (slot) {
-				const int live = getVerbSlot(a, 0);
-				if (live)
-					killVerb(live);
-				slot = getVerbSlot(a, c);
-				_verbs[slot].saveid = 0;
-				drawVerb(slot, 0);
-				verbMouseOver(0);
-			}
-		}
-		break;
-	case 3:
-		for (; a <= b; a++) {
-			const int slot = getVerbSlot(a, c);
-			if (slot)
-				killVerb(slot);
-		}
-		break;
-	default:
+	if (!saveRestoreVerbRange(_opcode, a, b, c))
 		error("o5_saveRestoreVerbs: unknown subopcode %d", _opcode);
-	}
 }
 
 void ScummEngine_v5::o5_cursorCommand() {

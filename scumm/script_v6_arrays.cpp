@@ -198,17 +198,25 @@ void ScummEngine_v6::saveOrLoad(Serializer *s) {
 		fixLoadedArrayHeaders();
 }
 
-void ScummEngine_v6::readArrayFromIndexFile(uint32 blockSize) {
+namespace {
+
+// The AARY block's payload, the data file standing at its first record.
+void readArrayRecords(BaseScummFile &f, uint32 blockSize, Common::Array<byte> &buf) {
 	const uint32 length = blockSize - 8;
-	BaseScummFile &f = *_fileHandle;
 	if (length > f.size() - MIN(f.pos(), f.size()))
 		error("Index block 'AARY' of %u bytes passes the end of %s", blockSize, f.name());
-	Common::Array<byte> buf;
 	buf.resize(length ? length : 1);
 	if (f.read(buf.begin(), length) != length)
 		error("Index block 'AARY' of %u bytes passes the end of %s", blockSize, f.name());
+	buf.resize(length);
+}
 
-	Common::ByteReader r(buf.begin(), length);
+} // End of anonymous namespace
+
+void ScummEngine_v6::readArrayFromIndexFile(uint32 blockSize) {
+	Common::Array<byte> buf;
+	readArrayRecords(*_fileHandle, blockSize, buf);
+	Common::ByteReader r(buf.begin(), buf.size());
 	for (;;) {
 		const int num = r.u16le();
 		if (r.failed() || num == 0)
@@ -219,6 +227,25 @@ void ScummEngine_v6::readArrayFromIndexFile(uint32 blockSize) {
 		if (r.failed())
 			error("Index block 'AARY': the record of array %d is cut short", num);
 		defineArray(num, c == 1 ? kArrayTypeBit : kArrayTypeInt, a, b);
+	}
+}
+
+void ScummEngine_v8::readArrayFromIndexFile(uint32 blockSize) {
+	Common::Array<byte> buf;
+	readArrayRecords(*_fileHandle, blockSize, buf);
+	Common::ByteReader r(buf.begin(), buf.size());
+	for (;;) {
+		const int num = (int)r.u32le();
+		if (r.failed() || num == 0)
+			break;
+		const int a = (int)r.u32le();
+		const int b = (int)r.u32le();
+		if (r.failed())
+			error("Index block 'AARY': the record of array %d is cut short", num);
+		if (b != 0)
+			defineArray(num, kArrayTypeInt, b, a);
+		else
+			defineArray(num, kArrayTypeInt, a, 0);
 	}
 }
 
@@ -339,7 +366,11 @@ void ScummEngine_v6::o6_dim2dimArray() {
 void ScummEngine_v6::o6_arrayOps() {
 	const int sub = fetchScriptByte();
 	const int array = fetchScriptWord();
+	if (!arrayOp(sub, array))
+		error("o6_arrayOps: default case %d (array %d)", sub, array);
+}
 
+bool ScummEngine_v6::arrayOp(int sub, int array) {
 	switch (sub) {
 	case 205: {
 		const int b = pop();
@@ -374,8 +405,9 @@ void ScummEngine_v6::o6_arrayOps() {
 		break;
 	}
 	default:
-		error("o6_arrayOps: default case %d (array %d)", sub, array);
+		return false;
 	}
+	return true;
 }
 
 void ScummEngine_v6::o6_shuffle() {

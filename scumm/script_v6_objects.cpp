@@ -206,7 +206,7 @@ void ScummEngine_v6::o6_walkActorToObj() {
 
 	if (obj >= _numActors) {
 		const int where = whereIsObject(obj);
-		if (where != WIO_ROOM && where != WIO_FLOBJECT)
+		if ((where != WIO_ROOM && where != WIO_FLOBJECT) || getObjectIndex(obj) == -1)
 			return;
 		int x, y, dir;
 		getObjectXYPos(obj, x, y, dir);
@@ -256,7 +256,8 @@ void ScummEngine_v6::o6_putActorAtObject() {
 	popObjectWithRoom(&obj, &room);
 	Actor *a = derefActor(pop(), "o6_putActorAtObject");
 	int x = 160, y = 120, dir;
-	if (whereIsObject(obj) != -1)
+	// Only an object of the room has a position to put the actor at.
+	if (whereIsObject(obj) != -1 && getObjectIndex(obj) != -1)
 		getObjectXYPos(obj, x, y, dir);
 	if (room == 0xFF)
 		room = a->_room;
@@ -356,7 +357,11 @@ void ScummEngine_v6::o6_actorOps() {
 	Actor *a = derefActorSafe(_curActor, "o6_actorOps");
 	if (!a)
 		return;
+	if (!actorOp(a, sub))
+		error("o6_actorOps: default case %d", sub);
+}
 
+bool ScummEngine_v6::actorOp(Actor *a, int sub) {
 	switch (sub) {
 	case 76:
 		a->setActorCostume(pop());
@@ -505,8 +510,9 @@ void ScummEngine_v6::o6_actorOps() {
 		a->_talkScript = (uint16)pop();
 		break;
 	default:
-		error("o6_actorOps: default case %d", sub);
+		return false;
 	}
+	return true;
 }
 
 // ---- rooms, boxes, palettes ----

@@ -180,7 +180,11 @@ void ScummEngine::setResult(int value) {
 // ---- the value stack ----
 
 void ScummEngine::push(int a) {
-	assert(_scummStackPos >= 0 && _scummStackPos < kScriptStackSize);
+	// The scripts decide how much they push: a full stack ends the game with a message.
+	if (_scummStackPos < 0 || _scummStackPos >= kScriptStackSize)
+		error("push: the value stack is full (%d values) for %s (0x%X) at [%d-%d]", kScriptStackSize,
+		      getOpcodeDesc(_opcode), _opcode, _roomResource,
+		      _runningScriptSlot != 0xFF ? vm.slot[_runningScriptSlot].number : -1);
 	if (gDebugLevel >= 9)
 		debug(9, "push %d", a);
 	_vmStack[_scummStackPos++] = a;

@@ -269,6 +269,18 @@ public:
 	void o6_writeByteVar();
 	void o6_writeWordVar();
 
+	// One sub-operation of o6_actorOps (by its version 6 code) on the actor; false for a code
+	// it does not know.
+	bool actorOp(Actor *a, int sub);
+	// One sub-operation of o6_verbOps (version 6 code) on the current verb; false likewise.
+	// So too those of o6_cursorCommand, of o6_arrayOps on the array, and the text sub-operation
+	// b of the print opcodes on text slot m.
+	bool verbOp(int sub);
+	bool cursorOp(int sub);
+	bool arrayOp(int sub, int array);
+	bool textOp(int m, int n, int b);
+	// The text-slot sub-operation of the print opcodes: slot m; n: 0xFE also pops the actor.
+	virtual void decodeParseString(int m, int n);
 	// The current verb and actor of the multi-purpose opcodes.
 	int32 _curVerb = 0, _curVerbSlot = 0;
 	byte _curActor = 0;
@@ -277,8 +289,12 @@ public:
 	// The SMUSH frame rate of version 7 videos, 0 until set.
 	int32 _smushFrameRate = 0;
 	bool _insaneRunning = false;
-	// Whether the key, a game key code, is held.
+	// Whether the key, a game key code, is held: 1 or 0.
 	int getKeyState(int key);
+	// Whether a video name names one file of the game folder: no folders, no way out of it.
+	static bool isGameFolderFileName(const char *name);
+	// Day of the Tentacle's request for the nested Maniac Mansion, which is not started.
+	void startManiac();
 
 	SCUMM_V6_ENGINE_VARIABLES(SCUMM_DECLARE_ENGINE_VARIABLE)
 };

@@ -78,6 +78,47 @@ public:
 	// The object whose name is name (compared byte for byte), -1 when none.
 	int objectIdByName(const char *name) const;
 
+	// ---- the 32-bit stack machine ----
+	typedef void (ScummEngine_v8::*OpcodeProcV8)();
+	struct OpcodeEntryV8 {
+		OpcodeProcV8 proc;
+		const char *desc;
+	};
+	const OpcodeEntryV8 *_opcodesV8 = nullptr;
+
+	// Code words are 32 bits; the signed form is the same value.
+	uint fetchScriptWord() override;
+	int fetchScriptWordSigned() override;
+	// Variable numbers: bit 31 a bit variable, bit 30 a local, none of the top four a global.
+	int readVar(uint var) override;
+	void writeVar(uint var, int value) override;
+	void decodeParseString(int m, int n) override;
+
+	void o8_actorOps();
+	void o8_arrayOps();
+	void o8_blastText();
+	void o8_cameraOps();
+	void o8_cursorCommand();
+	void o8_dim2dimArray();
+	void o8_dimArray();
+	void o8_drawObject();
+	void o8_getActorChore();
+	void o8_getActorZPlane();
+	void o8_getObjectImageHeight();
+	void o8_getObjectImageWidth();
+	void o8_getObjectImageX();
+	void o8_getObjectImageY();
+	void o8_getStringWidth();
+	void o8_kernelGetFunctions();
+	void o8_kernelSetFunctions();
+	void o8_mod();
+	void o8_resourceRoutines();
+	void o8_roomOps();
+	void o8_startVideo();
+	void o8_systemOps();
+	void o8_verbOps();
+	void o8_wait();
+
 	ObjectNameId *_objectIDMap; // new[], _objectIDMapSize entries
 	int32 _objectIDMapSize;
 };

@@ -1,4 +1,5 @@
 // The engine state's values moved through the save file, scalar by scalar and row by row.
+#include "common/debug.h"
 #include "scumm/serializer.h"
 
 #include "common/util.h"

@@ -16,6 +16,10 @@ public:
 
 	// The cut-scene exit key during an action sequence; may ask the video to end.
 	void escapeKeyHandler();
+	// The frame rate the scene's videos play at.
+	void setSmushParams(int speed);
+	// Runs scene mode to its end.
+	void runScene(int mode);
 
 	// The SMUSH player's hooks while an action sequence plays: the start and end of every
 	// frame (dst the frame buffer, maxFrame the video's last frame number), each IACT and

@@ -50,8 +50,8 @@ TEST_F(ScummRoomBlocks, EveryVersionFindsItsBlocks) {
 		SCOPED_TRACE(c.gameid);
 		_game.reset(new TestSupport::TempDir());
 		Game game(c.version);
-		// Version 5 runs the room's entry code: it starts by ending.
-		const std::string stop = c.version == 5 ? "\xA0" : "";
+		// The room's entry code runs: it starts by ending, in each version's own opcode.
+		const std::string stop = c.version == 5 ? "\xA0" : c.version == 8 ? "\x7B" : "\x65";
 		std::string code = block("EXCD", stop + "exit code") + block("ENCD", stop + "entry code") +
 		                   localScript(c.version, c.localScript, "first") +
 		                   localScript(c.version, c.localScript, "second, the later one") +

@@ -28,6 +28,10 @@ protected:
 		Game game(version);
 		game.addRoom(1, 1, minimalRoom(version, roomWidth, 200) + room1);
 		game.addRoom(2, 1, minimalRoom(version, 320, 200));
+		if (version == 8) {
+			game.addResource(kRoomScriptResource, 1, 1, block("RMSC", ""));
+			game.addResource(kRoomScriptResource, 2, 2, block("RMSC", ""));
+		}
 		for (const auto &s : scripts)
 			game.addResource(kScriptResource, s.first, 1, scriptBlock(s.second));
 		for (const auto &c : _costumes)
@@ -41,6 +45,11 @@ protected:
 		withoutConsole(e);
 		e->startScene(1);
 		return static_cast<Scumm::ScummEngine_v6 *>(e);
+	}
+
+	// A version 8 game: scripts by number, the index's AARY payload.
+	Scumm::ScummEngine_v8 *startV8(const std::map<int, std::string> &scripts, const std::string &arrays = "") {
+		return static_cast<Scumm::ScummEngine_v8 *>(startV6(scripts, "comi", 8, arrays));
 	}
 
 	// The code run as script 2 of a fresh version 6 game (or of the game given).

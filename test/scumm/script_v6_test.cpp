@@ -148,6 +148,8 @@ TEST_F(ScummV6Opcodes, FatalOperands) {
 		{"pickOneOf past the list", V6Script().push(3).pushList({4, 5, 6}).ins("o6_pickOneOf").code(),
 		 "o6_pickOneOf: 3 out of range \\(0, 2\\)"},
 		{"an unknown wait", V6Script().ins("o6_wait", 1).code(), "o6_wait: default case 0x1"},
+		{"pushing without end", V6Script().label("loop").push(1).jump("o6_jump", "loop").code(),
+		 "push: the value stack is full \\(150 values\\) for o6_pushByte"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

@@ -37,6 +37,11 @@ ScriptAssembler &ScriptAssembler::jumpTo(const std::string &label) {
 	return word(0);
 }
 
+ScriptAssembler &ScriptAssembler::jumpTo32(const std::string &label) {
+	_jumps32.push_back(std::make_pair(_code.size(), label));
+	return dword(0);
+}
+
 ScriptAssembler &ScriptAssembler::label(const std::string &name) {
 	_labels[name] = _code.size();
 	return *this;
@@ -50,6 +55,13 @@ std::string ScriptAssembler::code() const {
 		int offset = (int)target->second - (int)(j.first + 2);
 		out[j.first] = (char)(offset & 0xFF);
 		out[j.first + 1] = (char)((offset >> 8) & 0xFF);
+	}
+	for (const auto &j : _jumps32) {
+		auto target = _labels.find(j.second);
+		assert(target != _labels.end());
+		const uint32_t offset = (uint32_t)((int)target->second - (int)(j.first + 4));
+		for (int i = 0; i < 4; i++)
+			out[j.first + i] = (char)((offset >> (8 * i)) & 0xFF);
 	}
 	return out;
 }

@@ -27,6 +27,8 @@ public:
 
 	// A 16-bit relative jump offset to the label.
 	ScriptAssembler &jumpTo(const std::string &label);
+	// The 32-bit form of version 8, counted from the byte after its 4 bytes.
+	ScriptAssembler &jumpTo32(const std::string &label);
 	ScriptAssembler &label(const std::string &name);
 
 	size_t size() const { return _code.size(); }
@@ -37,6 +39,7 @@ private:
 	std::string _code;
 	std::map<std::string, size_t> _labels;
 	std::vector<std::pair<size_t, std::string>> _jumps;
+	std::vector<std::pair<size_t, std::string>> _jumps32;
 };
 
 // The byte code of versions 1 and 2 and of the C64 edition of Maniac Mansion. Version 1 and
