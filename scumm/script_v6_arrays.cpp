@@ -55,7 +55,8 @@ ScummEngine_v6::ArrayHeader *ScummEngine_v6::defineArray(int arrayVar, int type,
 
 	// The header stores each size plus one in 16 bits.
 	if (dim1 < 0 || dim1 > 65534 || dim2 < 0 || dim2 > 65534)
-		error("defineArray: array %d of %d x %d elements does not fit its header", arrayVar, dim2 + 1, dim1 + 1);
+		error("defineArray: array %d of %lld x %lld elements does not fit its header", arrayVar, (long long)dim2 + 1,
+		      (long long)dim1 + 1);
 	const int size = elementSize(_version, type);
 	const uint64 bytes = (uint64)size * (uint64)(dim2 + 1) * (uint64)(dim1 + 1);
 	if (bytes > kMaxArrayBytes)

@@ -138,6 +138,8 @@ TEST_F(ScummV6Arrays, AccessesOutsideAnArrayAreRefused) {
 		 "readArray: invalid array 121 \\(0\\)"},
 		{"a size past the header", [](V6Script &s) { s.pushVar(102).ins("o6_dimArray", 199).word(120); },
 		 "defineArray: array 120 of 1 x 70001 elements does not fit its header"},
+		{"the largest size", [](V6Script &s) { s.pushVar(104).ins("o6_dimArray", 199).word(120); },
+		 "defineArray: array 120 of 1 x 2147483648 elements does not fit its header"},
 		{"a negative size", [](V6Script &s) { s.pushWord(-2).ins("o6_dimArray", 199).word(120); },
 		 "defineArray: array 120 of 1 x -1 elements does not fit its header"},
 		{"too many elements", [](V6Script &s) { s.pushVar(103).pushVar(103).ins("o6_dim2dimArray", 199).word(120); },
@@ -164,6 +166,7 @@ TEST_F(ScummV6Arrays, AccessesOutsideAnArrayAreRefused) {
 		e->_globalVars[101] = 0x40000000;
 		e->_globalVars[102] = 70000;
 		e->_globalVars[103] = 60000;
+		e->_globalVars[104] = 0x7FFFFFFF;
 		EXPECT_DEATH(e->runScript(2, false, false, nullptr), c.message);
 	}
 }
