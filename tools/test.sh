@@ -17,6 +17,12 @@ games=${PELLMAR_GAMES:-$HOME/.cache/pellmar-games}
 tools/fetch-games.sh "$games" >/dev/null 2>&1 || echo "test: freeware game data not fetched; their tests will be skipped" >&2
 export PELLMAR_GAMES="$games"
 
+# The tests' temporary folders go into one folder of this run, removed at the end: death tests
+# and fuzz inputs end their processes before their folders can be removed.
+run_tmp=$(mktemp -d "${TMPDIR:-/tmp}/pellmar-run-XXXXXX")
+trap 'rm -rf "$run_tmp"' EXIT
+export TMPDIR="$run_tmp"
+
 jobs=${PELLMAR_JOBS:-$(nproc)}
 export CMAKE_BUILD_PARALLEL_LEVEL=$jobs
 

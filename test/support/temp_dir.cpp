@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,7 +18,7 @@ TempDir::TempDir() {
 	const char *base = getenv("TMPDIR");
 	std::string pattern = std::string(base && *base ? base : "/tmp") + "/pellmar-test-XXXXXX";
 	if (!mkdtemp(&pattern[0])) {
-		ADD_FAILURE() << "cannot make a temporary folder from " << pattern;
+		ADD_FAILURE() << "cannot make a temporary folder from " << pattern << ": " << strerror(errno);
 		pattern.clear();
 	}
 	_path = pattern;
@@ -48,7 +50,7 @@ void TempDir::writeFile(const std::string &name, const std::string &data) const 
 	std::ofstream out(p, std::ios::binary | std::ios::trunc);
 	out.write(data.data(), (std::streamsize)data.size());
 	if (!out)
-		ADD_FAILURE() << "cannot write " << p;
+		ADD_FAILURE() << "cannot write " << p << ": " << strerror(errno);
 }
 
 std::string TempDir::readFile(const std::string &name) const {
