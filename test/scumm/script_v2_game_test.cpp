@@ -54,26 +54,9 @@ protected:
 		                      .ins("o2_setState04", {vw(40)})
 		                      .ins("o5_stopObjectCode", {})
 		                      .code()}};
-		const std::string obcd = oldObjectCode(door);
 
 		std::vector<std::vector<uint8_t>> mask(40, std::vector<uint8_t>(128, 0));
-		const std::string image = v2Image(Picture(320, 128), mask);
-		std::string room(32, '\0');
-		const size_t obcdAt = room.size();
-		room += obcd;
-		const size_t imageAt = room.size();
-		room += image;
-		auto put16 = [&](size_t at, size_t v) {
-			room[at] = (char)(v & 0xFF);
-			room[at + 1] = (char)(v >> 8);
-		};
-		put16(0, room.size());
-		put16(4, 320);
-		put16(6, 128);
-		put16(10, imageAt);
-		room[20] = 1;
-		put16(28, 0);
-		put16(30, obcdAt);
+		const std::string room = v2Room(320, 128, v2Image(Picture(320, 128), mask), {oldObjectCode(door)});
 
 		std::string file = room;
 		OldIndex index;

@@ -1,7 +1,12 @@
 // The real pellmar program plays a built game's sound: its boot script starts a sampled
-// sound, and the disk audio driver's file holds it.
+// sound, or a version 2 game's PC-speaker tune, and the disk audio driver's file holds it.
 #include "support/program_run.h"
+#include "support/scumm/assembler.h"
+#include "support/scumm/blocks.h"
+#include "support/scumm/chip_sounds.h"
 #include "support/scumm/game.h"
+#include "support/scumm/image_old.h"
+#include "support/scumm/index_old.h"
 #include "support/scumm/script_v5.h"
 #include "support/scumm/sounds.h"
 #include "support/scumm/speech.h"
@@ -24,8 +29,33 @@ namespace sound_program_test {
 
 using namespace ScummTestData;
 
+// Runs the program on the game in data for a while; the audio it wrote.
+std::string playedAudio(const TestSupport::TempDir &data, const std::string &gameid) {
+	TestSupport::TempDir work, home;
+	TestSupport::ProgramOptions o;
+	o.args = {"-c", work.file("pellmar.ini"), "-p", data.path(), gameid};
+	o.workDir = work.path();
+	o.home = home.path();
+	o.env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + work.file("audio.raw"), "SDL_DISKAUDIODELAY=0"};
+	const TestSupport::ProgramRun run = TestSupport::runProgram(PELLMAR_PROGRAM, o, 2500);
+	EXPECT_TRUE(run.stillRunning) << "ended early: " << run.err;
+	EXPECT_TRUE(run.exitedWell) << run.err;
+	std::ifstream in(work.file("audio.raw"), std::ios::binary);
+	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Samples of 16-bit little-endian audio louder than the threshold.
+size_t loudSamples(const std::string &audio, int threshold) {
+	size_t loud = 0;
+	for (size_t i = 0; i + 1 < audio.size(); i += 2) {
+		const int16_t v = (int16_t)((uint8_t)audio[i] | ((uint8_t)audio[i + 1] << 8));
+		loud += std::abs(v) > threshold;
+	}
+	return loud;
+}
+
 TEST(ScummSoundProgram, TheProgramWritesTheSoundItsScriptStarts) {
-	TestSupport::TempDir work, home, data;
+	TestSupport::TempDir data;
 	Game game(5);
 	game.addRoom(1, 1, minimalRoom(5, 320, 200));
 	V5Script boot;
@@ -35,24 +65,42 @@ TEST(ScummSoundProgram, TheProgramWritesTheSoundItsScriptStarts) {
 	for (const auto &f : game.files("monkey2", 0x69))
 		data.writeFile(f.first, f.second);
 
-	TestSupport::ProgramOptions o;
-	o.args = {"-c", work.file("pellmar.ini"), "-p", data.path(), "monkey2"};
-	o.workDir = work.path();
-	o.home = home.path();
-	o.env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + work.file("audio.raw"), "SDL_DISKAUDIODELAY=0"};
-	const TestSupport::ProgramRun run = TestSupport::runProgram(PELLMAR_PROGRAM, o, 2500);
-	ASSERT_TRUE(run.stillRunning) << "ended early: " << run.err;
-	EXPECT_TRUE(run.exitedWell) << run.err;
+	const std::string audio = playedAudio(data, "monkey2");
+	ASSERT_GT(audio.size(), 4000u);
+	EXPECT_GT(loudSamples(audio, 1000), 1000u) << "the square wave is in the output";
+}
 
-	std::ifstream in(work.file("audio.raw"), std::ios::binary);
-	const std::string audio((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-	ASSERT_GT(audio.size(), 4000u) << run.err;
-	size_t loud = 0;
-	for (size_t i = 0; i + 1 < audio.size(); i += 2) {
-		const int16_t v = (int16_t)((uint8_t)audio[i] | ((uint8_t)audio[i + 1] << 8));
-		loud += std::abs(v) > 1000;
-	}
-	EXPECT_GT(loud, 1000u) << "the square wave is in the output";
+TEST(ScummSoundProgram, AVersion2GamePlaysItsSpeakerTune) {
+	// Zak McKracken's files: the boot script starts sound 1, a speaker tune of repeated notes,
+	// then waits in room 1.
+	OldScript boot;
+	boot.ins("o5_startSound", {vb(1)}).ins("o5_loadRoom", {vb(1)}).label("again").ins("o5_breakHere", {}).ins("o5_jumpRelative", {oldJump("again")});
+	V2Scripts tune;
+	for (int i = 0; i < 8; i++)
+		tune.speaker[0] += v2Note(0, 20, 48 + i);
+	tune.speaker[0] = v2Set(14, 2) + v2Hull(12) + tune.speaker[0] + v2Set(0, 0);
+
+	std::vector<std::vector<uint8_t>> mask(40, std::vector<uint8_t>(128, 0));
+	std::string file = v2Room(320, 128, v2Image(Picture(320, 128), mask), {});
+	OldIndex index;
+	index.objects.resize(100);
+	index.rooms.resize(3);
+	index.rooms[1] = OldEntry{1, 0};
+	index.costumes.resize(3);
+	index.scripts.resize(10);
+	index.scripts[1] = OldEntry{1, (uint16_t)file.size()};
+	file += oldBlock(0x4353, boot.code());
+	index.sounds.resize(3);
+	index.sounds[1] = OldEntry{1, (uint16_t)file.size()};
+	file += v2Sound(4, 10, false, tune);
+
+	TestSupport::TempDir data;
+	data.writeFile("00.LFL", scramble(enhancedV2Index(index), kOldDataKey));
+	data.writeFile("01.LFL", scramble(file, kOldDataKey));
+
+	const std::string audio = playedAudio(data, "zak");
+	ASSERT_GT(audio.size(), 4000u);
+	EXPECT_GT(loudSamples(audio, 500), 2000u) << "the tune is in the output";
 }
 
 } // End of namespace sound_program_test

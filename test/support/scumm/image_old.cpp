@@ -169,4 +169,23 @@ std::string v2Image(const Picture &picture, const std::vector<std::vector<uint8_
 	return out;
 }
 
+std::string v2Room(int width, int height, const std::string &image, const std::vector<std::string> &objectCodes) {
+	std::string room(28 + 4 * objectCodes.size(), '\0');
+	auto put16 = [&](size_t at, size_t v) {
+		room[at] = (char)(v & 0xFF);
+		room[at + 1] = (char)(v >> 8);
+	};
+	room[20] = (char)objectCodes.size();
+	for (size_t i = 0; i < objectCodes.size(); i++) {
+		put16(28 + 2 * objectCodes.size() + 2 * i, room.size());
+		room += objectCodes[i];
+	}
+	put16(10, room.size());
+	room += image;
+	put16(0, room.size());
+	put16(4, width);
+	put16(6, height);
+	return room;
+}
+
 } // End of namespace ScummTestData

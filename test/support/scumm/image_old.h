@@ -51,6 +51,10 @@ std::string nesRoomBlock(const NesRoom &room);
 // then the mask stream strip by strip. mask holds width / 8 strips of height bytes.
 std::string v2Image(const Picture &picture, const std::vector<std::vector<uint8_t>> &mask);
 
+// A version 2 room: its header (size, width, height, image offset, object count, the objects'
+// image offsets, all 0, and code offsets), the objects' code blocks, then the image.
+std::string v2Room(int width, int height, const std::string &image, const std::vector<std::string> &objectCodes);
+
 } // End of namespace ScummTestData
 
 #endif
