@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #ifndef PELLMAR_PROGRAM
 #error "PELLMAR_PROGRAM names the program under test (set in test/CMakeLists.txt)"
@@ -30,10 +31,13 @@ namespace sound_program_test {
 using namespace ScummTestData;
 
 // Runs the program on the game in data for a while; the audio it wrote.
-std::string playedAudio(const TestSupport::TempDir &data, const std::string &gameid) {
+std::string playedAudio(const TestSupport::TempDir &data, const std::string &gameid,
+                        const std::vector<std::string> &options = {}) {
 	TestSupport::TempDir work, home;
 	TestSupport::ProgramOptions o;
-	o.args = {"-c", work.file("pellmar.ini"), "-p", data.path(), gameid};
+	o.args = {"-c", work.file("pellmar.ini"), "-p", data.path()};
+	o.args.insert(o.args.end(), options.begin(), options.end());
+	o.args.push_back(gameid);
 	o.workDir = work.path();
 	o.home = home.path();
 	o.env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + work.file("audio.raw"), "SDL_DISKAUDIODELAY=0"};
@@ -70,37 +74,59 @@ TEST(ScummSoundProgram, TheProgramWritesTheSoundItsScriptStarts) {
 	EXPECT_GT(loudSamples(audio, 1000), 1000u) << "the square wave is in the output";
 }
 
-TEST(ScummSoundProgram, AVersion2GamePlaysItsSpeakerTune) {
-	// Zak McKracken's files: the boot script starts sound 1, a speaker tune of repeated notes,
-	// then waits in room 1.
+TEST(ScummSoundProgram, AVersion2GamePlaysItsTuneOnTheChosenDevice) {
+	// Zak McKracken's files: the boot script starts sound 1 and waits in room 1. The sound's
+	// speaker channel and its PCjr channel each hold a tune of repeated notes.
 	OldScript boot;
 	boot.ins("o5_startSound", {vb(1)}).ins("o5_loadRoom", {vb(1)}).label("again").ins("o5_breakHere", {}).ins("o5_jumpRelative", {oldJump("again")});
-	V2Scripts tune;
+	std::string notes;
 	for (int i = 0; i < 8; i++)
-		tune.speaker[0] += v2Note(0, 20, 48 + i);
-	tune.speaker[0] = v2Set(14, 2) + v2Hull(12) + tune.speaker[0] + v2Set(0, 0);
+		notes += v2Note(0, 20, 48 + i);
+	const std::string tune = v2Set(14, 2) + v2Hull(12) + notes + v2Set(0, 0);
 
 	std::vector<std::vector<uint8_t>> mask(40, std::vector<uint8_t>(128, 0));
-	std::string file = v2Room(320, 128, v2Image(Picture(320, 128), mask), {});
-	OldIndex index;
-	index.objects.resize(100);
-	index.rooms.resize(3);
-	index.rooms[1] = OldEntry{1, 0};
-	index.costumes.resize(3);
-	index.scripts.resize(10);
-	index.scripts[1] = OldEntry{1, (uint16_t)file.size()};
-	file += oldBlock(0x4353, boot.code());
-	index.sounds.resize(3);
-	index.sounds[1] = OldEntry{1, (uint16_t)file.size()};
-	file += v2Sound(4, 10, false, tune);
+	const std::string room = v2Room(320, 128, v2Image(Picture(320, 128), mask), {});
+	struct Case {
+		const char *what;
+		bool speaker, pcjr;
+		std::vector<std::string> options;
+		bool heard;
+	} cases[] = {
+	    {"the default device, a PCjr tune", false, true, {}, true},
+	    {"the default device, a speaker-only sound", true, false, {}, false},
+	    {"the PC speaker", true, false, {"-epcspk"}, true},
+	    {"the PC speaker, a PCjr-only sound", false, true, {"-epcspk"}, false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		V2Scripts scripts;
+		if (c.speaker)
+			scripts.speaker[0] = tune;
+		if (c.pcjr)
+			scripts.pcjr[0] = tune;
+		std::string file = room;
+		OldIndex index;
+		index.objects.resize(100);
+		index.rooms.resize(3);
+		index.rooms[1] = OldEntry{1, 0};
+		index.costumes.resize(3);
+		index.scripts.resize(10);
+		index.scripts[1] = OldEntry{1, (uint16_t)file.size()};
+		file += oldBlock(0x4353, boot.code());
+		index.sounds.resize(3);
+		index.sounds[1] = OldEntry{1, (uint16_t)file.size()};
+		file += v2Sound(4, 10, false, scripts);
 
-	TestSupport::TempDir data;
-	data.writeFile("00.LFL", scramble(enhancedV2Index(index), kOldDataKey));
-	data.writeFile("01.LFL", scramble(file, kOldDataKey));
-
-	const std::string audio = playedAudio(data, "zak");
-	ASSERT_GT(audio.size(), 4000u);
-	EXPECT_GT(loudSamples(audio, 500), 2000u) << "the tune is in the output";
+		TestSupport::TempDir data;
+		data.writeFile("00.LFL", scramble(enhancedV2Index(index), kOldDataKey));
+		data.writeFile("01.LFL", scramble(file, kOldDataKey));
+		const std::string audio = playedAudio(data, "zak", c.options);
+		ASSERT_GT(audio.size(), 4000u);
+		if (c.heard)
+			EXPECT_GT(loudSamples(audio, 500), 2000u) << "the tune is in the output";
+		else
+			EXPECT_EQ(loudSamples(audio, 500), 0u) << "the other device's channel stays silent";
+	}
 }
 
 } // End of namespace sound_program_test
