@@ -1,5 +1,6 @@
 // The real pellmar program, headless, on built Inherit the Earth and I Have No Mouth
 // folders: each starts at its start_scene and shows the scene.
+#include "support/program_run.h"
 #include "support/saga/saga_builder.h"
 #include "support/temp_dir.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <cstring>
 #include <fstream>
@@ -157,6 +159,44 @@ TEST(SagaProgram, NewGamePlaysTheIntro) {
 	EXPECT_NE(std::string::npos, run.out.find("Intro animation procedure started.")) << run.out;
 	EXPECT_NE(std::string::npos, run.out.find("Animation ended going to 5")) << run.out;
 	EXPECT_NE(std::string::npos, run.out.find("Loading scene resource 1542")) << run.out;
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The scene's music through the real program: the disk audio driver's file holds the
+// digital track the scene names.
+TEST(SagaProgram, TheSceneMusicReachesTheAudioOutput) {
+	const int kRowDigitalMusic = 5;
+	SagaData::GameBuilder game(kRowDigitalMusic);
+	SagaData::SceneSpec scene;
+	scene.resources.push_back({ SagaTest::kTypeBackground, SagaTest::scenePicture(game, 320, 137, 4) });
+	scene.music = 10; // track 1 of the music file
+	game.addScene(3, scene);
+	std::vector<int16_t> square(22050 * 4);
+	for (size_t i = 0; i < square.size(); i++)
+		square[i] = (i / 25) % 2 ? 12000 : -12000;
+	game.putIn("musicd.rsc", 1, SagaData::pcmBytes(square, false));
+
+	TestSupport::TempDir data, work, home;
+	game.writeTo(data.path());
+	work.writeFile("pellmar.ini", "[ite]\ngameid=ite\npath=" + data.path() + "\nstart_scene=3\nmusic_volume=255\n");
+	TestSupport::ProgramOptions o;
+	o.args = { "-c", work.file("pellmar.ini"), "ite" };
+	o.workDir = work.path();
+	o.home = home.path();
+	o.env = { "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + work.file("audio.raw"), "SDL_DISKAUDIODELAY=0" };
+	const TestSupport::ProgramRun run = TestSupport::runProgram(PELLMAR_PROGRAM, o, 3000);
+	ASSERT_TRUE(run.stillRunning) << "ended early: " << run.err;
+	EXPECT_TRUE(run.exitedWell) << run.err;
+
+	const std::string audio = work.readFile("audio.raw");
+	ASSERT_GT(audio.size(), 8000u) << run.err;
+	size_t loud = 0;
+	for (size_t i = 0; i + 1 < audio.size(); i += 2)
+		loud += std::abs((int16_t)((uint8_t)audio[i] | ((uint8_t)audio[i + 1] << 8))) > 2000;
+	EXPECT_GT(loud, 4000u) << "the track is in the output";
 }
 
 } // End of anonymous namespace
