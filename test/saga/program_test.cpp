@@ -165,38 +165,61 @@ TEST(SagaProgram, NewGamePlaysTheIntro) {
 
 namespace {
 
-// The scene's music through the real program: the disk audio driver's file holds the
-// digital track the scene names.
-TEST(SagaProgram, TheSceneMusicReachesTheAudioOutput) {
-	const int kRowDigitalMusic = 5;
-	SagaData::GameBuilder game(kRowDigitalMusic);
-	SagaData::SceneSpec scene;
-	scene.resources.push_back({ SagaTest::kTypeBackground, SagaTest::scenePicture(game, 320, 137, 4) });
-	scene.music = 10; // track 1 of the music file
-	game.addScene(3, scene);
+// The scene's music and an effect its start script plays, through the real program: the
+// disk audio driver's file holds what the scene names.
+TEST(SagaProgram, SceneMusicAndEffectsReachTheAudioOutput) {
+	const int kRowCdWithMusicFile = 9;
 	std::vector<int16_t> square(22050 * 4);
 	for (size_t i = 0; i < square.size(); i++)
 		square[i] = (i / 25) % 2 ? 12000 : -12000;
-	game.putIn("musicd.rsc", 1, SagaData::pcmBytes(square, false));
+	struct Case {
+		const char *what;
+		bool music, effect;
+	} cases[] = { { "the digital track of the scene", true, false }, { "effect 0 from the start script", false, true } };
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		SagaData::GameBuilder game(kRowCdWithMusicFile);
+		SagaData::SceneSpec scene;
+		scene.resources.push_back({ SagaTest::kTypeBackground, SagaTest::scenePicture(game, 320, 137, 4) });
+		if (c.music) {
+			scene.music = 10; // track 1 of the music file
+			game.putIn("music.rsc", 1, SagaData::pcmBytes(square, false));
+		}
+		if (c.effect) {
+			// Entry 1 plays effect 0: sample 14 of the effects file, 0 in the CD numbering.
+			SagaData::ScriptAssembler a(false, SagaData::moduleCodeBase(2));
+			a.enter(0).op("opReturnV");
+			a.label("entry1").enter(0).constint(0).ccall("sfPlaySound", 1, false).op("opReturnV");
+			SagaData::ModuleSpec m;
+			m.code = SagaData::makeModule({ SagaData::moduleCodeBase(2), a.address("entry1") }, 8, a.code(), false);
+			m.strings = { "x" };
+			game.addModule(0, m);
+			scene.module = 0;
+			scene.startScript = 1;
+			for (int id : { 0, 14 })
+				game.put(SagaData::kSound, id, SagaData::makeWav(std::vector<int16_t>(square.begin(), square.begin() + 44100), 22050, 1));
+		}
+		game.addScene(3, scene);
 
-	TestSupport::TempDir data, work, home;
-	game.writeTo(data.path());
-	work.writeFile("pellmar.ini", "[ite]\ngameid=ite\npath=" + data.path() + "\nstart_scene=3\nmusic_volume=255\n");
-	TestSupport::ProgramOptions o;
-	o.args = { "-c", work.file("pellmar.ini"), "ite" };
-	o.workDir = work.path();
-	o.home = home.path();
-	o.env = { "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + work.file("audio.raw"), "SDL_DISKAUDIODELAY=0" };
-	const TestSupport::ProgramRun run = TestSupport::runProgram(PELLMAR_PROGRAM, o, 3000);
-	ASSERT_TRUE(run.stillRunning) << "ended early: " << run.err;
-	EXPECT_TRUE(run.exitedWell) << run.err;
+		TestSupport::TempDir data, work, home;
+		game.writeTo(data.path());
+		work.writeFile("pellmar.ini", "[ite]\ngameid=ite\npath=" + data.path() + "\nstart_scene=3\nmusic_volume=255\nsfx_volume=255\n");
+		TestSupport::ProgramOptions o;
+		o.args = { "-c", work.file("pellmar.ini"), "ite" };
+		o.workDir = work.path();
+		o.home = home.path();
+		o.env = { "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + work.file("audio.raw"), "SDL_DISKAUDIODELAY=0" };
+		const TestSupport::ProgramRun run = TestSupport::runProgram(PELLMAR_PROGRAM, o, 3000);
+		ASSERT_TRUE(run.stillRunning) << "ended early: " << run.err;
+		EXPECT_TRUE(run.exitedWell) << run.err;
 
-	const std::string audio = work.readFile("audio.raw");
-	ASSERT_GT(audio.size(), 8000u) << run.err;
-	size_t loud = 0;
-	for (size_t i = 0; i + 1 < audio.size(); i += 2)
-		loud += std::abs((int16_t)((uint8_t)audio[i] | ((uint8_t)audio[i + 1] << 8))) > 2000;
-	EXPECT_GT(loud, 4000u) << "the track is in the output";
+		const std::string audio = work.readFile("audio.raw");
+		ASSERT_GT(audio.size(), 8000u) << run.err;
+		size_t loud = 0;
+		for (size_t i = 0; i + 1 < audio.size(); i += 2)
+			loud += std::abs((int16_t)((uint8_t)audio[i] | ((uint8_t)audio[i + 1] << 8))) > 2000;
+		EXPECT_GT(loud, 4000u) << run.err;
+	}
 }
 
 } // End of anonymous namespace
