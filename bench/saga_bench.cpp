@@ -395,7 +395,8 @@ void BM_SagaVoxDecode(benchmark::State &state) {
 BENCHMARK(BM_SagaVoxDecode)->Unit(benchmark::kMillisecond);
 
 // A looping digital track of ITE (16-bit stereo at 11,025 Hz) read as the mixer reads it,
-// in pieces of 2,048 samples; in seconds of audio per CPU second.
+// in pieces of 2,048 samples; in seconds of audio per CPU second. The engine plays the same
+// track meanwhile, so the resident size is that of a scene with its music.
 void BM_SagaDigitalMusic(benchmark::State &state) {
 	SagaScene scene(5, false, nullptr, [](SagaData::GameBuilder &game, SagaData::SceneSpec &) {
 		game.putIn("musicd.rsc", 2, std::string(11025 * 4 * 3, '\x21'));
@@ -403,6 +404,7 @@ void BM_SagaDigitalMusic(benchmark::State &state) {
 	Saga::SagaEngine *vm = scene.engine;
 	Saga::ResourceContext *context = vm->_resource->findContext(Saga::kFileMusic);
 	Saga::RAWInputStream stream(vm, context, 2, true);
+	vm->_music->play(11, 1);
 	std::vector<int16> buffer(2048);
 	int64_t samples = 0;
 	const auto begin = std::chrono::steady_clock::now();
@@ -412,6 +414,8 @@ void BM_SagaDigitalMusic(benchmark::State &state) {
 	}
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 	state.counters["x_real_time"] = seconds > 0 ? samples / 2.0 / 11025.0 / seconds : 0;
+	state.counters["playing"] = vm->_music->isPlaying();
+	state.counters["resident_MB"] = Bench::residentMB();
 }
 BENCHMARK(BM_SagaDigitalMusic)->Unit(benchmark::kMicrosecond);
 
