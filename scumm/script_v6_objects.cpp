@@ -654,27 +654,18 @@ void ScummEngine_v6::o6_roomOps() {
 		initScreens(a, b);
 		break;
 	}
-	case 175: {
-		const int index = pop();
-		const int b = pop();
-		const int g = pop();
-		const int r = pop();
-		setPalColor(index, r, g, b);
+	case 175:
+		roomOpPaletteColor();
 		break;
-	}
 	case 176:
 		setShake(1);
 		break;
 	case 177:
 		setShake(0);
 		break;
-	case 179: {
-		const int end = pop();
-		const int start = pop();
-		const int scale = pop();
-		darkenPalette(scale, scale, scale, start, end);
+	case 179:
+		roomOpDarken(true);
 		break;
-	}
 	case 180: {
 		const int slot = pop();
 		const int flag = pop();
@@ -685,25 +676,12 @@ void ScummEngine_v6::o6_roomOps() {
 			_saveSound = slot != 0;
 		break;
 	}
-	case 181: {
-		const int effect = pop();
-		if (effect) {
-			_roomEnterEffect = (byte)(effect & 0xFF);
-			_roomExitEffect = (byte)((effect >> 8) & 0xFF);
-		} else {
-			fadeIn(_screenEffect);
-		}
+	case 181:
+		roomOpScreenEffects();
 		break;
-	}
-	case 182: {
-		const int end = pop();
-		const int start = pop();
-		const int b = pop();
-		const int g = pop();
-		const int r = pop();
-		darkenPalette(r, g, b, start, end);
+	case 182:
+		roomOpDarken(false);
 		break;
-	}
 	case 183: {
 		const int end = pop();
 		const int start = pop();
@@ -717,14 +695,9 @@ void ScummEngine_v6::o6_roomOps() {
 		error("save string not implemented");
 	case 185:
 		error("load string not implemented");
-	case 186: {
-		const int time = pop();
-		const int end = pop();
-		const int start = pop();
-		const int resId = pop();
-		palManipulateInit(resId, start, end, time);
+	case 186:
+		roomOpPalManipulate();
 		break;
-	}
 	case 187: {
 		const int speed = pop();
 		const int cycle = pop();
@@ -743,6 +716,46 @@ void ScummEngine_v6::o6_roomOps() {
 	default:
 		error("o6_roomOps: default case %d", sub);
 	}
+}
+
+void ScummEngine_v6::roomOpPaletteColor() {
+	const int index = pop();
+	const int b = pop();
+	const int g = pop();
+	const int r = pop();
+	setPalColor(index, r, g, b);
+}
+
+void ScummEngine_v6::roomOpDarken(bool oneScale) {
+	const int end = pop();
+	const int start = pop();
+	if (oneScale) {
+		const int scale = pop();
+		darkenPalette(scale, scale, scale, start, end);
+		return;
+	}
+	const int b = pop();
+	const int g = pop();
+	const int r = pop();
+	darkenPalette(r, g, b, start, end);
+}
+
+void ScummEngine_v6::roomOpScreenEffects() {
+	const int effect = pop();
+	if (effect) {
+		_roomEnterEffect = (byte)(effect & 0xFF);
+		_roomExitEffect = (byte)((effect >> 8) & 0xFF);
+	} else {
+		fadeIn(_screenEffect);
+	}
+}
+
+void ScummEngine_v6::roomOpPalManipulate() {
+	const int time = pop();
+	const int end = pop();
+	const int start = pop();
+	const int resId = pop();
+	palManipulateInit(resId, start, end, time);
 }
 
 // ---- the camera ----

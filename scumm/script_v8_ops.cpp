@@ -85,48 +85,21 @@ void ScummEngine_v8::o8_resourceRoutines() {
 void ScummEngine_v8::o8_roomOps() {
 	const int sub = fetchScriptByte();
 	switch (sub) {
-	case 0x52: {
-		const int index = pop();
-		const int b = pop();
-		const int g = pop();
-		const int r = pop();
-		setPalColor(index, r, g, b);
+	case 0x52:
+		roomOpPaletteColor();
 		break;
-	}
-	case 0x55: {
-		const int end = pop();
-		const int start = pop();
-		const int scale = pop();
-		darkenPalette(scale, scale, scale, start, end);
+	case 0x55:
+		roomOpDarken(true);
 		break;
-	}
-	case 0x57: {
-		const int effect = pop();
-		if (effect) {
-			_roomEnterEffect = (byte)(effect & 0xFF);
-			_roomExitEffect = (byte)((effect >> 8) & 0xFF);
-		} else {
-			fadeIn(_screenEffect);
-		}
+	case 0x57:
+		roomOpScreenEffects();
 		break;
-	}
-	case 0x58: {
-		const int end = pop();
-		const int start = pop();
-		const int b = pop();
-		const int g = pop();
-		const int r = pop();
-		darkenPalette(r, g, b, start, end);
+	case 0x58:
+		roomOpDarken(false);
 		break;
-	}
-	case 0x59: {
-		const int time = pop();
-		const int end = pop();
-		const int start = pop();
-		const int resId = pop();
-		palManipulateInit(resId, start, end, time);
+	case 0x59:
+		roomOpPalManipulate();
 		break;
-	}
 	case 0x5A:
 	case 0x5B:
 		error("o8_roomOps: unimplemented case %d", sub);

@@ -224,6 +224,11 @@ public:
 	void o6_putActorAtXY();
 	void o6_resourceRoutines();
 	void o6_roomOps();
+	// Room sub-operations that versions 6 to 8 share, their operands from the stack.
+	void roomOpPaletteColor();
+	void roomOpDarken(bool oneScale);
+	void roomOpScreenEffects();
+	void roomOpPalManipulate();
 	void o6_saveRestoreVerbs();
 	void o6_setBlastObjectWindow();
 	void o6_setBoxFlags();
