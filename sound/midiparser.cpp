@@ -85,6 +85,62 @@ bool MidiParser::readVLQ(byte *&data, const byte *end, uint32 &value) {
 	return true;
 }
 
+bool MidiParser::readEventData(EventInfo &info, byte *&pos, const byte *end) {
+	// Data bytes are taken as 7 bits: a damaged file's top bits never reach a driver's
+	// note and velocity tables.
+	switch (info.event >> 4) {
+	case 0x8:
+	case 0x9:
+	case 0xA:
+	case 0xB:
+	case 0xE:
+		if (end - pos < 2)
+			return false;
+		info.param1 = *pos++ & 0x7F;
+		info.param2 = *pos++ & 0x7F;
+		return true;
+	case 0xC:
+	case 0xD:
+		if (end - pos < 1)
+			return false;
+		info.param1 = *pos++ & 0x7F;
+		return true;
+	default:
+		break;
+	}
+	switch (info.event) {
+	case 0xF0:
+		if (!readVLQ(pos, end, info.length) || info.length > (uint32)(end - pos))
+			return false;
+		info.data = pos;
+		pos += info.length;
+		return true;
+	case 0xF2:
+		if (end - pos < 2)
+			return false;
+		info.param1 = *pos++ & 0x7F;
+		info.param2 = *pos++ & 0x7F;
+		return true;
+	case 0xF3:
+		if (end - pos < 1)
+			return false;
+		info.param1 = *pos++ & 0x7F;
+		return true;
+	case 0xFF:
+		if (end - pos < 1)
+			return false;
+		info.param1 = *pos++;
+		if (!readVLQ(pos, end, info.length) || info.length > (uint32)(end - pos))
+			return false;
+		info.data = pos;
+		pos += info.length;
+		return true;
+	default:
+		// 0xF6, 0xF8, 0xFA-0xFC, 0xFE carry no data, nor do the undefined ones.
+		return true;
+	}
+}
+
 void MidiParser::sendNoteOff(byte channel, byte note) {
 	if (_driver)
 		_driver->send(0x80 | channel | ((uint32)note << 8));

@@ -110,6 +110,10 @@ protected:
 	static uint32 readVLQ(byte *&data);
 	// The same, never reading at or past end; false when the number runs into it.
 	static bool readVLQ(byte *&data, const byte *end, uint32 &value);
+	// The data of the event info.event names, read from pos: a channel message's one or two
+	// bytes (as 7 bits), a system message's bytes, the length and place of a system-exclusive
+	// or meta event. False when the data runs past end.
+	static bool readEventData(EventInfo &info, byte *&pos, const byte *end);
 
 	void activeNote(byte channel, byte note, bool active);
 	void hangingNote(byte channel, byte note, uint32 timeLeft, bool recycle = true);

@@ -150,75 +150,12 @@ void MidiParser_SMF::parseNextEvent(EventInfo &info) {
 	}
 	_position.runningStatus = status;
 
-	// Data bytes are taken as 7 bits: a damaged file's top bits never reach a driver's
-	// note and velocity tables.
-	switch (status >> 4) {
-	case 0x8:
-	case 0x9:
-	case 0xA:
-	case 0xB:
-	case 0xE:
-		if (end - pos < 2) {
-			endOfTrack(info);
-			return;
-		}
-		info.param1 = *pos++ & 0x7F;
-		info.param2 = *pos++ & 0x7F;
-		if (info.command() == 0x9 && info.param2 == 0)
-			info.event = 0x80 | info.channel();
-		break;
-	case 0xC:
-	case 0xD:
-		if (end - pos < 1) {
-			endOfTrack(info);
-			return;
-		}
-		info.param1 = *pos++ & 0x7F;
-		break;
-	default:
-		switch (status) {
-		case 0xF0:
-			if (!readVLQ(pos, end, info.length) || info.length > (uint32)(end - pos)) {
-				endOfTrack(info);
-				return;
-			}
-			info.data = pos;
-			pos += info.length;
-			break;
-		case 0xF2:
-			if (end - pos < 2) {
-				endOfTrack(info);
-				return;
-			}
-			info.param1 = *pos++ & 0x7F;
-			info.param2 = *pos++ & 0x7F;
-			break;
-		case 0xF3:
-			if (end - pos < 1) {
-				endOfTrack(info);
-				return;
-			}
-			info.param1 = *pos++ & 0x7F;
-			break;
-		case 0xFF:
-			if (end - pos < 1) {
-				endOfTrack(info);
-				return;
-			}
-			info.param1 = *pos++;
-			if (!readVLQ(pos, end, info.length) || info.length > (uint32)(end - pos)) {
-				endOfTrack(info);
-				return;
-			}
-			info.data = pos;
-			pos += info.length;
-			break;
-		default:
-			// 0xF6, 0xF8, 0xFA-0xFC, 0xFE carry no data, nor do the undefined ones.
-			break;
-		}
-		break;
+	if (!readEventData(info, pos, end)) {
+		endOfTrack(info);
+		return;
 	}
+	if (info.command() == 0x9 && info.param2 == 0)
+		info.event = 0x80 | info.channel();
 	_position.playPos = pos;
 }
 

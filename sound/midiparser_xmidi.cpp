@@ -43,16 +43,12 @@ void MidiParser_XMIDI::parseNextEvent(EventInfo &info) {
 	info.delta = delta;
 	info.event = *pos++;
 
-	// Data bytes are taken as 7 bits: a damaged file's top bits never reach a driver's
-	// note and velocity tables.
-	switch (info.command()) {
-	case 0x9:
-		if (end - pos < 2) {
-			endOfTrack(info);
-			return;
-		}
-		info.param1 = *pos++ & 0x7F;
-		info.param2 = *pos++ & 0x7F;
+	if (!readEventData(info, pos, end)) {
+		endOfTrack(info);
+		return;
+	}
+	if (info.command() == 0x9) {
+		// A note on carries its duration.
 		if (!readVLQ(pos, end, info.length)) {
 			endOfTrack(info);
 			return;
@@ -61,74 +57,11 @@ void MidiParser_XMIDI::parseNextEvent(EventInfo &info) {
 			info.event = 0x80 | info.channel();
 			info.length = 0;
 		}
-		break;
-	case 0x8:
-	case 0xA:
-	case 0xB:
-	case 0xE:
-		if (end - pos < 2) {
-			endOfTrack(info);
-			return;
-		}
-		info.param1 = *pos++ & 0x7F;
-		info.param2 = *pos++ & 0x7F;
-		break;
-	case 0xC:
-	case 0xD:
-		if (end - pos < 1) {
-			endOfTrack(info);
-			return;
-		}
-		info.param1 = *pos++ & 0x7F;
-		break;
-	default:
-		switch (info.event) {
-		case 0xF0:
-			if (!readVLQ(pos, end, info.length) || info.length > (uint32)(end - pos)) {
-				endOfTrack(info);
-				return;
-			}
-			info.data = pos;
-			pos += info.length;
-			break;
-		case 0xF2:
-			if (end - pos < 2) {
-				endOfTrack(info);
-				return;
-			}
-			info.param1 = *pos++ & 0x7F;
-			info.param2 = *pos++ & 0x7F;
-			break;
-		case 0xF3:
-			if (end - pos < 1) {
-				endOfTrack(info);
-				return;
-			}
-			info.param1 = *pos++ & 0x7F;
-			break;
-		case 0xFF:
-			if (end - pos < 1) {
-				endOfTrack(info);
-				return;
-			}
-			info.param1 = *pos++;
-			if (!readVLQ(pos, end, info.length) || info.length > (uint32)(end - pos)) {
-				endOfTrack(info);
-				return;
-			}
-			info.data = pos;
-			// Songs always run at 120 ticks per second: every tempo becomes 500000.
-			if (info.param1 == 0x51 && info.length == 3) {
-				pos[0] = 0x07;
-				pos[1] = 0xA1;
-				pos[2] = 0x20;
-			}
-			pos += info.length;
-			break;
-		default:
-			break;
-		}
-		break;
+	} else if (info.event == 0xFF && info.param1 == 0x51 && info.length == 3) {
+		// Songs always run at 120 ticks per second: every tempo becomes 500000.
+		info.data[0] = 0x07;
+		info.data[1] = 0xA1;
+		info.data[2] = 0x20;
 	}
 	_position.playPos = pos;
 }
