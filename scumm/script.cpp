@@ -400,39 +400,22 @@ void ScummEngine::executeScript() {
 // ---- stopping ----
 
 void ScummEngine::stopScript(int script) {
-	if (script == 0)
-		return;
-	for (int i = 1; i < NUM_SCRIPT_SLOT; i++) {
-		ScriptSlot &s = vm.slot[i];
-		if (s.number == script && isScriptWhere(s.where) && s.status != kScriptDead) {
-			if (s.cutsceneOverride && _version >= 5)
-				error("Script %d stopped with active cutscene/override", script);
-			s.number = 0;
-			s.status = kScriptDead;
-			nukeArrays((byte)i);
-			if (_runningScriptSlot == i)
-				_runningScriptSlot = 0xFF;
-		}
-	}
-	for (int i = 0; i < vm.numNestedScripts; i++) {
-		NestedScript &n = vm.nest[i];
-		if (n.number == script && isScriptWhere(n.where)) {
-			nukeArrays(n.slot);
-			n.number = 0xFF;
-			n.where = 0xFF;
-			n.slot = 0xFF;
-		}
-	}
+	stopScriptOfKind(script, false);
 }
 
 void ScummEngine::stopObjectScript(int script) {
+	stopScriptOfKind(script, true);
+}
+
+void ScummEngine::stopScriptOfKind(int script, bool objectCode) {
 	if (script == 0)
 		return;
+	auto matches = [&](byte where) { return objectCode ? isObjectWhere(where) : isScriptWhere(where); };
 	for (int i = 1; i < NUM_SCRIPT_SLOT; i++) {
 		ScriptSlot &s = vm.slot[i];
-		if (s.number == script && isObjectWhere(s.where) && s.status != kScriptDead) {
+		if (s.number == script && matches(s.where) && s.status != kScriptDead) {
 			if (s.cutsceneOverride && _version >= 5)
-				error("Object %d stopped with active cutscene/override", script);
+				error("%s %d stopped with active cutscene/override", objectCode ? "Object" : "Script", script);
 			s.number = 0;
 			s.status = kScriptDead;
 			nukeArrays((byte)i);
@@ -442,7 +425,7 @@ void ScummEngine::stopObjectScript(int script) {
 	}
 	for (int i = 0; i < vm.numNestedScripts; i++) {
 		NestedScript &n = vm.nest[i];
-		if (n.number == script && isObjectWhere(n.where)) {
+		if (n.number == script && matches(n.where)) {
 			nukeArrays(n.slot);
 			n.number = 0xFF;
 			n.where = 0xFF;
