@@ -48,7 +48,7 @@ uint16 diskWord(Common::File &disk) {
 } // End of anonymous namespace
 
 ScummC64File::ScummC64File(const char *disk1, const char *disk2, bool maniac)
-    : _disk1(disk1), _disk2(disk2), _maniac(maniac), _openedDisk(0) {
+    : GeneratedScummFile("ScummC64File"), _disk1(disk1), _disk2(disk2), _maniac(maniac), _openedDisk(0) {
 	if (maniac) {
 		_numGlobalObjects = 256;
 		_numRooms = 55;
@@ -73,44 +73,9 @@ ScummC64File::~ScummC64File() {
 	close();
 }
 
-void ScummC64File::clearIoError() {
-	_file.clearFailed();
-	Common::File::clearIoError();
-}
-
-uint32 ScummC64File::read(void *data, uint32 size) {
-	return _file.read(data, size);
-}
-
-void ScummC64File::seek(int32 offs, int whence) {
-	_file.seek(offs, whence);
-}
-
 void ScummC64File::close() {
-	_file.drop();
-	if (isOpen())
-		Common::File::close();
+	GeneratedScummFile::close();
 	_openedDisk = 0;
-}
-
-uint32 ScummC64File::write(const void *, uint32) {
-	error("ScummC64File does not support writing!");
-}
-
-void ScummC64File::setXorByte(byte value) {
-	_file.setXorByte(value);
-}
-
-bool ScummC64File::eof() const {
-	return _file.eof();
-}
-
-uint32 ScummC64File::pos() const {
-	return _file.pos();
-}
-
-uint32 ScummC64File::size() const {
-	return _file.size();
 }
 
 void ScummC64File::openDisk(int which) {

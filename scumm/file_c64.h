@@ -8,24 +8,15 @@
 
 namespace Scumm {
 
-class ScummC64File : public BaseScummFile {
+class ScummC64File : public GeneratedScummFile {
 public:
 	ScummC64File(const char *disk1, const char *disk2, bool maniac);
 	~ScummC64File() override;
 
-	uint32 read(void *data, uint32 size) override;
-	void seek(int32 offs, int whence = SEEK_SET) override;
 	void close() override;
-	uint32 write(const void *data, uint32 size) override;
-	void setXorByte(byte value) override;
 	bool open(const char *filename) override;
 	bool openSubFile(const char *filename) override;
-	bool eof() const override;
-	uint32 pos() const override;
-	uint32 size() const override;
 
-	bool hasIoError() const override { return _file.failed() || Common::File::hasIoError(); }
-	void clearIoError() override;
 
 	Common::String _disk1, _disk2;
 	bool _maniac;
@@ -44,8 +35,6 @@ private:
 	void readDirectory();
 	void buildIndex();
 	void buildRoom(int room);
-
-	GeneratedFile _file;
 };
 
 } // End of namespace Scumm

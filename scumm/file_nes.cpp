@@ -68,50 +68,11 @@ struct ScummNESFile::Output {
 	}
 };
 
-ScummNESFile::ScummNESFile() : _ROMset(4) {
+ScummNESFile::ScummNESFile() : GeneratedScummFile("ScummNESFile"), _ROMset(4) {
 }
 
 ScummNESFile::~ScummNESFile() {
 	close();
-}
-
-void ScummNESFile::clearIoError() {
-	_file.clearFailed();
-	Common::File::clearIoError();
-}
-
-uint32 ScummNESFile::read(void *data, uint32 size) {
-	return _file.read(data, size);
-}
-
-void ScummNESFile::seek(int32 offs, int whence) {
-	_file.seek(offs, whence);
-}
-
-void ScummNESFile::close() {
-	_file.drop();
-	if (isOpen())
-		Common::File::close();
-}
-
-uint32 ScummNESFile::write(const void *, uint32) {
-	error("ScummNESFile does not support writing!");
-}
-
-void ScummNESFile::setXorByte(byte value) {
-	_file.setXorByte(value);
-}
-
-bool ScummNESFile::eof() const {
-	return _file.eof();
-}
-
-uint32 ScummNESFile::pos() const {
-	return _file.pos();
-}
-
-uint32 ScummNESFile::size() const {
-	return _file.size();
 }
 
 void ScummNESFile::identify(const char *filename) {

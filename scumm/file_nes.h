@@ -58,24 +58,14 @@ struct NesCartridgeTables {
 const NesCartridgeTables *nesCartridgeTables();
 void setNesCartridgeTables(const NesCartridgeTables *tables);
 
-class ScummNESFile : public BaseScummFile {
+class ScummNESFile : public GeneratedScummFile {
 public:
 	ScummNESFile();
 	~ScummNESFile() override;
 
-	uint32 read(void *data, uint32 size) override;
-	void seek(int32 offs, int whence = SEEK_SET) override;
-	void close() override;
-	uint32 write(const void *data, uint32 size) override;
-	void setXorByte(byte value) override;
 	bool open(const char *filename) override;
 	bool openSubFile(const char *filename) override;
-	bool eof() const override;
-	uint32 pos() const override;
-	uint32 size() const override;
 
-	bool hasIoError() const override { return _file.failed() || Common::File::hasIoError(); }
-	void clearIoError() override;
 
 	int _ROMset; // 0 USA, 1 Europe, 2 Sweden, 3 France; 4 not yet identified
 
@@ -85,8 +75,6 @@ private:
 	void writePiece(const NesPiece &piece, Output &out);
 	void buildIndex();
 	void buildRoom(int file);
-
-	GeneratedFile _file;
 };
 
 } // End of namespace Scumm
