@@ -170,15 +170,6 @@ Wiz::Wiz(ScummEngine_v70he *vm) : _vm(vm) {
 Wiz::~Wiz() {
 }
 
-ResExtractor::ResExtractor(ScummEngine_v70he *scumm) : _vm(scumm) {
-}
-
-ResExtractor::~ResExtractor() {
-}
-
-void ResExtractor::setCursor(int) {
-}
-
 Win32ResExtractor::Win32ResExtractor(ScummEngine_v70he *scumm) : ResExtractor(scumm) {
 }
 

@@ -2,19 +2,60 @@
 #ifndef SCUMM_RESOURCE_V7HE_H
 #define SCUMM_RESOURCE_V7HE_H
 
+#include "common/types.h"
+
+#include <vector>
+
+namespace Common {
+class ByteReader;
+class File;
+}
+
 namespace Scumm {
 
 class ScummEngine_v70he;
 
+// Finds numbered cursors in the game's executable, converts them to 8-bit cursor bitmaps
+// (255 transparent) and keeps the last ten conversions.
 class ResExtractor {
 public:
+	struct CachedCursor {
+		bool valid;
+		int cursorId;
+		byte *pixels; // width x height palette indices, owned
+		int width, height;
+		int hotX, hotY;
+		uint32 filledAt; // milliseconds
+		byte *colors;    // 4 bytes a colour (red, green, blue, 0); may be null; owned
+		int colorCount;
+	};
+	enum { kCacheSize = 10 };
+
 	explicit ResExtractor(ScummEngine_v70he *scumm);
 	virtual ~ResExtractor();
 
-	// Installs the HE cursor with this id.
+	// Installs the HE cursor with this id; one that cannot be had keeps the current cursor.
 	void setCursor(int id);
 
+	// The raw resource of cursor id in a new buffer (the caller's); its size, 0 when none.
+	virtual int extractResource(int id, byte **buf);
+	// Converts a raw resource; the number of images converted, 0 or -1 on failure. The
+	// pixels and colours come in new buffers (the caller's).
+	virtual int convertIcons(byte *data, int dataSize, byte **pixels, int *width, int *height, int *hotX, int *hotY,
+	                         int *keyColor, byte **colors, int *colorCount);
+
+	// An empty entry to fill: the first free one, else the oldest conversion, emptied.
+	CachedCursor *getCachedCursorSlot();
+	// The valid entry with this id, or null.
+	CachedCursor *lookupCachedCursor(int id);
+
 	ScummEngine_v70he *_vm;
+	bool _extractRaw;
+	char _exeName[256];
+	CachedCursor _cache[kCacheSize];
+
+protected:
+	static void freeEntry(CachedCursor &entry);
 };
 
 class Win32ResExtractor : public ResExtractor {
