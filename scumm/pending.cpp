@@ -170,12 +170,6 @@ Wiz::Wiz(ScummEngine_v70he *vm) : _vm(vm) {
 Wiz::~Wiz() {
 }
 
-Win32ResExtractor::Win32ResExtractor(ScummEngine_v70he *scumm) : ResExtractor(scumm) {
-}
-
-Win32ResExtractor::~Win32ResExtractor() {
-}
-
 MacResExtractor::MacResExtractor(ScummEngine_v70he *scumm) : ResExtractor(scumm) {
 }
 

@@ -7,6 +7,7 @@
 #include "scumm/scumm_he.h"
 
 #include <cstring>
+#include <memory>
 
 namespace Scumm {
 
@@ -60,12 +61,15 @@ void ResExtractor::setCursor(int id) {
 	} else {
 		cc = getCachedCursorSlot();
 		assert(cc && !cc->valid);
-		byte *buf = nullptr;
-		const int size = extractResource(id, &buf);
+		// A conversion that ended in a fatal message may have left its bitmap here.
+		freeEntry(*cc);
+		byte *raw = nullptr;
+		const int size = extractResource(id, &raw);
+		std::unique_ptr<byte[]> buf(raw);
 		int keyColor = 0;
-		const int converted = convertIcons(buf, size, &cc->pixels, &cc->width, &cc->height, &cc->hotX, &cc->hotY,
-		                                   &keyColor, &cc->colors, &cc->colorCount);
-		delete[] buf;
+		const int converted = convertIcons(buf.get(), size, &cc->pixels, &cc->width, &cc->height, &cc->hotX,
+		                                   &cc->hotY, &keyColor, &cc->colors, &cc->colorCount);
+		buf.reset();
 		// A cursor the executable lacks leaves the entry free and the current cursor shown.
 		if (converted <= 0 || !cc->pixels || cc->width <= 0 || cc->height <= 0 ||
 		    cc->width * cc->height > ScummEngine::kCursorPixels) {

@@ -58,10 +58,22 @@ protected:
 	static void freeEntry(CachedCursor &entry);
 };
 
+// The cursors of a Windows NE or PE executable, "<base>.he3": group-cursor resources rebuilt
+// as cursor files and converted.
 class Win32ResExtractor : public ResExtractor {
 public:
 	explicit Win32ResExtractor(ScummEngine_v70he *scumm);
 	~Win32ResExtractor() override;
+
+	int extractResource(int id, byte **buf) override;
+	// The resource of the type and name ("-12" or "group_cursor", "5" or "-5" or "+name");
+	// its size, 0 when nothing matched.
+	int extractNamedResource(const char *type, const char *name, byte **buf);
+	int convertIcons(byte *data, int dataSize, byte **pixels, int *width, int *height, int *hotX, int *hotY,
+	                 int *keyColor, byte **colors, int *colorCount) override;
+
+	// The largest executable, and memory image of one, that is read.
+	enum { kMaxImageSize = 16 * 1024 * 1024 };
 };
 
 class MacResExtractor : public ResExtractor {
