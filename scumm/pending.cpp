@@ -170,12 +170,6 @@ Wiz::Wiz(ScummEngine_v70he *vm) : _vm(vm) {
 Wiz::~Wiz() {
 }
 
-MacResExtractor::MacResExtractor(ScummEngine_v70he *scumm) : ResExtractor(scumm) {
-}
-
-MacResExtractor::~MacResExtractor() {
-}
-
 Sprite::Sprite(ScummEngine_v90he *vm) : _vm(vm) {
 }
 

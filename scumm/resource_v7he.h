@@ -76,10 +76,46 @@ public:
 	enum { kMaxImageSize = 16 * 1024 * 1024 };
 };
 
+// The colour cursors ("crsr" 1000 + id) of a Macintosh program's resource fork, stored as
+// MacBinary or as a bare fork.
 class MacResExtractor : public ResExtractor {
 public:
 	explicit MacResExtractor(ScummEngine_v70he *scumm);
 	~MacResExtractor() override;
+
+	int extractResource(int id, byte **buf) override;
+	int convertIcons(byte *data, int dataSize, byte **pixels, int *width, int *height, int *hotX, int *hotY,
+	                 int *keyColor, byte **colors, int *colorCount) override;
+
+	// Finds the fork (MacBinary or bare) and reads its map; whether a valid one was found.
+	bool readResourceForkHeader(Common::File &file);
+	// Reads the type list, the reference lists and the names.
+	void readResourceMap(Common::File &file);
+	// Resource id of the type in a new buffer (the caller's) with its size; null when missing.
+	byte *loadResource(Common::File &file, const char *typeId, uint16 id, int *size);
+
+	struct ResType {
+		char id[5];
+		int16 items;
+		int16 offset;
+	};
+	struct ResReference {
+		int16 id;
+		int16 nameOffset;
+		byte attr;
+		uint32 dataOffset;
+		std::vector<char> name; // empty when the resource has none
+	};
+
+	int _forkOffset; // -1 until the map is read
+	int _dataAreaOffset, _dataAreaLength;
+	int _mapAreaOffset, _mapAreaLength;
+	int16 _mapAttributes, _typeListOffset, _nameListOffset, _typeCount;
+	std::vector<ResType> _typeList;
+	std::vector<std::vector<ResReference> > _referenceLists;
+
+private:
+	uint32 _fileSize;
 };
 
 } // End of namespace Scumm
