@@ -170,27 +170,6 @@ Wiz::Wiz(ScummEngine_v70he *vm) : _vm(vm) {
 Wiz::~Wiz() {
 }
 
-ResExtractor::ResExtractor(ScummEngine_v70he *scumm) : _vm(scumm) {
-}
-
-ResExtractor::~ResExtractor() {
-}
-
-void ResExtractor::setCursor(int) {
-}
-
-Win32ResExtractor::Win32ResExtractor(ScummEngine_v70he *scumm) : ResExtractor(scumm) {
-}
-
-Win32ResExtractor::~Win32ResExtractor() {
-}
-
-MacResExtractor::MacResExtractor(ScummEngine_v70he *scumm) : ResExtractor(scumm) {
-}
-
-MacResExtractor::~MacResExtractor() {
-}
-
 Sprite::Sprite(ScummEngine_v90he *vm) : _vm(vm) {
 }
 

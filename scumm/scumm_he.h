@@ -48,6 +48,8 @@ public:
 	void readIndexBlock(uint32 tag, uint32 size) override;
 	void clearDrawQueues() override;
 	void saveOrLoad(Serializer *s) override;
+	// Numbered cursors come from the game's executable.
+	void setCursorFromImg(uint img, uint room, uint imgindex) override;
 
 	ResExtractor *_resExtractor;
 	Wiz *_wiz;
