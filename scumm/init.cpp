@@ -455,20 +455,7 @@ void ScummEngine_v90he::scummInit() {
 	if (_heversion > 97) {
 		// A restart makes the logic module again.
 		delete _logicHE;
-		switch (_gameId) {
-		case GID_FUNSHOP:
-			_logicHE = new LogicHEfunshop(this);
-			break;
-		case GID_PUTTRACE:
-			_logicHE = new LogicHErace(this);
-			break;
-		case GID_FOOTBALL:
-			_logicHE = new LogicHEfootball(this);
-			break;
-		default:
-			_logicHE = new LogicHE(this);
-			break;
-		}
+		_logicHE = makeLogicHE(this);
 	}
 }
 

@@ -18,7 +18,6 @@
 #include "scumm/file_nes.h"
 #include "scumm/imuse_digi/dimuse.h"
 #include "scumm/insane/insane.h"
-#include "scumm/logic_he.h"
 #include "scumm/object.h"
 #include "scumm/resource.h"
 #include "scumm/resource_v7he.h"
@@ -189,25 +188,6 @@ void Sprite::updateImages() {
 }
 
 void Sprite::saveOrLoadSpriteData(Serializer *) {
-}
-
-LogicHE::LogicHE(ScummEngine_v90he *vm) : _vm(vm) {
-}
-
-LogicHE::~LogicHE() {
-}
-
-int LogicHE::versionID() {
-	return 1;
-}
-
-LogicHEfunshop::LogicHEfunshop(ScummEngine_v90he *vm) : LogicHE(vm) {
-}
-
-LogicHErace::LogicHErace(ScummEngine_v90he *vm) : LogicHE(vm) {
-}
-
-LogicHEfootball::LogicHEfootball(ScummEngine_v90he *vm) : LogicHE(vm) {
 }
 
 // ---- graphics (SCUMM 3 and 4) ----
