@@ -9,8 +9,7 @@
 
 int main(int argc, char **argv) {
 #ifdef PELLMAR_OLDER_BUILD
-	OSystem::setCreateFunc(OlderBuild::createBackend);
-	setStartupVariant(&OlderBuild::kStartupVariant);
+	OlderBuild::install();
 #else
 	OSystem::setCreateFunc(OSystem_SDL_create);
 #endif

@@ -185,6 +185,36 @@ bool File::eof() const {
 	return feof(_handle) != 0;
 }
 
+char *File::gets(char *buffer, uint32 length) {
+	if (!_handle)
+		error("File::gets: File is not open!");
+	if (!buffer || length == 0)
+		return nullptr;
+
+	uint32 stored = 0;
+	bool first = true;
+	while (stored < length - 1) {
+		const int c = getc(_handle);
+		if (c == EOF) {
+			if (first)
+				return nullptr;
+			break;
+		}
+		first = false;
+		if (c == '\n' || c == 0)
+			break;
+		if (c == '\r') {
+			const int next = getc(_handle);
+			if (next != EOF && next != '\n')
+				ungetc(next, _handle);
+			break;
+		}
+		buffer[stored++] = (char)c;
+	}
+	buffer[stored] = 0;
+	return buffer;
+}
+
 uint32 File::pos() const {
 	if (!_handle)
 		error("File::pos: File is not open!");

@@ -54,6 +54,11 @@ public:
 
 	bool isOpen() const { return _handle != nullptr; }
 	bool eof() const;
+	// The older build's line reader: the next text line in buffer, at most length - 1
+	// characters and a NUL; the line end (LF, CR, CR LF or a NUL byte) is read but not
+	// stored, and a longer line is left for the next call. Null when buffer is null,
+	// length is 0 or the file is at its end. A closed file is a fatal error.
+	char *gets(char *buffer, uint32 length);
 	// The name given to the last successful open, as passed.
 	const char *name() const { return _name.c_str(); }
 

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	std::vector<char> buffer(length + 1, 'x');
 	// Length 1 reads nothing, so the loop has a bound of its own.
 	for (size_t calls = 0; calls <= size; calls++) {
-		char *line = OlderBuild::gets(file, buffer.data(), length);
+		char *line = file.gets(buffer.data(), length);
 		if (!line)
 			break;
 		if (strlen(line) >= length || buffer[length] != 'x')

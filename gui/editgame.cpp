@@ -1,6 +1,7 @@
 // The edit-game dialog and its id field.
 #include "gui/editgame.h"
 
+#include "common/build-variant.h"
 #include "common/config-manager.h"
 #include "common/system.h"
 #include "common/util.h"
@@ -26,6 +27,7 @@ const char *const kGraphicsKeys[] = {"gfx_mode", "render_mode", "fullscreen", "a
 const char *const kAudioKeys[] = {"music_driver", "subtitles", nullptr};
 const char *const kMIDIKeys[] = {"multi_midi", "native_mt32", "enable_gs", nullptr};
 const char *const kVolumeKeys[] = {"music_volume", "sfx_volume", "speech_volume", nullptr};
+const char *const kOlderVolumeKeys[] = {"master_volume", "music_volume", "sfx_volume", "speech_volume", nullptr};
 
 bool domainHoldsAny(const Common::String &domain, const char *const *keys) {
 	ConfigManager &cm = ConfigManager::instance();
@@ -167,7 +169,7 @@ void EditGameDialog::open() {
 	_graphicsOverride->setState(domainHoldsAny(_domain, kGraphicsKeys));
 	_audioOverride->setState(domainHoldsAny(_domain, kAudioKeys));
 	_midiOverride->setState(domainHoldsAny(_domain, kMIDIKeys));
-	_volumeOverride->setState(domainHoldsAny(_domain, kVolumeKeys));
+	_volumeOverride->setState(domainHoldsAny(_domain, Common::isOlderBuild() ? kOlderVolumeKeys : kVolumeKeys));
 
 	const Common::Language lang = Common::parseLanguage(cm.get("language", _domain));
 	int item = 0;

@@ -1,6 +1,7 @@
 // The options dialog base and the global options.
 #include "gui/options.h"
 
+#include "common/build-variant.h"
 #include "common/config-manager.h"
 #include "common/system.h"
 #include "common/util.h"
@@ -58,7 +59,7 @@ OptionsDialog::OptionsDialog(const Common::String &domain, int x, int y, int w, 
 	  _enableGraphicSettings(false), _gfxPopUp(nullptr), _fullscreenCheckbox(nullptr), _aspectCheckbox(nullptr),
 	  _renderModePopUp(nullptr), _enableAudioSettings(false), _midiPopUp(nullptr), _subCheckbox(nullptr),
 	  _enableMIDISettings(false), _multiMidiCheckbox(nullptr), _mt32Checkbox(nullptr), _enableGSCheckbox(nullptr),
-	  _enableVolumeSettings(false), _musicVolumeSlider(nullptr), _musicVolumeLabel(nullptr), _sfxVolumeSlider(nullptr),
+	  _enableVolumeSettings(false), _masterVolumeSlider(nullptr), _masterVolumeLabel(nullptr), _musicVolumeSlider(nullptr), _musicVolumeLabel(nullptr), _sfxVolumeSlider(nullptr),
 	  _sfxVolumeLabel(nullptr), _speechVolumeSlider(nullptr), _speechVolumeLabel(nullptr) {
 }
 
@@ -106,6 +107,11 @@ void OptionsDialog::open() {
 		_enableGSCheckbox->setState(cm.getBool("enable_gs", _domain));
 	}
 
+	if (_masterVolumeSlider) {
+		const int vol = cm.getInt("master_volume", _domain);
+		_masterVolumeSlider->setValue(vol);
+		_masterVolumeLabel->setValue(vol);
+	}
 	if (_musicVolumeSlider) {
 		int vol = cm.getInt("music_volume", _domain);
 		_musicVolumeSlider->setValue(vol);
@@ -153,6 +159,12 @@ void OptionsDialog::close() {
 			}
 		}
 
+		if (_masterVolumeSlider) {
+			if (_enableVolumeSettings)
+				cm.setInt("master_volume", _masterVolumeSlider->getValue(), _domain);
+			else
+				removeKeyIfPresent("master_volume", _domain);
+		}
 		if (_musicVolumeSlider) {
 			if (_enableVolumeSettings) {
 				cm.setInt("music_volume", _musicVolumeSlider->getValue(), _domain);
@@ -201,6 +213,12 @@ void OptionsDialog::close() {
 
 void OptionsDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 data) {
 	switch (cmd) {
+	case kMasterVolumeChanged:
+		if (_masterVolumeLabel) {
+			_masterVolumeLabel->setValue((int)data);
+			_masterVolumeLabel->draw();
+		}
+		break;
 	case kMusicVolumeChanged:
 		_musicVolumeLabel->setValue((int)data);
 		_musicVolumeLabel->draw();
@@ -248,6 +266,8 @@ void OptionsDialog::setMIDISettingsState(bool enabled) {
 
 void OptionsDialog::setVolumeSettingsState(bool enabled) {
 	_enableVolumeSettings = enabled;
+	setWidgetEnabled(_masterVolumeSlider, enabled);
+	setWidgetEnabled(_masterVolumeLabel, enabled);
 	setWidgetEnabled(_musicVolumeSlider, enabled);
 	setWidgetEnabled(_musicVolumeLabel, enabled);
 	setWidgetEnabled(_sfxVolumeSlider, enabled);
@@ -318,7 +338,34 @@ int OptionsDialog::addMIDIControls(GuiObject *boss, int yoffset, int ws) {
 	return yoffset;
 }
 
+int OptionsDialog::addOlderVolumeControls(GuiObject *boss, int yoffset) {
+	NewGui &gui = g_gui;
+	const char *const captions[4] = {"Master volume: ", "Music volume: ", "SFX volume: ", "Speech volume: "};
+	const uint32 commands[4] = {kMasterVolumeChanged, kMusicVolumeChanged, kSfxVolumeChanged, kSpeechVolumeChanged};
+	SliderWidget **sliders[4] = {&_masterVolumeSlider, &_musicVolumeSlider, &_sfxVolumeSlider, &_speechVolumeSlider};
+	StaticTextWidget **values[4] = {&_masterVolumeLabel, &_musicVolumeLabel, &_sfxVolumeLabel, &_speechVolumeLabel};
+	// A row is 185 pixels from x 5: the caption in its first 100, the bar in the rest.
+	const int captionWidth = 100;
+	for (int i = 0; i < 4; i++) {
+		new StaticTextWidget(boss, 5, yoffset + 2, captionWidth, gui.getFontHeight() + 2, captions[i],
+		                     Graphics::kTextAlignLeft);
+		SliderWidget *slider = new SliderWidget(boss, 5 + captionWidth, yoffset, 185 - captionWidth, 12, commands[i]);
+		slider->setMinValue(0);
+		slider->setMaxValue(255);
+		StaticTextWidget *value = new StaticTextWidget(boss, 200, yoffset + 2, 24, gui.getFontHeight() + 2, "100%",
+		                                               Graphics::kTextAlignLeft);
+		value->_flags |= kWidgetClearBg;
+		*sliders[i] = slider;
+		*values[i] = value;
+		yoffset += 16;
+	}
+	_enableVolumeSettings = true;
+	return yoffset;
+}
+
 int OptionsDialog::addVolumeControls(GuiObject *boss, int yoffset, int ws) {
+	if (Common::isOlderBuild())
+		return addOlderVolumeControls(boss, yoffset);
 	NewGui &gui = g_gui;
 	const char *const labels[3] = {"Music volume:", "SFX volume:", "Speech volume:"};
 	const uint32 commands[3] = {kMusicVolumeChanged, kSfxVolumeChanged, kSpeechVolumeChanged};

@@ -18,6 +18,7 @@ const char *const kNoPathLabel = "None";
 
 enum : uint32 {
 	kOptionsOkCmd = fourCC("ok  "),
+	kMasterVolumeChanged = fourCC("mavc"), // the older build's first volume row
 	kMusicVolumeChanged = fourCC("muvc"),
 	kSfxVolumeChanged = fourCC("sfvc"),
 	kSpeechVolumeChanged = fourCC("vcvc"),
@@ -62,6 +63,8 @@ protected:
 	CheckboxWidget *_enableGSCheckbox;
 
 	bool _enableVolumeSettings;
+	SliderWidget *_masterVolumeSlider; // the older build only
+	StaticTextWidget *_masterVolumeLabel;
 	SliderWidget *_musicVolumeSlider;
 	StaticTextWidget *_musicVolumeLabel;
 	SliderWidget *_sfxVolumeSlider;
@@ -75,6 +78,8 @@ protected:
 	int addAudioControls(GuiObject *boss, int yoffset, int ws);
 	int addMIDIControls(GuiObject *boss, int yoffset, int ws);
 	int addVolumeControls(GuiObject *boss, int yoffset, int ws);
+	// The older build's four rows of 16 pixels, master volume first, each 0 to 255.
+	int addOlderVolumeControls(GuiObject *boss, int yoffset);
 
 	// Removing a key the domain does not hold is no error here.
 	static void removeKeyIfPresent(const char *key, const Common::String &domain);

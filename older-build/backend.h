@@ -1,4 +1,4 @@
-// The older build's SDL back end and its start-up variant, for its main to install.
+// The older build's SDL back end, its start-up variant and the rest of what its main installs.
 #ifndef OLDER_BUILD_BACKEND_H
 #define OLDER_BUILD_BACKEND_H
 
@@ -12,6 +12,10 @@ OSystem *createBackend();
 
 // The configuration file, defaults and command line of pellmar-zoth.
 extern const StartupVariant kStartupVariant;
+
+// Before anything else runs: the back end, the start-up variant and the older forms of the
+// shared units (volume rows, SCUMM volumes, subtitle files, line readers, Sky compacts).
+void install();
 
 } // End of namespace OlderBuild
 

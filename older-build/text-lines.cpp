@@ -1,8 +1,7 @@
-// The older build's text-line reader and its Korean subtitle file.
+// The older build's Korean subtitle file.
 #include "older-build/text-lines.h"
 
 #include "common/debug.h"
-#include "common/file.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,48 +14,7 @@ namespace {
 // One read of the subtitle file: a line, or the first 1,023 bytes of a longer one.
 const int kPieceSize = 1024;
 
-// The byte read, or -1 at the end of the file.
-int readByte(Common::File &file) {
-	byte b;
-	if (file.read(&b, 1) == 1)
-		return b;
-	// Running into the end is how a last line stops, not a fault of the file.
-	if (file.eof())
-		file.clearIoError();
-	return -1;
-}
-
 } // End of anonymous namespace
-
-char *gets(Common::File &file, char *buffer, uint32 length) {
-	if (!file.isOpen())
-		error("File::gets: File is not open!");
-	if (!buffer || length == 0)
-		return nullptr;
-
-	uint32 stored = 0;
-	bool first = true;
-	while (stored < length - 1) {
-		const int c = readByte(file);
-		if (c < 0) {
-			if (first)
-				return nullptr;
-			break;
-		}
-		first = false;
-		if (c == '\n' || c == 0)
-			break;
-		if (c == '\r') {
-			const int next = readByte(file);
-			if (next >= 0 && next != '\n')
-				file.seek(-1, SEEK_CUR);
-			break;
-		}
-		buffer[stored++] = (char)c;
-	}
-	buffer[stored] = 0;
-	return buffer;
-}
 
 void KoreanSubtitles::load(const char *gameId) {
 	unload();
@@ -110,9 +68,18 @@ void KoreanSubtitles::unload() {
 	_count = 0;
 }
 
-KoreanSubtitles &koreanSubtitles() {
-	static KoreanSubtitles table;
-	return table;
+int KoreanSubtitles::release(char ***lines) {
+	const int count = _count;
+	*lines = _lines;
+	_lines = nullptr;
+	_count = 0;
+	return count;
+}
+
+int readKoreanSubtitles(const char *gameId, char ***lines) {
+	KoreanSubtitles table;
+	table.load(gameId);
+	return table.release(lines);
 }
 
 } // End of namespace OlderBuild

@@ -1,20 +1,10 @@
-// The older build's text-line reader and its Korean subtitle table.
+// The older build's Korean subtitle file.
 #ifndef OLDER_BUILD_TEXT_LINES_H
 #define OLDER_BUILD_TEXT_LINES_H
 
 #include "common/types.h"
 
-namespace Common {
-class File;
-}
-
 namespace OlderBuild {
-
-// The next text line of file in buffer, at most length - 1 characters and a NUL; the
-// line end (LF, CR, CR LF or a NUL byte) is read but not stored, and a longer line is
-// left for the next call. Null when buffer is null, length is 0 or the file is at its
-// end. A closed file is a fatal error.
-char *gets(Common::File &file, char *buffer, uint32 length);
 
 // The subtitle lines of one game, in the KS X 1001 bytes of its file.
 class KoreanSubtitles {
@@ -33,14 +23,18 @@ public:
 	int count() const { return _count; }
 	// Entry i, 0 <= i < count().
 	const char *line(int i) const { return _lines[i]; }
+	// Hands the lines (each and the array malloc'd) and their count to the caller, who
+	// frees them; the table is empty afterwards.
+	int release(char ***lines);
 
 private:
 	char **_lines = nullptr;
 	int _count = 0;
 };
 
-// The table the Korean text layer reads.
-KoreanSubtitles &koreanSubtitles();
+// The SCUMM Korean text layer's reader in this build: the lines of "sub/kor_<gameId>.dat"
+// into its table, which owns them from then on.
+int readKoreanSubtitles(const char *gameId, char ***lines);
 
 } // End of namespace OlderBuild
 

@@ -3,6 +3,7 @@
 
 #include "base/gameDetector.h"
 #include "base/plugins.h"
+#include "common/build-variant.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/file.h"
@@ -255,6 +256,9 @@ bool QueenEngine::canLoadOrSave() const {
 
 void QueenEngine::registerDefaultSettings() {
 	Common::ConfigManager &cm = Common::ConfigManager::instance();
+	// The older build's master volume: this game plays at full volume unless configured.
+	if (Common::isOlderBuild())
+		cm.registerDefault("master_volume", 255);
 	cm.registerDefault("music_mute", false);
 	cm.registerDefault("sfx_mute", false);
 	cm.registerDefault("talkspeed", (int)DEFAULT_TALK_SPEED);

@@ -1,6 +1,7 @@
 // Engine start: screen, CD, sound and music, language and Korean modes, renderers, the index,
 // and the reset of the game state that restart runs again.
 #include "base/gameDetector.h"
+#include "common/build-variant.h"
 #include "common/config-manager.h"
 #include "common/system.h"
 #include "scumm/actor.h"
@@ -13,6 +14,7 @@
 #include "scumm/insane/insane.h"
 #include "scumm/korean.h"
 #include "scumm/logic_he.h"
+#include "scumm/master_volume.h"
 #include "scumm/player_nes.h"
 #include "scumm/player_v2.h"
 #include "scumm/player_v2a.h"
@@ -265,6 +267,17 @@ void ScummEngine::chooseMusicEngine(int allowed) {
 }
 
 void ScummEngine::applyVolumeSettings() {
+	if (Common::isOlderBuild()) {
+		const MasterVolumeLevels levels =
+			masterVolumeLevels(configInt("master_volume", 192), configInt("music_volume", 192),
+		                       configInt("sfx_volume", 192), configInt("speech_volume", 192), _imuseDigitalPlayer != nullptr);
+		if (_musicPlayer)
+			_musicPlayer->setMusicVolume(levels.musicEngine);
+		_mixer->setVolumeForSoundType(Audio::Mixer::kSoundTypeMusic, levels.music);
+		_mixer->setVolumeForSoundType(Audio::Mixer::kSoundTypeEffects, levels.effects);
+		_mixer->setVolumeForSoundType(Audio::Mixer::kSoundTypeSpeech, levels.speech);
+		return;
+	}
 	int music = configInt("music_volume", 192);
 	int sfx = configInt("sfx_volume", 192);
 	int speech = configInt("speech_volume", 192);

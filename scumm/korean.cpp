@@ -18,6 +18,7 @@ char koreanGameId[kKoreanGameIdSize];
 char **subtitleLines = nullptr;
 size_t *subtitleLengths = nullptr; // the lookup compares lengths first
 int subtitleCount = 0;
+KoreanSubtitleReader subtitleReader = nullptr;
 int lastSubtitleHit = 0;
 
 char koreanLookupResult[kKoreanLookupSize];
@@ -191,8 +192,29 @@ void initKoreanText(const char *gameId) {
 	loadKoreanSubtitles();
 }
 
+void setKoreanSubtitleReader(KoreanSubtitleReader reader) {
+	subtitleReader = reader;
+}
+
 void loadKoreanSubtitles() {
 	freeSubtitleTable();
+	if (subtitleReader) {
+		char **lines = nullptr;
+		const int count = subtitleReader(koreanGameId, &lines);
+		size_t *lengths = (size_t *)malloc(sizeof(size_t) * (count > 0 ? count : 1));
+		if (!lengths) {
+			for (int i = 0; i < count; i++)
+				free(lines[i]);
+			free(lines);
+			return;
+		}
+		for (int i = 0; i < count; i++)
+			lengths[i] = strlen(lines[i]);
+		subtitleLines = lines;
+		subtitleLengths = lengths;
+		subtitleCount = count;
+		return;
+	}
 	char path[kKoreanGameIdSize + 16];
 	snprintf(path, sizeof(path), "sub/%s.dat", koreanGameId);
 	FILE *f = koreanGameId[0] ? fopen(path, "r") : nullptr;

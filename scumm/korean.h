@@ -21,6 +21,11 @@ enum {
 void initKoreanText(const char *gameId);
 // Reads "sub/<id>.dat" of the game bound last; the table stays empty when it is missing.
 void loadKoreanSubtitles();
+// A reader of a game's subtitle file in place of "sub/<id>.dat": the lines (each and the
+// array malloc'd, the layer's from then on) and their count.
+typedef int (*KoreanSubtitleReader)(const char *gameId, char ***lines);
+// Null restores the layer's own reader.
+void setKoreanSubtitleReader(KoreanSubtitleReader reader);
 // Reads "./font/korean.fnt" and "./font/english.fnt", replacing fonts loaded before; a font
 // whose file is missing stays unset, and the overlay draws nothing without both.
 void loadKoreanOverlayFonts();

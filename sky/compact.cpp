@@ -40,10 +40,46 @@ int baseWord(uint32 e) {
 	return -1;
 }
 
+// The compiled-in data, when the program has them in place of the file.
+bool compiledMode = false;
+const byte *compiledImage = nullptr;
+uint32 compiledSize = 0;
+
 } // End of anonymous namespace
 
+void SkyCompact::useCompiledImage(const byte *image, uint32 size) {
+	compiledMode = true;
+	compiledImage = image;
+	compiledSize = image ? size : 0;
+}
+
+void SkyCompact::useFile() {
+	compiledMode = false;
+	compiledImage = nullptr;
+	compiledSize = 0;
+}
+
 SkyCompact::SkyCompact(uint32 gameVersion)
-    : _numSaveIds(0), _numDataLists(0), _resetDataPos(0) {
+    : _numSaveIds(0), _numDataLists(0), _image(nullptr), _imageSize(0), _resetDataPos(0) {
+	for (uint16 &list : _sectionList)
+		list = (uint16)(&list - _sectionList);
+	if (compiledMode) {
+		if (!compiledImage)
+			error("pellmar-zoth has no Beneath a Steel Sky data: it was built without \"sky.cpt\"");
+		_image = compiledImage;
+		_imageSize = compiledSize;
+		// Parsed again at every start: the last game's changes stay with it.
+		parse(_image, _imageSize, gameVersion);
+		// The item slots of the demos all lead to section 0's list past section 1; there
+		// are no slots past section 6.
+		if (gameVersion == 109 || gameVersion == 267 || gameVersion == 365)
+			for (int section = 2; section <= 6; section++)
+				_sectionList[section] = 0;
+		for (int section = 7; section < 16; section++)
+			_sectionList[section] = 0xFFFF;
+		return;
+	}
+
 	if (!_cptFile.open(kCptFileName)) {
 		// The message box the launcher offers comes with the GUI; until then the error alone.
 		error("Unable to find \"sky.cpt\" file\nPlease download it and put it in the game folder");
@@ -54,7 +90,11 @@ SkyCompact::SkyCompact(uint32 gameVersion)
 	std::vector<byte> file(fileSize);
 	if (fileSize && _cptFile.read(file.data(), fileSize) != fileSize)
 		error("sky.cpt: read error");
-	Common::ByteReader r(file.data(), fileSize);
+	parse(file.data(), fileSize, gameVersion);
+}
+
+void SkyCompact::parse(const byte *data, uint32 fileSize, uint32 gameVersion) {
+	Common::ByteReader r(data, fileSize);
 
 	if (r.u16le() != 0 || r.failed())
 		error("unknown \"sky.cpt\" version");
@@ -195,7 +235,8 @@ SkyCompact::~SkyCompact() {
 }
 
 void SkyCompact::checkId(uint16 cptId) const {
-	if (!(((cptId >> 12) < _numDataLists) && ((cptId & 0xFFF) < _dataListLen[cptId >> 12])))
+	const uint16 list = listOf(cptId);
+	if (!((list < _numDataLists) && ((cptId & 0xFFF) < _dataListLen[list])))
 		error("((cptId >> 12) < _numDataLists) && ((cptId & 0xFFF) < _dataListLen[cptId >> 12])");
 }
 
@@ -213,12 +254,12 @@ Compact *SkyCompact::fetchCpt(uint16 cptId) {
 		return nullptr;
 	checkId(cptId);
 	traceLoad(cptId);
-	return _compacts[cptId >> 12][cptId & 0xFFF];
+	return _compacts[listOf(cptId)][cptId & 0xFFF];
 }
 
 Compact *SkyCompact::fetchCptInfo(uint16 cptId, uint16 *elems, uint16 *type, char *name) {
 	checkId(cptId);
-	const uint16 list = cptId >> 12, index = cptId & 0xFFF;
+	const uint16 list = listOf(cptId), index = cptId & 0xFFF;
 	if (elems)
 		*elems = _cptSizes[list][index];
 	if (type)
@@ -233,7 +274,7 @@ Compact *SkyCompact::fetchCptInfo(uint16 cptId, uint16 *elems, uint16 *type, cha
 
 const char *SkyCompact::cptName(uint16 cptId) {
 	checkId(cptId);
-	const char *name = _cptNames[cptId >> 12][cptId & 0xFFF];
+	const char *name = _cptNames[listOf(cptId)][cptId & 0xFFF];
 	return name ? name : "";
 }
 
@@ -334,28 +375,43 @@ uint32 SkyCompact::wordsFrom(const void *p) const {
 }
 
 byte *SkyCompact::buildResetImage(uint16 gameVersion, uint32 *size) {
-	_cptFile.seek((int32)_resetDataPos, SEEK_SET);
-	const uint16 resetSize = _cptFile.readUint16LE();
+	// The reset data are the tail of the data, read when first needed.
+	std::vector<byte> fileTail;
+	const byte *tail = nullptr;
+	uint32 tailSize = 0;
+	if (_image) {
+		tail = _image + _resetDataPos;
+		tailSize = _imageSize - _resetDataPos;
+	} else {
+		_cptFile.seek((int32)_resetDataPos, SEEK_SET);
+		const uint32 fileSize = _cptFile.size();
+		fileTail.resize(fileSize > _resetDataPos ? fileSize - _resetDataPos : 0);
+		tailSize = fileTail.empty() ? 0 : _cptFile.read(fileTail.data(), (uint32)fileTail.size());
+		_cptFile.clearIoError();
+		tail = fileTail.data();
+	}
+	Common::ByteReader r(tail, tailSize);
+
+	const uint16 resetSize = r.u16le();
 	const uint32 bytes = (uint32)resetSize * 2;
 	byte *resetBuf = (byte *)calloc(bytes + 4, 1);
-	if (_cptFile.read(resetBuf, bytes) != bytes || _cptFile.hasIoError()) {
-		_cptFile.clearIoError();
+	r.bytes(resetBuf, bytes);
+	if (r.failed()) {
 		free(resetBuf);
 		error("sky.cpt: reset data truncated");
 	}
-	const uint16 numPatches = _cptFile.readUint16LE();
-	for (uint16 p = 0; p < numPatches && !_cptFile.hasIoError(); p++) {
-		const uint16 version = _cptFile.readUint16LE();
-		const uint16 pairs = _cptFile.readUint16LE();
+	const uint16 numPatches = r.u16le();
+	for (uint16 p = 0; p < numPatches && !r.failed(); p++) {
+		const uint16 version = r.u16le();
+		const uint16 pairs = r.u16le();
 		if (version != gameVersion) {
-			_cptFile.seek(pairs * 4, SEEK_CUR);
+			r.skip((uint32)pairs * 4);
 			continue;
 		}
 		for (uint16 i = 0; i < pairs; i++) {
-			const uint16 pos = _cptFile.readUint16LE();
-			const uint16 value = _cptFile.readUint16LE();
-			if (_cptFile.hasIoError() || pos >= resetSize) {
-				_cptFile.clearIoError();
+			const uint16 pos = r.u16le();
+			const uint16 value = r.u16le();
+			if (r.failed() || pos >= resetSize) {
 				free(resetBuf);
 				error("sky.cpt: reset patch %d of version %d writes word %d of %d", i, version, pos, resetSize);
 			}
@@ -366,7 +422,6 @@ byte *SkyCompact::buildResetImage(uint16 gameVersion, uint32 *size) {
 			*size = bytes;
 		return resetBuf;
 	}
-	_cptFile.clearIoError();
 	free(resetBuf);
 	error("Unable to find reset data for Beneath a Steel Sky Version 0.0%03d", gameVersion);
 }

@@ -12,9 +12,17 @@ namespace Sky {
 
 class SkyCompact {
 public:
-	// Loads "sky.cpt"; the version-288 patches apply when gameVersion is 288. Every
-	// inconsistency of the file is a fatal error.
+	// Loads "sky.cpt", or a fresh copy of the compiled-in one; the version-288 patches
+	// apply when gameVersion is 288. Every inconsistency of the data is a fatal error.
 	explicit SkyCompact(uint32 gameVersion);
+
+	// From now on every SkyCompact reads these bytes (the contents of a "sky.cpt", which
+	// must outlive them) in place of the file. A null image: the program holds no Sky data,
+	// and making one is a fatal error. The demo versions then find the lists of sections
+	// 2 to 6 in section 0's.
+	static void useCompiledImage(const byte *image, uint32 size);
+	// Back to the file.
+	static void useFile();
 	~SkyCompact();
 
 	// Null for 0xFFFF and for an empty slot; a list or index out of range is fatal.
@@ -64,6 +72,9 @@ private:
 	SkyCompact(const SkyCompact &);
 	SkyCompact &operator=(const SkyCompact &);
 
+	void parse(const byte *data, uint32 size, uint32 gameVersion);
+	// The list that holds ids of the section.
+	uint16 listOf(uint16 cptId) const { return _sectionList[cptId >> 12]; }
 	void checkId(uint16 cptId) const;
 	void traceLoad(uint16 cptId);
 
@@ -77,7 +88,10 @@ private:
 	std::vector<std::vector<char *>> _cptNames;
 	std::vector<std::vector<uint16>> _cptSizes;
 	std::vector<std::vector<uint16>> _cptTypes;
+	uint16 _sectionList[16];
 	Common::File _cptFile;
+	const byte *_image; // the compiled-in data, or null for the file
+	uint32 _imageSize;
 	uint32 _resetDataPos;
 };
 

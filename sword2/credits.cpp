@@ -2,6 +2,7 @@
 // "credits.bmp" logo where the text asks for it, timed to end with music 309.
 #include "sword2/screen.h"
 
+#include "common/build-variant.h"
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/file.h"
@@ -17,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace Sword2 {
 
@@ -61,6 +63,29 @@ bool readWhole(const char *name, byte *&data, uint32 &size) {
 }
 
 } // End of anonymous namespace
+
+bool Screen::readCreditsText(const char *name, byte *&data, uint32 &size) {
+	if (!Common::isOlderBuild())
+		return readWhole(name, data, size);
+	// The older build reads the lines with File::gets, each then ended by an LF.
+	Common::File f;
+	data = nullptr;
+	size = 0;
+	if (!f.open(name))
+		return false;
+	std::string text;
+	char line[kMaxLineLength + 1];
+	while (f.gets(line, sizeof(line))) {
+		text += line;
+		text += '\n';
+	}
+	data = (byte *)malloc(text.size() ? text.size() : 1);
+	if (!data)
+		return false;
+	memcpy(data, text.data(), text.size());
+	size = (uint32)text.size();
+	return true;
+}
 
 void Screen::freeCreditsLine(CreditsLine *line) {
 	if (!line)
@@ -200,7 +225,7 @@ void Screen::rollCredits() {
 	byte *text;
 	uint32 textSize;
 	bool skipped = false;
-	if (!readWhole("credits.clu", text, textSize)) {
+	if (!readCreditsText("credits.clu", text, textSize)) {
 		warning("Can't find credits.clu");
 		free(logoData);
 	} else {

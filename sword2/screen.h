@@ -223,6 +223,9 @@ public:
 	void deleteSurface(byte *surface);
 
 	void rollCredits();
+	// The text of "credits.clu" (malloc'ed); false when it cannot be read. The older build
+	// reads it line by line, each line at most 79 characters.
+	static bool readCreditsText(const char *name, byte *&data, uint32 &size);
 	// Lays the credits text out into items (appended, owned by the caller, freed with
 	// freeCreditsLine); returns the top after the last line.
 	static int32 layoutCredits(const byte *text, uint32 size, int32 logoHeight, Common::Array<CreditsLine *> &lines);

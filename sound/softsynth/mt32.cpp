@@ -1,6 +1,7 @@
 // The MT-32 music driver: the emulator behind the MIDI driver interface, with its start-up display.
 #include "sound/softsynth/mt32.h"
 
+#include "common/build-variant.h"
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/file.h"
@@ -34,7 +35,11 @@ public:
 		return _file.isOpen() ? _file.read(buffer, (uint32)size) : 0;
 	}
 	bool readLine(char *buffer, size_t size) override {
-		return _file.isOpen() && size > 0 && _file.readLine(buffer, size) != nullptr;
+		if (!_file.isOpen() || size == 0)
+			return false;
+		if (Common::isOlderBuild())
+			return _file.gets(buffer, size > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32)size) != nullptr;
+		return _file.readLine(buffer, size) != nullptr;
 	}
 	bool readByte(uint8 *out) override {
 		uint8 b;

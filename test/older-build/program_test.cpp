@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef PELLMAR_ZOTH_PROGRAM
 #error "PELLMAR_ZOTH_PROGRAM names the program under test (set in test/CMakeLists.txt)"
@@ -77,9 +78,15 @@ TEST_F(ZothProgramTest, TheLauncherOpensAndQuits) {
 
 TEST_F(ZothProgramTest, RunsBeneathASteelSkyUntilTerminated) {
 	SKIP_WITHOUT_SKY_DATA(data);
-	ProgramRun r = run({"-p", data, "sky"}, true, 2000);
+	// The game folder without "sky.cpt": the program has the compacts compiled in.
+	TempDir game;
+	for (const char *name : {"sky.dnr", "sky.dsk"})
+		ASSERT_EQ(symlink((data + name).c_str(), game.file(name).c_str()), 0);
+	ProgramRun r = run({"-p", game.path(), "sky"}, true, 2000);
+	EXPECT_TRUE(r.stillRunning) << r.out << r.err;
 	EXPECT_EQ(r.status, 0) << r.err;
 	EXPECT_TRUE(contains(r.out, "Trying to start game 'Beneath a Steel Sky'")) << r.out;
+	EXPECT_FALSE(contains(r.err, "sky.cpt")) << r.err;
 }
 
 } // End of namespace program_test

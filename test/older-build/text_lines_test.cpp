@@ -2,6 +2,7 @@
 #include "older-build/text-lines.h"
 
 #include "common/file.h"
+#include "scumm/korean.h"
 #include "support/temp_dir.h"
 #include "support/test_util.h"
 
@@ -23,13 +24,13 @@ std::vector<std::string> readLines(const TempDir &dir, const std::string &data, 
 	std::vector<std::string> lines;
 	std::vector<char> buffer(length ? length : 1);
 	for (int guard = 0; guard < 100; guard++) {
-		char *line = OlderBuild::gets(file, buffer.data(), length);
+		char *line = file.gets(buffer.data(), length);
 		if (!line)
 			break;
 		EXPECT_EQ(line, buffer.data());
 		lines.push_back(line);
 	}
-	EXPECT_EQ(OlderBuild::gets(file, buffer.data(), length), nullptr) << "null stays null at the end";
+	EXPECT_EQ(file.gets(buffer.data(), length), nullptr) << "null stays null at the end";
 	return lines;
 }
 
@@ -66,12 +67,12 @@ TEST(OlderGetsTest, TinyBuffersReadNothing) {
 	Common::File file;
 	ASSERT_TRUE(file.open(dir.file("lines.txt").c_str()));
 	char buffer[4] = {'x', 'x', 'x', 'x'};
-	EXPECT_EQ(OlderBuild::gets(file, buffer, 0), nullptr);
-	EXPECT_EQ(OlderBuild::gets(file, nullptr, 10), nullptr);
-	ASSERT_EQ(OlderBuild::gets(file, buffer, 1), buffer);
+	EXPECT_EQ(file.gets(buffer, 0), nullptr);
+	EXPECT_EQ(file.gets(nullptr, 10), nullptr);
+	ASSERT_EQ(file.gets(buffer, 1), buffer);
 	EXPECT_EQ(buffer[0], 0);
 	EXPECT_EQ(file.pos(), 0u) << "length 1 reads nothing";
-	ASSERT_NE(OlderBuild::gets(file, buffer, 4), nullptr);
+	ASSERT_NE(file.gets(buffer, 4), nullptr);
 	EXPECT_STREQ(buffer, "abc");
 	EXPECT_FALSE(file.hasIoError());
 }
@@ -79,7 +80,7 @@ TEST(OlderGetsTest, TinyBuffersReadNothing) {
 TEST(OlderGetsDeathTest, ClosedFileIsFatal) {
 	Common::File file;
 	char buffer[8];
-	EXPECT_DEATH(OlderBuild::gets(file, buffer, sizeof(buffer)), "File::gets: File is not open!");
+	EXPECT_DEATH(file.gets(buffer, sizeof(buffer)), "File::gets: File is not open!");
 }
 
 // Runs in a folder of its own: the subtitle file is named relative to the current one.
@@ -133,6 +134,32 @@ TEST_F(OlderSubtitlesTest, MissingFileLeavesTheTableEmpty) {
 	EXPECT_EQ(table.count(), 0) << "the last game's lines are gone";
 	EXPECT_EQ(err, "WARNING: \xc7\xd1\xb1\xdb \xc0\xda\xb8\xb7 \xc6\xc4\xc0\xcf\xc0\xbb \xb7\xce\xb5\xe5\xc7\xd2 "
 	               "\xbc\xf6 \xbe\xf8\xbd\xc0\xb4\xcf\xb4\xd9!\n");
+}
+
+// The SCUMM Korean text layer reading through this build's reader.
+TEST_F(OlderSubtitlesTest, TheScummLayerLooksUpTheKoreanFilesLines) {
+	// An English key line, then its Korean line; CR LF ends, as the files have them.
+	_dir.writeFile("sub/kor_monkey.dat", "Hello\r\n\xbe\xc8\xb3\xe7\r\nBye\r\n\xc0\xdf\xb0\xa1\r\n");
+	_dir.writeFile("sub/monkey.dat", "Hello\nthe main program's file\n");
+	Scumm::setKoreanSubtitleReader(OlderBuild::readKoreanSubtitles);
+	testing::internal::CaptureStdout();
+	Scumm::initKoreanText("monkeyvga");
+	const std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(Scumm::koreanSubtitleCount(), 4);
+	EXPECT_STREQ(Scumm::findKoreanSubtitle("Bye", false), "\xc0\xdf\xb0\xa1");
+	EXPECT_STREQ(Scumm::findKoreanSubtitle("Hello", false), "\xbe\xc8\xb3\xe7");
+	EXPECT_NE(out.find(" -- \xc3\xd1 4 \xb6\xf3\xc0\xce\n"), std::string::npos) << out;
+
+	// Another game without its file: the warning, and nothing left of the last table.
+	const std::string err = TestSupport::captureStderr([] {
+		testing::internal::CaptureStdout();
+		Scumm::initKoreanText("indy3ega");
+		testing::internal::GetCapturedStdout();
+	});
+	EXPECT_NE(err.find("WARNING: \xc7\xd1\xb1\xdb"), std::string::npos) << err;
+	EXPECT_EQ(Scumm::koreanSubtitleCount(), 0);
+	Scumm::unloadKoreanSubtitles();
+	Scumm::setKoreanSubtitleReader(nullptr);
 }
 
 } // End of namespace text_lines_test

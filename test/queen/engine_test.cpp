@@ -2,6 +2,8 @@
 #include "queen/queen.h"
 
 #include "base/plugins.h"
+#include "common/build-variant.h"
+#include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/fs.h"
 #include "queen/command.h"
@@ -138,6 +140,21 @@ TEST_F(QueenEngineTest, InitSizesTheScreen) {
 	EXPECT_EQ(21, vm()->talkSpeed());
 	EXPECT_TRUE(vm()->subtitles());
 	EXPECT_TRUE(vm()->canLoadOrSave());
+}
+
+TEST_F(QueenEngineTest, TheOlderBuildDefaultsToFullMasterVolume) {
+	Common::ConfigManager &cm = Common::ConfigManager::instance();
+	cm.registerDefault("master_volume", 192);
+	start();
+	EXPECT_EQ(192, cm.getInt("master_volume")) << "pellmar leaves the key alone";
+	Common::setOlderBuild(true);
+	start();
+	Common::setOlderBuild(false);
+	EXPECT_EQ(255, cm.getInt("master_volume")) << "for the rest of the run";
+	setTransient("master_volume", "40");
+	EXPECT_EQ(40, cm.getInt("master_volume")) << "a setting still wins";
+	cm.removeKey("master_volume", Common::ConfigManager::kTransientDomain);
+	cm.registerDefault("master_volume", 192);
 }
 
 TEST_F(QueenEngineTest, TalkSpeedIsClamped) {

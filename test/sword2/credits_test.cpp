@@ -1,11 +1,13 @@
 // The end credits: the text laid out into left, right and centred items with the logo, the
 // roll timed to music 309 with the logo shown, Escape, and missing or damaged files.
+#include "common/build-variant.h"
 #include "sword2/logic.h"
 #include "sword2/mouse.h"
 #include "sword2/screen.h"
 #include "sword2/sound.h"
 
 #include "support/sword2/audio.h"
+#include "support/temp_dir.h"
 #include "support/test_util.h"
 #include "sword2_fixture.h"
 
@@ -66,6 +68,35 @@ TEST(Sword2CreditsLayoutTest, LinesBecomeLeftRightAndCentredItems) {
 		EXPECT_EQ(layout(c.text, c.logoHeight, &top), c.want);
 		EXPECT_EQ(top, c.top);
 	}
+}
+
+// The text as each build reads it from "credits.clu".
+std::string creditsText(const std::string &file, bool older) {
+	TestSupport::TempDir dir;
+	dir.writeFile("credits.clu", file);
+	Common::setOlderBuild(older);
+	byte *data = nullptr;
+	uint32 size = 0;
+	const bool found = Sword2::Screen::readCreditsText(dir.file("credits.clu").c_str(), data, size);
+	Common::setOlderBuild(false);
+	EXPECT_TRUE(found);
+	const std::string text(data ? (const char *)data : "", size);
+	free(data);
+	return text;
+}
+
+TEST(Sword2CreditsLayoutTest, TheOlderBuildReadsTheTextLineByLine) {
+	const std::string file = std::string("Role^Name\r\na\rb\0c\n", 17) + std::string(80, 'x') + "\nend";
+	EXPECT_EQ(creditsText(file, false), file);
+	// A lone CR and a NUL end lines there, and 79 characters fill the 80-byte buffer.
+	EXPECT_EQ(creditsText(file, true), "Role^Name\na\nb\nc\n" + std::string(79, 'x') + "\nx\nend\n");
+	EXPECT_EQ(layout(creditsText("One\rTwo\n", true), 0), layout("One\nTwo\n", 0));
+
+	Common::setOlderBuild(true);
+	byte *data = nullptr;
+	uint32 size = 0;
+	EXPECT_FALSE(Sword2::Screen::readCreditsText("no-such-credits.clu", data, size));
+	Common::setOlderBuild(false);
 }
 
 TEST(Sword2CreditsLayoutTest, StepTimesUseSixtyFourBits) {

@@ -1,0 +1,85 @@
+// The older build's master volume over SCUMM's music engine and mixer: the products, the
+// clamping of unchecked settings, and iMUSE Digital's halved groups.
+#include "common/build-variant.h"
+#include "scumm/master_volume.h"
+#include "sound/mixer.h"
+
+#include "scumm_fixture.h"
+
+namespace ScummTest {
+namespace master_volume_test {
+
+TEST(ScummMasterVolumeTest, TheMasterVolumeScalesTheLevels) {
+	const struct {
+		const char *what;
+		int master, music, sfx, speech;
+		bool digital;
+		Scumm::MasterVolumeLevels want; // music engine, music, effects, speech
+	} cases[] = {
+		{"full master leaves music as set", 255, 192, 192, 192, false, {192, 192, 192, 192}},
+		{"half master halves the effects", 128, 192, 192, 50, false, {96, 192, 96, 96}},
+		{"master 0 silences all but music channels", 0, 192, 192, 192, false, {0, 192, 0, 0}},
+		{"settings past the range are clamped first", 1000, 300, -5, 999, false, {255, 255, 0, 0}},
+		{"a negative master is 0", -40, 200, 200, 200, false, {0, 200, 0, 0}},
+		{"digital: halved groups under the master", 255, 192, 100, 255, true, {192, 192, 100, 255}},
+		{"digital: master 0 is silence", 0, 255, 255, 255, true, {0, 0, 0, 0}},
+		{"digital: half master", 128, 255, 255, 255, true, {128, 128, 128, 128}},
+	};
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.what);
+		const Scumm::MasterVolumeLevels got = Scumm::masterVolumeLevels(c.master, c.music, c.sfx, c.speech, c.digital);
+		EXPECT_EQ(got.musicEngine, c.want.musicEngine);
+		EXPECT_EQ(got.music, c.want.music);
+		EXPECT_EQ(got.effects, c.want.effects);
+		EXPECT_EQ(got.speech, c.want.speech);
+	}
+}
+
+class ScummMasterVolume : public ScummFixture {
+protected:
+	void TearDown() override {
+		Common::setOlderBuild(false);
+		ScummFixture::TearDown();
+	}
+	int volume(Scumm::ScummEngine *e, Audio::Mixer::SoundType type) { return e->_mixer->getVolumeForSoundType(type); }
+};
+
+TEST_F(ScummMasterVolume, TheOlderBuildAppliesTheMasterVolumeAtStart) {
+	Common::setOlderBuild(true);
+	set("master_volume", "128");
+	set("music_volume", "200");
+	set("sfx_volume", "192");
+	set("speech_volume", "10");
+	Scumm::ScummEngine *e = startBuilt(smallGame(6), "tentacle");
+	ASSERT_NE(e, nullptr);
+	EXPECT_EQ(volume(e, Audio::Mixer::kSoundTypeMusic), 200);
+	EXPECT_EQ(volume(e, Audio::Mixer::kSoundTypeEffects), 96);
+	EXPECT_EQ(volume(e, Audio::Mixer::kSoundTypeSpeech), 96) << "speech follows the effects";
+
+	// pellmar ignores the key.
+	Common::setOlderBuild(false);
+	e->applyVolumeSettings();
+	EXPECT_EQ(volume(e, Audio::Mixer::kSoundTypeEffects), 192);
+	EXPECT_EQ(volume(e, Audio::Mixer::kSoundTypeSpeech), 10);
+}
+
+TEST_F(ScummMasterVolume, IMuseDigitalPlaysThroughTheMasterVolume) {
+	_game->writeFile("dig.la0", "x");
+	Scumm::ScummEngine *e = create("dig");
+	ASSERT_NE(e, nullptr);
+	e->chooseMusicEngine(e->_allowedMusicDrivers);
+	ASSERT_NE(e->_imuseDigitalPlayer, nullptr);
+	Common::setOlderBuild(true);
+	set("master_volume", "0");
+	e->applyVolumeSettings();
+	EXPECT_EQ(volume(e, Audio::Mixer::kSoundTypeMusic), 0);
+	EXPECT_EQ(volume(e, Audio::Mixer::kSoundTypeEffects), 0);
+	EXPECT_EQ(volume(e, Audio::Mixer::kSoundTypeSpeech), 0);
+	set("master_volume", "255");
+	set("speech_volume", "255");
+	e->applyVolumeSettings();
+	EXPECT_EQ(volume(e, Audio::Mixer::kSoundTypeSpeech), 255);
+}
+
+} // namespace master_volume_test
+} // End of namespace ScummTest
