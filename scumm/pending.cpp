@@ -164,12 +164,6 @@ const char *ScummEngine_v100he::getOpcodeDesc(byte) {
 	return "";
 }
 
-Wiz::Wiz(ScummEngine_v70he *vm) : _vm(vm) {
-}
-
-Wiz::~Wiz() {
-}
-
 ResExtractor::ResExtractor(ScummEngine_v70he *scumm) : _vm(scumm) {
 }
 
