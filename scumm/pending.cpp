@@ -17,7 +17,6 @@
 #include "scumm/file_c64.h"
 #include "scumm/file_nes.h"
 #include "scumm/imuse_digi/dimuse.h"
-#include "scumm/insane/insane.h"
 #include "scumm/logic_he.h"
 #include "scumm/object.h"
 #include "scumm/resource.h"
@@ -265,33 +264,6 @@ void ScummEngine::setBuiltinHECursor() {
 
 // ---- sound and music (SCUMM sound 1 to 3, SCUMM digital 1 to 3) ----
 
-
-Insane::Insane(ScummEngine *scumm) : _vm(scumm) {
-}
-
-Insane::~Insane() {
-}
-
-void Insane::escapeKeyHandler() {
-}
-
-void Insane::setSmushParams(int) {
-}
-
-void Insane::runScene(int) {
-}
-
-void Insane::beforeFrame() {
-}
-
-void Insane::afterFrame(byte *, int32, int32, int32) {
-}
-
-void Insane::dispatchIACT(byte *, int32, int32, int32, Chunk &, int32, int32) {
-}
-
-void Insane::handleSkipChunk(Chunk &) {
-}
 
 void Wiz::clearWizBuffer() {
 }

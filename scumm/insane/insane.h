@@ -39,6 +39,7 @@ public:
 		kActs = 4,
 		kRoadFrames = 1300
 	};
+	static const uint32 kTagSKIP = 0x534B4950, kTagIACT = 0x49414354;
 
 	struct EnemyRecord {
 		int32 handler;       // number given to enemyHandler
@@ -161,6 +162,9 @@ public:
 	void writeScriptParams();
 	void resetPlayer();
 	void resetPlayerCostumes();
+	// The player's costumes and layers for a fight, and its fight stance.
+	void dressPlayer();
+	void readyPlayer();
 	void placePlayer(int32 costumeParam);
 	int32 readPointerInput();
 	int32 readKeyboardInput();
@@ -172,8 +176,11 @@ public:
 	// ---- scene data, costumes and frame procedures ----
 
 	// Reads the whole file into *buffer (owned by this object); a missing file warns and
-	// leaves it null. size gets the byte count.
+	// gives an empty buffer, whose first use then fails naming the file. size gets the byte
+	// count.
 	void loadDataFile(const char *name, byte **buffer, uint32 *size = nullptr);
+	// Fatal when parameter p names a resource number outside the game's table.
+	void checkResource(int type, int32 p, int32 res);
 	int32 smlayer_requestCostume(int32 p, int32 phase);
 	int32 smlayer_requestSound(int32 p, int32 flag, int32 phase);
 	bool loadSceneData(int32 scene, int32 flag, int32 phase);
@@ -186,6 +193,9 @@ public:
 	bool smlayer_actorNeedRedraw(int32 fighter, int32 act);
 	void smlayer_setPlayerFrame(int32 fighter, int32 anim);
 	void smlayer_setEnemyFrame(int32 fighter, int32 anim);
+	bool startParamSound(int32 p, int32 priority);
+	// Starts sound p while near holds unless it plays, else stops it.
+	void soundWhileNear(int32 p, bool near);
 	bool smlayer_playSfx(int32 p);
 	bool smlayer_playVoice(int32 p);
 	void smlayer_stopSound(int32 p);
@@ -224,6 +234,9 @@ public:
 	void sceneGoggles(byte *dst, int32 codecParam, int32 curFrame, int32 maxFrame);
 	void sceneGogglesSwitch(byte *dst, int32 codecParam, int32 curFrame, int32 maxFrame);
 	void sceneFinalFight(byte *dst, int32 codecParam, int32 curFrame, int32 maxFrame);
+	// The end of the second vista road and of the ranch road (also their escape key).
+	void leaveVistaRoad();
+	void leaveRanchRoad();
 	// The dust-crash file scene 4 leads to, by parameters 6 and 4.
 	const char *dustCrashFile();
 

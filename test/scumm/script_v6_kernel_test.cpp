@@ -3,6 +3,7 @@
 
 #include "common/config-manager.h"
 #include "scumm/object.h"
+#include "scumm/verbs.h"
 
 #include <functional>
 
