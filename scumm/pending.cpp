@@ -17,7 +17,6 @@
 #include "scumm/file_c64.h"
 #include "scumm/file_nes.h"
 #include "scumm/imuse_digi/dimuse.h"
-#include "scumm/insane/insane.h"
 #include "scumm/object.h"
 #include "scumm/resource.h"
 #include "scumm/resource_v7he.h"
@@ -193,8 +192,6 @@ void Wiz::polygonLoad(const byte *) {
 
 // ---- actors and costumes (SCUMM 5) ----
 
-
-
 // ---- text, verbs and cursors (SCUMM 6) ----
 
 void ScummEngine::setBuiltinHECursor() {
@@ -202,36 +199,7 @@ void ScummEngine::setBuiltinHECursor() {
 
 // ---- save games, dialogs and the debugger (SCUMM 7) ----
 
-
 // ---- sound and music (SCUMM sound 1 to 3, SCUMM digital 1 to 3) ----
-
-
-Insane::Insane(ScummEngine *scumm) : _vm(scumm) {
-}
-
-Insane::~Insane() {
-}
-
-void Insane::escapeKeyHandler() {
-}
-
-void Insane::setSmushParams(int) {
-}
-
-void Insane::runScene(int) {
-}
-
-void Insane::beforeFrame() {
-}
-
-void Insane::afterFrame(byte *, int32, int32, int32) {
-}
-
-void Insane::dispatchIACT(byte *, int32, int32, int32, Chunk &, int32, int32) {
-}
-
-void Insane::handleSkipChunk(Chunk &) {
-}
 
 void Wiz::deleteLocalPolygons() {
 }
@@ -249,6 +217,5 @@ void Wiz::drawWizComplexPolygon(int, int, int, int, int, int, int, const Common:
 
 void Wiz::fillWizFlood(const WizParameters &) {
 }
-
 
 } // End of namespace Scumm

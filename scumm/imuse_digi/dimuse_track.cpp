@@ -57,7 +57,10 @@ void IMuseDigital::startSound(int soundId, const char *soundName, int soundType,
 			releaseTrack(track);
 			break;
 		}
-		_vm->pollInputEvents();
+		// During an action sequence sounds start from the video's frame step on the timer
+		// thread, where polling the engine's input would race the main thread.
+		if (!_vm->_insaneActive)
+			_vm->pollInputEvents();
 		_vm->_system->delayMillis(10);
 	}
 
