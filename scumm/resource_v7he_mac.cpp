@@ -4,6 +4,7 @@
 
 #include "common/bytereader.h"
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/file.h"
 #include "common/system.h"
 #include "scumm/scumm_he.h"

@@ -4,6 +4,7 @@
 
 #include "common/bytereader.h"
 #include "common/debug.h"
+#include "common/endian.h"
 #include "common/file.h"
 #include "scumm/debugger.h"
 #include "scumm/scumm_he.h"

@@ -1,5 +1,6 @@
 // INSANE's scene layer: lookups, scene data, costumes, status texts, prop sequences and what
 // each scene does when its video ends.
+#include "scumm/actor.h"
 #include "insane_fixture.h"
 
 #include "common/config-manager.h"
