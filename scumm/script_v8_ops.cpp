@@ -3,6 +3,7 @@
 #include "common/system.h"
 #include "common/util.h"
 #include "scumm/actor.h"
+#include "scumm/debugger.h"
 #include "scumm/resource.h"
 #include "scumm/scumm_v7.h"
 #include "scumm/util.h"
