@@ -113,6 +113,14 @@ inline Scumm::ScummEngine *makeEngine(const char *gameid) {
 	case 8:
 		return new Scumm::ScummEngine_v8(&detector, system, game, md5, 0);
 	default:
+		if (game.heversion >= 99)
+			return new Scumm::ScummEngine_v99he(&detector, system, game, md5, 0);
+		if (game.heversion >= 90)
+			return new Scumm::ScummEngine_v90he(&detector, system, game, md5, 0);
+		if (game.heversion >= 80)
+			return new Scumm::ScummEngine_v80he(&detector, system, game, md5, 0);
+		if (game.heversion >= 72)
+			return new Scumm::ScummEngine_v72he(&detector, system, game, md5, 0);
 		if (game.heversion >= 70)
 			return new Scumm::ScummEngine_v71he(&detector, system, game, md5, 0);
 		if (game.heversion)

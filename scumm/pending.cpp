@@ -43,18 +43,6 @@ namespace Scumm {
 
 // ---- Humongous (Humongous 1 to 4) ----
 
-void ScummEngine_v60he::setupOpcodes() {
-}
-
-void ScummEngine_v60he::executeOpcode(byte) {
-	// Until this version's opcodes land, each script ends at its first opcode.
-	stopObjectCode();
-}
-
-const char *ScummEngine_v60he::getOpcodeDesc(byte) {
-	return "";
-}
-
 void ScummEngine_v70he::setupOpcodes() {
 }
 
@@ -65,27 +53,6 @@ void ScummEngine_v70he::executeOpcode(byte) {
 
 const char *ScummEngine_v70he::getOpcodeDesc(byte) {
 	return "";
-}
-
-void ScummEngine_v70he::readRoomOffsets() {
-	// Offset i of the DLFL table is where room i starts in the room file.
-	if (!_heRoomFileTable || !res.roomoffs[rtRoom])
-		return;
-	uint32 num = _heRoomFileTable[0] | (_heRoomFileTable[1] << 8);
-	for (uint32 i = 0; i < num && i < (uint32)res.num[rtRoom]; i++) {
-		const byte *p = _heRoomFileTable + 2 + 4 * i;
-		res.roomoffs[rtRoom][i] = p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32)p[3] << 24);
-	}
-}
-
-void ScummEngine_v70he::readGlobalObjects() {
-}
-
-byte *ScummEngine_v72he::defineArray(int, int, int, int, int, int) {
-	return nullptr;
-}
-
-void ScummEngine_v72he::resetHE72State() {
 }
 
 void ScummEngine_v90he::resetHE90State() {
@@ -101,17 +68,6 @@ void ScummEngine_v72he::executeOpcode(byte) {
 
 const char *ScummEngine_v72he::getOpcodeDesc(byte) {
 	return "";
-}
-
-const byte *ScummEngine_v72he::getStringAddress(int i) {
-	return getResourceAddress(rtString, i);
-}
-
-void ScummEngine_v72he::readArrayFromIndexFile(uint32) {
-}
-
-void ScummEngine_v72he::readMAXS(int) {
-	error("Index files of HE version %d are not supported yet", _heversion);
 }
 
 void ScummEngine_v80he::setupOpcodes() {
@@ -140,14 +96,6 @@ const char *ScummEngine_v90he::getOpcodeDesc(byte) {
 
 void ScummEngine_v90he::allocateArrays() {
 	ScummEngine::allocateArrays();
-}
-
-void ScummEngine_v90he::readMAXS(int) {
-	error("Index files of HE version %d are not supported yet", _heversion);
-}
-
-void ScummEngine_v99he::readMAXS(int) {
-	error("Index files of HE version %d are not supported yet", _heversion);
 }
 
 void ScummEngine_v100he::setupOpcodes() {

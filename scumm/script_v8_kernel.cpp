@@ -3,6 +3,7 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/util.h"
+#include "scumm/debugger.h"
 #include "scumm/actor.h"
 #include "scumm/imuse_digi/dimuse.h"
 #include "scumm/object.h"

@@ -27,9 +27,63 @@ public:
 	const char *getOpcodeDesc(byte i) override;
 
 	void saveOrLoad(Serializer *s) override;
+	void decodeParseString(int m, int n) override;
 
 	// The files of the HE file opcodes.
 	Common::File _heFileHandles[17];
+
+	typedef void (ScummEngine_v60he::*OpcodeProcV60he)();
+	struct OpcodeEntryV60he {
+		OpcodeProcV60he proc;
+		const char *desc;
+	};
+	const OpcodeEntryV60he *_opcodesV60he = nullptr;
+
+	// ---- arrays ----
+	// id of an array (HE 8.0 flag bits allowed); owner a script slot, 0xFF the room, 0 none.
+	void setArrayOwner(int id, int owner);
+	// The version 6 header's array with newRows + 1 rows of newColumns + 1 elements.
+	void redimArray(int arrayVar, int newRows, int newColumns, int type);
+
+	// ---- files ----
+	// The open file of a script's slot number; null (with a warning) for any other.
+	Common::File *heFileSlot(int slot, const char *op);
+	// A script's file name reduced to one file of the save or game folder; false when nothing
+	// of it is left to use.
+	static bool heFileName(const char *path, Common::String &name);
+	virtual int readFileIntoArray(int slot, int32 size);
+	virtual void writeArrayToFile(int slot, int arrayId);
+	// A setting a script may not change: the program's own keys.
+	static bool isProgramSettingKey(const char *key);
+
+	// ---- screen rectangles ----
+	// One row packed into dst (null: only counted); the byte count.
+	static int virtScreenSavePack(byte *dst, const byte *src, int len, int ignored);
+	// The background rectangle packed into dst (null: only counted); the byte count.
+	int packVirtScreenRect(byte *dst, int x1, int y1, int x2, int y2);
+	void unpackVirtScreenRect(int arrayId, int x1, int y1, int x2, int y2);
+	// Where the data of a byte array begin and how many bytes they hold, by header kind.
+	virtual byte *heArrayBytes(int arrayId, uint32 *size);
+	void exchangeObjects(int object1, int object2);
+
+	// ---- handlers ----
+	void o60_setState();
+	void o60_roomOps();
+	void o60_actorOps();
+	void o60_wait();
+	void o60_kernelGetFunctions();
+	void o60_kernelSetFunctions();
+	void o60_closeFile();
+	void o60_openFile();
+	void o60_readFile();
+	void o60_writeFile();
+	void o60_deleteFile();
+	void o60_rename();
+	void o60_soundOps();
+	void o60_localizeArrayToScript();
+	void o60_seekFilePos();
+	void o60_redimArray();
+	void o60_readFilePos();
 };
 
 class ScummEngine_v70he : public ScummEngine_v60he {
@@ -54,6 +108,23 @@ public:
 	// Fills dst (a 256-entry remap table) with the nearest screen colour of each colour of
 	// src (768 bytes) for colours 10..245; the others stay.
 	void remapHEPalette(const byte *src, byte *dst);
+
+	// Sub-block of an HE resource block by tag, its sizes checked against the block; null none.
+	const byte *heFindResource(uint32 tag, const byte *block);
+	// The payload of that sub-block; null none.
+	const byte *heFindBlockData(uint32 tag, const byte *block);
+	// The tagged sub-block's payload for a state of a MULT container, else of the block.
+	const byte *findWrappedBlock(uint32 tag, const byte *block, int state, bool errorFlag);
+	// The size of the block searched last.
+	uint32 _heLastSearchSize = 0;
+
+	// A one-row string array of size + 2 bytes in variable 0; its id.
+	virtual int setupStringArray(int size);
+
+	void o70_seekFilePos();
+	void o70_setFilePath();
+	void o70_readINI();
+	void o70_writeINI();
 
 	ResExtractor *_resExtractor;
 	Wiz *_wiz;
@@ -107,8 +178,71 @@ public:
 	void readMAXS(int blockSize) override;
 
 	enum ArrayType { kBitArray = 1, kNibbleArray = 2, kByteArray = 3, kStringArray = 4, kIntArray = 5, kDwordArray = 6 };
-	// Makes script array n of the type over the two index ranges; its data, null on failure.
+	// The 20-byte header of an array resource: type, dim1start, dim1end, dim2start, dim2end as
+	// 32-bit little-endian values, then the rows one after the other.
+	struct ArrayHeader {
+		byte raw[20];
+		int32 field(int i) const {
+			return (int32)(raw[4 * i] | (raw[4 * i + 1] << 8) | (raw[4 * i + 2] << 16) | ((uint32)raw[4 * i + 3] << 24));
+		}
+		void setField(int i, int32 v) {
+			for (int b = 0; b < 4; b++)
+				raw[4 * i + b] = (byte)((uint32)v >> (8 * b));
+		}
+		int32 type() const { return field(0); }
+		int32 dim1start() const { return field(1); }
+		int32 dim1end() const { return field(2); }
+		int32 dim2start() const { return field(3); }
+		int32 dim2end() const { return field(4); }
+		byte *data() { return raw + 20; }
+		const byte *data() const { return raw + 20; }
+	};
+	// Makes script array n of the type over the two index ranges; its data.
 	byte *defineArray(int array, int type, int dim2start, int dim2end, int dim1start, int dim1end);
+	// The array of the variable, its header checked against its block; null none.
+	ArrayHeader *lookupHEArray(int arrayVar);
+	int readArray(int arrayVar, int row, int column) override;
+	void writeArray(int arrayVar, int row, int column, int value) override;
+	void redimArray(int arrayVar, int dim2start, int dim2end, int dim1start, int dim1end, int type);
+	void checkArrayLimits(int arrayVar, int dim2start, int dim2end, int dim1start, int dim1end);
+	void copyArray(int dstVar, int dim2start, int dim2end, int dim1start, int dim1end, int srcVar, int srcDim2start,
+	               int srcDim2end, int srcDim1start, int srcDim1end);
+	// The span of a row's columns: its first byte, the row pitch and the span's length in bytes.
+	static byte *arrayRowSpan(ArrayHeader *ah, int row, int columnStart, int columnEnd, int *pitch, int *bytes);
+	int setupStringArray(int size) override;
+	// Pops one string (the string stack's newest or an array's) into dst of capacity bytes
+	// and its terminator.
+	void copyScriptString(byte *dst, int capacity);
+	// The formatted text into dst of capacity bytes; the format inline or popped.
+	void formatScriptString(byte *dst, int capacity, bool fromScript);
+	int readFileIntoArray(int slot, int32 size) override;
+	void writeArrayToFile(int slot, int arrayId) override;
+	byte *heArrayBytes(int arrayId, uint32 *size) override;
+	// The file part of a script's path; with setFilePath the path becomes the file in the game
+	// folder, else the save folder.
+	int convertFilePath(Common::String &path, bool setFilePath);
+	// The payload size of a sound: its WAVE data, its SDAT samples or its music-file track.
+	int getSoundResourceSize(int id);
+
+	byte _stringStack[4096] = {};
+	int32 _stringStackLength = 1;
+
+	void o72_dimArray();
+	void o72_dim2dimArray();
+	void o72_redimArray();
+	void o72_arrayOps();
+	void o72_getArrayDimSize();
+	void o72_getNumFreeArrays();
+	void o72_pickVarRandom();
+	void o72_getScriptString();
+	void o72_openFile();
+	void o72_readFile();
+	void o72_writeFile();
+	void o72_deleteFile();
+	void o72_rename();
+	void o72_setFilePath();
+	void o72_readINI();
+	void o72_writeINI();
 	// The HE 7.2 state a start or restart clears.
 	void resetHE72State();
 
@@ -128,6 +262,12 @@ public:
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
+
+	void o80_localizeArrayToRoom();
+	void o80_pickVarRandom();
+	void o80_getFileSize();
+	void o80_readConfigFile();
+	void o80_writeConfigFile();
 
 	int32 _heSndResId;
 };

@@ -2,6 +2,7 @@
 #include "script_v6_fixture.h"
 
 #include "common/config-manager.h"
+#include "scumm/verbs.h"
 #include "scumm/object.h"
 #include "scumm/verbs.h"
 

@@ -1,0 +1,105 @@
+// Humongous: copyArray of a 1000 x 1000 array of 32-bit values against a memcpy of the same
+// bytes, and the packing of a 640 x 480 screen against a memcpy of it, with the resident
+// memory of the headless game.
+#include "scumm/debugger.h"
+#include "scumm/scumm_he.h"
+#include "support/scumm/game.h"
+#include "support/scumm/he_game.h"
+#include "support/scumm/image.h"
+
+#include "scumm_bench_game.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+using namespace ScummTestData;
+
+const int kSide = 1000;
+const int kScreenW = 640, kScreenH = 480;
+
+double maxRssMb() {
+	struct rusage usage;
+	getrusage(RUSAGE_SELF, &usage);
+	return usage.ru_maxrss / 1024.0;
+}
+
+struct HEGame : ScummBench::BenchGame {
+	Scumm::ScummEngine_v72he *he = nullptr;
+
+	HEGame() {
+		Game game(6, 72);
+		addHERoom(game, 1, 640, 480);
+		game.addResource(kScriptResource, 1, 1, scriptBlock("\x65"));
+		start(game.files("puttzoo"), "puttzoo");
+		he = static_cast<Scumm::ScummEngine_v72he *>(engine);
+		he->defineArray(100, Scumm::ScummEngine_v72he::kDwordArray, 0, kSide - 1, 0, kSide - 1);
+		he->defineArray(101, Scumm::ScummEngine_v72he::kDwordArray, 0, kSide - 1, 0, kSide - 1);
+	}
+};
+
+HEGame &heGame() {
+	static HEGame game;
+	return game;
+}
+
+void BM_HECopyArray(benchmark::State &state) {
+	Scumm::ScummEngine_v72he *e = heGame().he;
+	for (auto _ : state) {
+		e->copyArray(101, 0, kSide - 1, 0, kSide - 1, 100, 0, kSide - 1, 0, kSide - 1);
+		benchmark::ClobberMemory();
+	}
+	state.SetBytesProcessed(state.iterations() * (int64_t)kSide * kSide * 4);
+	state.counters["max_rss_mb"] = maxRssMb();
+}
+BENCHMARK(BM_HECopyArray)->Unit(benchmark::kMillisecond);
+
+void BM_HECopyArrayMemcpy(benchmark::State &state) {
+	std::vector<byte> a((size_t)kSide * kSide * 4, 1), b(a.size());
+	for (auto _ : state) {
+		memcpy(b.data(), a.data(), a.size());
+		benchmark::ClobberMemory();
+	}
+	state.SetBytesProcessed(state.iterations() * (int64_t)a.size());
+}
+BENCHMARK(BM_HECopyArrayMemcpy)->Unit(benchmark::kMillisecond);
+
+// A screen of short runs between stretches of changing bytes, as room pictures have.
+std::vector<byte> screen() {
+	std::vector<byte> s((size_t)kScreenW * kScreenH);
+	for (int y = 0; y < kScreenH; y++)
+		for (int x = 0; x < kScreenW; x++)
+			s[(size_t)y * kScreenW + x] = (byte)((x / 6) % 3 == 0 ? y : x * 7 + y);
+	return s;
+}
+
+void BM_HEPackScreen(benchmark::State &state) {
+	const std::vector<byte> src = screen();
+	std::vector<byte> dst(src.size() * 2);
+	for (auto _ : state) {
+		byte *d = dst.data();
+		for (int y = 0; y < kScreenH; y++)
+			d += Scumm::ScummEngine_v60he::virtScreenSavePack(d, src.data() + (size_t)y * kScreenW, kScreenW, 0);
+		benchmark::DoNotOptimize(d);
+	}
+	state.SetBytesProcessed(state.iterations() * (int64_t)src.size());
+}
+BENCHMARK(BM_HEPackScreen)->Unit(benchmark::kMicrosecond);
+
+void BM_HEPackScreenMemcpy(benchmark::State &state) {
+	const std::vector<byte> src = screen();
+	std::vector<byte> dst(src.size());
+	for (auto _ : state) {
+		memcpy(dst.data(), src.data(), src.size());
+		benchmark::ClobberMemory();
+	}
+	state.SetBytesProcessed(state.iterations() * (int64_t)src.size());
+}
+BENCHMARK(BM_HEPackScreenMemcpy)->Unit(benchmark::kMicrosecond);
+
+} // End of anonymous namespace
