@@ -465,11 +465,9 @@ void ScummEngine_v90he::scummInit() {
 	_sprite->resetTables(false);
 	if (_gameFeatures & GF_HE_BUILTIN_CURSOR)
 		setBuiltinHECursor();
-	if (_heversion > 97) {
-		// A restart makes the logic module again.
-		delete _logicHE;
+	// One module for the engine's life: a restart keeps it.
+	if (_heversion > 97 && !_logicHE)
 		_logicHE = makeLogicHE(this);
-	}
 }
 
 void ScummEngine_v99he::scummInit() {
