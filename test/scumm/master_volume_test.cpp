@@ -1,10 +1,14 @@
 // The older build's master volume over SCUMM's music engine and mixer: the products, the
 // clamping of unchecked settings, and iMUSE Digital's halved groups.
 #include "common/build-variant.h"
+#include "gui/widget.h"
+#include "scumm/dialogs.h"
 #include "scumm/master_volume.h"
 #include "sound/mixer.h"
 
+#include "dialog_driver.h"
 #include "scumm_fixture.h"
+#include "support/scumm/image.h"
 
 namespace ScummTest {
 namespace master_volume_test {
@@ -79,6 +83,43 @@ TEST_F(ScummMasterVolume, IMuseDigitalPlaysThroughTheMasterVolume) {
 	set("speech_volume", "255");
 	e->applyVolumeSettings();
 	EXPECT_EQ(volume(e, Audio::Mixer::kSoundTypeSpeech), 255);
+}
+
+// The in-game options with the master row in reach.
+class OlderConfigDialog : public Scumm::ConfigDialog {
+public:
+	explicit OlderConfigDialog(Scumm::ScummEngine *e) : Scumm::ConfigDialog(e) {}
+	GUI::SliderWidget *master() const { return _masterVolumeSlider; }
+};
+
+TEST_F(ScummMasterVolume, TheInGameOptionsHaveTheMasterRowAndApplyIt) {
+	ScummTestData::Game game(6);
+	game.addRoom(1, 1, ScummTestData::minimalRoom(6, 320, 200));
+	Scumm::ScummEngine *e = startBuilt(game, "tentacle");
+	ASSERT_NE(e, nullptr);
+	withoutConsole(e);
+	_system->initSize(320, 240, 1);
+	Common::setOlderBuild(true);
+	Common::ConfigManager::instance().setInt("master_volume", 192);
+	set("sfx_volume", "192");
+	OlderConfigDialog d(e);
+	ASSERT_NE(d.master(), nullptr);
+	DialogDriver driver(*_system);
+	int opened = -1;
+	driver.atNextFrame([&]() {
+		opened = d.master()->getValue();
+		// The far left end of the bar.
+		driver.click(d.master()->getAbsX(), d.master()->getAbsY() + 6);
+		driver.atNextFrame([&]() {
+			for (GUI::Widget *w = d._firstWidget; w; w = w->_next)
+				if (w->_type == GUI::kButtonWidget && ((GUI::ButtonWidget *)w)->labelText() == "OK")
+					driver.click(w);
+		});
+	});
+	d.runModal();
+	EXPECT_EQ(opened, 192);
+	EXPECT_EQ(Common::ConfigManager::instance().getInt("master_volume"), 0);
+	EXPECT_EQ(volume(e, Audio::Mixer::kSoundTypeEffects), 0) << "applied as the dialog closes";
 }
 
 } // namespace master_volume_test
