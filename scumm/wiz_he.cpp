@@ -155,8 +155,36 @@ bool Wiz::calcClipRects(int dstw, int dsth, int srcx, int srcy, int srcw, int sr
 
 namespace {
 
+// One pixel of colour c over d: through the palette, then the shadow table.
+template<bool kXmap, bool kPal>
+inline byte wizPixel(byte c, byte under, const byte *pal, const byte *xmap) {
+	if (kPal)
+		c = pal[c];
+	return kXmap ? xmap[c * 256 + under] : c;
+}
+
+template<bool kXmap, bool kPal>
+inline void wizSpan(byte *d, const byte *s, int n, const byte *pal, const byte *xmap) {
+	if (!kXmap && !kPal) {
+		memcpy(d, s, n);
+		return;
+	}
+	for (int i = 0; i < n; i++)
+		d[i] = wizPixel<kXmap, kPal>(s[i], d[i], pal, xmap);
+}
+
+template<bool kXmap, bool kPal>
+inline void wizFill(byte *d, byte c, int n, const byte *pal, const byte *xmap) {
+	if (!kXmap) {
+		memset(d, kPal ? pal[c] : c, n);
+		return;
+	}
+	for (int i = 0; i < n; i++)
+		d[i] = wizPixel<kXmap, kPal>(c, d[i], pal, xmap);
+}
+
 // One line's codes from pixel skip on, at most w pixels, into d.
-template<bool kXmap>
+template<bool kXmap, bool kPal>
 void decodeRleLine(byte *d, const byte *line, uint32 n, int skip, int w, const byte *pal, const byte *xmap) {
 	uint32 p = 0;
 	while (skip > 0 && p < n) {
@@ -178,10 +206,11 @@ void decodeRleLine(byte *d, const byte *line, uint32 n, int skip, int w, const b
 			const byte c = line[p++];
 			if (len > skip) {
 				const int over = MIN(len - skip, w);
-				for (int i = 0; i < over; i++)
-					d[i] = kXmap ? xmap[pal[c] * 256 + d[i]] : pal[c];
-				d += over;
-				w -= over;
+				if (over > 0) {
+					wizFill<kXmap, kPal>(d, c, over, pal, xmap);
+					d += over;
+					w -= over;
+				}
 				skip = 0;
 			} else {
 				skip -= len;
@@ -190,13 +219,13 @@ void decodeRleLine(byte *d, const byte *line, uint32 n, int skip, int w, const b
 			const int len = (code >> 2) + 1;
 			const int avail = (int)MIN<uint32>(n - p, (uint32)len);
 			if (len > skip) {
-				int over = MIN(len - skip, w);
 				// The line's bytes end the literal early in a broken picture.
-				over = MIN(over, avail - skip);
-				for (int i = 0; i < over; i++)
-					d[i] = kXmap ? xmap[pal[line[p + skip + i]] * 256 + d[i]] : pal[line[p + skip + i]];
-				d += MAX(over, 0);
-				w -= MAX(over, 0);
+				const int over = MIN(MIN(len - skip, w), avail - skip);
+				if (over > 0) {
+					wizSpan<kXmap, kPal>(d, line + p + skip, over, pal, xmap);
+					d += over;
+					w -= over;
+				}
 				skip = 0;
 			} else {
 				skip -= len;
@@ -214,22 +243,14 @@ void decodeRleLine(byte *d, const byte *line, uint32 n, int skip, int w, const b
 			if (p >= n)
 				return;
 			const int len = MIN((code >> 2) + 1, w);
-			const byte c = pal[line[p++]];
-			if (kXmap) {
-				for (int i = 0; i < len; i++)
-					d[i] = xmap[c * 256 + d[i]];
-			} else {
-				memset(d, c, len);
-			}
+			wizFill<kXmap, kPal>(d, line[p++], len, pal, xmap);
 			d += len;
 			w -= len;
 		} else {
 			const int len = (code >> 2) + 1;
 			const int avail = (int)MIN<uint32>(n - p, (uint32)len);
 			const int take = MIN(avail, w);
-			const byte *s = line + p;
-			for (int i = 0; i < take; i++)
-				d[i] = kXmap ? xmap[pal[s[i]] * 256 + d[i]] : pal[s[i]];
+			wizSpan<kXmap, kPal>(d, line + p, take, pal, xmap);
 			d += take;
 			w -= take;
 			p += avail;
@@ -259,6 +280,11 @@ void Wiz::decompressWizImage(byte *dst, int dstPitch, const byte *src, uint32 sr
 	if (flags & kWIFFlipY)
 		debug(0, "decompressWizImage: Unhandled flag kWIFFlipY");
 	const byte *pal = palPtr ? palPtr : identityMap();
+	void (*decodeLine)(byte *, const byte *, uint32, int, int, const byte *, const byte *);
+	if (xmapPtr)
+		decodeLine = palPtr ? decodeRleLine<true, true> : decodeRleLine<true, false>;
+	else
+		decodeLine = palPtr ? decodeRleLine<false, true> : decodeRleLine<false, false>;
 	uint32 pos = 0;
 	for (int i = 0; i < srcRect.top; i++) {
 		if (srcSize < 2 || pos > srcSize - 2)
@@ -272,12 +298,8 @@ void Wiz::decompressWizImage(byte *dst, int dstPitch, const byte *src, uint32 sr
 		uint32 n = READ_LE_UINT16(src + pos);
 		pos += 2;
 		n = MIN(n, srcSize - pos);
-		if (n) {
-			if (xmapPtr)
-				decodeRleLine<true>(dst, src + pos, n, srcRect.left, w, pal, xmapPtr);
-			else
-				decodeRleLine<false>(dst, src + pos, n, srcRect.left, w, pal, nullptr);
-		}
+		if (n)
+			decodeLine(dst, src + pos, n, srcRect.left, w, pal, xmapPtr);
 		pos += n;
 	}
 }
@@ -306,6 +328,46 @@ void Wiz::copyWizImage(byte *dst, const byte *src, int dstw, int dsth, int srcx,
 // ---- raw pictures ----
 
 namespace {
+
+// The bytes of src other than t over dst, sixteen at a time without branches (random
+// transparency defeats a branch predictor).
+void copyOpaqueBytes(byte *dst, const byte *src, int w, byte t) {
+	int x = 0;
+#if defined(__GNUC__) || defined(__clang__)
+	typedef uint8 V16 __attribute__((vector_size(16)));
+	typedef int8 M16 __attribute__((vector_size(16)));
+	V16 tt;
+	const int lanes = (int)sizeof(V16);
+	for (int i = 0; i < lanes; i++)
+		tt[i] = t;
+	for (; x + lanes <= w; x += lanes) {
+		V16 sv, dv;
+		memcpy(&sv, src + x, lanes);
+		memcpy(&dv, dst + x, lanes);
+		const V16 keep = (V16)(M16)(sv == tt);
+		dv = (sv & ~keep) | (dv & keep);
+		memcpy(dst + x, &dv, lanes);
+	}
+#else
+	const uint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+	const uint64 tt = ones * t;
+	for (; x + 8 <= w; x += 8) {
+		uint64 sv, dv;
+		memcpy(&sv, src + x, 8);
+		memcpy(&dv, dst + x, 8);
+		const uint64 diff = sv ^ tt;
+		// High bit of each byte set where the byte differs from t.
+		const uint64 opaque = (((diff & ~highs) + ~highs) | diff) & highs;
+		const uint64 mask = (opaque >> 7) * 0xFF;
+		dv = (sv & mask) | (dv & ~mask);
+		memcpy(dst + x, &dv, 8);
+	}
+#endif
+	for (; x < w; x++) {
+		if (src[x] != t)
+			dst[x] = src[x];
+	}
+}
 
 // Raw pictures of bpp bytes a pixel, the colour in the first.
 void copyRawPixels(byte *dst, const byte *src, uint32 srcSize, int bpp, int dstw, int dsth, int srcx, int srcy,
@@ -341,12 +403,7 @@ void copyRawPixels(byte *dst, const byte *src, uint32 srcSize, int bpp, int dstw
 		if (bpp == 1 && !palPtr && transColor < 0) {
 			memcpy(dst, src, w);
 		} else if (bpp == 1 && !palPtr) {
-			const byte t = (byte)transColor;
-			for (int x = 0; x < w; x++) {
-				const byte c = src[x];
-				if (c != t)
-					dst[x] = c;
-			}
+			copyOpaqueBytes(dst, src, w, (byte)transColor);
 		} else {
 			const byte *pal = palPtr ? palPtr : identityMap();
 			for (int x = 0; x < w; x++) {

@@ -246,6 +246,22 @@ TEST(WizCodec, RawCopiesKeepTransparencyPaletteAndFlippedWindows) {
 	EXPECT_EQ(dst[4], 0xEE);
 }
 
+TEST(WizCodec, WideRawRowsKeepEveryTransparentPixel) {
+	const int t = 5, W = 90, H = 6;
+	for (unsigned seed = 1; seed <= 4; seed++) {
+		const WizPicture pic = noisyPicture(37 + 11 * seed, 5, seed, t);
+		for (int x : {0, -9, 13, 70}) {
+			SCOPED_TRACE(testing::Message() << "seed " << seed << " at " << x);
+			const Common::Rect clip(0, 0, W, H);
+			std::vector<uint8_t> want(W * H, 0xEE), got(W * H, 0xEE);
+			referenceDraw(want, W, H, pic, x, 1, clip, t);
+			Wiz::copyRawWizImage(got.data(), pic.pixels.data(), (uint32)pic.pixels.size(), W, H, x, 1, pic.w, pic.h,
+			                     nullptr, 0, nullptr, t);
+			EXPECT_EQ(got, want);
+		}
+	}
+}
+
 TEST(WizCodec, ClipRectsFollowTheDestination) {
 	Common::Rect s, d;
 	EXPECT_TRUE(Wiz::calcClipRects(100, 50, -10, 40, 30, 20, nullptr, s, d));
