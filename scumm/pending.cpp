@@ -234,10 +234,15 @@ void Wiz::copyWizImage(byte *, const byte *, int, int, int, int, int, int, const
 void Wiz::decompressWizImage(byte *, int, const Common::Rect &, const byte *, const byte *, const byte *) {
 }
 
-void Wiz::polygonLoad(const byte *) {
+void Wiz::flushWizBuffer() {
 }
 
-void Wiz::flushWizBuffer() {
+void Wiz::getWizImageDim(int, int, int32 &w, int32 &h) {
+	w = h = 0;
+}
+
+byte *Wiz::drawWizImage(int, int, int, int, int, int, int, const Common::Rect *, int, int, int) {
+	return nullptr;
 }
 
 // ---- objects (SCUMM 4) ----
@@ -290,12 +295,6 @@ void Insane::handleSkipChunk(Chunk &) {
 void Wiz::clearWizBuffer() {
 }
 
-void Wiz::deleteLocalPolygons() {
-}
-
-int Wiz::polygonHit(int, int, int) {
-	return 0;
-}
 
 
 } // End of namespace Scumm
