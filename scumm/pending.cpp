@@ -227,30 +227,9 @@ LogicHEfootball::LogicHEfootball(ScummEngine_v90he *vm) : LogicHE(vm) {
 
 // ---- graphics (SCUMM 3 and 4) ----
 
-void Wiz::copyWizImage(byte *, const byte *, int, int, int, int, int, int, const Common::Rect *, int, const byte *,
-                       const byte *) {
-}
-
-void Wiz::decompressWizImage(byte *, int, const Common::Rect &, const byte *, const byte *, const byte *) {
-}
-
-void Wiz::flushWizBuffer() {
-}
-
-void Wiz::getWizImageDim(int, int, int32 &w, int32 &h) {
-	w = h = 0;
-}
-
-byte *Wiz::drawWizImage(int, int, int, int, int, int, int, const Common::Rect *, int, int, int) {
-	return nullptr;
-}
-
 // ---- objects (SCUMM 4) ----
 
 // ---- actors and costumes (SCUMM 5) ----
-
-void Wiz::copyAuxImage(byte *, byte *, const byte *, int, int, int, int, int, int) {
-}
 
 
 
@@ -291,10 +270,6 @@ void Insane::dispatchIACT(byte *, int32, int32, int32, Chunk &, int32, int32) {
 
 void Insane::handleSkipChunk(Chunk &) {
 }
-
-void Wiz::clearWizBuffer() {
-}
-
 
 
 } // End of namespace Scumm

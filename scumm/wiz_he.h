@@ -85,7 +85,7 @@ public:
 
 	enum { kNumImages = 255 };
 	// The RMAP marker: a table set by a script, used as it stands.
-	static const uint32 kRemapMarker = 0x01234567;
+	enum : uint32 { kRemapMarker = 0x01234567 };
 
 	ScummEngine_v70he *_vm;
 
@@ -158,6 +158,8 @@ public:
 	void processWizImageSave(const WizParameters &params);
 	// Process mode 6: remap entries of an image state.
 	void remapWizImagePal(const WizParameters &params);
+	// Marks the state's RMAP as set by a script and writes the request's entries into it.
+	void setRemapEntries(int resNum, int state, const WizParameters &params);
 	void createWizEmptyImage(const WizParameters &params);
 	void fillWizRect(const WizParameters &params);
 	void fillWizLine(const WizParameters &params);
@@ -194,6 +196,10 @@ public:
 	                                  uint32 *size = nullptr);
 	// The transparent colour of raw draws: -1 when the game has none.
 	int transparentColor();
+	// VAR_WIZ_TCOLOR's value; fatal when the game has no such variable.
+	int wizTransColorVar();
+	// The bytes from p to the end of the resource holding it; unbounded for other memory.
+	static uint32 resourceBytesFrom(const byte *p);
 
 	// ---- polygons ----
 
