@@ -146,9 +146,10 @@ struct PolygonDrawData {
 	int32 srcMinX, srcMinY, srcMaxX, srcMaxY;
 };
 
-// The 16.16 step that covers diff in n steps.
+// The 16.16 step that goes from one end to the other over n points, both ends included,
+// so that the image's last column and row are reached.
 int32 step16(int32 diff, int n) {
-	return (int32)(((int64)diff * 65536) / n);
+	return n > 1 ? (int32)(((int64)diff * 65536) / (n - 1)) : 0;
 }
 
 // Walks one edge of the polygon in 16.16 steps, widening each row's ends.
@@ -158,7 +159,8 @@ void calcIntersection(std::vector<PolygonDrawData> &areas, int minY, const Commo
 	const int32 dx = step16(p2.x - p1.x, n);
 	const int32 dsx = step16(s2.x - s1.x, n);
 	const int32 dsy = step16(s2.y - s1.y, n);
-	int32 x = p1.x * 65536, sx = s1.x * 65536, sy = s1.y * 65536;
+	// Half a pixel on: the steps' truncation must not keep the walk off its far end.
+	int32 x = p1.x * 65536 + 0x8000, sx = s1.x * 65536 + 0x8000, sy = s1.y * 65536 + 0x8000;
 	int idx = p1.y - minY;
 	const int step = p1.y < p2.y ? 1 : -1;
 	for (int i = 0; i < n; i++) {
@@ -254,14 +256,30 @@ void Wiz::drawWizPolygon(int resNum, int state, int id, int flags, int shadow, i
 		const int n = a.xmax - a.xmin + 1;
 		const int32 dsx = step16(a.srcMaxX - a.srcMinX, n);
 		const int32 dsy = step16(a.srcMaxY - a.srcMinY, n);
-		int32 sx = a.srcMinX * 65536, sy = a.srcMinY * 65536;
+		int32 sx = a.srcMinX * 65536 + 0x8000, sy = a.srcMinY * 65536 + 0x8000;
 		byte *row = dst + (minY + k) * dstPitch + a.xmin;
-		for (int i = 0; i < n; i++) {
-			const uint32 srcWizOff = (uint32)(wizW * (sy >> 16) + (sx >> 16));
-			assert(srcWizOff < srcSize);
-			row[i] = src[srcWizOff];
-			sx += dsx;
-			sy += dsy;
+		// The samples run straight between the two ends, so the ends bound them all.
+		const int32 lastX = sx + dsx * (n - 1), lastY = sy + dsy * (n - 1);
+		assert((uint32)(wizW * (sy >> 16) + (sx >> 16)) < srcSize);
+		assert((uint32)(wizW * (lastY >> 16) + (lastX >> 16)) < srcSize);
+		int i = 0;
+		if (dsy == 0) {
+			// Rows of the picture mapped onto rows of the destination: one source row, four
+			// samples a turn on steps of their own.
+			const byte *srcRow = src + wizW * (sy >> 16);
+			int32 s0 = sx, s1 = sx + dsx, s2 = sx + 2 * dsx, s3 = sx + 3 * dsx;
+			const int32 d4 = 4 * dsx;
+			for (; i + 4 <= n; i += 4, s0 += d4, s1 += d4, s2 += d4, s3 += d4) {
+				row[i] = srcRow[s0 >> 16];
+				row[i + 1] = srcRow[s1 >> 16];
+				row[i + 2] = srcRow[s2 >> 16];
+				row[i + 3] = srcRow[s3 >> 16];
+			}
+			for (sx = s0; i < n; i++, sx += dsx)
+				row[i] = srcRow[sx >> 16];
+		} else {
+			for (; i < n; i++, sx += dsx, sy += dsy)
+				row[i] = src[wizW * (sy >> 16) + (sx >> 16)];
 		}
 	}
 

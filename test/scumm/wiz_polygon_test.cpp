@@ -3,6 +3,7 @@
 #include "scumm/scumm_he.h"
 #include "scumm/wiz_he.h"
 #include "support/scumm/polygons.h"
+#include "support/scumm/wiz.h"
 
 
 #include "he_room_fixture.h"
@@ -13,6 +14,34 @@ namespace wiz_polygon_test {
 using namespace ScummTestData;
 
 class ScummWizPolygons : public HERoomFixture {};
+
+// Images mapped onto polygons: a 5 x 4 picture whose pixel (x, y) is 10 + x + 10 y, but for
+// (1, 1), which holds the transparent colour 5.
+class ScummWizPolygonMapping : public HERoomFixture {
+protected:
+	static WizPicture picture(int w = 5, int h = 4) {
+		return wizPicture(w, h, [](int x, int y) { return x == 1 && y == 1 ? 5 : 10 + x + 10 * y; });
+	}
+	static std::string raw(const WizPicture &p) {
+		WizState st;
+		st.picture = p;
+		return awizImage(st);
+	}
+	Scumm::ScummEngine_v71he *start(const std::map<int, std::string> &images) {
+		Scumm::ScummEngine_v71he *e = enterHE("", images);
+		// The variable exists from HE 9.5 on; this game gets one to test with.
+		e->VAR_WIZ_TCOLOR = 117;
+		e->globalVar(117) = 5;
+		Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+		memset(vs.getPixels(0, 0), 1, vs.pitch * vs.h);
+		memset(vs.getBackPixels(0, 0), 2, vs.pitch * vs.h);
+		return e;
+	}
+	byte front(int x, int y) { return *_engine->_virtScreens[Scumm::kMainVirtScreen].getPixels(x, y); }
+	byte back(int x, int y) { return *_engine->_virtScreens[Scumm::kMainVirtScreen].getBackPixels(x, y); }
+	// What the picture shows at (x, y), transparent pixels as 255.
+	static int shown(const WizPicture &p, int x, int y) { return p.at(x, y) == 5 ? 255 : p.at(x, y); }
+};
 
 TEST_F(ScummWizPolygons, PointsInsideOnEdgesAndOutside) {
 	enterHE();
@@ -131,6 +160,111 @@ TEST_F(ScummWizPolygons, TurnedCornersAndTheirRectangle) {
 TEST_F(ScummWizPolygons, MappingOntoAnUndefinedPolygonEndsTheGame) {
 	enterHE();
 	EXPECT_DEATH(wiz().drawWizPolygon(1, 0, 9, 0, 0, 0, 0), "Polygon 9 is not defined");
+}
+
+TEST_F(ScummWizPolygonMapping, ThePicturesOwnRectangleShowsItMirroredOrTurned) {
+	const WizPicture pic = picture();
+	struct Case {
+		const char *what;
+		int x[4], y[4];
+		bool flipX, flipY;
+	} cases[] = {
+	    {"as it is", {100, 104, 104, 100}, {50, 50, 53, 53}, false, false},
+	    {"mirrored", {104, 100, 100, 104}, {50, 50, 53, 53}, true, false},
+	    {"upside down", {100, 104, 104, 100}, {53, 53, 50, 50}, false, true},
+	    {"half a turn", {104, 100, 100, 104}, {53, 53, 50, 50}, true, true},
+	};
+	for (const Case &c : cases) {
+		start({{1, raw(pic)}});
+		wiz().polygonStore(3, false, c.x[0], c.y[0], c.x[1], c.y[1], c.x[2], c.y[2], c.x[3], c.y[3]);
+		wiz().drawWizPolygon(1, 0, 3, 0, 0, 0, 0);
+		for (int y = 0; y < 4; y++)
+			for (int x = 0; x < 5; x++) {
+				const int want = shown(pic, c.flipX ? 4 - x : x, c.flipY ? 3 - y : y);
+				EXPECT_EQ(back(100 + x, 50 + y), want) << c.what << " at " << x << ", " << y;
+				EXPECT_EQ(front(100 + x, 50 + y), want) << c.what << ": the area reaches the front";
+			}
+		EXPECT_EQ(back(99, 50), 2) << c.what;
+		EXPECT_EQ(back(105, 53), 2) << c.what;
+		EXPECT_EQ(front(100, 54), 1) << c.what;
+	}
+}
+
+TEST_F(ScummWizPolygonMapping, ATurnedSquareTakesTheCornersWhereTheyGo) {
+	const WizPicture pic = wizPicture(3, 3, [](int x, int y) { return 20 + x + 3 * y; });
+	Scumm::ScummEngine_v71he *e = start({{1, raw(pic)}});
+	Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+	for (int i = 0; i < Scumm::kVirtScreenStrips; i++)
+		vs.dirtyTop[i] = vs.dirtyBottom[i] = 0;
+	wiz().polygonStore(8, false, 20, 10, 24, 14, 20, 18, 16, 14);
+	wiz().drawWizPolygon(1, 0, 8, Scumm::kWIFDrawFront, 0, 0, 0);
+	EXPECT_EQ(front(20, 10), pic.at(0, 0));
+	EXPECT_EQ(front(24, 14), pic.at(2, 0));
+	EXPECT_EQ(front(20, 18), pic.at(2, 2));
+	EXPECT_EQ(front(16, 14), pic.at(0, 2));
+	EXPECT_EQ(front(20, 14), pic.at(1, 1));
+	EXPECT_EQ(front(17, 11), 1) << "outside the diamond";
+	EXPECT_EQ(back(20, 14), 2) << "the front alone is drawn";
+	EXPECT_GE(vs.dirtyBottom[16 / 8], 18);
+	EXPECT_GE(vs.dirtyBottom[24 / 8], 18);
+}
+
+TEST_F(ScummWizPolygonMapping, IntoAnImageBoundedByItsPixels) {
+	const WizPicture pic = picture();
+	WizState dest;
+	dest.picture = wizPicture(30, 20, [](int, int) { return 0; });
+	WizState shortDest = dest;
+	shortDest.wizdOverride = std::string(30 * 10, '\0'); // 10 of its 20 rows
+	start({{1, raw(pic)}, {2, awizImage(dest)}, {3, awizImage(shortDest)}});
+	wiz().polygonStore(3, false, 10, 5, 14, 5, 14, 8, 10, 8);
+	wiz().drawWizPolygon(1, 0, 3, 0, 0, 2, 0);
+	uint32 size = 0;
+	const byte *d = wiz().findWizBlock(Scumm::makeTag('W', 'I', 'Z', 'D'), 2, 0, &size);
+	ASSERT_EQ(size, 600u);
+	for (int y = 0; y < 4; y++)
+		for (int x = 0; x < 5; x++)
+			EXPECT_EQ(d[(5 + y) * 30 + 10 + x], shown(pic, x, y)) << x << ", " << y;
+	EXPECT_EQ(d[5 * 30 + 9], 0);
+	EXPECT_EQ(d[9 * 30 + 10], 0);
+	// The short image takes the polygon in its rows, and refuses one past them.
+	wiz().drawWizPolygon(1, 0, 3, 0, 0, 3, 0);
+	wiz().polygonStore(4, false, 10, 5, 14, 5, 14, 9, 10, 9);
+	EXPECT_DEATH(wiz().drawWizPolygon(1, 0, 4, 0, 0, 3, 0), "Invalid coords polygon 4");
+}
+
+TEST_F(ScummWizPolygonMapping, PolygonsOffTheDestinationOrMisshapedEndTheGame) {
+	start({{1, raw(picture())}});
+	struct Case {
+		int x0, y0, x1, y1;
+	} cases[] = {{600, 10, 639, 20}, {-1, 10, 20, 20}, {10, 470, 20, 479}, {10, -3, 20, 5}};
+	for (const Case &c : cases) {
+		wiz().polygonErase(1, 1);
+		wiz().polygonStore(1, false, c.x0, c.y0, c.x1, c.y0, c.x1, c.y1, c.x0, c.y1);
+		EXPECT_DEATH(wiz().drawWizPolygon(1, 0, 1, 0, 0, 0, 0), "Invalid coords polygon 1") << c.x0 << ", " << c.y0;
+	}
+	// The last column and row that may be reached.
+	wiz().polygonErase(1, 1);
+	wiz().polygonStore(1, false, 600, 440, 638, 440, 638, 478, 600, 478);
+	wiz().drawWizPolygon(1, 0, 1, 0, 0, 0, 0);
+	EXPECT_EQ(back(638, 478), shown(picture(), 4, 3));
+	wiz()._polygons[0].pointCount = 4;
+	EXPECT_DEATH(wiz().drawWizPolygon(1, 0, 1, 0, 0, 0, 0), "Invalid point count 4 for Polygon 1");
+}
+
+TEST_F(ScummWizPolygonMapping, TurnedOrScaledImagesDrawPlainAroundTheirCentre) {
+	const WizPicture pic = wizPicture(6, 4, [](int x, int y) { return 30 + x + 6 * y; });
+	start({{1, raw(pic)}});
+	struct Case {
+		int scale, left, top; // where the plain picture lands for the centre (100, 100)
+	} cases[] = {{256, 97, 98}, {512, 94, 96}, {128, 99, 99}};
+	for (const Case &c : cases) {
+		memset(_engine->_virtScreens[Scumm::kMainVirtScreen].getBackPixels(0, 0), 2, 640 * 480);
+		wiz().drawWizComplexPolygon(1, 0, 100, 100, 0, 0, c.scale, nullptr, 0, 0, 0);
+		EXPECT_EQ(back(c.left, c.top), pic.at(0, 0)) << c.scale;
+		EXPECT_EQ(back(c.left + 5, c.top + 3), pic.at(5, 3)) << c.scale;
+		EXPECT_EQ(back(c.left - 1, c.top), 2) << c.scale;
+		EXPECT_EQ(back(c.left + 6, c.top + 3), 2) << c.scale;
+	}
 }
 
 } // End of namespace wiz_polygon_test
