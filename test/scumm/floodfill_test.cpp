@@ -7,6 +7,8 @@
 #include "scumm/wiz_he.h"
 
 
+#include "support/scumm/wiz.h"
+
 #include "he_room_fixture.h"
 
 #include <cstring>
@@ -276,17 +278,15 @@ TEST_F(ScummScreenFloodFill, SeedsOffTheScreenOrOfTheFillColourDoNothing) {
 	}
 }
 
-// One raw image state: WIZH (compression, width, height) and WIZD holding rows rows.
-std::string wizState(const Canvas &c, int compression = 0, int rows = -1) {
-	const std::string pixels(c.pixels.begin(), c.pixels.begin() + c.w * (rows < 0 ? c.h : rows));
-	return block("WIZH", le32(compression) + le32(c.w) + le32(c.h)) + block("WIZD", pixels);
-}
-
-// Two states in a MULT block, as several-state images keep them.
-std::string multImage(const std::string &state0, const std::string &state1) {
-	const std::string s0 = block("AWIZ", state0), s1 = block("AWIZ", state1);
-	const uint32_t offs = 8 + 8; // from the OFFS block's start: the states follow it
-	return block("MULT", block("WRAP", block("OFFS", le32(offs) + le32(offs + (uint32_t)s0.size())) + s0 + s1));
+// One image state of the canvas, compressed as given (the pixels then stand as they are);
+// its WIZD holding only rows rows when not negative.
+WizState wizState(const Canvas &c, int compression = 0, int rows = -1) {
+	WizState st;
+	st.compression = compression;
+	st.picture = wizPicture(c.w, c.h, [&c](int x, int y) { return c.pixels[y * c.w + x]; });
+	if (compression || rows >= 0)
+		st.wizdOverride = std::string(c.pixels.begin(), c.pixels.begin() + c.w * (rows < 0 ? c.h : rows));
+	return st;
 }
 
 class ScummImageFloodFill : public ScummScreenFloodFill {
@@ -316,7 +316,7 @@ protected:
 };
 
 TEST_F(ScummImageFloodFill, FillsTheSeedsAreaOfTheState) {
-	enterHE("", {{1, block("AWIZ", wizState(_picture))}, {2, multImage(wizState(Canvas(12, 6, 9)), wizState(_picture))}});
+	enterHE("", {{1, awizImage(wizState(_picture))}, {2, multImage({wizState(Canvas(12, 6, 9)), wizState(_picture)})}});
 	const int box = Scumm::kWPFFillBox, colour = Scumm::kWPFFillColor;
 	Common::Rect expectedBox;
 	const std::string inside = show(referenceFill(_picture, 3, 3, inclusive(0, 0, 11, 5), 5, expectedBox));
@@ -348,7 +348,7 @@ TEST_F(ScummImageFloodFill, ClipBoxesColoursAndSeedsOutside) {
 	    {"clip box off the image", 0, 0, box | colour | clip, Common::Rect(12, 0, 20, 6), false, Common::Rect(), 0},
 	};
 	for (const Case &c : cases) {
-		enterHE("", {{1, block("AWIZ", wizState(_picture))}});
+		enterHE("", {{1, awizImage(wizState(_picture))}});
 		_engine->globalVar(93) = 0x1234;
 		Scumm::WizParameters p = request(1, c.x, c.y, c.flags);
 		p.box = c.clipBox;
@@ -361,7 +361,7 @@ TEST_F(ScummImageFloodFill, ClipBoxesColoursAndSeedsOutside) {
 }
 
 TEST_F(ScummImageFloodFill, ShortPixelDataIsFilledOverTheRowsItHolds) {
-	enterHE("", {{1, block("AWIZ", wizState(_picture, 0, 3))}});
+	enterHE("", {{1, awizImage(wizState(_picture, 0, 3))}});
 	Canvas top = _picture;
 	top.pixels.resize(12 * 3);
 	top.h = 3;
@@ -374,7 +374,7 @@ TEST_F(ScummImageFloodFill, ShortPixelDataIsFilledOverTheRowsItHolds) {
 }
 
 TEST_F(ScummImageFloodFill, CompressedImagesEndTheGame) {
-	enterHE("", {{1, block("AWIZ", wizState(_picture, 1))}});
+	enterHE("", {{1, awizImage(wizState(_picture, 1))}});
 	EXPECT_DEATH(wiz().fillWizFlood(request(1, 0, 0, Scumm::kWPFFillBox)), "c == 0");
 }
 
