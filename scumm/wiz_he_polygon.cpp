@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace Scumm {
@@ -249,6 +250,8 @@ void Wiz::drawWizPolygon(int resNum, int state, int id, int flags, int shadow, i
 		calcIntersection(areas, minY, pol->points[i], pol->points[(i + 1) % 4], srcPts[i], srcPts[(i + 1) % 4]);
 
 	const uint32 srcSize = (uint32)(wizW * wizH);
+	std::vector<uint16> columns;
+	int32 columnsFrom = -1, columnsTo = -1;
 	for (int k = 0; k < (int)areas.size(); k++) {
 		const PolygonDrawData &a = areas[k];
 		if (!a.valid)
@@ -262,23 +265,25 @@ void Wiz::drawWizPolygon(int resNum, int state, int id, int flags, int shadow, i
 		const int32 lastX = sx + dsx * (n - 1), lastY = sy + dsy * (n - 1);
 		assert((uint32)(wizW * (sy >> 16) + (sx >> 16)) < srcSize);
 		assert((uint32)(wizW * (lastY >> 16) + (lastX >> 16)) < srcSize);
-		int i = 0;
-		if (dsy == 0) {
-			// Rows of the picture mapped onto rows of the destination: one source row, four
-			// samples a turn on steps of their own.
-			const byte *srcRow = src + wizW * (sy >> 16);
-			int32 s0 = sx, s1 = sx + dsx, s2 = sx + 2 * dsx, s3 = sx + 3 * dsx;
-			const int32 d4 = 4 * dsx;
-			for (; i + 4 <= n; i += 4, s0 += d4, s1 += d4, s2 += d4, s3 += d4) {
-				row[i] = srcRow[s0 >> 16];
-				row[i + 1] = srcRow[s1 >> 16];
-				row[i + 2] = srcRow[s2 >> 16];
-				row[i + 3] = srcRow[s3 >> 16];
+		if (dsy == 0 && dsx == 65536) {
+			// The picture's own width: its row as it is.
+			memcpy(row, src + wizW * (sy >> 16) + (sx >> 16), n);
+		} else if (dsy == 0) {
+			// Rows of the picture onto rows of the destination: the rows of a rectangle all
+			// take the same columns, so those are worked out once.
+			if (columns.size() != (size_t)n || columnsFrom != a.srcMinX || columnsTo != a.srcMaxX) {
+				columns.resize(n);
+				for (int i = 0; i < n; i++, sx += dsx)
+					columns[i] = (uint16)(sx >> 16);
+				columnsFrom = a.srcMinX;
+				columnsTo = a.srcMaxX;
 			}
-			for (sx = s0; i < n; i++, sx += dsx)
-				row[i] = srcRow[sx >> 16];
+			const byte *srcRow = src + wizW * (sy >> 16);
+			const uint16 *col = columns.data();
+			for (int i = 0; i < n; i++)
+				row[i] = srcRow[col[i]];
 		} else {
-			for (; i < n; i++, sx += dsx, sy += dsy)
+			for (int i = 0; i < n; i++, sx += dsx, sy += dsy)
 				row[i] = src[wizW * (sy >> 16) + (sx >> 16)];
 		}
 	}
