@@ -133,9 +133,6 @@ void Sprite::saveOrLoadSpriteData(Serializer *) {
 
 // ---- graphics (SCUMM 3 and 4) ----
 
-void Wiz::polygonLoad(const byte *) {
-}
-
 // ---- objects (SCUMM 4) ----
 
 // ---- actors and costumes (SCUMM 5) ----
@@ -143,27 +140,6 @@ void Wiz::polygonLoad(const byte *) {
 // ---- text, verbs and cursors (SCUMM 6) ----
 
 void ScummEngine::setBuiltinHECursor() {
-}
-
-// ---- save games, dialogs and the debugger (SCUMM 7) ----
-
-// ---- sound and music (SCUMM sound 1 to 3, SCUMM digital 1 to 3) ----
-
-void Wiz::deleteLocalPolygons() {
-}
-
-int Wiz::polygonHit(int, int, int) {
-	return 0;
-}
-
-// Polygon drawing and flood fill come with the polygon work; until then they draw nothing.
-void Wiz::drawWizPolygon(int, int, int, int, int, int, int) {
-}
-
-void Wiz::drawWizComplexPolygon(int, int, int, int, int, int, int, const Common::Rect *, int, int, int) {
-}
-
-void Wiz::fillWizFlood(const WizParameters &) {
 }
 
 } // End of namespace Scumm

@@ -1,6 +1,7 @@
 // The Amiga sample-channel mixer.
 #include "scumm/player_mod.h"
 
+#include "common/debug.h"
 #include "common/util.h"
 #include "sound/mixer.h"
 #include "sound/rate.h"

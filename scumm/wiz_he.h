@@ -201,29 +201,49 @@ public:
 	// The bytes from p to the end of the resource holding it; unbounded for other memory.
 	static uint32 resourceBytesFrom(const byte *p);
 
-	// ---- polygons and flood fill ----
+	// ---- polygons ----
 
-	// Defines the room's polygons from its POLD block.
-	void polygonLoad(const byte *polygons);
-	void deleteLocalPolygons();
-	// The id of a polygon holding the point, 0 none.
-	int polygonHit(int id, int x, int y);
-	void drawWizPolygon(int resNum, int state, int id, int flags, int shadow, int dstResNum, int palette);
-	void drawWizComplexPolygon(int resNum, int state, int po_x, int po_y, int shadow, int angle, int zoom,
-	                           const Common::Rect *r, int flags, int dstResNum, int palette);
-	// Process mode 12.
-	void fillWizFlood(const WizParameters &params);
-
-	// The room's polygons; kept in the save.
+	// A quadrilateral by number; points[4] repeats points[0]. id 0 marks a free slot.
 	struct WizPolygon {
-		Common::Point vert[5];
-		Common::Rect bound;
+		Common::Point points[5];
+		Common::Rect bounds; // right and bottom exclusive
 		int32 id;
-		int32 numVerts;
-		bool flag;
+		int32 pointCount;
+		byte flag; // 1: the current room's, dropped with the room's draw queues
 	};
 	enum { kNumPolygons = 200 };
 	WizPolygon _polygons[kNumPolygons] = {};
+
+	// Stores a polygon in the first free slot; fatal when none is free.
+	void polygonStore(int id, bool localFlag, int vert1x, int vert1y, int vert2x, int vert2y, int vert3x,
+	                  int vert3y, int vert4x, int vert4y);
+	// Defines the room's polygons from the payload of its POLD block (bounded by the block).
+	void polygonLoad(const byte *polygons);
+	// Frees every slot whose id lies in fromId..toId.
+	void polygonErase(int fromId, int toId);
+	// Frees the current room's polygons.
+	void deleteLocalPolygons();
+	// 1 when a slot holds the id, else 0.
+	int polygonDefined(int id);
+	// The id of the first polygon holding the point (of this id; any id when 0), 0 none.
+	int polygonHit(int id, int x, int y);
+	// Whether the point lies inside the shape or on one of its straight edges.
+	bool polygonContains(const WizPolygon &pol, int x, int y);
+	// Rotates count points about (0, 0) by angle degrees, truncating toward zero.
+	static void polygonRotatePoints(Common::Point *pts, int count, int angle);
+	// The rectangle of count points, right and bottom exclusive.
+	static void polygonCalcBoundBox(Common::Point *pts, int count, Common::Rect &bound);
+
+	// Maps an image state onto polygon id (into image dstResNum, or the screen when 0).
+	void drawWizPolygon(int resNum, int state, int id, int flags, int shadow, int dstResNum, int palette);
+	// A rotated or scaled image: drawn plain at the top-left of its turned corners' rectangle.
+	void drawWizComplexPolygon(int resNum, int state, int po_x, int po_y, int shadow, int angle, int scale,
+	                           const Common::Rect *r, int flags, int dstResNum, int palette);
+
+	// ---- flood fill ----
+
+	// Process mode 12: fills the area of one colour around fillBox's top-left in a raw image.
+	void fillWizFlood(const WizParameters &params);
 };
 
 } // End of namespace Scumm
