@@ -771,7 +771,7 @@ void Insane::afterFrame(byte *dst, int32 codecParam, int32 curFrame, int32 maxFr
 		smlayer_drawSprite(dst, codecParam, 89, 56, 3, _bencutFont, 0);
 	if (!_scenePaused)
 		_vm->processActors();
-	if (fightRan && _fighters[0].weapon >= 0 && _fighters[0].weapon <= 7)
+	if (fightRan && _fighters[0].weapon <= 7)
 		smlayer_drawSprite(dst, codecParam, 5, 160, 8, _iconsFont, _fighters[0].weapon + 11);
 	_frameKey = 0;
 	_skidding = false;

@@ -48,8 +48,9 @@ TEST_F(InsanePlayTest, TheMineRoadLeadsThroughATurnOffToItsBranch) {
 	param(323, 77);
 	std::vector<int> scenes;
 	int steeredTo = 0;
-	bool pointed = false, clicked = false;
+	bool pointed = false, clicked = false, active = true;
 	_onTick = [&]() {
+		active = active && _e->_insaneActive;
 		if (scenes.empty() || scenes.back() != ins->_currentScene)
 			scenes.push_back(ins->_currentScene);
 		if (ins->_currentScene == 1) {
@@ -71,6 +72,8 @@ TEST_F(InsanePlayTest, TheMineRoadLeadsThroughATurnOffToItsBranch) {
 	ins->runScene(233);
 
 	EXPECT_FALSE(_e->_quitRequested) << "the sequence did not end by itself";
+	EXPECT_TRUE(active) << "iMUSE Digital is told that an action sequence runs";
+	EXPECT_FALSE(_e->_insaneActive);
 	EXPECT_GE(steeredTo, 200) << "the pointer steers the bike";
 	EXPECT_TRUE(clicked);
 	EXPECT_EQ(ins->_branch, 3);

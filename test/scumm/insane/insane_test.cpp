@@ -174,6 +174,32 @@ TEST_F(InsaneTest, TheStateGoesBackThroughTheParameters) {
 	EXPECT_TRUE(_ins->_fighters[0].inventory[6]);
 }
 
+// Each mode starts its scene; the videos are missing here, so each plays nothing.
+TEST_F(InsaneTest, EachModeStartsItsScene) {
+	const struct {
+		int mode, roadChoice, scene, result;
+		bool fightOnly;
+	} cases[] = {{1, 0, 1, 0, false},  {2, 322, 5, 0, false}, {2, 326, 5, 0, false}, {2, 1, 4, 0, false},
+	             {3, 326, 6, 0, false}, {3, 322, 6, 0, false}, {4, 0, 13, 0, true},   {5, 0, 24, 327, false},
+	             {6, 0, 1, 0, false},  {10, 0, 26, 327, false}};
+	Insane *ins = startFt();
+	for (const auto &c : cases) {
+		param(0, c.mode);
+		param(1, 0);
+		param(2, c.roadChoice);
+		param(322, 322);
+		param(326, 326);
+		param(327, 327);
+		ins->_fightOnly = 0;
+		ins->runScene(233);
+		EXPECT_EQ(ins->_currentScene, c.scene) << c.mode << " " << c.roadChoice;
+		EXPECT_EQ(param(1), c.result) << c.mode;
+		EXPECT_EQ(ins->_fightOnly != 0, c.fightOnly) << c.mode;
+		EXPECT_FALSE(ins->_running);
+	}
+	EXPECT_EQ(ins->_enemies[0].timesMet, 1) << "the mine fight met its enemy";
+}
+
 TEST_F(InsaneTest, ThePcDemoWritesNothingBack) {
 	startFt(true, false, false);
 	param(0, 9);
