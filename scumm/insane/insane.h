@@ -305,7 +305,42 @@ public:
 	void removeUnavailableEnemies();
 	bool scenePropSoundsReady(int32 prop);
 
-	// (members of the fighter, weapon and enemy code go here)
+	// Helpers of the fighter, weapon and enemy code.
+	int32 bumpSound() const;
+	int32 fighterButtons(int32 fighter);
+	bool validEnemy() const;
+	void takeTurnOff(int32 scene, const char *sanFile);
+	void leanStep(int32 fighter);
+	bool nextHeldWeapon(int32 fighter);
+	void weaponPose(int32 fighter);
+	PropRecord *propLine(int32 fighter);
+	void talk(int32 fighter);
+	void leanPose(int32 fighter);
+	bool enemyInPlayerReach();
+	bool playerInEnemyReach();
+	void blowSounds(int32 fighter, int32 hitSfx, int32 parrySfx);
+	void demoBlowSounds(int32 fighter, int32 demoHitSfx, int32 hitSfx, int32 parrySfx, bool demoParrySound);
+	bool caveStrike();
+	void crashVideo(bool firstTime);
+	void playerGrab();
+	void enemyDefeatVideo();
+	void enemyCaveDefeat(int32 f);
+	bool sharedWeaponStep(int32 fighter);
+	void weaponReadyStance(int32 fighter);
+	void weaponRecovery(int32 fighter, int32 facing);
+	void weaponChangeStep(int32 fighter);
+	int32 rnd(int32 max);
+	int32 steerTowards(int32 actor1, int32 actor2) const;
+	int32 fighterDistance(int32 actor1, int32 actor2) const;
+	void steerFromEdges(FighterRecord &f, int32 leftEdge, bool nearRight);
+	bool cheatKeyHeld();
+	void cheat(int32 kind);
+	void taunt(int32 kind, int32 flag, int32 prop);
+	void taunts(int32 kind, int32 actor1, int32 actor2);
+	int32 rangeFighter(int32 kind, int32 actor1, int32 actor2, int32 probability);
+	int32 initEnemyKind(int32 kind);
+	bool inMetList(int32 enemy) const;
+	void appendMetEnemy(int32 enemy);
 
 	// ---- state ----
 

@@ -25,6 +25,10 @@ protected:
 
 TEST_F(InsaneIactTest, MineRoadFlagsFollowTheApproachingEnemy) {
 	Insane *ins = road(1);
+	// Only the first enemy is left to choose (the boss already met).
+	ins->_enemies[Scumm::EN_BOSS].timesMet = 1;
+	for (int i = 1; i < Insane::kEnemies; i++)
+		ins->_enemies[i].unavailable = 1;
 	// Code 2 chooses an enemy and clears its flag when the record's tag is its approach.
 	iact({2, 0, 1, 3, 10});
 	EXPECT_EQ(ins->_currentEnemy, 0);

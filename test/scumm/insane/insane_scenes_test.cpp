@@ -4,6 +4,7 @@
 #include "insane_fixture.h"
 
 #include "common/config-manager.h"
+#include "scumm/actor.h"
 #include "scumm/smush/smush_font.h"
 
 #include <gtest/gtest.h>
