@@ -413,13 +413,13 @@ TEST_F(HEArrays, PickVarRandomDealsEveryValueBeforeRepeating) {
 		e->o72_pickVarRandom();
 		seen.push_back(e->pop());
 	}
-	for (int deal = 0; deal < 2; deal++) {
-		std::vector<int> d(seen.begin() + 4 * deal, seen.begin() + 4 * deal + 4);
-		std::sort(d.begin(), d.end());
-		EXPECT_EQ(d, (std::vector<int>{1, 2, 3, 4}));
-	}
-	// Never the same value twice in a row across a new deal.
-	EXPECT_NE(seen[3], seen[4]);
+	std::vector<int> first(seen.begin(), seen.begin() + 4);
+	std::sort(first.begin(), first.end());
+	EXPECT_EQ(first, (std::vector<int>{1, 2, 3, 4}));
+	// Never the same value twice in a row, across a new deal too: a new deal that would
+	// start with the last value starts at its second one (so it may be a value short).
+	for (size_t i = 0; i + 1 < seen.size(); i++)
+		EXPECT_NE(seen[i], seen[i + 1]) << "picks " << i << " and " << i + 1;
 }
 
 TEST_F(HEArrays, TheIndexDefinesItsArrays) {
