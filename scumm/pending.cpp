@@ -164,12 +164,6 @@ const char *ScummEngine_v100he::getOpcodeDesc(byte) {
 	return "";
 }
 
-Wiz::Wiz(ScummEngine_v70he *vm) : _vm(vm) {
-}
-
-Wiz::~Wiz() {
-}
-
 ResExtractor::ResExtractor(ScummEngine_v70he *scumm) : _vm(scumm) {
 }
 
@@ -233,25 +227,12 @@ LogicHEfootball::LogicHEfootball(ScummEngine_v90he *vm) : LogicHE(vm) {
 
 // ---- graphics (SCUMM 3 and 4) ----
 
-void Wiz::copyWizImage(byte *, const byte *, int, int, int, int, int, int, const Common::Rect *, int, const byte *,
-                       const byte *) {
-}
-
-void Wiz::decompressWizImage(byte *, int, const Common::Rect &, const byte *, const byte *, const byte *) {
-}
-
 void Wiz::polygonLoad(const byte *) {
-}
-
-void Wiz::flushWizBuffer() {
 }
 
 // ---- objects (SCUMM 4) ----
 
 // ---- actors and costumes (SCUMM 5) ----
-
-void Wiz::copyAuxImage(byte *, byte *, const byte *, int, int, int, int, int, int) {
-}
 
 
 
@@ -293,14 +274,21 @@ void Insane::dispatchIACT(byte *, int32, int32, int32, Chunk &, int32, int32) {
 void Insane::handleSkipChunk(Chunk &) {
 }
 
-void Wiz::clearWizBuffer() {
-}
-
 void Wiz::deleteLocalPolygons() {
 }
 
 int Wiz::polygonHit(int, int, int) {
 	return 0;
+}
+
+// Polygon drawing and flood fill come with the polygon work; until then they draw nothing.
+void Wiz::drawWizPolygon(int, int, int, int, int, int, int) {
+}
+
+void Wiz::drawWizComplexPolygon(int, int, int, int, int, int, int, const Common::Rect *, int, int, int) {
+}
+
+void Wiz::fillWizFlood(const WizParameters &) {
 }
 
 

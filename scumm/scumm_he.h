@@ -49,6 +49,10 @@ public:
 	void clearDrawQueues() override;
 	void saveOrLoad(Serializer *s) override;
 
+	// Fills dst (a 256-entry remap table) with the nearest screen colour of each colour of
+	// src (768 bytes) for colours 10..245; the others stay.
+	void remapHEPalette(const byte *src, byte *dst);
+
 	ResExtractor *_resExtractor;
 	Wiz *_wiz;
 	// The values the start-sound opcodes collect.
@@ -142,6 +146,23 @@ public:
 
 	// The HE 9.0 state a start or restart clears.
 	void resetHE90State();
+
+	// ---- palette slots (1 .. _numPalettes; 0 names slot 1 where allowed) ----
+	// The 1024 bytes of a slot: 768 of colours, then the remap table.
+	byte *getHEPaletteIndex(int palSlot);
+	int getHEPaletteNearestColor(int palSlot, int r, int g, int start, int end);
+	int getHEPaletteColorComponent(int palSlot, int color, int component);
+	int getHEPaletteColor(int palSlot, int color);
+	void setHEPaletteColor(int palSlot, uint8 color, uint8 r, uint8 g, uint8 b);
+	void setHEPaletteFromPtr(int palSlot, const uint8 *palData);
+	void setHEPaletteFromCostume(int palSlot, int resId);
+	void setHEPaletteFromImage(int palSlot, int resId, int state);
+	void setHEPaletteFromRoom(int palSlot, int resId, int state);
+	void restoreHEPalette(int palSlot);
+	void copyHEPalette(int dstPalSlot, int srcPalSlot);
+	void copyHEPaletteColor(int palSlot, uint8 dstColor, uint8 srcColor);
+	// A new dword array in script array 0 with the colour counts of an image area; its id.
+	int computeWizHistogram(int resNum, int state, int x1, int y1, int x2, int y2);
 	void saveOrLoad(Serializer *s) override;
 
 	// The state of the flood-fill opcodes.
@@ -173,6 +194,13 @@ public:
 
 	byte *_hePalettes; // (_numPalettes + 1) x 1024 bytes
 	void saveOrLoad(Serializer *s) override;
+
+	// The game palette is palette slot 1; slot 0 keeps the last one set from data.
+	void setPaletteFromPtr(const byte *ptr, int numcolor = -1) override;
+	void setPalColor(int index, int r, int g, int b) override;
+	void copyPalColor(int dst, int src) override;
+	void darkenPalette(int redScale, int greenScale, int blueScale, int startColor, int endColor) override;
+	void updatePalette() override;
 };
 
 class ScummEngine_v100he : public ScummEngine_v99he {
