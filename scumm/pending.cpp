@@ -140,10 +140,6 @@ const char *ScummEngine_v90he::getOpcodeDesc(byte) {
 	return "";
 }
 
-void ScummEngine_v90he::allocateArrays() {
-	ScummEngine::allocateArrays();
-}
-
 void ScummEngine_v90he::readMAXS(int) {
 	error("Index files of HE version %d are not supported yet", _heversion);
 }
@@ -183,27 +179,6 @@ MacResExtractor::MacResExtractor(ScummEngine_v70he *scumm) : ResExtractor(scumm)
 }
 
 MacResExtractor::~MacResExtractor() {
-}
-
-Sprite::Sprite(ScummEngine_v90he *vm) : _vm(vm) {
-}
-
-Sprite::~Sprite() {
-}
-
-void Sprite::resetTables(bool) {
-}
-
-void Sprite::resetBackground() {
-}
-
-void Sprite::sortActiveSprites() {
-}
-
-void Sprite::updateImages() {
-}
-
-void Sprite::saveOrLoadSpriteData(Serializer *) {
 }
 
 LogicHE::LogicHE(ScummEngine_v90he *vm) : _vm(vm) {

@@ -1,6 +1,7 @@
 // HE Wiz images: the RLE encoder's bytes, decoding with clipping and broken data, raw copies,
 // block lookup in AWIZ and MULT images, drawing into memory, images and the screen, the draw
 // queue, captures and complex requests.
+#include "common/endian.h"
 #include "scumm/resource.h"
 #include "scumm/scumm_he.h"
 #include "scumm/wiz_he.h"
