@@ -230,7 +230,17 @@ int ScummEngine::scummLoop(int delta) {
 			drawFlashlight();
 			setActorRedrawFlags();
 		}
-		processActors();
+		if (_heversion >= 90) {
+			// Sprites of negative priority go under the actors, the rest over them.
+			Sprite *sprite = static_cast<ScummEngine_v90he *>(this)->_sprite;
+			sprite->setRedrawFlags(false);
+			sprite->processImages(true);
+			processActors();
+			sprite->setRedrawFlags(true);
+			sprite->processImages(false);
+		} else {
+			processActors();
+		}
 		_fullRedraw = false;
 		if (_version >= 4 && _heversion < 62)
 			cyclePalette();

@@ -94,10 +94,6 @@ const char *ScummEngine_v90he::getOpcodeDesc(byte) {
 	return "";
 }
 
-void ScummEngine_v90he::allocateArrays() {
-	ScummEngine::allocateArrays();
-}
-
 void ScummEngine_v100he::setupOpcodes() {
 }
 
@@ -108,27 +104,6 @@ void ScummEngine_v100he::executeOpcode(byte) {
 
 const char *ScummEngine_v100he::getOpcodeDesc(byte) {
 	return "";
-}
-
-Sprite::Sprite(ScummEngine_v90he *vm) : _vm(vm) {
-}
-
-Sprite::~Sprite() {
-}
-
-void Sprite::resetTables(bool) {
-}
-
-void Sprite::resetBackground() {
-}
-
-void Sprite::sortActiveSprites() {
-}
-
-void Sprite::updateImages() {
-}
-
-void Sprite::saveOrLoadSpriteData(Serializer *) {
 }
 
 // ---- graphics (SCUMM 3 and 4) ----
