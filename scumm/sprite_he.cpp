@@ -24,27 +24,6 @@ const Common::Rect kNoBounds = [] {
 	return r;
 }();
 
-void rotatePoints(Common::Point *pts, int count, int angle) {
-	const double a = angle * M_PI / 180.0;
-	const double c = cos(a), s = sin(a);
-	for (int i = 0; i < count; i++) {
-		const double x = pts[i].x, y = pts[i].y;
-		pts[i].x = (int16)(int)(x * c - y * s);
-		pts[i].y = (int16)(int)(x * s + y * c);
-	}
-}
-
-void boundBox(const Common::Point *pts, int count, Common::Rect &bound) {
-	bound.left = bound.top = 10000;
-	bound.right = bound.bottom = -10000;
-	for (int i = 0; i < count; i++) {
-		bound.left = MIN<int16>(bound.left, pts[i].x);
-		bound.top = MIN<int16>(bound.top, pts[i].y);
-		bound.right = MAX<int16>(bound.right, (int16)(pts[i].x + 1));
-		bound.bottom = MAX<int16>(bound.bottom, (int16)(pts[i].y + 1));
-	}
-}
-
 // Insertion sort: the list is nearly sorted from one frame to the next.
 void sortByZorder(SpriteInfo **list, int count) {
 	for (int i = 1; i < count; i++) {
@@ -297,12 +276,12 @@ void Sprite::boundsAt(const SpriteInfo &spi, int px, int py, Common::Rect &bound
 		}
 	}
 	if ((spi.flags & kSFRotated) && spi.angle)
-		rotatePoints(pts, 4, spi.angle);
+		Wiz::polygonRotatePoints(pts, 4, spi.angle);
 	for (Common::Point &p : pts) {
 		p.x = (int16)(p.x + px);
 		p.y = (int16)(p.y + py);
 	}
-	boundBox(pts, 4, bound);
+	Wiz::polygonCalcBoundBox(pts, 4, bound);
 }
 
 void Sprite::getSpriteBounds(int spriteId, bool withGroup, Common::Rect &bound) {
@@ -858,7 +837,7 @@ int Sprite::findSprite(int x, int y, int spriteGroup, int type, int num, const i
 		}
 		if ((spi.flags & kSFRotated) && spi.drawnAngle) {
 			Common::Point pt((int16)px, (int16)py);
-			rotatePoints(&pt, 1, ((360 - spi.drawnAngle) % 360 + 360) % 360);
+			Wiz::polygonRotatePoints(&pt, 1, ((360 - spi.drawnAngle) % 360 + 360) % 360);
 			px = pt.x;
 			py = pt.y;
 		}
