@@ -58,6 +58,7 @@ void BM_FightFrame(benchmark::State &state) {
 	}
 	state.counters["period_pct"] = benchmark::Counter((double)state.iterations() / kFrameRate / 100.0,
 	                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+	state.counters["resident_MB"] = Bench::residentMB();
 }
 BENCHMARK(BM_FightFrame)->Arg(Scumm::EN_ROTT1)->Arg(Scumm::EN_VULTF2)->Arg(Scumm::EN_CAVE);
 
