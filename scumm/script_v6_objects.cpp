@@ -651,7 +651,7 @@ void ScummEngine_v6::o6_roomOps() {
 	case 174: {
 		const int b = pop();
 		const int a = pop();
-		initScreens(a, b);
+		roomOpScreenBand(a, b);
 		break;
 	}
 	case 175:
@@ -748,6 +748,11 @@ void ScummEngine_v6::roomOpScreenEffects() {
 	} else {
 		fadeIn(_screenEffect);
 	}
+}
+
+void ScummEngine_v6::roomOpScreenBand(int top, int bottom) {
+	top = CLIP(top, 0, (int)_screenHeight - 1);
+	initScreens(top, CLIP(bottom, top + 1, (int)_screenHeight));
 }
 
 void ScummEngine_v6::roomOpPalManipulate() {

@@ -343,9 +343,7 @@ void ScummEngine_v60he::o60_roomOps() {
 	case 174: {
 		const int b = pop();
 		const int a = pop();
-		// The band must lie on the screen and hold a line at least.
-		const int top = CLIP(a, 0, (int)_screenHeight - 1);
-		initScreens(top, CLIP(_heversion <= 70 ? b : (int)_screenHeight, top + 1, (int)_screenHeight));
+		roomOpScreenBand(a, _heversion <= 70 ? b : (int)_screenHeight);
 		break;
 	}
 	case 180: {

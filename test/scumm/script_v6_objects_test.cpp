@@ -249,6 +249,21 @@ TEST_F(ScummV6Objects, RoomOps) {
 			 EXPECT_EQ(e->_pendingSlot, 4);
 			 EXPECT_TRUE(e->_saveSound);
 		 }},
+		{"the screen band", [](V6Script &s) { s.push(16).push(144).ins("o6_roomOps", 174); },
+		 [](Scumm::ScummEngine_v6 *e) {
+			 EXPECT_EQ(e->_virtScreens[Scumm::kMainVirtScreen].topLine, 16);
+			 EXPECT_EQ(e->_virtScreens[Scumm::kMainVirtScreen].h, 128);
+		 }},
+		{"a band upside down keeps one line", [](V6Script &s) { s.push(150).push(100).ins("o6_roomOps", 174); },
+		 [](Scumm::ScummEngine_v6 *e) {
+			 EXPECT_EQ(e->_virtScreens[Scumm::kMainVirtScreen].topLine, 150);
+			 EXPECT_EQ(e->_virtScreens[Scumm::kMainVirtScreen].h, 1);
+		 }},
+		{"a band past the screen is cut to it", [](V6Script &s) { s.push(-5).pushWord(900).ins("o6_roomOps", 174); },
+		 [](Scumm::ScummEngine_v6 *e) {
+			 EXPECT_EQ(e->_virtScreens[Scumm::kMainVirtScreen].topLine, 0);
+			 EXPECT_EQ(e->_virtScreens[Scumm::kMainVirtScreen].h, e->_screenHeight);
+		 }},
 		{"a palette entry", [](V6Script &s) { s.push(10).push(20).push(30).push(7).ins("o6_roomOps", 175); },
 		 [](Scumm::ScummEngine_v6 *e) { EXPECT_EQ(e->_currentPalette[21], 10); EXPECT_EQ(e->_currentPalette[23], 30); }},
 	};
