@@ -96,8 +96,12 @@ inline GameDetector &fuzzDetector() {
 	return *detector;
 }
 
+// A script of random code that loops is stopped after this many opcodes rather than the
+// game's limit, so that one input stays well inside the fuzzer's time limit.
+const uint32 kFuzzRunawayOpcodes = 200000;
+
 // A new engine of the game's class, as creation would make it; the caller deletes it.
-inline Scumm::ScummEngine *makeEngine(const char *gameid) {
+inline Scumm::ScummEngine *makeEngineOfClass(const char *gameid) {
 	GameDetector &detector = fuzzDetector();
 	detector._targetName = gameid;
 	Scumm::ScummGameEntry game = *Scumm::findGameEntry(gameid);
@@ -127,6 +131,12 @@ inline Scumm::ScummEngine *makeEngine(const char *gameid) {
 			return new Scumm::ScummEngine_v60he(&detector, system, game, md5, 0);
 		return new Scumm::ScummEngine_v6(&detector, system, game, md5, 0);
 	}
+}
+
+inline Scumm::ScummEngine *makeEngine(const char *gameid) {
+	Scumm::ScummEngine *e = makeEngineOfClass(gameid);
+	e->_runawayOpcodeLimit = kFuzzRunawayOpcodes;
+	return e;
 }
 
 // The game of the scratch folder started as the program starts it, in room 1 with its boot

@@ -12,7 +12,7 @@ namespace ScummFuzz {
 
 // features 0: the game table's own. substIndex > 0 makes the NES and C64 engines read their
 // cartridge or disks.
-inline Scumm::ScummEngine *makeOldEngine(const char *gameid, int platform, uint32 features = 0, int substIndex = 0) {
+inline Scumm::ScummEngine *makeOldEngineOfClass(const char *gameid, int platform, uint32 features, int substIndex) {
 	GameDetector &detector = fuzzDetector();
 	detector._targetName = gameid;
 	Scumm::ScummGameEntry game = *Scumm::findGameEntry(gameid);
@@ -34,6 +34,12 @@ inline Scumm::ScummEngine *makeOldEngine(const char *gameid, int platform, uint3
 	default:
 		return new Scumm::ScummEngine_v4(&detector, system, game, md5, substIndex);
 	}
+}
+
+inline Scumm::ScummEngine *makeOldEngine(const char *gameid, int platform, uint32 features = 0, int substIndex = 0) {
+	Scumm::ScummEngine *e = makeOldEngineOfClass(gameid, platform, features, substIndex);
+	e->_runawayOpcodeLimit = kFuzzRunawayOpcodes;
+	return e;
 }
 
 // The engine with its bands and an empty 320 x 128 room 1 entered, for drawing into.

@@ -21,7 +21,6 @@ namespace {
 
 // No real script comes near this many opcodes without yielding; past it the bytecode is
 // taken to loop for ever.
-const uint32 kRunawayOpcodes = 10000000;
 
 // Where the local-script offsets of a room end.
 const int kLocalScriptCount = 1024;
@@ -390,9 +389,9 @@ void ScummEngine::executeScript() {
 				printf(" %02x", *p);
 			printf("\n");
 		}
-		if (++count > kRunawayOpcodes)
+		if (++count > _runawayOpcodeLimit)
 			error("Script %d at offset 0x%X ran %u opcodes without a break", vm.slot[_runningScriptSlot].number,
-			      (uint)(_scriptPointer - 1 - _scriptOrgPointer), kRunawayOpcodes);
+			      (uint)(_scriptPointer - 1 - _scriptOrgPointer), _runawayOpcodeLimit);
 		executeOpcode(_opcode);
 	}
 }
