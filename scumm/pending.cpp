@@ -43,67 +43,12 @@ namespace Scumm {
 
 // ---- Humongous (Humongous 1 to 4) ----
 
-void ScummEngine_v70he::setupOpcodes() {
-}
-
-void ScummEngine_v70he::executeOpcode(byte) {
-	// Until this version's opcodes land, each script ends at its first opcode.
-	stopObjectCode();
-}
-
-const char *ScummEngine_v70he::getOpcodeDesc(byte) {
-	return "";
-}
-
 void ScummEngine_v90he::resetHE90State() {
 }
 
-void ScummEngine_v72he::setupOpcodes() {
-}
-
-void ScummEngine_v72he::executeOpcode(byte) {
-	// Until this version's opcodes land, each script ends at its first opcode.
+void ScummEngine_v60he::opcodeNotBuilt(const char *name) {
+	warning("%s: not built yet, the script ends here", name);
 	stopObjectCode();
-}
-
-const char *ScummEngine_v72he::getOpcodeDesc(byte) {
-	return "";
-}
-
-void ScummEngine_v80he::setupOpcodes() {
-}
-
-void ScummEngine_v80he::executeOpcode(byte) {
-	// Until this version's opcodes land, each script ends at its first opcode.
-	stopObjectCode();
-}
-
-const char *ScummEngine_v80he::getOpcodeDesc(byte) {
-	return "";
-}
-
-void ScummEngine_v90he::setupOpcodes() {
-}
-
-void ScummEngine_v90he::executeOpcode(byte) {
-	// Until this version's opcodes land, each script ends at its first opcode.
-	stopObjectCode();
-}
-
-const char *ScummEngine_v90he::getOpcodeDesc(byte) {
-	return "";
-}
-
-void ScummEngine_v100he::setupOpcodes() {
-}
-
-void ScummEngine_v100he::executeOpcode(byte) {
-	// Until this version's opcodes land, each script ends at its first opcode.
-	stopObjectCode();
-}
-
-const char *ScummEngine_v100he::getOpcodeDesc(byte) {
-	return "";
 }
 
 // ---- graphics (SCUMM 3 and 4) ----

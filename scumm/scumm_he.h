@@ -38,6 +38,8 @@ public:
 		const char *desc;
 	};
 	const OpcodeEntryV60he *_opcodesV60he = nullptr;
+	// A handler of a later version still to be written: the script ends with a warning.
+	void opcodeNotBuilt(const char *name);
 
 	// ---- arrays ----
 	// id of an array (HE 8.0 flag bits allowed); owner a script slot, 0xFF the room, 0 none.
@@ -97,6 +99,33 @@ public:
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
+
+	typedef void (ScummEngine_v70he::*OpcodeProcV70he)();
+	struct OpcodeEntryV70he {
+		OpcodeProcV70he proc;
+		const char *desc;
+	};
+	const OpcodeEntryV70he *_opcodesV70he = nullptr;
+
+	// ---- handlers: strings, sound, resources, system, kernel and polygons ----
+	void o70_appendString();
+	void o70_compareString();
+	void o70_concatString();
+	void o70_copyString();
+	void o70_getActorRoom();
+	void o70_getCharIndexInString();
+	void o70_getStringLen();
+	void o70_getStringLenForWidth();
+	void o70_getStringWidth();
+	void o70_isResourceLoaded();
+	void o70_kernelSetFunctions();
+	void o70_pickupObject();
+	void o70_polygonHit();
+	void o70_polygonOps();
+	void o70_resourceRoutines();
+	void o70_setWindowCaption();
+	void o70_startSound();
+	void o70_systemOps();
 	void readRoomOffsets() override;
 	void readGlobalObjects() override;
 	void readIndexBlock(uint32 tag, uint32 size) override;
@@ -173,6 +202,45 @@ public:
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
+
+	typedef void (ScummEngine_v72he::*OpcodeProcV72he)();
+	struct OpcodeEntryV72he {
+		OpcodeProcV72he proc;
+		const char *desc;
+	};
+	const OpcodeEntryV72he *_opcodesV72he = nullptr;
+
+	// ---- handlers: values, scripts, timers, objects, Wiz, rooms, actors, text and system ----
+	void o72_actorOps();
+	void o72_captureWizImage();
+	void o72_debugInput();
+	void o72_drawObject();
+	void o72_drawWizImage();
+	void o72_findAllObjects();
+	void o72_findObject();
+	void o72_findObjectWithClassOf();
+	void o72_getObjectImageX();
+	void o72_getObjectImageY();
+	void o72_getPixel();
+	void o72_getResourceSize();
+	void o72_getSoundPosition();
+	void o72_getTimer();
+	void o72_isAnyOf();
+	void o72_jumpToScript();
+	void o72_kernelGetFunctions();
+	void o72_printWizImage();
+	void o72_pushDWord();
+	void o72_resetCutscene();
+	void o72_roomOps();
+	void o72_setTimer();
+	void o72_setWindowCaption();
+	void o72_startObject();
+	void o72_startScript();
+	void o72_systemOps();
+	void o72_talkActor();
+	void o72_talkEgo();
+	void o72_traceStatus();
+	void o72_verbOps();
 	const byte *getStringAddress(int i) override;
 	void readArrayFromIndexFile(uint32 blockSize) override;
 	void readMAXS(int blockSize) override;
@@ -263,6 +331,22 @@ public:
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
 
+	typedef void (ScummEngine_v80he::*OpcodeProcV80he)();
+	struct OpcodeEntryV80he {
+		OpcodeProcV80he proc;
+		const char *desc;
+	};
+	const OpcodeEntryV80he *_opcodesV80he = nullptr;
+
+	// ---- handlers: sound bank, strings, state, cursor, polygons and lines ----
+	void o80_cursorCommand();
+	void o80_drawLine();
+	void o80_drawWizPolygon();
+	void o80_getSoundVar();
+	void o80_loadSBNG();
+	void o80_setState();
+	void o80_stringToInt();
+
 	void o80_localizeArrayToRoom();
 	void o80_pickVarRandom();
 	void o80_getFileSize();
@@ -283,6 +367,60 @@ public:
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
+
+	typedef void (ScummEngine_v90he::*OpcodeProcV90he)();
+	struct OpcodeEntryV90he {
+		OpcodeProcV90he proc;
+		const char *desc;
+	};
+	const OpcodeEntryV90he *_opcodesV90he = nullptr;
+
+	// ---- handlers: math, geometry, arrays and sorting ----
+	void o90_atan2();
+	void o90_cos();
+	void o90_dim2dim2Array();
+	void o90_getDistanceBetweenPoints();
+	void o90_getLinesIntersectionPoint();
+	void o90_getPolygonOverlap();
+	void o90_getSegmentAngle();
+	void o90_redim2dimArray();
+	void o90_sin();
+	void o90_sortArray();
+	void o90_sqrt();
+
+	// ---- handlers: stack, integers, scripts, objects, actors and kernel functions ----
+	void o90_cond();
+	void o90_dup_n();
+	void o90_findAllObjectsWithClassOf();
+	void o90_getActorAnimProgress();
+	void o90_getActorData();
+	void o90_getObjectData();
+	void o90_jumpToScriptUnk();
+	void o90_kernelGetFunctions();
+	void o90_kernelSetFunctions();
+	void o90_max();
+	void o90_min();
+	void o90_mod();
+	void o90_shl();
+	void o90_shr();
+	void o90_startScriptUnk();
+	void o90_xor();
+
+	// ---- handlers: Wiz images, flood fill, palettes, video and fonts ----
+	void o90_floodFill();
+	void o90_fontUnk();
+	void o90_getPaletteData();
+	void o90_getVideoData();
+	void o90_getWizData();
+	void o90_paletteOps();
+	void o90_videoOps();
+	void o90_wizImageOps();
+
+	// ---- handlers: sprites and sprite groups ----
+	void o90_getSpriteGroupInfo();
+	void o90_getSpriteInfo();
+	void o90_setSpriteGroupInfo();
+	void o90_setSpriteInfo();
 	void allocateArrays() override;
 	void readMAXS(int blockSize) override;
 
@@ -354,6 +492,58 @@ public:
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
+
+	typedef void (ScummEngine_v100he::*OpcodeProcV100he)();
+	struct OpcodeEntryV100he {
+		OpcodeProcV100he proc;
+		const char *desc;
+	};
+	const OpcodeEntryV100he *_opcodesV100he = nullptr;
+
+	// ---- handlers: the renumbered engine operations ----
+	void o100_actorOps();
+	void o100_cursorCommand();
+	void o100_drawLine();
+	void o100_drawObject();
+	void o100_getResourceSize();
+	void o100_isResourceLoaded();
+	void o100_loadSBNG();
+	void o100_readFile();
+	void o100_resourceRoutines();
+	void o100_roomOps();
+	void o100_startSound();
+	void o100_systemOps();
+	void o100_wait();
+	void o100_writeFile();
+
+	// ---- handlers: math, geometry, arrays and sorting ----
+	void o100_arrayOps();
+	void o100_dim2dim2Array();
+	void o100_dim2dimArray();
+	void o100_dimArray();
+	void o100_redim2dimArray();
+	void o100_redimArray();
+
+	// ---- handlers: Wiz images, flood fill, palettes, video and fonts ----
+	void o100_floodFill();
+	void o100_getPaletteData();
+	void o100_getVideoData();
+	void o100_getWizData();
+	void o100_paletteOps();
+	void o100_videoOps();
+	void o100_wizImageOps();
+
+	// ---- handlers: sprites and sprite groups ----
+	void o100_getSpriteGroupInfo();
+	void o100_getSpriteInfo();
+	void o100_setSpriteGroupInfo();
+	void o100_setSpriteInfo();
+
+	// ---- handlers: stack, integers, scripts, objects, actors and kernel functions ----
+	void o100_jumpToScript();
+	void o100_jumpToScriptUnk();
+	void o100_startScript();
+	void o100_startScriptUnk();
 	void saveOrLoad(Serializer *s) override;
 
 	// What the resource-routines opcode chose.
