@@ -5,6 +5,7 @@
 #include "common/types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 class AudioStream;
@@ -32,6 +33,25 @@ bool guarded(F f) {
 	removeFatalHook();
 	return true;
 }
+
+// Numbers that follow from the input's bytes alone, so that a finding replays: the input's
+// hash as the seed of a xorshift generator.
+class InputRandom {
+public:
+	InputRandom(const uint8_t *data, size_t size) {
+		for (size_t i = 0; i < size; i++)
+			_state = (_state ^ data[i]) * 16777619u;
+	}
+	uint32_t next() {
+		_state ^= _state << 13;
+		_state ^= _state >> 17;
+		_state ^= _state << 5;
+		return _state;
+	}
+
+private:
+	uint32_t _state = 2166136261u;
+};
 
 // This process's scratch folder (made on first use, removed at exit), also registered
 // as a default directory of Common::File, so loaders that search for a file find it.

@@ -6,6 +6,7 @@
 #include "support/sword2/game.h"
 #include "support/sword2/graphics.h"
 #include "support/sword2/panel.h"
+#include "support/sword2/walk.h"
 
 #include <cstdio>
 #include <fstream>
@@ -180,6 +181,39 @@ FuzzSeeds::Seeds consoleSeeds(const std::string &) {
 	        {"changes", "var 1001 5\nshowvar 1001\ninfo\ntimeon 90\nkill 8\nreslook 1\nrect\nnuke"}};
 }
 
+// A grid of a few walls with a node above each, and the default walk data.
+FuzzSeeds::Seeds routeSeeds(const std::string &) {
+	std::vector<Bar> bars;
+	std::vector<std::pair<int16_t, int16_t>> nodes;
+	for (int i = 0; i < 6; i++) {
+		const int16_t x = (int16_t)(100 + 120 * i), y = (int16_t)(150 + 60 * (i % 2));
+		bars.push_back({x, y, (int16_t)(x + 10 * (i % 3)), (int16_t)(y + 40)});
+		nodes.push_back({x, (int16_t)(y - 8)});
+	}
+	const Bytes grid = walkGridPayload(bars, nodes), walk = walkDataRecord(WalkRecord());
+	WalkRecord slow;
+	slow.slowIn = 1;
+	slow.slowOutFrames = 2;
+	slow.walkingTurns = 1;
+	const Bytes slowWalk = walkDataRecord(slow);
+	return {{"walls", le16(grid.size()) + str(grid) + str(walk)}, {"slow", le16(grid.size()) + str(grid) + str(slowWalk)}};
+}
+
+// An animated pointer with a hot spot and a luggage shape beneath it.
+FuzzSeeds::Seeds cursorSeeds(const std::string &) {
+	const Bytes pointer = shapePayload(plainShape(40, 40, 8, 20, 20)), luggage = shapePayload(plainShape(30, 30, 1));
+	const Bytes small = shapePayload(plainShape(8, 8, 3, 1, 1));
+	return {{"pointer", le16(pointer.size()) + str(pointer) + str(luggage)}, {"short", le16(small.size()) + str(small)}};
+}
+
+// The system bar's icons, grey and coloured.
+FuzzSeeds::Seeds menuSeeds(const std::string &) {
+	std::string s;
+	for (uint8_t i = 0; i < 4; i++)
+		s += str(iconPayload((uint8_t)(10 + i), (uint8_t)(20 + i)));
+	return {{"icons", s}};
+}
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(sword2_save, saveSeeds);
@@ -193,3 +227,6 @@ PELLMAR_FUZZ_SEEDS(sword2_text, textSeeds);
 PELLMAR_FUZZ_SEEDS(sword2_screen, screenSeeds);
 PELLMAR_FUZZ_SEEDS(sword2_sprite, spriteSeeds);
 PELLMAR_FUZZ_SEEDS(sword2_font, fontSeeds);
+PELLMAR_FUZZ_SEEDS(sword2_route, routeSeeds);
+PELLMAR_FUZZ_SEEDS(sword2_cursor, cursorSeeds);
+PELLMAR_FUZZ_SEEDS(sword2_menu, menuSeeds);

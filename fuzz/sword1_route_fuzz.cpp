@@ -31,15 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	set.write(FuzzSupport::scratchDir());
 
 	// Targets and directions from the input's bytes, the same for the same input.
-	uint32_t seed = 2166136261u;
-	for (size_t i = 0; i < size; i++)
-		seed = (seed ^ data[i]) * 16777619u;
-	auto next = [&seed] {
-		seed ^= seed << 13;
-		seed ^= seed >> 17;
-		seed ^= seed << 5;
-		return seed;
-	};
+	FuzzSupport::InputRandom random(data, size);
+	auto next = [&random] { return random.next(); };
 	FuzzSupport::guarded([&] {
 		Sword1::ResMan resMan("swordres.rif");
 		Sword1::ObjectMan objMan(&resMan);

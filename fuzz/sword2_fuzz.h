@@ -8,6 +8,7 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "fuzz_support.h"
+#include "support/sword2/builder.h"
 #include "sword2/sword2.h"
 
 #include <cstdlib>
@@ -36,6 +37,16 @@ struct EngineHolder {
 		engine.reset(new Sword2::Sword2Engine(detector.get(), OSystem::instance()));
 		// A fatal error would open the debugger's console and wait for a person there.
 		Common::setErrorFormatter(nullptr);
+		return engine.get();
+	}
+
+	// The game written into the scratch folder and an engine started over it; null when the
+	// engine does not start.
+	Sword2::Sword2Engine *start(const Sword2Data::Game &game) {
+		game.write(FuzzSupport::scratchDir());
+		make();
+		if (engine->init(*detector) != 0)
+			return nullptr;
 		return engine.get();
 	}
 };

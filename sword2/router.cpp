@@ -357,6 +357,15 @@ int32 Router::checkLineClear(int32 x1, int32 y1, int32 x2, int32 y2) {
 	const int64 ldx = (int64)x2 - x1, ldy = (int64)y2 - y1;
 	const int64 t = y1 * ldx - x1 * ldy;
 	return !anyBarMeets(xmin, ymin, xmax, ymax, [&](const GridBar &b) {
+		// A crossing that passes lies within 2 pixels of the bar's box (it is truncated): when
+		// the leg's line misses that box widened by 3, nothing below can pass. Most bars near
+		// a long slanted leg go here for four multiplications.
+		const int64 left = (int64)b.xmin - 3, right = (int64)b.xmax + 3, top = (int64)b.ymin - 3,
+		            bottom = (int64)b.ymax + 3;
+		const int64 low = ldx * (ldx > 0 ? top : bottom) - ldy * (ldy > 0 ? right : left) - t;
+		const int64 high = ldx * (ldx > 0 ? bottom : top) - ldy * (ldy > 0 ? left : right) - t;
+		if (low >= 0 || high <= 0)
+			return false;
 		const int64 m = b.dx * ldy, o = ldx * b.dy;
 		if (m == o)
 			return false;

@@ -20,6 +20,8 @@ namespace {
 
 const uint16 kEndOfWalk = 512;
 const uint8 kEndStep = 99;
+const int32 kMaxFrameMove = 4096;
+const int32 kMaxSlowFrames = 255;
 // The three end entries need their places in the buffer.
 const int32 kWalkEntriesForFrames = Router::kWalkSlotEntries - 3;
 
@@ -32,6 +34,12 @@ bool Router::readWalkData(byte *ob_walkdata) {
 		return false;
 	_framesPerStep = n / 2;
 	_framesPerChar = 8 * n;
+	// No walk moves further than a screen in one frame; such a record is damaged, and its
+	// sums and the route's products would overflow.
+	for (int i = 0; i < 8 * n; i++)
+		if (_walkData.dx[i] < -kMaxFrameMove || _walkData.dx[i] > kMaxFrameMove || _walkData.dy[i] < -kMaxFrameMove ||
+		    _walkData.dy[i] > kMaxFrameMove)
+			return false;
 
 	for (int d = 0; d < 8; d++) {
 		int32 sx = 0, sy = 0;
@@ -51,6 +59,15 @@ bool Router::readWalkData(byte *ob_walkdata) {
 	for (int d : {0, 1, 3, 4, 5, 7})
 		if (!_stepDy[d])
 			return false;
+
+	// Frame numbers are 16 bits: counts past a few hundred frames are a damaged record, and
+	// their sums and products would overflow.
+	if (_walkData.usingSlowOutFrames < 0 || _walkData.usingSlowOutFrames > kMaxSlowFrames)
+		return false;
+	if (_walkData.usingSlowInFrames)
+		for (int d = 0; d < 8; d++)
+			if (_walkData.nSlowInFrames[d] < 0 || _walkData.nSlowInFrames[d] > kMaxSlowFrames)
+				return false;
 
 	int32 next = _framesPerChar + 8;
 	_firstStandFrame = _framesPerChar;
@@ -191,7 +208,7 @@ int32 Router::slidyWalkAnimator(WalkData *walkAnim) {
 	_currentDir = 99;
 	lastDir = 99;
 	int32 p = 0;
-	int64 moduleX16 = (int64)_moduleX << 16, moduleY16 = (int64)_moduleY << 16;
+	int64 moduleX16 = (int64)_moduleX * 65536, moduleY16 = (int64)_moduleY * 65536;
 
 	do {
 		while (p < kRouteSize && _modularPath[p].num == 0) {
@@ -271,8 +288,8 @@ int32 Router::slidyWalkAnimator(WalkData *walkAnim) {
 			_lastCount = _stepCount;
 			_moduleX = walkAnim[_stepCount - 1].x;
 			_moduleY = walkAnim[_stepCount - 1].y;
-			moduleX16 = (int64)_moduleX << 16;
-			moduleY16 = (int64)_moduleY << 16;
+			moduleX16 = (int64)_moduleX * 65536;
+			moduleY16 = (int64)_moduleY * 65536;
 		}
 	} while (_modularPath[p].dir < 8);
 
@@ -323,7 +340,7 @@ int32 Router::solidWalkAnimator(WalkData *walkAnim) {
 	int32 lastRealDir = 99;
 	_currentDir = 99;
 	int32 lastWalked = _modularPath[1].dir & 7;
-	int64 moduleX16 = (int64)_moduleX << 16, moduleY16 = (int64)_moduleY << 16;
+	int64 moduleX16 = (int64)_moduleX * 65536, moduleY16 = (int64)_moduleY * 65536;
 
 	int32 p = 1;
 	for (; p < kRouteSize && _modularPath[p].dir < 8; p++) {
@@ -351,8 +368,8 @@ int32 Router::solidWalkAnimator(WalkData *walkAnim) {
 				left = left ? 0 : _framesPerStep;
 				_moduleX = walkAnim[_stepCount - 1].x;
 				_moduleY = walkAnim[_stepCount - 1].y;
-				moduleX16 = (int64)_moduleX << 16;
-				moduleY16 = (int64)_moduleY << 16;
+				moduleX16 = (int64)_moduleX * 65536;
+				moduleY16 = (int64)_moduleY * 65536;
 				module.x = _moduleX;
 				module.y = _moduleY;
 				if (_stepCount - _lastCount < _framesPerStep) {

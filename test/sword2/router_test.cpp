@@ -191,7 +191,15 @@ TEST_F(Sword2RouterTest, WalkDataThatCannotWalkGivesNoRoute) {
 	tooFew.framesPerCycle = 1;
 	WalkRecord still;
 	still.dx.assign(8 * 13, 0);
-	for (const WalkRecord *w : {&tooMany, &tooFew, &still}) {
+	// A damaged record: one frame late in a cycle leaps a billion pixels, whose sums overflow.
+	WalkRecord leap;
+	leap.dx.assign(8 * 13, 3);
+	leap.dx[8 * 3 + 6] = 0x40000000;
+	leap.dx[8 * 3 + 7] = 0x40000000;
+	// More slow-out frames than any walk has.
+	WalkRecord slowOut;
+	slowOut.slowOutFrames = 256;
+	for (const WalkRecord *w : {&tooMany, &tooFew, &still, &leap, &slowOut}) {
 		startWith(*w);
 		EXPECT_EQ(route(500, 300, 6), Sword2::kNoRoute);
 		_engine->_resman->closeResource(kHolder);
