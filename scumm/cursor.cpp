@@ -99,6 +99,12 @@ void ScummEngine::grabCursor(const byte *buffer, int w, int h, int pitch) {
 	updateCursor();
 }
 
+// The games without cursor resources start with the engine's own arrow: they never ask
+// for a numbered cursor, and nothing else of theirs draws one.
+void ScummEngine::setBuiltinHECursor() {
+	setDefaultCursor();
+}
+
 void ScummEngine::setDefaultCursor() {
 	if (_version < 6)
 		return;

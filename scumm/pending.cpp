@@ -59,7 +59,4 @@ void ScummEngine_v60he::opcodeNotBuilt(const char *name) {
 
 // ---- text, verbs and cursors (SCUMM 6) ----
 
-void ScummEngine::setBuiltinHECursor() {
-}
-
 } // End of namespace Scumm

@@ -130,6 +130,19 @@ TEST_F(Cursor, HumongousNinetyStartsWithItsArrow) {
 	e->_heversion = 0;
 }
 
+TEST_F(Cursor, HumongousGamesWithoutCursorsGetTheArrowBack) {
+	Scumm::ScummEngine *e = start(6, "samnmax");
+	e->_heversion = 98;
+	const byte image[4] = {3, 3, 3, 3};
+	e->grabCursor(image, 2, 2, 2);
+	ASSERT_EQ(_system->cursorW, 2u);
+	e->setBuiltinHECursor();
+	EXPECT_EQ(_system->cursorW, 32u);
+	EXPECT_EQ(_system->cursorHotspotX, 2);
+	EXPECT_EQ(sent(2, 1), 254);
+	e->_heversion = 0;
+}
+
 TEST_F(Cursor, LoomMakesCursorsFromCharacters) {
 	std::map<int, CharGlyph> glyphs;
 	glyphs['X'] = solidGlyph(3, 2, 1);
