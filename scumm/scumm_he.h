@@ -126,6 +126,14 @@ public:
 	void o70_setWindowCaption();
 	void o70_startSound();
 	void o70_systemOps();
+	// The width of a character in the charset of text slot 0's defaults (its glyph's width plus
+	// its signed x offset); 0 when the character has no glyph or that charset is not loaded.
+	int getStringCharWidth(int chr);
+	// Appends elements srcStart..srcEnd (inclusive) of string array src to the text of string
+	// array dst, then a 0; srcEnd -1: the whole text of src with its terminator.
+	void appendStringRange(int dst, int src, int srcStart, int srcEnd);
+	// The frequency the start-sound opcode collects with the other values.
+	int32 _heSndFrequency = 0;
 	void readRoomOffsets() override;
 	void readGlobalObjects() override;
 	void readIndexBlock(uint32 tag, uint32 size) override;
