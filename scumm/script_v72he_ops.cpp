@@ -238,8 +238,8 @@ void ScummEngine_v72he::o72_drawObject() {
 	if (idx == -1)
 		return;
 	if (x != -100 && y != -100) {
-		_objs[idx].x = (int16)(x * 8);
-		_objs[idx].y = (int16)(y * 8);
+		_objs[idx].x = (int16)((uint32)x * 8);
+		_objs[idx].y = (int16)((uint32)y * 8);
 	}
 	if (state != -1) {
 		queueObjectForDrawing(idx);
@@ -262,8 +262,9 @@ void ScummEngine_v72he::o72_findAllObjects() {
 // ---- Wiz images ----
 
 void ScummEngine_v72he::o72_captureWizImage() {
-	const int bottom = pop() + 1;
-	const int right = pop() + 1;
+	// The script gives the last row and column; the rectangle ends past them.
+	const int bottom = (int)((uint32)pop() + 1);
+	const int right = (int)((uint32)pop() + 1);
 	const int top = pop();
 	const int left = pop();
 	const int image = pop();
@@ -353,7 +354,8 @@ void ScummEngine_v72he::o72_actorOps() {
 		break;
 	}
 	case 43:
-		a->_layer = -pop();
+		// Negated without overflow, whatever the script gives.
+		a->_layer = (int32)(0u - (uint32)pop());
 		a->_needRedraw = true;
 		break;
 	case 64: {

@@ -304,6 +304,7 @@ TEST_F(HE72Ops, ObjectImagePositionsAndDrawing) {
 		{63, {-1}, 9, 80, 48, false},  // -1 neither draws nor changes the state
 		{65, {5, 6}, 1, 40, 48, true},
 		{62, {-100, 7, 3}, 3, 80, 48, true}, // one coordinate -100 keeps the place
+		{62, {INT_MAX, 1, 2}, 2, -8, 8, true}, // wraps as the 16-bit field does
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.sub);
@@ -466,6 +467,7 @@ TEST_F(HE72Ops, ActorOpsOfHE72) {
 		 }},
 		{24, {4}, [](const Scumm::Actor &x) { EXPECT_TRUE(x.isTalkConditionSet(4)); }},
 		{43, {7}, [](const Scumm::Actor &x) { EXPECT_EQ(x._layer, -7); }},
+		{43, {INT_MIN}, [](const Scumm::Actor &x) { EXPECT_EQ(x._layer, INT_MIN); }},
 		{65, {120, 90}, [](const Scumm::Actor &x) {
 			 EXPECT_EQ(x._pos.x, 120);
 			 EXPECT_EQ(x._pos.y, 90);
