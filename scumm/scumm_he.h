@@ -249,6 +249,17 @@ public:
 	void o72_talkEgo();
 	void o72_traceStatus();
 	void o72_verbOps();
+	// The object at (x, y): by its polygon when it has one, else by its box; with classes,
+	// only the first class of the list is tested (bit 0x80: must have it). 0 none.
+	int findObject(int x, int y, int count, const int *classes);
+	using ScummEngine::findObject;
+	void decodeParseString(int m, int n) override;
+	// The TEXT of a talkie resource into dst (capacity bytes with the terminator); false none.
+	bool heTalkieText(int talkie, byte *dst, int capacity);
+	// The payload size of a resource's block; 0 for one the game does not have.
+	int heResourceBlockSize(int type, int id);
+	// When each script timer (1 to 3) was set, in milliseconds.
+	uint32 _heTimers[3] = {};
 	const byte *getStringAddress(int i) override;
 	void readArrayFromIndexFile(uint32 blockSize) override;
 	void readMAXS(int blockSize) override;
