@@ -365,6 +365,13 @@ public:
 	void o80_loadSBNG();
 	void o80_setState();
 	void o80_stringToInt();
+	// A line from (x1, y1) to (x, y) of every step-th point (negative as positive, 0 as 1), its
+	// ends always drawn: kind 1 pixels of the flags id, 2 actor id into the background, 3 Wiz
+	// image id.
+	void drawLine(int x1, int y1, int x, int y, int step, int kind, int id);
+	// One pixel of colour flags & 0xFF at screen point (x, y), or a copy between the buffers by
+	// the flags; nothing off every virtual screen.
+	void drawPixel(int x, int y, int flags);
 
 	void o80_localizeArrayToRoom();
 	void o80_pickVarRandom();
@@ -372,6 +379,7 @@ public:
 	void o80_readConfigFile();
 	void o80_writeConfigFile();
 
+	// The sound bank value a script last gave.
 	int32 _heSndResId;
 };
 
