@@ -465,6 +465,14 @@ TEST_F(HE90Script_, LogicFunction2001ReachesTheGamesModule) {
 	EXPECT_TRUE(stack(e).empty());
 }
 
+TEST_F(HE90Script_, ANegativeAnimationNumberIsAFrame) {
+	// Found by fuzzing: the old numbering took a direction from a negative remainder.
+	Scumm::ScummEngine_v90he *e = start(kHE99);
+	run(e, "o6_animateActor", {1, -1});
+	run(e, "o6_animateActor", {1, -6});
+	EXPECT_TRUE(stack(e).empty());
+}
+
 // ---- start and restart ----
 
 TEST_F(HE90Script_, ARestartClearsTheHE90State) {
