@@ -99,7 +99,9 @@ void Actor::startAnimActor(int f) {
 void Actor::animateActor(int anim) {
 	int cmd, dir;
 	if (oldAnimationNumbers(*_vm)) {
-		dir = oldDirToNewDir(anim % 4);
+		// A negative number is only ever a frame: its direction is unused, but % would make
+		// it an index below the table.
+		dir = oldDirToNewDir(anim & 3);
 		cmd = 0x41 - anim / 4;
 	} else {
 		if (anim == 255)

@@ -43,9 +43,6 @@ namespace Scumm {
 
 // ---- Humongous (Humongous 1 to 4) ----
 
-void ScummEngine_v90he::resetHE90State() {
-}
-
 void ScummEngine_v60he::opcodeNotBuilt(const char *name) {
 	warning("%s: not built yet, the script ends here", name);
 	stopObjectCode();

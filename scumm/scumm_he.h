@@ -432,6 +432,13 @@ public:
 	void o90_shr();
 	void o90_startScriptUnk();
 	void o90_xor();
+	// Pops the argument list, with withCycle the cycle, then the script; reads the flags byte
+	// of the HE 9.0 (he100 false) or HE 10.0 table and starts the script, after ending the
+	// running one when stopCurrent.
+	void startScriptWithFlags(bool stopCurrent, bool withCycle, bool he100);
+	// Kernel function 2001: the logic module's operation args[1] on args[2] onward of a list of
+	// num values; 0 with a warning in a game without a module.
+	int32 logicDispatch(int num, const int *args, const char *op);
 
 	// ---- handlers: Wiz images, flood fill, palettes, video and fonts ----
 	void o90_floodFill();
