@@ -581,6 +581,10 @@ void ScummEngine_v72he::o72_arrayOps() {
 	const int sub = fetchScriptByte();
 	const int array = fetchScriptWord();
 	debug(1, "o72_arrayOps: array %d case %d", array, sub);
+	arrayOp(sub, array);
+}
+
+void ScummEngine_v72he::arrayOp(int sub, int array) {
 	byte text[1024];
 
 	switch (sub) {
@@ -599,12 +603,14 @@ void ScummEngine_v72he::o72_arrayOps() {
 		int list[128];
 		const int count = getStackList(list, ARRAYSIZE(list));
 		const int dim1end = pop(), dim1start = pop(), dim2end = pop(), dim2start = pop();
+		// Nothing to deal out: the variable and its array stay as they are.
+		if (count <= 0) {
+			warning("Array %d filled from an empty list: left as it is", array);
+			break;
+		}
 		if (!lookupHEArray(array))
 			defineArray(array, kDwordArray, dim2start, dim2end, dim1start, dim1end);
 		checkArrayLimits(array, dim2start, dim2end, dim1start, dim1end);
-		// An empty list leaves the range as it is.
-		if (count <= 0)
-			break;
 		int k = 0;
 		for (int row = dim2start; row <= dim2end; row++)
 			for (int column = dim1start; column <= dim1end; column++) {

@@ -318,6 +318,8 @@ public:
 	void o72_dim2dimArray();
 	void o72_redimArray();
 	void o72_arrayOps();
+	// One sub-operation of the array opcode, in its HE 7.2 numbering, on the array variable.
+	void arrayOp(int sub, int array);
 	void o72_getArrayDimSize();
 	void o72_getNumFreeArrays();
 	void o72_pickVarRandom();
@@ -414,6 +416,10 @@ public:
 	void o90_sin();
 	void o90_sortArray();
 	void o90_sqrt();
+	// Sorts rows dim2start..dim2end of the array variable's array, as whole rows, by the key
+	// column dim1start (which must equal dim1end): ascending unless sortOrder is positive.
+	// Refused with a warning when the variable holds no array or names more than one column.
+	void sortArray(int array, int dim2start, int dim2end, int dim1start, int dim1end, int sortOrder);
 
 	// ---- handlers: stack, integers, scripts, objects, actors and kernel functions ----
 	void o90_cond();

@@ -6,6 +6,8 @@
 #include "scumm/debugger.h"
 #include "scumm/scumm.h"
 
+#include <initializer_list>
+
 namespace Scumm {
 
 namespace {

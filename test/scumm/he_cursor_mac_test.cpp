@@ -14,6 +14,7 @@ namespace he_cursor_mac_test {
 
 using ScummTestData::MacCursor;
 using ScummTestData::MacResource;
+using ScummTestData::Files;
 
 // Rows of alternating bits shifted by the row; the mask clears the last column.
 MacCursor cursor(int bits, int seed = 0) {
@@ -97,7 +98,6 @@ protected:
 		EXPECT_NE(ext, nullptr);
 		return ext;
 	}
-	typedef ScummTestData::Files Files;
 
 	Scumm::ScummEngine_v70he *e = nullptr;
 	Scumm::MacResExtractor *ext = nullptr;
