@@ -6,6 +6,7 @@
 #include "common/rect.h"
 #include "scumm/actor.h"
 #include "scumm/scumm_v6.h"
+#include "scumm/wiz_he.h"
 
 namespace Scumm {
 
@@ -455,6 +456,27 @@ public:
 	void o90_paletteOps();
 	void o90_videoOps();
 	void o90_wizImageOps();
+	// The request the Wiz image opcodes fill field by field and then start.
+	WizParameters _wizParams = {};
+	// What only the opcodes keep of a Wiz request: the two values of the 0x100000 flag, the
+	// pair of the mode-7 request (a polygon request puts its id first), the values and texts
+	// of the font requests (modes 15 and 16).
+	struct WizRequestValues {
+		int32 flag100000[2];
+		int32 mode7[2];
+		int32 font[8];
+		byte fontText[2][4096];
+	};
+	WizRequestValues _wizRequestValues = {};
+	// The video request: nothing plays it.
+	struct VideoRequest {
+		char fileName[260];
+		int32 status; // the sub-operation that named the file
+		int32 flags;
+		int32 number;
+		int32 image;
+	};
+	VideoRequest _videoRequest = {};
 
 	// ---- handlers: sprites and sprite groups ----
 	void o90_getSpriteGroupInfo();
