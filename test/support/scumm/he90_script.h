@@ -7,6 +7,7 @@
 #include "support/scumm/game.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ public:
 	// A counted list: the items, then their count.
 	HEScript &pushList(const std::vector<int32_t> &items);
 	HEScript &pushVar(unsigned var);
+	HEScript &stop() { return ins("o6_stopObjectCode"); }
+	HEScript &pushes(std::initializer_list<int32_t> values) {
+		for (int32_t v : values)
+			push(v);
+		return *this;
+	}
 	// o6_writeWordVar: the top of the stack into the variable.
 	HEScript &setVar(unsigned var);
 	// A jump opcode (o6_jump, o6_if, o6_ifNot) to the label.

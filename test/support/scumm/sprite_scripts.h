@@ -4,14 +4,12 @@
 #define TEST_SUPPORT_SCUMM_SPRITE_SCRIPTS_H
 
 #include "support/scumm/assembler.h"
+#include "support/scumm/he90_script.h"
 
 #include <string>
 #include <vector>
 
 namespace ScummTestData {
-
-// Which opcode table a script is written for: HE 9.0 (also run by HE 9.9 games) or HE 10.0.
-enum class HETable { kHE90, kHE100 };
 
 // A sub-operation's byte in each table; kNoSubOp where a table lacks it.
 struct HESubOp {
