@@ -142,6 +142,9 @@ public:
 	void setUserCondition(int slot, int set);
 	bool isUserConditionSet(int slot) const;
 	void setTalkCondition(int slot);
+	// Talk-queue entry slot (0..15) takes the text, cut to the entry, with the actor's talk
+	// position and colour; false (nothing written) for another slot.
+	bool setTalkQueueEntry(int slot, const byte *text);
 	// The actor's fields in a save, by the file's format.
 	void saveLoadWithSerializer(Serializer *s);
 	bool isTalkConditionSet(int slot) const;

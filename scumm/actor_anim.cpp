@@ -484,6 +484,19 @@ void Actor::setTalkCondition(int slot) {
 	}
 }
 
+bool Actor::setTalkQueueEntry(int slot, const byte *text) {
+	if (slot < 0 || slot >= ARRAYSIZE(_heTalkQueue))
+		return false;
+	TalkQueueEntry &e = _heTalkQueue[slot];
+	const size_t n = MIN(strlen((const char *)text), sizeof(e.sentence) - 1);
+	memcpy(e.sentence, text, n);
+	e.sentence[n] = 0;
+	e.posX = _talkPosX;
+	e.posY = _talkPosY;
+	e.color = _talkColor;
+	return true;
+}
+
 bool Actor::isTalkConditionSet(int slot) const {
 	if (slot < 1 || slot > 16) {
 		warning("Actor %d: talk condition %d out of range", _number, slot);

@@ -471,15 +471,9 @@ void ScummEngine_v60he::o60_actorOps() {
 			warning("o60_actorOps: talk queue slot %d out of range", slot);
 			break;
 		}
-		TalkQueueEntry &e = a->_heTalkQueue[slot];
 		byte expanded[1024];
 		convertMessageToString(text, expanded, sizeof(expanded));
-		const size_t n = MIN(strlen((const char *)expanded), sizeof(e.sentence) - 1);
-		memcpy(e.sentence, expanded, n);
-		e.sentence[n] = 0;
-		e.posX = a->_talkPosX;
-		e.posY = a->_talkPosY;
-		e.color = a->_talkColor;
+		a->setTalkQueueEntry(slot, expanded);
 		break;
 	}
 	default:

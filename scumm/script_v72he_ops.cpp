@@ -408,18 +408,9 @@ void ScummEngine_v72he::o72_actorOps() {
 		byte text[256];
 		copyScriptString(text, sizeof(text));
 		const int slot = pop();
-		// The queue has 16 entries of 130 bytes: other slots are not written, long texts cut.
-		if (slot < 0 || slot >= ARRAYSIZE(a->_heTalkQueue)) {
+		// The text as it stands: no escapes are expanded here.
+		if (!a->setTalkQueueEntry(slot, text))
 			warning("o72_actorOps: talk queue slot %d out of range", slot);
-			break;
-		}
-		TalkQueueEntry &e = a->_heTalkQueue[slot];
-		const size_t n = MIN(strlen((const char *)text), sizeof(e.sentence) - 1);
-		memcpy(e.sentence, text, n);
-		e.sentence[n] = 0;
-		e.posX = a->_talkPosX;
-		e.posY = a->_talkPosY;
-		e.color = a->_talkColor;
 		break;
 	}
 	case 86:

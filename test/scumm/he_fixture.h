@@ -9,6 +9,7 @@
 
 #include "scumm_fixture.h"
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -18,10 +19,11 @@ class HEFixture : public ScummFixture {
 protected:
 	// The game of that id (its HE version from the detection table: puttputt 61, freddi 71,
 	// puttzoo 72, pajama 80, baseball 90, football 99) with global scripts by number and two
-	// rooms; arrays is the index's AARY payload. Started, in room 1.
+	// rooms; arrays is the index's AARY payload; extra adds to the game. Started, in room 1.
 	template <class Engine = Scumm::ScummEngine_v60he>
 	Engine *startHE(const char *gameid, int he, const std::map<int, std::string> &scripts = {},
-	                const std::string &arrays = "") {
+	                const std::string &arrays = "",
+	                const std::function<void(ScummTestData::Game &)> &extra = nullptr) {
 		using namespace ScummTestData;
 		_game.reset(new TestSupport::TempDir());
 		Game game(6, he);
@@ -33,6 +35,8 @@ protected:
 			game.addResource(kScriptResource, 1, 1, scriptBlock(stopCode(6)));
 		game.arrays = arrays;
 		game.sizes.globalObjects = 100;
+		if (extra)
+			extra(game);
 		Scumm::ScummEngine *e = startBuilt(game, gameid);
 		if (!e)
 			return nullptr;

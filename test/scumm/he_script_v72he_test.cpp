@@ -30,24 +30,11 @@ protected:
 	// puttzoo (HE 72) in room 1 with the scripts; more resources from extra.
 	ScummEngine_v72he *start(const std::map<int, std::string> &scripts = {},
 	                         const std::function<void(Game &)> &extra = nullptr) {
-		_game.reset(new TestSupport::TempDir());
-		Game game(6, 72);
-		addHERoom(game, 1, 320, 200);
-		addHERoom(game, 2, 320, 200);
-		for (const auto &s : scripts)
-			game.addResource(kScriptResource, s.first, 1, scriptBlock(s.second));
-		if (scripts.empty())
-			game.addResource(kScriptResource, 1, 1, scriptBlock(stopCode(6)));
-		game.sizes.globalObjects = 100;
-		game.sizes.images = 20;
-		if (extra)
-			extra(game);
-		Scumm::ScummEngine *e = startBuilt(game, "puttzoo");
-		if (!e)
-			return nullptr;
-		withoutConsole(e);
-		e->startScene(1);
-		return static_cast<ScummEngine_v72he *>(e);
+		return startHE<ScummEngine_v72he>("puttzoo", 72, scripts, "", [&](Game &g) {
+			g.sizes.images = 20;
+			if (extra)
+				extra(g);
+		});
 	}
 	// A room object entry by hand: its number, box and classes.
 	static void placeObject(ScummEngine_v72he *e, int slot, int number, int x, int y, int w, int h) {
