@@ -62,6 +62,7 @@ BENCHMARK(BM_HECopyArray)->Unit(benchmark::kMillisecond);
 void BM_HECopyArrayMemcpy(benchmark::State &state) {
 	std::vector<byte> a((size_t)kSide * kSide * 4, 1), b(a.size());
 	for (auto _ : state) {
+		benchmark::DoNotOptimize(b.data());
 		memcpy(b.data(), a.data(), a.size());
 		benchmark::ClobberMemory();
 	}
@@ -95,6 +96,8 @@ void BM_HEPackScreenMemcpy(benchmark::State &state) {
 	const std::vector<byte> src = screen();
 	std::vector<byte> dst(src.size());
 	for (auto _ : state) {
+		// Seen as used, the copy is not optimised away.
+		benchmark::DoNotOptimize(dst.data());
 		memcpy(dst.data(), src.data(), src.size());
 		benchmark::ClobberMemory();
 	}

@@ -96,6 +96,28 @@ std::vector<Bytes> generatedRows() {
 	return rows;
 }
 
+// Rows longer than the packer's window of 2048 positions, with runs and literals across its
+// end.
+std::vector<Bytes> longRows() {
+	uint32 seed = 77;
+	auto next = [&] {
+		seed = seed * 1664525 + 1013904223;
+		return (int)(seed >> 8);
+	};
+	std::vector<Bytes> rows;
+	for (int len : {2047, 2048, 2049, 2050, 2051, 2100, 4100, 6000}) {
+		for (int kind = 0; kind < 3; kind++) {
+			Bytes row((size_t)len);
+			for (int i = 0; i < len; i++)
+				row[i] = (byte)(kind == 0 ? (next() % 40 == 0 ? next() : 3) : kind == 1 ? next() : next() % 3);
+			rows.push_back(row);
+		}
+		rows.push_back(join({distinct(1990, 0), repeat(len - 1990, 6)}));
+		rows.push_back(join({repeat(1990, 6), distinct(len - 1990, 9)}));
+	}
+	return rows;
+}
+
 // The benchmark's screen: short runs between stretches of changing bytes.
 std::vector<Bytes> screenRows(int w, int h) {
 	std::vector<Bytes> rows;
@@ -118,6 +140,7 @@ TEST(HEScreenPack, RowsPackToThePinnedBytes) {
 	const Case cases[] = {
 		{"edges", edgeRows(), 8459, 8165856088552745483ull},
 		{"generated", generatedRows(), 183081, 16229610363928000848ull},
+		{"long rows", longRows(), 69154, 12211285674913050967ull},
 		{"a 640 x 480 screen", screenRows(640, 480), 255360, 10945120548079498307ull},
 	};
 	for (const Case &c : cases) {
