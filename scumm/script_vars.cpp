@@ -95,12 +95,14 @@ void ScummEngine::writeVar(uint var, int value) {
 			// The boot script's choice would override the player's.
 			if (_heversion < 74 && runningNumber == 1)
 				return;
-			assert(value == 0 || value == 1);
+			if (value != 0 && value != 1)
+				warning("Subtitle variable set to %d: taken as 1", value);
 			cm.setBool("subtitles", value != 0);
 		} else if (var == VAR_HIDE_SUBTITLES && VAR_HIDE_SUBTITLES != 0xFF) {
 			if (_heversion >= 60 && runningNumber == 1)
 				return;
-			assert(value == 0 || value == 1);
+			if (value != 0 && value != 1)
+				warning("Subtitle variable set to %d: taken as 1", value);
 			Common::ConfigManager::instance().setBool("subtitles", value == 0);
 		} else if (var == VAR_CHARINC && VAR_CHARINC != 0xFF &&
 		           Common::ConfigManager::instance().hasKey("talkspeed")) {

@@ -1,5 +1,6 @@
 // The HE 9.0 and 10.0 opcodes of stack arithmetic, script starts, object and actor data and
 // kernel functions, on built HE 9.0, 9.8, 9.9 and 10.0 games, through each class's table.
+#include "common/config-manager.h"
 #include "scumm/actor.h"
 #include "scumm/object.h"
 #include "scumm/script.h"
@@ -471,6 +472,19 @@ TEST_F(HE90Script_, ANegativeAnimationNumberIsAFrame) {
 	run(e, "o6_animateActor", {1, -1});
 	run(e, "o6_animateActor", {1, -6});
 	EXPECT_TRUE(stack(e).empty());
+}
+
+TEST_F(HE90Script_, ASubtitleVariableOutsideZeroAndOneIsTakenAsOne) {
+	// Found by fuzzing: a script's write of 5 stopped the program on an internal check.
+	Scumm::ScummEngine_v90he *e = start(kHE99);
+	const unsigned show = e->VAR_SHOW_SUBTITLES;
+	ASSERT_NE(show, 0xFFu);
+	HEScript s(HETable::kHE90);
+	s.push(5).setVar(show).ins("o6_stopObjectCode");
+	e = start(kHE99, {{2, s.code()}});
+	Common::ConfigManager::instance().setBool("subtitles", false);
+	e->runScript(2, false, false, nullptr);
+	EXPECT_TRUE(Common::ConfigManager::instance().getBool("subtitles"));
 }
 
 // ---- start and restart ----
