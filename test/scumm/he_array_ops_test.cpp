@@ -224,7 +224,6 @@ TEST_F(HEArrayOps, SortingMovesWholeRowsByTheKeyColumn) {
 	ASSERT_NE(e, nullptr);
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		// Bounds of its own, so that row and column indexes differ from places.
 		fill(e, 200, c.type, 0, 0, c.before);
 		op(e, &ScummEngine_v90he::o90_sortArray, 129, 200, c.bounds);
 		EXPECT_EQ(rows(e, 200), c.after);
