@@ -99,7 +99,8 @@ void Actor::startAnimActor(int f) {
 void Actor::animateActor(int anim) {
 	int cmd, dir;
 	if (oldAnimationNumbers(*_vm)) {
-		dir = oldDirToNewDir(anim % 4);
+		// The low two bits, also of a negative number a script passes.
+		dir = oldDirToNewDir(anim & 3);
 		cmd = 0x41 - anim / 4;
 	} else {
 		if (anim == 255)
