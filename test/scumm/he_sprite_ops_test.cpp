@@ -762,6 +762,22 @@ TEST_P(SpriteScenes, AScriptsSpritesAreDrawnMovedAnimatedAndFound) {
 	EXPECT_EQ(pixel(220, 140), background);
 	EXPECT_EQ(spr(3).bbox.left, 1234);
 	EXPECT_EQ(_e->readVar(100), 2);
+
+	// Saved and loaded into a fresh engine, the scene goes on from where it was.
+	ASSERT_TRUE(_e->saveState(1, false));
+	const SpriteInfo moving = spr(1);
+	ASSERT_NE(start(GetParam(), sceneImages(), {{1, boot}}), nullptr);
+	ASSERT_TRUE(_e->loadState(1, false));
+	_e->writeVar(100, 0);
+	_e->scummLoop(1);
+	EXPECT_EQ(spr(1).x, moving.x + 4);
+	EXPECT_EQ(spr(1).drawX, moving.x);
+	EXPECT_EQ(pixel(moving.x, 50), 9);
+	EXPECT_EQ(pixel(moving.drawX, 50), background);
+	EXPECT_EQ(pixel(220, 100), 10 + spr(2).drawnState);
+	EXPECT_EQ(pixel(220, 140), background);
+	EXPECT_EQ(grp(3).offsetX, 20);
+	EXPECT_EQ(_e->readVar(100), 2) << "the script runs on";
 }
 
 } // namespace he_sprite_ops_test
