@@ -659,6 +659,8 @@ TEST_F(HEWizOps, PaletteQueriesReadTheSlots) {
 		    {"remap colour", 66, 20, {2, 40}, 41},
 		    {"component of slot 1", 132, 13, {12, 2}, 66},
 		    {"nearest of slot 1, clamped", 217, 53, {300, -4, 0}, 12},
+		    // Unclamped, these would overflow the squared distance.
+		    {"nearest of slot 1, far outside", 217, 53, {100000, -100000, 0}, 12},
 		};
 		for (const auto &c : cases) {
 			SCOPED_TRACE(c.name);
