@@ -117,6 +117,8 @@ inline Scumm::ScummEngine *makeEngineOfClass(const char *gameid) {
 	case 8:
 		return new Scumm::ScummEngine_v8(&detector, system, game, md5, 0);
 	default:
+		if (game.heversion >= 100)
+			return new Scumm::ScummEngine_v100he(&detector, system, game, md5, 0);
 		if (game.heversion >= 99)
 			return new Scumm::ScummEngine_v99he(&detector, system, game, md5, 0);
 		if (game.heversion >= 90)
