@@ -43,6 +43,7 @@ protected:
 		game.addResource(kTalkieResource, 2, 1, heBlock("TLKE", heBlock("TEXT", std::string("Nice shot!\0", 11))));
 		game.sizes.globalObjects = 100;
 		game.sizes.talkies = 3;
+		game.sizes.palettes = 4;
 		Scumm::ScummEngine *e = startBuilt(game, "basketball");
 		if (!e)
 			return nullptr;
@@ -398,6 +399,33 @@ TEST_F(HE100Ops, RoomOperationsAskForSavesAndChangeTheScreen) {
 
 	e->push(7);
 	run(e, &Engine::o100_roomOps, "\x83");
+	EXPECT_EQ(e->_scummStackPos, 0);
+}
+
+TEST_F(HE100Ops, PaletteAndObjectOperandsComeInTheirOrder) {
+	Engine *e = start();
+	ASSERT_NE(e, nullptr);
+	const byte *pal = e->getHEPaletteIndex(1);
+	ASSERT_NE(pal, nullptr);
+	pushAll(e, {10, 20, 30, 5});
+	run(e, &Engine::o100_roomOps, "\x3F");
+	EXPECT_EQ(pal[15], 10);
+	EXPECT_EQ(pal[16], 20);
+	EXPECT_EQ(pal[17], 30);
+	// Colour 5 copied into colour 7: the destination is pushed last.
+	pushAll(e, {5, 7});
+	run(e, &Engine::o100_roomOps, "\x82");
+	EXPECT_EQ(pal[21], 10);
+	EXPECT_EQ(pal[23], 30);
+
+	// Objects swap table slots when the first named sits in the later slot.
+	placeObject(e, 40, 0, 0);
+	e->_objs[2] = e->_objs[1];
+	e->_objs[2].number = 41;
+	pushAll(e, {41, 40});
+	run(e, &Engine::o100_roomOps, "\x81");
+	EXPECT_EQ(e->_objs[1].number, 41);
+	EXPECT_EQ(e->_objs[2].number, 40);
 	EXPECT_EQ(e->_scummStackPos, 0);
 }
 
