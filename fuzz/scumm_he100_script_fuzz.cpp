@@ -1,0 +1,49 @@
+// Fuzz target: the HE 10.0 interpreter running the input as the boot script of a built
+// Backyard Basketball for a bounded number of frames. The game's folder, and with it every
+// file a script opens or creates, is the scratch folder.
+// Links with: pellmar_scumm pellmar_testdata_scumm
+#include "scumm_fuzz_engine.h"
+#include "support/scumm/charset.h"
+#include "support/scumm/game.h"
+#include "support/scumm/he100_script.h"
+#include "support/scumm/he_game.h"
+
+#include <string>
+
+namespace {
+
+using namespace ScummTestData;
+
+const int kFrames = 8;
+
+// Script 2 loops yielding; a charset, a costume and a talkie line to load, size and print; a
+// stats file waits to be read.
+void writeGame(const std::string &boot) {
+	Game game(6, 100);
+	addHERoom(game, 1, 320, 200);
+	addHERoom(game, 2, 640, 480);
+	game.addResource(kScriptResource, 1, 1, scriptBlock(boot));
+	HE100Script idle;
+	idle.label("loop").ins("o6_breakHere").jump("o6_jump", "loop");
+	game.addResource(kScriptResource, 2, 1, scriptBlock(idle.code()));
+	game.addResource(kCharsetResource, 1, 1, charBlock(1, 8, 128, {{'a', solidGlyph(4, 8, 1)}}));
+	game.addResource(kCostumeResource, 7, 1, heBlock("AKOS", std::string(64, '\0')));
+	game.addResource(kTalkieResource, 2, 1, heBlock("TLKE", heBlock("TEXT", std::string("Swish\0", 6))));
+	game.objects[40] = GlobalObject{0, 0, 1, 0, ""};
+	game.sizes.globalObjects = 100;
+	game.sizes.talkies = 3;
+	for (const auto &f : game.files("basketball"))
+		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
+	FuzzSupport::writeScratchFile("stats.dat", (const uint8_t *)"\xFF\xFF\x01\x02\x03\x04", 6);
+}
+
+} // End of anonymous namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	if (size > 4096)
+		return 0;
+	ScummFuzz::fuzzDetector();
+	writeGame(std::string((const char *)data, size));
+	ScummFuzz::runBootFrames("basketball", kFrames);
+	return 0;
+}
