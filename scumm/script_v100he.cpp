@@ -42,16 +42,6 @@ const SubOpPair kTextSubOps[] = {
 	{6, 65}, {12, 69}, {18, 67}, {20, 66}, {46, 71}, {51, 74}, {56, 72}, {79, 75}, {92, 0xFF},
 };
 
-// Steps a line may take: past any screen edge, short enough that wild coordinates from a
-// script do not stall the frame.
-const int64 kMaxLineSteps = 0xFFFF;
-
-// Pixel flags of drawPixel; the low byte is the colour.
-const uint32 kPixelFrontToBack = 0x4000 | 0x2000000;
-const uint32 kPixelBackToFront = 0x2000 | 0x4000000;
-const uint32 kPixelUnsupported = 0x8000000;
-const uint32 kPixelAlsoBack = 0x8000 | 0x1000000;
-
 // The resource type of a type byte of the resource-size opcodes; -1 none.
 int sizedResourceType(int sub) {
 	switch (sub) {
@@ -668,82 +658,6 @@ void ScummEngine_v100he::o100_drawLine() {
 		error("o100_drawLine: default case %d", sub);
 	}
 	drawLine(x1, y1, x, y, step, kind, id);
-}
-
-void ScummEngine_v100he::drawLine(int x1, int y1, int x, int y, int step, int kind, int id) {
-	debug(0, "drawLine: x1 %d y1 %d x %d y %d, step %d type %d id %d", x1, y1, x, y, step, kind, id);
-	const int64 every = step == 0 ? 1 : ABS((int64)step);
-	const int64 dx = (int64)x - x1, dy = (int64)y - y1;
-	const int64 ax = ABS(dx), ay = ABS(dy);
-	const int64 n = MAX(ax, ay);
-	if (n > kMaxLineSteps) {
-		warning("drawLine: a line of %lld steps from (%d, %d) to (%d, %d) is not drawn", (long long)n, x1, y1, x, y);
-		return;
-	}
-	auto point = [&](int px, int py) {
-		if (kind == 2) {
-			derefActor(id, "drawLine")->drawActorToBackBuffer(px, py);
-		} else if (kind == 3) {
-			WizImage wi = {};
-			wi.resNum = id;
-			wi.x1 = px;
-			wi.y1 = py;
-			_wiz->displayWizImage(wi);
-		} else {
-			drawPixel(px, py, id);
-		}
-	};
-	point(x1, y1);
-	int64 errX = 0, errY = 0, moves = 0;
-	for (int64 i = 0; i <= n; i++) {
-		errX += ax;
-		errY += ay;
-		bool moved = false;
-		if (errX > n) {
-			errX -= n;
-			x1 += dx < 0 ? -1 : 1;
-			moved = true;
-		}
-		if (errY > n) {
-			errY -= n;
-			y1 += dy < 0 ? -1 : 1;
-			moved = true;
-		}
-		if (!moved)
-			continue;
-		if (moves % every == 0 || i == n)
-			point(x1, y1);
-		moves++;
-	}
-}
-
-void ScummEngine_v100he::drawPixel(int x, int y, int flags) {
-	if (x < 0 || x >= 640 || y < 0)
-		return;
-	VirtScreen *vs = findVirtScreen(y);
-	if (!vs)
-		return;
-	// Rows count from the band's own top line; the band's buffer bounds both coordinates.
-	const int row = y - vs->topLine;
-	if (x >= vs->w || row >= vs->h)
-		return;
-	markRectAsDirty((VirtScreenNumber)vs->number, x, x, row, row + 1);
-	byte *front = vs->getPixels(x, row);
-	byte *back = vs->backPixels ? vs->getBackPixels(x, row) : nullptr;
-	const uint32 f = (uint32)flags;
-	if (f & kPixelFrontToBack) {
-		if (back)
-			*back = *front;
-	} else if (f & kPixelBackToFront) {
-		if (back)
-			*front = *back;
-	} else if (f & kPixelUnsupported) {
-		error("drawPixel: unsupported flag 0x%x", flags);
-	} else {
-		*front = (byte)f;
-		if ((f & kPixelAlsoBack) && back)
-			*back = (byte)f;
-	}
 }
 
 void ScummEngine_v100he::o100_drawObject() {

@@ -578,9 +578,6 @@ public:
 	void o100_wait();
 	void o100_writeFile();
 	void decodeParseString(int m, int n) override;
-	// The line of points (pixels, actors or Wiz images by kind 1, 2, 3) and one pixel of it.
-	void drawLine(int x1, int y1, int x, int y, int step, int kind, int id);
-	void drawPixel(int x, int y, int flags);
 	// The frequency the start-sound opcode collects with the other sound values.
 	int32 _heSndFrequency = 0;
 
