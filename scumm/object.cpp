@@ -314,7 +314,9 @@ int ScummEngine::getObjectOldDirection(int object) {
 // ---- distances ----
 
 int ScummEngine::getPointDistance(int x1, int y1, int x2, int y2) const {
-	return MAX(ABS(x1 - x2), ABS(y1 - y2));
+	// Scripts of HE 7.2 on push any 32-bit point: the distance saturates.
+	const int64 dx = (int64)x1 - x2, dy = (int64)y1 - y2;
+	return (int)MIN<int64>(MAX(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy), 0x7FFFFFFF);
 }
 
 int ScummEngine::getObjActToObjActDist(int a, int b) {
@@ -370,7 +372,7 @@ int ScummEngine::getDistanceBetween(bool isObject1, int a, int b, bool isObject2
 	}
 	// Scales that sum to less than 2 would divide by 0.
 	const int mean = MAX((scale1 + scale2) / 2, 1);
-	return getPointDistance(x, y, x2, y2) * 0xFF / mean;
+	return (int)MIN<int64>((int64)getPointDistance(x, y, x2, y2) * 0xFF / mean, 0x7FFFFFFF);
 }
 
 // ---- the object under a point ----

@@ -805,6 +805,26 @@ TEST_F(HE72Ops, ResourceSizesByVersionAndType) {
 	EXPECT_DEATH(e->o72_getResourceSize(), "o80_getResourceSize: default type 12");
 }
 
+TEST_F(HE72Ops, DistancesBetweenFarPointsSaturate) {
+	// 32-bit pushes reach points whose distance, scaled, leaves the integer range.
+	ScummEngine_v72he *e = start();
+	ASSERT_NE(e, nullptr);
+	struct Case {
+		int x1, y1, x2, y2, distance;
+	};
+	const Case cases[] = {
+		{0, 0, 30, -40, 40},
+		{INT_MIN, 0, INT_MAX, 0, INT_MAX},
+		{0, 361562112, 0, 0, 361562112}, // scaled by 255 on the way
+		{5, INT_MIN, 5, INT_MIN, 0},
+	};
+	for (const Case &c : cases) {
+		pushAll(e, {c.x1, c.y1, c.x2, c.y2});
+		e->o6_distPtPt();
+		EXPECT_EQ(e->pop(), c.distance) << c.x1 << "," << c.y1;
+	}
+}
+
 // ---- a built game ----
 
 TEST_F(HE72Ops, AGameScriptRunsTheHE72Opcodes) {
