@@ -7,6 +7,7 @@
 #include "support/scumm/game.h"
 #include "support/scumm/he100_script.h"
 #include "support/scumm/he_game.h"
+#include "support/scumm/wiz.h"
 
 #include <string>
 
@@ -16,8 +17,8 @@ using namespace ScummTestData;
 
 const int kFrames = 8;
 
-// Script 2 loops yielding; a charset, a costume and a talkie line to load, size and print; a
-// stats file waits to be read.
+// Script 2 loops yielding; a charset, a cursor image, a costume and a talkie line to load,
+// size and print; a stats file waits to be read.
 void writeGame(const std::string &boot) {
 	Game game(6, 100);
 	addHERoom(game, 1, 320, 200);
@@ -29,9 +30,13 @@ void writeGame(const std::string &boot) {
 	game.addResource(kCharsetResource, 1, 1, charBlock(1, 8, 128, {{'a', solidGlyph(4, 8, 1)}}));
 	game.addResource(kCostumeResource, 7, 1, heBlock("AKOS", std::string(64, '\0')));
 	game.addResource(kTalkieResource, 2, 1, heBlock("TLKE", heBlock("TEXT", std::string("Swish\0", 6))));
+	WizState cursor;
+	cursor.picture = wizPicture(6, 4, [](int x, int y) { return 40 + x + y; });
+	game.addResource(kImageResource, 5, 1, awizImage(cursor));
 	game.objects[40] = GlobalObject{0, 0, 1, 0, ""};
 	game.sizes.globalObjects = 100;
 	game.sizes.talkies = 3;
+	game.sizes.images = 6;
 	for (const auto &f : game.files("basketball"))
 		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
 	FuzzSupport::writeScratchFile("stats.dat", (const uint8_t *)"\xFF\xFF\x01\x02\x03\x04", 6);

@@ -18,6 +18,7 @@ FuzzSeeds::Seeds he100ScriptSeeds(const std::string &) {
 	    .push(100).push(80).ins("o100_actorOps", 6)
 	    .push(1).ins("o100_wait", 128).word(0)
 	    .ins("o100_cursorCommand", 134).ins("o100_cursorCommand", 139)
+	    .push(5).ins("o100_cursorCommand", 128)
 	    .push(0).push(900).ins("o100_roomOps", 139)
 	    .push(12).ins("o100_startSound", 132).ins("o100_startSound", 55).ins("o100_startSound", 92)
 	    .ins("o6_stopObjectCode");

@@ -11,6 +11,7 @@
 #include "scumm/sound.h"
 #include "support/scumm/charset.h"
 #include "support/scumm/he100_script.h"
+#include "support/scumm/wiz.h"
 
 #include <cstring>
 #include <fstream>
@@ -38,12 +39,17 @@ protected:
 			game.addResource(kScriptResource, s.first, 1, scriptBlock(s.second));
 		for (int c = 1; c <= 3; c++)
 			game.addResource(kCharsetResource, c, 1, charBlock(1, 8, 128, {{'a', solidGlyph(4, 8, 1)}}));
+		// A 6 x 4 cursor image.
+		WizState cursor;
+		cursor.picture = wizPicture(6, 4, [](int x, int y) { return 40 + x + y; });
+		game.addResource(kImageResource, 5, 1, awizImage(cursor));
 		// A costume of 1000 bytes and a talkie line.
 		game.addResource(kCostumeResource, 7, 1, heBlock("AKOS", std::string(992, '\x11')));
 		game.addResource(kTalkieResource, 2, 1, heBlock("TLKE", heBlock("TEXT", std::string("Nice shot!\0", 11))));
 		game.sizes.globalObjects = 100;
 		game.sizes.talkies = 3;
 		game.sizes.palettes = 4;
+		game.sizes.images = 6;
 		Scumm::ScummEngine *e = startBuilt(game, "basketball");
 		if (!e)
 			return nullptr;
@@ -516,6 +522,25 @@ TEST_F(HE100Ops, CursorAndInputCountersReachTheirVariables) {
 		EXPECT_EQ(e->_userPut, c.input);
 		EXPECT_EQ(var(e, e->VAR_CURSORSTATE), c.cursor);
 		EXPECT_EQ(var(e, e->VAR_USERPUT), c.input);
+	}
+}
+
+TEST_F(HE100Ops, ImagesBecomeTheCursor) {
+	struct Case {
+		const char *sub;
+		std::vector<int> pushes;
+	};
+	const Case cases[] = {{"\x80", {5}}, {"\x81", {5}}, {"\x82", {5, 99}}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE((int)(byte)c.sub[0]);
+		Engine *e = start();
+		ASSERT_NE(e, nullptr);
+		for (int v : c.pushes)
+			e->push(v);
+		run(e, &Engine::o100_cursorCommand, c.sub);
+		EXPECT_EQ(e->_scummStackPos, 0);
+		EXPECT_EQ(e->_cursor.width, 6);
+		EXPECT_EQ(e->_cursor.height, 4);
 	}
 }
 
