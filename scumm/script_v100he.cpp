@@ -735,21 +735,10 @@ void ScummEngine_v100he::decodeParseString(int m, int n) {
 	case 78: {
 		const int talkie = pop();
 		byte text[1024];
-		const byte *block = talkie > 0 && talkie < res.num[rtTalkie] && res.address[rtTalkie]
-		                        ? getResourceAddress(rtTalkie, talkie)
-		                        : nullptr;
-		const byte *found = block && ResourceManager::blockSize(block) >= 8
-		                        ? findWrappedBlock(makeTag('T', 'E', 'X', 'T'), block, 0, false)
-		                        : nullptr;
-		if (!found) {
+		if (!heTalkieText(talkie, text, sizeof(text))) {
 			warning("decodeParseString: talkie %d has no text", talkie);
 			break;
 		}
-		// The text block's own size; a longer text is cut to the buffer.
-		const uint32 size = READ_BE_UINT32(found - 4) - 8;
-		const uint32 len = MIN<uint32>(size, sizeof(text) - 1);
-		memcpy(text, found, len);
-		text[len] = 0;
 		printString(m, text);
 		break;
 	}

@@ -578,8 +578,6 @@ public:
 	void o100_wait();
 	void o100_writeFile();
 	void decodeParseString(int m, int n) override;
-	// The frequency the start-sound opcode collects with the other sound values.
-	int32 _heSndFrequency = 0;
 
 	// ---- handlers: math, geometry, arrays and sorting ----
 	void o100_arrayOps();
