@@ -39,8 +39,6 @@ public:
 		const char *desc;
 	};
 	const OpcodeEntryV60he *_opcodesV60he = nullptr;
-	// A handler of a later version still to be written: the script ends with a warning.
-	void opcodeNotBuilt(const char *name);
 
 	// ---- arrays ----
 	// id of an array (HE 8.0 flag bits allowed); owner a script slot, 0xFF the room, 0 none.
