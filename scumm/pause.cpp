@@ -97,6 +97,10 @@ void ScummEngine::shutDown() {
 }
 
 void ScummEngine::restart() {
+	// The boot script runs inside the restart: one that restarts again would recurse.
+	if (_scriptRestarting)
+		error("restart: the game restarted again while restarting");
+	_scriptRestarting = true;
 	_currentRoom = 0;
 	_runningScriptSlot = 0xFF;
 	killAllScriptsExceptCurrent();
@@ -120,6 +124,7 @@ void ScummEngine::restart() {
 		_soundFrontEnd->setupSound();
 
 	runBootscript();
+	_scriptRestarting = false;
 }
 
 void ScummEngine::formatErrorMessage(const char *in, char *out) {

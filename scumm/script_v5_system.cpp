@@ -195,12 +195,7 @@ void ScummEngine_v5::o5_systemOps() {
 	const int subOp = fetchScriptByte();
 	switch (subOp) {
 	case 1:
-		// The boot script runs inside the restart: one that restarts again would recurse.
-		if (_scriptRestarting)
-			error("o5_systemOps: the game restarted again while restarting");
-		_scriptRestarting = true;
 		restart();
-		_scriptRestarting = false;
 		break;
 	case 2:
 		pauseGame();

@@ -721,6 +721,26 @@ TEST_F(HE72Ops, SystemOpsOfHE72) {
 	EXPECT_DEATH(e->o72_systemOps(), "o72_systemOps invalid case 159");
 }
 
+TEST_F(HE72Ops, RestartRunsTheBootScriptOnceInsideIt) {
+	HE72Script boot, restarter, looping;
+	boot.pushVar(100).push(1).ins("o6_add").setVar(100).ins("o6_stopObjectCode");
+	restarter.push(7).setVar(101).ins("o72_systemOps", 158).ins("o6_stopObjectCode");
+	ScummEngine_v72he *e = start({{1, boot.code()}, {2, restarter.code()}});
+	ASSERT_NE(e, nullptr);
+	e->runScript(2, false, false, nullptr);
+	// The variables start again; the boot script counted once.
+	EXPECT_EQ(e->readVar(100), 1);
+	EXPECT_EQ(e->readVar(101), 0);
+	e->runScript(2, false, false, nullptr);
+	EXPECT_EQ(e->readVar(100), 1);
+
+	// A boot script that restarts would recurse without end.
+	looping.ins("o72_systemOps", 158).ins("o6_stopObjectCode");
+	e = start({{1, looping.code()}});
+	ASSERT_NE(e, nullptr);
+	EXPECT_DEATH(e->runBootscript(), "restart: the game restarted again while restarting");
+}
+
 TEST_F(HE72Ops, StringTakingOpcodesLeaveNothingBehind) {
 	ScummEngine_v72he *e = start();
 	ASSERT_NE(e, nullptr);

@@ -100,7 +100,7 @@ TEST_F(ScummV5System, SystemOps) {
 	_game.reset(new TestSupport::TempDir());
 	e = startV5({{1, restart.code()}});
 	ASSERT_NE(e, nullptr);
-	EXPECT_DEATH(e->runBootscript(), "o5_systemOps: the game restarted again while restarting");
+	EXPECT_DEATH(e->runBootscript(), "restart: the game restarted again while restarting");
 
 	V5Script bad;
 	bad.ins("o5_systemOps", {rawByte(4)});
