@@ -49,6 +49,11 @@ void ScummEngine::initScreens(int b, int h) {
 	gdi.resetStripCount();
 }
 
+void ScummEngine::roomOpScreenBand(int top, int bottom) {
+	top = CLIP(top, 0, (int)_screenHeight - 1);
+	initScreens(top, CLIP(bottom, top + 1, (int)_screenHeight));
+}
+
 void ScummEngine::initVirtScreen(VirtScreenNumber slot, int top, int width, int height, bool twobufs,
                                  bool scrollable) {
 	assert(height >= 0);

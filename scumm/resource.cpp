@@ -119,7 +119,8 @@ byte *ResourceManager::createResource(int type, int idx, uint32 size) {
 void ResourceManager::nukeResource(int type, int idx) {
 	if (!address[type])
 		return;
-	assert(idx >= 0 && idx < num[type]);
+	// Script numbers reach here unchecked: a bad one stops with the resource's name.
+	validateResource("nukeResource", type, idx);
 	byte *ptr = address[type][idx];
 	if (!ptr)
 		return;

@@ -302,7 +302,7 @@ void ScummEngine_v5::o5_roomOps() {
 			a = getVarOrDirectWord(PARAM_1);
 			b = getVarOrDirectWord(PARAM_2);
 		}
-		initScreens(a, b);
+		roomOpScreenBand(a, b);
 		break;
 	case 4:
 		if (_gameFeatures & GF_SMALL_BLOCK_HEADER) {

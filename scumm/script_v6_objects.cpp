@@ -750,11 +750,6 @@ void ScummEngine_v6::roomOpScreenEffects() {
 	}
 }
 
-void ScummEngine_v6::roomOpScreenBand(int top, int bottom) {
-	top = CLIP(top, 0, (int)_screenHeight - 1);
-	initScreens(top, CLIP(bottom, top + 1, (int)_screenHeight));
-}
-
 void ScummEngine_v6::roomOpPalManipulate() {
 	const int time = pop();
 	const int end = pop();

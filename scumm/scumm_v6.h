@@ -229,8 +229,6 @@ public:
 	void roomOpDarken(bool oneScale);
 	void roomOpScreenEffects();
 	void roomOpPalManipulate();
-	// The screen band a script asks for, kept on the screen and at least one line high.
-	void roomOpScreenBand(int top, int bottom);
 	void o6_saveRestoreVerbs();
 	void o6_setBlastObjectWindow();
 	void o6_setBoxFlags();

@@ -117,6 +117,8 @@ TEST_F(ScummResources, BadNumbersAreFatal) {
 	EXPECT_DEATH(e->res.lock(21, 0), "Locking Illegal Glob type NumTypes \\(21\\) num 0");
 	EXPECT_DEATH(e->res.isResourceLoaded(0, 0), "isResourceLoaded Illegal Glob type 0 \\(0\\) num 0");
 	EXPECT_DEATH(e->res.createResource(Scumm::rtScript, -1, 1), "allocating Illegal Glob type Script \\(2\\) num -1");
+	// A string number from a script, past the table.
+	EXPECT_DEATH(e->res.nukeResource(Scumm::rtScript, 7), "nukeResource Illegal Glob type Script \\(2\\) num 7");
 	EXPECT_DEATH(e->res.createResource(Scumm::rtScript, 1, 0xFFFFFFFB), "Out of memory while allocating -5");
 	EXPECT_DEATH(e->allocResTypeData(Scumm::rtScript, 0, 8000, "script", 1), "Too many scripts \\(8000\\) in directory");
 }

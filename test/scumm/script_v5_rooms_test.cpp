@@ -55,6 +55,21 @@ TEST_F(ScummV5Rooms, RoomSettings) {
 	EXPECT_TRUE(e->_shakeOn);
 }
 
+TEST_F(ScummV5Rooms, TheScreenBandStaysOnTheScreen) {
+	struct Case {
+		int top, bottom, wantTop, wantHeight;
+	} cases[] = {{16, 144, 16, 128}, {150, 100, 150, 1}, {-5, 900, 0, 200}};
+	for (const Case &c : cases) {
+		V5Script s;
+		s.ins("o5_roomOps", {}).raw(u8(3) + le16((uint16_t)c.top) + le16((uint16_t)c.bottom));
+		Scumm::ScummEngine_v5 *e = run(ended(s));
+		ASSERT_NE(e, nullptr);
+		EXPECT_EQ(global(e, 199), 1) << c.top << " " << c.bottom;
+		EXPECT_EQ(e->_virtScreens[Scumm::kMainVirtScreen].topLine, c.wantTop) << c.top << " " << c.bottom;
+		EXPECT_EQ(e->_virtScreens[Scumm::kMainVirtScreen].h, c.wantHeight) << c.top << " " << c.bottom;
+	}
+}
+
 TEST_F(ScummV5Rooms, AStringGoesToAFileAndBack) {
 	V5Script s;
 	s.ins("o5_roomOps", {}).raw(u8(13) + u8(3)).raw(std::string("strings.txt", 12))
