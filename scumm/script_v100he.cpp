@@ -726,29 +726,15 @@ void ScummEngine_v100he::decodeParseString(int m, int n) {
 		st.color = _charsetColorMap[0];
 		break;
 	}
-	case 35: {
-		byte text[1024];
-		formatScriptString(text, sizeof(text), true);
-		printString(m, text);
+	// Formatted text, a talkie's text, the defaults: as HE 7.2's 0xC2, 0xE1 and 0xFE.
+	case 35:
+		heTextOp(m, n, 0xC2);
 		break;
-	}
-	case 78: {
-		const int talkie = pop();
-		byte text[1024];
-		if (!heTalkieText(talkie, text, sizeof(text))) {
-			warning("decodeParseString: talkie %d has no text", talkie);
-			break;
-		}
-		printString(m, text);
+	case 78:
+		heTextOp(m, n, 0xE1);
 		break;
-	}
 	case 91:
-		st.loadDefault();
-		if (n) {
-			_actorToPrintStrFor = (byte)pop();
-			if (_actorToPrintStrFor != 0xFF)
-				_string[0].color = derefActor(_actorToPrintStrFor, "decodeParseString")->_talkColor;
-		}
+		heTextOp(m, n, 0xFE);
 		break;
 	default:
 		error("decodeParseString: default case %d", b);

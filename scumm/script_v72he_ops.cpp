@@ -503,24 +503,31 @@ void ScummEngine_v72he::o72_talkEgo() {
 
 void ScummEngine_v72he::decodeParseString(int m, int n) {
 	const int b = fetchScriptByte();
-	switch (b) {
-	case 73:
+	if (b == 73)
 		error("decodeParseString: case 73");
+	if (heTextOp(m, n, b))
+		return;
+	// The HE 6.0 operation reads the sub-operation again.
+	_scriptPointer--;
+	ScummEngine_v60he::decodeParseString(m, n);
+}
+
+bool ScummEngine_v72he::heTextOp(int m, int n, int op) {
+	switch (op) {
 	case 0xC2: {
 		byte text[1024];
 		formatScriptString(text, sizeof(text), true);
 		printString(m, text);
-		break;
+		return true;
 	}
 	case 0xE1: {
 		const int talkie = pop();
 		byte text[1024];
-		if (!heTalkieText(talkie, text, sizeof(text))) {
+		if (!heTalkieText(talkie, text, sizeof(text)))
 			warning("decodeParseString: talkie %d has no text", talkie);
-			break;
-		}
-		printString(m, text);
-		break;
+		else
+			printString(m, text);
+		return true;
 	}
 	case 0xFE:
 		_string[m].loadDefault();
@@ -529,11 +536,9 @@ void ScummEngine_v72he::decodeParseString(int m, int n) {
 			if (_actorToPrintStrFor != 0xFF)
 				_string[0].color = derefActor(_actorToPrintStrFor, "decodeParseString")->_talkColor;
 		}
-		break;
+		return true;
 	default:
-		// The HE 6.0 operation reads the sub-operation again.
-		_scriptPointer--;
-		ScummEngine_v60he::decodeParseString(m, n);
+		return false;
 	}
 }
 

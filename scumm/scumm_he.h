@@ -255,6 +255,9 @@ public:
 	void decodeParseString(int m, int n) override;
 	// The TEXT of a talkie resource into dst (capacity bytes with the terminator); false none.
 	bool heTalkieText(int talkie, byte *dst, int capacity);
+	// The HE 7.2 text sub-operations 0xC2 (formatted text), 0xE1 (a talkie's text) and 0xFE
+	// (defaults, and the actor with n); false for any other byte.
+	bool heTextOp(int m, int n, int op);
 	// The payload size of a resource's block; 0 for one the game does not have.
 	int heResourceBlockSize(int type, int id);
 	// When each script timer (1 to 3) was set, in milliseconds.
