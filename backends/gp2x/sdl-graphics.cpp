@@ -632,43 +632,56 @@ uint32 blockChecksum(const byte *p, int pitch) {
 }
 
 #ifdef __SSE2__
-// Two neighbouring blocks at once. With x(k, i) byte i of row k: s1 = 1 + the sum of all
-// bytes, s2 = 64 + 8 x the sum of (7 - k) x(k, i) + the sum of (8 - i) x(k, i). Per column
-// the running sums P and the sums of their earlier values T stay within 16 bits.
-void blockChecksumPair(const byte *p, int pitch, uint32 *out) {
+// The four neighbouring blocks at p, into out[0..3]. With x(k, i) byte i of row k:
+// s1 = 1 + the sum of all bytes, s2 = 64 + 8 x the sum of (7 - k) x(k, i) + the sum of
+// (8 - i) x(k, i). Per column the sums C down the rows and E of C's earlier values stay
+// within 16 bits. The rows are added as 16-bit lanes whole and with the odd bytes alone;
+// the even columns are the difference, exact modulo 2^16, which saves widening each row.
+void blockChecksumQuad(const byte *p, int pitch, uint32 *out) {
 	const __m128i zero = _mm_setzero_si128();
-	__m128i columnsA = zero, columnsB = zero, earlierA = zero, earlierB = zero;
+	__m128i whole0 = zero, whole1 = zero, odd0 = zero, odd1 = zero;
+	__m128i earlierWhole0 = zero, earlierWhole1 = zero, earlierOdd0 = zero, earlierOdd1 = zero;
+	// Unrolled: GCC otherwise keeps the loop and copies every register each time round.
+#pragma GCC unroll 8
 	for (int y = 0; y < 8; ++y) {
 		const __m128i v = _mm_loadu_si128((const __m128i *)(p + y * pitch));
-		earlierA = _mm_add_epi16(earlierA, columnsA);
-		earlierB = _mm_add_epi16(earlierB, columnsB);
-		columnsA = _mm_add_epi16(columnsA, _mm_unpacklo_epi8(v, zero));
-		columnsB = _mm_add_epi16(columnsB, _mm_unpackhi_epi8(v, zero));
+		const __m128i u = _mm_loadu_si128((const __m128i *)(p + y * pitch + 16));
+		earlierWhole0 = _mm_add_epi16(earlierWhole0, whole0);
+		earlierWhole1 = _mm_add_epi16(earlierWhole1, whole1);
+		earlierOdd0 = _mm_add_epi16(earlierOdd0, odd0);
+		earlierOdd1 = _mm_add_epi16(earlierOdd1, odd1);
+		whole0 = _mm_add_epi16(whole0, v);
+		whole1 = _mm_add_epi16(whole1, u);
+		odd0 = _mm_add_epi16(odd0, _mm_srli_epi16(v, 8));
+		odd1 = _mm_add_epi16(odd1, _mm_srli_epi16(u, 8));
 	}
-	const __m128i ones = _mm_set1_epi16(1);
-	const __m128i weights = _mm_set_epi16(1, 2, 3, 4, 5, 6, 7, 8);
-	// Per block, four partial sums each: all bytes, the row-weighted and the column-weighted.
-	const __m128i bytesA = _mm_madd_epi16(columnsA, ones), bytesB = _mm_madd_epi16(columnsB, ones);
-	const __m128i rowsA = _mm_madd_epi16(earlierA, ones), rowsB = _mm_madd_epi16(earlierB, ones);
-	const __m128i colsA = _mm_madd_epi16(columnsA, weights), colsB = _mm_madd_epi16(columnsB, weights);
-	// Added up into lanes 0 (first block) and 2 (second block).
-	auto total = [](__m128i a, __m128i b) {
-		__m128i t = _mm_add_epi32(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
-		return _mm_add_epi32(t, _mm_srli_epi64(t, 32));
+	const __m128i ones = _mm_set1_epi16(1), eights = _mm_set1_epi16(8);
+	const __m128i evenWeights = _mm_set_epi16(2, 4, 6, 8, 2, 4, 6, 8);
+	const __m128i oddWeights = _mm_set_epi16(1, 3, 5, 7, 1, 3, 5, 7);
+	// Per two blocks (one per 64-bit half): all bytes, and everything of s2 but the 64.
+	auto sums = [&](__m128i whole, __m128i odd, __m128i earlierWhole, __m128i earlierOdd, __m128i &first, __m128i &second) {
+		const __m128i even = _mm_sub_epi16(whole, _mm_slli_epi16(odd, 8));
+		const __m128i earlierEven = _mm_sub_epi16(earlierWhole, _mm_slli_epi16(earlierOdd, 8));
+		first = _mm_madd_epi16(_mm_add_epi16(even, odd), ones);
+		second = _mm_add_epi32(_mm_add_epi32(_mm_madd_epi16(even, evenWeights), _mm_madd_epi16(odd, oddWeights)),
+		                       _mm_madd_epi16(_mm_add_epi16(earlierEven, earlierOdd), eights));
 	};
-	const __m128i rowSums = total(bytesA, bytesB);
-	const __m128i prefixSums = total(rowsA, rowsB);
-	const __m128i w = total(colsA, colsB);
-	const __m128i s1 = _mm_add_epi32(rowSums, _mm_set1_epi32(1));
-	__m128i s2 = _mm_add_epi32(_mm_add_epi32(_mm_slli_epi32(prefixSums, 3), w), _mm_set1_epi32(64));
-	// s2 < 9 x 65521 and s1 < 65521: the remainders by conditional subtraction.
-	for (int k = 8; k >= 1; k >>= 1) {
-		const __m128i m = _mm_set1_epi32(65521 * k);
-		s2 = _mm_sub_epi32(s2, _mm_and_si128(_mm_cmpgt_epi32(s2, _mm_sub_epi32(m, _mm_set1_epi32(1))), m));
-	}
-	const __m128i sums = _mm_add_epi32(s1, _mm_slli_epi32(s2, 16));
-	// The two blocks' values sit in lanes 0 and 2.
-	_mm_storel_epi64((__m128i *)out, _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 1, 2, 0)));
+	__m128i first0, second0, first1, second1;
+	sums(whole0, odd0, earlierWhole0, earlierOdd0, first0, second0);
+	sums(whole1, odd1, earlierWhole1, earlierOdd1, first1, second1);
+	// Neighbouring lanes added: one lane per block.
+	auto pairs = [](__m128i a, __m128i b) {
+		const __m128 x = _mm_castsi128_ps(a), y = _mm_castsi128_ps(b);
+		return _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(2, 0, 2, 0))),
+		                     _mm_castps_si128(_mm_shuffle_ps(x, y, _MM_SHUFFLE(3, 1, 3, 1))));
+	};
+	const __m128i s1 = _mm_add_epi32(pairs(first0, first1), _mm_set1_epi32(1));
+	const __m128i s2 = _mm_add_epi32(pairs(second0, second1), _mm_set1_epi32(64));
+	// s1 < 65521 and s2 < 9 x 65536. As 65536 leaves 15, s2's top bits fold down to below
+	// 2 x 65521, and one conditional subtraction is left.
+	__m128i r = _mm_add_epi32(_mm_and_si128(s2, _mm_set1_epi32(0xFFFF)), _mm_mullo_epi16(_mm_srli_epi32(s2, 16), _mm_set1_epi32(15)));
+	r = _mm_sub_epi32(r, _mm_and_si128(_mm_cmpgt_epi32(r, _mm_set1_epi32(65520)), _mm_set1_epi32(65521)));
+	_mm_storeu_si128((__m128i *)out, _mm_add_epi32(s1, _mm_slli_epi32(r, 16)));
 }
 #endif
 
@@ -683,8 +696,8 @@ void OSystem_SDL::makeChecksums(const byte *buf) {
 		const byte *row = buf + by * 8 * _screenWidth;
 		int bx = 0;
 #ifdef __SSE2__
-		for (; bx + 2 <= blocksX; bx += 2, sums += 2)
-			blockChecksumPair(row + bx * 8, _screenWidth, sums);
+		for (; bx + 4 <= blocksX; bx += 4, sums += 4)
+			blockChecksumQuad(row + bx * 8, _screenWidth, sums);
 #endif
 		for (; bx < blocksX; ++bx)
 			*sums++ = blockChecksum(row + bx * 8, _screenWidth);
@@ -709,6 +722,9 @@ void OSystem_SDL::addDirtyRgnAuto(const byte *buf) {
 		for (int by = 0; by < blocksY && !_forceFullRedraw; ++by) {
 			uint32 *cur = current + by * blocksX;
 			uint32 *prev = previous + by * blocksX;
+			// Most rows of blocks are unchanged from one frame to the next.
+			if (memcmp(cur, prev, (size_t)blocksX * sizeof(uint32)) == 0)
+				continue;
 			int bx = 0;
 			while (bx < blocksX && !_forceFullRedraw) {
 				if (cur[bx] == prev[bx]) {

@@ -24,11 +24,13 @@ uint32 definition(const byte *p, int pitch) {
 }
 
 TEST(ChecksumTest, EveryBlockMatchesTheDefinition) {
-	// Odd block counts per row take the single-block path too; 255s give the largest sums.
+	// Rows of blocks not a multiple of four leave one to three blocks to the single-block
+	// path; 255s give the largest sums.
 	struct Case {
 		int w, h;
 		bool allMax;
-	} cases[] = {{320, 200, false}, {320, 200, true}, {264, 192, false}, {8, 8, true}, {640, 480, false}};
+	} cases[] = {{320, 200, false}, {320, 200, true}, {264, 192, false}, {304, 16, true}, {312, 24, false},
+	             {8, 8, true}, {32, 8, true}, {640, 480, false}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
 		ChecksumSystem sys;
