@@ -77,6 +77,26 @@ void BM_StretchTo240Lines(benchmark::State &state) {
 }
 BENCHMARK(BM_StretchTo240Lines);
 
+// The stretch as the screen update runs it: rows handed over one by one (here where they
+// lie, as the overlay's are; the game screen's are converted on the way).
+const uint16 *gameRow(void *context, int index, uint16 *) {
+	return (const uint16 *)context + index * 320;
+}
+
+void BM_StretchRowsTo240Lines(benchmark::State &state) {
+	setScalerPixelFormat(565);
+	std::vector<uint16> display(320 * 240);
+	std::vector<uint16> game(320 * 200);
+	for (size_t i = 0; i < game.size(); ++i)
+		game[i] = (uint16)(i * 40503u);
+	for (auto _ : state) {
+		benchmark::DoNotOptimize(stretchRowsTo240Lines((uint8 *)display.data(), 640, 320, 200, 0, gameRow, game.data()));
+		benchmark::ClobberMemory();
+	}
+	reportRatio(state, 320 * 240 * 2);
+}
+BENCHMARK(BM_StretchRowsTo240Lines);
+
 void BM_Normal2x(benchmark::State &state) {
 	Frame in(320, 200);
 	std::vector<uint32> out(640 * 400 / 2);

@@ -820,33 +820,25 @@ void OSystem_SDL::drawKoreanText(SDL_Surface *target, int originX, int originY, 
 namespace {
 
 // Hands the aspect stretch the rows of a rectangle of the game screen (converted through
-// the palette into one of two row buffers) or of the overlay (as they are).
+// the palette into the row the stretch offers) or of the overlay (as they are).
 class StretchFeed {
 public:
 	StretchFeed(SDL_Surface *source, const uint16 *lut, int x, int y, int width)
-	    : _source(source), _lut(lut), _x(x), _y(y), _width(width) {
-		_held[0] = _held[1] = -1;
-	}
+	    : _source(source), _lut(lut), _x(x), _y(y), _width(width) {}
 
-	static const uint16 *row(void *context, int index) {
+	static const uint16 *row(void *context, int index, uint16 *scratch) {
 		StretchFeed &f = *(StretchFeed *)context;
 		const byte *line = (const byte *)f._source->pixels + (f._y + index) * f._source->pitch;
 		if (!f._lut)
 			return (const uint16 *)line + f._x;
-		uint16 *buffer = f._rows[index & 1];
-		if (f._held[index & 1] != index) {
-			Gp2x::convert8To16(line + f._x, 0, (uint8 *)buffer, 0, f._width, 1, f._lut);
-			f._held[index & 1] = index;
-		}
-		return buffer;
+		Gp2x::convert8To16(line + f._x, 0, (uint8 *)scratch, 0, f._width, 1, f._lut);
+		return scratch;
 	}
 
 private:
 	SDL_Surface *_source;
 	const uint16 *_lut;
 	int _x, _y, _width;
-	int _held[2];
-	uint16 _rows[2][OSystem_SDL::kDisplayWidth];
 };
 
 } // End of anonymous namespace

@@ -3,6 +3,7 @@
 
 #include "common/scaler/intern.h"
 
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -84,54 +85,110 @@ void stretchRow(uint16 *dst, const uint16 *prev, const uint16 *cur, int r, int w
 	}
 }
 
-// A whole group: display rows out[0..5] from game rows in[0..4], each column read once and
-// written six times. Every chunk is loaded before any is stored, so the rows may overlap.
-template <int Format>
-void stretchGroup(uint16 *const out[6], const uint16 *const in[5], int width) {
+// A whole group: display rows o0..o5 from game rows i0..i4, each column read once.
+// Without Ends the copied rows o0 and o5 are left alone (they hold i0 and i4 already).
+// Every chunk is loaded before any is stored, so the rows may overlap. Each row is named on
+// its own: arrays of rows here made GCC keep them on the stack.
+template <int Format, bool Ends>
+void stretchGroup(uint16 *o0, uint16 *o1, uint16 *o2, uint16 *o3, uint16 *o4, uint16 *o5, const uint16 *i0,
+                  const uint16 *i1, const uint16 *i2, const uint16 *i3, const uint16 *i4, int width) {
 	typedef Blends<Format> B;
-	auto quarter = [](auto p, auto q) { return B::quarter(p, q); };
-	auto halfway = [](auto p, auto q) { return B::half(p, q); };
 	int x = 0;
 #ifdef PELLMAR_HAVE_VEC4
+	auto load = [](const uint16 *p) {
+		Vec4 v;
+		memcpy(&v, p, sizeof(v));
+		return v;
+	};
+	auto store = [](uint16 *p, Vec4 v) { memcpy(p, &v, sizeof(v)); };
 	for (; x + 8 <= width; x += 8) {
-		Vec4 a[5];
-		for (int i = 0; i < 5; ++i)
-			memcpy(&a[i], in[i] + x, sizeof(Vec4));
-		const Vec4 r[6] = {a[0], quarter(a[0], a[1]), halfway(a[1], a[2]), halfway(a[2], a[3]), quarter(a[4], a[3]), a[4]};
-		for (int i = 0; i < 6; ++i)
-			memcpy(out[i] + x, &r[i], sizeof(Vec4));
+		const Vec4 a0 = load(i0 + x), a1 = load(i1 + x), a2 = load(i2 + x), a3 = load(i3 + x), a4 = load(i4 + x);
+		if (Ends)
+			store(o0 + x, a0);
+		store(o1 + x, B::quarter(a0, a1));
+		store(o2 + x, B::half(a1, a2));
+		store(o3 + x, B::half(a2, a3));
+		store(o4 + x, B::quarter(a4, a3));
+		if (Ends)
+			store(o5 + x, a4);
 	}
 #endif
 	for (; x + 1 < width; x += 2) {
-		uint32 a[5];
-		for (int i = 0; i < 5; ++i)
-			a[i] = load32(in[i] + x);
-		const uint32 r[6] = {a[0], quarter(a[0], a[1]), halfway(a[1], a[2]), halfway(a[2], a[3]), quarter(a[4], a[3]), a[4]};
-		for (int i = 0; i < 6; ++i)
-			store32(out[i] + x, r[i]);
+		const uint32 a0 = load32(i0 + x), a1 = load32(i1 + x), a2 = load32(i2 + x), a3 = load32(i3 + x), a4 = load32(i4 + x);
+		if (Ends)
+			store32(o0 + x, a0);
+		store32(o1 + x, B::quarter(a0, a1));
+		store32(o2 + x, B::half(a1, a2));
+		store32(o3 + x, B::half(a2, a3));
+		store32(o4 + x, B::quarter(a4, a3));
+		if (Ends)
+			store32(o5 + x, a4);
 	}
 	if (x < width) {
 		// The odd last column: its pixel sits in the low half of the word, the high half is 0.
-		uint32 a[5];
-		for (int i = 0; i < 5; ++i)
-			a[i] = in[i][x];
-		const uint32 r[6] = {a[0], quarter(a[0], a[1]), halfway(a[1], a[2]), halfway(a[2], a[3]), quarter(a[4], a[3]), a[4]};
-		for (int i = 0; i < 6; ++i)
-			out[i][x] = (uint16)r[i];
+		const uint32 a0 = i0[x], a1 = i1[x], a2 = i2[x], a3 = i3[x], a4 = i4[x];
+		if (Ends)
+			o0[x] = (uint16)a0;
+		o1[x] = (uint16)B::quarter(a0, a1);
+		o2[x] = (uint16)B::half(a1, a2);
+		o3[x] = (uint16)B::half(a2, a3);
+		o4[x] = (uint16)B::quarter(a4, a3);
+		if (Ends)
+			o5[x] = (uint16)a4;
 	}
 }
 
+// Game rows are asked for once each, in rising order. A whole group gets its first and
+// last rows straight into their display rows (converted there where the source converts),
+// the three between into scratch rows, and then its four blended rows in one pass; rows
+// outside whole groups go one by one.
 template <int Format>
 int stretchFromRows(uint8 *dst, uint32 dstPitch, int width, int height, int firstGameRow, StretchRowSource source, void *context) {
 	const int g = firstGameRow;
 	const int base = realToAspect(g);
 	const int last = realToAspect(g + height - 1);
-	for (int Y = base; Y <= last; ++Y) {
-		const int s = aspectToReal(Y);
-		const int r = (s > g) ? Y % 6 : 0;
-		const uint16 *prev = r ? source(context, s - 1 - g) : nullptr;
-		const uint16 *cur = source(context, s - g);
-		stretchRow<Format>((uint16 *)(dst + (uint32)(Y - base) * dstPitch), r ? prev : cur, cur, r, width);
+	uint16 scratch[3][kStretchRowsMaxWidth];
+	auto display = [&](int Y) { return (uint16 *)(dst + (uint32)(Y - base) * dstPitch); };
+	// The row from the source into target (a display row): copied only where the source
+	// handed over its own.
+	auto fetchInto = [&](int i, uint16 *target) {
+		const uint16 *row = source(context, i, target);
+		if (row != target)
+			memcpy(target, row, (size_t)width * 2);
+		return row;
+	};
+	const uint16 *prev = nullptr;
+	for (int i = 0; i < height; ++i) {
+		const int s = g + i;
+		const int j = s % 5;
+		const int Y = realToAspect(s);
+		if (j == 0 && i + 5 <= height) {
+			uint16 *o0 = display(Y), *o5 = display(Y + 5);
+			const uint16 *a0 = fetchInto(i, o0);
+			const uint16 *a1 = source(context, i + 1, scratch[0]);
+			const uint16 *a2 = source(context, i + 2, scratch[1]);
+			const uint16 *a3 = source(context, i + 3, scratch[2]);
+			const uint16 *a4 = fetchInto(i + 4, o5);
+			stretchGroup<Format, false>(o0, display(Y + 1), display(Y + 2), display(Y + 3), display(Y + 4), o5, a0, a1, a2, a3,
+			                            a4, width);
+			prev = a4;
+			i += 4;
+		} else if (j == 4) {
+			// Display row Y - 1 blends this row with the one above; Y copies it.
+			const uint16 *cur = fetchInto(i, display(Y));
+			if (prev)
+				blendQuarterTemplate<Format>(display(Y - 1), cur, prev, width);
+			prev = cur;
+		} else if (j == 0 || !prev) {
+			prev = fetchInto(i, display(Y));
+		} else {
+			const uint16 *cur = source(context, i, scratch[i % 3]);
+			if (j == 1)
+				blendQuarterTemplate<Format>(display(Y), prev, cur, width);
+			else
+				blendHalfTemplate<Format>(display(Y), prev, cur, width);
+			prev = cur;
+		}
 	}
 	return last - base + 1;
 }
@@ -146,11 +203,9 @@ int stretchTemplate(uint8 *buf, uint32 pitch, int width, int height, int x, int 
 		const int s = aspectToReal(Y);
 		if (Y % 6 == 5 && s - 4 >= g) {
 			// The last row of a group whose five game rows were all handed over.
-			uint16 *const out[6] = {row(y + Y - 5 - base), row(y + Y - 4 - base), row(y + Y - 3 - base),
-			                        row(y + Y - 2 - base), row(y + Y - 1 - base), row(y + Y - base)};
-			const uint16 *const in[5] = {row(y + s - 4 - g), row(y + s - 3 - g), row(y + s - 2 - g), row(y + s - 1 - g),
-			                             row(y + s - g)};
-			stretchGroup<Format>(out, in, width);
+			stretchGroup<Format, true>(row(y + Y - 5 - base), row(y + Y - 4 - base), row(y + Y - 3 - base), row(y + Y - 2 - base),
+			                           row(y + Y - 1 - base), row(y + Y - base), row(y + s - 4 - g), row(y + s - 3 - g),
+			                           row(y + s - 2 - g), row(y + s - 1 - g), row(y + s - g), width);
 			Y -= 5;
 			continue;
 		}
@@ -196,6 +251,7 @@ void alignRectForStretch(int &x, int &y, int &w, int &h) {
 
 int stretchRowsTo240Lines(uint8 *dst, uint32 dstPitch, int width, int height, int firstGameRow, StretchRowSource source,
                           void *context) {
+	assert(width <= kStretchRowsMaxWidth);
 	if (height <= 0)
 		return 0;
 	if (gPixelFormat == 565)

@@ -63,10 +63,13 @@ void alignRectForStretch(int &x, int &y, int &w, int &h);
 int stretchTo240Lines(uint8 *buf, uint32 pitch, int width, int height, int x, int y, int firstGameRow);
 
 // The same stretch written to dst (the first display row, at its first column) from
-// game rows that source hands over one by one: source(context, i) gives game row
-// firstGameRow + i, width pixels, asked for in rising order, each at most twice in a row
-// and never more than two rows back. Returns the number of display rows written.
-typedef const uint16 *(*StretchRowSource)(void *context, int index);
+// game rows that source hands over one by one: source(context, i, scratch) gives game row
+// firstGameRow + i, width pixels, either written into scratch (width pixels, returned) or
+// where it lies. Each row is asked for once, in rising order, and must stay valid while
+// the next four are asked for. width is at most kStretchRowsMaxWidth. Returns the
+// number of display rows written.
+enum { kStretchRowsMaxWidth = 640 };
+typedef const uint16 *(*StretchRowSource)(void *context, int index, uint16 *scratch);
 int stretchRowsTo240Lines(uint8 *dst, uint32 dstPitch, int width, int height, int firstGameRow, StretchRowSource source,
                           void *context);
 

@@ -199,25 +199,31 @@ namespace aspect_rows_test {
 struct Rows {
 	const std::vector<uint16> *pixels;
 	int width;
+	// Written into the offered scratch row (as a converting source does) or handed over
+	// where it lies.
+	bool intoScratch;
 	int lastAsked = -1;
 	bool orderKept = true;
 };
 
-const uint16 *giveRow(void *context, int index) {
+const uint16 *giveRow(void *context, int index, uint16 *scratch) {
 	Rows &r = *(Rows *)context;
-	// Rising order, never more than two rows back.
-	if (index < r.lastAsked - 1)
+	// Each row once, in rising order.
+	if (index != r.lastAsked + 1)
 		r.orderKept = false;
-	if (index > r.lastAsked)
-		r.lastAsked = index;
-	return r.pixels->data() + (size_t)index * r.width;
+	r.lastAsked = index;
+	const uint16 *row = r.pixels->data() + (size_t)index * r.width;
+	if (!r.intoScratch)
+		return row;
+	memcpy(scratch, row, (size_t)r.width * 2);
+	return scratch;
 }
 
 TEST(AspectRowsTest, StretchFromRowsEqualsTheInPlaceStretch) {
 	const int savedFormat = gPixelFormat;
 	for (int format : {565, 555}) {
 		setScalerPixelFormat(format);
-		for (int first : {0, 4, 5, 9, 195}) {
+		for (int first : {0, 2, 4, 5, 8, 9, 195}) {
 			// Widths that leave no, an odd and an even tail after the 8-pixel chunks.
 			for (int height : {1, 2, 5, 6, 11, 200 - first})
 			for (int width : {10, 37, 320}) {
@@ -235,13 +241,20 @@ TEST(AspectRowsTest, StretchFromRowsEqualsTheInPlaceStretch) {
 				std::vector<uint16> inPlace(width * 240, 0);
 				memcpy(inPlace.data(), game.data(), game.size() * 2);
 				const int n1 = stretchTo240Lines((uint8 *)inPlace.data(), pitch, width, height, 0, 0, first);
-				Rows rows = {&game, width};
-				std::vector<uint16> fed(width * 240, 0);
-				const int n2 = stretchRowsTo240Lines((uint8 *)fed.data(), pitch, width, height, first, giveRow, &rows);
-				ASSERT_EQ(n1, n2);
-				EXPECT_TRUE(rows.orderKept);
-				for (int i = 0; i < n1 * width; ++i)
-					ASSERT_EQ(inPlace[i], fed[i]) << i;
+				for (bool intoScratch : {false, true}) {
+					SCOPED_TRACE(intoScratch ? "into scratch" : "where it lies");
+					Rows rows = {&game, width, intoScratch};
+					// Rows past the result stay untouched.
+					std::vector<uint16> fed(width * 240, 0xBEEF);
+					const int n2 = stretchRowsTo240Lines((uint8 *)fed.data(), pitch, width, height, first, giveRow, &rows);
+					ASSERT_EQ(n1, n2);
+					EXPECT_TRUE(rows.orderKept);
+					EXPECT_EQ(height - 1, rows.lastAsked);
+					for (int i = 0; i < n1 * width; ++i)
+						ASSERT_EQ(inPlace[i], fed[i]) << i;
+					for (int i = n1 * width; i < 240 * width; ++i)
+						ASSERT_EQ(0xBEEF, fed[i]) << i;
+				}
 			}
 		}
 	}
