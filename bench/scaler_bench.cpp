@@ -60,12 +60,18 @@ void BM_Normal1x(benchmark::State &state) {
 }
 BENCHMARK(BM_Normal1x);
 
-void BM_StretchTo240Lines(benchmark::State &state) {
+// A 320x200 16-bit game picture for the stretch (565 set).
+std::vector<uint16> stretchGame() {
 	setScalerPixelFormat(565);
-	std::vector<uint16> display(320 * 240);
 	std::vector<uint16> game(320 * 200);
 	for (size_t i = 0; i < game.size(); ++i)
 		game[i] = (uint16)(i * 40503u);
+	return game;
+}
+
+void BM_StretchTo240Lines(benchmark::State &state) {
+	std::vector<uint16> display(320 * 240);
+	std::vector<uint16> game = stretchGame();
 	for (auto _ : state) {
 		state.PauseTiming();
 		memcpy(display.data(), game.data(), game.size() * 2);
@@ -84,11 +90,8 @@ const uint16 *gameRow(void *context, int index, uint16 *) {
 }
 
 void BM_StretchRowsTo240Lines(benchmark::State &state) {
-	setScalerPixelFormat(565);
 	std::vector<uint16> display(320 * 240);
-	std::vector<uint16> game(320 * 200);
-	for (size_t i = 0; i < game.size(); ++i)
-		game[i] = (uint16)(i * 40503u);
+	std::vector<uint16> game = stretchGame();
 	for (auto _ : state) {
 		benchmark::DoNotOptimize(stretchRowsTo240Lines((uint8 *)display.data(), 640, 320, 200, 0, gameRow, game.data()));
 		benchmark::ClobberMemory();

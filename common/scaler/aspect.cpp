@@ -93,16 +93,10 @@ template <int Format, bool Ends>
 void stretchGroup(uint16 *o0, uint16 *o1, uint16 *o2, uint16 *o3, uint16 *o4, uint16 *o5, const uint16 *i0,
                   const uint16 *i1, const uint16 *i2, const uint16 *i3, const uint16 *i4, int width) {
 	typedef Blends<Format> B;
-	int x = 0;
-#ifdef PELLMAR_HAVE_VEC4
-	auto load = [](const uint16 *p) {
-		Vec4 v;
-		memcpy(&v, p, sizeof(v));
-		return v;
-	};
-	auto store = [](uint16 *p, Vec4 v) { memcpy(p, &v, sizeof(v)); };
-	for (; x + 8 <= width; x += 8) {
-		const Vec4 a0 = load(i0 + x), a1 = load(i1 + x), a2 = load(i2 + x), a3 = load(i3 + x), a4 = load(i4 + x);
+	// One chunk of every row at column x: T holds eight pixels, two or (the odd last
+	// column) one in the low half of a word.
+	auto chunk = [&](int x, auto load, auto store) {
+		const auto a0 = load(i0 + x), a1 = load(i1 + x), a2 = load(i2 + x), a3 = load(i3 + x), a4 = load(i4 + x);
 		if (Ends)
 			store(o0 + x, a0);
 		store(o1 + x, B::quarter(a0, a1));
@@ -111,31 +105,22 @@ void stretchGroup(uint16 *o0, uint16 *o1, uint16 *o2, uint16 *o3, uint16 *o4, ui
 		store(o4 + x, B::quarter(a4, a3));
 		if (Ends)
 			store(o5 + x, a4);
-	}
+	};
+	int x = 0;
+#ifdef PELLMAR_HAVE_VEC4
+	auto loadVec = [](const uint16 *p) {
+		Vec4 v;
+		memcpy(&v, p, sizeof(v));
+		return v;
+	};
+	auto storeVec = [](uint16 *p, Vec4 v) { memcpy(p, &v, sizeof(v)); };
+	for (; x + 8 <= width; x += 8)
+		chunk(x, loadVec, storeVec);
 #endif
-	for (; x + 1 < width; x += 2) {
-		const uint32 a0 = load32(i0 + x), a1 = load32(i1 + x), a2 = load32(i2 + x), a3 = load32(i3 + x), a4 = load32(i4 + x);
-		if (Ends)
-			store32(o0 + x, a0);
-		store32(o1 + x, B::quarter(a0, a1));
-		store32(o2 + x, B::half(a1, a2));
-		store32(o3 + x, B::half(a2, a3));
-		store32(o4 + x, B::quarter(a4, a3));
-		if (Ends)
-			store32(o5 + x, a4);
-	}
-	if (x < width) {
-		// The odd last column: its pixel sits in the low half of the word, the high half is 0.
-		const uint32 a0 = i0[x], a1 = i1[x], a2 = i2[x], a3 = i3[x], a4 = i4[x];
-		if (Ends)
-			o0[x] = (uint16)a0;
-		o1[x] = (uint16)B::quarter(a0, a1);
-		o2[x] = (uint16)B::half(a1, a2);
-		o3[x] = (uint16)B::half(a2, a3);
-		o4[x] = (uint16)B::quarter(a4, a3);
-		if (Ends)
-			o5[x] = (uint16)a4;
-	}
+	for (; x + 1 < width; x += 2)
+		chunk(x, [](const uint16 *p) { return load32(p); }, [](uint16 *p, uint32 v) { store32(p, v); });
+	if (x < width)
+		chunk(x, [](const uint16 *p) { return (uint32)*p; }, [](uint16 *p, uint32 v) { *p = (uint16)v; });
 }
 
 // Game rows are asked for once each, in rising order. A whole group gets its first and
