@@ -65,4 +65,27 @@ BENCHMARK(BM_Mix)
 	->Args({ 0, 0, 16 })
 	->Args({ 0, 16, 0 });
 
+// 16 channels of one other rate, range(0) Hz, mono or stereo by range(1): rates that do
+// not double to the output take the converter's general path.
+void BM_MixAtRate(benchmark::State &state) {
+	BenchSystem &sys = benchSystem();
+	std::unique_ptr<Audio::Mixer> mixer(new Audio::Mixer());
+	for (int i = 0; i < 16; ++i)
+		playLoop(*mixer, (int)state.range(0), state.range(1) != 0, i);
+	std::vector<int16> out(kFrames * 2);
+	for (auto _ : state) {
+		sys.mix((byte *)out.data(), kFrames * 4);
+		benchmark::DoNotOptimize(out.data());
+		benchmark::ClobberMemory();
+	}
+	state.counters["audio_s_per_cpu_s"] = benchmark::Counter((double)state.iterations() * kFrames / kOutputRate, benchmark::Counter::kIsRate);
+	mixer.reset();
+}
+
+BENCHMARK(BM_MixAtRate)
+	->ArgNames({ "rate", "stereo" })
+	->Args({ 8000, 0 })
+	->Args({ 8000, 1 })
+	->Args({ 22254, 0 });
+
 } // End of anonymous namespace

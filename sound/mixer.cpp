@@ -234,7 +234,8 @@ void Mixer::mix(int16 *buffer, uint frames) {
 	uint i = 0;
 #ifdef __SSE2__
 	// packssdw limits each value to -32768..32767, as the plain loop does.
-	for (; i + 8 <= values; i += 8) {
+	const uint whole = values & ~7u;
+	for (; i < whole; i += 8) {
 		const __m128i lo = _mm_loadu_si128((const __m128i *)(sum + i));
 		const __m128i hi = _mm_loadu_si128((const __m128i *)(sum + i + 4));
 		_mm_storeu_si128((__m128i *)(buffer + i), _mm_packs_epi32(lo, hi));
