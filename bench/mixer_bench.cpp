@@ -66,7 +66,8 @@ BENCHMARK(BM_Mix)
 	->Args({ 0, 16, 0 });
 
 // 16 channels of one other rate, range(0) Hz, mono or stereo by range(1): rates that do
-// not double to the output take the converter's general path.
+// not double to the output (8000, 22254) take the converter's general path; 44100 Hz
+// music takes every second frame.
 void BM_MixAtRate(benchmark::State &state) {
 	BenchSystem &sys = benchSystem();
 	std::unique_ptr<Audio::Mixer> mixer(new Audio::Mixer());
@@ -86,6 +87,7 @@ BENCHMARK(BM_MixAtRate)
 	->ArgNames({ "rate", "stereo" })
 	->Args({ 8000, 0 })
 	->Args({ 8000, 1 })
-	->Args({ 22254, 0 });
+	->Args({ 22254, 0 })
+	->Args({ 44100, 1 });
 
 } // End of anonymous namespace

@@ -149,6 +149,110 @@ void mixFrames(Output *out, const st_sample_t *in, int frames, st_volume_t volLe
 	mixScalar<stereo, reverse>(out, in, frames, volLeft, volRight);
 }
 
+// Adds the output frame interpolated between frames f - 1 and f of interleaved input at
+// fraction frac.
+template<bool stereo, bool reverse, typename Output>
+inline void addInterpolated(Output *out, const st_sample_t *f, uint32 frac, st_volume_t volLeft, st_volume_t volRight) {
+	const int k = stereo ? 2 : 1;
+	const int a = interpolate(f[-k], f[0], frac);
+	const int b = stereo ? interpolate(f[1 - k], f[1], frac) : a;
+	addFrame(out, reverse ? b : a, reverse ? a : b, volLeft, volRight);
+}
+
+// Adds input frame f as it is.
+template<bool stereo, bool reverse, typename Output>
+inline void addInputFrame(Output *out, const st_sample_t *f, st_volume_t volLeft, st_volume_t volRight) {
+	const int a = f[0];
+	const int b = stereo ? f[1] : a;
+	addFrame(out, reverse ? b : a, reverse ? a : b, volLeft, volRight);
+}
+
+// Doubling the rate (11025 Hz sounds at 22050 Hz, the usual case): the fraction is only
+// ever 0 or one half, so the outputs alternate an input frame and the rounded midpoint
+// of it and the next. Mixes n..count as interpolateRun does, once the fraction is 0;
+// returns the new n.
+template<bool stereo, bool reverse, typename Output>
+uint32 doubleRate(Output *&out, const st_sample_t *in, uint64 &q, uint32 n, uint32 count, st_volume_t volLeft, st_volume_t volRight) {
+	const int k = stereo ? 2 : 1;
+#ifdef __SSE2__
+	if (volLeft <= 256 && volRight <= 256) {
+		const __m128i weights = volumeWeights(volLeft, volRight);
+		if (stereo) {
+			for (; n + 8 <= count; n += 8, q += 8 * 0x8000, out += 16) {
+				const st_sample_t *x = in + ((uint32)(q >> 16) - 1) * 2;
+				const __m128i frames = _mm_loadu_si128((const __m128i *)x);
+				const __m128i mid = midpoints(frames, _mm_loadu_si128((const __m128i *)(x + 2)));
+				__m128i o0 = _mm_unpacklo_epi32(frames, mid), o1 = _mm_unpackhi_epi32(frames, mid);
+				if (reverse) {
+					o0 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(o0, 0xB1), 0xB1);
+					o1 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(o1, 0xB1), 0xB1);
+				}
+				addFourFrames(out, o0, weights);
+				addFourFrames(out + 8, o1, weights);
+			}
+		} else {
+			for (; n + 16 <= count; n += 16, q += 16 * 0x8000, out += 32) {
+				const st_sample_t *x = in + (uint32)(q >> 16) - 1;
+				const __m128i frames = _mm_loadu_si128((const __m128i *)x);
+				const __m128i mid = midpoints(frames, _mm_loadu_si128((const __m128i *)(x + 1)));
+				const __m128i lo = _mm_unpacklo_epi16(frames, mid), hi = _mm_unpackhi_epi16(frames, mid);
+				const __m128i loSign = _mm_srai_epi16(lo, 15), hiSign = _mm_srai_epi16(hi, 15);
+				// Each value sign-extended, then doubled to a left and a right lane.
+				const __m128i l0 = _mm_unpacklo_epi16(lo, loSign), l1 = _mm_unpackhi_epi16(lo, loSign);
+				const __m128i h0 = _mm_unpacklo_epi16(hi, hiSign), h1 = _mm_unpackhi_epi16(hi, hiSign);
+				addFourLanes(out, _mm_unpacklo_epi32(l0, l0), _mm_unpackhi_epi32(l0, l0), weights);
+				addFourLanes(out + 8, _mm_unpacklo_epi32(l1, l1), _mm_unpackhi_epi32(l1, l1), weights);
+				addFourLanes(out + 16, _mm_unpacklo_epi32(h0, h0), _mm_unpackhi_epi32(h0, h0), weights);
+				addFourLanes(out + 24, _mm_unpacklo_epi32(h1, h1), _mm_unpackhi_epi32(h1, h1), weights);
+			}
+		}
+	}
+#endif
+	// The midpoint floor((a + b + 1) / 2) is interpolate() at fraction 0x8000.
+	for (; n + 2 <= count; n += 2, q += 2 * 0x8000, out += 4) {
+		const st_sample_t *x = in + ((uint32)(q >> 16) - 1) * k;
+		addInputFrame<stereo, reverse>(out, x, volLeft, volRight);
+		const int a = (x[0] + x[k] + 1) >> 1;
+		const int b = stereo ? (x[1] + x[k + 1] + 1) >> 1 : a;
+		addFrame(out + 2, reverse ? b : a, reverse ? a : b, volLeft, volRight);
+	}
+	return n;
+}
+
+// A step of whole frames (44100 Hz music at 22050 Hz) from a fraction of 0: every
+// fraction stays 0, so each output is an input frame as it is. Mixes n..count as
+// interpolateRun does; returns the new n.
+template<bool stereo, bool reverse, typename Output>
+uint32 skipFrames(Output *&out, const st_sample_t *in, uint64 &q, uint64 step, uint32 n, uint32 count, st_volume_t volLeft, st_volume_t volRight) {
+	const int k = stereo ? 2 : 1;
+#ifdef __SSE2__
+	if (step == 0x20000 && volLeft <= 256 && volRight <= 256) {
+		// Every second frame, four at a time.
+		const __m128i weights = volumeWeights(volLeft, volRight);
+		for (; n + 4 <= count; n += 4, q += 4 * step, out += 8) {
+			const st_sample_t *x = in + ((uint32)(q >> 16) - 1) * k;
+			if (stereo) {
+				// Frames 0 and 2 of each group of four, as 32-bit lanes.
+				const __m128i f0 = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i *)x), 0x08);
+				const __m128i f1 = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i *)(x + 8)), 0x08);
+				__m128i frames = _mm_unpacklo_epi64(f0, f1);
+				if (reverse)
+					frames = _mm_shufflehi_epi16(_mm_shufflelo_epi16(frames, 0xB1), 0xB1);
+				addFourFrames(out, frames, weights);
+			} else {
+				// Values 0, 2, 4 and 6, sign-extended, each doubled to a left and a right lane.
+				const __m128i v = _mm_loadu_si128((const __m128i *)x);
+				const __m128i even = _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+				addFourLanes(out, _mm_unpacklo_epi32(even, even), _mm_unpackhi_epi32(even, even), weights);
+			}
+		}
+	}
+#endif
+	for (; n < count; ++n, q += step, out += 2)
+		addInputFrame<stereo, reverse>(out, in + ((uint32)(q >> 16) - 1) * k, volLeft, volRight);
+	return n;
+}
+
 // Mixes count output frames of a run over input frames held in memory: output n
 // interpolates frames (q_n >> 16) - 1 and q_n >> 16 of in at fraction q_n & 0xFFFF, for
 // the 16.16 position q_n = q + n * step. Every frame named must lie in in. Returns the
@@ -157,97 +261,59 @@ template<bool stereo, bool reverse, typename Output>
 uint64 interpolateRun(Output *out, const st_sample_t *in, uint64 q, uint64 step, uint32 count, st_volume_t volLeft, st_volume_t volRight) {
 	const int k = stereo ? 2 : 1;
 	uint32 n = 0;
+	if (step == 0x8000) {
+		if ((q & 0xFFFF) != 0 && count > 0) {
+			addInterpolated<stereo, reverse>(out, in + (uint32)(q >> 16) * k, 0x8000, volLeft, volRight);
+			++n;
+			q += step;
+			out += 2;
+		}
+		n = doubleRate<stereo, reverse>(out, in, q, n, count, volLeft, volRight);
+	} else if ((step & 0xFFFF) == 0 && (q & 0xFFFF) == 0) {
+		n = skipFrames<stereo, reverse>(out, in, q, step, n, count, volLeft, volRight);
+	}
 #ifdef __SSE2__
-	if (volLeft <= 256 && volRight <= 256) {
+	else if (volLeft <= 256 && volRight <= 256) {
 		const __m128i weights = volumeWeights(volLeft, volRight);
-		if (step == 0x8000) {
-			// Doubling the rate (11025 Hz sounds at 22050 Hz, the usual case): the fraction
-			// is only ever 0 or one half, so the outputs alternate an input frame and the
-			// rounded midpoint of it and the next. Once the fraction is 0, each input frame
-			// x gives x and then the midpoint of x and its successor.
-			if ((q & 0xFFFF) != 0 && count > 0) {
-				const st_sample_t *f = in + (uint32)(q >> 16) * k;
-				const int a = interpolate(f[-k], f[0], 0x8000);
-				const int b = stereo ? interpolate(f[1 - k], f[1], 0x8000) : a;
-				addFrame(out, reverse ? b : a, reverse ? a : b, volLeft, volRight);
-				++n;
-				q += step;
-				out += 2;
-			}
+		// Four frames at a time; the fractions of the four positions step in the lanes,
+		// 16 bits wide so that they wrap as the fraction does.
+		const short s1 = (short)step, s2 = (short)(2 * step), s3 = (short)(3 * step), s4 = (short)(4 * step);
+		const __m128i ramp0 = stereo ? _mm_setr_epi16(0, 0, 0, 0, s1, s1, s1, s1) : _mm_setr_epi16(0, 0, s1, s1, s2, s2, s3, s3);
+		const __m128i ramp1 = _mm_setr_epi16(s2, s2, s2, s2, s3, s3, s3, s3);
+		const __m128i advance = _mm_set1_epi16(s4);
+		__m128i at = _mm_set1_epi16((short)q);
+		for (; n + 4 <= count; n += 4, q += 4 * step, out += 8, at = _mm_add_epi16(at, advance)) {
+			const st_sample_t *f0 = in + (uint32)(q >> 16) * k - k;
+			const st_sample_t *f1 = in + (uint32)((q + step) >> 16) * k - k;
+			const st_sample_t *f2 = in + (uint32)((q + 2 * step) >> 16) * k - k;
+			const st_sample_t *f3 = in + (uint32)((q + 3 * step) >> 16) * k - k;
 			if (stereo) {
-				for (; n + 8 <= count; n += 8, q += 8 * step, out += 16) {
-					const st_sample_t *x = in + ((uint32)(q >> 16) - 1) * 2;
-					const __m128i frames = _mm_loadu_si128((const __m128i *)x);
-					const __m128i mid = midpoints(frames, _mm_loadu_si128((const __m128i *)(x + 2)));
-					__m128i o0 = _mm_unpacklo_epi32(frames, mid), o1 = _mm_unpackhi_epi32(frames, mid);
-					if (reverse) {
-						o0 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(o0, 0xB1), 0xB1);
-						o1 = _mm_shufflehi_epi16(_mm_shufflelo_epi16(o1, 0xB1), 0xB1);
-					}
-					addFourFrames(out, o0, weights);
-					addFourFrames(out + 8, o1, weights);
+				// (lastL, lastR, curL, curR) to (lastL, curL, lastR, curR).
+				const __m128i p0 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f0), 0xD8);
+				const __m128i p1 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f1), 0xD8);
+				const __m128i p2 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f2), 0xD8);
+				const __m128i p3 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f3), 0xD8);
+				__m128i o0 = interpolatePairs(_mm_unpacklo_epi64(p0, p1), _mm_add_epi16(at, ramp0));
+				__m128i o1 = interpolatePairs(_mm_unpacklo_epi64(p2, p3), _mm_add_epi16(at, ramp1));
+				if (reverse) {
+					o0 = _mm_shuffle_epi32(o0, 0xB1);
+					o1 = _mm_shuffle_epi32(o1, 0xB1);
 				}
+				addFourLanes(out, o0, o1, weights);
 			} else {
-				for (; n + 16 <= count; n += 16, q += 16 * step, out += 32) {
-					const st_sample_t *x = in + (uint32)(q >> 16) - 1;
-					const __m128i frames = _mm_loadu_si128((const __m128i *)x);
-					const __m128i mid = midpoints(frames, _mm_loadu_si128((const __m128i *)(x + 1)));
-					const __m128i lo = _mm_unpacklo_epi16(frames, mid), hi = _mm_unpackhi_epi16(frames, mid);
-					const __m128i loSign = _mm_srai_epi16(lo, 15), hiSign = _mm_srai_epi16(hi, 15);
-					// Each value sign-extended, then doubled to a left and a right lane.
-					const __m128i l0 = _mm_unpacklo_epi16(lo, loSign), l1 = _mm_unpackhi_epi16(lo, loSign);
-					const __m128i h0 = _mm_unpacklo_epi16(hi, hiSign), h1 = _mm_unpackhi_epi16(hi, hiSign);
-					addFourLanes(out, _mm_unpacklo_epi32(l0, l0), _mm_unpackhi_epi32(l0, l0), weights);
-					addFourLanes(out + 8, _mm_unpacklo_epi32(l1, l1), _mm_unpackhi_epi32(l1, l1), weights);
-					addFourLanes(out + 16, _mm_unpacklo_epi32(h0, h0), _mm_unpackhi_epi32(h0, h0), weights);
-					addFourLanes(out + 24, _mm_unpacklo_epi32(h1, h1), _mm_unpackhi_epi32(h1, h1), weights);
-				}
-			}
-		} else {
-			// Four frames at a time; the fractions of the four positions step in the lanes,
-			// 16 bits wide so that they wrap as the fraction does.
-			const short s1 = (short)step, s2 = (short)(2 * step), s3 = (short)(3 * step);
-			const __m128i ramp0 = stereo ? _mm_setr_epi16(0, 0, 0, 0, s1, s1, s1, s1) : _mm_setr_epi16(0, 0, s1, s1, s2, s2, s3, s3);
-			const __m128i ramp1 = _mm_setr_epi16(s2, s2, s2, s2, s3, s3, s3, s3);
-			for (; n + 4 <= count; n += 4, q += 4 * step, out += 8) {
-				const __m128i at = _mm_set1_epi16((short)q);
-				const st_sample_t *f0 = in + (uint32)(q >> 16) * k - k;
-				const st_sample_t *f1 = in + (uint32)((q + step) >> 16) * k - k;
-				const st_sample_t *f2 = in + (uint32)((q + 2 * step) >> 16) * k - k;
-				const st_sample_t *f3 = in + (uint32)((q + 3 * step) >> 16) * k - k;
-				if (stereo) {
-					// (lastL, lastR, curL, curR) to (lastL, curL, lastR, curR).
-					const __m128i p0 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f0), 0xD8);
-					const __m128i p1 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f1), 0xD8);
-					const __m128i p2 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f2), 0xD8);
-					const __m128i p3 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f3), 0xD8);
-					__m128i o0 = interpolatePairs(_mm_unpacklo_epi64(p0, p1), _mm_add_epi16(at, ramp0));
-					__m128i o1 = interpolatePairs(_mm_unpacklo_epi64(p2, p3), _mm_add_epi16(at, ramp1));
-					if (reverse) {
-						o0 = _mm_shuffle_epi32(o0, 0xB1);
-						o1 = _mm_shuffle_epi32(o1, 0xB1);
-					}
-					addFourLanes(out, o0, o1, weights);
-				} else {
-					int32 p[4];
-					memcpy(&p[0], f0, 4);
-					memcpy(&p[1], f1, 4);
-					memcpy(&p[2], f2, 4);
-					memcpy(&p[3], f3, 4);
-					const __m128i o = interpolatePairs(_mm_setr_epi32(p[0], p[1], p[2], p[3]), _mm_add_epi16(at, ramp0));
-					addFourLanes(out, _mm_unpacklo_epi32(o, o), _mm_unpackhi_epi32(o, o), weights);
-				}
+				int32 p[4];
+				memcpy(&p[0], f0, 4);
+				memcpy(&p[1], f1, 4);
+				memcpy(&p[2], f2, 4);
+				memcpy(&p[3], f3, 4);
+				const __m128i o = interpolatePairs(_mm_setr_epi32(p[0], p[1], p[2], p[3]), _mm_add_epi16(at, ramp0));
+				addFourLanes(out, _mm_unpacklo_epi32(o, o), _mm_unpackhi_epi32(o, o), weights);
 			}
 		}
 	}
 #endif
-	for (; n < count; ++n, q += step, out += 2) {
-		const st_sample_t *f = in + (uint32)(q >> 16) * k;
-		const uint32 frac = (uint32)(q & 0xFFFF);
-		const int a = interpolate(f[-k], f[0], frac);
-		const int b = stereo ? interpolate(f[1 - k], f[1], frac) : a;
-		addFrame(out, reverse ? b : a, reverse ? a : b, volLeft, volRight);
-	}
+	for (; n < count; ++n, q += step, out += 2)
+		addInterpolated<stereo, reverse>(out, in + (uint32)(q >> 16) * k, (uint32)(q & 0xFFFF), volLeft, volRight);
 	return q;
 }
 

@@ -211,7 +211,7 @@ std::vector<int16> referenceConversion(const std::vector<int16> &values, int cha
 TEST(LinearRateConverter, MatchesThePlainFormula) {
 	struct Rates {
 		uint in, out;
-	} rates[] = { { 11025, 22050 }, { 22050, 44100 }, { 11025, 44100 }, { 8000, 22050 }, { 22050, 11025 }, { 44100, 22050 }, { 48000, 11025 }, { 22050, 22051 }, { 65535, 1000 }, { 3, 44100 } };
+	} rates[] = { { 11025, 22050 }, { 22050, 44100 }, { 11025, 44100 }, { 8000, 22050 }, { 22050, 11025 }, { 44100, 22050 }, { 33075, 11025 }, { 48000, 11025 }, { 22050, 22051 }, { 65535, 1000 }, { 3, 44100 } };
 	const int volumes[][2] = { { 256, 256 }, { 200, 57 }, { 0, 128 }, { 300, 256 } };
 	uint32 seed = 5;
 	for (const Rates &r : rates) {
@@ -219,32 +219,34 @@ TEST(LinearRateConverter, MatchesThePlainFormula) {
 			const bool stereo = form > 0, reverse = form == 2;
 			const int channels = stereo ? 2 : 1;
 			for (int maxPerRead : { 0, 3, 7, 511 }) {
-				const int *vol = volumes[(seed >> 3) % 4];
-				SCOPED_TRACE(testing::Message() << r.in << "->" << r.out << " form " << form << " read " << maxPerRead << " vol " << vol[0]);
-				std::vector<int16> values(channels * 1500);
-				for (int16 &v : values) {
-					seed = seed * 1103515245u + 12345u;
-					v = (int16)(seed >> 16);
-				}
-				std::vector<int16> start(2 * 3000);
-				for (int16 &v : start) {
-					seed = seed * 1103515245u + 12345u;
-					v = (int16)(seed >> 16);
-				}
-				const std::vector<int16> expected = referenceConversion(values, channels, reverse, r.in, r.out, vol[0], vol[1], start);
+				// Every volume pair, over 256 too: such a flow takes the plain path throughout.
+				for (const int *vol : volumes) {
+					SCOPED_TRACE(testing::Message() << r.in << "->" << r.out << " form " << form << " read " << maxPerRead << " vol " << vol[0]);
+					std::vector<int16> values(channels * 1500);
+					for (int16 &v : values) {
+						seed = seed * 1103515245u + 12345u;
+						v = (int16)(seed >> 16);
+					}
+					std::vector<int16> start(2 * 3000);
+					for (int16 &v : start) {
+						seed = seed * 1103515245u + 12345u;
+						v = (int16)(seed >> 16);
+					}
+					const std::vector<int16> expected = referenceConversion(values, channels, reverse, r.in, r.out, vol[0], vol[1], start);
 
-				std::unique_ptr<RateConverter> conv(makeRateConverter(r.in, r.out, stereo, reverse));
-				QueueStream in((int)r.in, stereo, maxPerRead);
-				in.push(values);
-				std::vector<int16> out = start;
-				size_t done = 0;
-				const size_t sizes[] = { 1, 5, 256, 257, 1000, 13 };
-				for (int i = 0; done < 3000; ++i) {
-					const size_t n = std::min(sizes[i % 6], 3000 - done);
-					conv->flow(in, out.data() + 2 * done, (Audio::st_size_t)n, (Audio::st_volume_t)vol[0], (Audio::st_volume_t)vol[1]);
-					done += n;
+					std::unique_ptr<RateConverter> conv(makeRateConverter(r.in, r.out, stereo, reverse));
+					QueueStream in((int)r.in, stereo, maxPerRead);
+					in.push(values);
+					std::vector<int16> out = start;
+					size_t done = 0;
+					const size_t sizes[] = { 1, 5, 256, 257, 1000, 13 };
+					for (int i = 0; done < 3000; ++i) {
+						const size_t n = std::min(sizes[i % 6], 3000 - done);
+						conv->flow(in, out.data() + 2 * done, (Audio::st_size_t)n, (Audio::st_volume_t)vol[0], (Audio::st_volume_t)vol[1]);
+						done += n;
+					}
+					ASSERT_EQ(out, expected);
 				}
-				ASSERT_EQ(out, expected);
 			}
 		}
 	}
@@ -256,7 +258,7 @@ TEST(LinearRateConverter, MatchesThePlainFormula) {
 TEST(RateConverter, FlowWideAddsWhatFlowAddsToSilence) {
 	struct Rates {
 		uint in, out;
-	} rates[] = { { 22050, 22050 }, { 11025, 22050 }, { 22050, 44100 }, { 11025, 44100 }, { 8000, 22050 }, { 22050, 11025 }, { 44100, 22050 }, { 22254, 22050 }, { 3, 44100 } };
+	} rates[] = { { 22050, 22050 }, { 11025, 22050 }, { 22050, 44100 }, { 11025, 44100 }, { 8000, 22050 }, { 22050, 11025 }, { 44100, 22050 }, { 33075, 11025 }, { 22254, 22050 }, { 3, 44100 } };
 	const int volumes[][2] = { { 256, 256 }, { 200, 57 }, { 0, 128 }, { 256, 1 } };
 	uint32 seed = 11;
 	auto next = [&seed]() {
