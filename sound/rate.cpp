@@ -128,6 +128,25 @@ inline __m128i interpolatePairs(__m128i pairs, __m128i frac) {
 	return _mm_add_epi32(last, _mm_srai_epi32(_mm_add_epi32(a, half), 15));
 }
 
+// interpolate() of eight pairs of 16-bit values: last, cur and the fraction of each pair
+// in the same lane of the three vectors. With P = cur * frac and Q = last * frac, the
+// result is last + floor((P - Q + 32768) / 65536): the high halves of P and Q (pmulhuw,
+// less frac where the sample is negative) plus the carry of their low halves, whose
+// difference plus 32768 lies in -32767..98303, so the carry is -1, 0 or 1. Only the
+// result need fit 16 bits, and it does: it lies between last and cur.
+inline __m128i interpolateValues(__m128i last, __m128i cur, __m128i frac) {
+	const __m128i top = _mm_set1_epi16((short)0x8000);
+	const __m128i curHigh = _mm_sub_epi16(_mm_mulhi_epu16(cur, frac), _mm_and_si128(frac, _mm_srai_epi16(cur, 15)));
+	const __m128i lastHigh = _mm_sub_epi16(_mm_mulhi_epu16(last, frac), _mm_and_si128(frac, _mm_srai_epi16(last, 15)));
+	const __m128i curLow = _mm_mullo_epi16(cur, frac), lastLow = _mm_mullo_epi16(last, frac);
+	// curLow + 32768 carries out when curLow >= 32768 (-1 here); subtracting lastLow then
+	// borrows when (curLow ^ 0x8000) < lastLow unsigned, that is curLow < (lastLow ^ 0x8000)
+	// signed (-1 here). The carry is borrow - carry out in these terms.
+	const __m128i carryOut = _mm_srai_epi16(curLow, 15);
+	const __m128i borrow = _mm_cmplt_epi16(curLow, _mm_xor_si128(lastLow, top));
+	return _mm_add_epi16(_mm_add_epi16(last, _mm_sub_epi16(curHigh, lastHigh)), _mm_sub_epi16(borrow, carryOut));
+}
+
 // floor((a + b + 1) / 2) of signed 16-bit values: the unsigned rounded average of the
 // values moved up by 32768. It is interpolate() at fraction 0x8000.
 inline __m128i midpoints(__m128i a, __m128i b) {
@@ -278,8 +297,9 @@ uint64 interpolateRun(Output *out, const st_sample_t *in, uint64 q, uint64 step,
 		// Four frames at a time; the fractions of the four positions step in the lanes,
 		// 16 bits wide so that they wrap as the fraction does.
 		const short s1 = (short)step, s2 = (short)(2 * step), s3 = (short)(3 * step), s4 = (short)(4 * step);
-		const __m128i ramp0 = stereo ? _mm_setr_epi16(0, 0, 0, 0, s1, s1, s1, s1) : _mm_setr_epi16(0, 0, s1, s1, s2, s2, s3, s3);
-		const __m128i ramp1 = _mm_setr_epi16(s2, s2, s2, s2, s3, s3, s3, s3);
+		// Mono: a fraction for both halves of each (last, cur) pair; stereo: for the left and
+		// the right value of each frame.
+		const __m128i ramp0 = _mm_setr_epi16(0, 0, s1, s1, s2, s2, s3, s3);
 		const __m128i advance = _mm_set1_epi16(s4);
 		__m128i at = _mm_set1_epi16((short)q);
 		for (; n + 4 <= count; n += 4, q += 4 * step, out += 8, at = _mm_add_epi16(at, advance)) {
@@ -288,18 +308,14 @@ uint64 interpolateRun(Output *out, const st_sample_t *in, uint64 q, uint64 step,
 			const st_sample_t *f2 = in + (uint32)((q + 2 * step) >> 16) * k - k;
 			const st_sample_t *f3 = in + (uint32)((q + 3 * step) >> 16) * k - k;
 			if (stereo) {
-				// (lastL, lastR, curL, curR) to (lastL, curL, lastR, curR).
-				const __m128i p0 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f0), 0xD8);
-				const __m128i p1 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f1), 0xD8);
-				const __m128i p2 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f2), 0xD8);
-				const __m128i p3 = _mm_shufflelo_epi16(_mm_loadl_epi64((const __m128i *)f3), 0xD8);
-				__m128i o0 = interpolatePairs(_mm_unpacklo_epi64(p0, p1), _mm_add_epi16(at, ramp0));
-				__m128i o1 = interpolatePairs(_mm_unpacklo_epi64(p2, p3), _mm_add_epi16(at, ramp1));
-				if (reverse) {
-					o0 = _mm_shuffle_epi32(o0, 0xB1);
-					o1 = _mm_shuffle_epi32(o1, 0xB1);
-				}
-				addFourLanes(out, o0, o1, weights);
+				// Each load is (last, cur) of one output: gather the four previous frames
+				// and the four current ones, left and right, and interpolate all eight.
+				const __m128i p01 = _mm_unpacklo_epi32(_mm_loadl_epi64((const __m128i *)f0), _mm_loadl_epi64((const __m128i *)f1));
+				const __m128i p23 = _mm_unpacklo_epi32(_mm_loadl_epi64((const __m128i *)f2), _mm_loadl_epi64((const __m128i *)f3));
+				__m128i frames = interpolateValues(_mm_unpacklo_epi64(p01, p23), _mm_unpackhi_epi64(p01, p23), _mm_add_epi16(at, ramp0));
+				if (reverse)
+					frames = _mm_shufflehi_epi16(_mm_shufflelo_epi16(frames, 0xB1), 0xB1);
+				addFourFrames(out, frames, weights);
 			} else {
 				int32 p[4];
 				memcpy(&p[0], f0, 4);

@@ -252,6 +252,30 @@ TEST(LinearRateConverter, MatchesThePlainFormula) {
 	}
 }
 
+// Neighbours at the rails and across zero give the largest steps between samples and
+// the products nearest the limits of every intermediate value.
+TEST(LinearRateConverter, SamplesAtTheRailsInterpolateExactly) {
+	const int16 pattern[] = { -32768, 32767, -32768, -32768, 32767, 32767, 0, -1, 1, -32767, 32766, -1, -32768, 1 };
+	for (uint inRate : { 8000u, 11025u, 22254u, 3u, 44100u, 65535u }) {
+		for (int form = 0; form < 3; ++form) {
+			const bool stereo = form > 0, reverse = form == 2;
+			const int channels = stereo ? 2 : 1;
+			SCOPED_TRACE(testing::Message() << inRate << " form " << form);
+			std::vector<int16> values;
+			for (int i = 0; i < 700 * channels; ++i)
+				values.push_back(pattern[(i * 5 + i / 14) % 14]);
+			const std::vector<int16> start(2 * 1500, 0);
+			const std::vector<int16> expected = referenceConversion(values, channels, reverse, inRate, 22050, 256, 256, start);
+			std::unique_ptr<RateConverter> conv(makeRateConverter(inRate, 22050, stereo, reverse));
+			QueueStream in((int)inRate, stereo);
+			in.push(values);
+			std::vector<int16> out = start;
+			conv->flow(in, out.data(), 1500, 256, 256);
+			ASSERT_EQ(out, expected);
+		}
+	}
+}
+
 // The mixer's path: flowWide must add, without any clipping, exactly what flow adds to
 // a cleared buffer, for every converter kind, read size and call size (tails shorter
 // than a block of four frames, calls that start at any phase of the step).
