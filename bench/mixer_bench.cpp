@@ -36,6 +36,18 @@ void playLoop(Audio::Mixer &mixer, int rate, bool stereo, int seed) {
 	mixer.playRaw(&handle, data, values * 2, rate, flags, -1, 200, (int8)(seed * 13 % 200 - 100));
 }
 
+// Runs the audio callback, kFrames frames a time, and reports seconds of audio per CPU
+// second.
+void runCallbacks(benchmark::State &state, BenchSystem &sys) {
+	std::vector<int16> out(kFrames * 2);
+	for (auto _ : state) {
+		sys.mix((byte *)out.data(), kFrames * 4);
+		benchmark::DoNotOptimize(out.data());
+		benchmark::ClobberMemory();
+	}
+	state.counters["audio_s_per_cpu_s"] = benchmark::Counter((double)state.iterations() * kFrames / kOutputRate, benchmark::Counter::kIsRate);
+}
+
 // range(0): channels of mono 11025 Hz; range(1): channels of stereo 22050 Hz;
 // range(2): channels of stereo 11025 Hz.
 void BM_Mix(benchmark::State &state) {
@@ -48,13 +60,7 @@ void BM_Mix(benchmark::State &state) {
 		playLoop(*mixer, 22050, true, seed++);
 	for (int i = 0; i < state.range(2); ++i)
 		playLoop(*mixer, 11025, true, seed++);
-	std::vector<int16> out(kFrames * 2);
-	for (auto _ : state) {
-		sys.mix((byte *)out.data(), kFrames * 4);
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
-	}
-	state.counters["audio_s_per_cpu_s"] = benchmark::Counter((double)state.iterations() * kFrames / kOutputRate, benchmark::Counter::kIsRate);
+	runCallbacks(state, sys);
 	mixer.reset();
 }
 
@@ -64,5 +70,24 @@ BENCHMARK(BM_Mix)
 	->Args({ 16, 0, 0 })
 	->Args({ 0, 0, 16 })
 	->Args({ 0, 16, 0 });
+
+// 16 channels of one other rate, range(0) Hz, mono or stereo by range(1): rates that do
+// not double to the output (8000, 22254) take the converter's general path; 44100 Hz
+// music takes every second frame.
+void BM_MixAtRate(benchmark::State &state) {
+	BenchSystem &sys = benchSystem();
+	std::unique_ptr<Audio::Mixer> mixer(new Audio::Mixer());
+	for (int i = 0; i < 16; ++i)
+		playLoop(*mixer, (int)state.range(0), state.range(1) != 0, i);
+	runCallbacks(state, sys);
+	mixer.reset();
+}
+
+BENCHMARK(BM_MixAtRate)
+	->ArgNames({ "rate", "stereo" })
+	->Args({ 8000, 0 })
+	->Args({ 8000, 1 })
+	->Args({ 22254, 0 })
+	->Args({ 44100, 1 });
 
 } // End of anonymous namespace

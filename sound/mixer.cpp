@@ -12,6 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Audio {
 
 // One playing sound: a stream, its rate converter, volume, balance and pause flag.
@@ -227,7 +231,17 @@ void Mixer::mix(int16 *buffer, uint frames) {
 			_channels[i]->mix(sum, frames);
 		}
 	}
-	for (uint i = 0; i < values; ++i)
+	uint i = 0;
+#ifdef __SSE2__
+	// packssdw limits each value to -32768..32767, as the plain loop does.
+	const uint whole = values & ~7u;
+	for (; i < whole; i += 8) {
+		const __m128i lo = _mm_loadu_si128((const __m128i *)(sum + i));
+		const __m128i hi = _mm_loadu_si128((const __m128i *)(sum + i + 4));
+		_mm_storeu_si128((__m128i *)(buffer + i), _mm_packs_epi32(lo, hi));
+	}
+#endif
+	for (; i < values; ++i)
 		buffer[i] = (int16)std::min(std::max(sum[i], (int32)-32768), (int32)32767);
 }
 

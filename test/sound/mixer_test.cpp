@@ -265,6 +265,11 @@ TEST_F(MixerTest, TheSumOfTheSourcesIsLimitedOnceInAnyOrder) {
 		{"too loud however summed", {20000, 20000, 20000}, false, 32767},
 		{"too quiet however summed", {-20000, -20000, -20000}, true, -32768},
 		{"one source alone", {-32768}, false, -32768},
+		{"the top rail exactly", {16383, 16384}, false, 32767},
+		{"one over the top rail", {16384, 16384}, false, 32767},
+		{"the bottom rail exactly", {-16384, -16384}, false, -32768},
+		{"one under the bottom rail", {-16384, -16385}, false, -32768},
+		{"just inside both rails", {32767, -1}, false, 32766},
 	};
 	for (const Case &c : cases) {
 		_mixer->stopAll(true);

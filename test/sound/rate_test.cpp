@@ -211,7 +211,7 @@ std::vector<int16> referenceConversion(const std::vector<int16> &values, int cha
 TEST(LinearRateConverter, MatchesThePlainFormula) {
 	struct Rates {
 		uint in, out;
-	} rates[] = { { 11025, 22050 }, { 22050, 44100 }, { 8000, 22050 }, { 22050, 11025 }, { 44100, 22050 }, { 48000, 11025 }, { 22050, 22051 }, { 65535, 1000 }, { 3, 44100 } };
+	} rates[] = { { 11025, 22050 }, { 22050, 44100 }, { 11025, 44100 }, { 8000, 22050 }, { 22050, 11025 }, { 44100, 22050 }, { 33075, 11025 }, { 48000, 11025 }, { 22050, 22051 }, { 65535, 1000 }, { 3, 44100 } };
 	const int volumes[][2] = { { 256, 256 }, { 200, 57 }, { 0, 128 }, { 300, 256 } };
 	uint32 seed = 5;
 	for (const Rates &r : rates) {
@@ -219,32 +219,113 @@ TEST(LinearRateConverter, MatchesThePlainFormula) {
 			const bool stereo = form > 0, reverse = form == 2;
 			const int channels = stereo ? 2 : 1;
 			for (int maxPerRead : { 0, 3, 7, 511 }) {
-				const int *vol = volumes[(seed >> 3) % 4];
-				SCOPED_TRACE(testing::Message() << r.in << "->" << r.out << " form " << form << " read " << maxPerRead << " vol " << vol[0]);
-				std::vector<int16> values(channels * 1500);
-				for (int16 &v : values) {
-					seed = seed * 1103515245u + 12345u;
-					v = (int16)(seed >> 16);
-				}
-				std::vector<int16> start(2 * 3000);
-				for (int16 &v : start) {
-					seed = seed * 1103515245u + 12345u;
-					v = (int16)(seed >> 16);
-				}
-				const std::vector<int16> expected = referenceConversion(values, channels, reverse, r.in, r.out, vol[0], vol[1], start);
+				// Every volume pair, over 256 too: such a flow takes the plain path throughout.
+				for (const int *vol : volumes) {
+					SCOPED_TRACE(testing::Message() << r.in << "->" << r.out << " form " << form << " read " << maxPerRead << " vol " << vol[0]);
+					std::vector<int16> values(channels * 1500);
+					for (int16 &v : values) {
+						seed = seed * 1103515245u + 12345u;
+						v = (int16)(seed >> 16);
+					}
+					std::vector<int16> start(2 * 3000);
+					for (int16 &v : start) {
+						seed = seed * 1103515245u + 12345u;
+						v = (int16)(seed >> 16);
+					}
+					const std::vector<int16> expected = referenceConversion(values, channels, reverse, r.in, r.out, vol[0], vol[1], start);
 
-				std::unique_ptr<RateConverter> conv(makeRateConverter(r.in, r.out, stereo, reverse));
-				QueueStream in((int)r.in, stereo, maxPerRead);
-				in.push(values);
-				std::vector<int16> out = start;
-				size_t done = 0;
-				const size_t sizes[] = { 1, 5, 256, 257, 1000, 13 };
-				for (int i = 0; done < 3000; ++i) {
-					const size_t n = std::min(sizes[i % 6], 3000 - done);
-					conv->flow(in, out.data() + 2 * done, (Audio::st_size_t)n, (Audio::st_volume_t)vol[0], (Audio::st_volume_t)vol[1]);
-					done += n;
+					std::unique_ptr<RateConverter> conv(makeRateConverter(r.in, r.out, stereo, reverse));
+					QueueStream in((int)r.in, stereo, maxPerRead);
+					in.push(values);
+					std::vector<int16> out = start;
+					size_t done = 0;
+					const size_t sizes[] = { 1, 5, 256, 257, 1000, 13 };
+					for (int i = 0; done < 3000; ++i) {
+						const size_t n = std::min(sizes[i % 6], 3000 - done);
+						conv->flow(in, out.data() + 2 * done, (Audio::st_size_t)n, (Audio::st_volume_t)vol[0], (Audio::st_volume_t)vol[1]);
+						done += n;
+					}
+					ASSERT_EQ(out, expected);
 				}
-				ASSERT_EQ(out, expected);
+			}
+		}
+	}
+}
+
+// Neighbours at the rails and across zero give the largest steps between samples and
+// the products nearest the limits of every intermediate value.
+TEST(LinearRateConverter, SamplesAtTheRailsInterpolateExactly) {
+	const int16 pattern[] = { -32768, 32767, -32768, -32768, 32767, 32767, 0, -1, 1, -32767, 32766, -1, -32768, 1 };
+	for (uint inRate : { 8000u, 11025u, 22254u, 3u, 44100u, 65535u }) {
+		for (int form = 0; form < 3; ++form) {
+			const bool stereo = form > 0, reverse = form == 2;
+			const int channels = stereo ? 2 : 1;
+			SCOPED_TRACE(testing::Message() << inRate << " form " << form);
+			std::vector<int16> values;
+			for (int i = 0; i < 700 * channels; ++i)
+				values.push_back(pattern[(i * 5 + i / 14) % 14]);
+			const std::vector<int16> start(2 * 1500, 0);
+			const std::vector<int16> expected = referenceConversion(values, channels, reverse, inRate, 22050, 256, 256, start);
+			std::unique_ptr<RateConverter> conv(makeRateConverter(inRate, 22050, stereo, reverse));
+			QueueStream in((int)inRate, stereo);
+			in.push(values);
+			std::vector<int16> out = start;
+			conv->flow(in, out.data(), 1500, 256, 256);
+			ASSERT_EQ(out, expected);
+		}
+	}
+}
+
+// The mixer's path: flowWide must add, without any clipping, exactly what flow adds to
+// a cleared buffer, for every converter kind, read size and call size (tails shorter
+// than a block of four frames, calls that start at any phase of the step).
+TEST(RateConverter, FlowWideAddsWhatFlowAddsToSilence) {
+	struct Rates {
+		uint in, out;
+	} rates[] = { { 22050, 22050 }, { 11025, 22050 }, { 22050, 44100 }, { 11025, 44100 }, { 8000, 22050 }, { 22050, 11025 }, { 44100, 22050 }, { 33075, 11025 }, { 22254, 22050 }, { 3, 44100 } };
+	const int volumes[][2] = { { 256, 256 }, { 200, 57 }, { 0, 128 }, { 256, 1 } };
+	uint32 seed = 11;
+	auto next = [&seed]() {
+		seed = seed * 1103515245u + 12345u;
+		return seed >> 16;
+	};
+	for (const Rates &r : rates) {
+		for (int form = 0; form < 3; ++form) {
+			const bool stereo = form > 0, reverse = form == 2;
+			const int channels = stereo ? 2 : 1;
+			for (int maxPerRead : { 0, 3, 511 }) {
+				for (const int *vol : volumes) {
+					SCOPED_TRACE(testing::Message() << r.in << "->" << r.out << " form " << form << " read " << maxPerRead << " vol " << vol[0] << "," << vol[1]);
+					// Full-scale input: loud values show any clipping or lost bits.
+					std::vector<int16> values(channels * 1200);
+					for (int16 &v : values)
+						v = (int16)next();
+					const int frames = 2500;
+					std::vector<int16> clipped(2 * frames, 0);
+					std::vector<int32> sum(2 * frames + 2);
+					for (int32 &v : sum)
+						v = (int32)(next() << 8) - (1 << 23);
+					const std::vector<int32> start = sum;
+
+					std::unique_ptr<RateConverter> narrow(makeRateConverter(r.in, r.out, stereo, reverse));
+					std::unique_ptr<RateConverter> wide(makeRateConverter(r.in, r.out, stereo, reverse));
+					QueueStream a((int)r.in, stereo, maxPerRead), b((int)r.in, stereo, maxPerRead);
+					a.push(values);
+					b.push(values);
+					const size_t sizes[] = { 1, 3, 2048, 6, 255, 7, 512, 2, 1023 };
+					size_t done = 0;
+					for (int i = 0; done < (size_t)frames; ++i) {
+						const size_t n = std::min(sizes[i % 9], frames - done);
+						narrow->flow(a, clipped.data() + 2 * done, (Audio::st_size_t)n, (Audio::st_volume_t)vol[0], (Audio::st_volume_t)vol[1]);
+						wide->flowWide(b, sum.data() + 2 * done, (Audio::st_size_t)n, (Audio::st_volume_t)vol[0], (Audio::st_volume_t)vol[1]);
+						done += n;
+					}
+					for (int i = 0; i < 2 * frames; ++i)
+						ASSERT_EQ(sum[i] - start[i], clipped[i]) << "value " << i;
+					// Nothing past the last frame is touched.
+					EXPECT_EQ(sum[2 * frames], start[2 * frames]);
+					EXPECT_EQ(sum[2 * frames + 1], start[2 * frames + 1]);
+				}
 			}
 		}
 	}
