@@ -147,6 +147,11 @@ struct PolygonDrawData {
 	int32 srcMinX, srcMinY, srcMaxX, srcMaxY;
 };
 
+// Destination columns at..at + len - 1 of a row that show neighbouring picture columns.
+struct ColumnSpan {
+	int at, len;
+};
+
 // The 16.16 step that goes from one end to the other over n points, both ends included,
 // so that the image's last column and row are reached.
 int32 step16(int32 diff, int n) {
@@ -251,6 +256,7 @@ void Wiz::drawWizPolygon(int resNum, int state, int id, int flags, int shadow, i
 
 	const uint32 srcSize = (uint32)(wizW * wizH);
 	std::vector<uint16> columns;
+	std::vector<ColumnSpan> spans;
 	int32 columnsFrom = -1, columnsTo = -1;
 	for (int k = 0; k < (int)areas.size(); k++) {
 		const PolygonDrawData &a = areas[k];
@@ -277,11 +283,26 @@ void Wiz::drawWizPolygon(int resNum, int state, int id, int flags, int shadow, i
 					columns[i] = (uint16)(sx >> 16);
 				columnsFrom = a.srcMinX;
 				columnsTo = a.srcMaxX;
+				// Pictures stretched or shrunk a little take long spans of neighbouring
+				// columns: those are copied whole.
+				spans.clear();
+				for (int i = 0; i < n;) {
+					int j = i + 1;
+					while (j < n && columns[j] == columns[j - 1] + 1)
+						j++;
+					spans.push_back(ColumnSpan{i, j - i});
+					i = j;
+				}
 			}
 			const byte *srcRow = src + wizW * (sy >> 16);
 			const uint16 *col = columns.data();
-			for (int i = 0; i < n; i++)
-				row[i] = srcRow[col[i]];
+			if (spans.size() * 16 <= (size_t)n) {
+				for (const ColumnSpan &sp : spans)
+					memcpy(row + sp.at, srcRow + col[sp.at], sp.len);
+			} else {
+				for (int i = 0; i < n; i++)
+					row[i] = srcRow[col[i]];
+			}
 		} else {
 			for (int i = 0; i < n; i++, sx += dsx, sy += dsy)
 				row[i] = src[wizW * (sy >> 16) + (sx >> 16)];

@@ -153,6 +153,41 @@ TEST(WizCodec, RleDrawsLikeThePictureAtEveryPositionAndClip) {
 	}
 }
 
+// Runs and literals of every length, alone or cut short by the clip box, write their pixels and
+// not one more: a skip follows each, and the bytes around stay as they were.
+TEST(WizCodec, EveryRunAndLiteralLengthWritesOnlyItsPixels) {
+	const int W = 80;
+	for (int len = 1; len <= 64; len++)
+		for (bool literal : {false, true})
+			for (int clipRight : {W, 3 + len - 1, 3 + len / 2}) {
+				SCOPED_TRACE(testing::Message() << (literal ? "literal" : "run") << " of " << len << " clipped at "
+				                                << clipRight);
+				std::string codes;
+				std::vector<uint8_t> pixels;
+				if (literal) {
+					codes += (char)((len - 1) << 2);
+					for (int i = 0; i < len; i++) {
+						codes += (char)(100 + i);
+						pixels.push_back((uint8_t)(100 + i));
+					}
+				} else {
+					codes += (char)(((len - 1) << 2) | 2);
+					codes += (char)0x42;
+					pixels.assign(len, 0x42);
+				}
+				codes += (char)((10 << 1) | 1);
+				std::vector<uint8_t> src = bytes(le16((int)codes.size()) + codes);
+				std::vector<uint8_t> dst(W, 0xEE);
+				const Common::Rect clip(0, 0, (int16)clipRight, 1);
+				Wiz::copyWizImage(dst.data(), src.data(), (uint32)src.size(), W, 1, 3, 0, len + 10, 1, &clip, 0,
+				                  nullptr, nullptr);
+				std::vector<uint8_t> want(W, 0xEE);
+				for (int i = 0; i < len && 3 + i < clipRight; i++)
+					want[3 + i] = pixels[i];
+				EXPECT_EQ(hexOf(dst), hexOf(want));
+			}
+}
+
 TEST(WizCodec, PaletteAndShadowTablesMapEachPixel) {
 	const WizPicture pic = wizPicture(4, 1, [](int x, int) { return x + 1; });
 	std::vector<uint8_t> src = bytes(wizRleLines(pic, 0));
