@@ -233,7 +233,7 @@ TEST_F(ScummWizPolygonMapping, IntoAnImageBoundedByItsPixels) {
 }
 
 // Screen-sized mappings: the screen's largest rectangle, a slightly turned one, a half-size and
-// a stretched one; the screen's bytes are pinned.
+// a stretched one, and shrunk a little while turned either way; the screen's bytes are pinned.
 TEST_F(ScummWizPolygonMapping, LargeMappingsDrawAsPinned) {
 	const WizPicture pic =
 	    wizPicture(640, 480, [](int x, int y) { return (x * 7 + y * 13) % 5 == 0 ? 5 : (x ^ y) & 0xFF; });
@@ -245,6 +245,8 @@ TEST_F(ScummWizPolygonMapping, LargeMappingsDrawAsPinned) {
 	    {{4, 638, 634, 0}, {0, 6, 478, 472}, 0xF12180DAE78A1672ULL},
 	    {{10, 329, 329, 10}, {20, 20, 259, 259}, 0x9856563A8F185F6BULL},
 	    {{3, 600, 590, 13}, {7, 2, 300, 310}, 0x09F61084A02654F2ULL},
+	    {{5, 630, 636, 11}, {8, 2, 470, 476}, 0xD12438FB30024894ULL},
+	    {{9, 631, 622, 0}, {4, 11, 478, 471}, 0xEF36BFEC2F3CF773ULL},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << "corner " << c.x[0] << "," << c.y[0]);
