@@ -158,6 +158,11 @@ int32 step16(int32 diff, int n) {
 	return n > 1 ? (int32)(((int64)diff * 65536) / (n - 1)) : 0;
 }
 
+// a / b rounded up, for a and b above 0.
+int64 ceilDiv(int64 a, int64 b) {
+	return (a + b - 1) / b;
+}
+
 // Walks one edge of the polygon in 16.16 steps, widening each row's ends.
 void calcIntersection(std::vector<PolygonDrawData> &areas, int minY, const Common::Point &p1,
                       const Common::Point &p2, const Common::Point &s1, const Common::Point &s2) {
@@ -302,6 +307,25 @@ void Wiz::drawWizPolygon(int resNum, int state, int id, int flags, int shadow, i
 			} else {
 				for (int i = 0; i < n; i++)
 					row[i] = srcRow[col[i]];
+			}
+		} else if (ABS((int64)dsx - 65536) + ABS((int64)dsy) <= 4096) {
+			// A picture turned or stretched a little: pixel i shows picture row (sy + i dsy) >> 16
+			// and column i + ((sx + i (dsx - 1.0)) >> 16), both of which change only every
+			// few dozen pixels; between changes the row is one copy.
+			const int64 dc = (int64)dsx - 65536;
+			for (int i = 0; i < n;) {
+				const int64 c = (sx + i * dc) >> 16, r = (sy + (int64)i * dsy) >> 16;
+				int64 j = n;
+				if (dc > 0)
+					j = MIN(j, ceilDiv(((c + 1) << 16) - sx, dc));
+				else if (dc < 0)
+					j = MIN(j, ceilDiv(sx - (c << 16) + 1, -dc));
+				if (dsy > 0)
+					j = MIN(j, ceilDiv(((r + 1) << 16) - sy, dsy));
+				else if (dsy < 0)
+					j = MIN(j, ceilDiv(sy - (r << 16) + 1, -(int64)dsy));
+				memcpy(row + i, src + wizW * r + i + c, (size_t)(j - i));
+				i = (int)j;
 			}
 		} else {
 			for (int i = 0; i < n; i++, sx += dsx, sy += dsy)
