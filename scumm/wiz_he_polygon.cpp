@@ -309,21 +309,21 @@ void Wiz::drawWizPolygon(int resNum, int state, int id, int flags, int shadow, i
 					row[i] = srcRow[col[i]];
 			}
 		} else if (ABS((int64)dsx - 65536) + ABS((int64)dsy) <= 4096) {
-			// A picture turned or stretched a little: pixel i shows picture row (sy + i dsy) >> 16
-			// and column i + ((sx + i (dsx - 1.0)) >> 16), both of which change only every
-			// few dozen pixels; between changes the row is one copy.
+			// A picture turned or stretched a little: pixel i shows picture row
+			// (sy + i dsy) >> 16 and column i + ((sx + i (dsx - 65536)) >> 16), which change
+			// only every few dozen pixels; between changes the row is one copy.
 			const int64 dc = (int64)dsx - 65536;
 			for (int i = 0; i < n;) {
 				const int64 c = (sx + i * dc) >> 16, r = (sy + (int64)i * dsy) >> 16;
 				int64 j = n;
 				if (dc > 0)
-					j = MIN(j, ceilDiv(((c + 1) << 16) - sx, dc));
+					j = MIN(j, ceilDiv((c + 1) * 65536 - sx, dc));
 				else if (dc < 0)
-					j = MIN(j, ceilDiv(sx - (c << 16) + 1, -dc));
+					j = MIN(j, ceilDiv(sx - c * 65536 + 1, -dc));
 				if (dsy > 0)
-					j = MIN(j, ceilDiv(((r + 1) << 16) - sy, dsy));
+					j = MIN(j, ceilDiv((r + 1) * 65536 - sy, dsy));
 				else if (dsy < 0)
-					j = MIN(j, ceilDiv(sy - (r << 16) + 1, -(int64)dsy));
+					j = MIN(j, ceilDiv(sy - r * 65536 + 1, -(int64)dsy));
 				memcpy(row + i, src + wizW * r + i + c, (size_t)(j - i));
 				i = (int)j;
 			}
