@@ -1,12 +1,12 @@
 // Wiz images of 640 x 480 drawn into a screen buffer: RLE, and raw with a transparent colour,
-// each against a memcpy of the bytes it writes (targets: RLE at most 4x, raw at most 2x).
+// each against a memcpy of the bytes it writes (targets: RLE at most 4x, raw at most 2x). The
+// RLE picture is random spans, and a cartoon layer like the games' own.
 #include "scumm/wiz_he.h"
 #include "support/scumm/wiz.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <random>
 #include <vector>
 
 namespace {
@@ -16,19 +16,8 @@ using namespace ScummTestData;
 const int kW = 640, kH = 480;
 const int kTransparent = 5;
 
-// A room-sized picture of runs and detail: spans of one colour, of noise, and transparent gaps.
 WizPicture scene() {
-	std::mt19937 rng(7);
-	WizPicture p = wizPicture(kW, kH, [](int, int) { return 0; });
-	size_t i = 0;
-	while (i < p.pixels.size()) {
-		const int kind = rng() % 4;
-		const size_t len = 4 + rng() % 60;
-		const uint8_t c = kind == 0 ? kTransparent : (uint8_t)(16 + rng() % 200);
-		for (size_t k = 0; k < len && i < p.pixels.size(); k++, i++)
-			p.pixels[i] = kind == 3 ? (uint8_t)(16 + rng() % 200) : c;
-	}
-	return p;
+	return wizSpanScene(kW, kH, kTransparent, 7);
 }
 
 void BM_MemcpyScreen(benchmark::State &state) {
@@ -42,8 +31,8 @@ void BM_MemcpyScreen(benchmark::State &state) {
 }
 BENCHMARK(BM_MemcpyScreen);
 
-void BM_WizRleIntoScreen(benchmark::State &state) {
-	const WizPicture p = scene();
+// The RLE picture drawn over the whole screen.
+void drawRle(benchmark::State &state, const WizPicture &p) {
 	const Common::Rect all(0, 0, kW, kH);
 	std::vector<uint8_t> rle(Scumm::Wiz::wizPackType1(nullptr, p.pixels.data(), kW, all, kTransparent));
 	Scumm::Wiz::wizPackType1(rle.data(), p.pixels.data(), kW, all, kTransparent);
@@ -56,7 +45,18 @@ void BM_WizRleIntoScreen(benchmark::State &state) {
 	}
 	state.SetBytesProcessed(state.iterations() * (int64_t)dst.size());
 }
+
+// Random spans: every code's kind and length is a surprise.
+void BM_WizRleIntoScreen(benchmark::State &state) {
+	drawRle(state, scene());
+}
 BENCHMARK(BM_WizRleIntoScreen);
+
+// A cartoon layer like the games' pictures: shaded shapes with outlines over transparency.
+void BM_WizRleCartoonIntoScreen(benchmark::State &state) {
+	drawRle(state, wizCartoonScene(kW, kH, kTransparent, 3));
+}
+BENCHMARK(BM_WizRleCartoonIntoScreen);
 
 void BM_WizRawTransparentIntoScreen(benchmark::State &state) {
 	const WizPicture p = scene();

@@ -6,6 +6,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "common/debug.h"
 #include "common/endian.h"
 #include "common/util.h"
@@ -163,9 +167,50 @@ inline byte wizPixel(byte c, byte under, const byte *pal, const byte *xmap) {
 	return kXmap ? xmap[c * 256 + under] : c;
 }
 
+#ifdef __SSE2__
+// n bytes (8 to 64) of v, or of s when given, in stores that overlap rather than a loop whose
+// length changes with every code. Every store lies inside d[0, n) and every load in s[0, n).
+inline void storeExact(byte *d, const byte *s, __m128i v, int n) {
+	if (n >= 16) {
+		const int o1 = MIN(16, n - 16), o2 = MIN(32, n - 16), o3 = n - 16;
+		if (s) {
+			const __m128i a = _mm_loadu_si128((const __m128i *)s), b = _mm_loadu_si128((const __m128i *)(s + o1)),
+			              c = _mm_loadu_si128((const __m128i *)(s + o2)), e = _mm_loadu_si128((const __m128i *)(s + o3));
+			_mm_storeu_si128((__m128i *)d, a);
+			_mm_storeu_si128((__m128i *)(d + o1), b);
+			_mm_storeu_si128((__m128i *)(d + o2), c);
+			_mm_storeu_si128((__m128i *)(d + o3), e);
+		} else {
+			_mm_storeu_si128((__m128i *)d, v);
+			_mm_storeu_si128((__m128i *)(d + o1), v);
+			_mm_storeu_si128((__m128i *)(d + o2), v);
+			_mm_storeu_si128((__m128i *)(d + o3), v);
+		}
+		return;
+	}
+	// Shorter spans come from wizSpan and wizFill only from 8 bytes on.
+	uint64 lo, hi;
+	if (s) {
+		memcpy(&lo, s, 8);
+		memcpy(&hi, s + n - 8, 8);
+	} else {
+		_mm_storel_epi64((__m128i *)&lo, v);
+		hi = lo;
+	}
+	memcpy(d, &lo, 8);
+	memcpy(d + n - 8, &hi, 8);
+}
+#endif
+
 template<bool kXmap, bool kPal>
 inline void wizSpan(byte *d, const byte *s, int n, const byte *pal, const byte *xmap) {
 	if (!kXmap && !kPal) {
+#ifdef __SSE2__
+		if (n >= 8 && n <= 64) {
+			storeExact(d, s, _mm_setzero_si128(), n);
+			return;
+		}
+#endif
 		memcpy(d, s, n);
 		return;
 	}
@@ -176,6 +221,12 @@ inline void wizSpan(byte *d, const byte *s, int n, const byte *pal, const byte *
 template<bool kXmap, bool kPal>
 inline void wizFill(byte *d, byte c, int n, const byte *pal, const byte *xmap) {
 	if (!kXmap) {
+#ifdef __SSE2__
+		if (n >= 8 && n <= 64) {
+			storeExact(d, nullptr, _mm_set1_epi8((char)(kPal ? pal[c] : c)), n);
+			return;
+		}
+#endif
 		memset(d, kPal ? pal[c] : c, n);
 		return;
 	}
@@ -333,7 +384,31 @@ namespace {
 // transparency defeats a branch predictor).
 void copyOpaqueBytes(byte *dst, const byte *src, int w, byte t) {
 	int x = 0;
-#if defined(__GNUC__) || defined(__clang__)
+#if defined(__SSE2__)
+	const __m128i tt = _mm_set1_epi8((char)t);
+	// dst ^ ((dst ^ src) & opaque) takes src where it is not t.
+#define PELLMAR_OPAQUE16(at)                                                                                    \
+	{                                                                                                             \
+		const __m128i sv = _mm_loadu_si128((const __m128i *)(src + (at)));                                        \
+		const __m128i dv = _mm_loadu_si128((const __m128i *)(dst + (at)));                                        \
+		const __m128i keep = _mm_cmpeq_epi8(sv, tt);                                                              \
+		_mm_storeu_si128((__m128i *)(dst + (at)), _mm_or_si128(_mm_andnot_si128(keep, sv), _mm_and_si128(keep, dv))); \
+	}
+	for (; x + 64 <= w; x += 64) {
+		PELLMAR_OPAQUE16(x)
+		PELLMAR_OPAQUE16(x + 16)
+		PELLMAR_OPAQUE16(x + 32)
+		PELLMAR_OPAQUE16(x + 48)
+	}
+	for (; x + 16 <= w; x += 16)
+		PELLMAR_OPAQUE16(x)
+	// Taking the last 16 again changes nothing already taken.
+	if (x < w && w >= 16) {
+		PELLMAR_OPAQUE16(w - 16)
+		return;
+	}
+#undef PELLMAR_OPAQUE16
+#elif defined(__GNUC__) || defined(__clang__)
 	typedef uint8 V16 __attribute__((vector_size(16)));
 	typedef int8 M16 __attribute__((vector_size(16)));
 	V16 tt;

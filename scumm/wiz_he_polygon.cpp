@@ -147,10 +147,20 @@ struct PolygonDrawData {
 	int32 srcMinX, srcMinY, srcMaxX, srcMaxY;
 };
 
+// Destination columns at..at + len - 1 of a row that show neighbouring picture columns.
+struct ColumnSpan {
+	int at, len;
+};
+
 // The 16.16 step that goes from one end to the other over n points, both ends included,
 // so that the image's last column and row are reached.
 int32 step16(int32 diff, int n) {
 	return n > 1 ? (int32)(((int64)diff * 65536) / (n - 1)) : 0;
+}
+
+// a / b rounded up, for a and b above 0.
+int64 ceilDiv(int64 a, int64 b) {
+	return (a + b - 1) / b;
 }
 
 // Walks one edge of the polygon in 16.16 steps, widening each row's ends.
@@ -251,6 +261,7 @@ void Wiz::drawWizPolygon(int resNum, int state, int id, int flags, int shadow, i
 
 	const uint32 srcSize = (uint32)(wizW * wizH);
 	std::vector<uint16> columns;
+	std::vector<ColumnSpan> spans;
 	int32 columnsFrom = -1, columnsTo = -1;
 	for (int k = 0; k < (int)areas.size(); k++) {
 		const PolygonDrawData &a = areas[k];
@@ -277,11 +288,45 @@ void Wiz::drawWizPolygon(int resNum, int state, int id, int flags, int shadow, i
 					columns[i] = (uint16)(sx >> 16);
 				columnsFrom = a.srcMinX;
 				columnsTo = a.srcMaxX;
+				// Pictures stretched or shrunk a little take long spans of neighbouring
+				// columns: those are copied whole.
+				spans.clear();
+				for (int i = 0; i < n;) {
+					int j = i + 1;
+					while (j < n && columns[j] == columns[j - 1] + 1)
+						j++;
+					spans.push_back(ColumnSpan{i, j - i});
+					i = j;
+				}
 			}
 			const byte *srcRow = src + wizW * (sy >> 16);
 			const uint16 *col = columns.data();
-			for (int i = 0; i < n; i++)
-				row[i] = srcRow[col[i]];
+			if (spans.size() * 16 <= (size_t)n) {
+				for (const ColumnSpan &sp : spans)
+					memcpy(row + sp.at, srcRow + col[sp.at], sp.len);
+			} else {
+				for (int i = 0; i < n; i++)
+					row[i] = srcRow[col[i]];
+			}
+		} else if (ABS((int64)dsx - 65536) + ABS((int64)dsy) <= 4096) {
+			// A picture turned or stretched a little: pixel i shows picture row
+			// (sy + i dsy) >> 16 and column i + ((sx + i (dsx - 65536)) >> 16), which change
+			// only every few dozen pixels; between changes the row is one copy.
+			const int64 dc = (int64)dsx - 65536;
+			for (int i = 0; i < n;) {
+				const int64 c = (sx + i * dc) >> 16, r = (sy + (int64)i * dsy) >> 16;
+				int64 j = n;
+				if (dc > 0)
+					j = MIN(j, ceilDiv((c + 1) * 65536 - sx, dc));
+				else if (dc < 0)
+					j = MIN(j, ceilDiv(sx - c * 65536 + 1, -dc));
+				if (dsy > 0)
+					j = MIN(j, ceilDiv((r + 1) * 65536 - sy, dsy));
+				else if (dsy < 0)
+					j = MIN(j, ceilDiv(sy - r * 65536 + 1, -(int64)dsy));
+				memcpy(row + i, src + wizW * r + i + c, (size_t)(j - i));
+				i = (int)j;
+			}
 		} else {
 			for (int i = 0; i < n; i++, sx += dsx, sy += dsy)
 				row[i] = src[wizW * (sy >> 16) + (sx >> 16)];

@@ -153,6 +153,41 @@ TEST(WizCodec, RleDrawsLikeThePictureAtEveryPositionAndClip) {
 	}
 }
 
+// Runs and literals of every length, alone or cut short by the clip box, write their pixels and
+// not one more: a skip follows each, and the bytes around stay as they were.
+TEST(WizCodec, EveryRunAndLiteralLengthWritesOnlyItsPixels) {
+	const int W = 80;
+	for (int len = 1; len <= 64; len++)
+		for (bool literal : {false, true})
+			for (int clipRight : {W, 3 + len - 1, 3 + len / 2}) {
+				SCOPED_TRACE(testing::Message() << (literal ? "literal" : "run") << " of " << len << " clipped at "
+				                                << clipRight);
+				std::string codes;
+				std::vector<uint8_t> pixels;
+				if (literal) {
+					codes += (char)((len - 1) << 2);
+					for (int i = 0; i < len; i++) {
+						codes += (char)(100 + i);
+						pixels.push_back((uint8_t)(100 + i));
+					}
+				} else {
+					codes += (char)(((len - 1) << 2) | 2);
+					codes += (char)0x42;
+					pixels.assign(len, 0x42);
+				}
+				codes += (char)((10 << 1) | 1);
+				std::vector<uint8_t> src = bytes(le16((int)codes.size()) + codes);
+				std::vector<uint8_t> dst(W, 0xEE);
+				const Common::Rect clip(0, 0, (int16)clipRight, 1);
+				Wiz::copyWizImage(dst.data(), src.data(), (uint32)src.size(), W, 1, 3, 0, len + 10, 1, &clip, 0,
+				                  nullptr, nullptr);
+				std::vector<uint8_t> want(W, 0xEE);
+				for (int i = 0; i < len && 3 + i < clipRight; i++)
+					want[3 + i] = pixels[i];
+				EXPECT_EQ(hexOf(dst), hexOf(want));
+			}
+}
+
 TEST(WizCodec, PaletteAndShadowTablesMapEachPixel) {
 	const WizPicture pic = wizPicture(4, 1, [](int x, int) { return x + 1; });
 	std::vector<uint8_t> src = bytes(wizRleLines(pic, 0));
@@ -259,6 +294,65 @@ TEST(WizCodec, WideRawRowsKeepEveryTransparentPixel) {
 			                     nullptr, 0, nullptr, t);
 			EXPECT_EQ(got, want);
 		}
+	}
+}
+
+uint64_t fnv1a(const std::vector<uint8_t> &v) {
+	uint64_t h = 1469598103934665603ULL;
+	for (uint8_t c : v)
+		h = (h ^ c) * 1099511628211ULL;
+	return h;
+}
+
+// Screen-sized pictures as the games draw them, at the screen's edges and inside clip boxes of
+// odd widths: each draw is the plain drawing (the RLE one may show a lone transparent pixel in
+// its colour), and its bytes are pinned.
+TEST(WizCodec, ScreenSizedPicturesDrawAsPinned) {
+	const int t = 5, W = 640, H = 480;
+	const WizPicture spans = wizSpanScene(W, H, t, 7), cartoon = wizCartoonScene(W, H, t, 3);
+	const Common::Rect all(0, 0, W, H);
+	struct Case {
+		bool cartoon, rle;
+		int x, y;
+		Common::Rect clip;
+		uint64_t hash;
+	} cases[] = {
+	    {false, true, 0, 0, all, 0x68AC1EF47B9765B2ULL},
+	    {true, true, 0, 0, all, 0x1327E8869803DCAEULL},
+	    {false, true, -37, -5, all, 0x7F53360DC515615BULL},
+	    {true, true, 101, 33, all, 0xFCA8008D075FCD20ULL},
+	    {false, true, 3, 2, Common::Rect(13, 7, 600, 401), 0x0BE74A4B2208F294ULL},
+	    {true, true, -250, 0, Common::Rect(0, 0, 70, 480), 0x998C13685D9E0DADULL},
+	    {false, true, 0, 0, Common::Rect(1, 1, 66, 100), 0xF230D4289D1095B3ULL},
+	    {false, false, 0, 0, all, 0xCEAEE86192A9E708ULL},
+	    {true, false, -37, -5, all, 0x37FDCA957858A709ULL},
+	    {false, false, 3, 2, Common::Rect(13, 7, 600, 401), 0x51C35BF1E7169088ULL},
+	    {true, false, 0, 0, Common::Rect(1, 1, 66, 100), 0x3D49CF8A9FDD9A83ULL},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << (c.cartoon ? "cartoon" : "spans") << (c.rle ? " RLE" : " raw") << " at "
+		                                << c.x << "," << c.y << " clip " << rectText(c.clip));
+		const WizPicture &pic = c.cartoon ? cartoon : spans;
+		std::vector<uint8_t> under(W * H);
+		for (int i = 0; i < W * H; i++)
+			under[i] = (uint8_t)(i * 7 + i / W);
+		std::vector<uint8_t> want = under, got = under;
+		referenceDraw(want, W, H, pic, c.x, c.y, c.clip, t);
+		if (c.rle) {
+			const Common::Rect area(0, 0, (int16)pic.w, (int16)pic.h);
+			std::vector<uint8_t> rle(Wiz::wizPackType1(nullptr, pic.pixels.data(), pic.w, area, t));
+			Wiz::wizPackType1(rle.data(), pic.pixels.data(), pic.w, area, t);
+			Wiz::copyWizImage(got.data(), rle.data(), (uint32)rle.size(), W, H, c.x, c.y, pic.w, pic.h, &c.clip, 0,
+			                  nullptr, nullptr);
+			for (int i = 0; i < W * H; i++)
+				if (got[i] != want[i] && got[i] == t && want[i] == under[i])
+					want[i] = (uint8_t)t;
+		} else {
+			Wiz::copyRawWizImage(got.data(), pic.pixels.data(), (uint32)pic.pixels.size(), W, H, c.x, c.y, pic.w,
+			                     pic.h, &c.clip, 0, nullptr, t);
+		}
+		EXPECT_TRUE(got == want);
+		EXPECT_EQ(fnv1a(got), c.hash);
 	}
 }
 

@@ -232,6 +232,40 @@ TEST_F(ScummWizPolygonMapping, IntoAnImageBoundedByItsPixels) {
 	EXPECT_DEATH(wiz().drawWizPolygon(1, 0, 4, 0, 0, 3, 0), "Invalid coords polygon 4");
 }
 
+// Screen-sized mappings: the screen's largest rectangle, a slightly turned one, a half-size and
+// a stretched one, and shrunk or enlarged a little while turned either way; the screen's bytes
+// are pinned.
+TEST_F(ScummWizPolygonMapping, LargeMappingsDrawAsPinned) {
+	auto pattern = [](int x, int y) { return (x * 7 + y * 13) % 5 == 0 ? 5 : (x ^ y) & 0xFF; };
+	struct Case {
+		int w, h; // the picture's size
+		int x[4], y[4];
+		uint64_t hash;
+	} cases[] = {
+	    {640, 480, {0, 638, 638, 0}, {0, 0, 478, 478}, 0x358D164756D7B616ULL},
+	    {640, 480, {4, 638, 634, 0}, {0, 6, 478, 472}, 0xF12180DAE78A1672ULL},
+	    {640, 480, {10, 329, 329, 10}, {20, 20, 259, 259}, 0x9856563A8F185F6BULL},
+	    {640, 480, {3, 600, 590, 13}, {7, 2, 300, 310}, 0x09F61084A02654F2ULL},
+	    {640, 480, {5, 630, 636, 11}, {8, 2, 470, 476}, 0xD12438FB30024894ULL},
+	    {640, 480, {9, 631, 622, 0}, {4, 11, 478, 471}, 0xEF36BFEC2F3CF773ULL},
+	    // Enlarged a little while turned either way.
+	    {600, 440, {2, 636, 630, 0}, {0, 5, 470, 464}, 0xDFA0530712FB985CULL},
+	    {600, 440, {6, 638, 632, 1}, {9, 1, 474, 477}, 0x36652136608BA4ADULL},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " at corner " << c.x[0] << "," << c.y[0]);
+		Scumm::ScummEngine_v71he *e = start({{1, raw(wizPicture(c.w, c.h, pattern))}});
+		wiz().polygonStore(1, false, c.x[0], c.y[0], c.x[1], c.y[1], c.x[2], c.y[2], c.x[3], c.y[3]);
+		wiz().drawWizPolygon(1, 0, 1, 0, 0, 0, 0);
+		Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+		uint64_t h = 1469598103934665603ULL;
+		for (int y = 0; y < vs.h; y++)
+			for (int x = 0; x < vs.w; x++)
+				h = (h ^ back(x, y)) * 1099511628211ULL;
+		EXPECT_EQ(h, c.hash);
+	}
+}
+
 TEST_F(ScummWizPolygonMapping, PolygonsOffTheDestinationOrMisshapedEndTheGame) {
 	start({{1, raw(picture())}});
 	struct Case {

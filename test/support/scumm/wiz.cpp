@@ -3,7 +3,66 @@
 
 #include "support/scumm/blocks.h"
 
+#include <random>
+
 namespace ScummTestData {
+
+WizPicture wizSpanScene(int w, int h, int transparent, unsigned seed) {
+	std::mt19937 rng(seed);
+	WizPicture p = wizPicture(w, h, [](int, int) { return 0; });
+	size_t i = 0;
+	while (i < p.pixels.size()) {
+		const int kind = rng() % 4;
+		const size_t len = 4 + rng() % 60;
+		const uint8_t c = kind == 0 ? (uint8_t)transparent : (uint8_t)(16 + rng() % 200);
+		for (size_t k = 0; k < len && i < p.pixels.size(); k++, i++)
+			p.pixels[i] = kind == 3 ? (uint8_t)(16 + rng() % 200) : c;
+	}
+	return p;
+}
+
+WizPicture wizCartoonScene(int w, int h, int transparent, unsigned seed) {
+	std::mt19937 rng(seed);
+	WizPicture p = wizPicture(w, h, [&](int, int) { return transparent; });
+	auto put = [&](int x, int y, int c) {
+		if (x >= 0 && y >= 0 && x < w && y < h)
+			p.pixels[(size_t)y * w + x] = (uint8_t)c;
+	};
+	// Grass: a flat green with scattered darker blades.
+	const int ground = h * 3 / 4;
+	for (int y = ground; y < h; y++)
+		for (int x = 0; x < w; x++)
+			put(x, y, rng() % 23 == 0 ? 41 : 40);
+	// Shapes: ellipses, each filled in bands of three shades, a two-pixel dark outline and a
+	// one-pixel soft edge.
+	for (int s = 0; s < 14; s++) {
+		const int cx = (int)(rng() % w), cy = (int)(rng() % h);
+		const int rx = 20 + (int)(rng() % 110), ry = 20 + (int)(rng() % 90);
+		const int colour = 64 + 8 * (int)(rng() % 20);
+		for (int y = cy - ry - 2; y <= cy + ry + 2; y++)
+			for (int x = cx - rx - 2; x <= cx + rx + 2; x++) {
+				// Squared distance from the centre against the squared radius; a pixel's
+				// width there is about e.
+				const int64_t dx = x - cx, dy = y - cy;
+				const int64_t v = dx * dx * ry * ry + dy * dy * rx * rx, R = (int64_t)rx * rx * ry * ry;
+				const int64_t e = 2 * R / (rx < ry ? rx : ry);
+				if (v <= R - 2 * e)
+					put(x, y, colour + ((y - cy + ry) / 12) % 3);
+				else if (v <= R)
+					put(x, y, 16);
+				else if (v <= R + e)
+					put(x, y, 17 + (x + y) % 2);
+			}
+	}
+	// Detailed panels: noise, drawn as literals.
+	for (int s = 0; s < 3; s++) {
+		const int px = (int)(rng() % w), py = (int)(rng() % h);
+		for (int y = py; y < py + 50; y++)
+			for (int x = px; x < px + 70; x++)
+				put(x, y, 200 + (int)(rng() % 40));
+	}
+	return p;
+}
 
 std::string wizRleRow(const std::vector<uint8_t> &row, int transparent) {
 	std::string out;

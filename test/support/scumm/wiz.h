@@ -29,6 +29,14 @@ WizPicture wizPicture(int w, int h, F f) {
 	return p;
 }
 
+// Room-sized pictures for drawing speed and pinned draws. Spans: random spans of 4 to 63
+// pixels, each of one colour, of noise or of the transparent colour, so that every code's kind
+// and length is a surprise.
+WizPicture wizSpanScene(int w, int h, int transparent, unsigned seed);
+// A cartoon layer as the games draw them: flat-coloured, band-shaded shapes with dark outlines
+// and softened edges over transparency, a ground of grass and a few detailed panels.
+WizPicture wizCartoonScene(int w, int h, int transparent, unsigned seed);
+
 // The Wiz run-length lines of a picture: equal neighbours become runs (skips for the
 // transparent colour), the rest literals.
 std::string wizRleLines(const WizPicture &pic, int transparent);
