@@ -97,29 +97,31 @@ struct EqualBits<true> {
 // The equal neighbours and the packet starts of a window of a row, as if a packet began at its
 // first position; bits past what the window knows read as 0.
 struct PackWindow {
-	uint64 pairs[kWords + 3];   // bit k: the bytes at k and k + 1 are equal
+	uint64 pairs[kWords + 4];   // bit k: the bytes at k and k + 1 are equal
 	uint64 triples[kWords + 3]; // bit k: those at k, k + 1 and k + 2 are
-	uint64 starts[kWords + 1];  // bit k: a packet starts at k
-	// The starts whose packet has its 16 bytes in the row, then a word whose top bit ends the
-	// walk through them with a packet too long for the short way.
-	uint64 quick[kWords + 2];
+	// Bit k: a packet starts at k, for the packets whose 16 bytes from their start lie in the
+	// row; then a word whose top bit ends the walk through them with a packet too long for
+	// the short way.
+	uint64 starts[kWords + 2];
 
-	// Pair words 0 .. words - 1: bits 0 .. positions - 1 from p[0 .. positions], the rest 0.
+	// Pair words from bits 0 .. positions - 1 from p[0 .. positions], 0 for three words past.
 	template <bool kSimd>
-	void fillPairs(const byte *p, int positions, int words) {
+	void fillPairs(const byte *p, int positions) {
 		typedef EqualBits<kSimd> Equal;
-		const int kStep = Equal::kStep;
 		int w = 0;
 		for (; w * 64 + 64 <= positions; w++)
 			pairs[w] = Equal::word(p + w * 64);
-		if (w < words) {
-			// The last bits: a step that would read past p[positions] is read ending there.
-			const int i = w * 64;
+		const int rest = positions - w * 64;
+		if (rest > 0) {
+			// The last bits, from the word that ends where the positions do.
 			uint64 word = 0;
-			if (positions >= kStep) {
-				for (int k = 0; i + k < positions; k += kStep) {
-					const int at = MIN(i + k, positions - kStep);
-					word |= (Equal::at(p + at) >> (i + k - at)) << k;
+			if (positions >= 64) {
+				word = Equal::word(p + positions - 64) >> (64 - rest);
+			} else if (positions >= Equal::kStep) {
+				// A short row: steps, the last one ending where the positions do.
+				for (int k = 0; k < positions; k += Equal::kStep) {
+					const int at = MIN(k, positions - (int)Equal::kStep);
+					word |= (Equal::at(p + at) >> (k - at)) << k;
 				}
 			} else {
 				for (int k = 0; k < positions; k++)
@@ -128,8 +130,7 @@ struct PackWindow {
 			}
 			pairs[w++] = word;
 		}
-		for (; w < words; w++)
-			pairs[w] = 0;
+		pairs[w] = pairs[w + 1] = pairs[w + 2] = 0;
 	}
 
 	// The masks of count positions from p, avail bytes left in the row.
@@ -138,7 +139,7 @@ struct PackWindow {
 		const int words = (count + 63) / 64;
 		// A packet decides on the bytes up to 127 past its start; a window that is not the
 		// row's last is left 136 positions before its end.
-		fillPairs<kSimd>(p, MIN(avail - 1, count + 64), words + 3);
+		fillPairs<kSimd>(p, MIN(avail - 1, count + 64));
 		triples[words] = triples[words + 1] = triples[words + 2] = 0;
 
 		// A packet starts at the first byte of three or more equal ones, and at the first of a
@@ -157,20 +158,17 @@ struct PackWindow {
 			const uint64 pass = pr | after1;
 			uint64 sum;
 			carry = addWithCarry(make, pass, carry, &sum);
-			starts[w] = quick[w] = ~after1 & ((sum ^ make ^ pass) | tr);
+			starts[w] = ~after1 & ((sum ^ make ^ pass) | tr);
 			triples[w] = tr;
 			prevPairs = pr;
 		}
-		starts[words] = 0;
-		if (count & 63)
-			starts[words - 1] &= ((uint64)1 << (count & 63)) - 1;
-
-		// The quick starts end where a packet's 16 bytes would pass the row's end.
-		const int quickEnd = MAX(MIN(count, avail - 15), 0);
-		const int qw = quickEnd >> 6;
-		quick[qw] = starts[qw] & (((uint64)1 << (quickEnd & 63)) - 1);
-		quick[qw + 1] = (uint64)1 << 63;
+		const int end = quickEnd(avail, count);
+		starts[end >> 6] &= ((uint64)1 << (end & 63)) - 1;
+		starts[(end >> 6) + 1] = (uint64)1 << 63;
 	}
+
+	// Where the packets stop whose 16 bytes from their start lie in the row.
+	static int quickEnd(int avail, int count) { return MAX(MIN(count, avail - 15), 0); }
 
 	// The packet at q found in the masks alone, for the places the starts do not know: runs
 	// past 128 bytes, literals cut at 128. Its length in n; true for a run.
@@ -185,13 +183,37 @@ struct PackWindow {
 	}
 };
 
+// The bytes a packet takes, by its control byte.
+struct Advance {
+	byte size[256];
+	constexpr Advance() : size() {
+		for (int c = 0; c < 256; c++)
+			size[c] = (byte)(c & 1 ? 2 : c / 2 + 2);
+	}
+};
+constexpr Advance kAdvance;
+
 inline byte *emitPacket(byte *out, const byte *p, int n, bool run) {
 	out[0] = (byte)(2 * n - 2 + run);
 	if (run) {
 		out[1] = p[0];
 		return out + 2;
 	}
-	memcpy(out + 1, p, n);
+	// Near the row's end: a few moves that read no byte past the literal.
+	byte *d = out + 1;
+	if (n > 16) {
+		memcpy(d, p, n);
+	} else if (n >= 8) {
+		memcpy(d, p, 8);
+		memcpy(d + n - 8, p + n - 8, 8);
+	} else if (n >= 4) {
+		memcpy(d, p, 4);
+		memcpy(d + n - 4, p + n - 4, 4);
+	} else {
+		d[0] = p[0];
+		d[n >> 1] = p[n >> 1];
+		d[n - 1] = p[n - 1];
+	}
 	return out + n + 1;
 }
 
@@ -207,61 +229,50 @@ int packRow(byte *dst, const byte *src, int len) {
 		const int count = MIN(avail, (int)kWindow);
 		const bool last = count == avail;
 		win.build<kSimd>(p, avail, count);
-		const int quickEnd = MAX(MIN(count, avail - 15), 0);
+		const int quickEnd = PackWindow::quickEnd(avail, count);
 		byte *out = stage;
 		int next = count; // where the next window starts
-		size_t s = 0;     // the start of the next packet, a start of the masks
+		size_t s = 0;     // the start of the next packet
 		for (;;) {
-			if ((int)s < quickEnd) {
+			if ((int)s < quickEnd && bitAt(win.starts, (int)s)) {
 				// The short way: packets of up to 16 bytes, their bytes copied 16 at a time.
-				size_t w = s >> 6;
-				uint64 m = win.quick[w] & (~(uint64)1 << (s & 63));
+				size_t w = s >> 6, at = w * 64;
+				uint64 m = win.starts[w] & (~(uint64)1 << (s & 63));
+				uint64 pw = win.pairs[w];
+				unsigned run = bitAt(win.pairs, (int)s);
 				for (;;) {
-					while (!m)
-						m = win.quick[++w];
-					const size_t e = w * 64 + __builtin_ctzll(m);
-					m &= m - 1;
+					while (!m) {
+						m = win.starts[++w];
+						pw = win.pairs[w];
+						at += 64;
+					}
+					const unsigned bit = (unsigned)__builtin_ctzll(m);
+					const size_t e = at + bit;
 					const size_t n = e - s;
 					if (n > 16)
 						break;
-					const byte *q = p + s;
-					const size_t run = q[0] == q[1];
-					out[0] = (byte)(2 * n - 2 + run);
-					memcpy(out + 1, q, 16);
-					out += run ? 2 : n + 1;
+					m &= m - 1;
+					const unsigned control = (unsigned)(2 * n - 2) + run;
+					out[0] = (byte)control;
+					memcpy(out + 1, p + s, 16);
+					out += kAdvance.size[control];
+					run = (pw >> bit) & 1;
 					s = e;
 				}
 			}
+			// The rest one by one: longer packets, runs past 128 bytes, literals cut at 128 and
+			// the packets near the row's end. The short way takes over again at a start of the
+			// masks: from there the packets are as they say.
 			if ((int)s >= count)
 				break;
-			// The packet at s the long way; its end is the next start, if the window has it.
-			const int e = firstBit(win.starts, (int)s + 1, count, 0);
-			const int n = e - (int)s;
-			const bool run = bitAt(win.pairs, (int)s);
-			const bool known = e < count || last;
-			if (known && (run ? n <= 128 : n <= 125 || (e == count && n <= 128))) {
-				out = emitPacket(out, p + s, n, run);
-				s = e;
-				continue;
-			}
-			// A run past 128 bytes or a literal cut at 128: the packets after it start
-			// elsewhere than the masks say until one starts where they do.
-			int q = (int)s;
-			for (;;) {
-				if (!last && q + 136 > count) {
-					next = q;
-					break;
-				}
-				int m;
-				const bool r = win.packetAt(q, avail, &m);
-				out = emitPacket(out, p + q, m, r);
-				q += m;
-				if (q >= count || bitAt(win.starts, q))
-					break;
-			}
-			if (next != count || q >= count)
+			if (!last && (int)s + 136 > count) {
+				next = (int)s;
 				break;
-			s = q;
+			}
+			int n;
+			const bool run = win.packetAt((int)s, avail, &n);
+			out = emitPacket(out, p + s, n, run);
+			s += n;
 		}
 		const int written = (int)(out - stage);
 		if (dst) {
