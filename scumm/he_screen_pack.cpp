@@ -144,21 +144,21 @@ struct PackWindow {
 
 		// A packet starts at the first byte of three or more equal ones, and at the first of a
 		// group of equal bytes that follows a run: after three or more equal, or after two
-		// equal that were a run themselves. Which groups of two are runs is a carry that the
-		// last byte of three or more equal makes, two equal pass on and a single byte stops:
-		// one addition finds them all (the inner bytes of a longer group may pass it on too,
-		// as their group's last byte makes one anyway).
+		// equal that were a run themselves. Which groups of two are runs is a carry of an
+		// addition: the third byte of three or more equal makes one, the bytes of two or more
+		// equal pass it on and a single byte stops it.
 		uint64 prevPairs = 0, carry = 1;
 		for (int w = 0; w < words; w++) {
 			const uint64 pr = pairs[w];
 			const uint64 after1 = (pr << 1) | (prevPairs >> 63); // bit k: byte k equals k - 1
-			const uint64 after2 = (pr << 2) | (prevPairs >> 62);
+			const uint64 after2 = (pr << 2) | (prevPairs >> 62); // and k - 2 equals it too
 			const uint64 tr = pr & ((pr >> 1) | (pairs[w + 1] << 63));
-			const uint64 make = after1 & after2 & ~pr;
 			const uint64 pass = pr | after1;
 			uint64 sum;
-			carry = addWithCarry(make, pass, carry, &sum);
-			starts[w] = ~after1 & ((sum ^ make ^ pass) | tr);
+			carry = addWithCarry(after1 & after2, pass, carry, &sum);
+			// At the first byte of a group nothing is made and pass is pr: the carry into it
+			// is its bit of sum ^ pr.
+			starts[w] = ~after1 & ((sum ^ pr) | tr);
 			triples[w] = tr;
 			prevPairs = pr;
 		}
