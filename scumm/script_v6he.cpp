@@ -5,17 +5,13 @@
 #include "common/util.h"
 #include "scumm/actor.h"
 #include "scumm/charset.h"
+#include "scumm/he_screen_pack.h"
 #include "scumm/music.h"
 #include "scumm/object.h"
 #include "scumm/resource.h"
 #include "scumm/scumm_he.h"
 #include "scumm/sound.h"
 #include "scumm/util.h"
-
-#include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace Scumm {
 
@@ -607,177 +603,8 @@ void ScummEngine_v60he::decodeParseString(int m, int n) {
 
 // ---- packed screen rectangles ----
 
-namespace {
-
-// Eight bytes at a time: the first byte in memory is the lowest of the value.
-inline uint64 loadBytes8(const byte *p) {
-	uint64 v;
-	memcpy(&v, p, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-	v = __builtin_bswap64(v);
-#endif
-	return v;
-}
-
-// The top bit of each byte of v that is 0, and of no other.
-inline uint64 zeroByteMask(uint64 v) {
-	const uint64 low7 = 0x7F7F7F7F7F7F7F7FULL;
-	return ~(((v & low7) + low7) | v) & 0x8080808080808080ULL;
-}
-
-// n (1..128) bytes from src to dst, in a few word moves.
-inline void copyLiteral(byte *dst, const byte *src, int n) {
-	if (n >= 8) {
-		int i = 0;
-		for (; i + 8 < n; i += 8)
-			memcpy(dst + i, src + i, 8);
-		memcpy(dst + n - 8, src + n - 8, 8);
-	} else if (n >= 4) {
-		memcpy(dst, src, 4);
-		memcpy(dst + n - 4, src + n - 4, 4);
-	} else {
-		for (int i = 0; i < n; i++)
-			dst[i] = src[i];
-	}
-}
-
-// The equal neighbours of a window of a row: bit p of pairs says the bytes at base + p and
-// base + p + 1 are equal, bit p of triples that those at base + p, + 1 and + 2 are. Bits
-// past the window read as 0.
-struct PackWindow {
-	enum { kPositions = 2048, kWords = kPositions / 64 + 4 };
-	uint64 pairs[kWords];
-	uint64 triples[kWords];
-
-	// Fills the window from position base of a row of len bytes; the end of what it knows.
-	int fill(const byte *src, int len, int base) {
-		const int end = MIN(base + (int)kPositions, len - 1);
-		const int count = MAX(end - base, 0);
-		const int words = count / 64 + 3;
-		const byte *p = src + base;
-		for (int w = 0; w < words; w++)
-			pairs[w] = 0;
-		int i = 0;
-		// Whole words while their 65 bytes lie in the row, then steps of kStep positions, the
-		// last one ending where the window does (again over some positions: the same bits).
-#if defined(__SSE2__)
-		const int kStep = 16;
-		auto equalBits = [p](int at) -> uint64 {
-			const __m128i a = _mm_loadu_si128((const __m128i *)(p + at));
-			const __m128i b = _mm_loadu_si128((const __m128i *)(p + at + 1));
-			return (uint32)_mm_movemask_epi8(_mm_cmpeq_epi8(a, b));
-		};
-#else
-		const int kStep = 8;
-		auto equalBits = [p](int at) -> uint64 {
-			const uint64 z = zeroByteMask(loadBytes8(p + at) ^ loadBytes8(p + at + 1));
-			return ((z >> 7) * 0x0102040810204080ULL) >> 56;
-		};
-#endif
-		for (; i + 64 <= count && base + i + 65 <= len; i += 64) {
-			uint64 word = 0;
-			for (int k = 0; k < 64; k += kStep)
-				word |= equalBits(i + k) << k;
-			pairs[i >> 6] = word;
-		}
-		if (count - i >= kStep) {
-			// end + 1 <= len: the bytes of the last step lie in the row.
-			for (;;) {
-				const int at = MIN(i, count - kStep);
-				const uint64 m = equalBits(at);
-				const int b = at & 63;
-				pairs[at >> 6] |= m << b;
-				if (b > 64 - kStep)
-					pairs[(at >> 6) + 1] |= m >> (64 - b);
-				if (at == count - kStep)
-					break;
-				i += kStep;
-			}
-		} else {
-			for (; i < count; i++)
-				if (p[i] == p[i + 1])
-					pairs[i >> 6] |= (uint64)1 << (i & 63);
-		}
-		for (int w = 0; w + 1 < words; w++)
-			triples[w] = pairs[w] & ((pairs[w] >> 1) | (pairs[w + 1] << 63));
-		triples[words - 1] = 0;
-		return end;
-	}
-};
-
-} // End of anonymous namespace
-
 int ScummEngine_v60he::virtScreenSavePack(byte *dst, const byte *src, int len, int) {
-	// Packets of 1 to 128 bytes: a run starts at two equal bytes at a packet's start or three
-	// inside a literal; a literal ends before such three, at 128 bytes or at the row's end.
-	// Packet ends are found in bit masks of equal neighbours, a word of positions at a time.
-	PackWindow win;
-	int base = 0;
-	int end = win.fill(src, len, base);
-	// Packets start in word w of the masks, at bit o; the pairs are kept inverted.
-	int w = 0, o = 0;
-	uint64 unequal = ~win.pairs[0], triples = win.triples[0];
-	int size = 0;
-	for (;;) {
-		const int pos = base + 64 * w + o;
-		if (pos >= len)
-			break;
-		// A packet looks 127 positions ahead.
-		if (pos + 127 > end && end < len - 1) {
-			base = pos;
-			end = win.fill(src, len, base);
-			w = o = 0;
-			unequal = ~win.pairs[0];
-			triples = win.triples[0];
-		}
-		int next; // where the packet ends, in bits from the start of word w
-		int n;
-		if (!((unequal >> o) & 1)) {
-			// A run to the last of the equal bytes.
-			const uint64 x = unequal & (~0ULL << o);
-			if (x) {
-				next = __builtin_ctzll(x) + 1;
-				n = next - o;
-			} else {
-				const uint64 x1 = ~win.pairs[w + 1], x2 = ~win.pairs[w + 2];
-				const int last = x1 ? 64 + __builtin_ctzll(x1) : 128 + __builtin_ctzll(x2 | (1ULL << 63));
-				n = MIN(last + 1 - o, 128);
-				next = o + n;
-			}
-			if (dst) {
-				dst[0] = (byte)((2 * n - 2) | 1);
-				dst[1] = src[pos];
-				dst += 2;
-			}
-			size += 2;
-		} else {
-			// A literal to the first triple after its first byte, 125 bytes on at most.
-			const uint64 x = triples & ((~1ULL) << o);
-			if (x) {
-				next = __builtin_ctzll(x);
-				n = next - o;
-			} else {
-				const uint64 t1 = win.triples[w + 1], t2 = win.triples[w + 2];
-				const int q = t1 ? 64 + __builtin_ctzll(t1) : t2 ? 128 + __builtin_ctzll(t2) : 1000;
-				n = q - o <= 125 ? q - o : MIN(len - pos, 128);
-				next = o + n;
-			}
-			if (dst) {
-				dst[0] = (byte)(2 * n - 2);
-				copyLiteral(dst + 1, src + pos, n);
-				dst += n + 1;
-			}
-			size += n + 1;
-		}
-		o = next;
-		if (o >= 64) {
-			w += o >> 6;
-			o &= 63;
-			unequal = ~win.pairs[w];
-			triples = win.triples[w];
-		}
-	}
-	return size;
+	return heScreenPackRow(dst, src, len, true);
 }
 
 namespace {

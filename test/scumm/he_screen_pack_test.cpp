@@ -3,6 +3,7 @@
 #include "he_fixture.h"
 
 #include "scumm/gfx.h"
+#include "scumm/he_screen_pack.h"
 
 #include <cstring>
 #include <vector>
@@ -130,24 +131,49 @@ std::vector<Bytes> screenRows(int w, int h) {
 	return rows;
 }
 
-TEST(HEScreenPack, RowsPackToThePinnedBytes) {
-	struct Case {
-		const char *what;
-		std::vector<Bytes> rows;
-		size_t size;
-		uint64_t digest;
-	};
-	const Case cases[] = {
+struct PinnedCase {
+	const char *what;
+	std::vector<Bytes> rows;
+	size_t size;
+	uint64_t digest;
+};
+
+std::vector<PinnedCase> pinnedCases() {
+	return {
 		{"edges", edgeRows(), 8459, 8165856088552745483ull},
 		{"generated", generatedRows(), 183081, 16229610363928000848ull},
 		{"long rows", longRows(), 69154, 12211285674913050967ull},
 		{"a 640 x 480 screen", screenRows(640, 480), 255360, 10945120548079498307ull},
 	};
-	for (const Case &c : cases) {
+}
+
+TEST(HEScreenPack, RowsPackToThePinnedBytes) {
+	for (const PinnedCase &c : pinnedCases()) {
 		SCOPED_TRACE(c.what);
 		const Bytes packed = packRows(c.rows);
 		EXPECT_EQ(packed.size(), c.size);
 		EXPECT_EQ(digest(packed), c.digest);
+	}
+}
+
+// The word-at-a-time path (the handheld's) and the SSE2 one give the same bytes, and neither
+// writes a byte past the packet bytes, however the row ends.
+TEST(HEScreenPack, BothPathsPackToThePinnedBytes) {
+	for (bool simd : {false, true}) {
+		for (const PinnedCase &c : pinnedCases()) {
+			SCOPED_TRACE(testing::Message() << c.what << (simd ? " (SSE2)" : " (words)"));
+			Bytes packed;
+			for (const Bytes &row : c.rows) {
+				Bytes dst(2 * row.size() + 40, 0xEE);
+				const int n = Scumm::heScreenPackRow(dst.data(), row.data(), (int)row.size(), simd);
+				ASSERT_EQ(n, Scumm::heScreenPackRow(nullptr, row.data(), (int)row.size(), simd));
+				for (size_t i = (size_t)n; i < dst.size(); i++)
+					ASSERT_EQ(dst[i], 0xEE) << "written past the packet bytes, at " << i;
+				packed.insert(packed.end(), dst.begin(), dst.begin() + n);
+			}
+			EXPECT_EQ(packed.size(), c.size);
+			EXPECT_EQ(digest(packed), c.digest);
+		}
 	}
 }
 
