@@ -363,6 +363,53 @@ TEST_F(Sword2SpriteMixTest, EveryKindOfSpriteKeepsItsPixels) {
 	EXPECT_EQ(got, "99f82f82 6708dc93 572fcc9c 45453997 ");
 }
 
+// Smooth scaling on its own: enlarging, shrinking, one-pixel sides, the widest output, clear
+// pixels mixed with the screen under them near every edge, through a palette of scattered
+// colours. The outputs are pinned to what they were when first built.
+TEST_F(Sword2SpriteMixTest, SmoothScalingKeepsItsPixels) {
+	uint32 seed = 99;
+	auto next = [&seed]() {
+		seed = seed * 1103515245u + 12345u;
+		return (byte)(seed >> 16);
+	};
+	byte palette[256 * 4];
+	for (int i = 0; i < 256 * 4; i++)
+		palette[i] = next();
+	screen()->setPalette(0, 256, palette, 0);
+	for (int i = 0; i < 640 * 480; i++)
+		screen()->getScreen()[i] = next();
+	struct Case {
+		uint16 srcWidth, srcHeight, dstWidth, dstHeight;
+		int16 backX, backY;
+		int clear; // every clear-th pixel is clear (1: all, 0: none)
+	};
+	const Case cases[] = {
+		{48, 40, 131, 109, 10, 50, 5}, {48, 40, 17, 14, 300, 200, 3}, {1, 1, 5, 3, 0, 0, 0},
+		{3, 7, 1, 1, 20, 20, 0},       {5, 5, 5, 5, 100, 100, 2},     {7, 3, 512, 9, -3, -2, 4},
+		{100, 2, 33, 200, 630, 470, 3}, {2, 2, 400, 400, 0, 40, 0},   {9, 9, 13, 11, -5, 475, 1},
+		{64, 64, 63, 65, 600, 0, 7},    {16, 16, 35, 35, 620, 460, 2},
+	};
+	std::string got;
+	for (const Case &c : cases) {
+		std::vector<byte> src(c.srcWidth * c.srcHeight);
+		for (byte &b : src) {
+			b = next();
+			if (c.clear && (b % c.clear == 0 || c.clear == 1))
+				b = 0;
+		}
+		std::vector<byte> dst(c.dstWidth * c.dstHeight, 0xEE);
+		screen()->scaleBlended(dst.data(), c.dstWidth, c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth,
+		                       c.srcHeight, c.backX, c.backY);
+		uint32 hash = 2166136261u;
+		for (byte b : dst)
+			hash = (hash ^ b) * 16777619u;
+		char line[16];
+		snprintf(line, sizeof(line), "%08x ", hash);
+		got += line;
+	}
+	EXPECT_EQ(got, "8685c30a 2866ef3b 1e5d1d10 c30bf539 cb5fc073 be8ded3f 2e12f161 d6dd02c7 db6c3807 ad6b246c e9bbcc2a ");
+}
+
 // Copying the shown pixels of a line, as wide chunks and as words, against a byte at a time:
 // every length, offset and mix of clear and shown bytes.
 TEST(Sword2CopyOpaqueTest, OnlyShownPixelsAreCopied) {
