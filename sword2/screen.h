@@ -116,6 +116,22 @@ enum {
 // Copies the n pixels of src that are not 0 over dst, eight at a time where it can.
 void copyOpaque(byte *dst, const byte *src, int n);
 
+// What smooth scaling mixes through: the palette (4 bytes a colour), the 64 x 64 x 64 match
+// table, and the screen whose pixels show through clear ones.
+struct SmoothScaleColours {
+	const byte *palette;
+	const byte *match;
+	const byte *screen;
+	int screenWide, screenDeep;
+};
+
+// Scales src to dstWidth x dstHeight (at most 512 each, dst packed), each output pixel the
+// match of its four source neighbours weighted by distance; clear neighbours take the screen
+// pixel at (backX, backY) plus the output position. vector picks the SSE2 form where it is
+// built; both give the same pixels.
+void smoothScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                 int backX, int backY, const SmoothScaleColours &colours, bool vector);
+
 // One placed item of the end credits.
 struct CreditsLine {
 	enum { kLeft = 0, kCentre = 1, kRight = 2 };

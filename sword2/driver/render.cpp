@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Sword2 {
 
 Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
@@ -184,69 +188,90 @@ struct Divisor {
 	uint32 operator()(uint32 n) const { return (uint32)((n * m) >> 32); }
 };
 
-} // End of anonymous namespace
-
-void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, byte *src, uint16 srcPitch,
-                          uint16 srcWidth, uint16 srcHeight, int16 backX, int16 backY) {
-	(void)dstPitch;
-	if (!dstWidth || !dstHeight)
-		return;
-	assert(dstWidth <= kMaxScaledSize && dstHeight <= kMaxScaledSize);
-	// The members read once: the stores into the output could alias them.
-	const byte *const buffer = _buffer;
-	const int screenWide = _screenWide, screenDeep = _screenDeep;
-	const byte *const palette = _palette;
-	auto back = [=](int x, int y) -> byte {
-		return x >= 0 && x < screenWide && y >= 0 && y < screenDeep ? buffer[y * screenWide + x] : 0;
-	};
-	// Per column and row: the source position, its weight and the neighbour. Enlarged more
-	// than twice, the neighbour can lie past the frame: the last column and row stand in.
-	uint16 xPos[kMaxScaledSize], xFrac[kMaxScaledSize], xNext[kMaxScaledSize];
-	for (int x = 0; x < dstWidth; x++) {
-		xPos[x] = (uint16)((x * srcWidth) / dstWidth);
-		xFrac[x] = (uint16)(dstWidth - (x * srcWidth) % dstWidth);
-		xNext[x] = (uint16)(xPos[x] + 1 < srcWidth ? xPos[x] + 1 : xPos[x]);
+// Per output column: the source column, its weight (of the output width) and the column
+// mixed with it. Enlarged more than twice, the neighbour can lie past the frame: the last
+// column stands in, as it does for the last output column.
+struct SmoothColumns {
+	uint16 pos[Screen::kMaxScaledSize], frac[Screen::kMaxScaledSize], next[Screen::kMaxScaledSize];
+	SmoothColumns(int dstWidth, int srcWidth) {
+		for (int x = 0; x < dstWidth; x++) {
+			pos[x] = (uint16)((x * srcWidth) / dstWidth);
+			frac[x] = (uint16)(dstWidth - (x * srcWidth) % dstWidth);
+			next[x] = (uint16)(x < dstWidth - 1 && pos[x] + 1 < srcWidth ? pos[x] + 1 : pos[x]);
+		}
 	}
+};
+
+// Per output row: the two source rows and the upper row's weight (of the output height).
+// The last output row takes the lower pair as its own pixel twice.
+struct SmoothRow {
+	const byte *row, *nextRow;
+	const uint16 *lowerNext;
+	uint32 frac, rest;
+	SmoothRow(int y, const byte *src, int srcPitch, int srcHeight, int dstHeight, const SmoothColumns &cols) {
+		const int pos = (y * srcHeight) / dstHeight;
+		const bool last = y == dstHeight - 1;
+		const int next = !last && pos + 1 < srcHeight ? pos + 1 : pos;
+		row = src + pos * srcPitch;
+		nextRow = src + next * srcPitch;
+		lowerNext = last ? cols.pos : cols.next;
+		frac = (uint32)(dstHeight - (y * srcHeight) % dstHeight);
+		rest = (uint32)dstHeight - frac;
+	}
+};
+
+// The screen pixel under output (x, y), 0 off the screen.
+inline byte backPixel(const SmoothScaleColours &c, int x, int y) {
+	return x >= 0 && x < c.screenWide && y >= 0 && y < c.screenDeep ? c.screen[y * c.screenWide + x] : 0;
+}
+
+// Whether the four neighbours are all clear (the output is clear); where only some are,
+// they are replaced by the screen pixels under them.
+inline bool takeBack(const SmoothScaleColours &c, int bx, int by, byte &c1, byte &c2, byte &c3, byte &c4) {
+	if (!(c1 | c2 | c3 | c4))
+		return true;
+	if (!c1)
+		c1 = backPixel(c, bx, by);
+	if (!c2)
+		c2 = backPixel(c, bx + 1, by);
+	if (!c3)
+		c3 = backPixel(c, bx, by + 1);
+	if (!c4)
+		c4 = backPixel(c, bx + 1, by + 1);
+	return false;
+}
+
+void smoothScalePlain(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                      int backX, int backY, const SmoothScaleColours &colours) {
+	const byte *const palette = colours.palette, *const match = colours.match;
+	auto matchOf = [match](uint32 r, uint32 g, uint32 b) { return match[(r >> 2) * 4096 + (g >> 2) * 64 + (b >> 2)]; };
+	const SmoothColumns cols(dstWidth, srcWidth);
 	// A colour mixed only with itself comes out as the match of its own components.
 	byte self[256];
 	for (int c = 0; c < 256; c++)
-		self[c] = matchColour(palette[c * 4], palette[c * 4 + 1], palette[c * 4 + 2]);
-	const Divisor byWidth(dstWidth), byHeight(dstHeight);
+		self[c] = matchOf(palette[c * 4], palette[c * 4 + 1], palette[c * 4 + 2]);
+	const Divisor byWidth((uint32)dstWidth), byHeight((uint32)dstHeight);
 
 	for (int y = 0; y < dstHeight; y++) {
-		const int yPos = (y * srcHeight) / dstHeight;
-		const uint32 yFrac = dstHeight - (y * srcHeight) % dstHeight, yRest = dstHeight - yFrac;
-		const int yNext = yPos + 1 < srcHeight ? yPos + 1 : yPos;
-		const bool down = y < dstHeight - 1;
-		const byte *row = src + yPos * srcPitch, *nextRow = src + yNext * srcPitch;
+		const SmoothRow r(y, src, srcPitch, srcHeight, dstHeight, cols);
+		const uint32 yFrac = r.frac, yRest = r.rest;
 		byte *out = dst + y * dstWidth;
 		// Along a row, pixels whose left and right neighbours agree depend only on the upper
 		// and lower colours: the last such mix is kept.
 		int keptPair = -1;
 		byte keptMix = 0;
 		for (int x = 0; x < dstWidth; x++) {
-			const bool right = x < dstWidth - 1;
-			byte c1 = row[xPos[x]];
-			byte c2 = right ? row[xNext[x]] : c1;
-			byte c3 = down ? nextRow[xPos[x]] : c1;
-			byte c4 = right && down ? nextRow[xNext[x]] : c3;
-			if (!(c1 | c2 | c3 | c4)) {
-				out[x] = 0;
-				continue;
-			}
-			if (c1 && c1 == c2 && c1 == c3 && c1 == c4) {
+			byte c1 = r.row[cols.pos[x]], c2 = r.row[cols.next[x]];
+			byte c3 = r.nextRow[cols.pos[x]], c4 = r.nextRow[r.lowerNext[x]];
+			if (!(c1 && c2 && c3 && c4)) {
+				if (takeBack(colours, backX + x, backY + y, c1, c2, c3, c4)) {
+					out[x] = 0;
+					continue;
+				}
+			} else if (c1 == c2 && c1 == c3 && c1 == c4) {
 				out[x] = self[c1];
 				continue;
 			}
-			const int bx = backX + x, by = backY + y;
-			if (!c1)
-				c1 = back(bx, by);
-			if (!c2)
-				c2 = back(bx + 1, by);
-			if (!c3)
-				c3 = back(bx, by + 1);
-			if (!c4)
-				c4 = back(bx + 1, by + 1);
 
 			const int pair = c1 == c2 && c3 == c4 ? c1 << 8 | c3 : -1;
 			if (pair >= 0 && pair == keptPair) {
@@ -254,21 +279,103 @@ void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 ds
 				continue;
 			}
 			// A colour mixed with itself is itself: p x (xf + xg) / width is p exactly.
-			const uint32 xf = xFrac[x], xg = dstWidth - xf;
+			const uint32 xf = cols.frac[x], xg = (uint32)dstWidth - xf;
 			const byte *p1 = palette + c1 * 4, *p2 = palette + c2 * 4, *p3 = palette + c3 * 4, *p4 = palette + c4 * 4;
-			uint32 rgb[3];
-			for (int k = 0; k < 3; k++) {
+			auto mix = [&](int k) -> uint32 {
 				const uint32 top = c1 == c2 ? p1[k] : byWidth(p1[k] * xf + p2[k] * xg);
 				const uint32 bottom = c3 == c4 ? p3[k] : byWidth(p3[k] * xf + p4[k] * xg);
-				rgb[k] = top == bottom ? top : byHeight(top * yFrac + bottom * yRest);
-			}
-			out[x] = matchColour((uint8)rgb[0], (uint8)rgb[1], (uint8)rgb[2]);
+				return top == bottom ? top : byHeight(top * yFrac + bottom * yRest);
+			};
+			const uint32 red = mix(0), green = mix(1), blue = mix(2);
+			out[x] = matchOf(red, green, blue);
 			if (pair >= 0) {
 				keptPair = pair;
 				keptMix = out[x];
 			}
 		}
 	}
+}
+
+#ifdef __SSE2__
+// The same mixes in single precision, a pixel's three components a vector. Each mix adds
+// half a step before truncating: a quotient n / d of integers lies at least 1/d from the
+// next whole number, and float errors on values below 256 stay under 1/10,000, so every
+// truncation comes out as the integer one. The vertical mix divides by four times the
+// height at once, giving the match table's 6-bit components directly.
+void smoothScaleSse2(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                     int backX, int backY, const SmoothScaleColours &colours) {
+	const byte *const palette = colours.palette, *const match = colours.match;
+	const SmoothColumns cols(dstWidth, srcWidth);
+	alignas(16) float components[256][4];
+	for (int c = 0; c < 256; c++) {
+		for (int k = 0; k < 3; k++)
+			components[c][k] = palette[c * 4 + k];
+		components[c][3] = 0;
+	}
+	float left[Screen::kMaxScaledSize], right[Screen::kMaxScaledSize];
+	for (int x = 0; x < dstWidth; x++) {
+		left[x] = (float)cols.frac[x] / (float)dstWidth;
+		right[x] = (float)(dstWidth - cols.frac[x]) / (float)dstWidth;
+	}
+	const __m128 halfColumn = _mm_set1_ps(0.5f / (float)dstWidth);
+	const __m128 halfRow = _mm_set1_ps(0.5f / (float)(4 * dstHeight));
+	// The match table index of 6-bit components: r x 4096 + g x 64 + b.
+	const __m128i indexWeights = _mm_set_epi16(0, 0, 0, 0, 0, 1, 64, 4096);
+
+	for (int y = 0; y < dstHeight; y++) {
+		const SmoothRow r(y, src, srcPitch, srcHeight, dstHeight, cols);
+		const __m128 upper = _mm_set1_ps((float)r.frac / (float)(4 * dstHeight));
+		const __m128 lower = _mm_set1_ps((float)r.rest / (float)(4 * dstHeight));
+		byte *out = dst + y * dstWidth;
+		for (int x = 0; x < dstWidth; x++) {
+			byte c1 = r.row[cols.pos[x]], c2 = r.row[cols.next[x]];
+			byte c3 = r.nextRow[cols.pos[x]], c4 = r.nextRow[r.lowerNext[x]];
+			if (!(c1 && c2 && c3 && c4) && takeBack(colours, backX + x, backY + y, c1, c2, c3, c4)) {
+				out[x] = 0;
+				continue;
+			}
+			const __m128 a = _mm_set1_ps(left[x]), b = _mm_set1_ps(right[x]);
+			__m128 top = _mm_add_ps(
+			    _mm_add_ps(_mm_mul_ps(_mm_load_ps(components[c1]), a), _mm_mul_ps(_mm_load_ps(components[c2]), b)),
+			    halfColumn);
+			__m128 bottom = _mm_add_ps(
+			    _mm_add_ps(_mm_mul_ps(_mm_load_ps(components[c3]), a), _mm_mul_ps(_mm_load_ps(components[c4]), b)),
+			    halfColumn);
+			top = _mm_cvtepi32_ps(_mm_cvttps_epi32(top));
+			bottom = _mm_cvtepi32_ps(_mm_cvttps_epi32(bottom));
+			const __m128 mixed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(top, upper), _mm_mul_ps(bottom, lower)), halfRow);
+			__m128i q = _mm_cvttps_epi32(mixed);
+			q = _mm_madd_epi16(_mm_packs_epi32(q, q), indexWeights);
+			q = _mm_add_epi32(q, _mm_srli_epi64(q, 32));
+			out[x] = match[_mm_cvtsi128_si32(q)];
+		}
+	}
+}
+#endif
+
+} // End of anonymous namespace
+
+void smoothScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                 int backX, int backY, const SmoothScaleColours &colours, bool vector) {
+	if (dstWidth <= 0 || dstHeight <= 0)
+		return;
+	assert(dstWidth <= Screen::kMaxScaledSize && dstHeight <= Screen::kMaxScaledSize);
+#ifdef __SSE2__
+	if (vector) {
+		smoothScaleSse2(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, backX, backY, colours);
+		return;
+	}
+#else
+	(void)vector;
+#endif
+	smoothScalePlain(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, backX, backY, colours);
+}
+
+void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, byte *src, uint16 srcPitch,
+                          uint16 srcWidth, uint16 srcHeight, int16 backX, int16 backY) {
+	(void)dstPitch;
+	const SmoothScaleColours colours = {_palette, _paletteMatch, _buffer, _screenWide, _screenDeep};
+	smoothScale(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, backX, backY, colours, true);
 }
 
 void Screen::plotPoint(int x, int y, uint8 colour) {

@@ -410,6 +410,44 @@ TEST_F(Sword2SpriteMixTest, SmoothScalingKeepsItsPixels) {
 	EXPECT_EQ(got, "8685c30a 2866ef3b 1e5d1d10 c30bf539 cb5fc073 be8ded3f 2e12f161 d6dd02c7 db6c3807 ad6b246c e9bbcc2a ");
 }
 
+// The vector form of smooth scaling against the plain one: every component value through a
+// scattered palette and match table, the widest and narrowest sizes, every weight of a row.
+TEST(Sword2SmoothScaleTest, TheVectorFormMixesAsThePlainOne) {
+	uint32 seed = 5;
+	auto next = [&seed]() {
+		seed = seed * 1103515245u + 12345u;
+		return (byte)(seed >> 16);
+	};
+	std::vector<byte> palette(256 * 4), match(64 * 64 * 64), back(64 * 48);
+	for (byte &b : match)
+		b = next();
+	for (byte &b : back)
+		b = next();
+	struct Case {
+		int srcWidth, srcHeight, dstWidth, dstHeight;
+	};
+	const Case cases[] = {{1, 1, 1, 1},     {1, 1, 512, 3},  {300, 2, 1, 2},   {2, 300, 3, 1},   {511, 7, 512, 5},
+	                      {7, 511, 5, 512}, {48, 40, 131, 109}, {97, 13, 64, 64}, {3, 5, 500, 499}, {256, 256, 255, 257}};
+	for (int round = 0; round < 3; round++) {
+		// Extreme components first, then scattered ones.
+		for (int i = 0; i < 256 * 4; i++)
+			palette[i] = round == 0 ? (byte)(i % 3 ? 255 : 0) : round == 1 ? (byte)(i & 1 ? 255 : 254) : next();
+		const Sword2::SmoothScaleColours colours = {palette.data(), match.data(), back.data(), 64, 48};
+		for (const Case &c : cases) {
+			std::vector<byte> src(c.srcWidth * c.srcHeight);
+			for (byte &b : src)
+				b = next() % 11 ? next() : 0;
+			std::vector<byte> plain(c.dstWidth * c.dstHeight), vector(c.dstWidth * c.dstHeight);
+			Sword2::smoothScale(plain.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight, -1,
+			                    20, colours, false);
+			Sword2::smoothScale(vector.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
+			                    -1, 20, colours, true);
+			ASSERT_EQ(plain, vector) << "round " << round << ", " << c.srcWidth << " x " << c.srcHeight << " to "
+			                         << c.dstWidth << " x " << c.dstHeight;
+		}
+	}
+}
+
 // Copying the shown pixels of a line, as wide chunks and as words, against a byte at a time:
 // every length, offset and mix of clear and shown bytes.
 TEST(Sword2CopyOpaqueTest, OnlyShownPixelsAreCopied) {
