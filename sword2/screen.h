@@ -125,12 +125,22 @@ struct SmoothScaleColours {
 	int screenWide, screenDeep;
 };
 
-// Scales src to dstWidth x dstHeight (at most 512 each, dst packed), each output pixel the
-// match of its four source neighbours weighted by distance; clear neighbours take the screen
-// pixel at (backX, backY) plus the output position. vector picks the SSE2 form where it is
-// built; both give the same pixels.
+// The part of a scaled frame to make: columns [left, right), rows [top, bottom). Each output
+// pixel depends only on its own position, so a part is the whole frame's pixels there.
+struct ScaleWindow {
+	int left, top, right, bottom;
+};
+
+// Scales src to dstWidth x dstHeight (at most 512 each, dst packed) by the nearest pixel,
+// inside the window.
+void nearestScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                  const ScaleWindow &window);
+
+// Scales src the same way, each output pixel the match of its four source neighbours
+// weighted by distance; clear neighbours take the screen pixel at (backX, backY) plus the
+// output position. vector picks the SSE2 form where it is built; both give the same pixels.
 void smoothScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
-                 int backX, int backY, const SmoothScaleColours &colours, bool vector);
+                 const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector);
 
 // One placed item of the end credits.
 struct CreditsLine {
@@ -284,6 +294,12 @@ private:
 		return (e >> 8) == (0x10 | n) ? (byte)e : mixColours(p, q, n);
 	}
 	byte mixColours(byte p, byte q, int n);
+	// Blends the shown pixels of from[x0, x1) over to[x0, x1) at weight n.
+	void blendSpan(byte *to, const byte *from, int x0, int x1, int n) {
+		for (int x = x0; x < x1; x++)
+			if (from[x])
+				to[x] = blendColour(from[x], to[x], n);
+	}
 	// The scroll position of a frame between cycles, by the share of the cycle gone.
 	void interpolateScroll();
 	void drawUnits(BuildUnit *list, uint32 count);
@@ -342,8 +358,6 @@ private:
 	uint16 _xBlocks[kMaxLayers];
 	uint16 _yBlocks[kMaxLayers];
 	LayerTile **_layerTiles[kMaxLayers];
-	uint16 _xScale[kMaxScaledSize];
-	uint16 _yScale[kMaxScaledSize];
 	uint16 _layer;
 	byte _shadeTable[33][256];
 	bool _shadeValid[33];

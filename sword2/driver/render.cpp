@@ -143,23 +143,40 @@ void Screen::resetScrollState() {
 	_scrollX = _scrollY = 0;
 }
 
+void nearestScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                  const ScaleWindow &window) {
+	assert(dstWidth <= Screen::kMaxScaledSize && dstHeight <= Screen::kMaxScaledSize);
+	uint16 xScale[Screen::kMaxScaledSize];
+	for (int x = window.left; x < window.right; x++)
+		xScale[x] = (uint16)((x * srcWidth) / dstWidth);
+	for (int y = window.top; y < window.bottom; y++) {
+		const byte *row = src + ((y * srcHeight) / dstHeight) * srcPitch;
+		byte *out = dst + y * dstWidth;
+		for (int x = window.left; x < window.right; x++)
+			out[x] = row[xScale[x]];
+	}
+}
+
 void Screen::scaleNearest(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, byte *src, uint16 srcPitch,
                           uint16 srcWidth, uint16 srcHeight) {
-	assert(dstWidth <= kMaxScaledSize && dstHeight <= kMaxScaledSize);
-	for (int x = 0; x < dstWidth; x++)
-		_xScale[x] = (uint16)((x * srcWidth) / dstWidth);
-	for (int y = 0; y < dstHeight; y++)
-		_yScale[y] = (uint16)((y * srcHeight) / dstHeight);
-	for (int y = 0; y < dstHeight; y++) {
-		const byte *row = src + _yScale[y] * srcPitch;
-		for (int x = 0; x < dstWidth; x++)
-			dst[x] = row[_xScale[x]];
-		dst += dstPitch;
-	}
+	(void)dstPitch;
+	nearestScale(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, ScaleWindow{0, 0, dstWidth, dstHeight});
 }
 
 void copyOpaque(byte *dst, const byte *src, int n) {
 	int x = 0;
+#ifdef __SSE2__
+	// Sixteen at a time: clear bytes keep the destination's; a block all clear is skipped.
+	const __m128i zero = _mm_setzero_si128();
+	for (; x + 16 <= n; x += 16) {
+		const __m128i v = _mm_loadu_si128((const __m128i *)(src + x));
+		const __m128i clear = _mm_cmpeq_epi8(v, zero);
+		if (_mm_movemask_epi8(clear) == 0xFFFF)
+			continue;
+		const __m128i d = _mm_loadu_si128((const __m128i *)(dst + x));
+		_mm_storeu_si128((__m128i *)(dst + x), _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, v)));
+	}
+#endif
 	// Eight pixels a word, with no test: the word's shown bytes over the destination's (a
 	// clear word writes the destination back as it was).
 	for (; x + 8 <= n; x += 8) {
@@ -193,8 +210,8 @@ struct Divisor {
 // column stands in, as it does for the last output column.
 struct SmoothColumns {
 	uint16 pos[Screen::kMaxScaledSize], frac[Screen::kMaxScaledSize], next[Screen::kMaxScaledSize];
-	SmoothColumns(int dstWidth, int srcWidth) {
-		for (int x = 0; x < dstWidth; x++) {
+	SmoothColumns(int dstWidth, int srcWidth, const ScaleWindow &window) {
+		for (int x = window.left; x < window.right; x++) {
 			pos[x] = (uint16)((x * srcWidth) / dstWidth);
 			frac[x] = (uint16)(dstWidth - (x * srcWidth) % dstWidth);
 			next[x] = (uint16)(x < dstWidth - 1 && pos[x] + 1 < srcWidth ? pos[x] + 1 : pos[x]);
@@ -242,17 +259,18 @@ inline bool takeBack(const SmoothScaleColours &c, int bx, int by, byte &c1, byte
 }
 
 void smoothScalePlain(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                      const ScaleWindow &window,
                       int backX, int backY, const SmoothScaleColours &colours) {
 	const byte *const palette = colours.palette, *const match = colours.match;
 	auto matchOf = [match](uint32 r, uint32 g, uint32 b) { return match[(r >> 2) * 4096 + (g >> 2) * 64 + (b >> 2)]; };
-	const SmoothColumns cols(dstWidth, srcWidth);
+	const SmoothColumns cols(dstWidth, srcWidth, window);
 	// A colour mixed only with itself comes out as the match of its own components.
 	byte self[256];
 	for (int c = 0; c < 256; c++)
 		self[c] = matchOf(palette[c * 4], palette[c * 4 + 1], palette[c * 4 + 2]);
 	const Divisor byWidth((uint32)dstWidth), byHeight((uint32)dstHeight);
 
-	for (int y = 0; y < dstHeight; y++) {
+	for (int y = window.top; y < window.bottom; y++) {
 		const SmoothRow r(y, src, srcPitch, srcHeight, dstHeight, cols);
 		const uint32 yFrac = r.frac, yRest = r.rest;
 		byte *out = dst + y * dstWidth;
@@ -260,7 +278,7 @@ void smoothScalePlain(byte *dst, int dstWidth, int dstHeight, const byte *src, i
 		// and lower colours: the last such mix is kept.
 		int keptPair = -1;
 		byte keptMix = 0;
-		for (int x = 0; x < dstWidth; x++) {
+		for (int x = window.left; x < window.right; x++) {
 			byte c1 = r.row[cols.pos[x]], c2 = r.row[cols.next[x]];
 			byte c3 = r.nextRow[cols.pos[x]], c4 = r.nextRow[r.lowerNext[x]];
 			if (!(c1 && c2 && c3 && c4)) {
@@ -303,9 +321,10 @@ void smoothScalePlain(byte *dst, int dstWidth, int dstHeight, const byte *src, i
 // truncation comes out as the integer one. The vertical mix divides by four times the
 // height at once, giving the match table's 6-bit components directly.
 void smoothScaleSse2(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                      const ScaleWindow &window,
                      int backX, int backY, const SmoothScaleColours &colours) {
 	const byte *const palette = colours.palette, *const match = colours.match;
-	const SmoothColumns cols(dstWidth, srcWidth);
+	const SmoothColumns cols(dstWidth, srcWidth, window);
 	alignas(16) float components[256][4];
 	for (int c = 0; c < 256; c++) {
 		for (int k = 0; k < 3; k++)
@@ -313,7 +332,7 @@ void smoothScaleSse2(byte *dst, int dstWidth, int dstHeight, const byte *src, in
 		components[c][3] = 0;
 	}
 	float left[Screen::kMaxScaledSize], right[Screen::kMaxScaledSize];
-	for (int x = 0; x < dstWidth; x++) {
+	for (int x = window.left; x < window.right; x++) {
 		left[x] = (float)cols.frac[x] / (float)dstWidth;
 		right[x] = (float)(dstWidth - cols.frac[x]) / (float)dstWidth;
 	}
@@ -322,12 +341,12 @@ void smoothScaleSse2(byte *dst, int dstWidth, int dstHeight, const byte *src, in
 	// The match table index of 6-bit components: r x 4096 + g x 64 + b.
 	const __m128i indexWeights = _mm_set_epi16(0, 0, 0, 0, 0, 1, 64, 4096);
 
-	for (int y = 0; y < dstHeight; y++) {
+	for (int y = window.top; y < window.bottom; y++) {
 		const SmoothRow r(y, src, srcPitch, srcHeight, dstHeight, cols);
 		const __m128 upper = _mm_set1_ps((float)r.frac / (float)(4 * dstHeight));
 		const __m128 lower = _mm_set1_ps((float)r.rest / (float)(4 * dstHeight));
 		byte *out = dst + y * dstWidth;
-		for (int x = 0; x < dstWidth; x++) {
+		for (int x = window.left; x < window.right; x++) {
 			byte c1 = r.row[cols.pos[x]], c2 = r.row[cols.next[x]];
 			byte c3 = r.nextRow[cols.pos[x]], c4 = r.nextRow[r.lowerNext[x]];
 			if (!(c1 && c2 && c3 && c4) && takeBack(colours, backX + x, backY + y, c1, c2, c3, c4)) {
@@ -356,26 +375,27 @@ void smoothScaleSse2(byte *dst, int dstWidth, int dstHeight, const byte *src, in
 } // End of anonymous namespace
 
 void smoothScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
-                 int backX, int backY, const SmoothScaleColours &colours, bool vector) {
-	if (dstWidth <= 0 || dstHeight <= 0)
+                 const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector) {
+	if (window.left >= window.right || window.top >= window.bottom)
 		return;
 	assert(dstWidth <= Screen::kMaxScaledSize && dstHeight <= Screen::kMaxScaledSize);
 #ifdef __SSE2__
 	if (vector) {
-		smoothScaleSse2(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, backX, backY, colours);
+		smoothScaleSse2(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, window, backX, backY, colours);
 		return;
 	}
 #else
 	(void)vector;
 #endif
-	smoothScalePlain(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, backX, backY, colours);
+	smoothScalePlain(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, window, backX, backY, colours);
 }
 
 void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, byte *src, uint16 srcPitch,
                           uint16 srcWidth, uint16 srcHeight, int16 backX, int16 backY) {
 	(void)dstPitch;
 	const SmoothScaleColours colours = {_palette, _paletteMatch, _buffer, _screenWide, _screenDeep};
-	smoothScale(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, backX, backY, colours, true);
+	smoothScale(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, ScaleWindow{0, 0, dstWidth, dstHeight}, backX,
+	            backY, colours, true);
 }
 
 void Screen::plotPoint(int x, int y, uint8 colour) {

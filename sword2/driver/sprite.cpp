@@ -161,6 +161,7 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 	if (right > kScreenWide)
 		right = kScreenWide;
 
+	const int drawWide = MAX(0, right - left), drawDeep = MAX(0, bottom - top);
 	int spriteWidth = (int)w;
 	if (scaled) {
 		if (s->scaledWidth > kMaxScaledSize || s->scaledHeight > kMaxScaledSize) {
@@ -172,21 +173,20 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 			free(owned);
 			return kErrOutOfMemory;
 		}
-		if (s->scaledWidth && s->scaledHeight) {
-			if (_renderCaps & kRenderSmoothScale)
-				scaleBlended(scaledBuf, s->scaledWidth, s->scaledWidth, s->scaledHeight, sprite, (uint16)w, (uint16)w,
-				             (uint16)h, (int16)backX, (int16)backY);
-			else
-				scaleNearest(scaledBuf, s->scaledWidth, s->scaledWidth, s->scaledHeight, sprite, (uint16)w, (uint16)w,
-				             (uint16)h);
+		// Only the part that shows is scaled.
+		const ScaleWindow window = {srcLeft, srcTop, srcLeft + drawWide, srcTop + drawDeep};
+		if (_renderCaps & kRenderSmoothScale) {
+			const SmoothScaleColours colours = {_palette, _paletteMatch, _buffer, _screenWide, _screenDeep};
+			smoothScale(scaledBuf, s->scaledWidth, s->scaledHeight, sprite, (int)w, (int)w, (int)h, window, backX, backY,
+			            colours, true);
+		} else {
+			nearestScale(scaledBuf, s->scaledWidth, s->scaledHeight, sprite, (int)w, (int)w, (int)h, window);
 		}
 		free(owned);
 		owned = scaledBuf;
 		sprite = scaledBuf;
 		spriteWidth = s->scaledWidth;
 	}
-
-	const int drawWide = right - left, drawDeep = bottom - top;
 
 	const bool shaded = (_renderCaps & kRenderShading) && _lightMask && (scaled || (s->type & kSpriteShadow)) &&
 	                    drawWide > 0 && drawDeep > 0;
@@ -245,19 +245,28 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 			if (n > 8)
 				n = 8;
 			const int screenWide = _screenWide;
+			// The columns over the mask, [shadeFrom, shadeTo), apart from the others.
+			const int shadeFrom = MIN(firstX, drawWide), shadeTo = MAX(shadeFrom, endX);
 			for (int y = 0; y < drawDeep; y++) {
 				const byte *from = src + y * spriteWidth;
 				byte *to = dst + y * screenWide;
 				const byte *maskLine = shaded ? maskRow(y) : nullptr;
-				for (int x = 0; x < drawWide; x++) {
+				if (!maskLine) {
+					blendSpan(to, from, 0, drawWide, n);
+					continue;
+				}
+				blendSpan(to, from, 0, shadeFrom, n);
+				const byte *mask = maskLine + maskLeft;
+				for (int x = shadeFrom; x < shadeTo; x++) {
 					byte p = from[x];
 					if (!p)
 						continue;
 					// A pixel shaded down to colour 0 is clear, as it is when shaded first.
-					if (maskLine && x >= firstX && x < endX && !(p = shadeOf(p, maskLine, x)))
+					if (mask[x] && !(p = shadeOf(p, maskLine, x)))
 						continue;
 					to[x] = blendColour(p, to[x], n);
 				}
+				blendSpan(to, from, shadeTo, drawWide, n);
 			}
 		} else {
 			for (int y = 0; y < drawDeep; y++)

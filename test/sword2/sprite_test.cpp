@@ -438,12 +438,58 @@ TEST(Sword2SmoothScaleTest, TheVectorFormMixesAsThePlainOne) {
 			for (byte &b : src)
 				b = next() % 11 ? next() : 0;
 			std::vector<byte> plain(c.dstWidth * c.dstHeight), vector(c.dstWidth * c.dstHeight);
-			Sword2::smoothScale(plain.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight, -1,
-			                    20, colours, false);
+			const Sword2::ScaleWindow whole = {0, 0, c.dstWidth, c.dstHeight};
+			Sword2::smoothScale(plain.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
+			                    whole, -1, 20, colours, false);
 			Sword2::smoothScale(vector.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
-			                    -1, 20, colours, true);
+			                    whole, -1, 20, colours, true);
 			ASSERT_EQ(plain, vector) << "round " << round << ", " << c.srcWidth << " x " << c.srcHeight << " to "
 			                         << c.dstWidth << " x " << c.dstHeight;
+		}
+	}
+}
+
+// A clipped sprite scales only what shows: each scaler's part of a frame is the whole
+// frame's pixels there, and nothing outside the part is written.
+TEST(Sword2SmoothScaleTest, APartOfAScaledFrameIsThatPartOfTheWhole) {
+	uint32 seed = 11;
+	auto next = [&seed]() {
+		seed = seed * 1103515245u + 12345u;
+		return (byte)(seed >> 16);
+	};
+	std::vector<byte> palette(256 * 4), match(64 * 64 * 64), back(640 * 480);
+	for (byte &b : palette)
+		b = next();
+	for (byte &b : match)
+		b = next();
+	for (byte &b : back)
+		b = next();
+	const Sword2::SmoothScaleColours colours = {palette.data(), match.data(), back.data(), 640, 480};
+	const int srcWidth = 30, srcHeight = 20, dstWidth = 47, dstHeight = 61;
+	std::vector<byte> src(srcWidth * srcHeight);
+	for (byte &b : src)
+		b = next() % 7 ? next() : 0;
+	const Sword2::ScaleWindow windows[] = {{0, 0, 47, 61}, {5, 9, 47, 61}, {0, 0, 12, 60}, {46, 60, 47, 61},
+	                                       {20, 30, 20, 40}, {3, 1, 44, 2}};
+	for (int kind = 0; kind < 3; kind++) {
+		auto scale = [&](std::vector<byte> &dst, const Sword2::ScaleWindow &w) {
+			if (kind == 0)
+				Sword2::nearestScale(dst.data(), dstWidth, dstHeight, src.data(), srcWidth, srcWidth, srcHeight, w);
+			else
+				Sword2::smoothScale(dst.data(), dstWidth, dstHeight, src.data(), srcWidth, srcWidth, srcHeight, w, 200, 100,
+				                    colours, kind == 2);
+		};
+		std::vector<byte> whole(dstWidth * dstHeight, 0xEE);
+		scale(whole, windows[0]);
+		for (const Sword2::ScaleWindow &w : windows) {
+			std::vector<byte> part(dstWidth * dstHeight, 0xEE);
+			scale(part, w);
+			for (int y = 0; y < dstHeight; y++)
+				for (int x = 0; x < dstWidth; x++) {
+					const bool inside = x >= w.left && x < w.right && y >= w.top && y < w.bottom;
+					ASSERT_EQ(part[y * dstWidth + x], inside ? whole[y * dstWidth + x] : 0xEE)
+					    << "scaler " << kind << ", window from " << w.left << ", " << w.top << ", at " << x << ", " << y;
+				}
 		}
 	}
 }
