@@ -363,15 +363,26 @@ TEST_F(Sword2SpriteMixTest, EveryKindOfSpriteKeepsItsPixels) {
 	EXPECT_EQ(got, "99f82f82 6708dc93 572fcc9c 45453997 ");
 }
 
+// A repeatable stream of bytes.
+struct Noise {
+	uint32 seed;
+	byte operator()() {
+		seed = seed * 1103515245u + 12345u;
+		return (byte)(seed >> 16);
+	}
+	std::vector<byte> bytes(size_t n) {
+		std::vector<byte> v(n);
+		for (byte &b : v)
+			b = (*this)();
+		return v;
+	}
+};
+
 // Smooth scaling on its own: enlarging, shrinking, one-pixel sides, the widest output, clear
 // pixels mixed with the screen under them near every edge, through a palette of scattered
 // colours. The outputs are pinned to what they were when first built.
 TEST_F(Sword2SpriteMixTest, SmoothScalingKeepsItsPixels) {
-	uint32 seed = 99;
-	auto next = [&seed]() {
-		seed = seed * 1103515245u + 12345u;
-		return (byte)(seed >> 16);
-	};
+	Noise next{99};
 	byte palette[256 * 4];
 	for (int i = 0; i < 256 * 4; i++)
 		palette[i] = next();
@@ -413,16 +424,8 @@ TEST_F(Sword2SpriteMixTest, SmoothScalingKeepsItsPixels) {
 // The vector form of smooth scaling against the plain one: every component value through a
 // scattered palette and match table, the widest and narrowest sizes, every weight of a row.
 TEST(Sword2SmoothScaleTest, TheVectorFormMixesAsThePlainOne) {
-	uint32 seed = 5;
-	auto next = [&seed]() {
-		seed = seed * 1103515245u + 12345u;
-		return (byte)(seed >> 16);
-	};
-	std::vector<byte> palette(256 * 4), match(64 * 64 * 64), back(64 * 48);
-	for (byte &b : match)
-		b = next();
-	for (byte &b : back)
-		b = next();
+	Noise next{5};
+	std::vector<byte> palette(256 * 4), match = next.bytes(64 * 64 * 64), back = next.bytes(64 * 48);
 	struct Case {
 		int srcWidth, srcHeight, dstWidth, dstHeight;
 	};
@@ -452,18 +455,8 @@ TEST(Sword2SmoothScaleTest, TheVectorFormMixesAsThePlainOne) {
 // A clipped sprite scales only what shows: each scaler's part of a frame is the whole
 // frame's pixels there, and nothing outside the part is written.
 TEST(Sword2SmoothScaleTest, APartOfAScaledFrameIsThatPartOfTheWhole) {
-	uint32 seed = 11;
-	auto next = [&seed]() {
-		seed = seed * 1103515245u + 12345u;
-		return (byte)(seed >> 16);
-	};
-	std::vector<byte> palette(256 * 4), match(64 * 64 * 64), back(640 * 480);
-	for (byte &b : palette)
-		b = next();
-	for (byte &b : match)
-		b = next();
-	for (byte &b : back)
-		b = next();
+	Noise next{11};
+	std::vector<byte> palette = next.bytes(256 * 4), match = next.bytes(64 * 64 * 64), back = next.bytes(640 * 480);
 	const Sword2::SmoothScaleColours colours = {palette.data(), match.data(), back.data(), 640, 480};
 	const int srcWidth = 30, srcHeight = 20, dstWidth = 47, dstHeight = 61;
 	std::vector<byte> src(srcWidth * srcHeight);
