@@ -45,6 +45,10 @@ bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength,
 		if (src >= end)
 			return false;
 		n = *src++;
+		// An empty raw packet, common between fills, is passed by a branch rather than by
+		// adding its length, so the next packet is not kept waiting for this one's byte.
+		if (!n)
+			continue;
 		if (n > (uint32)(outEnd - out))
 			return false;
 		if (colourTable) {
