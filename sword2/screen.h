@@ -290,8 +290,8 @@ private:
 	// Sprite colour p of weight n (of 8) over background q; an entry of the cache holds its
 	// weight in bits 8-11 and is valid with bit 12.
 	byte blendColour(byte p, byte q, int n) {
-		const uint16 e = _blendCache[p << 8 | q];
-		return (e >> 8) == (0x10 | n) ? (byte)e : mixColours(p, q, n);
+		const uint32 e = _blendCache[p << 8 | q] ^ (uint32)(0x10 | n) << 8;
+		return e < 0x100 ? (byte)e : mixColours(p, q, n);
 	}
 	byte mixColours(byte p, byte q, int n);
 	// Blends the shown pixels of from[x0, x1) over to[x0, x1) at weight n.

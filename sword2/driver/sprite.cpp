@@ -211,13 +211,12 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 	};
 	// Pixel p (not clear) of column x in [firstX, endX), darkened by its mask.
 	auto shadeOf = [&](byte p, const byte *maskLine, int x) -> byte {
-		int m = maskLine[maskLeft + x];
+		const int m = maskLine[maskLeft + x];
 		if (!m)
 			return p;
-		if (m > 32)
-			m = 32;
+		// Kept by the mask value itself: strengths past 32 shade as 32.
 		if (m != shownStrength) {
-			shade = shadeTable(m);
+			shade = shadeTable(m > 32 ? 32 : m);
 			shownStrength = m;
 		}
 		return shade[p];
@@ -265,9 +264,16 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 					byte p = from[x];
 					if (!p)
 						continue;
-					// A pixel shaded down to colour 0 is clear, as it is when shaded first.
-					if (mask[x] && !(p = shadeOf(p, maskLine, x)))
-						continue;
+					const int m = mask[x];
+					if (m) {
+						if (m != shownStrength) {
+							shade = shadeTable(m > 32 ? 32 : m);
+							shownStrength = m;
+						}
+						// A pixel shaded down to colour 0 is clear, as it is when shaded first.
+						if (!(p = shade[p]))
+							continue;
+					}
 					to[x] = blendColour(p, to[x], n);
 				}
 				blendSpan(to, from, shadeTo, drawWide, n);
