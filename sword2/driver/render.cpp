@@ -259,8 +259,7 @@ inline bool takeBack(const SmoothScaleColours &c, int bx, int by, byte &c1, byte
 }
 
 void smoothScalePlain(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
-                      const ScaleWindow &window,
-                      int backX, int backY, const SmoothScaleColours &colours) {
+                      const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours) {
 	const byte *const palette = colours.palette, *const match = colours.match;
 	auto matchOf = [match](uint32 r, uint32 g, uint32 b) { return match[(r >> 2) * 4096 + (g >> 2) * 64 + (b >> 2)]; };
 	const SmoothColumns cols(dstWidth, srcWidth, window);
@@ -316,13 +315,13 @@ void smoothScalePlain(byte *dst, int dstWidth, int dstHeight, const byte *src, i
 
 #ifdef __SSE2__
 // The same mixes in single precision, a pixel's three components a vector. Each mix adds
-// half a step before truncating: a quotient n / d of integers lies at least 1/d from the
-// next whole number, and float errors on values below 256 stay under 1/10,000, so every
-// truncation comes out as the integer one. The vertical mix divides by four times the
-// height at once, giving the match table's 6-bit components directly.
+// half a step before truncating: a quotient n / d of integers plus 1/(2d) lies at least
+// 1/(2d) from any whole number (1/4096 at the least here), and float errors on values below
+// 256 stay under 1/10,000, so every truncation comes out as the integer one. The vertical
+// mix divides by four times the height at once, giving the match table's 6-bit components
+// directly.
 void smoothScaleSse2(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
-                      const ScaleWindow &window,
-                     int backX, int backY, const SmoothScaleColours &colours) {
+                     const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours) {
 	const byte *const palette = colours.palette, *const match = colours.match;
 	const SmoothColumns cols(dstWidth, srcWidth, window);
 	alignas(16) float components[256][4];
