@@ -353,14 +353,16 @@ void smoothScaleSse2(byte *dst, int dstWidth, int dstHeight, const byte *src, in
 				continue;
 			}
 			const __m128 a = _mm_set1_ps(left[x]), b = _mm_set1_ps(right[x]);
-			__m128 top = _mm_add_ps(
-			    _mm_add_ps(_mm_mul_ps(_mm_load_ps(components[c1]), a), _mm_mul_ps(_mm_load_ps(components[c2]), b)),
-			    halfColumn);
-			__m128 bottom = _mm_add_ps(
-			    _mm_add_ps(_mm_mul_ps(_mm_load_ps(components[c3]), a), _mm_mul_ps(_mm_load_ps(components[c4]), b)),
-			    halfColumn);
-			top = _mm_cvtepi32_ps(_mm_cvttps_epi32(top));
-			bottom = _mm_cvtepi32_ps(_mm_cvttps_epi32(bottom));
+			// A colour mixed with itself is itself, as in the plain form.
+			auto along = [&](byte p, byte q) {
+				if (p == q)
+					return _mm_load_ps(components[p]);
+				const __m128 v = _mm_add_ps(
+				    _mm_add_ps(_mm_mul_ps(_mm_load_ps(components[p]), a), _mm_mul_ps(_mm_load_ps(components[q]), b)),
+				    halfColumn);
+				return _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+			};
+			const __m128 top = along(c1, c2), bottom = along(c3, c4);
 			const __m128 mixed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(top, upper), _mm_mul_ps(bottom, lower)), halfRow);
 			__m128i q = _mm_cvttps_epi32(mixed);
 			q = _mm_madd_epi16(_mm_packs_epi32(q, q), indexWeights);
