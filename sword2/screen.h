@@ -113,7 +113,8 @@ enum {
 	kScreenDeep = 480
 };
 
-// Copies the n pixels of src that are not 0 over dst, eight at a time where it can.
+// Copies the n pixels of src that are not 0 over dst, sixteen (SSE2) or eight at a time where
+// it can.
 void copyOpaque(byte *dst, const byte *src, int n);
 
 // What smooth scaling mixes through: the palette (4 bytes a colour), the 64 x 64 x 64 match
