@@ -193,8 +193,11 @@ BENCHMARK(BM_Sword2Rle16Frame)->Unit(benchmark::kMicrosecond);
 
 void BM_Sword2MemcpyOfAFrame(benchmark::State &state) {
 	std::vector<byte> src(320 * 200, 7), dst(320 * 200);
+	// The buffers escape, so the copy must be made each time.
 	for (auto _ : state) {
+		benchmark::DoNotOptimize(src.data());
 		memcpy(dst.data(), src.data(), src.size());
+		benchmark::DoNotOptimize(dst.data());
 		benchmark::ClobberMemory();
 	}
 	state.SetBytesProcessed(state.iterations() * (int64_t)src.size());

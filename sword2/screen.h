@@ -113,8 +113,35 @@ enum {
 	kScreenDeep = 480
 };
 
-// Copies the n pixels of src that are not 0 over dst, eight at a time where it can.
+// Copies the n pixels of src that are not 0 over dst, sixteen (SSE2) or eight at a time where
+// it can.
 void copyOpaque(byte *dst, const byte *src, int n);
+
+// What smooth scaling mixes through: the palette (4 bytes a colour), the 64 x 64 x 64 match
+// table, and the screen whose pixels show through clear ones.
+struct SmoothScaleColours {
+	const byte *palette;
+	const byte *match;
+	const byte *screen;
+	int screenWide, screenDeep;
+};
+
+// The part of a scaled frame to make: columns [left, right), rows [top, bottom). Each output
+// pixel depends only on its own position, so a part is the whole frame's pixels there.
+struct ScaleWindow {
+	int left, top, right, bottom;
+};
+
+// Scales src to dstWidth x dstHeight (at most 512 each, dst packed) by the nearest pixel,
+// inside the window.
+void nearestScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                  const ScaleWindow &window);
+
+// Scales src the same way, each output pixel the match of its four source neighbours
+// weighted by distance; clear neighbours take the screen pixel at (backX, backY) plus the
+// output position. vector picks the SSE2 form where it is built; both give the same pixels.
+void smoothScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                 const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector);
 
 // One placed item of the end credits.
 struct CreditsLine {
@@ -264,10 +291,16 @@ private:
 	// Sprite colour p of weight n (of 8) over background q; an entry of the cache holds its
 	// weight in bits 8-11 and is valid with bit 12.
 	byte blendColour(byte p, byte q, int n) {
-		const uint16 e = _blendCache[p << 8 | q];
-		return (e >> 8) == (0x10 | n) ? (byte)e : mixColours(p, q, n);
+		const uint32 e = _blendCache[p << 8 | q] ^ (uint32)(0x10 | n) << 8;
+		return e < 0x100 ? (byte)e : mixColours(p, q, n);
 	}
 	byte mixColours(byte p, byte q, int n);
+	// Blends the shown pixels of from[x0, x1) over to[x0, x1) at weight n.
+	void blendSpan(byte *to, const byte *from, int x0, int x1, int n) {
+		for (int x = x0; x < x1; x++)
+			if (from[x])
+				to[x] = blendColour(from[x], to[x], n);
+	}
 	// The scroll position of a frame between cycles, by the share of the cycle gone.
 	void interpolateScroll();
 	void drawUnits(BuildUnit *list, uint32 count);
@@ -326,8 +359,6 @@ private:
 	uint16 _xBlocks[kMaxLayers];
 	uint16 _yBlocks[kMaxLayers];
 	LayerTile **_layerTiles[kMaxLayers];
-	uint16 _xScale[kMaxScaledSize];
-	uint16 _yScale[kMaxScaledSize];
 	uint16 _layer;
 	byte _shadeTable[33][256];
 	bool _shadeValid[33];

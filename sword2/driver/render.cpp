@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace Sword2 {
 
 Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
@@ -139,23 +143,40 @@ void Screen::resetScrollState() {
 	_scrollX = _scrollY = 0;
 }
 
+void nearestScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                  const ScaleWindow &window) {
+	assert(dstWidth <= Screen::kMaxScaledSize && dstHeight <= Screen::kMaxScaledSize);
+	uint16 xScale[Screen::kMaxScaledSize];
+	for (int x = window.left; x < window.right; x++)
+		xScale[x] = (uint16)((x * srcWidth) / dstWidth);
+	for (int y = window.top; y < window.bottom; y++) {
+		const byte *row = src + ((y * srcHeight) / dstHeight) * srcPitch;
+		byte *out = dst + y * dstWidth;
+		for (int x = window.left; x < window.right; x++)
+			out[x] = row[xScale[x]];
+	}
+}
+
 void Screen::scaleNearest(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, byte *src, uint16 srcPitch,
                           uint16 srcWidth, uint16 srcHeight) {
-	assert(dstWidth <= kMaxScaledSize && dstHeight <= kMaxScaledSize);
-	for (int x = 0; x < dstWidth; x++)
-		_xScale[x] = (uint16)((x * srcWidth) / dstWidth);
-	for (int y = 0; y < dstHeight; y++)
-		_yScale[y] = (uint16)((y * srcHeight) / dstHeight);
-	for (int y = 0; y < dstHeight; y++) {
-		const byte *row = src + _yScale[y] * srcPitch;
-		for (int x = 0; x < dstWidth; x++)
-			dst[x] = row[_xScale[x]];
-		dst += dstPitch;
-	}
+	(void)dstPitch;
+	nearestScale(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, ScaleWindow{0, 0, dstWidth, dstHeight});
 }
 
 void copyOpaque(byte *dst, const byte *src, int n) {
 	int x = 0;
+#ifdef __SSE2__
+	// Sixteen at a time: clear bytes keep the destination's; a block all clear is skipped.
+	const __m128i zero = _mm_setzero_si128();
+	for (; x + 16 <= n; x += 16) {
+		const __m128i v = _mm_loadu_si128((const __m128i *)(src + x));
+		const __m128i clear = _mm_cmpeq_epi8(v, zero);
+		if (_mm_movemask_epi8(clear) == 0xFFFF)
+			continue;
+		const __m128i d = _mm_loadu_si128((const __m128i *)(dst + x));
+		_mm_storeu_si128((__m128i *)(dst + x), _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, v)));
+	}
+#endif
 	// Eight pixels a word, with no test: the word's shown bytes over the destination's (a
 	// clear word writes the destination back as it was).
 	for (; x + 8 <= n; x += 8) {
@@ -184,69 +205,90 @@ struct Divisor {
 	uint32 operator()(uint32 n) const { return (uint32)((n * m) >> 32); }
 };
 
-} // End of anonymous namespace
-
-void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, byte *src, uint16 srcPitch,
-                          uint16 srcWidth, uint16 srcHeight, int16 backX, int16 backY) {
-	(void)dstPitch;
-	if (!dstWidth || !dstHeight)
-		return;
-	assert(dstWidth <= kMaxScaledSize && dstHeight <= kMaxScaledSize);
-	// The members read once: the stores into the output could alias them.
-	const byte *const buffer = _buffer;
-	const int screenWide = _screenWide, screenDeep = _screenDeep;
-	const byte *const palette = _palette;
-	auto back = [=](int x, int y) -> byte {
-		return x >= 0 && x < screenWide && y >= 0 && y < screenDeep ? buffer[y * screenWide + x] : 0;
-	};
-	// Per column and row: the source position, its weight and the neighbour. Enlarged more
-	// than twice, the neighbour can lie past the frame: the last column and row stand in.
-	uint16 xPos[kMaxScaledSize], xFrac[kMaxScaledSize], xNext[kMaxScaledSize];
-	for (int x = 0; x < dstWidth; x++) {
-		xPos[x] = (uint16)((x * srcWidth) / dstWidth);
-		xFrac[x] = (uint16)(dstWidth - (x * srcWidth) % dstWidth);
-		xNext[x] = (uint16)(xPos[x] + 1 < srcWidth ? xPos[x] + 1 : xPos[x]);
+// Per output column: the source column, its weight (of the output width) and the column
+// mixed with it. Enlarged more than twice, the neighbour can lie past the frame: the last
+// column stands in, as it does for the last output column.
+struct SmoothColumns {
+	uint16 pos[Screen::kMaxScaledSize], frac[Screen::kMaxScaledSize], next[Screen::kMaxScaledSize];
+	SmoothColumns(int dstWidth, int srcWidth, const ScaleWindow &window) {
+		for (int x = window.left; x < window.right; x++) {
+			pos[x] = (uint16)((x * srcWidth) / dstWidth);
+			frac[x] = (uint16)(dstWidth - (x * srcWidth) % dstWidth);
+			next[x] = (uint16)(x < dstWidth - 1 && pos[x] + 1 < srcWidth ? pos[x] + 1 : pos[x]);
+		}
 	}
+};
+
+// Per output row: the two source rows and the upper row's weight (of the output height).
+// The last output row takes the lower pair as its own pixel twice.
+struct SmoothRow {
+	const byte *row, *nextRow;
+	const uint16 *lowerNext;
+	uint32 frac, rest;
+	SmoothRow(int y, const byte *src, int srcPitch, int srcHeight, int dstHeight, const SmoothColumns &cols) {
+		const int pos = (y * srcHeight) / dstHeight;
+		const bool last = y == dstHeight - 1;
+		const int next = !last && pos + 1 < srcHeight ? pos + 1 : pos;
+		row = src + pos * srcPitch;
+		nextRow = src + next * srcPitch;
+		lowerNext = last ? cols.pos : cols.next;
+		frac = (uint32)(dstHeight - (y * srcHeight) % dstHeight);
+		rest = (uint32)dstHeight - frac;
+	}
+};
+
+// The screen pixel under output (x, y), 0 off the screen.
+inline byte backPixel(const SmoothScaleColours &c, int x, int y) {
+	return x >= 0 && x < c.screenWide && y >= 0 && y < c.screenDeep ? c.screen[y * c.screenWide + x] : 0;
+}
+
+// Whether the four neighbours are all clear (the output is clear); where only some are,
+// they are replaced by the screen pixels under them.
+inline bool takeBack(const SmoothScaleColours &c, int bx, int by, byte &c1, byte &c2, byte &c3, byte &c4) {
+	if (!(c1 | c2 | c3 | c4))
+		return true;
+	if (!c1)
+		c1 = backPixel(c, bx, by);
+	if (!c2)
+		c2 = backPixel(c, bx + 1, by);
+	if (!c3)
+		c3 = backPixel(c, bx, by + 1);
+	if (!c4)
+		c4 = backPixel(c, bx + 1, by + 1);
+	return false;
+}
+
+void smoothScalePlain(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                      const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours) {
+	const byte *const palette = colours.palette, *const match = colours.match;
+	auto matchOf = [match](uint32 r, uint32 g, uint32 b) { return match[(r >> 2) * 4096 + (g >> 2) * 64 + (b >> 2)]; };
+	const SmoothColumns cols(dstWidth, srcWidth, window);
 	// A colour mixed only with itself comes out as the match of its own components.
 	byte self[256];
 	for (int c = 0; c < 256; c++)
-		self[c] = matchColour(palette[c * 4], palette[c * 4 + 1], palette[c * 4 + 2]);
-	const Divisor byWidth(dstWidth), byHeight(dstHeight);
+		self[c] = matchOf(palette[c * 4], palette[c * 4 + 1], palette[c * 4 + 2]);
+	const Divisor byWidth((uint32)dstWidth), byHeight((uint32)dstHeight);
 
-	for (int y = 0; y < dstHeight; y++) {
-		const int yPos = (y * srcHeight) / dstHeight;
-		const uint32 yFrac = dstHeight - (y * srcHeight) % dstHeight, yRest = dstHeight - yFrac;
-		const int yNext = yPos + 1 < srcHeight ? yPos + 1 : yPos;
-		const bool down = y < dstHeight - 1;
-		const byte *row = src + yPos * srcPitch, *nextRow = src + yNext * srcPitch;
+	for (int y = window.top; y < window.bottom; y++) {
+		const SmoothRow r(y, src, srcPitch, srcHeight, dstHeight, cols);
+		const uint32 yFrac = r.frac, yRest = r.rest;
 		byte *out = dst + y * dstWidth;
 		// Along a row, pixels whose left and right neighbours agree depend only on the upper
 		// and lower colours: the last such mix is kept.
 		int keptPair = -1;
 		byte keptMix = 0;
-		for (int x = 0; x < dstWidth; x++) {
-			const bool right = x < dstWidth - 1;
-			byte c1 = row[xPos[x]];
-			byte c2 = right ? row[xNext[x]] : c1;
-			byte c3 = down ? nextRow[xPos[x]] : c1;
-			byte c4 = right && down ? nextRow[xNext[x]] : c3;
-			if (!(c1 | c2 | c3 | c4)) {
-				out[x] = 0;
-				continue;
-			}
-			if (c1 && c1 == c2 && c1 == c3 && c1 == c4) {
+		for (int x = window.left; x < window.right; x++) {
+			byte c1 = r.row[cols.pos[x]], c2 = r.row[cols.next[x]];
+			byte c3 = r.nextRow[cols.pos[x]], c4 = r.nextRow[r.lowerNext[x]];
+			if (!(c1 && c2 && c3 && c4)) {
+				if (takeBack(colours, backX + x, backY + y, c1, c2, c3, c4)) {
+					out[x] = 0;
+					continue;
+				}
+			} else if (c1 == c2 && c1 == c3 && c1 == c4) {
 				out[x] = self[c1];
 				continue;
 			}
-			const int bx = backX + x, by = backY + y;
-			if (!c1)
-				c1 = back(bx, by);
-			if (!c2)
-				c2 = back(bx + 1, by);
-			if (!c3)
-				c3 = back(bx, by + 1);
-			if (!c4)
-				c4 = back(bx + 1, by + 1);
 
 			const int pair = c1 == c2 && c3 == c4 ? c1 << 8 | c3 : -1;
 			if (pair >= 0 && pair == keptPair) {
@@ -254,21 +296,107 @@ void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 ds
 				continue;
 			}
 			// A colour mixed with itself is itself: p x (xf + xg) / width is p exactly.
-			const uint32 xf = xFrac[x], xg = dstWidth - xf;
+			const uint32 xf = cols.frac[x], xg = (uint32)dstWidth - xf;
 			const byte *p1 = palette + c1 * 4, *p2 = palette + c2 * 4, *p3 = palette + c3 * 4, *p4 = palette + c4 * 4;
-			uint32 rgb[3];
-			for (int k = 0; k < 3; k++) {
+			auto mix = [&](int k) -> uint32 {
 				const uint32 top = c1 == c2 ? p1[k] : byWidth(p1[k] * xf + p2[k] * xg);
 				const uint32 bottom = c3 == c4 ? p3[k] : byWidth(p3[k] * xf + p4[k] * xg);
-				rgb[k] = top == bottom ? top : byHeight(top * yFrac + bottom * yRest);
-			}
-			out[x] = matchColour((uint8)rgb[0], (uint8)rgb[1], (uint8)rgb[2]);
+				return top == bottom ? top : byHeight(top * yFrac + bottom * yRest);
+			};
+			const uint32 red = mix(0), green = mix(1), blue = mix(2);
+			out[x] = matchOf(red, green, blue);
 			if (pair >= 0) {
 				keptPair = pair;
 				keptMix = out[x];
 			}
 		}
 	}
+}
+
+#ifdef __SSE2__
+// The same mixes in single precision, a pixel's three components a vector. Each mix adds
+// half a step before truncating: a quotient n / d of integers plus 1/(2d) lies at least
+// 1/(2d) from any whole number (1/4096 at the least here), and float errors on values below
+// 256 stay under 1/10,000, so every truncation comes out as the integer one. The vertical
+// mix divides by four times the height at once, giving the match table's 6-bit components
+// directly.
+void smoothScaleSse2(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                     const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours) {
+	const byte *const palette = colours.palette, *const match = colours.match;
+	const SmoothColumns cols(dstWidth, srcWidth, window);
+	alignas(16) float components[256][4];
+	for (int c = 0; c < 256; c++) {
+		for (int k = 0; k < 3; k++)
+			components[c][k] = palette[c * 4 + k];
+		components[c][3] = 0;
+	}
+	float left[Screen::kMaxScaledSize], right[Screen::kMaxScaledSize];
+	for (int x = window.left; x < window.right; x++) {
+		left[x] = (float)cols.frac[x] / (float)dstWidth;
+		right[x] = (float)(dstWidth - cols.frac[x]) / (float)dstWidth;
+	}
+	const __m128 halfColumn = _mm_set1_ps(0.5f / (float)dstWidth);
+	const __m128 halfRow = _mm_set1_ps(0.5f / (float)(4 * dstHeight));
+	// The match table index of 6-bit components: r x 4096 + g x 64 + b.
+	const __m128i indexWeights = _mm_set_epi16(0, 0, 0, 0, 0, 1, 64, 4096);
+
+	for (int y = window.top; y < window.bottom; y++) {
+		const SmoothRow r(y, src, srcPitch, srcHeight, dstHeight, cols);
+		const __m128 upper = _mm_set1_ps((float)r.frac / (float)(4 * dstHeight));
+		const __m128 lower = _mm_set1_ps((float)r.rest / (float)(4 * dstHeight));
+		byte *out = dst + y * dstWidth;
+		for (int x = window.left; x < window.right; x++) {
+			byte c1 = r.row[cols.pos[x]], c2 = r.row[cols.next[x]];
+			byte c3 = r.nextRow[cols.pos[x]], c4 = r.nextRow[r.lowerNext[x]];
+			if (!(c1 && c2 && c3 && c4) && takeBack(colours, backX + x, backY + y, c1, c2, c3, c4)) {
+				out[x] = 0;
+				continue;
+			}
+			const __m128 a = _mm_set1_ps(left[x]), b = _mm_set1_ps(right[x]);
+			// A colour mixed with itself is itself, as in the plain form.
+			auto along = [&](byte p, byte q) {
+				if (p == q)
+					return _mm_load_ps(components[p]);
+				const __m128 v = _mm_add_ps(
+				    _mm_add_ps(_mm_mul_ps(_mm_load_ps(components[p]), a), _mm_mul_ps(_mm_load_ps(components[q]), b)),
+				    halfColumn);
+				return _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+			};
+			const __m128 top = along(c1, c2), bottom = along(c3, c4);
+			const __m128 mixed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(top, upper), _mm_mul_ps(bottom, lower)), halfRow);
+			__m128i q = _mm_cvttps_epi32(mixed);
+			q = _mm_madd_epi16(_mm_packs_epi32(q, q), indexWeights);
+			q = _mm_add_epi32(q, _mm_srli_epi64(q, 32));
+			out[x] = match[_mm_cvtsi128_si32(q)];
+		}
+	}
+}
+#endif
+
+} // End of anonymous namespace
+
+void smoothScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                 const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector) {
+	if (window.left >= window.right || window.top >= window.bottom)
+		return;
+	assert(dstWidth <= Screen::kMaxScaledSize && dstHeight <= Screen::kMaxScaledSize);
+#ifdef __SSE2__
+	if (vector) {
+		smoothScaleSse2(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, window, backX, backY, colours);
+		return;
+	}
+#else
+	(void)vector;
+#endif
+	smoothScalePlain(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, window, backX, backY, colours);
+}
+
+void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, byte *src, uint16 srcPitch,
+                          uint16 srcWidth, uint16 srcHeight, int16 backX, int16 backY) {
+	(void)dstPitch;
+	const SmoothScaleColours colours = {_palette, _paletteMatch, _buffer, _screenWide, _screenDeep};
+	smoothScale(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, ScaleWindow{0, 0, dstWidth, dstHeight}, backX,
+	            backY, colours, true);
 }
 
 void Screen::plotPoint(int x, int y, uint8 colour) {

@@ -45,6 +45,10 @@ bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength,
 		if (src >= end)
 			return false;
 		n = *src++;
+		// An empty raw packet, common between fills, is passed by a branch rather than by
+		// adding its length, so the next packet is not kept waiting for this one's byte.
+		if (!n)
+			continue;
 		if (n > (uint32)(outEnd - out))
 			return false;
 		if (colourTable) {
@@ -161,6 +165,7 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 	if (right > kScreenWide)
 		right = kScreenWide;
 
+	const int drawWide = MAX(0, right - left), drawDeep = MAX(0, bottom - top);
 	int spriteWidth = (int)w;
 	if (scaled) {
 		if (s->scaledWidth > kMaxScaledSize || s->scaledHeight > kMaxScaledSize) {
@@ -172,21 +177,20 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 			free(owned);
 			return kErrOutOfMemory;
 		}
-		if (s->scaledWidth && s->scaledHeight) {
-			if (_renderCaps & kRenderSmoothScale)
-				scaleBlended(scaledBuf, s->scaledWidth, s->scaledWidth, s->scaledHeight, sprite, (uint16)w, (uint16)w,
-				             (uint16)h, (int16)backX, (int16)backY);
-			else
-				scaleNearest(scaledBuf, s->scaledWidth, s->scaledWidth, s->scaledHeight, sprite, (uint16)w, (uint16)w,
-				             (uint16)h);
+		// Only the part that shows is scaled.
+		const ScaleWindow window = {srcLeft, srcTop, srcLeft + drawWide, srcTop + drawDeep};
+		if (_renderCaps & kRenderSmoothScale) {
+			const SmoothScaleColours colours = {_palette, _paletteMatch, _buffer, _screenWide, _screenDeep};
+			smoothScale(scaledBuf, s->scaledWidth, s->scaledHeight, sprite, (int)w, (int)w, (int)h, window, backX, backY,
+			            colours, true);
+		} else {
+			nearestScale(scaledBuf, s->scaledWidth, s->scaledHeight, sprite, (int)w, (int)w, (int)h, window);
 		}
 		free(owned);
 		owned = scaledBuf;
 		sprite = scaledBuf;
 		spriteWidth = s->scaledWidth;
 	}
-
-	const int drawWide = right - left, drawDeep = bottom - top;
 
 	const bool shaded = (_renderCaps & kRenderShading) && _lightMask && (scaled || (s->type & kSpriteShadow)) &&
 	                    drawWide > 0 && drawDeep > 0;
@@ -207,13 +211,12 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 	};
 	// Pixel p (not clear) of column x in [firstX, endX), darkened by its mask.
 	auto shadeOf = [&](byte p, const byte *maskLine, int x) -> byte {
-		int m = maskLine[maskLeft + x];
+		const int m = maskLine[maskLeft + x];
 		if (!m)
 			return p;
-		if (m > 32)
-			m = 32;
+		// Kept by the mask value itself: strengths past 32 shade as 32.
 		if (m != shownStrength) {
-			shade = shadeTable(m);
+			shade = shadeTable(m > 32 ? 32 : m);
 			shownStrength = m;
 		}
 		return shade[p];
@@ -245,19 +248,35 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 			if (n > 8)
 				n = 8;
 			const int screenWide = _screenWide;
+			// The columns over the mask, [shadeFrom, shadeTo), apart from the others.
+			const int shadeFrom = MIN(firstX, drawWide), shadeTo = MAX(shadeFrom, endX);
 			for (int y = 0; y < drawDeep; y++) {
 				const byte *from = src + y * spriteWidth;
 				byte *to = dst + y * screenWide;
 				const byte *maskLine = shaded ? maskRow(y) : nullptr;
-				for (int x = 0; x < drawWide; x++) {
+				if (!maskLine) {
+					blendSpan(to, from, 0, drawWide, n);
+					continue;
+				}
+				blendSpan(to, from, 0, shadeFrom, n);
+				const byte *mask = maskLine + maskLeft;
+				for (int x = shadeFrom; x < shadeTo; x++) {
 					byte p = from[x];
 					if (!p)
 						continue;
-					// A pixel shaded down to colour 0 is clear, as it is when shaded first.
-					if (maskLine && x >= firstX && x < endX && !(p = shadeOf(p, maskLine, x)))
-						continue;
+					const int m = mask[x];
+					if (m) {
+						if (m != shownStrength) {
+							shade = shadeTable(m > 32 ? 32 : m);
+							shownStrength = m;
+						}
+						// A pixel shaded down to colour 0 is clear, as it is when shaded first.
+						if (!(p = shade[p]))
+							continue;
+					}
 					to[x] = blendColour(p, to[x], n);
 				}
+				blendSpan(to, from, shadeTo, drawWide, n);
 			}
 		} else {
 			for (int y = 0; y < drawDeep; y++)

@@ -363,6 +363,130 @@ TEST_F(Sword2SpriteMixTest, EveryKindOfSpriteKeepsItsPixels) {
 	EXPECT_EQ(got, "99f82f82 6708dc93 572fcc9c 45453997 ");
 }
 
+// A repeatable stream of bytes.
+struct Noise {
+	uint32 seed;
+	byte operator()() {
+		seed = seed * 1103515245u + 12345u;
+		return (byte)(seed >> 16);
+	}
+	std::vector<byte> bytes(size_t n) {
+		std::vector<byte> v(n);
+		for (byte &b : v)
+			b = (*this)();
+		return v;
+	}
+};
+
+// Smooth scaling on its own: enlarging, shrinking, one-pixel sides, the widest output, clear
+// pixels mixed with the screen under them near every edge, through a palette of scattered
+// colours. The outputs are pinned to what they were when first built.
+TEST_F(Sword2SpriteMixTest, SmoothScalingKeepsItsPixels) {
+	Noise next{99};
+	byte palette[256 * 4];
+	for (int i = 0; i < 256 * 4; i++)
+		palette[i] = next();
+	screen()->setPalette(0, 256, palette, 0);
+	for (int i = 0; i < 640 * 480; i++)
+		screen()->getScreen()[i] = next();
+	struct Case {
+		uint16 srcWidth, srcHeight, dstWidth, dstHeight;
+		int16 backX, backY;
+		int clear; // every clear-th pixel is clear (1: all, 0: none)
+	};
+	const Case cases[] = {
+		{48, 40, 131, 109, 10, 50, 5}, {48, 40, 17, 14, 300, 200, 3}, {1, 1, 5, 3, 0, 0, 0},
+		{3, 7, 1, 1, 20, 20, 0},       {5, 5, 5, 5, 100, 100, 2},     {7, 3, 512, 9, -3, -2, 4},
+		{100, 2, 33, 200, 630, 470, 3}, {2, 2, 400, 400, 0, 40, 0},   {9, 9, 13, 11, -5, 475, 1},
+		{64, 64, 63, 65, 600, 0, 7},    {16, 16, 35, 35, 620, 460, 2},
+	};
+	std::string got;
+	for (const Case &c : cases) {
+		std::vector<byte> src(c.srcWidth * c.srcHeight);
+		for (byte &b : src) {
+			b = next();
+			if (c.clear && (b % c.clear == 0 || c.clear == 1))
+				b = 0;
+		}
+		std::vector<byte> dst(c.dstWidth * c.dstHeight, 0xEE);
+		screen()->scaleBlended(dst.data(), c.dstWidth, c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth,
+		                       c.srcHeight, c.backX, c.backY);
+		uint32 hash = 2166136261u;
+		for (byte b : dst)
+			hash = (hash ^ b) * 16777619u;
+		char line[16];
+		snprintf(line, sizeof(line), "%08x ", hash);
+		got += line;
+	}
+	EXPECT_EQ(got, "8685c30a 2866ef3b 1e5d1d10 c30bf539 cb5fc073 be8ded3f 2e12f161 d6dd02c7 db6c3807 ad6b246c e9bbcc2a ");
+}
+
+// The vector form of smooth scaling against the plain one: every component value through a
+// scattered palette and match table, the widest and narrowest sizes, every weight of a row.
+TEST(Sword2SmoothScaleTest, TheVectorFormMixesAsThePlainOne) {
+	Noise next{5};
+	std::vector<byte> palette(256 * 4), match = next.bytes(64 * 64 * 64), back = next.bytes(64 * 48);
+	struct Case {
+		int srcWidth, srcHeight, dstWidth, dstHeight;
+	};
+	const Case cases[] = {{1, 1, 1, 1},     {1, 1, 512, 3},  {300, 2, 1, 2},   {2, 300, 3, 1},   {511, 7, 512, 5},
+	                      {7, 511, 5, 512}, {48, 40, 131, 109}, {97, 13, 64, 64}, {3, 5, 500, 499}, {256, 256, 255, 257}};
+	for (int round = 0; round < 3; round++) {
+		// Extreme components first, then scattered ones.
+		for (int i = 0; i < 256 * 4; i++)
+			palette[i] = round == 0 ? (byte)(i % 3 ? 255 : 0) : round == 1 ? (byte)(i & 1 ? 255 : 254) : next();
+		const Sword2::SmoothScaleColours colours = {palette.data(), match.data(), back.data(), 64, 48};
+		for (const Case &c : cases) {
+			std::vector<byte> src(c.srcWidth * c.srcHeight);
+			for (byte &b : src)
+				b = next() % 11 ? next() : 0;
+			std::vector<byte> plain(c.dstWidth * c.dstHeight), vector(c.dstWidth * c.dstHeight);
+			const Sword2::ScaleWindow whole = {0, 0, c.dstWidth, c.dstHeight};
+			Sword2::smoothScale(plain.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
+			                    whole, -1, 20, colours, false);
+			Sword2::smoothScale(vector.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
+			                    whole, -1, 20, colours, true);
+			ASSERT_EQ(plain, vector) << "round " << round << ", " << c.srcWidth << " x " << c.srcHeight << " to "
+			                         << c.dstWidth << " x " << c.dstHeight;
+		}
+	}
+}
+
+// A clipped sprite scales only what shows: each scaler's part of a frame is the whole
+// frame's pixels there, and nothing outside the part is written.
+TEST(Sword2SmoothScaleTest, APartOfAScaledFrameIsThatPartOfTheWhole) {
+	Noise next{11};
+	std::vector<byte> palette = next.bytes(256 * 4), match = next.bytes(64 * 64 * 64), back = next.bytes(640 * 480);
+	const Sword2::SmoothScaleColours colours = {palette.data(), match.data(), back.data(), 640, 480};
+	const int srcWidth = 30, srcHeight = 20, dstWidth = 47, dstHeight = 61;
+	std::vector<byte> src(srcWidth * srcHeight);
+	for (byte &b : src)
+		b = next() % 7 ? next() : 0;
+	const Sword2::ScaleWindow windows[] = {{0, 0, 47, 61}, {5, 9, 47, 61}, {0, 0, 12, 60}, {46, 60, 47, 61},
+	                                       {20, 30, 20, 40}, {3, 1, 44, 2}};
+	for (int kind = 0; kind < 3; kind++) {
+		auto scale = [&](std::vector<byte> &dst, const Sword2::ScaleWindow &w) {
+			if (kind == 0)
+				Sword2::nearestScale(dst.data(), dstWidth, dstHeight, src.data(), srcWidth, srcWidth, srcHeight, w);
+			else
+				Sword2::smoothScale(dst.data(), dstWidth, dstHeight, src.data(), srcWidth, srcWidth, srcHeight, w, 200, 100,
+				                    colours, kind == 2);
+		};
+		std::vector<byte> whole(dstWidth * dstHeight, 0xEE);
+		scale(whole, windows[0]);
+		for (const Sword2::ScaleWindow &w : windows) {
+			std::vector<byte> part(dstWidth * dstHeight, 0xEE);
+			scale(part, w);
+			for (int y = 0; y < dstHeight; y++)
+				for (int x = 0; x < dstWidth; x++) {
+					const bool inside = x >= w.left && x < w.right && y >= w.top && y < w.bottom;
+					ASSERT_EQ(part[y * dstWidth + x], inside ? whole[y * dstWidth + x] : 0xEE)
+					    << "scaler " << kind << ", window from " << w.left << ", " << w.top << ", at " << x << ", " << y;
+				}
+		}
+	}
+}
+
 // Copying the shown pixels of a line, as wide chunks and as words, against a byte at a time:
 // every length, offset and mix of clear and shown bytes.
 TEST(Sword2CopyOpaqueTest, OnlyShownPixelsAreCopied) {
