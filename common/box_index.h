@@ -68,13 +68,19 @@ public:
 	// Sets bits[] to the boxes that may meet [xmin, xmax] x [ymin, ymax].
 	void candidates(int32 xmin, int32 ymin, int32 xmax, int32 ymax, uint64 *bits) const {
 		const uint64 *a, *b, *c, *d;
-		if (!runs(0, xmin, xmax, a, b) || !runs(1, ymin, ymax, c, d)) {
+		uint64 any = 0;
+		// Down first: a level query, as walks along a row give, often meets no box at all.
+		if (runs(1, ymin, ymax, c, d)) {
+			for (int w = 0; w < kWords; w++)
+				any |= bits[w] = c[w] | d[w];
+		}
+		if (!any || !runs(0, xmin, xmax, a, b)) {
 			for (int w = 0; w < kWords; w++)
 				bits[w] = 0;
 			return;
 		}
 		for (int w = 0; w < kWords; w++)
-			bits[w] = (a[w] | b[w]) & (c[w] | d[w]);
+			bits[w] &= a[w] | b[w];
 	}
 
 private:
