@@ -31,6 +31,11 @@ bool within(int64 v, int64 a, int64 b) {
 	return v >= a && v <= b;
 }
 
+// Which of the eight directions (or none, 4) leads from p to q.
+int heading(const int32 *p, const int32 *q) {
+	return ((q[0] > p[0]) - (q[0] < p[0]) + 1) * 3 + (q[1] > p[1]) - (q[1] < p[1]) + 1;
+}
+
 } // End of anonymous namespace
 
 void ObjectWalkdata::read(const byte *addr) {
@@ -64,6 +69,7 @@ Router::Router(Sword2Engine *vm)
 	memset(_node, 0, sizeof(_node));
 	memset(_linked, -1, sizeof(_linked));
 	memset(_lastBlocker, -1, sizeof(_lastBlocker));
+	memset(_nodeBlocker, -1, sizeof(_nodeBlocker));
 	memset(_walkGridList, 0, sizeof(_walkGridList));
 	_nBars = _nNodes = 0;
 	_startX = _startY = _startDir = _targetX = _targetY = _targetDir = 0;
@@ -194,6 +200,7 @@ void Router::loadWalkGrid() {
 	}
 	// The bars last met were those of the grids loaded before.
 	memset(_lastBlocker, -1, sizeof(_lastBlocker));
+	memset(_nodeBlocker, -1, sizeof(_nodeBlocker));
 	_barIndex.build(_nBars, [this](int32 i, int axis, int32 &from, int32 &to) {
 		from = axis ? _bars[i].ymin : _bars[i].xmin;
 		to = axis ? _bars[i].ymax : _bars[i].xmax;
@@ -297,7 +304,7 @@ bool Router::scanLevel(int32 level) {
 				continue;
 			int8 &linked = _linked[i][j];
 			if (linked < 0)
-				linked = (int8)checkConnection(0, x1, y1, x2, y2);
+				linked = (int8)checkConnection(0, x1, y1, x2, y2, i, j);
 			if (linked) {
 				_node[j].level = (int16)(level + 1);
 				_node[j].dist = (int16)d;
@@ -508,7 +515,7 @@ int32 Router::blockerOf(const Leg &l) const {
 	}
 }
 
-int32 Router::checkConnection(int32 status, int32 x1, int32 y1, int32 x2, int32 y2) {
+int32 Router::checkConnection(int32 status, int32 x1, int32 y1, int32 x2, int32 y2, int32 from, int32 to) {
 	const int32 ldx = x2 - x1, ldy = y2 - y1;
 	const int32 sx = sign(ldx), sy = sign(ldy);
 	const int32 ax = abs(ldx), ay = abs(ldy);
@@ -544,19 +551,28 @@ int32 Router::checkConnection(int32 status, int32 x1, int32 y1, int32 x2, int32 
 		const Way &w = ways[wi];
 		const int32 n = w.count - 1;
 		// A way is clear when no bar crosses any of its legs. Most pairs of nodes the search
-		// tries are walled off, often by the bar that walled off the same way of the pair
-		// tried before: those bars are tried first.
-		int16 &hint = _lastBlocker[wi];
+		// tries are walled off, and a leg from a node is most often blocked by the bar that
+		// blocked the last leg from that node in the same direction: that bar is tried first.
+		// Legs between two bends try the bar that last blocked the same way.
 		Leg legs[3];
+		int16 *hints[3];
 		bool clear = true;
 		for (int i = 0; i < n && clear; i++) {
-			legs[i].set(w.points[i][0], w.points[i][1], w.points[i + 1][0], w.points[i + 1][1]);
-			clear = hint < 0 || !legCrosses(_bars[hint], legs[i]);
+			const int32 *p = w.points[i], *q = w.points[i + 1];
+			legs[i].set(p[0], p[1], q[0], q[1]);
+			if (i == 0 && from >= 0)
+				hints[i] = &_nodeBlocker[from][heading(p, q)];
+			else if (i == n - 1 && to >= 0)
+				hints[i] = &_nodeBlocker[to][heading(q, p)];
+			else
+				hints[i] = &_lastBlocker[wi];
+			const int16 h = *hints[i];
+			clear = h < 0 || !legCrosses(_bars[h], legs[i]);
 		}
 		for (int i = 0; i < n && clear; i++) {
 			const int32 b = blockerOf(legs[i]);
 			if (b >= 0) {
-				hint = (int16)b;
+				*hints[i] = (int16)b;
 				clear = false;
 			}
 		}

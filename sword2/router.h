@@ -144,7 +144,8 @@ private:
 	int32 findRoute();
 	int32 targetOnBar(int32 x, int32 y);
 	bool scanLevel(int32 level);
-	int32 checkConnection(int32 status, int32 x1, int32 y1, int32 x2, int32 y2);
+	// from and to name the nodes at the ends, -1 for points that are not nodes.
+	int32 checkConnection(int32 status, int32 x1, int32 y1, int32 x2, int32 y2, int32 from = -1, int32 to = -1);
 	int32 checkSegment(int32 x1, int32 y1, int32 x2, int32 y2);
 	// The first bar found that crosses the leg, -1 for none.
 	int32 blockerOf(const Leg &l) const;
@@ -185,6 +186,8 @@ private:
 		   kLegPiece = 1 << kLegPieceShift };
 	// The bar that last blocked each of the four ways (-1: none yet).
 	int16 _lastBlocker[4];
+	// The bar that last blocked a leg from each node in each direction (-1: none yet).
+	int16 _nodeBlocker[kMaxNodes][9];
 	// Which bars a segment's box can meet, built when the grids are loaded.
 	Common::BoxIndex<kMaxBars> _barIndex;
 	int32 _walkGridList[kMaxWalkGrids];
