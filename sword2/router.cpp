@@ -31,11 +31,6 @@ bool within(int64 v, int64 a, int64 b) {
 	return v >= a && v <= b;
 }
 
-// Which of the eight directions (or none, 4) leads from p to q.
-int heading(const int32 *p, const int32 *q) {
-	return ((q[0] > p[0]) - (q[0] < p[0]) + 1) * 3 + (q[1] > p[1]) - (q[1] < p[1]) + 1;
-}
-
 } // End of anonymous namespace
 
 void ObjectWalkdata::read(const byte *addr) {
@@ -347,7 +342,8 @@ struct Router::Leg {
 	// The products of real coordinates pass 32 bits.
 	int64 ldx, ldy, t;
 
-	int32 span() const { return MAX(xmax - xmin, ymax - ymin); }
+	// Which of the eight directions (or none, 4) the leg runs in; 8 less that, back.
+	int heading() const { return ((ldx > 0) - (ldx < 0) + 1) * 3 + (ldy > 0) - (ldy < 0) + 1; }
 
 	void set(int32 ax, int32 ay, int32 bx, int32 by) {
 		x1 = ax;
@@ -375,7 +371,27 @@ bool boxesMeet(const GridBar &b, const Router::Leg &l) {
 	return !(l.xmax < b.xmin || l.xmin > b.xmax || l.ymax < b.ymin || l.ymin > b.ymax);
 }
 
-// Whether a bar whose box meets the leg's crosses it.
+// Whether the lines of a bar whose box meets the leg's and of the leg cross inside both boxes
+// give or take a pixel.
+bool slantedLegMeets(const GridBar &b, const Router::Leg &l) {
+	const int64 ldx = l.ldx, ldy = l.ldy, t = l.t;
+	const int64 m = b.dx * ldy, o = ldx * b.dy;
+	if (m == o)
+		return false;
+	// Across a steep bar the crossing's column nearly always matches, so there the height is
+	// tested first.
+	auto across = [&]() {
+		return Common::quotientWithin((int64)b.co * ldx - t * b.dx, m - o, (int64)MAX(l.xmin, (int32)b.xmin) - 1,
+		                              (int64)MIN(l.xmax, (int32)b.xmax) + 1);
+	};
+	auto down = [&]() {
+		return Common::quotientWithin((int64)b.co * ldy - t * b.dy, m - o, (int64)MAX(l.ymin, (int32)b.ymin) - 1,
+		                              (int64)MIN(l.ymax, (int32)b.ymax) + 1);
+	};
+	return abs(b.dx) < abs(b.dy) ? down() && across() : across() && down();
+}
+
+// The same, for a bar found near the leg but most likely not crossing it.
 bool slantedLegCrosses(const GridBar &b, const Router::Leg &l) {
 	const int64 ldx = l.ldx, ldy = l.ldy, t = l.t;
 	// A crossing that passes lies within 2 pixels of the bar's box (it is truncated): when
@@ -387,20 +403,7 @@ bool slantedLegCrosses(const GridBar &b, const Router::Leg &l) {
 	const int64 high = ldx * (ldx > 0 ? bottom : top) - ldy * (ldy > 0 ? left : right) - t;
 	if (low >= 0 || high <= 0)
 		return false;
-	const int64 m = b.dx * ldy, o = ldx * b.dy;
-	if (m == o)
-		return false;
-	// The crossing of the two lines, inside both boxes give or take a pixel. Across a
-	// steep bar it nearly always is, so there the height is tested first.
-	auto across = [&]() {
-		return Common::quotientWithin((int64)b.co * ldx - t * b.dx, m - o, (int64)MAX(l.xmin, (int32)b.xmin) - 1,
-		                              (int64)MIN(l.xmax, (int32)b.xmax) + 1);
-	};
-	auto down = [&]() {
-		return Common::quotientWithin((int64)b.co * ldy - t * b.dy, m - o, (int64)MAX(l.ymin, (int32)b.ymin) - 1,
-		                              (int64)MIN(l.ymax, (int32)b.ymax) + 1);
-	};
-	return abs(b.dx) < abs(b.dy) ? down() && across() : across() && down();
+	return slantedLegMeets(b, l);
 }
 
 bool levelLegCrosses(const GridBar &b, const Router::Leg &l) {
@@ -426,7 +429,7 @@ bool legCrosses(const GridBar &b, const Router::Leg &l) {
 	case Router::Leg::kLevel:
 		return levelLegCrosses(b, l);
 	default:
-		return slantedLegCrosses(b, l);
+		return slantedLegMeets(b, l);
 	}
 }
 
@@ -561,9 +564,9 @@ int32 Router::checkConnection(int32 status, int32 x1, int32 y1, int32 x2, int32 
 			const int32 *p = w.points[i], *q = w.points[i + 1];
 			legs[i].set(p[0], p[1], q[0], q[1]);
 			if (i == 0 && from >= 0)
-				hints[i] = &_nodeBlocker[from][heading(p, q)];
+				hints[i] = &_nodeBlocker[from][legs[i].heading()];
 			else if (i == n - 1 && to >= 0)
-				hints[i] = &_nodeBlocker[to][heading(q, p)];
+				hints[i] = &_nodeBlocker[to][8 - legs[i].heading()];
 			else
 				hints[i] = &_lastBlocker[wi];
 			const int16 h = *hints[i];

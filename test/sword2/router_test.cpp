@@ -474,9 +474,9 @@ TEST_F(Sword2RouterTest, RoutesOverRandomGridsKeepTheirWalks) {
 	}
 }
 
-// The line test searches the bars near a leg a piece at a time from its start and tries the
-// bar that blocked a way before first: whatever the leg, it must find a bar in the way exactly
-// when one of all the bars is.
+// The line test searches the bars near a leg a piece at a time from its start, skipping those
+// whose box its line misses: whatever the leg, it must find a bar in the way exactly when a
+// plain test of every bar in turn does.
 TEST_F(Sword2RouterTest, TheLineTestFindsEveryBarInTheWay) {
 	const RandomGrid grids[] = {{"long walls at every slope", 1, 7, 0, 0},
 	                            {"many short bars", 2, 8, 0, 0},
