@@ -279,31 +279,35 @@ int32 Router::findRoute() {
 
 bool Router::scanLevel(int32 level) {
 	bool changed = false;
+	GridNode &target = _node[_nNodes];
 	for (int i = 0; i < _nNodes; i++) {
-		if (_node[i].dist >= _node[_nNodes].dist || _node[i].level != level)
+		// Every step costs at least 1, so a node as far as the target, or 1 short of it,
+		// cannot better it or any node it reaches.
+		const int32 di = _node[i].dist;
+		if (di + 1 >= target.dist || _node[i].level != level)
 			continue;
 		const int32 x1 = _node[i].x, y1 = _node[i].y;
 		for (int j = _nNodes; j > 0; j--) {
-			if (_node[j].dist <= _node[i].dist)
+			GridNode &n = _node[j];
+			if (n.dist <= di + 1)
 				continue;
-			const int32 x2 = _node[j].x, y2 = _node[j].y;
-			const int32 ax = abs(x2 - x1), ay = abs(y2 - y1);
+			const int32 ax = abs(n.x - x1), ay = abs(n.y - y1);
 			int32 distance;
 			// ax > 4.5 ay, without floating point (the handheld has no FPU).
 			if (2 * ax > 9 * ay)
 				distance = (8 * ax + 18 * ay) / (54 * 8) + 1;
 			else
 				distance = (6 * ax + 36 * ay) / (36 * 14) + 1;
-			const int32 d = _node[i].dist + distance;
-			if (d >= _node[_nNodes].dist || d >= _node[j].dist)
+			const int32 d = di + distance;
+			if (d >= target.dist || d >= n.dist)
 				continue;
 			int8 &linked = _linked[i][j];
 			if (linked < 0)
-				linked = (int8)checkConnection(0, x1, y1, x2, y2, i, j);
+				linked = (int8)checkConnection(0, x1, y1, n.x, n.y, i, j);
 			if (linked) {
-				_node[j].level = (int16)(level + 1);
-				_node[j].dist = (int16)d;
-				_node[j].prev = (int16)i;
+				n.level = (int16)(level + 1);
+				n.dist = (int16)d;
+				n.prev = (int16)i;
 				changed = true;
 			}
 		}
