@@ -11,7 +11,7 @@
 
 namespace Common {
 
-template<int N>
+template <int N>
 class BoxIndex {
 public:
 	enum { kWords = (N + 63) / 64 };
@@ -23,7 +23,7 @@ public:
 	}
 
 	// box(i, axis, from, to) gives box i's extent on axis 0 (across) or 1 (down).
-	template<class Extent>
+	template <class Extent>
 	void build(int32 count, Extent box) {
 		for (int axis = 0; axis < 2; axis++) {
 			Strips &s = _strips[axis];
@@ -67,31 +67,45 @@ public:
 
 	// Sets bits[] to the boxes that may meet [xmin, xmax] x [ymin, ymax].
 	void candidates(int32 xmin, int32 ymin, int32 xmax, int32 ymax, uint64 *bits) const {
-		uint64 across[kWords] = {}, down[kWords] = {};
-		reach(0, xmin, xmax, across);
-		reach(1, ymin, ymax, down);
+		const uint64 *a, *b, *c, *d;
+		uint64 any = 0;
+		// Down first: a level query, as walks along a row give, often meets no box at all.
+		if (runs(1, ymin, ymax, c, d)) {
+			for (int w = 0; w < kWords; w++)
+				any |= bits[w] = c[w] | d[w];
+		}
+		if (!any || !runs(0, xmin, xmax, a, b)) {
+			for (int w = 0; w < kWords; w++)
+				bits[w] = 0;
+			return;
+		}
 		for (int w = 0; w < kWords; w++)
-			bits[w] = across[w] & down[w];
+			bits[w] &= a[w] | b[w];
 	}
 
 private:
-	enum { kStrips = 256, kLevels = 9 };
+	enum { kStrips = 256,
+		   kLevels = 9 };
 	struct Strips {
 		int32 origin, shift, count;
 		uint64 bits[kLevels][kStrips][kWords];
 	};
 
-	void reach(int axis, int32 lo, int32 hi, uint64 *bits) const {
+	// The two runs of a power of two strips that cover [lo, hi] on the axis; false when the
+	// range misses every strip.
+	bool runs(int axis, int32 lo, int32 hi, const uint64 *&a, const uint64 *&b) const {
 		const Strips &s = _strips[axis];
-		const int64 first = MAX((int64)0, ((int64)lo - s.origin) >> s.shift);
-		const int64 last = MIN((int64)s.count - 1, ((int64)hi - s.origin) >> s.shift);
+		// Differences from the origin taken unsigned cannot overflow.
+		if (hi < s.origin || s.count == 0)
+			return false;
+		const uint32 first = lo < s.origin ? 0 : ((uint32)lo - (uint32)s.origin) >> s.shift;
+		const uint32 last = MIN((uint32)s.count - 1, ((uint32)hi - (uint32)s.origin) >> s.shift);
 		if (first > last)
-			return;
-		// Two runs of a power of two strips cover the range.
-		const int level = 63 - __builtin_clzll((uint64)(last - first + 1));
-		const uint64 *a = s.bits[level][first], *b = s.bits[level][last + 1 - ((int64)1 << level)];
-		for (int w = 0; w < kWords; w++)
-			bits[w] |= a[w] | b[w];
+			return false;
+		const int level = 31 - __builtin_clz(last - first + 1);
+		a = s.bits[level][first];
+		b = s.bits[level][last + 1 - (1u << level)];
+		return true;
 	}
 
 	Strips _strips[2];

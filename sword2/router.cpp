@@ -55,13 +55,16 @@ void ObjectWalkdata::read(const byte *addr) {
 		dy[i] = next();
 }
 
-Router::Router(Sword2Engine *vm) : _vm(vm) {
+Router::Router(Sword2Engine *vm)
+    : _vm(vm) {
 	_standbyX = _standbyY = 0;
 	_standbyDir = 0;
 	_routeSlots[0] = _routeSlots[1] = nullptr;
 	memset(_bars, 0, sizeof(_bars));
 	memset(_node, 0, sizeof(_node));
 	memset(_linked, -1, sizeof(_linked));
+	memset(_lastBlocker, -1, sizeof(_lastBlocker));
+	memset(_nodeBlocker, -1, sizeof(_nodeBlocker));
 	memset(_walkGridList, 0, sizeof(_walkGridList));
 	_nBars = _nNodes = 0;
 	_startX = _startY = _startDir = _targetX = _targetY = _targetDir = 0;
@@ -190,6 +193,9 @@ void Router::loadWalkGrid() {
 		_nBars += (int32)numBars;
 		_nNodes += (int32)numNodes;
 	}
+	// The bars last met were those of the grids loaded before.
+	memset(_lastBlocker, -1, sizeof(_lastBlocker));
+	memset(_nodeBlocker, -1, sizeof(_nodeBlocker));
 	_barIndex.build(_nBars, [this](int32 i, int axis, int32 &from, int32 &to) {
 		from = axis ? _bars[i].ymin : _bars[i].xmin;
 		to = axis ? _bars[i].ymax : _bars[i].xmax;
@@ -273,31 +279,35 @@ int32 Router::findRoute() {
 
 bool Router::scanLevel(int32 level) {
 	bool changed = false;
+	GridNode &target = _node[_nNodes];
 	for (int i = 0; i < _nNodes; i++) {
-		if (_node[i].dist >= _node[_nNodes].dist || _node[i].level != level)
+		// Every step costs at least 1, so a node as far as the target, or 1 short of it,
+		// cannot better it or any node it reaches.
+		const int32 di = _node[i].dist;
+		if (di + 1 >= target.dist || _node[i].level != level)
 			continue;
 		const int32 x1 = _node[i].x, y1 = _node[i].y;
 		for (int j = _nNodes; j > 0; j--) {
-			if (_node[j].dist <= _node[i].dist)
+			GridNode &n = _node[j];
+			if (n.dist <= di + 1)
 				continue;
-			const int32 x2 = _node[j].x, y2 = _node[j].y;
-			const int32 ax = abs(x2 - x1), ay = abs(y2 - y1);
+			const int32 ax = abs(n.x - x1), ay = abs(n.y - y1);
 			int32 distance;
 			// ax > 4.5 ay, without floating point (the handheld has no FPU).
 			if (2 * ax > 9 * ay)
 				distance = (8 * ax + 18 * ay) / (54 * 8) + 1;
 			else
 				distance = (6 * ax + 36 * ay) / (36 * 14) + 1;
-			const int32 d = _node[i].dist + distance;
-			if (d >= _node[_nNodes].dist || d >= _node[j].dist)
+			const int32 d = di + distance;
+			if (d >= target.dist || d >= n.dist)
 				continue;
 			int8 &linked = _linked[i][j];
 			if (linked < 0)
-				linked = (int8)checkConnection(0, x1, y1, x2, y2);
+				linked = (int8)checkConnection(0, x1, y1, n.x, n.y, i, j);
 			if (linked) {
-				_node[j].level = (int16)(level + 1);
-				_node[j].dist = (int16)d;
-				_node[j].prev = (int16)i;
+				n.level = (int16)(level + 1);
+				n.dist = (int16)d;
+				n.prev = (int16)i;
 				changed = true;
 			}
 		}
@@ -324,84 +334,195 @@ int32 Router::targetOnBar(int32 x, int32 y) {
 	return 0;
 }
 
-int32 Router::checkSegment(int32 x1, int32 y1, int32 x2, int32 y2) {
-	if (x1 == x2 && y1 == y2)
-		return 1;
-	if (x1 == x2)
-		return checkVerticalClear(x1, y1, y2);
-	if (y1 == y2)
-		return checkHorizontalClear(x1, y1, x2);
-	return checkLineClear(x1, y1, x2, y2);
-}
+// A leg of a way, with the terms of its line worked out once for every bar tested.
+struct Router::Leg {
+	enum Kind { kPoint,
+		        kUpright,
+		        kLevel,
+		        kSlanted };
+	Kind kind;
+	int32 x1, y1;
+	int32 xmin, ymin, xmax, ymax;
+	// The products of real coordinates pass 32 bits.
+	int64 ldx, ldy, t;
 
-template<class Blocks>
-bool Router::anyBarMeets(int32 xmin, int32 ymin, int32 xmax, int32 ymax, Blocks blocks) const {
-	uint64 bits[Common::BoxIndex<kMaxBars>::kWords];
-	_barIndex.candidates(xmin, ymin, xmax, ymax, bits);
-	for (int w = 0; w < Common::BoxIndex<kMaxBars>::kWords; w++) {
-		while (bits[w]) {
-			const GridBar &b = _bars[w * 64 + __builtin_ctzll(bits[w])];
-			bits[w] &= bits[w] - 1;
-			if (xmax < b.xmin || xmin > b.xmax || ymax < b.ymin || ymin > b.ymax)
-				continue;
-			if (blocks(b))
-				return true;
+	// Which of the eight directions (or none, 4) the leg runs in; 8 less that, back.
+	int heading() const { return ((ldx > 0) - (ldx < 0) + 1) * 3 + (ldy > 0) - (ldy < 0) + 1; }
+
+	void set(int32 ax, int32 ay, int32 bx, int32 by) {
+		x1 = ax;
+		y1 = ay;
+		xmin = MIN(ax, bx);
+		xmax = MAX(ax, bx);
+		ymin = MIN(ay, by);
+		ymax = MAX(ay, by);
+		ldx = (int64)bx - ax;
+		ldy = (int64)by - ay;
+		if (ldx && ldy) {
+			kind = kSlanted;
+			t = ay * ldx - ax * ldy;
+		} else {
+			kind = ldy ? kUpright : ldx ? kLevel
+			                            : kPoint;
+			t = 0;
 		}
 	}
-	return false;
+};
+
+namespace {
+
+bool boxesMeet(const GridBar &b, const Router::Leg &l) {
+	return !(l.xmax < b.xmin || l.xmin > b.xmax || l.ymax < b.ymin || l.ymin > b.ymax);
 }
 
-int32 Router::checkLineClear(int32 x1, int32 y1, int32 x2, int32 y2) {
-	const int32 xmin = MIN(x1, x2), xmax = MAX(x1, x2), ymin = MIN(y1, y2), ymax = MAX(y1, y2);
-	// The products of real coordinates pass 32 bits.
-	const int64 ldx = (int64)x2 - x1, ldy = (int64)y2 - y1;
-	const int64 t = y1 * ldx - x1 * ldy;
-	return !anyBarMeets(xmin, ymin, xmax, ymax, [&](const GridBar &b) {
-		// A crossing that passes lies within 2 pixels of the bar's box (it is truncated): when
-		// the leg's line misses that box widened by 3, nothing below can pass. Most bars near
-		// a long slanted leg go here for four multiplications.
-		const int64 left = (int64)b.xmin - 3, right = (int64)b.xmax + 3, top = (int64)b.ymin - 3,
-		            bottom = (int64)b.ymax + 3;
-		const int64 low = ldx * (ldx > 0 ? top : bottom) - ldy * (ldy > 0 ? right : left) - t;
-		const int64 high = ldx * (ldx > 0 ? bottom : top) - ldy * (ldy > 0 ? left : right) - t;
-		if (low >= 0 || high <= 0)
+// Whether the lines of a bar whose box meets the leg's and of the leg cross inside both boxes
+// give or take a pixel.
+bool slantedLegMeets(const GridBar &b, const Router::Leg &l) {
+	const int64 ldx = l.ldx, ldy = l.ldy, t = l.t;
+	const int64 m = b.dx * ldy, o = ldx * b.dy;
+	if (m == o)
+		return false;
+	// Across a steep bar the crossing's column nearly always matches, so there the height is
+	// tested first.
+	auto across = [&]() {
+		return Common::quotientWithin((int64)b.co * ldx - t * b.dx, m - o, (int64)MAX(l.xmin, (int32)b.xmin) - 1,
+		                              (int64)MIN(l.xmax, (int32)b.xmax) + 1);
+	};
+	auto down = [&]() {
+		return Common::quotientWithin((int64)b.co * ldy - t * b.dy, m - o, (int64)MAX(l.ymin, (int32)b.ymin) - 1,
+		                              (int64)MIN(l.ymax, (int32)b.ymax) + 1);
+	};
+	return abs(b.dx) < abs(b.dy) ? down() && across() : across() && down();
+}
+
+// The same, for a bar found near the leg but most likely not crossing it.
+bool slantedLegCrosses(const GridBar &b, const Router::Leg &l) {
+	const int64 ldx = l.ldx, ldy = l.ldy, t = l.t;
+	// A crossing that passes lies within 2 pixels of the bar's box (it is truncated): when
+	// the leg's line misses that box widened by 3, nothing below can pass. Most bars near
+	// a long slanted leg go here for four multiplications.
+	const int64 left = (int64)b.xmin - 3, right = (int64)b.xmax + 3, top = (int64)b.ymin - 3,
+	            bottom = (int64)b.ymax + 3;
+	const int64 low = ldx * (ldx > 0 ? top : bottom) - ldy * (ldy > 0 ? right : left) - t;
+	const int64 high = ldx * (ldx > 0 ? bottom : top) - ldy * (ldy > 0 ? left : right) - t;
+	if (low >= 0 || high <= 0)
+		return false;
+	return slantedLegMeets(b, l);
+}
+
+bool levelLegCrosses(const GridBar &b, const Router::Leg &l) {
+	if (b.dy == 0)
+		return true;
+	return Common::quotientWithin((int64)(l.y1 - b.y1) * b.dx, b.dy, (int64)l.xmin - 1 - b.x1, (int64)l.xmax + 1 - b.x1);
+}
+
+bool uprightLegCrosses(const GridBar &b, const Router::Leg &l) {
+	if (b.dx == 0)
+		return true;
+	return Common::quotientWithin((int64)(l.x1 - b.x1) * b.dy, b.dx, (int64)l.ymin - 1 - b.y1, (int64)l.ymax + 1 - b.y1);
+}
+
+bool legCrosses(const GridBar &b, const Router::Leg &l) {
+	if (!boxesMeet(b, l))
+		return false;
+	switch (l.kind) {
+	case Router::Leg::kPoint:
+		return false;
+	case Router::Leg::kUpright:
+		return uprightLegCrosses(b, l);
+	case Router::Leg::kLevel:
+		return levelLegCrosses(b, l);
+	default:
+		return slantedLegMeets(b, l);
+	}
+}
+
+} // End of anonymous namespace
+
+int32 Router::checkSegment(int32 x1, int32 y1, int32 x2, int32 y2) {
+	Leg l;
+	l.set(x1, y1, x2, y2);
+	return blockerOf(l) < 0;
+}
+
+bool Router::segmentClearByEveryBar(int32 x1, int32 y1, int32 x2, int32 y2) const {
+	Leg l;
+	l.set(x1, y1, x2, y2);
+	for (int32 i = 0; i < _nBars; i++)
+		if (legCrosses(_bars[i], l))
 			return false;
-		const int64 m = b.dx * ldy, o = ldx * b.dy;
-		if (m == o)
-			return false;
-		// The crossing of the two lines, inside both boxes give or take a pixel. Across a
-		// steep bar it nearly always is, so there the height is tested first.
-		auto across = [&]() {
-			return Common::quotientWithin((int64)b.co * ldx - t * b.dx, m - o, (int64)MAX(xmin, (int32)b.xmin) - 1,
-			                              (int64)MIN(xmax, (int32)b.xmax) + 1);
-		};
-		auto down = [&]() {
-			return Common::quotientWithin((int64)b.co * ldy - t * b.dy, m - o, (int64)MAX(ymin, (int32)b.ymin) - 1,
-			                              (int64)MIN(ymax, (int32)b.ymax) + 1);
-		};
-		return abs(b.dx) < abs(b.dy) ? down() && across() : across() && down();
-	});
+	return true;
 }
 
-int32 Router::checkHorizontalClear(int32 x1, int32 y, int32 x2) {
-	const int32 xmin = MIN(x1, x2), xmax = MAX(x1, x2);
-	return !anyBarMeets(xmin, y, xmax, y, [&](const GridBar &b) {
-		if (b.dy == 0)
-			return true;
-		return Common::quotientWithin((int64)(y - b.y1) * b.dx, b.dy, (int64)xmin - 1 - b.x1, (int64)xmax + 1 - b.x1);
-	});
+template <class Crosses>
+int32 Router::firstBarCrossing(const Leg &l, int32 xmin, int32 ymin, int32 xmax, int32 ymax, uint64 *seen,
+                               Crosses crosses) const {
+	uint64 bits[kBarWords];
+	_barIndex.candidates(xmin, ymin, xmax, ymax, bits);
+	for (int w = 0; w < kBarWords; w++) {
+		uint64 left = bits[w];
+		if (seen) {
+			left &= ~seen[w];
+			seen[w] |= left;
+		}
+		while (left) {
+			const int32 i = w * 64 + __builtin_ctzll(left);
+			left &= left - 1;
+			if (boxesMeet(_bars[i], l) && crosses(_bars[i], l))
+				return i;
+		}
+	}
+	return -1;
 }
 
-int32 Router::checkVerticalClear(int32 x, int32 y1, int32 y2) {
-	const int32 ymin = MIN(y1, y2), ymax = MAX(y1, y2);
-	return !anyBarMeets(x, ymin, x, ymax, [&](const GridBar &b) {
-		if (b.dx == 0)
-			return true;
-		return Common::quotientWithin((int64)(x - b.x1) * b.dy, b.dx, (int64)ymin - 1 - b.y1, (int64)ymax + 1 - b.y1);
-	});
+int32 Router::slantedBlocker(const Leg &l) const {
+	auto crosses = [](const GridBar &b, const Leg &leg) { return slantedLegCrosses(b, leg); };
+	const int64 len = MAX((int64)l.xmax - l.xmin, (int64)l.ymax - l.ymin);
+	// Pieces of kLegPiece to twice that, a power of two of them; the steps below stay inside
+	// 32 bits for legs of up to 2^17 pixels, which is more than walk grids' 16-bit coordinates give.
+	const int32 m = len < 2 * kLegPiece || len >= (1 << 17) ? 0 : (31 - __builtin_clz((uint32)len)) - kLegPieceShift;
+	if (m == 0)
+		return firstBarCrossing(l, l.xmin, l.ymin, l.xmax, l.ymax, nullptr, crosses);
+	// A long leg is searched a piece at a time from its start: most legs the search tries are
+	// blocked, most often near where they start, and the search ends at the first bar found.
+	// A bar that crosses the leg does so within 2 pixels of both boxes, so it meets the box of
+	// the piece its crossing lies in widened by 2, or beyond an end of the leg (by at most 2
+	// pixels along both axes) the end piece's widened by 4.
+	const int32 dx = (int32)l.ldx, dy = (int32)l.ldy;
+	const int32 pieces = 1 << m;
+	uint64 seen[kBarWords] = {};
+	// Where the line is at a fraction k / pieces of the leg, rounded down: the true place lies
+	// less than a pixel on.
+	int32 xA = l.x1, yA = l.y1;
+	for (int32 k = 1; k <= pieces; k++) {
+		const int32 xB = l.x1 + ((k * dx) >> m), yB = l.y1 + ((k * dy) >> m);
+		const int32 margin = k == 1 || k == pieces ? 4 : 2;
+		const int32 b = firstBarCrossing(l, MIN(xA, xB) - margin, MIN(yA, yB) - margin, MAX(xA, xB) + 1 + margin,
+		                                 MAX(yA, yB) + 1 + margin, seen, crosses);
+		if (b >= 0)
+			return b;
+		xA = xB;
+		yA = yB;
+	}
+	return -1;
 }
 
-int32 Router::checkConnection(int32 status, int32 x1, int32 y1, int32 x2, int32 y2) {
+int32 Router::blockerOf(const Leg &l) const {
+	switch (l.kind) {
+	case Leg::kPoint:
+		return -1;
+	case Leg::kUpright:
+		return firstBarCrossing(l, l.xmin, l.ymin, l.xmax, l.ymax, nullptr,
+		                        [](const GridBar &b, const Leg &leg) { return uprightLegCrosses(b, leg); });
+	case Leg::kLevel:
+		return firstBarCrossing(l, l.xmin, l.ymin, l.xmax, l.ymax, nullptr,
+		                        [](const GridBar &b, const Leg &leg) { return levelLegCrosses(b, leg); });
+	default:
+		return slantedBlocker(l);
+	}
+}
+
+int32 Router::checkConnection(int32 status, int32 x1, int32 y1, int32 x2, int32 y2, int32 from, int32 to) {
 	const int32 ldx = x2 - x1, ldy = y2 - y1;
 	const int32 sx = sign(ldx), sy = sign(ldy);
 	const int32 ax = abs(ldx), ay = abs(ldy);
@@ -433,10 +554,35 @@ int32 Router::checkConnection(int32 status, int32 x1, int32 y1, int32 x2, int32 
 		           4};
 	}
 	int32 mask = 0;
-	for (const Way &w : ways) {
+	for (int wi = 0; wi < 4; wi++) {
+		const Way &w = ways[wi];
+		const int32 n = w.count - 1;
+		// A way is clear when no bar crosses any of its legs. Most pairs of nodes the search
+		// tries are walled off, and a leg from a node is most often blocked by the bar that
+		// blocked the last leg from that node in the same direction: that bar is tried first.
+		// Legs between two bends try the bar that last blocked the same way.
+		Leg legs[3];
+		int16 *hints[3];
 		bool clear = true;
-		for (int i = 0; i + 1 < w.count && clear; i++)
-			clear = checkSegment(w.points[i][0], w.points[i][1], w.points[i + 1][0], w.points[i + 1][1]) != 0;
+		for (int i = 0; i < n && clear; i++) {
+			const int32 *p = w.points[i], *q = w.points[i + 1];
+			legs[i].set(p[0], p[1], q[0], q[1]);
+			if (i == 0 && from >= 0)
+				hints[i] = &_nodeBlocker[from][legs[i].heading()];
+			else if (i == n - 1 && to >= 0)
+				hints[i] = &_nodeBlocker[to][8 - legs[i].heading()];
+			else
+				hints[i] = &_lastBlocker[wi];
+			const int16 h = *hints[i];
+			clear = h < 0 || !legCrosses(_bars[h], legs[i]);
+		}
+		for (int i = 0; i < n && clear; i++) {
+			const int32 b = blockerOf(legs[i]);
+			if (b >= 0) {
+				*hints[i] = (int16)b;
+				clear = false;
+			}
+		}
 		if (!clear)
 			continue;
 		if (status == 0)

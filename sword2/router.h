@@ -61,13 +61,20 @@ struct ObjectWalkdata {
 };
 
 // Directions, clockwise from up; 8 as a target is any.
-enum { kDirUp = 0, kDirAny = 8, kDirEnd = 9 };
+enum { kDirUp = 0,
+	   kDirAny = 8,
+	   kDirEnd = 9 };
 
 // Route results.
-enum { kNoRoute = 0, kRouteFound = 1, kRouteThere = 2, kRouteOnBar = 3 };
+enum { kNoRoute = 0,
+	   kRouteFound = 1,
+	   kRouteThere = 2,
+	   kRouteOnBar = 3 };
 
 class Router {
 public:
+	struct Leg;
+
 	enum {
 		kMaxBars = 200,
 		kMaxNodes = 200,
@@ -126,20 +133,28 @@ public:
 	int32 nBars() const { return _nBars; }
 	int32 nNodes() const { return _nNodes; }
 	const PathModule *modularPath() const { return _modularPath; }
+	// Whether a walk from one point to another crosses no bar of the grids last loaded: by
+	// the search the routes use, and by testing every bar in turn.
+	bool segmentClear(int32 x1, int32 y1, int32 x2, int32 y2) { return checkSegment(x1, y1, x2, y2) != 0; }
+	bool segmentClearByEveryBar(int32 x1, int32 y1, int32 x2, int32 y2) const;
+	void loadWalkGrids() { loadWalkGrid(); }
 	int32 stepCount() const { return _stepCount; }
 
 private:
 	int32 findRoute();
 	int32 targetOnBar(int32 x, int32 y);
 	bool scanLevel(int32 level);
-	int32 checkConnection(int32 status, int32 x1, int32 y1, int32 x2, int32 y2);
+	// from and to name the nodes at the ends, -1 for points that are not nodes.
+	int32 checkConnection(int32 status, int32 x1, int32 y1, int32 x2, int32 y2, int32 from = -1, int32 to = -1);
 	int32 checkSegment(int32 x1, int32 y1, int32 x2, int32 y2);
-	int32 checkLineClear(int32 x1, int32 y1, int32 x2, int32 y2);
-	int32 checkHorizontalClear(int32 x1, int32 y, int32 x2);
-	int32 checkVerticalClear(int32 x, int32 y1, int32 y2);
-	// True when blocks(bar) holds for a bar whose box meets the given one.
-	template<class Blocks>
-	bool anyBarMeets(int32 xmin, int32 ymin, int32 xmax, int32 ymax, Blocks blocks) const;
+	// The first bar found that crosses the leg, -1 for none.
+	int32 blockerOf(const Leg &l) const;
+	int32 slantedBlocker(const Leg &l) const;
+	// Of the bars whose boxes may meet the given one and are not yet in seen[] (when given),
+	// the first that crosses the leg; those tried are added to seen[].
+	template <class Crosses>
+	int32 firstBarCrossing(const Leg &l, int32 xmin, int32 ymin, int32 xmax, int32 ymax, uint64 *seen,
+	                       Crosses crosses) const;
 	bool extractRoute();
 	bool smoothestPath();
 	int32 addSmoothSection(int32 option, int32 p, int32 dirS, int32 dirD);
@@ -166,6 +181,13 @@ private:
 	// The node search meets the same pair of nodes at many levels; each pair's connection is
 	// worked out once a search (-1: not yet).
 	int8 _linked[kMaxNodes][kMaxNodes];
+	enum { kBarWords = Common::BoxIndex<kMaxBars>::kWords,
+		   kLegPieceShift = 5,
+		   kLegPiece = 1 << kLegPieceShift };
+	// The bar that last blocked each of the four ways (-1: none yet).
+	int16 _lastBlocker[4];
+	// The bar that last blocked a leg from each node in each direction (-1: none yet).
+	int16 _nodeBlocker[kMaxNodes][9];
 	// Which bars a segment's box can meet, built when the grids are loaded.
 	Common::BoxIndex<kMaxBars> _barIndex;
 	int32 _walkGridList[kMaxWalkGrids];
