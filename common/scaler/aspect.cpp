@@ -93,8 +93,8 @@ template <int Format, bool Ends>
 void stretchGroup(uint16 *o0, uint16 *o1, uint16 *o2, uint16 *o3, uint16 *o4, uint16 *o5, const uint16 *i0,
                   const uint16 *i1, const uint16 *i2, const uint16 *i3, const uint16 *i4, int width) {
 	typedef Blends<Format> B;
-	// One chunk of every row at column x: T holds eight pixels, two or (the odd last
-	// column) one in the low half of a word.
+	// One chunk of every row at column x: a vector of eight pixels, a word of two, or (the
+	// odd last column) one pixel in the low half of a word.
 	auto chunk = [&](int x, auto load, auto store) {
 		const auto a0 = load(i0 + x), a1 = load(i1 + x), a2 = load(i2 + x), a3 = load(i3 + x), a4 = load(i4 + x);
 		if (Ends)
