@@ -211,6 +211,11 @@ inline void wizSpan(byte *d, const byte *s, int n, const byte *pal, const byte *
 			return;
 		}
 #endif
+		// Lone pixels are the commonest literals (soft edges, single details).
+		if (n == 1) {
+			*d = *s;
+			return;
+		}
 		memcpy(d, s, n);
 		return;
 	}
