@@ -1,6 +1,6 @@
 // Humongous: copyArray of a 1000 x 1000 array of 32-bit values against a memcpy of the same
-// bytes, and the packing of a 640 x 480 screen against a memcpy of it, with the resident
-// memory of the headless game.
+// bytes, and the packing of a 640 x 480 screen (short runs and literals, and a room-like
+// picture) against a memcpy of it, with the resident memory of the headless game.
 #include "scumm/debugger.h"
 #include "scumm/scumm_he.h"
 #include "support/scumm/game.h"
@@ -91,6 +91,45 @@ void BM_HEPackScreen(benchmark::State &state) {
 	state.SetBytesProcessed(state.iterations() * (int64_t)src.size());
 }
 BENCHMARK(BM_HEPackScreen)->Unit(benchmark::kMicrosecond);
+
+// A room-like picture: a sky of long runs, a dithered band, textured ground with noise, blocks
+// of one colour: long runs and literals of every length, as background pictures have.
+std::vector<byte> roomScreen() {
+	std::vector<byte> s((size_t)kScreenW * kScreenH);
+	uint32 seed = 7;
+	auto next = [&] {
+		seed = seed * 1103515245 + 12345;
+		return (int)((seed >> 16) & 0x7FFF);
+	};
+	for (int y = 0; y < kScreenH; y++) {
+		for (int x = 0; x < kScreenW; x++) {
+			int v;
+			if (y < kScreenH / 4)
+				v = 100 + y / 8;
+			else if (y < kScreenH / 2)
+				v = (x + y) & 1 ? 40 + y % 7 : 41;
+			else if (y < 3 * kScreenH / 4)
+				v = next() % 4 == 0 ? next() : 60 + (x / 3) % 4;
+			else
+				v = (x / 40) % 2 ? 20 : next() % 8 + 10;
+			s[(size_t)y * kScreenW + x] = (byte)v;
+		}
+	}
+	return s;
+}
+
+void BM_HEPackRoomScreen(benchmark::State &state) {
+	const std::vector<byte> src = roomScreen();
+	std::vector<byte> dst(src.size() * 2);
+	for (auto _ : state) {
+		byte *d = dst.data();
+		for (int y = 0; y < kScreenH; y++)
+			d += Scumm::ScummEngine_v60he::virtScreenSavePack(d, src.data() + (size_t)y * kScreenW, kScreenW, 0);
+		benchmark::DoNotOptimize(d);
+	}
+	state.SetBytesProcessed(state.iterations() * (int64_t)src.size());
+}
+BENCHMARK(BM_HEPackRoomScreen)->Unit(benchmark::kMicrosecond);
 
 void BM_HEPackScreenMemcpy(benchmark::State &state) {
 	const std::vector<byte> src = screen();

@@ -12,6 +12,8 @@
 
 namespace Scumm {
 
+// The helpers' names are kept apart from those of the other files of a unity batch.
+namespace HEScreenPack {
 namespace {
 
 // A row of up to this many bytes is one window.
@@ -31,18 +33,6 @@ inline uint64 loadBytes8(const byte *p) {
 inline uint64 zeroByteMask(uint64 v) {
 	const uint64 low7 = 0x7F7F7F7F7F7F7F7FULL;
 	return ~(((v & low7) + low7) | v) & 0x8080808080808080ULL;
-}
-
-inline int bitCount(uint64 x) {
-#if defined(__POPCNT__)
-	return __builtin_popcountll(x);
-#else
-	// Without the instruction the builtin is a library call.
-	x -= (x >> 1) & 0x5555555555555555ULL;
-	x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
-	x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
-	return (int)((x * 0x0101010101010101ULL) >> 56);
-#endif
 }
 
 // a + b + carry (0 or 1) into sum; the carry out.
@@ -103,8 +93,12 @@ struct PackWindow {
 	// row; then a word whose top bit ends the walk through them with a packet too long for
 	// the short way.
 	uint64 starts[kWords + 2];
+	// In the row's last window: its starts from word tailWord on, with the row's end as one
+	// (tailWord -1 in other windows); then a word that ends a walk.
+	uint64 tail[3];
+	int tailWord;
 
-	// Pair words from bits 0 .. positions - 1 from p[0 .. positions], 0 for three words past.
+	// The pair words: bits 0 .. positions - 1 from p[0 .. positions], then three words of 0.
 	template <bool kSimd>
 	void fillPairs(const byte *p, int positions) {
 		typedef EqualBits<kSimd> Equal;
@@ -162,9 +156,31 @@ struct PackWindow {
 			triples[w] = tr;
 			prevPairs = pr;
 		}
+		starts[words] = 0;
+
+		// The short way reads 16 bytes from a packet's start: it takes the starts before end,
+		// then a word whose top bit ends its walk with a packet too long for it.
 		const int end = quickEnd(avail, count);
-		starts[end >> 6] &= ((uint64)1 << (end & 63)) - 1;
-		starts[(end >> 6) + 1] = (uint64)1 << 63;
+		if (avail != count) {
+			tailWord = -1;
+			starts[end >> 6] &= ((uint64)1 << (end & 63)) - 1;
+			starts[(end >> 6) + 1] = (uint64)1 << 63;
+			return;
+		}
+		// The row's last window: the row's end is a packet end too. The short way also takes
+		// the first start at or past end, as the end of its last packet; the starts from there
+		// on are kept in tail for the last bytes, copied.
+		const int w0 = end >> 6;
+		tailWord = w0;
+		tail[0] = w0 < words ? starts[w0] : 0;
+		tail[1] = w0 + 1 < words ? starts[w0 + 1] : 0;
+		tail[(count >> 6) - w0] |= (uint64)1 << (count & 63);
+		tail[2] = (uint64)1 << 63;
+		const uint64 past = tail[0] & (~(uint64)0 << (end & 63));
+		const int stop = past ? w0 * 64 + __builtin_ctzll(past) : (w0 + 1) * 64 + __builtin_ctzll(tail[1]);
+		const uint64 bit = (uint64)1 << (stop & 63);
+		starts[stop >> 6] = (starts[stop >> 6] | bit) & (bit | (bit - 1));
+		starts[(stop >> 6) + 1] = (uint64)1 << 63;
 	}
 
 	// Where the packets stop whose 16 bytes from their start lie in the row.
@@ -217,6 +233,40 @@ inline byte *emitPacket(byte *out, const byte *p, int n, bool run) {
 	return out + n + 1;
 }
 
+// Packets of up to 16 bytes, their bytes copied 16 at a time, from s on while the start bits
+// say where the next one begins: bits[w] holds the starts from position at, pairs[w] the pair
+// bits there; q is the byte at s, with 16 bytes readable from each start reached. Returns
+// the start it stopped at, whose packet is longer or unknown.
+inline size_t shortPackets(const uint64 *bits, const uint64 *pairs, size_t w, size_t at, size_t s,
+                           const byte *q, byte *&out) {
+	uint64 m = bits[w] & (~(uint64)1 << (s & 63));
+	uint64 pw = pairs[w];
+	unsigned run = (pw >> (s & 63)) & 1;
+	byte *o = out;
+	for (;;) {
+		while (!m) {
+			m = bits[++w];
+			pw = pairs[w];
+			at += 64;
+		}
+		const unsigned bit = (unsigned)__builtin_ctzll(m);
+		const size_t e = at + bit;
+		const size_t n = e - s;
+		if (n > 16)
+			break;
+		m &= m - 1;
+		const unsigned control = (unsigned)(2 * n - 2) + run;
+		o[0] = (byte)control;
+		memcpy(o + 1, q, 16);
+		o += kAdvance.size[control];
+		run = (pw >> bit) & 1;
+		q += n;
+		s = e;
+	}
+	out = o;
+	return s;
+}
+
 template <bool kSimd>
 int packRow(byte *dst, const byte *src, int len) {
 	PackWindow win;
@@ -260,8 +310,20 @@ int packRow(byte *dst, const byte *src, int len) {
 					s = e;
 				}
 			}
+			if (win.tailWord >= 0 && (int)s < count && (int)s >= quickEnd &&
+			    bitAt(win.tail, (int)s - win.tailWord * 64)) {
+				// The row's last bytes, from a copy with room to read 16 bytes on.
+				byte copy[48];
+				const int from = MAX(avail - 32, 0);
+				if (avail >= 32)
+					memcpy(copy, p + from, 32);
+				else
+					memcpy(copy, p, avail);
+				const size_t w = (s >> 6) - win.tailWord;
+				s = shortPackets(win.tail, win.pairs + win.tailWord, w, s & ~(size_t)63, s, copy + (s - from), out);
+			}
 			// The rest one by one: longer packets, runs past 128 bytes, literals cut at 128 and
-			// the packets near the row's end. The short way takes over again at a start of the
+			// the packets near a window's end. The short way takes over again at a start of the
 			// masks: from there the packets are as they say.
 			if ((int)s >= count)
 				break;
@@ -286,9 +348,10 @@ int packRow(byte *dst, const byte *src, int len) {
 }
 
 } // End of anonymous namespace
+} // End of namespace HEScreenPack
 
 int heScreenPackRow(byte *dst, const byte *src, int len, bool simd) {
-	return simd ? packRow<true>(dst, src, len) : packRow<false>(dst, src, len);
+	return simd ? HEScreenPack::packRow<true>(dst, src, len) : HEScreenPack::packRow<false>(dst, src, len);
 }
 
 } // End of namespace Scumm
