@@ -1010,7 +1010,8 @@ const std::vector<Registered> &registeredSeeds() {
 } // End of namespace FuzzSeeds
 
 int main(int argc, char **argv) {
-	if (argc < 2 || argc > 3) {
+	// An option taken for a folder once filled the tree with seeds: no argument starts with '-'.
+	if (argc < 2 || argc > 3 || argv[1][0] == '-' || (argc > 2 && argv[2][0] == '-')) {
 		fprintf(stderr, "usage: %s OUTDIR [GAMESDIR]\n", argv[0]);
 		return 2;
 	}
