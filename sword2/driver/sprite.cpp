@@ -14,13 +14,66 @@ namespace Sword2 {
 
 namespace {
 
+// A fill of n pixels that the output has room for. Packets are short: where the output has
+// room past them, two words cover a short one (the bytes past it belong to later packets,
+// which write them again) without a call.
+inline byte *fillPacket(byte *out, uint32 n, byte colour, bool room) {
+	if (n <= 16 && room) {
+		const uint64 word = colour * 0x0101010101010101ull;
+		memcpy(out, &word, 8);
+		memcpy(out + 8, &word, 8);
+	} else {
+		memset(out, colour, n);
+	}
+	return out + n;
+}
+
+// A raw packet of n pixels (not 0) that the output has room for, from src; null if the input
+// ends first.
+inline const byte *rawPacket(byte *&out, uint32 n, const byte *src, const byte *end, bool room, const byte *colourTable) {
+	if (colourTable) {
+		const uint32 bytes = (n + 1) / 2;
+		if ((uint32)(end - src) < bytes)
+			return nullptr;
+		for (uint32 i = 0; i < n; i++)
+			out[i] = colourTable[(i & 1) ? (src[i / 2] & 0x0F) : (src[i / 2] >> 4)];
+		src += bytes;
+	} else {
+		if ((uint32)(end - src) < n)
+			return nullptr;
+		if (n <= 16 && room && end - src >= 16) {
+			memcpy(out, src, 8);
+			memcpy(out + 8, src + 8, 8);
+		} else {
+			memcpy(out, src, n);
+		}
+		src += n;
+	}
+	out += n;
+	return src;
+}
+
 // Fill and raw packets in turn, starting with a fill. The output must come out exactly,
 // and no packet may reach past the input. With a colour table the raw packets hold two
 // pixels a byte, high nibble first.
 bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength, const byte *colourTable) {
-	const byte *end = src + srcLength;
+	const byte *const end = src + srcLength;
 	byte *out = dest;
 	byte *const outEnd = dest + size;
+	// While the output has room for two of the longest packets and a word past them, and the
+	// input holds a whole fill and the raw length after it, the pair needs no bounds test but
+	// the raw bytes'.
+	while (outEnd - out >= 2 * 255 + 16 && end - src >= 3) {
+		const uint32 n = *src++;
+		if (n) {
+			out = fillPacket(out, n, src[0], true);
+			src++;
+		}
+		const uint32 r = *src++;
+		if (r && !(src = rawPacket(out, r, src, end, true, colourTable)))
+			return false;
+	}
+	// From here each packet is checked.
 	while (out < outEnd) {
 		if (src >= end)
 			return false;
@@ -28,17 +81,7 @@ bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength,
 		if (n) {
 			if (src >= end || n > (uint32)(outEnd - out))
 				return false;
-			const byte colour = *src++;
-			// Packets are short: where the output has room, two words cover a short one (the
-			// bytes past it belong to later packets, which write them again) without a call.
-			if (n <= 16 && outEnd - out >= 16) {
-				const uint64 word = colour * 0x0101010101010101ull;
-				memcpy(out, &word, 8);
-				memcpy(out + 8, &word, 8);
-			} else {
-				memset(out, colour, n);
-			}
-			out += n;
+			out = fillPacket(out, n, *src++, outEnd - out >= 16);
 		}
 		if (out == outEnd)
 			break;
@@ -49,27 +92,8 @@ bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength,
 		// adding its length, so the next packet is not kept waiting for this one's byte.
 		if (!n)
 			continue;
-		if (n > (uint32)(outEnd - out))
+		if (n > (uint32)(outEnd - out) || !(src = rawPacket(out, n, src, end, outEnd - out >= 16, colourTable)))
 			return false;
-		if (colourTable) {
-			const uint32 bytes = (n + 1) / 2;
-			if ((uint32)(end - src) < bytes)
-				return false;
-			for (uint32 i = 0; i < n; i++)
-				out[i] = colourTable[(i & 1) ? (src[i / 2] & 0x0F) : (src[i / 2] >> 4)];
-			src += bytes;
-		} else {
-			if ((uint32)(end - src) < n)
-				return false;
-			if (n <= 16 && outEnd - out >= 16 && end - src >= 16) {
-				memcpy(out, src, 8);
-				memcpy(out + 8, src + 8, 8);
-			} else {
-				memcpy(out, src, n);
-			}
-			src += n;
-		}
-		out += n;
 	}
 	return true;
 }

@@ -6,6 +6,7 @@
 
 #include "sword2_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -83,6 +84,70 @@ TEST_F(Sword2SpriteTest, Rle256UnpacksExactlyItsFrame) {
 			EXPECT_EQ(row(50, 0, c.w), c.pixels);
 		else
 			EXPECT_EQ(at(0, 50), 0x49);
+	}
+}
+
+// A frame long enough that most packets are read by the decoder's unchecked stretch: fills and
+// raw packets of the longest, past-a-word and shortest lengths, empty fills and empty raw
+// packets; both formats, and the input cut inside a raw packet early in the frame.
+TEST_F(Sword2SpriteTest, LongFramesUnpackEveryPacketLength) {
+	const uint16 kWide = 64, kDeep = 40;
+	Bytes table(16);
+	for (int i = 0; i < 16; i++)
+		table[i] = (uint8_t)(0x60 + i);
+	const int lengths[] = {255, 17, 16, 15, 9, 8, 1, 0, 2, 254, 33};
+	for (const bool nibbles : {false, true}) {
+		Bytes data, pixels;
+		int k = 0;
+		while (pixels.size() < (size_t)kWide * kDeep) {
+			const size_t left = (size_t)kWide * kDeep - pixels.size();
+			const int fill = (int)std::min<size_t>(lengths[k % 11], left);
+			data.push_back((uint8_t)fill);
+			if (fill) {
+				data.push_back((uint8_t)(0x20 + k % 50));
+				pixels.insert(pixels.end(), fill, (uint8_t)(0x20 + k % 50));
+			}
+			const size_t rest = (size_t)kWide * kDeep - pixels.size();
+			if (!rest)
+				break;
+			const int raw = (int)std::min<size_t>(lengths[(k + 4) % 11], rest);
+			data.push_back((uint8_t)raw);
+			for (int i = 0; i < raw; i += 2) {
+				const int hi = (k + i) % 16, lo = (k + i + 7) % 16;
+				if (nibbles) {
+					data.push_back((uint8_t)(hi << 4 | lo));
+					pixels.push_back(table[hi]);
+					if (i + 1 < raw)
+						pixels.push_back(table[lo]);
+				} else {
+					data.push_back((uint8_t)(0x80 + hi));
+					pixels.push_back((uint8_t)(0x80 + hi));
+					if (i + 1 < raw) {
+						data.push_back((uint8_t)(0x90 + lo));
+						pixels.push_back((uint8_t)(0x90 + lo));
+					}
+				}
+			}
+			k++;
+		}
+		const uint16 type = nibbles ? Sword2::kSpriteRle16 : Sword2::kSpriteRle256;
+		clear();
+		SpriteInfo s = sprite(data, kWide, kDeep, type, 0, 10);
+		s.colourTable = table.data();
+		ASSERT_EQ(screen()->drawSprite(&s), 0) << nibbles;
+		for (int y = 0; y < kDeep; y++)
+			ASSERT_EQ(row(50 + y, 0, kWide), Bytes(pixels.begin() + y * kWide, pixels.begin() + (y + 1) * kWide))
+			    << nibbles << " row " << y;
+		// Cut inside the first raw packet, just after it, and a third of the way in: the
+		// frame is refused whole.
+		for (const size_t cut : {(size_t)4, (size_t)8, data.size() / 3}) {
+			Bytes shorter(data.begin(), data.begin() + cut);
+			clear();
+			s = sprite(shorter, kWide, kDeep, type, 0, 10);
+			s.colourTable = table.data();
+			EXPECT_EQ(screen()->drawSprite(&s), Sword2::kErrDecompression) << nibbles << " cut " << cut;
+			EXPECT_EQ(at(0, 50), 0x49);
+		}
 	}
 }
 
