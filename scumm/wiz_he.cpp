@@ -203,26 +203,26 @@ inline void storeExact(byte *d, const byte *s, __m128i v, int n) {
 #endif
 
 #ifdef __SSE2__
+// n bytes (sizeof(T) to twice that) of v's low byte, or of s when given, in two stores.
+template<typename T>
+inline void storeTwo(byte *d, const byte *s, __m128i v, int n) {
+	T lo = (T)_mm_cvtsi128_si32(v), hi = lo;
+	if (s) {
+		memcpy(&lo, s, sizeof(T));
+		memcpy(&hi, s + n - sizeof(T), sizeof(T));
+	}
+	memcpy(d, &lo, sizeof(T));
+	memcpy(d + n - sizeof(T), &hi, sizeof(T));
+}
+
 // n bytes (1 to 64) of v's low byte, or of s when given, in at most four stores.
 inline void storeAny(byte *d, const byte *s, __m128i v, int n) {
 	if (n >= 8) {
 		storeExact(d, s, v, n);
 	} else if (n >= 4) {
-		uint32 lo = (uint32)_mm_cvtsi128_si32(v), hi = lo;
-		if (s) {
-			memcpy(&lo, s, 4);
-			memcpy(&hi, s + n - 4, 4);
-		}
-		memcpy(d, &lo, 4);
-		memcpy(d + n - 4, &hi, 4);
+		storeTwo<uint32>(d, s, v, n);
 	} else if (n >= 2) {
-		uint16 lo = (uint16)_mm_cvtsi128_si32(v), hi = lo;
-		if (s) {
-			memcpy(&lo, s, 2);
-			memcpy(&hi, s + n - 2, 2);
-		}
-		memcpy(d, &lo, 2);
-		memcpy(d + n - 2, &hi, 2);
+		storeTwo<uint16>(d, s, v, n);
 	} else {
 		*d = s ? *s : (byte)_mm_cvtsi128_si32(v);
 	}
