@@ -188,7 +188,7 @@ inline void storeExact(byte *d, const byte *s, __m128i v, int n) {
 		}
 		return;
 	}
-	// Shorter spans come from wizSpan and wizFill only from 8 bytes on.
+	// storeAny sends only spans of 8 bytes on here.
 	uint64 lo, hi;
 	if (s) {
 		memcpy(&lo, s, 8);
@@ -202,20 +202,47 @@ inline void storeExact(byte *d, const byte *s, __m128i v, int n) {
 }
 #endif
 
+#ifdef __SSE2__
+// n bytes (sizeof(T) to twice that) of v's low byte, or of s when given, in two stores.
+template<typename T>
+inline void storeTwo(byte *d, const byte *s, __m128i v, int n) {
+	T lo = (T)_mm_cvtsi128_si32(v), hi = lo;
+	if (s) {
+		memcpy(&lo, s, sizeof(T));
+		memcpy(&hi, s + n - sizeof(T), sizeof(T));
+	}
+	memcpy(d, &lo, sizeof(T));
+	memcpy(d + n - sizeof(T), &hi, sizeof(T));
+}
+
+// n bytes (1 to 64) of v's low byte, or of s when given, in at most four stores.
+inline void storeAny(byte *d, const byte *s, __m128i v, int n) {
+	if (n >= 8) {
+		storeExact(d, s, v, n);
+	} else if (n >= 4) {
+		storeTwo<uint32>(d, s, v, n);
+	} else if (n >= 2) {
+		storeTwo<uint16>(d, s, v, n);
+	} else {
+		*d = s ? *s : (byte)_mm_cvtsi128_si32(v);
+	}
+}
+#endif
+
 template<bool kXmap, bool kPal>
 inline void wizSpan(byte *d, const byte *s, int n, const byte *pal, const byte *xmap) {
 	if (!kXmap && !kPal) {
-#ifdef __SSE2__
-		if (n >= 8 && n <= 64) {
-			storeExact(d, s, _mm_setzero_si128(), n);
-			return;
-		}
-#endif
 		// Lone pixels are the commonest literals (soft edges, single details).
 		if (n == 1) {
 			*d = *s;
 			return;
 		}
+#ifdef __SSE2__
+		if (n >= 2 && n <= 64) {
+			storeAny(d, s, _mm_setzero_si128(), n);
+			return;
+		}
+#endif
 		memcpy(d, s, n);
 		return;
 	}
@@ -227,8 +254,8 @@ template<bool kXmap, bool kPal>
 inline void wizFill(byte *d, byte c, int n, const byte *pal, const byte *xmap) {
 	if (!kXmap) {
 #ifdef __SSE2__
-		if (n >= 8 && n <= 64) {
-			storeExact(d, nullptr, _mm_set1_epi8((char)(kPal ? pal[c] : c)), n);
+		if (n >= 1 && n <= 64) {
+			storeAny(d, nullptr, _mm_set1_epi8((char)(kPal ? pal[c] : c)), n);
 			return;
 		}
 #endif
