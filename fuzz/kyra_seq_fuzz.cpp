@@ -82,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	    }))
 		abort();
 	const std::string seq((const char *)data + 1, size - 1);
+	vm->seq()->_instructionLimit = 500;
 	FuzzSupport::guarded([&] { vm->seq()->playSequence((const uint8 *)seq.data(), (uint32)seq.size(), (data[0] & 2) != 0); });
 	return 0;
 }

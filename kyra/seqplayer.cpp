@@ -459,7 +459,12 @@ bool SeqPlayer::playSequence(const uint8 *seqData, uint32 size, bool skipAllowed
 	_screen->_currentPage = 0;
 
 	bool skipped = false;
+	uint32 instructions = 0;
 	while (!_seqEnd && !_vm->quitFlag()) {
+		if (_instructionLimit && ++instructions > _instructionLimit) {
+			warning("sequence stopped after %u instructions", _instructionLimit);
+			break;
+		}
 		if (skipAllowed && !skipped && _vm->seq_skipSequence()) {
 			while (_seqData < _seqDataEnd) {
 				const uint8 op = *_seqData;

@@ -31,6 +31,9 @@ public:
 	void freeHandShapes();
 
 	bool _tallCopyView; // the view copy covers 128 rows, not 120
+	// Instructions one sequence may run, 0 for no limit (the game's). Loops of screen
+	// shuffles never ask for input, so only a limit ends a runaway one in a test run.
+	uint32 _instructionLimit = 0;
 
 	struct SeqMovie {
 		WSAMovieV1 *movie;

@@ -74,6 +74,19 @@ TEST_F(KyraSeqPlayerTest, TheWindowsQuitEndsALoopWithoutEnd) {
 	EXPECT_TRUE(_vm->quitFlag());
 }
 
+TEST_F(KyraSeqPlayerTest, AnInstructionLimitEndsALoopWithoutEnd) {
+	const std::vector<uint8_t> seq = std::vector<uint8_t>{kLoopInit, 0} + fill(0, 0, 3, 3, 9) +
+	                                 std::vector<uint8_t>{kLoopInc, 0, 0, 0, kEnd};
+	_vm->seq()->_instructionLimit = 50;
+	EXPECT_FALSE(play(seq, false));
+	EXPECT_EQ(9, pixel0(1, 1)) << "the loop ran";
+	EXPECT_FALSE(_vm->quitFlag());
+	// Each sequence has the whole limit.
+	pixel0(1, 1) = 0;
+	EXPECT_FALSE(play(seq, false));
+	EXPECT_EQ(9, pixel0(1, 1));
+}
+
 TEST_F(KyraSeqPlayerTest, BadSequencesEndOrDoNothing) {
 	struct Case {
 		const char *what;
