@@ -79,8 +79,8 @@ std::vector<byte> screen() {
 	return s;
 }
 
-void BM_HEPackScreen(benchmark::State &state) {
-	const std::vector<byte> src = screen();
+// Packs the picture row by row, as a saved screen rectangle is.
+void packPicture(benchmark::State &state, const std::vector<byte> &src) {
 	std::vector<byte> dst(src.size() * 2);
 	for (auto _ : state) {
 		byte *d = dst.data();
@@ -89,6 +89,10 @@ void BM_HEPackScreen(benchmark::State &state) {
 		benchmark::DoNotOptimize(d);
 	}
 	state.SetBytesProcessed(state.iterations() * (int64_t)src.size());
+}
+
+void BM_HEPackScreen(benchmark::State &state) {
+	packPicture(state, screen());
 }
 BENCHMARK(BM_HEPackScreen)->Unit(benchmark::kMicrosecond);
 
@@ -119,15 +123,7 @@ std::vector<byte> roomScreen() {
 }
 
 void BM_HEPackRoomScreen(benchmark::State &state) {
-	const std::vector<byte> src = roomScreen();
-	std::vector<byte> dst(src.size() * 2);
-	for (auto _ : state) {
-		byte *d = dst.data();
-		for (int y = 0; y < kScreenH; y++)
-			d += Scumm::ScummEngine_v60he::virtScreenSavePack(d, src.data() + (size_t)y * kScreenW, kScreenW, 0);
-		benchmark::DoNotOptimize(d);
-	}
-	state.SetBytesProcessed(state.iterations() * (int64_t)src.size());
+	packPicture(state, roomScreen());
 }
 BENCHMARK(BM_HEPackRoomScreen)->Unit(benchmark::kMicrosecond);
 

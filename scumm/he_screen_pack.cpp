@@ -286,29 +286,7 @@ int packRow(byte *dst, const byte *src, int len) {
 		for (;;) {
 			if ((int)s < quickEnd && bitAt(win.starts, (int)s)) {
 				// The short way: packets of up to 16 bytes, their bytes copied 16 at a time.
-				size_t w = s >> 6, at = w * 64;
-				uint64 m = win.starts[w] & (~(uint64)1 << (s & 63));
-				uint64 pw = win.pairs[w];
-				unsigned run = bitAt(win.pairs, (int)s);
-				for (;;) {
-					while (!m) {
-						m = win.starts[++w];
-						pw = win.pairs[w];
-						at += 64;
-					}
-					const unsigned bit = (unsigned)__builtin_ctzll(m);
-					const size_t e = at + bit;
-					const size_t n = e - s;
-					if (n > 16)
-						break;
-					m &= m - 1;
-					const unsigned control = (unsigned)(2 * n - 2) + run;
-					out[0] = (byte)control;
-					memcpy(out + 1, p + s, 16);
-					out += kAdvance.size[control];
-					run = (pw >> bit) & 1;
-					s = e;
-				}
+				s = shortPackets(win.starts, win.pairs, s >> 6, s & ~(size_t)63, s, p + s, out);
 			}
 			if (win.tailWord >= 0 && (int)s < count && (int)s >= quickEnd &&
 			    bitAt(win.tail, (int)s - win.tailWord * 64)) {
