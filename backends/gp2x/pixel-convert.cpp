@@ -20,20 +20,30 @@ void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch,
 		const byte *s = src;
 		uint8 *d = dst;
 		int x = 0;
-		// Eight indices read as two words (two loads instead of eight), each pixel named
-		// on its own: a loop or an array here left GCC with variable shifts through the stack.
-		for (; x + 8 <= width; x += 8) {
-			const uint32 a = READ_LE_UINT32(s), b = READ_LE_UINT32(s + 4);
-			put16(d, lut[a & 0xFF]);
-			put16(d + 2, lut[(a >> 8) & 0xFF]);
-			put16(d + 4, lut[(a >> 16) & 0xFF]);
-			put16(d + 6, lut[a >> 24]);
-			put16(d + 8, lut[b & 0xFF]);
-			put16(d + 10, lut[(b >> 8) & 0xFF]);
-			put16(d + 12, lut[(b >> 16) & 0xFF]);
-			put16(d + 14, lut[b >> 24]);
-			s += 8;
-			d += 16;
+		// Sixteen pixels a step, half of their indices read byte by byte and half taken out
+		// of two words: the byte reads use load slots, the words' shifts use arithmetic ones,
+		// and mixing the two keeps both busy. Each pixel is named on its own: a loop or an
+		// array here left GCC with variable shifts through the stack.
+		for (; x + 16 <= width; x += 16) {
+			const uint32 a = READ_LE_UINT32(s + 4), b = READ_LE_UINT32(s + 12);
+			put16(d, lut[s[0]]);
+			put16(d + 2, lut[s[1]]);
+			put16(d + 4, lut[s[2]]);
+			put16(d + 6, lut[s[3]]);
+			put16(d + 8, lut[a & 0xFF]);
+			put16(d + 10, lut[(a >> 8) & 0xFF]);
+			put16(d + 12, lut[(a >> 16) & 0xFF]);
+			put16(d + 14, lut[a >> 24]);
+			put16(d + 16, lut[s[8]]);
+			put16(d + 18, lut[s[9]]);
+			put16(d + 20, lut[s[10]]);
+			put16(d + 22, lut[s[11]]);
+			put16(d + 24, lut[b & 0xFF]);
+			put16(d + 26, lut[(b >> 8) & 0xFF]);
+			put16(d + 28, lut[(b >> 16) & 0xFF]);
+			put16(d + 30, lut[b >> 24]);
+			s += 16;
+			d += 32;
 		}
 		for (; x < width; ++x) {
 			put16(d, lut[*s++]);

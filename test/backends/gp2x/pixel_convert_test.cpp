@@ -1,4 +1,4 @@
-// Palette indices to 16-bit pixels: every width round the chunks of eight and four, rows
+// Palette indices to 16-bit pixels: every width round the chunks of sixteen, rows
 // pitches apart, and nothing written past a row's pixels.
 #include "backends/gp2x/pixel-convert.h"
 
