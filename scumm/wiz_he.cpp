@@ -266,9 +266,19 @@ inline void wizFill(byte *d, byte c, int n, const byte *pal, const byte *xmap) {
 		d[i] = wizPixel<kXmap, kPal>(c, d[i], pal, xmap);
 }
 
+// GCC's code for the line decoder ran up to twice as slow on x86 when it began 8, 16 or 20
+// bytes past a 32-byte boundary, so its start is pinned there and its speed does not hang on
+// the size of the code before it. Clang's code is not as sensitive and keeps its own placement.
+#if defined(__GNUC__) && !defined(__clang__)
+#define WIZ_DECODER_ALIGN __attribute__((aligned(32)))
+#else
+#define WIZ_DECODER_ALIGN
+#endif
+
 // One line's codes from pixel skip on, at most w pixels, into d.
 template<bool kXmap, bool kPal>
-void decodeRleLine(byte *d, const byte *line, uint32 n, int skip, int w, const byte *pal, const byte *xmap) {
+WIZ_DECODER_ALIGN void decodeRleLine(byte *d, const byte *line, uint32 n, int skip, int w, const byte *pal,
+                                     const byte *xmap) {
 	uint32 p = 0;
 	while (skip > 0 && p < n) {
 		const byte code = line[p++];
