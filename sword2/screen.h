@@ -153,6 +153,43 @@ struct CreditsLine {
 	byte *sprite; // owned text sprite, made when the line first comes into view
 };
 
+// Run-length frames unpacked by recent draws, within a memory budget, so that a frame drawn
+// again (the frames between two game cycles draw the same ones) is not unpacked again. An
+// entry is found by its data's address and taken only when the packed bytes it was made from,
+// its size and its colour table are the same again: a freed or reloaded resource that lands
+// at the same address can never bring back stale pixels.
+class FrameCache {
+public:
+	enum { kBudget = 1024 * 1024, kEntries = 64 };
+
+	FrameCache();
+	~FrameCache();
+	// The kept pixels of s's frame, or null.
+	const byte *find(const SpriteInfo &s);
+	// Keeps pixels (malloc'ed, w x h) unpacked from the first used bytes of s's data: true
+	// when taken over, false when the frame is too large to keep (the caller still owns them).
+	bool keep(const SpriteInfo &s, byte *pixels, uint32 used);
+	void clear();
+	uint32 bytesHeld() const { return _held; }
+
+private:
+	struct Entry {
+		const byte *data; // null for a free entry
+		byte *packed;     // the used bytes of data
+		byte *pixels;
+		uint32 used;
+		uint32 lastUse;
+		uint16 w, h;
+		bool hasTable;
+		byte table[16];
+	};
+	bool matches(const Entry &e, const SpriteInfo &s) const;
+	void drop(Entry &e);
+
+	Entry _entries[kEntries];
+	uint32 _held, _clock;
+};
+
 class Screen {
 public:
 	enum {
@@ -279,6 +316,7 @@ public:
 	uint32 framesThisCycle() const { return _framesThisCycle; }
 	const char *largestLayerInfo() const { return _largestLayerInfo; }
 	const char *largestSpriteInfo() const { return _largestSpriteInfo; }
+	const FrameCache &frameCache() const { return _frameCache; }
 	uint32 _curBgp0, _curBgp1, _curBack, _curSort, _curFore, _curFgp0, _curFgp1;
 
 private:
@@ -363,6 +401,7 @@ private:
 	byte _shadeTable[33][256];
 	bool _shadeValid[33];
 	uint16 _blendCache[256 * 256];
+	FrameCache _frameCache;
 	// The location resource while initBackground reads it.
 	const byte *_locationRes;
 	uint32 _locationSize;

@@ -56,8 +56,11 @@ inline const byte *rawPacket(byte *&out, uint32 n, const byte *src, const byte *
 // Fill and raw packets in turn, starting with a fill. The output must come out exactly,
 // and no packet may reach past the input. With a colour table the raw packets hold two
 // pixels a byte, high nibble first.
-bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength, const byte *colourTable) {
-	const byte *const end = src + srcLength;
+// On success used, where given, is the number of input bytes read: the output depends on those
+// alone.
+bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength, const byte *colourTable,
+                     uint32 *used = nullptr) {
+	const byte *const start = src, *const end = src + srcLength;
 	byte *out = dest;
 	byte *const outEnd = dest + size;
 	// While the output has room for two of the longest packets and a word past them, and the
@@ -95,6 +98,8 @@ bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength,
 		if (n > (uint32)(outEnd - out) || !(src = rawPacket(out, n, src, end, outEnd - out >= 16, colourTable)))
 			return false;
 	}
+	if (used)
+		*used = (uint32)(src - start);
 	return true;
 }
 
@@ -110,32 +115,122 @@ byte *allocPixels(uint32 w, uint32 h) {
 	return (byte *)malloc(size ? size : 1);
 }
 
+// Whether s is unpacked through its colour table.
+bool usesColourTable(const SpriteInfo &s) {
+	return (s.type >> 8) == 0;
+}
+
 } // End of anonymous namespace
+
+FrameCache::FrameCache() : _held(0), _clock(0) {
+	memset(_entries, 0, sizeof(_entries));
+}
+
+FrameCache::~FrameCache() {
+	clear();
+}
+
+void FrameCache::drop(Entry &e) {
+	_held -= e.used + (uint32)e.w * e.h;
+	free(e.packed);
+	free(e.pixels);
+	memset(&e, 0, sizeof(e));
+}
+
+void FrameCache::clear() {
+	for (Entry &e : _entries)
+		if (e.data)
+			drop(e);
+}
+
+bool FrameCache::matches(const Entry &e, const SpriteInfo &s) const {
+	if (e.w != s.w || e.h != s.h || e.hasTable != usesColourTable(s) || s.dataLength < e.used)
+		return false;
+	if (e.hasTable && (!s.colourTable || memcmp(e.table, s.colourTable, sizeof(e.table))))
+		return false;
+	return !memcmp(e.packed, s.data, e.used);
+}
+
+const byte *FrameCache::find(const SpriteInfo &s) {
+	for (Entry &e : _entries) {
+		if (e.data != s.data)
+			continue;
+		if (!matches(e, s)) {
+			drop(e);
+			return nullptr;
+		}
+		e.lastUse = ++_clock;
+		return e.pixels;
+	}
+	return nullptr;
+}
+
+bool FrameCache::keep(const SpriteInfo &s, byte *pixels, uint32 used) {
+	const uint32 size = used + (uint32)s.w * s.h;
+	// A frame that would take more than a quarter of the budget would push out too many others.
+	if (size > kBudget / 4)
+		return false;
+	byte *packed = (byte *)malloc(used ? used : 1);
+	if (!packed)
+		return false;
+	// The least recently drawn frames make room.
+	Entry *slot = nullptr;
+	for (;;) {
+		Entry *oldest = nullptr;
+		slot = nullptr;
+		for (Entry &e : _entries) {
+			if (!e.data)
+				slot = &e;
+			else if (!oldest || e.lastUse < oldest->lastUse)
+				oldest = &e;
+		}
+		if (slot && _held + size <= kBudget)
+			break;
+		drop(*oldest);
+	}
+	memcpy(packed, s.data, used);
+	slot->data = s.data;
+	slot->packed = packed;
+	slot->pixels = pixels;
+	slot->used = used;
+	slot->lastUse = ++_clock;
+	slot->w = s.w;
+	slot->h = s.h;
+	slot->hasTable = usesColourTable(s);
+	if (slot->hasTable)
+		memcpy(slot->table, s.colourTable, sizeof(slot->table));
+	_held += size;
+	return true;
+}
 
 int32 Screen::drawSprite(SpriteInfo *s) {
 	if (s->w == 0 || s->h == 0)
 		return 0;
 	const uint32 w = s->w, h = s->h;
-	byte *sprite;
+	// The pixels drawn from; the steps that change them work on a copy of their own (owned).
+	const byte *sprite;
 	byte *owned = nullptr;
 
 	if (s->type & kSpriteNoCompression) {
 		if ((uint64)w * h > s->dataLength)
 			return kErrDecompression;
 		sprite = s->data;
-	} else {
+	} else if (!(sprite = _frameCache.find(*s))) {
 		if (!runLengthCanFill((uint64)w * h, s->dataLength))
 			return kErrDecompression;
 		owned = allocPixels(w, h);
 		if (!owned)
 			return kErrOutOfMemory;
-		const bool ok = (s->type >> 8) == 0 ? (s->colourTable && decodeRunLength(owned, w * h, s->data, s->dataLength, s->colourTable))
-		                                    : decodeRunLength(owned, w * h, s->data, s->dataLength, nullptr);
-		if (!ok) {
+		const bool table = usesColourTable(*s);
+		uint32 used = 0;
+		if ((table && !s->colourTable) ||
+		    !decodeRunLength(owned, w * h, s->data, s->dataLength, table ? s->colourTable : nullptr, &used)) {
 			free(owned);
 			return kErrDecompression;
 		}
 		sprite = owned;
+		if (_frameCache.keep(*s, owned, used))
+			owned = nullptr;
 	}
 
 	if (s->type & kSpriteFlip) {
@@ -257,7 +352,7 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 			const byte *maskLine = maskRow(y);
 			if (!maskLine)
 				continue;
-			byte *line = sprite + (srcTop + y) * spriteWidth + srcLeft;
+			byte *line = owned + (srcTop + y) * spriteWidth + srcLeft;
 			for (int x = firstX; x < endX; x++)
 				if (line[x])
 					line[x] = shadeOf(line[x], maskLine, x);

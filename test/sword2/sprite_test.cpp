@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace Sword2Test {
@@ -345,6 +346,134 @@ TEST_F(Sword2SpriteTest, TheLightMaskOpensOnce) {
 	EXPECT_EQ(screen()->openLightMask(&s), Sword2::kErrMaskNotClosed);
 	EXPECT_EQ(screen()->closeLightMask(), 0);
 	EXPECT_EQ(screen()->closeLightMask(), Sword2::kErrMaskNotOpen);
+}
+
+struct RedrawCase {
+	const char *what;
+	std::function<void(Bytes &data, Bytes &table, SpriteInfo &s)> change;
+	int32 result;
+	std::vector<byte> pixels;
+};
+
+// A frame drawn again from the same address comes from what was unpacked the first time only
+// while everything the unpacking read is the same: rewritten bytes, another colour table,
+// another size or data cut short are unpacked (or refused) afresh.
+TEST_F(Sword2SpriteTest, AFrameDrawnAgainShowsItsDataAsItIsNow) {
+	const RedrawCase cases[] = {
+	    {"nothing changed", [](Bytes &, Bytes &, SpriteInfo &) {}, 0, {7, 7, 7, 9, 8, 5}},
+	    {"a fill colour rewritten", [](Bytes &d, Bytes &, SpriteInfo &) { d[1] = 6; }, 0, {6, 6, 6, 9, 8, 5}},
+	    {"the last raw pixel rewritten", [](Bytes &d, Bytes &, SpriteInfo &) { d[7] = 4; }, 0, {7, 7, 7, 9, 8, 4}},
+	    {"bytes past the frame rewritten", [](Bytes &d, Bytes &, SpriteInfo &) { d[8] = 1; }, 0, {7, 7, 7, 9, 8, 5}},
+	    {"one pixel narrower", [](Bytes &, Bytes &, SpriteInfo &s) { s.w = 5; }, 0, {7, 7, 7, 9, 8}},
+	    {"cut inside its last packet", [](Bytes &, Bytes &, SpriteInfo &s) { s.dataLength = 7; },
+	     Sword2::kErrDecompression, {0x49, 0x49, 0x49, 0x49, 0x49, 0x49}},
+	    {"read through a colour table",
+	     [](Bytes &d, Bytes &, SpriteInfo &s) {
+		     // fill 3 of 7, raw 2 from one byte, fill 1 of 5
+		     s.type &= (uint16)~Sword2::kSpriteRle256;
+		     d[3] = 0x12;
+		     d[4] = 1;
+		     d[5] = 5;
+	     },
+	     0, {7, 7, 7, 101, 102, 5}},
+	};
+	for (const RedrawCase &c : cases) {
+		SCOPED_TRACE(c.what);
+		// fill 3 of 7, raw 9 8, no fill, raw 5, then bytes of a later frame
+		Bytes data = {3, 7, 2, 9, 8, 0, 1, 5, 0xAA, 0xBB}, table(16);
+		for (int i = 0; i < 16; i++)
+			table[i] = (uint8_t)(100 + i);
+		SpriteInfo s = sprite(data, 6, 1, Sword2::kSpriteRle256 | Sword2::kSpriteTrans, 0, 10);
+		s.colourTable = table.data();
+		ASSERT_EQ(screen()->drawSprite(&s), 0);
+		c.change(data, table, s);
+		clear();
+		EXPECT_EQ(screen()->drawSprite(&s), c.result);
+		EXPECT_EQ(row(50, 0, (int)c.pixels.size()), c.pixels);
+	}
+	// Another colour table at the same address for the same 16-colour frame.
+	Bytes data = {0, 2, 0x12}, table(16);
+	for (int i = 0; i < 16; i++)
+		table[i] = (uint8_t)(100 + i);
+	SpriteInfo s = sprite(data, 2, 1, Sword2::kSpriteRle16, 0, 10);
+	s.colourTable = table.data();
+	ASSERT_EQ(screen()->drawSprite(&s), 0);
+	table[2] = 60;
+	ASSERT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(row(50, 0, 2), (std::vector<byte>{101, 60}));
+}
+
+TEST_F(Sword2SpriteTest, ALocationStartsWithNoFramesKept) {
+	Bytes data = {3, 7, 2, 9, 8, 0, 1, 5};
+	SpriteInfo s = sprite(data, 6, 1, Sword2::kSpriteRle256, 0, 10);
+	ASSERT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(screen()->frameCache().bytesHeld(), 6u + 8u);
+	screen()->initBackground(kRoom, 0);
+	EXPECT_EQ(screen()->frameCache().bytesHeld(), 0u);
+}
+
+// The cache on its own: frames are found again by address and content, the least recently
+// drawn make room within the budget and the number of entries, and a frame too large for it
+// is left to its caller.
+TEST(Sword2FrameCacheTest, TheLeastRecentlyDrawnFramesMakeRoom) {
+	const uint32 kPacked = 1000, kSide = 200, kEach = kPacked + kSide * kSide;
+	const uint32 kFit = Sword2::FrameCache::kBudget / kEach;
+	std::vector<byte> data((kFit + 8) * kPacked);
+	for (size_t i = 0; i < data.size(); i++)
+		data[i] = (byte)(i * 7);
+	auto frame = [&](uint32 i, uint16 side = (uint16)kSide) {
+		SpriteInfo s;
+		memset(&s, 0, sizeof(s));
+		s.w = s.h = side;
+		s.type = Sword2::kSpriteRle256;
+		s.data = data.data() + i * kPacked;
+		s.dataLength = kPacked;
+		return s;
+	};
+	auto pixels = [](uint32 n, byte c) {
+		byte *p = (byte *)malloc(n);
+		memset(p, c, n);
+		return p;
+	};
+	Sword2::FrameCache cache;
+	for (uint32 i = 0; i < kFit; i++)
+		ASSERT_TRUE(cache.keep(frame(i), pixels(kSide * kSide, (byte)i), kPacked)) << i;
+	EXPECT_EQ(cache.bytesHeld(), kFit * kEach);
+	// Frame 0 drawn again: frame 1 is now the oldest and goes first.
+	ASSERT_NE(cache.find(frame(0)), nullptr);
+	EXPECT_EQ(cache.find(frame(0))[5], 0);
+	ASSERT_TRUE(cache.keep(frame(kFit), pixels(kSide * kSide, 0xEE), kPacked));
+	EXPECT_LE(cache.bytesHeld(), (uint32)Sword2::FrameCache::kBudget);
+	EXPECT_EQ(cache.find(frame(1)), nullptr);
+	EXPECT_NE(cache.find(frame(0)), nullptr);
+	EXPECT_EQ(cache.find(frame(kFit))[0], 0xEE);
+	// Its bytes changed: no longer found, and dropped.
+	const uint32 before = cache.bytesHeld();
+	data[kFit * kPacked + kPacked - 1] ^= 1;
+	EXPECT_EQ(cache.find(frame(kFit)), nullptr);
+	EXPECT_EQ(cache.bytesHeld(), before - kEach);
+	// Too large to keep: left with the caller.
+	byte *big = pixels(600 * 600, 1);
+	EXPECT_FALSE(cache.keep(frame(kFit + 1, 600), big, kPacked));
+	free(big);
+	// Many small frames: no more are held than there are entries.
+	cache.clear();
+	EXPECT_EQ(cache.bytesHeld(), 0u);
+	const uint32 kMany = Sword2::FrameCache::kEntries + 5;
+	std::vector<byte> small(kMany * 4, 3);
+	for (uint32 i = 0; i < kMany; i++) {
+		SpriteInfo s = frame(0, 2);
+		s.data = small.data() + i * 4;
+		s.dataLength = 4;
+		ASSERT_TRUE(cache.keep(s, pixels(4, (byte)i), 4));
+	}
+	EXPECT_EQ(cache.bytesHeld(), (uint32)Sword2::FrameCache::kEntries * 8);
+	SpriteInfo first = frame(0, 2), last = frame(0, 2);
+	first.data = small.data();
+	first.dataLength = last.dataLength = 4;
+	last.data = small.data() + (kMany - 1) * 4;
+	EXPECT_EQ(cache.find(first), nullptr);
+	EXPECT_EQ(cache.find(last)[0], (byte)(kMany - 1));
 }
 
 // A location narrower than the screen with a many-coloured background and a light mask of
