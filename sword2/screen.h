@@ -140,8 +140,12 @@ void nearestScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int s
 // Scales src the same way, each output pixel the match of its four source neighbours
 // weighted by distance; clear neighbours take the screen pixel at (backX, backY) plus the
 // output position. vector picks the SSE2 form where it is built; both give the same pixels.
+// known, where given, is an earlier output of the same frame, size and colours over the
+// window: pixels whose four neighbours are all shown do not depend on the screen and are
+// taken from it.
 void smoothScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
-                 const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector);
+                 const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector,
+                 const byte *known = nullptr);
 
 // One placed item of the end credits.
 struct CreditsLine {
@@ -157,18 +161,26 @@ struct CreditsLine {
 // again (the frames between two game cycles draw the same ones) is not unpacked again. An
 // entry is found by its data's address and taken only when the packed bytes it was made from,
 // its size and its colour table are the same again: a freed or reloaded resource that lands
-// at the same address can never bring back stale pixels.
+// at the same address can never bring back stale pixels. An entry also keeps its frame's last
+// smooth scaling, for the pixels of it that do not depend on the screen.
 class FrameCache {
 public:
 	enum { kBudget = 1024 * 1024, kEntries = 64 };
 
 	FrameCache();
 	~FrameCache();
-	// The kept pixels of s's frame, or null.
-	const byte *find(const SpriteInfo &s);
-	// Keeps pixels (malloc'ed, w x h) unpacked from the first used bytes of s's data: true
-	// when taken over, false when the frame is too large to keep (the caller still owns them).
-	bool keep(const SpriteInfo &s, byte *pixels, uint32 used);
+	// The entry holding s's frame, or -1. An entry number holds until the next keep().
+	int find(const SpriteInfo &s);
+	const byte *pixels(int entry) const { return _entries[entry].pixels; }
+	// Keeps pixels (malloc'ed, w x h) unpacked from the first used bytes of s's data and
+	// returns the entry; -1 when the frame is too large to keep (the caller still owns them).
+	int keep(const SpriteInfo &s, byte *pixels, uint32 used);
+	// The entry's frame smoothly scaled to w x h (mirrored or not) with the colours of that
+	// version, if kept with a window holding this one; else null.
+	const byte *scaled(int entry, uint16 w, uint16 h, bool flipped, uint32 colours, const ScaleWindow &window);
+	// Keeps a smooth scaling of the entry's frame, made over window (copied).
+	void keepScaled(int entry, const byte *pixels, uint16 w, uint16 h, bool flipped, uint32 colours,
+	                const ScaleWindow &window);
 	void clear();
 	uint32 bytesHeld() const { return _held; }
 
@@ -183,10 +195,25 @@ private:
 		bool hasTable;
 		byte table[16];
 	};
+	// A smooth scaling of an entry's frame; free when pixels is null.
+	struct Scaled {
+		byte *pixels;
+		int entry;
+		uint32 lastUse;
+		uint16 w, h;
+		bool flipped;
+		uint32 colours;
+		ScaleWindow window;
+	};
 	bool matches(const Entry &e, const SpriteInfo &s) const;
 	void drop(Entry &e);
+	void drop(Scaled &k);
+	// Drops the least recently drawn frames and scalings, never the entry spare, until size
+	// more bytes fit in the budget; false if they cannot.
+	bool makeRoom(uint32 size, const Entry *spare);
 
 	Entry _entries[kEntries];
+	Scaled _scaled[kEntries];
 	uint32 _held, _clock;
 };
 
@@ -400,6 +427,8 @@ private:
 	uint16 _layer;
 	byte _shadeTable[33][256];
 	bool _shadeValid[33];
+	// Counts the changes of the palette or the match table, for the kept smooth scalings.
+	uint32 _mixesVersion;
 	uint16 _blendCache[256 * 256];
 	FrameCache _frameCache;
 	// The location resource while initBackground reads it.

@@ -24,7 +24,7 @@ Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
       _locationWide(0), _locationDeep(0), _dirtyGrid(nullptr), _fadeState(kFadeNone), _fadeStartTime(0), _fadeTotalTime(0),
       _fps(0), _fpsTimeout(0), _frameCount(0), _cycleStartTime(0), _frameStartTime(0), _cycleEndTime(0),
       _averageFrameTime(60), _framesThisCycle(0), _frameTooSlow(false), _frameTimeIndex(0), _lastFadeStep(0),
-      _scrollFraction(16), _lastPaletteRes(0), _largestLayerArea(0), _largestSpriteArea(0), _layer(0), _locationRes(nullptr),
+      _scrollFraction(16), _lastPaletteRes(0), _largestLayerArea(0), _largestSpriteArea(0), _layer(0), _mixesVersion(0), _locationRes(nullptr),
       _locationSize(0) {
 	_vm->_system->initSize(width, height, -1);
 	_screenWide = width;
@@ -258,8 +258,28 @@ inline bool takeBack(const SmoothScaleColours &c, int bx, int by, byte &c1, byte
 	return false;
 }
 
+// What an output pixel takes: nothing (it is clear), the known output, or a mix of its four
+// neighbours.
+enum { kClear, kKnownPixel, kMix };
+
+// The four neighbours of output column x on row r and what the pixel takes; clear neighbours
+// of a mix are replaced by the screen pixels under them. With all four shown the pixel does
+// not depend on the screen, so a known output serves.
+template <bool kKnown>
+inline int neighbours(const SmoothRow &r, const SmoothColumns &cols, int x, const SmoothScaleColours &colours, int bx, int by,
+                      byte &c1, byte &c2, byte &c3, byte &c4) {
+	c1 = r.row[cols.pos[x]];
+	c2 = r.row[cols.next[x]];
+	c3 = r.nextRow[cols.pos[x]];
+	c4 = r.nextRow[r.lowerNext[x]];
+	if (c1 && c2 && c3 && c4)
+		return kKnown ? kKnownPixel : kMix;
+	return takeBack(colours, bx, by, c1, c2, c3, c4) ? kClear : kMix;
+}
+
+template <bool kKnown>
 void smoothScalePlain(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
-                      const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours) {
+                      const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, const byte *known) {
 	const byte *const palette = colours.palette, *const match = colours.match;
 	auto matchOf = [match](uint32 r, uint32 g, uint32 b) { return match[(r >> 2) * 4096 + (g >> 2) * 64 + (b >> 2)]; };
 	const SmoothColumns cols(dstWidth, srcWidth, window);
@@ -273,19 +293,19 @@ void smoothScalePlain(byte *dst, int dstWidth, int dstHeight, const byte *src, i
 		const SmoothRow r(y, src, srcPitch, srcHeight, dstHeight, cols);
 		const uint32 yFrac = r.frac, yRest = r.rest;
 		byte *out = dst + y * dstWidth;
+		const byte *knownRow = kKnown ? known + y * dstWidth : nullptr;
 		// Along a row, pixels whose left and right neighbours agree depend only on the upper
 		// and lower colours: the last such mix is kept.
 		int keptPair = -1;
 		byte keptMix = 0;
 		for (int x = window.left; x < window.right; x++) {
-			byte c1 = r.row[cols.pos[x]], c2 = r.row[cols.next[x]];
-			byte c3 = r.nextRow[cols.pos[x]], c4 = r.nextRow[r.lowerNext[x]];
-			if (!(c1 && c2 && c3 && c4)) {
-				if (takeBack(colours, backX + x, backY + y, c1, c2, c3, c4)) {
-					out[x] = 0;
-					continue;
-				}
-			} else if (c1 == c2 && c1 == c3 && c1 == c4) {
+			byte c1, c2, c3, c4;
+			const int need = neighbours<kKnown>(r, cols, x, colours, backX + x, backY + y, c1, c2, c3, c4);
+			if (need != kMix) {
+				out[x] = need == kClear ? 0 : knownRow[x];
+				continue;
+			}
+			if (c1 && c2 && c3 && c4 && c1 == c2 && c1 == c3 && c1 == c4) {
 				out[x] = self[c1];
 				continue;
 			}
@@ -320,8 +340,9 @@ void smoothScalePlain(byte *dst, int dstWidth, int dstHeight, const byte *src, i
 // 256 stay under 1/10,000, so every truncation comes out as the integer one. The vertical
 // mix divides by four times the height at once, giving the match table's 6-bit components
 // directly.
+template <bool kKnown>
 void smoothScaleSse2(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
-                     const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours) {
+                     const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, const byte *known) {
 	const byte *const palette = colours.palette, *const match = colours.match;
 	const SmoothColumns cols(dstWidth, srcWidth, window);
 	alignas(16) float components[256][4];
@@ -345,11 +366,12 @@ void smoothScaleSse2(byte *dst, int dstWidth, int dstHeight, const byte *src, in
 		const __m128 upper = _mm_set1_ps((float)r.frac / (float)(4 * dstHeight));
 		const __m128 lower = _mm_set1_ps((float)r.rest / (float)(4 * dstHeight));
 		byte *out = dst + y * dstWidth;
+		const byte *knownRow = kKnown ? known + y * dstWidth : nullptr;
 		for (int x = window.left; x < window.right; x++) {
-			byte c1 = r.row[cols.pos[x]], c2 = r.row[cols.next[x]];
-			byte c3 = r.nextRow[cols.pos[x]], c4 = r.nextRow[r.lowerNext[x]];
-			if (!(c1 && c2 && c3 && c4) && takeBack(colours, backX + x, backY + y, c1, c2, c3, c4)) {
-				out[x] = 0;
+			byte c1, c2, c3, c4;
+			const int need = neighbours<kKnown>(r, cols, x, colours, backX + x, backY + y, c1, c2, c3, c4);
+			if (need != kMix) {
+				out[x] = need == kClear ? 0 : knownRow[x];
 				continue;
 			}
 			const __m128 a = _mm_set1_ps(left[x]), b = _mm_set1_ps(right[x]);
@@ -376,19 +398,22 @@ void smoothScaleSse2(byte *dst, int dstWidth, int dstHeight, const byte *src, in
 } // End of anonymous namespace
 
 void smoothScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
-                 const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector) {
+                 const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector,
+                 const byte *known) {
 	if (window.left >= window.right || window.top >= window.bottom)
 		return;
 	assert(dstWidth <= Screen::kMaxScaledSize && dstHeight <= Screen::kMaxScaledSize);
 #ifdef __SSE2__
 	if (vector) {
-		smoothScaleSse2(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, window, backX, backY, colours);
+		(known ? smoothScaleSse2<true> : smoothScaleSse2<false>)(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight,
+		                                                           window, backX, backY, colours, known);
 		return;
 	}
 #else
 	(void)vector;
 #endif
-	smoothScalePlain(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, window, backX, backY, colours);
+	(known ? smoothScalePlain<true> : smoothScalePlain<false>)(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight,
+	                                                             window, backX, backY, colours, known);
 }
 
 void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, byte *src, uint16 srcPitch,

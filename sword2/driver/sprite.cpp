@@ -115,6 +115,18 @@ byte *allocPixels(uint32 w, uint32 h) {
 	return (byte *)malloc(size ? size : 1);
 }
 
+// The first free item of a table, or else the least recently used.
+template <typename T, int n, typename Used> T *freeOrOldest(T (&items)[n], Used used) {
+	T *oldest = &items[0];
+	for (T &item : items) {
+		if (!used(item))
+			return &item;
+		if (item.lastUse < oldest->lastUse)
+			oldest = &item;
+	}
+	return oldest;
+}
+
 // Whether s is unpacked through its colour table.
 bool usesColourTable(const SpriteInfo &s) {
 	return (s.type >> 8) == 0;
@@ -124,13 +136,24 @@ bool usesColourTable(const SpriteInfo &s) {
 
 FrameCache::FrameCache() : _held(0), _clock(0) {
 	memset(_entries, 0, sizeof(_entries));
+	memset(_scaled, 0, sizeof(_scaled));
 }
 
 FrameCache::~FrameCache() {
 	clear();
 }
 
+void FrameCache::drop(Scaled &k) {
+	_held -= (uint32)k.w * k.h;
+	free(k.pixels);
+	memset(&k, 0, sizeof(k));
+}
+
 void FrameCache::drop(Entry &e) {
+	const int entry = (int)(&e - _entries);
+	for (Scaled &k : _scaled)
+		if (k.pixels && k.entry == entry)
+			drop(k);
 	_held -= e.used + (uint32)e.w * e.h;
 	free(e.packed);
 	free(e.pixels);
@@ -151,43 +174,52 @@ bool FrameCache::matches(const Entry &e, const SpriteInfo &s) const {
 	return !memcmp(e.packed, s.data, e.used);
 }
 
-const byte *FrameCache::find(const SpriteInfo &s) {
+int FrameCache::find(const SpriteInfo &s) {
 	for (Entry &e : _entries) {
 		if (e.data != s.data)
 			continue;
 		if (!matches(e, s)) {
 			drop(e);
-			return nullptr;
+			return -1;
 		}
 		e.lastUse = ++_clock;
-		return e.pixels;
+		return (int)(&e - _entries);
 	}
-	return nullptr;
+	return -1;
 }
 
-bool FrameCache::keep(const SpriteInfo &s, byte *pixels, uint32 used) {
+bool FrameCache::makeRoom(uint32 size, const Entry *spare) {
+	while (_held + size > kBudget) {
+		// The oldest of the frames (but spare) and the scalings goes first.
+		Entry *oldest = nullptr;
+		Scaled *oldestScaled = nullptr;
+		for (Entry &e : _entries)
+			if (e.data && &e != spare && (!oldest || e.lastUse < oldest->lastUse))
+				oldest = &e;
+		for (Scaled &k : _scaled)
+			if (k.pixels && (!oldestScaled || k.lastUse < oldestScaled->lastUse))
+				oldestScaled = &k;
+		if (oldestScaled && (!oldest || oldestScaled->lastUse < oldest->lastUse))
+			drop(*oldestScaled);
+		else if (oldest)
+			drop(*oldest);
+		else
+			return false;
+	}
+	return true;
+}
+
+int FrameCache::keep(const SpriteInfo &s, byte *pixels, uint32 used) {
 	const uint32 size = used + (uint32)s.w * s.h;
 	// A frame that would take more than a quarter of the budget would push out too many others.
-	if (size > kBudget / 4)
-		return false;
+	if (size > kBudget / 4 || !makeRoom(size, nullptr))
+		return -1;
+	Entry *slot = freeOrOldest(_entries, [](const Entry &e) { return e.data != nullptr; });
+	if (slot->data)
+		drop(*slot);
 	byte *packed = (byte *)malloc(used ? used : 1);
 	if (!packed)
-		return false;
-	// The least recently drawn frames make room.
-	Entry *slot = nullptr;
-	for (;;) {
-		Entry *oldest = nullptr;
-		slot = nullptr;
-		for (Entry &e : _entries) {
-			if (!e.data)
-				slot = &e;
-			else if (!oldest || e.lastUse < oldest->lastUse)
-				oldest = &e;
-		}
-		if (slot && _held + size <= kBudget)
-			break;
-		drop(*oldest);
-	}
+		return -1;
 	memcpy(packed, s.data, used);
 	slot->data = s.data;
 	slot->packed = packed;
@@ -200,7 +232,46 @@ bool FrameCache::keep(const SpriteInfo &s, byte *pixels, uint32 used) {
 	if (slot->hasTable)
 		memcpy(slot->table, s.colourTable, sizeof(slot->table));
 	_held += size;
-	return true;
+	return (int)(slot - _entries);
+}
+
+const byte *FrameCache::scaled(int entry, uint16 w, uint16 h, bool flipped, uint32 colours, const ScaleWindow &window) {
+	for (Scaled &k : _scaled) {
+		if (!k.pixels || k.entry != entry || k.w != w || k.h != h || k.flipped != flipped || k.colours != colours)
+			continue;
+		const ScaleWindow &kw = k.window;
+		if (window.left < kw.left || window.top < kw.top || window.right > kw.right || window.bottom > kw.bottom)
+			return nullptr;
+		k.lastUse = ++_clock;
+		return k.pixels;
+	}
+	return nullptr;
+}
+
+void FrameCache::keepScaled(int entry, const byte *pixels, uint16 w, uint16 h, bool flipped, uint32 colours,
+                            const ScaleWindow &window) {
+	// A scaling of the same frame and size made over another window gives way.
+	Scaled *slot = nullptr;
+	for (Scaled &k : _scaled)
+		if (k.pixels && k.entry == entry && k.w == w && k.h == h && k.flipped == flipped)
+			drop(k);
+	const uint32 size = (uint32)w * h;
+	if (size > kBudget / 4 || !makeRoom(size, &_entries[entry]))
+		return;
+	slot = freeOrOldest(_scaled, [](const Scaled &k) { return k.pixels != nullptr; });
+	if (slot->pixels)
+		drop(*slot);
+	if (!(slot->pixels = (byte *)malloc(size ? size : 1)))
+		return;
+	memcpy(slot->pixels, pixels, size);
+	slot->entry = entry;
+	slot->lastUse = ++_clock;
+	slot->w = w;
+	slot->h = h;
+	slot->flipped = flipped;
+	slot->colours = colours;
+	slot->window = window;
+	_held += size;
 }
 
 int32 Screen::drawSprite(SpriteInfo *s) {
@@ -210,12 +281,16 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 	// The pixels drawn from; the steps that change them work on a copy of their own (owned).
 	const byte *sprite;
 	byte *owned = nullptr;
+	// The frame cache's entry for a run-length frame, or -1.
+	int kept = -1;
 
 	if (s->type & kSpriteNoCompression) {
 		if ((uint64)w * h > s->dataLength)
 			return kErrDecompression;
 		sprite = s->data;
-	} else if (!(sprite = _frameCache.find(*s))) {
+	} else if ((kept = _frameCache.find(*s)) >= 0) {
+		sprite = _frameCache.pixels(kept);
+	} else {
 		if (!runLengthCanFill((uint64)w * h, s->dataLength))
 			return kErrDecompression;
 		owned = allocPixels(w, h);
@@ -229,7 +304,7 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 			return kErrDecompression;
 		}
 		sprite = owned;
-		if (_frameCache.keep(*s, owned, used))
+		if ((kept = _frameCache.keep(*s, owned, used)) >= 0)
 			owned = nullptr;
 	}
 
@@ -300,8 +375,13 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 		const ScaleWindow window = {srcLeft, srcTop, srcLeft + drawWide, srcTop + drawDeep};
 		if (_renderCaps & kRenderSmoothScale) {
 			const SmoothScaleColours colours = {_palette, _paletteMatch, _buffer, _screenWide, _screenDeep};
+			const bool flipped = (s->type & kSpriteFlip) != 0;
+			const byte *known =
+			    kept >= 0 ? _frameCache.scaled(kept, s->scaledWidth, s->scaledHeight, flipped, _mixesVersion, window) : nullptr;
 			smoothScale(scaledBuf, s->scaledWidth, s->scaledHeight, sprite, (int)w, (int)w, (int)h, window, backX, backY,
-			            colours, true);
+			            colours, true, known);
+			if (kept >= 0 && !known)
+				_frameCache.keepScaled(kept, scaledBuf, s->scaledWidth, s->scaledHeight, flipped, _mixesVersion, window);
 		} else {
 			nearestScale(scaledBuf, s->scaledWidth, s->scaledHeight, sprite, (int)w, (int)w, (int)h, window);
 		}

@@ -408,6 +408,13 @@ TEST_F(Sword2SpriteTest, ALocationStartsWithNoFramesKept) {
 	SpriteInfo s = sprite(data, 6, 1, Sword2::kSpriteRle256, 0, 10);
 	ASSERT_EQ(screen()->drawSprite(&s), 0);
 	EXPECT_EQ(screen()->frameCache().bytesHeld(), 6u + 8u);
+	// Smoothly scaled, its scaling is kept with it.
+	screen()->setRenderDetail(3);
+	s.scale = 512;
+	s.scaledWidth = 12;
+	s.scaledHeight = 2;
+	ASSERT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(screen()->frameCache().bytesHeld(), 6u + 8u + 24u);
 	screen()->initBackground(kRoom, 0);
 	EXPECT_EQ(screen()->frameCache().bytesHeld(), 0u);
 }
@@ -436,25 +443,26 @@ TEST(Sword2FrameCacheTest, TheLeastRecentlyDrawnFramesMakeRoom) {
 		return p;
 	};
 	Sword2::FrameCache cache;
+	auto found = [&](const SpriteInfo &s) { return cache.find(s) >= 0; };
 	for (uint32 i = 0; i < kFit; i++)
-		ASSERT_TRUE(cache.keep(frame(i), pixels(kSide * kSide, (byte)i), kPacked)) << i;
+		ASSERT_GE(cache.keep(frame(i), pixels(kSide * kSide, (byte)i), kPacked), 0) << i;
 	EXPECT_EQ(cache.bytesHeld(), kFit * kEach);
 	// Frame 0 drawn again: frame 1 is now the oldest and goes first.
-	ASSERT_NE(cache.find(frame(0)), nullptr);
-	EXPECT_EQ(cache.find(frame(0))[5], 0);
-	ASSERT_TRUE(cache.keep(frame(kFit), pixels(kSide * kSide, 0xEE), kPacked));
+	ASSERT_TRUE(found(frame(0)));
+	EXPECT_EQ(cache.pixels(cache.find(frame(0)))[5], 0);
+	ASSERT_GE(cache.keep(frame(kFit), pixels(kSide * kSide, 0xEE), kPacked), 0);
 	EXPECT_LE(cache.bytesHeld(), (uint32)Sword2::FrameCache::kBudget);
-	EXPECT_EQ(cache.find(frame(1)), nullptr);
-	EXPECT_NE(cache.find(frame(0)), nullptr);
-	EXPECT_EQ(cache.find(frame(kFit))[0], 0xEE);
+	EXPECT_FALSE(found(frame(1)));
+	EXPECT_TRUE(found(frame(0)));
+	EXPECT_EQ(cache.pixels(cache.find(frame(kFit)))[0], 0xEE);
 	// Its bytes changed: no longer found, and dropped.
 	const uint32 before = cache.bytesHeld();
 	data[kFit * kPacked + kPacked - 1] ^= 1;
-	EXPECT_EQ(cache.find(frame(kFit)), nullptr);
+	EXPECT_FALSE(found(frame(kFit)));
 	EXPECT_EQ(cache.bytesHeld(), before - kEach);
 	// Too large to keep: left with the caller.
 	byte *big = pixels(600 * 600, 1);
-	EXPECT_FALSE(cache.keep(frame(kFit + 1, 600), big, kPacked));
+	EXPECT_LT(cache.keep(frame(kFit + 1, 600), big, kPacked), 0);
 	free(big);
 	// Many small frames: no more are held than there are entries.
 	cache.clear();
@@ -465,15 +473,15 @@ TEST(Sword2FrameCacheTest, TheLeastRecentlyDrawnFramesMakeRoom) {
 		SpriteInfo s = frame(0, 2);
 		s.data = small.data() + i * 4;
 		s.dataLength = 4;
-		ASSERT_TRUE(cache.keep(s, pixels(4, (byte)i), 4));
+		ASSERT_GE(cache.keep(s, pixels(4, (byte)i), 4), 0);
 	}
 	EXPECT_EQ(cache.bytesHeld(), (uint32)Sword2::FrameCache::kEntries * 8);
 	SpriteInfo first = frame(0, 2), last = frame(0, 2);
 	first.data = small.data();
 	first.dataLength = last.dataLength = 4;
 	last.data = small.data() + (kMany - 1) * 4;
-	EXPECT_EQ(cache.find(first), nullptr);
-	EXPECT_EQ(cache.find(last)[0], (byte)(kMany - 1));
+	EXPECT_FALSE(found(first));
+	EXPECT_EQ(cache.pixels(cache.find(last))[0], (byte)(kMany - 1));
 }
 
 // A location narrower than the screen with a many-coloured background and a light mask of
@@ -572,6 +580,75 @@ struct Noise {
 	}
 };
 
+struct RescaleCase {
+	const char *what;
+	int16 x1, y1, x2, y2;
+	uint16 type2;       // the sprite bits of the second draw
+	uint16 width2;      // the second scaled width
+	bool otherPalette;  // the palette changes between the draws
+};
+
+// At detail 3 a frame scaled again at the same size takes its kept scaling for the pixels
+// that do not depend on the screen: what it draws is what a frame never drawn before draws,
+// after the screen under it, its clipping, its mirroring, its size or the palette changed.
+TEST_F(Sword2SpriteMixTest, AFrameScaledAgainDrawsAsAFreshOne) {
+	Picture art(48, 40, 0);
+	for (int y = 0; y < 40; y++)
+		for (int x = 0; x < 48; x++)
+			art.at(x, y) = (x + y) % 9 == 0 || (x > 30 && y > 25) ? 0 : (uint8)(0x30 + (x / 3 + y) % 40 * 5);
+	const Bytes rle = encodeRle256(art.pixels);
+	const uint16 kTrans = Sword2::kSpriteRle256 | Sword2::kSpriteTrans;
+	const uint16 kBlended = kTrans | Sword2::kSpriteBlend | Sword2::kSpriteShadow;
+	const RescaleCase cases[] = {
+	    {"only the screen under it changed", 100, 100, 100, 100, kTrans, 67, false},
+	    {"moved", 100, 100, 133, 171, kTrans, 67, false},
+	    {"clipped at the left after shown whole", 100, 100, -20, 100, kTrans, 67, false},
+	    {"shown whole after clipped at the left", -20, 100, 100, 100, kTrans, 67, false},
+	    {"clipped at the top and the bottom", 100, -30, 100, 350, kTrans, 67, false},
+	    {"mirrored", 100, 100, 100, 100, kTrans | Sword2::kSpriteFlip, 67, false},
+	    {"another size", 100, 100, 100, 100, kTrans, 70, false},
+	    {"another palette", 100, 100, 100, 100, kTrans, 67, true},
+	    {"blended and shaded", 300, 200, 310, 190, kBlended, 67, false},
+	};
+	Noise next{3};
+	std::vector<Bytes> fresh; // each reference frame at an address of its own
+	screen()->setRenderDetail(3);
+	for (const RescaleCase &c : cases) {
+		SCOPED_TRACE(c.what);
+		Bytes data = rle;
+		auto draw = [&](Bytes &bytes, int16 x, int16 y, uint16 type, uint16 width, uint32 seed) {
+			Noise screenNoise{seed};
+			for (int i = 0; i < 640 * 480; i++)
+				screen()->getScreen()[i] = screenNoise();
+			SpriteInfo info;
+			memset(&info, 0, sizeof(info));
+			info.x = x;
+			info.y = y;
+			info.w = 48;
+			info.h = 40;
+			info.type = (uint16)(type | Sword2::kSpriteDisplayAlign);
+			info.data = bytes.data();
+			info.dataLength = (uint32)bytes.size();
+			info.scale = 360;
+			info.scaledWidth = width;
+			info.scaledHeight = 56;
+			info.blend = 0x0500;
+			EXPECT_EQ(screen()->drawSprite(&info), 0);
+			return std::vector<byte>(screen()->getScreen(), screen()->getScreen() + 640 * 480);
+		};
+		draw(data, c.x1, c.y1, kTrans, 67, 10);
+		if (c.otherPalette) {
+			byte palette[256 * 4];
+			for (byte &b : palette)
+				b = next();
+			screen()->setPalette(0, 256, palette, 0);
+		}
+		const std::vector<byte> again = draw(data, c.x2, c.y2, c.type2, c.width2, 20);
+		fresh.push_back(rle);
+		EXPECT_TRUE(again == draw(fresh.back(), c.x2, c.y2, c.type2, c.width2, 20));
+	}
+}
+
 // Smooth scaling on its own: enlarging, shrinking, one-pixel sides, the widest output, clear
 // pixels mixed with the screen under them near every edge, through a palette of scattered
 // colours. The outputs are pinned to what they were when first built.
@@ -644,6 +721,38 @@ TEST(Sword2SmoothScaleTest, TheVectorFormMixesAsThePlainOne) {
 			                         << c.dstWidth << " x " << c.dstHeight;
 		}
 	}
+}
+
+// Given an earlier output over another screen, both forms take from it only the pixels that
+// do not depend on the screen: the result is what scaling afresh over this screen gives.
+TEST(Sword2SmoothScaleTest, AKnownOutputServesOnlyWhatTheScreenCannotChange) {
+	Noise next{17};
+	std::vector<byte> palette = next.bytes(256 * 4), match = next.bytes(64 * 64 * 64);
+	std::vector<byte> before = next.bytes(640 * 480), after = next.bytes(640 * 480);
+	const Sword2::SmoothScaleColours was = {palette.data(), match.data(), before.data(), 640, 480};
+	const Sword2::SmoothScaleColours now = {palette.data(), match.data(), after.data(), 640, 480};
+	struct Case {
+		int srcWidth, srcHeight, dstWidth, dstHeight, backX, backY;
+		Sword2::ScaleWindow window; // of the second scaling; the first covers the whole
+	};
+	const Case cases[] = {{30, 20, 47, 61, 200, 100, {0, 0, 47, 61}}, {48, 40, 17, 14, -5, 470, {3, 0, 17, 10}},
+	                      {64, 64, 64, 64, 600, 0, {0, 0, 40, 64}}};
+	for (const bool vector : {false, true})
+		for (const Case &c : cases) {
+			std::vector<byte> src(c.srcWidth * c.srcHeight);
+			for (byte &b : src)
+				b = next() % 5 ? next() : 0;
+			const size_t n = (size_t)c.dstWidth * c.dstHeight;
+			std::vector<byte> first(n), again(n, 0xEE), fresh(n, 0xEE);
+			Sword2::smoothScale(first.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
+			                    {0, 0, c.dstWidth, c.dstHeight}, c.backX, c.backY, was, vector);
+			Sword2::smoothScale(again.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
+			                    c.window, c.backX, c.backY, now, vector, first.data());
+			Sword2::smoothScale(fresh.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
+			                    c.window, c.backX, c.backY, now, vector);
+			EXPECT_NE(first, fresh) << vector; // the screen shows through somewhere
+			EXPECT_EQ(again, fresh) << vector << ", " << c.srcWidth << " x " << c.srcHeight;
+		}
 }
 
 // A clipped sprite scales only what shows: each scaler's part of a frame is the whole
