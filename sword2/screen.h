@@ -132,6 +132,14 @@ struct ScaleWindow {
 	int left, top, right, bottom;
 };
 
+// The output pixels (y << 16 | x, row by row) of a smooth scaling that show the screen through
+// clear neighbours: every other pixel depends only on the frame, its size and the colours.
+// at holds capacity; count can pass it, and then not all are listed.
+struct MixedPixels {
+	uint32 *at;
+	uint32 count, capacity;
+};
+
 // Scales src to dstWidth x dstHeight (at most 512 each, dst packed) by the nearest pixel,
 // inside the window.
 void nearestScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
@@ -140,12 +148,14 @@ void nearestScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int s
 // Scales src the same way, each output pixel the match of its four source neighbours
 // weighted by distance; clear neighbours take the screen pixel at (backX, backY) plus the
 // output position. vector picks the SSE2 form where it is built; both give the same pixels.
-// known, where given, is an earlier output of the same frame, size and colours over the
-// window: pixels whose four neighbours are all shown do not depend on the screen and are
-// taken from it.
+// mixed, where given, gets the pixels that show the screen.
 void smoothScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
                  const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector,
-                 const byte *known = nullptr);
+                 MixedPixels *mixed = nullptr);
+// Remakes only the listed pixels of an earlier scaling inside the window, over this screen.
+void smoothScaleMixed(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                      const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector,
+                      const MixedPixels &mixed);
 
 // One placed item of the end credits.
 struct CreditsLine {
@@ -176,11 +186,14 @@ public:
 	// returns the entry; -1 when the frame is too large to keep (the caller still owns them).
 	int keep(const SpriteInfo &s, byte *pixels, uint32 used);
 	// The entry's frame smoothly scaled to w x h (mirrored or not) with the colours of that
-	// version, if kept with a window holding this one; else null.
-	const byte *scaled(int entry, uint16 w, uint16 h, bool flipped, uint32 colours, const ScaleWindow &window);
-	// Keeps a smooth scaling of the entry's frame, made over window (copied).
+	// version, if kept with a window holding this one, and its pixels that show the screen;
+	// else null.
+	const byte *scaled(int entry, uint16 w, uint16 h, bool flipped, uint32 colours, const ScaleWindow &window,
+	                   MixedPixels &mixed);
+	// Keeps a smooth scaling of the entry's frame made over window, and the pixels of it that
+	// show the screen (both copied; nothing is kept if they are not all listed).
 	void keepScaled(int entry, const byte *pixels, uint16 w, uint16 h, bool flipped, uint32 colours,
-	                const ScaleWindow &window);
+	                const ScaleWindow &window, const MixedPixels &mixed);
 	void clear();
 	uint32 bytesHeld() const { return _held; }
 
@@ -198,6 +211,8 @@ private:
 	// A smooth scaling of an entry's frame; free when pixels is null.
 	struct Scaled {
 		byte *pixels;
+		uint32 *mixed;
+		uint32 mixedCount;
 		int entry;
 		uint32 lastUse;
 		uint16 w, h;

@@ -144,8 +144,9 @@ FrameCache::~FrameCache() {
 }
 
 void FrameCache::drop(Scaled &k) {
-	_held -= (uint32)k.w * k.h;
+	_held -= (uint32)k.w * k.h + k.mixedCount * 4;
 	free(k.pixels);
+	free(k.mixed);
 	memset(&k, 0, sizeof(k));
 }
 
@@ -235,7 +236,8 @@ int FrameCache::keep(const SpriteInfo &s, byte *pixels, uint32 used) {
 	return (int)(slot - _entries);
 }
 
-const byte *FrameCache::scaled(int entry, uint16 w, uint16 h, bool flipped, uint32 colours, const ScaleWindow &window) {
+const byte *FrameCache::scaled(int entry, uint16 w, uint16 h, bool flipped, uint32 colours, const ScaleWindow &window,
+                               MixedPixels &mixed) {
 	for (Scaled &k : _scaled) {
 		if (!k.pixels || k.entry != entry || k.w != w || k.h != h || k.flipped != flipped || k.colours != colours)
 			continue;
@@ -243,27 +245,41 @@ const byte *FrameCache::scaled(int entry, uint16 w, uint16 h, bool flipped, uint
 		if (window.left < kw.left || window.top < kw.top || window.right > kw.right || window.bottom > kw.bottom)
 			return nullptr;
 		k.lastUse = ++_clock;
+		mixed.at = k.mixed;
+		mixed.count = mixed.capacity = k.mixedCount;
 		return k.pixels;
 	}
 	return nullptr;
 }
 
 void FrameCache::keepScaled(int entry, const byte *pixels, uint16 w, uint16 h, bool flipped, uint32 colours,
-                            const ScaleWindow &window) {
+                            const ScaleWindow &window, const MixedPixels &mixed) {
 	// A scaling of the same frame and size made over another window gives way.
 	Scaled *slot = nullptr;
 	for (Scaled &k : _scaled)
 		if (k.pixels && k.entry == entry && k.w == w && k.h == h && k.flipped == flipped)
 			drop(k);
-	const uint32 size = (uint32)w * h;
+	if (mixed.count > mixed.capacity)
+		return;
+	const uint32 size = (uint32)w * h + mixed.count * 4;
 	if (size > kBudget / 4 || !makeRoom(size, &_entries[entry]))
 		return;
 	slot = freeOrOldest(_scaled, [](const Scaled &k) { return k.pixels != nullptr; });
 	if (slot->pixels)
 		drop(*slot);
-	if (!(slot->pixels = (byte *)malloc(size ? size : 1)))
+	const uint32 pixelCount = (uint32)w * h;
+	slot->pixels = (byte *)malloc(pixelCount ? pixelCount : 1);
+	slot->mixed = (uint32 *)malloc(mixed.count ? mixed.count * 4 : 1);
+	if (!slot->pixels || !slot->mixed) {
+		free(slot->pixels);
+		free(slot->mixed);
+		memset(slot, 0, sizeof(*slot));
 		return;
-	memcpy(slot->pixels, pixels, size);
+	}
+	memcpy(slot->pixels, pixels, pixelCount);
+	if (mixed.count)
+		memcpy(slot->mixed, mixed.at, mixed.count * 4);
+	slot->mixedCount = mixed.count;
 	slot->entry = entry;
 	slot->lastUse = ++_clock;
 	slot->w = w;
@@ -376,12 +392,25 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 		if (_renderCaps & kRenderSmoothScale) {
 			const SmoothScaleColours colours = {_palette, _paletteMatch, _buffer, _screenWide, _screenDeep};
 			const bool flipped = (s->type & kSpriteFlip) != 0;
+			const int sw = s->scaledWidth, sh = s->scaledHeight;
+			MixedPixels mixed = {nullptr, 0, 0};
 			const byte *known =
-			    kept >= 0 ? _frameCache.scaled(kept, s->scaledWidth, s->scaledHeight, flipped, _mixesVersion, window) : nullptr;
-			smoothScale(scaledBuf, s->scaledWidth, s->scaledHeight, sprite, (int)w, (int)w, (int)h, window, backX, backY,
-			            colours, true, known);
-			if (kept >= 0 && !known)
-				_frameCache.keepScaled(kept, scaledBuf, s->scaledWidth, s->scaledHeight, flipped, _mixesVersion, window);
+			    kept >= 0 ? _frameCache.scaled(kept, (uint16)sw, (uint16)sh, flipped, _mixesVersion, window, mixed) : nullptr;
+			if (known) {
+				// Only the pixels that show the screen are mixed again.
+				for (int y = window.top; y < window.bottom; y++)
+					memcpy(scaledBuf + y * sw + window.left, known + y * sw + window.left, window.right - window.left);
+				smoothScaleMixed(scaledBuf, sw, sh, sprite, (int)w, (int)w, (int)h, window, backX, backY, colours, true, mixed);
+			} else {
+				const uint32 area = (uint32)drawWide * drawDeep;
+				mixed.at = kept >= 0 ? (uint32 *)malloc(area ? area * 4 : 4) : nullptr;
+				mixed.capacity = mixed.at ? area : 0;
+				smoothScale(scaledBuf, sw, sh, sprite, (int)w, (int)w, (int)h, window, backX, backY, colours, true,
+				            mixed.at ? &mixed : nullptr);
+				if (mixed.at)
+					_frameCache.keepScaled(kept, scaledBuf, (uint16)sw, (uint16)sh, flipped, _mixesVersion, window, mixed);
+				free(mixed.at);
+			}
 		} else {
 			nearestScale(scaledBuf, s->scaledWidth, s->scaledHeight, sprite, (int)w, (int)w, (int)h, window);
 		}

@@ -723,9 +723,10 @@ TEST(Sword2SmoothScaleTest, TheVectorFormMixesAsThePlainOne) {
 	}
 }
 
-// Given an earlier output over another screen, both forms take from it only the pixels that
-// do not depend on the screen: the result is what scaling afresh over this screen gives.
-TEST(Sword2SmoothScaleTest, AKnownOutputServesOnlyWhatTheScreenCannotChange) {
+// An earlier output over another screen with its pixels that showed the screen remade over
+// this one is what scaling afresh over this screen gives, in both forms; the list holds what
+// no more than it may.
+TEST(Sword2SmoothScaleTest, RemakingThePixelsThatShowTheScreenIsScalingAfresh) {
 	Noise next{17};
 	std::vector<byte> palette = next.bytes(256 * 4), match = next.bytes(64 * 64 * 64);
 	std::vector<byte> before = next.bytes(640 * 480), after = next.bytes(640 * 480);
@@ -736,22 +737,35 @@ TEST(Sword2SmoothScaleTest, AKnownOutputServesOnlyWhatTheScreenCannotChange) {
 		Sword2::ScaleWindow window; // of the second scaling; the first covers the whole
 	};
 	const Case cases[] = {{30, 20, 47, 61, 200, 100, {0, 0, 47, 61}}, {48, 40, 17, 14, -5, 470, {3, 0, 17, 10}},
-	                      {64, 64, 64, 64, 600, 0, {0, 0, 40, 64}}};
+	                      {64, 64, 64, 64, 600, 0, {0, 0, 40, 64}}, {9, 9, 300, 2, 630, 20, {290, 1, 300, 2}}};
 	for (const bool vector : {false, true})
 		for (const Case &c : cases) {
 			std::vector<byte> src(c.srcWidth * c.srcHeight);
 			for (byte &b : src)
 				b = next() % 5 ? next() : 0;
-			const size_t n = (size_t)c.dstWidth * c.dstHeight;
+			const int n = c.dstWidth * c.dstHeight;
+			const Sword2::ScaleWindow whole = {0, 0, c.dstWidth, c.dstHeight};
 			std::vector<byte> first(n), again(n, 0xEE), fresh(n, 0xEE);
+			std::vector<uint32> list(n);
+			Sword2::MixedPixels mixed = {list.data(), 0, (uint32)n};
 			Sword2::smoothScale(first.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
-			                    {0, 0, c.dstWidth, c.dstHeight}, c.backX, c.backY, was, vector);
-			Sword2::smoothScale(again.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
-			                    c.window, c.backX, c.backY, now, vector, first.data());
-			Sword2::smoothScale(fresh.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
-			                    c.window, c.backX, c.backY, now, vector);
-			EXPECT_NE(first, fresh) << vector; // the screen shows through somewhere
+			                    whole, c.backX, c.backY, was, vector, &mixed);
+			ASSERT_GT(mixed.count, 0u);
+			ASSERT_LT(mixed.count, (uint32)n);
+			const Sword2::ScaleWindow &w = c.window;
+			for (int y = w.top; y < w.bottom; y++)
+				for (int x = w.left; x < w.right; x++)
+					again[y * c.dstWidth + x] = first[y * c.dstWidth + x];
+			Sword2::smoothScaleMixed(again.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
+			                         w, c.backX, c.backY, now, vector, mixed);
+			Sword2::smoothScale(fresh.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight, w,
+			                    c.backX, c.backY, now, vector);
 			EXPECT_EQ(again, fresh) << vector << ", " << c.srcWidth << " x " << c.srcHeight;
+			// A list too short to hold them all says so by its count.
+			Sword2::MixedPixels shorter = {list.data(), 0, mixed.count - 1};
+			Sword2::smoothScale(first.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
+			                    whole, c.backX, c.backY, was, vector, &shorter);
+			EXPECT_EQ(shorter.count, mixed.count);
 		}
 }
 
