@@ -190,8 +190,10 @@ void BM_Sword2ScrollingLocationNewFrames(benchmark::State &state) {
 }
 BENCHMARK(BM_Sword2ScrollingLocationNewFrames)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
-// A 320 x 200 frame drawn as raw pixels, then as each run-length form.
-void drawFrame(benchmark::State &state, uint16 type) {
+// A 320 x 200 frame drawn as raw pixels, then as each run-length form; with copies, each draw
+// takes the next of that many copies of the data, more than the decoded-frame cache holds, so
+// every run-length frame is unpacked (and kept) again.
+void drawFrame(benchmark::State &state, uint16 type, int copies = 1) {
 	Sword2Location *l = location(state);
 	if (!l)
 		return;
@@ -210,10 +212,18 @@ void drawFrame(benchmark::State &state, uint16 type) {
 	s.data = data.data();
 	s.dataLength = (uint32)data.size();
 	s.colourTable = table.data();
-	for (auto _ : state)
+	std::vector<Bytes> copy(copies, data);
+	int next = 0;
+	for (auto _ : state) {
+		s.data = copy[next].data();
+		next = (next + 1) % copies;
 		benchmark::DoNotOptimize(l->engine->_screen->drawSprite(&s));
+	}
 	state.SetBytesProcessed(state.iterations() * p.w * p.h);
 }
+
+// More copies than 1 MB of kept 320 x 200 frames.
+const int kUncachedCopies = 24;
 
 void BM_Sword2RawFrame(benchmark::State &state) {
 	drawFrame(state, Sword2::kSpriteNoCompression);
@@ -229,6 +239,16 @@ void BM_Sword2Rle16Frame(benchmark::State &state) {
 	drawFrame(state, Sword2::kSpriteRle16);
 }
 BENCHMARK(BM_Sword2Rle16Frame)->Unit(benchmark::kMicrosecond);
+
+void BM_Sword2Rle256NewFrame(benchmark::State &state) {
+	drawFrame(state, Sword2::kSpriteRle256, kUncachedCopies);
+}
+BENCHMARK(BM_Sword2Rle256NewFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_Sword2Rle16NewFrame(benchmark::State &state) {
+	drawFrame(state, Sword2::kSpriteRle16, kUncachedCopies);
+}
+BENCHMARK(BM_Sword2Rle16NewFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_Sword2MemcpyOfAFrame(benchmark::State &state) {
 	std::vector<byte> src(320 * 200, 7), dst(320 * 200);
