@@ -299,6 +299,9 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 	byte *owned = nullptr;
 	// The frame cache's entry for a run-length frame, or -1.
 	int kept = -1;
+	// Whether the frame was kept from an earlier draw: only then is its scaling kept too, so
+	// that a frame drawn once pays nothing for it.
+	bool drawnBefore = false;
 
 	if (s->type & kSpriteNoCompression) {
 		if ((uint64)w * h > s->dataLength)
@@ -306,6 +309,7 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 		sprite = s->data;
 	} else if ((kept = _frameCache.find(*s)) >= 0) {
 		sprite = _frameCache.pixels(kept);
+		drawnBefore = true;
 	} else {
 		if (!runLengthCanFill((uint64)w * h, s->dataLength))
 			return kErrDecompression;
@@ -403,7 +407,7 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 				smoothScaleMixed(scaledBuf, sw, sh, sprite, (int)w, (int)w, (int)h, window, backX, backY, colours, true, mixed);
 			} else {
 				const uint32 area = (uint32)drawWide * drawDeep;
-				mixed.at = kept >= 0 ? (uint32 *)malloc(area ? area * 4 : 4) : nullptr;
+				mixed.at = drawnBefore ? (uint32 *)malloc(area ? area * 4 : 4) : nullptr;
 				mixed.capacity = mixed.at ? area : 0;
 				smoothScale(scaledBuf, sw, sh, sprite, (int)w, (int)w, (int)h, window, backX, backY, colours, true,
 				            mixed.at ? &mixed : nullptr);

@@ -415,6 +415,14 @@ TEST_F(Sword2SpriteTest, ALocationStartsWithNoFramesKept) {
 	s.scaledHeight = 2;
 	ASSERT_EQ(screen()->drawSprite(&s), 0);
 	EXPECT_EQ(screen()->frameCache().bytesHeld(), 6u + 8u + 24u);
+	// A frame drawn once keeps no scaling.
+	Bytes other = {6, 4};
+	SpriteInfo once = sprite(other, 6, 1, Sword2::kSpriteRle256, 0, 20);
+	once.scale = 512;
+	once.scaledWidth = 12;
+	once.scaledHeight = 2;
+	ASSERT_EQ(screen()->drawSprite(&once), 0);
+	EXPECT_EQ(screen()->frameCache().bytesHeld(), 6u + 8u + 24u + 6u + 2u);
 	screen()->initBackground(kRoom, 0);
 	EXPECT_EQ(screen()->frameCache().bytesHeld(), 0u);
 }
@@ -591,6 +599,7 @@ struct RescaleCase {
 // At detail 3 a frame scaled again at the same size takes its kept scaling for the pixels
 // that do not depend on the screen: what it draws is what a frame never drawn before draws,
 // after the screen under it, its clipping, its mirroring, its size or the palette changed.
+// A frame drawn only once keeps no scaling.
 TEST_F(Sword2SpriteMixTest, AFrameScaledAgainDrawsAsAFreshOne) {
 	Picture art(48, 40, 0);
 	for (int y = 0; y < 40; y++)
@@ -636,6 +645,8 @@ TEST_F(Sword2SpriteMixTest, AFrameScaledAgainDrawsAsAFreshOne) {
 			EXPECT_EQ(screen()->drawSprite(&info), 0);
 			return std::vector<byte>(screen()->getScreen(), screen()->getScreen() + 640 * 480);
 		};
+		// Drawn twice: a scaling is kept from the second draw of a frame on.
+		draw(data, c.x1, c.y1, kTrans, 67, 10);
 		draw(data, c.x1, c.y1, kTrans, 67, 10);
 		if (c.otherPalette) {
 			byte palette[256 * 4];
