@@ -24,8 +24,8 @@ Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
       _locationWide(0), _locationDeep(0), _dirtyGrid(nullptr), _fadeState(kFadeNone), _fadeStartTime(0), _fadeTotalTime(0),
       _fps(0), _fpsTimeout(0), _frameCount(0), _cycleStartTime(0), _frameStartTime(0), _cycleEndTime(0),
       _averageFrameTime(60), _framesThisCycle(0), _frameTooSlow(false), _frameTimeIndex(0), _lastFadeStep(0),
-      _scrollFraction(16), _lastPaletteRes(0), _largestLayerArea(0), _largestSpriteArea(0), _layer(0), _mixesVersion(0), _locationRes(nullptr),
-      _locationSize(0) {
+      _scrollFraction(16), _lastPaletteRes(0), _largestLayerArea(0), _largestSpriteArea(0), _layer(0), _mixesVersion(0),
+      _locationRes(nullptr), _locationSize(0) {
 	_vm->_system->initSize(width, height, -1);
 	_screenWide = width;
 	_screenDeep = height;
@@ -306,7 +306,8 @@ public:
 		_keptPair = -1;
 		_keptMix = 0;
 	}
-	// The mix of four neighbours, none clear, of column x on a row of weights yFrac, yRest.
+	// The mix of the four neighbours of column x (clear ones replaced by the screen's) on a row
+	// of weights yFrac, yRest.
 	byte mix(int x, byte c1, byte c2, byte c3, byte c4, uint32 yFrac, uint32 yRest) {
 		if (c1 == c2 && c1 == c3 && c1 == c4)
 			return _self[c1];
