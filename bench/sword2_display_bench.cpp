@@ -30,8 +30,10 @@ namespace {
 
 using namespace Sword2Data;
 
-const uint32 kBigRoom = 3000, kSpriteAnim = 3100, kHolder = 3200;
+const uint32 kBigRoom = 3000, kSpriteAnim = 3100, kHolder = 3200, kManyFramesAnim = 3300;
 const int kSprites = 30, kBlocks = 10;
+// Three frames a sprite in turn: more frames than the decoded-frame cache holds.
+const int kTurns = 3;
 
 // A picture painted in runs of run pixels of one colour, with every clear-th 8 x 8 block
 // left clear (none for 0), or with only every set-th block painted when set is given.
@@ -49,6 +51,8 @@ Picture painted(uint16 w, uint16 h, uint8 colour, int clear, int run, int set = 
 
 struct Sword2Location : Sword2Bench::BenchEngine {
 	byte *vars = nullptr;
+	// -1: every sprite draws the one frame of its animation; else which of kTurns frames next.
+	int turn = -1;
 
 	bool open() {
 		Game g = smallGame();
@@ -80,6 +84,13 @@ struct Sword2Location : Sword2Bench::BenchEngine {
 		f.picture = painted(80, 160, 0xD0, 6, 4);
 		a.frames.push_back(f);
 		g.add(kSpriteAnim, kAnimation, "megas", animationBytes(a));
+		Animation many = a;
+		many.frames.clear();
+		for (int i = 0; i < kSprites * kTurns; i++) {
+			f.picture = painted(80, 160, (uint8)(0xD0 + i % 8), 6, 4);
+			many.frames.push_back(f);
+		}
+		g.add(kManyFramesAnim, kAnimation, "crowd", animationBytes(many));
 		ScriptObject holder;
 		holder.vars.resize(kSprites * 80);
 		holder.beginScript();
@@ -115,6 +126,14 @@ struct Sword2Location : Sword2Bench::BenchEngine {
 	// One frame: the lists filled as a game cycle does, drawn and copied whole.
 	void frame() {
 		Sword2::Screen *screen = engine->_screen;
+		if (turn >= 0) {
+			// Every sprite on a frame it did not show in the last kTurns - 1 draws.
+			for (int i = 0; i < kSprites; i++) {
+				WRITE_LE_UINT32(vars + 80 * i + 4, kManyFramesAnim);
+				WRITE_LE_UINT32(vars + 80 * i + 8, (uint32)(i + kSprites * turn));
+			}
+			turn = (turn + 1) % kTurns;
+		}
 		screen->resetRenderLists();
 		for (int i = 0; i < kSprites; i++)
 			screen->registerFrame(nullptr, vars + 80 * i, vars + 80 * i + 12);
@@ -151,8 +170,30 @@ void BM_Sword2ScrollingLocationFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_Sword2ScrollingLocationFrame)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
-// A 320 x 200 frame drawn as raw pixels, then as each run-length form.
-void drawFrame(benchmark::State &state, uint16 type) {
+// The same frame with every sprite showing a frame not drawn lately, so each one is unpacked
+// (in the one above, as between two game cycles, they were unpacked before).
+void BM_Sword2ScrollingLocationNewFrames(benchmark::State &state) {
+	Sword2Location *l = location(state);
+	if (!l)
+		return;
+	l->engine->_screen->setRenderDetail((int8)state.range(0));
+	l->turn = 0;
+	for (auto _ : state)
+		l->frame();
+	l->turn = -1;
+	for (int i = 0; i < kSprites; i++) {
+		WRITE_LE_UINT32(l->vars + 80 * i + 4, kSpriteAnim);
+		WRITE_LE_UINT32(l->vars + 80 * i + 8, 0);
+	}
+	state.counters["cycle_pct"] =
+	    benchmark::Counter(0.083 / 100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Sword2ScrollingLocationNewFrames)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
+
+// A 320 x 200 frame drawn as raw pixels, then as each run-length form; with copies, each draw
+// takes the next of that many copies of the data, more than the decoded-frame cache holds, so
+// every run-length frame is unpacked (and kept) again.
+void drawFrame(benchmark::State &state, uint16 type, int copies = 1) {
 	Sword2Location *l = location(state);
 	if (!l)
 		return;
@@ -171,10 +212,18 @@ void drawFrame(benchmark::State &state, uint16 type) {
 	s.data = data.data();
 	s.dataLength = (uint32)data.size();
 	s.colourTable = table.data();
-	for (auto _ : state)
+	std::vector<Bytes> copy(copies, data);
+	int next = 0;
+	for (auto _ : state) {
+		s.data = copy[next].data();
+		next = (next + 1) % copies;
 		benchmark::DoNotOptimize(l->engine->_screen->drawSprite(&s));
+	}
 	state.SetBytesProcessed(state.iterations() * p.w * p.h);
 }
+
+// More copies than 1 MB of kept 320 x 200 frames.
+const int kUncachedCopies = 24;
 
 void BM_Sword2RawFrame(benchmark::State &state) {
 	drawFrame(state, Sword2::kSpriteNoCompression);
@@ -190,6 +239,16 @@ void BM_Sword2Rle16Frame(benchmark::State &state) {
 	drawFrame(state, Sword2::kSpriteRle16);
 }
 BENCHMARK(BM_Sword2Rle16Frame)->Unit(benchmark::kMicrosecond);
+
+void BM_Sword2Rle256NewFrame(benchmark::State &state) {
+	drawFrame(state, Sword2::kSpriteRle256, kUncachedCopies);
+}
+BENCHMARK(BM_Sword2Rle256NewFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_Sword2Rle16NewFrame(benchmark::State &state) {
+	drawFrame(state, Sword2::kSpriteRle16, kUncachedCopies);
+}
+BENCHMARK(BM_Sword2Rle16NewFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_Sword2MemcpyOfAFrame(benchmark::State &state) {
 	std::vector<byte> src(320 * 200, 7), dst(320 * 200);

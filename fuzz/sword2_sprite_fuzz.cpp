@@ -52,6 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		screen->openLightMask(&m);
 	}
 	screen->drawSprite(&s);
+	// Drawn again, then moved: the kept frame, then its kept scaling with another clipping.
+	screen->drawSprite(&s);
+	s.x = (int16)(s.x + (data[11] >> 1) - 64);
+	s.y = (int16)(s.y + (data[10] >> 2) - 32);
+	screen->drawSprite(&s);
 	byte *surface = nullptr;
 	if (screen->createSurface(&s, &surface) == 0) {
 		screen->drawSurface(&s, surface);

@@ -52,6 +52,8 @@ void Screen::initBackground(int32 res, int32 newPalette) {
 	if (_screenInfo.backgroundLayerId)
 		closeBackgroundLayer();
 
+	// The frames of the last location are not drawn again soon.
+	_frameCache.clear();
 	_screenInfo.backgroundLayerId = (uint32)res;
 	_screenInfo.newPalette = (uint8)newPalette;
 	_locationRes = file;

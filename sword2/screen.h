@@ -132,6 +132,14 @@ struct ScaleWindow {
 	int left, top, right, bottom;
 };
 
+// The output pixels (y << 16 | x, row by row) of a smooth scaling that show the screen through
+// clear neighbours: every other pixel depends only on the frame, its size and the colours.
+// at holds capacity; count can pass it, and then not all are listed.
+struct MixedPixels {
+	uint32 *at;
+	uint32 count, capacity;
+};
+
 // Scales src to dstWidth x dstHeight (at most 512 each, dst packed) by the nearest pixel,
 // inside the window.
 void nearestScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
@@ -140,8 +148,14 @@ void nearestScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int s
 // Scales src the same way, each output pixel the match of its four source neighbours
 // weighted by distance; clear neighbours take the screen pixel at (backX, backY) plus the
 // output position. vector picks the SSE2 form where it is built; both give the same pixels.
+// mixed, where given, gets the pixels that show the screen.
 void smoothScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
-                 const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector);
+                 const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector,
+                 MixedPixels *mixed = nullptr);
+// Remakes only the listed pixels of an earlier scaling inside the window, over this screen.
+void smoothScaleMixed(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                      const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector,
+                      const MixedPixels &mixed);
 
 // One placed item of the end credits.
 struct CreditsLine {
@@ -151,6 +165,71 @@ struct CreditsLine {
 	int32 top; // scroll coordinates
 	int32 height;
 	byte *sprite; // owned text sprite, made when the line first comes into view
+};
+
+// Run-length frames unpacked by recent draws, within a memory budget, so that a frame drawn
+// again (the frames between two game cycles draw the same ones) is not unpacked again. An
+// entry is found by its data's address and taken only when the packed bytes it was made from,
+// its size and its colour table are the same again: a freed or reloaded resource that lands
+// at the same address can never bring back stale pixels. An entry also keeps its frame's last
+// smooth scaling, for the pixels of it that do not depend on the screen.
+class FrameCache {
+public:
+	enum { kBudget = 1024 * 1024, kEntries = 64 };
+
+	FrameCache();
+	~FrameCache();
+	// The entry holding s's frame, or -1. An entry number holds until the next keep().
+	int find(const SpriteInfo &s);
+	const byte *pixels(int entry) const { return _entries[entry].pixels; }
+	// Keeps pixels (malloc'ed, w x h) unpacked from the first used bytes of s's data and
+	// returns the entry; -1 when the frame is too large to keep (the caller still owns them).
+	int keep(const SpriteInfo &s, byte *pixels, uint32 used);
+	// The entry's frame smoothly scaled to w x h (mirrored or not) with the colours of that
+	// version, if kept with a window holding this one, and its pixels that show the screen;
+	// else null.
+	const byte *scaled(int entry, uint16 w, uint16 h, bool flipped, uint32 colours, const ScaleWindow &window,
+	                   MixedPixels &mixed);
+	// Keeps a smooth scaling of the entry's frame made over window, and the pixels of it that
+	// show the screen (both copied; nothing is kept if they are not all listed).
+	void keepScaled(int entry, const byte *pixels, uint16 w, uint16 h, bool flipped, uint32 colours,
+	                const ScaleWindow &window, const MixedPixels &mixed);
+	void clear();
+	uint32 bytesHeld() const { return _held; }
+
+private:
+	struct Entry {
+		const byte *data; // null for a free entry
+		byte *packed;     // the used bytes of data
+		byte *pixels;
+		uint32 used;
+		uint32 lastUse;
+		uint16 w, h;
+		bool hasTable;
+		byte table[16];
+	};
+	// A smooth scaling of an entry's frame; free when pixels is null.
+	struct Scaled {
+		byte *pixels;
+		uint32 *mixed;
+		uint32 mixedCount;
+		int entry;
+		uint32 lastUse;
+		uint16 w, h;
+		bool flipped;
+		uint32 colours;
+		ScaleWindow window;
+	};
+	bool matches(const Entry &e, const SpriteInfo &s) const;
+	void drop(Entry &e);
+	void drop(Scaled &k);
+	// Drops the least recently drawn frames and scalings, never the entry spare, until size
+	// more bytes fit in the budget; false if they cannot.
+	bool makeRoom(uint32 size, const Entry *spare);
+
+	Entry _entries[kEntries];
+	Scaled _scaled[kEntries];
+	uint32 _held, _clock;
 };
 
 class Screen {
@@ -279,6 +358,7 @@ public:
 	uint32 framesThisCycle() const { return _framesThisCycle; }
 	const char *largestLayerInfo() const { return _largestLayerInfo; }
 	const char *largestSpriteInfo() const { return _largestSpriteInfo; }
+	const FrameCache &frameCache() const { return _frameCache; }
 	uint32 _curBgp0, _curBgp1, _curBack, _curSort, _curFore, _curFgp0, _curFgp1;
 
 private:
@@ -362,7 +442,10 @@ private:
 	uint16 _layer;
 	byte _shadeTable[33][256];
 	bool _shadeValid[33];
+	// Counts the changes of the palette or the match table, for the kept smooth scalings.
+	uint32 _mixesVersion;
 	uint16 _blendCache[256 * 256];
+	FrameCache _frameCache;
 	// The location resource while initBackground reads it.
 	const byte *_locationRes;
 	uint32 _locationSize;

@@ -36,6 +36,7 @@ void Screen::setPalette(int16 startEntry, int16 noEntries, byte *colourTable, ui
 }
 
 void Screen::colourMixesChanged() {
+	_mixesVersion++;
 	memset(_shadeValid, 0, sizeof(_shadeValid));
 	memset(_blendCache, 0, sizeof(_blendCache));
 }

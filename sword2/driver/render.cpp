@@ -24,8 +24,8 @@ Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
       _locationWide(0), _locationDeep(0), _dirtyGrid(nullptr), _fadeState(kFadeNone), _fadeStartTime(0), _fadeTotalTime(0),
       _fps(0), _fpsTimeout(0), _frameCount(0), _cycleStartTime(0), _frameStartTime(0), _cycleEndTime(0),
       _averageFrameTime(60), _framesThisCycle(0), _frameTooSlow(false), _frameTimeIndex(0), _lastFadeStep(0),
-      _scrollFraction(16), _lastPaletteRes(0), _largestLayerArea(0), _largestSpriteArea(0), _layer(0), _locationRes(nullptr),
-      _locationSize(0) {
+      _scrollFraction(16), _lastPaletteRes(0), _largestLayerArea(0), _largestSpriteArea(0), _layer(0), _mixesVersion(0),
+      _locationRes(nullptr), _locationSize(0) {
 	_vm->_system->initSize(width, height, -1);
 	_screenWide = width;
 	_screenDeep = height;
@@ -258,58 +258,126 @@ inline bool takeBack(const SmoothScaleColours &c, int bx, int by, byte &c1, byte
 	return false;
 }
 
-void smoothScalePlain(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
-                      const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours) {
-	const byte *const palette = colours.palette, *const match = colours.match;
-	auto matchOf = [match](uint32 r, uint32 g, uint32 b) { return match[(r >> 2) * 4096 + (g >> 2) * 64 + (b >> 2)]; };
-	const SmoothColumns cols(dstWidth, srcWidth, window);
-	// A colour mixed only with itself comes out as the match of its own components.
-	byte self[256];
-	for (int c = 0; c < 256; c++)
-		self[c] = matchOf(palette[c * 4], palette[c * 4 + 1], palette[c * 4 + 2]);
-	const Divisor byWidth((uint32)dstWidth), byHeight((uint32)dstHeight);
+// Reads the four neighbours of output column x on row r: true when all are shown (the pixel
+// then does not depend on the screen).
+inline bool neighbours(const SmoothRow &r, const SmoothColumns &cols, int x, byte &c1, byte &c2, byte &c3, byte &c4) {
+	c1 = r.row[cols.pos[x]];
+	c2 = r.row[cols.next[x]];
+	c3 = r.nextRow[cols.pos[x]];
+	c4 = r.nextRow[r.lowerNext[x]];
+	return c1 && c2 && c3 && c4;
+}
 
-	for (int y = window.top; y < window.bottom; y++) {
-		const SmoothRow r(y, src, srcPitch, srcHeight, dstHeight, cols);
-		const uint32 yFrac = r.frac, yRest = r.rest;
-		byte *out = dst + y * dstWidth;
+inline void record(MixedPixels *mixed, int x, int y) {
+	if (mixed->count < mixed->capacity)
+		mixed->at[mixed->count] = (uint32)y << 16 | (uint32)x;
+	mixed->count++;
+}
+
+// Runs row(y) and then pixel(x) for the listed pixels inside the window, row by row.
+template <typename Row, typename Pixel>
+void eachListed(const ScaleWindow &window, const uint32 *listed, uint32 count, Row row, Pixel pixel) {
+	int shown = -1;
+	for (uint32 i = 0; i < count; i++) {
+		const int y = (int)(listed[i] >> 16), x = (int)(listed[i] & 0xFFFF);
+		if (y < window.top || y >= window.bottom || x < window.left || x >= window.right)
+			continue;
+		if (y != shown) {
+			row(y);
+			shown = y;
+		}
+		pixel(x);
+	}
+}
+
+// The plain mixes: per call the colours' own matches and the divisors, per row its source
+// rows and weights.
+class PlainMixer {
+public:
+	PlainMixer(int dstWidth, int srcWidth, const ScaleWindow &window, int dstHeight, const SmoothScaleColours &colours)
+	    : _cols(dstWidth, srcWidth, window), _palette(colours.palette), _match(colours.match), _dstWidth((uint32)dstWidth),
+	      _byWidth((uint32)dstWidth), _byHeight((uint32)dstHeight) {
+		// A colour mixed only with itself comes out as the match of its own components.
+		for (int c = 0; c < 256; c++)
+			_self[c] = matchOf(_palette[c * 4], _palette[c * 4 + 1], _palette[c * 4 + 2]);
+	}
+	const SmoothColumns &columns() const { return _cols; }
+	void beginRow() {
+		_keptPair = -1;
+		_keptMix = 0;
+	}
+	// The mix of the four neighbours of column x (clear ones replaced by the screen's) on a row
+	// of weights yFrac, yRest.
+	byte mix(int x, byte c1, byte c2, byte c3, byte c4, uint32 yFrac, uint32 yRest) {
+		if (c1 == c2 && c1 == c3 && c1 == c4)
+			return _self[c1];
 		// Along a row, pixels whose left and right neighbours agree depend only on the upper
 		// and lower colours: the last such mix is kept.
-		int keptPair = -1;
-		byte keptMix = 0;
-		for (int x = window.left; x < window.right; x++) {
-			byte c1 = r.row[cols.pos[x]], c2 = r.row[cols.next[x]];
-			byte c3 = r.nextRow[cols.pos[x]], c4 = r.nextRow[r.lowerNext[x]];
-			if (!(c1 && c2 && c3 && c4)) {
-				if (takeBack(colours, backX + x, backY + y, c1, c2, c3, c4)) {
-					out[x] = 0;
-					continue;
-				}
-			} else if (c1 == c2 && c1 == c3 && c1 == c4) {
-				out[x] = self[c1];
-				continue;
-			}
-
-			const int pair = c1 == c2 && c3 == c4 ? c1 << 8 | c3 : -1;
-			if (pair >= 0 && pair == keptPair) {
-				out[x] = keptMix;
-				continue;
-			}
-			// A colour mixed with itself is itself: p x (xf + xg) / width is p exactly.
-			const uint32 xf = cols.frac[x], xg = (uint32)dstWidth - xf;
-			const byte *p1 = palette + c1 * 4, *p2 = palette + c2 * 4, *p3 = palette + c3 * 4, *p4 = palette + c4 * 4;
-			auto mix = [&](int k) -> uint32 {
-				const uint32 top = c1 == c2 ? p1[k] : byWidth(p1[k] * xf + p2[k] * xg);
-				const uint32 bottom = c3 == c4 ? p3[k] : byWidth(p3[k] * xf + p4[k] * xg);
-				return top == bottom ? top : byHeight(top * yFrac + bottom * yRest);
-			};
-			const uint32 red = mix(0), green = mix(1), blue = mix(2);
-			out[x] = matchOf(red, green, blue);
-			if (pair >= 0) {
-				keptPair = pair;
-				keptMix = out[x];
-			}
+		const int pair = c1 == c2 && c3 == c4 ? c1 << 8 | c3 : -1;
+		if (pair >= 0 && pair == _keptPair)
+			return _keptMix;
+		// A colour mixed with itself is itself: p x (xf + xg) / width is p exactly.
+		const uint32 xf = _cols.frac[x], xg = _dstWidth - xf;
+		const byte *p1 = _palette + c1 * 4, *p2 = _palette + c2 * 4, *p3 = _palette + c3 * 4, *p4 = _palette + c4 * 4;
+		auto mixOf = [&](int k) -> uint32 {
+			const uint32 top = c1 == c2 ? p1[k] : _byWidth(p1[k] * xf + p2[k] * xg);
+			const uint32 bottom = c3 == c4 ? p3[k] : _byWidth(p3[k] * xf + p4[k] * xg);
+			return top == bottom ? top : _byHeight(top * yFrac + bottom * yRest);
+		};
+		const byte mixed = matchOf(mixOf(0), mixOf(1), mixOf(2));
+		if (pair >= 0) {
+			_keptPair = pair;
+			_keptMix = mixed;
 		}
+		return mixed;
+	}
+
+private:
+	byte matchOf(uint32 r, uint32 g, uint32 b) const { return _match[(r >> 2) * 4096 + (g >> 2) * 64 + (b >> 2)]; }
+
+	const SmoothColumns _cols;
+	const byte *const _palette, *const _match;
+	const uint32 _dstWidth;
+	const Divisor _byWidth, _byHeight;
+	byte _self[256];
+	int _keptPair;
+	byte _keptMix;
+};
+
+void smoothScalePlain(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                      const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours,
+                      MixedPixels *mixed, bool listedOnly) {
+	PlainMixer mixer(dstWidth, srcWidth, window, dstHeight, colours);
+	const SmoothColumns &cols = mixer.columns();
+	SmoothRow r(window.top, src, srcPitch, srcHeight, dstHeight, cols);
+	int y = window.top;
+	byte *out = dst;
+	auto row = [&](int rowY) {
+		y = rowY;
+		r = SmoothRow(y, src, srcPitch, srcHeight, dstHeight, cols);
+		out = dst + y * dstWidth;
+		mixer.beginRow();
+	};
+	auto pixel = [&](int x) {
+		byte c1, c2, c3, c4;
+		if (!neighbours(r, cols, x, c1, c2, c3, c4)) {
+			if (takeBack(colours, backX + x, backY + y, c1, c2, c3, c4)) {
+				out[x] = 0;
+				return;
+			}
+			if (mixed && !listedOnly)
+				record(mixed, x, y);
+		}
+		out[x] = mixer.mix(x, c1, c2, c3, c4, r.frac, r.rest);
+	};
+	if (listedOnly) {
+		eachListed(window, mixed->at, mixed->count, row, pixel);
+		return;
+	}
+	for (int rowY = window.top; rowY < window.bottom; rowY++) {
+		row(rowY);
+		for (int x = window.left; x < window.right; x++)
+			pixel(x);
 	}
 }
 
@@ -320,75 +388,153 @@ void smoothScalePlain(byte *dst, int dstWidth, int dstHeight, const byte *src, i
 // 256 stay under 1/10,000, so every truncation comes out as the integer one. The vertical
 // mix divides by four times the height at once, giving the match table's 6-bit components
 // directly.
-void smoothScaleSse2(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
-                     const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours) {
-	const byte *const palette = colours.palette, *const match = colours.match;
-	const SmoothColumns cols(dstWidth, srcWidth, window);
-	alignas(16) float components[256][4];
-	for (int c = 0; c < 256; c++) {
-		for (int k = 0; k < 3; k++)
-			components[c][k] = palette[c * 4 + k];
-		components[c][3] = 0;
-	}
-	float left[Screen::kMaxScaledSize], right[Screen::kMaxScaledSize];
-	for (int x = window.left; x < window.right; x++) {
-		left[x] = (float)cols.frac[x] / (float)dstWidth;
-		right[x] = (float)(dstWidth - cols.frac[x]) / (float)dstWidth;
-	}
-	const __m128 halfColumn = _mm_set1_ps(0.5f / (float)dstWidth);
-	const __m128 halfRow = _mm_set1_ps(0.5f / (float)(4 * dstHeight));
+// One pixel's mix of four shown (or stood-in) neighbours; everything by value, so that the
+// loops keep it in registers.
+inline byte mixSse2(byte c1, byte c2, byte c3, byte c4, __m128 a, __m128 b, __m128 upper, __m128 lower, __m128 halfColumn,
+                    __m128 halfRow, const float (*components)[4], const byte *match) {
+	// A colour mixed with itself is itself, as in the plain form.
+	auto along = [&](byte p, byte q) {
+		if (p == q)
+			return _mm_load_ps(components[p]);
+		const __m128 v =
+		    _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(components[p]), a), _mm_mul_ps(_mm_load_ps(components[q]), b)), halfColumn);
+		return _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+	};
+	const __m128 top = along(c1, c2), bottom = along(c3, c4);
+	const __m128 mixed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(top, upper), _mm_mul_ps(bottom, lower)), halfRow);
 	// The match table index of 6-bit components: r x 4096 + g x 64 + b.
 	const __m128i indexWeights = _mm_set_epi16(0, 0, 0, 0, 0, 1, 64, 4096);
+	__m128i q = _mm_cvttps_epi32(mixed);
+	q = _mm_madd_epi16(_mm_packs_epi32(q, q), indexWeights);
+	q = _mm_add_epi32(q, _mm_srli_epi64(q, 32));
+	return match[_mm_cvtsi128_si32(q)];
+}
 
+// The weights of a row's upper and lower source rows, of four times the output height.
+inline void rowWeights(const SmoothRow &r, int dstHeight, __m128 &upper, __m128 &lower) {
+	upper = _mm_set1_ps((float)r.frac / (float)(4 * dstHeight));
+	lower = _mm_set1_ps((float)r.rest / (float)(4 * dstHeight));
+}
+
+// What every pixel of one scaling reads: the columns, the palette's components as vectors
+// and the columns' weights.
+struct Sse2Tables {
+	const SmoothColumns cols;
+	alignas(16) float components[256][4];
+	float left[Screen::kMaxScaledSize], right[Screen::kMaxScaledSize];
+
+	Sse2Tables(int dstWidth, int srcWidth, const ScaleWindow &window, const byte *palette) : cols(dstWidth, srcWidth, window) {
+		for (int c = 0; c < 256; c++) {
+			for (int k = 0; k < 3; k++)
+				components[c][k] = palette[c * 4 + k];
+			components[c][3] = 0;
+		}
+		for (int x = window.left; x < window.right; x++) {
+			left[x] = (float)cols.frac[x] / (float)dstWidth;
+			right[x] = (float)(dstWidth - cols.frac[x]) / (float)dstWidth;
+		}
+	}
+};
+
+template <bool kRecord>
+void smoothScaleSse2(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                     const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, MixedPixels *mixed) {
+	const Sse2Tables t(dstWidth, srcWidth, window, colours.palette);
+	const SmoothColumns &cols = t.cols;
+	const byte *const match = colours.match;
+	const __m128 halfColumn = _mm_set1_ps(0.5f / (float)dstWidth);
+	const __m128 halfRow = _mm_set1_ps(0.5f / (float)(4 * dstHeight));
 	for (int y = window.top; y < window.bottom; y++) {
 		const SmoothRow r(y, src, srcPitch, srcHeight, dstHeight, cols);
-		const __m128 upper = _mm_set1_ps((float)r.frac / (float)(4 * dstHeight));
-		const __m128 lower = _mm_set1_ps((float)r.rest / (float)(4 * dstHeight));
+		__m128 upper, lower;
+		rowWeights(r, dstHeight, upper, lower);
 		byte *out = dst + y * dstWidth;
 		for (int x = window.left; x < window.right; x++) {
 			byte c1 = r.row[cols.pos[x]], c2 = r.row[cols.next[x]];
 			byte c3 = r.nextRow[cols.pos[x]], c4 = r.nextRow[r.lowerNext[x]];
-			if (!(c1 && c2 && c3 && c4) && takeBack(colours, backX + x, backY + y, c1, c2, c3, c4)) {
+			const bool shown = c1 && c2 && c3 && c4;
+			if (!shown && takeBack(colours, backX + x, backY + y, c1, c2, c3, c4)) {
 				out[x] = 0;
 				continue;
 			}
-			const __m128 a = _mm_set1_ps(left[x]), b = _mm_set1_ps(right[x]);
-			// A colour mixed with itself is itself, as in the plain form.
-			auto along = [&](byte p, byte q) {
-				if (p == q)
-					return _mm_load_ps(components[p]);
-				const __m128 v = _mm_add_ps(
-				    _mm_add_ps(_mm_mul_ps(_mm_load_ps(components[p]), a), _mm_mul_ps(_mm_load_ps(components[q]), b)),
-				    halfColumn);
-				return _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
-			};
-			const __m128 top = along(c1, c2), bottom = along(c3, c4);
-			const __m128 mixed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(top, upper), _mm_mul_ps(bottom, lower)), halfRow);
-			__m128i q = _mm_cvttps_epi32(mixed);
-			q = _mm_madd_epi16(_mm_packs_epi32(q, q), indexWeights);
-			q = _mm_add_epi32(q, _mm_srli_epi64(q, 32));
-			out[x] = match[_mm_cvtsi128_si32(q)];
+			if (kRecord && !shown)
+				record(mixed, x, y);
+			out[x] = mixSse2(c1, c2, c3, c4, _mm_set1_ps(t.left[x]), _mm_set1_ps(t.right[x]), upper, lower, halfColumn, halfRow,
+			                 t.components, match);
 		}
 	}
+}
+
+void smoothScaleSse2Listed(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth,
+                           int srcHeight, const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours,
+                           const MixedPixels &mixed) {
+	const Sse2Tables t(dstWidth, srcWidth, window, colours.palette);
+	const __m128 halfColumn = _mm_set1_ps(0.5f / (float)dstWidth);
+	const __m128 halfRow = _mm_set1_ps(0.5f / (float)(4 * dstHeight));
+	SmoothRow r(window.top, src, srcPitch, srcHeight, dstHeight, t.cols);
+	__m128 upper, lower;
+	rowWeights(r, dstHeight, upper, lower);
+	int y = window.top;
+	eachListed(
+	    window, mixed.at, mixed.count,
+	    [&](int rowY) {
+		    y = rowY;
+		    r = SmoothRow(y, src, srcPitch, srcHeight, dstHeight, t.cols);
+		    rowWeights(r, dstHeight, upper, lower);
+	    },
+	    [&](int x) {
+		    byte c1, c2, c3, c4;
+		    const bool clear =
+		        !neighbours(r, t.cols, x, c1, c2, c3, c4) && takeBack(colours, backX + x, backY + y, c1, c2, c3, c4);
+		    dst[y * dstWidth + x] = clear ? 0
+		                                  : mixSse2(c1, c2, c3, c4, _mm_set1_ps(t.left[x]), _mm_set1_ps(t.right[x]), upper, lower,
+		                                            halfColumn, halfRow, t.components, colours.match);
+	    });
 }
 #endif
 
 } // End of anonymous namespace
 
-void smoothScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
-                 const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector) {
+namespace {
+
+void smoothScaleAny(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                    const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector,
+                    MixedPixels *mixed, bool listedOnly) {
 	if (window.left >= window.right || window.top >= window.bottom)
 		return;
 	assert(dstWidth <= Screen::kMaxScaledSize && dstHeight <= Screen::kMaxScaledSize);
 #ifdef __SSE2__
 	if (vector) {
-		smoothScaleSse2(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, window, backX, backY, colours);
+		if (listedOnly)
+			smoothScaleSse2Listed(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, window, backX, backY, colours,
+			                      *mixed);
+		else
+			(mixed ? smoothScaleSse2<true> : smoothScaleSse2<false>)(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight,
+			                                                         window, backX, backY, colours, mixed);
 		return;
 	}
 #else
 	(void)vector;
 #endif
-	smoothScalePlain(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, window, backX, backY, colours);
+	smoothScalePlain(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, window, backX, backY, colours, mixed,
+	                 listedOnly);
+}
+
+} // End of anonymous namespace
+
+void smoothScale(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                 const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector,
+                 MixedPixels *mixed) {
+	smoothScaleAny(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, window, backX, backY, colours, vector, mixed,
+	               false);
+}
+
+void smoothScaleMixed(byte *dst, int dstWidth, int dstHeight, const byte *src, int srcPitch, int srcWidth, int srcHeight,
+                      const ScaleWindow &window, int backX, int backY, const SmoothScaleColours &colours, bool vector,
+                      const MixedPixels &mixed) {
+	MixedPixels listed = mixed;
+	smoothScaleAny(dst, dstWidth, dstHeight, src, srcPitch, srcWidth, srcHeight, window, backX, backY, colours, vector,
+	               &listed, true);
 }
 
 void Screen::scaleBlended(byte *dst, uint16 dstPitch, uint16 dstWidth, uint16 dstHeight, byte *src, uint16 srcPitch,

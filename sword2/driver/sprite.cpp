@@ -56,8 +56,11 @@ inline const byte *rawPacket(byte *&out, uint32 n, const byte *src, const byte *
 // Fill and raw packets in turn, starting with a fill. The output must come out exactly,
 // and no packet may reach past the input. With a colour table the raw packets hold two
 // pixels a byte, high nibble first.
-bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength, const byte *colourTable) {
-	const byte *const end = src + srcLength;
+// On success used, where given, is the number of input bytes read: the output depends on those
+// alone.
+bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength, const byte *colourTable,
+                     uint32 *used = nullptr) {
+	const byte *const start = src, *const end = src + srcLength;
 	byte *out = dest;
 	byte *const outEnd = dest + size;
 	// While the output has room for two of the longest packets and a word past them, and the
@@ -95,6 +98,8 @@ bool decodeRunLength(byte *dest, uint32 size, const byte *src, uint32 srcLength,
 		if (n > (uint32)(outEnd - out) || !(src = rawPacket(out, n, src, end, outEnd - out >= 16, colourTable)))
 			return false;
 	}
+	if (used)
+		*used = (uint32)(src - start);
 	return true;
 }
 
@@ -110,32 +115,217 @@ byte *allocPixels(uint32 w, uint32 h) {
 	return (byte *)malloc(size ? size : 1);
 }
 
+// The first free item of a table, or else the least recently used.
+template <typename T, int n, typename Used> T *freeOrOldest(T (&items)[n], Used used) {
+	T *oldest = &items[0];
+	for (T &item : items) {
+		if (!used(item))
+			return &item;
+		if (item.lastUse < oldest->lastUse)
+			oldest = &item;
+	}
+	return oldest;
+}
+
+// Whether s is unpacked through its colour table.
+bool usesColourTable(const SpriteInfo &s) {
+	return (s.type >> 8) == 0;
+}
+
 } // End of anonymous namespace
+
+FrameCache::FrameCache() : _held(0), _clock(0) {
+	memset(_entries, 0, sizeof(_entries));
+	memset(_scaled, 0, sizeof(_scaled));
+}
+
+FrameCache::~FrameCache() {
+	clear();
+}
+
+void FrameCache::drop(Scaled &k) {
+	_held -= (uint32)k.w * k.h + k.mixedCount * 4;
+	free(k.pixels);
+	free(k.mixed);
+	memset(&k, 0, sizeof(k));
+}
+
+void FrameCache::drop(Entry &e) {
+	const int entry = (int)(&e - _entries);
+	for (Scaled &k : _scaled)
+		if (k.pixels && k.entry == entry)
+			drop(k);
+	_held -= e.used + (uint32)e.w * e.h;
+	free(e.packed);
+	free(e.pixels);
+	memset(&e, 0, sizeof(e));
+}
+
+void FrameCache::clear() {
+	for (Entry &e : _entries)
+		if (e.data)
+			drop(e);
+}
+
+bool FrameCache::matches(const Entry &e, const SpriteInfo &s) const {
+	if (e.w != s.w || e.h != s.h || e.hasTable != usesColourTable(s) || s.dataLength < e.used)
+		return false;
+	if (e.hasTable && (!s.colourTable || memcmp(e.table, s.colourTable, sizeof(e.table))))
+		return false;
+	return !memcmp(e.packed, s.data, e.used);
+}
+
+int FrameCache::find(const SpriteInfo &s) {
+	for (Entry &e : _entries) {
+		if (e.data != s.data)
+			continue;
+		if (!matches(e, s)) {
+			drop(e);
+			return -1;
+		}
+		e.lastUse = ++_clock;
+		return (int)(&e - _entries);
+	}
+	return -1;
+}
+
+bool FrameCache::makeRoom(uint32 size, const Entry *spare) {
+	while (_held + size > kBudget) {
+		// The oldest of the frames (but spare) and the scalings goes first.
+		Entry *oldest = nullptr;
+		Scaled *oldestScaled = nullptr;
+		for (Entry &e : _entries)
+			if (e.data && &e != spare && (!oldest || e.lastUse < oldest->lastUse))
+				oldest = &e;
+		for (Scaled &k : _scaled)
+			if (k.pixels && (!oldestScaled || k.lastUse < oldestScaled->lastUse))
+				oldestScaled = &k;
+		if (oldestScaled && (!oldest || oldestScaled->lastUse < oldest->lastUse))
+			drop(*oldestScaled);
+		else if (oldest)
+			drop(*oldest);
+		else
+			return false;
+	}
+	return true;
+}
+
+int FrameCache::keep(const SpriteInfo &s, byte *pixels, uint32 used) {
+	const uint32 size = used + (uint32)s.w * s.h;
+	// A frame that would take more than a quarter of the budget would push out too many others.
+	if (size > kBudget / 4 || !makeRoom(size, nullptr))
+		return -1;
+	Entry *slot = freeOrOldest(_entries, [](const Entry &e) { return e.data != nullptr; });
+	if (slot->data)
+		drop(*slot);
+	byte *packed = (byte *)malloc(used ? used : 1);
+	if (!packed)
+		return -1;
+	memcpy(packed, s.data, used);
+	slot->data = s.data;
+	slot->packed = packed;
+	slot->pixels = pixels;
+	slot->used = used;
+	slot->lastUse = ++_clock;
+	slot->w = s.w;
+	slot->h = s.h;
+	slot->hasTable = usesColourTable(s);
+	if (slot->hasTable)
+		memcpy(slot->table, s.colourTable, sizeof(slot->table));
+	_held += size;
+	return (int)(slot - _entries);
+}
+
+const byte *FrameCache::scaled(int entry, uint16 w, uint16 h, bool flipped, uint32 colours, const ScaleWindow &window,
+                               MixedPixels &mixed) {
+	for (Scaled &k : _scaled) {
+		if (!k.pixels || k.entry != entry || k.w != w || k.h != h || k.flipped != flipped || k.colours != colours)
+			continue;
+		const ScaleWindow &kw = k.window;
+		if (window.left < kw.left || window.top < kw.top || window.right > kw.right || window.bottom > kw.bottom)
+			return nullptr;
+		k.lastUse = ++_clock;
+		mixed.at = k.mixed;
+		mixed.count = mixed.capacity = k.mixedCount;
+		return k.pixels;
+	}
+	return nullptr;
+}
+
+void FrameCache::keepScaled(int entry, const byte *pixels, uint16 w, uint16 h, bool flipped, uint32 colours,
+                            const ScaleWindow &window, const MixedPixels &mixed) {
+	// A scaling of the same frame and size made over another window gives way.
+	Scaled *slot = nullptr;
+	for (Scaled &k : _scaled)
+		if (k.pixels && k.entry == entry && k.w == w && k.h == h && k.flipped == flipped)
+			drop(k);
+	if (mixed.count > mixed.capacity)
+		return;
+	const uint32 size = (uint32)w * h + mixed.count * 4;
+	if (size > kBudget / 4 || !makeRoom(size, &_entries[entry]))
+		return;
+	slot = freeOrOldest(_scaled, [](const Scaled &k) { return k.pixels != nullptr; });
+	if (slot->pixels)
+		drop(*slot);
+	const uint32 pixelCount = (uint32)w * h;
+	slot->pixels = (byte *)malloc(pixelCount ? pixelCount : 1);
+	slot->mixed = (uint32 *)malloc(mixed.count ? mixed.count * 4 : 1);
+	if (!slot->pixels || !slot->mixed) {
+		free(slot->pixels);
+		free(slot->mixed);
+		memset(slot, 0, sizeof(*slot));
+		return;
+	}
+	memcpy(slot->pixels, pixels, pixelCount);
+	if (mixed.count)
+		memcpy(slot->mixed, mixed.at, mixed.count * 4);
+	slot->mixedCount = mixed.count;
+	slot->entry = entry;
+	slot->lastUse = ++_clock;
+	slot->w = w;
+	slot->h = h;
+	slot->flipped = flipped;
+	slot->colours = colours;
+	slot->window = window;
+	_held += size;
+}
 
 int32 Screen::drawSprite(SpriteInfo *s) {
 	if (s->w == 0 || s->h == 0)
 		return 0;
 	const uint32 w = s->w, h = s->h;
-	byte *sprite;
+	// The pixels drawn from; the steps that change them work on a copy of their own (owned).
+	const byte *sprite;
 	byte *owned = nullptr;
+	// The frame cache's entry for a run-length frame, or -1.
+	int kept = -1;
+	// Whether the frame was kept from an earlier draw: only then is its scaling kept too, so
+	// that a frame drawn once pays nothing for it.
+	bool drawnBefore = false;
 
 	if (s->type & kSpriteNoCompression) {
 		if ((uint64)w * h > s->dataLength)
 			return kErrDecompression;
 		sprite = s->data;
+	} else if ((kept = _frameCache.find(*s)) >= 0) {
+		sprite = _frameCache.pixels(kept);
+		drawnBefore = true;
 	} else {
 		if (!runLengthCanFill((uint64)w * h, s->dataLength))
 			return kErrDecompression;
 		owned = allocPixels(w, h);
 		if (!owned)
 			return kErrOutOfMemory;
-		const bool ok = (s->type >> 8) == 0 ? (s->colourTable && decodeRunLength(owned, w * h, s->data, s->dataLength, s->colourTable))
-		                                    : decodeRunLength(owned, w * h, s->data, s->dataLength, nullptr);
-		if (!ok) {
+		const bool table = usesColourTable(*s);
+		uint32 used = 0;
+		if ((table && !s->colourTable) ||
+		    !decodeRunLength(owned, w * h, s->data, s->dataLength, table ? s->colourTable : nullptr, &used)) {
 			free(owned);
 			return kErrDecompression;
 		}
 		sprite = owned;
+		if ((kept = _frameCache.keep(*s, owned, used)) >= 0)
+			owned = nullptr;
 	}
 
 	if (s->type & kSpriteFlip) {
@@ -205,8 +395,26 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 		const ScaleWindow window = {srcLeft, srcTop, srcLeft + drawWide, srcTop + drawDeep};
 		if (_renderCaps & kRenderSmoothScale) {
 			const SmoothScaleColours colours = {_palette, _paletteMatch, _buffer, _screenWide, _screenDeep};
-			smoothScale(scaledBuf, s->scaledWidth, s->scaledHeight, sprite, (int)w, (int)w, (int)h, window, backX, backY,
-			            colours, true);
+			const bool flipped = (s->type & kSpriteFlip) != 0;
+			const int sw = s->scaledWidth, sh = s->scaledHeight;
+			MixedPixels mixed = {nullptr, 0, 0};
+			const byte *known =
+			    kept >= 0 ? _frameCache.scaled(kept, (uint16)sw, (uint16)sh, flipped, _mixesVersion, window, mixed) : nullptr;
+			if (known) {
+				// Only the pixels that show the screen are mixed again.
+				for (int y = window.top; y < window.bottom; y++)
+					memcpy(scaledBuf + y * sw + window.left, known + y * sw + window.left, window.right - window.left);
+				smoothScaleMixed(scaledBuf, sw, sh, sprite, (int)w, (int)w, (int)h, window, backX, backY, colours, true, mixed);
+			} else {
+				const uint32 area = (uint32)drawWide * drawDeep;
+				mixed.at = drawnBefore ? (uint32 *)malloc(area ? area * 4 : 4) : nullptr;
+				mixed.capacity = mixed.at ? area : 0;
+				smoothScale(scaledBuf, sw, sh, sprite, (int)w, (int)w, (int)h, window, backX, backY, colours, true,
+				            mixed.at ? &mixed : nullptr);
+				if (mixed.at)
+					_frameCache.keepScaled(kept, scaledBuf, (uint16)sw, (uint16)sh, flipped, _mixesVersion, window, mixed);
+				free(mixed.at);
+			}
 		} else {
 			nearestScale(scaledBuf, s->scaledWidth, s->scaledHeight, sprite, (int)w, (int)w, (int)h, window);
 		}
@@ -257,7 +465,7 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 			const byte *maskLine = maskRow(y);
 			if (!maskLine)
 				continue;
-			byte *line = sprite + (srcTop + y) * spriteWidth + srcLeft;
+			byte *line = owned + (srcTop + y) * spriteWidth + srcLeft;
 			for (int x = firstX; x < endX; x++)
 				if (line[x])
 					line[x] = shadeOf(line[x], maskLine, x);

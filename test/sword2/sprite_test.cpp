@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace Sword2Test {
@@ -347,6 +348,150 @@ TEST_F(Sword2SpriteTest, TheLightMaskOpensOnce) {
 	EXPECT_EQ(screen()->closeLightMask(), Sword2::kErrMaskNotOpen);
 }
 
+struct RedrawCase {
+	const char *what;
+	std::function<void(Bytes &data, Bytes &table, SpriteInfo &s)> change;
+	int32 result;
+	std::vector<byte> pixels;
+};
+
+// A frame drawn again from the same address comes from what was unpacked the first time only
+// while everything the unpacking read is the same: rewritten bytes, another colour table,
+// another size or data cut short are unpacked (or refused) afresh.
+TEST_F(Sword2SpriteTest, AFrameDrawnAgainShowsItsDataAsItIsNow) {
+	const RedrawCase cases[] = {
+	    {"nothing changed", [](Bytes &, Bytes &, SpriteInfo &) {}, 0, {7, 7, 7, 9, 8, 5}},
+	    {"a fill colour rewritten", [](Bytes &d, Bytes &, SpriteInfo &) { d[1] = 6; }, 0, {6, 6, 6, 9, 8, 5}},
+	    {"the last raw pixel rewritten", [](Bytes &d, Bytes &, SpriteInfo &) { d[7] = 4; }, 0, {7, 7, 7, 9, 8, 4}},
+	    {"bytes past the frame rewritten", [](Bytes &d, Bytes &, SpriteInfo &) { d[8] = 1; }, 0, {7, 7, 7, 9, 8, 5}},
+	    {"one pixel narrower", [](Bytes &, Bytes &, SpriteInfo &s) { s.w = 5; }, 0, {7, 7, 7, 9, 8}},
+	    {"cut inside its last packet", [](Bytes &, Bytes &, SpriteInfo &s) { s.dataLength = 7; },
+	     Sword2::kErrDecompression, {0x49, 0x49, 0x49, 0x49, 0x49, 0x49}},
+	    {"read through a colour table",
+	     [](Bytes &d, Bytes &, SpriteInfo &s) {
+		     // fill 3 of 7, raw 2 from one byte, fill 1 of 5
+		     s.type &= (uint16)~Sword2::kSpriteRle256;
+		     d[3] = 0x12;
+		     d[4] = 1;
+		     d[5] = 5;
+	     },
+	     0, {7, 7, 7, 101, 102, 5}},
+	};
+	for (const RedrawCase &c : cases) {
+		SCOPED_TRACE(c.what);
+		// fill 3 of 7, raw 9 8, no fill, raw 5, then bytes of a later frame
+		Bytes data = {3, 7, 2, 9, 8, 0, 1, 5, 0xAA, 0xBB}, table(16);
+		for (int i = 0; i < 16; i++)
+			table[i] = (uint8_t)(100 + i);
+		SpriteInfo s = sprite(data, 6, 1, Sword2::kSpriteRle256 | Sword2::kSpriteTrans, 0, 10);
+		s.colourTable = table.data();
+		ASSERT_EQ(screen()->drawSprite(&s), 0);
+		c.change(data, table, s);
+		clear();
+		EXPECT_EQ(screen()->drawSprite(&s), c.result);
+		EXPECT_EQ(row(50, 0, (int)c.pixels.size()), c.pixels);
+	}
+	// Another colour table at the same address for the same 16-colour frame.
+	Bytes data = {0, 2, 0x12}, table(16);
+	for (int i = 0; i < 16; i++)
+		table[i] = (uint8_t)(100 + i);
+	SpriteInfo s = sprite(data, 2, 1, Sword2::kSpriteRle16, 0, 10);
+	s.colourTable = table.data();
+	ASSERT_EQ(screen()->drawSprite(&s), 0);
+	table[2] = 60;
+	ASSERT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(row(50, 0, 2), (std::vector<byte>{101, 60}));
+}
+
+TEST_F(Sword2SpriteTest, ALocationStartsWithNoFramesKept) {
+	Bytes data = {3, 7, 2, 9, 8, 0, 1, 5};
+	SpriteInfo s = sprite(data, 6, 1, Sword2::kSpriteRle256, 0, 10);
+	ASSERT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(screen()->frameCache().bytesHeld(), 6u + 8u);
+	// Smoothly scaled, its scaling is kept with it.
+	screen()->setRenderDetail(3);
+	s.scale = 512;
+	s.scaledWidth = 12;
+	s.scaledHeight = 2;
+	ASSERT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(screen()->frameCache().bytesHeld(), 6u + 8u + 24u);
+	// A frame drawn once keeps no scaling.
+	Bytes other = {6, 4};
+	SpriteInfo once = sprite(other, 6, 1, Sword2::kSpriteRle256, 0, 20);
+	once.scale = 512;
+	once.scaledWidth = 12;
+	once.scaledHeight = 2;
+	ASSERT_EQ(screen()->drawSprite(&once), 0);
+	EXPECT_EQ(screen()->frameCache().bytesHeld(), 6u + 8u + 24u + 6u + 2u);
+	screen()->initBackground(kRoom, 0);
+	EXPECT_EQ(screen()->frameCache().bytesHeld(), 0u);
+}
+
+// The cache on its own: frames are found again by address and content, the least recently
+// drawn make room within the budget and the number of entries, and a frame too large for it
+// is left to its caller.
+TEST(Sword2FrameCacheTest, TheLeastRecentlyDrawnFramesMakeRoom) {
+	const uint32 kPacked = 1000, kSide = 200, kEach = kPacked + kSide * kSide;
+	const uint32 kFit = Sword2::FrameCache::kBudget / kEach;
+	std::vector<byte> data((kFit + 8) * kPacked);
+	for (size_t i = 0; i < data.size(); i++)
+		data[i] = (byte)(i * 7);
+	auto frame = [&](uint32 i, uint16 side = (uint16)kSide) {
+		SpriteInfo s;
+		memset(&s, 0, sizeof(s));
+		s.w = s.h = side;
+		s.type = Sword2::kSpriteRle256;
+		s.data = data.data() + i * kPacked;
+		s.dataLength = kPacked;
+		return s;
+	};
+	auto pixels = [](uint32 n, byte c) {
+		byte *p = (byte *)malloc(n);
+		memset(p, c, n);
+		return p;
+	};
+	Sword2::FrameCache cache;
+	auto found = [&](const SpriteInfo &s) { return cache.find(s) >= 0; };
+	for (uint32 i = 0; i < kFit; i++)
+		ASSERT_GE(cache.keep(frame(i), pixels(kSide * kSide, (byte)i), kPacked), 0) << i;
+	EXPECT_EQ(cache.bytesHeld(), kFit * kEach);
+	// Frame 0 drawn again: frame 1 is now the oldest and goes first.
+	ASSERT_TRUE(found(frame(0)));
+	EXPECT_EQ(cache.pixels(cache.find(frame(0)))[5], 0);
+	ASSERT_GE(cache.keep(frame(kFit), pixels(kSide * kSide, 0xEE), kPacked), 0);
+	EXPECT_LE(cache.bytesHeld(), (uint32)Sword2::FrameCache::kBudget);
+	EXPECT_FALSE(found(frame(1)));
+	EXPECT_TRUE(found(frame(0)));
+	EXPECT_EQ(cache.pixels(cache.find(frame(kFit)))[0], 0xEE);
+	// Its bytes changed: no longer found, and dropped.
+	const uint32 before = cache.bytesHeld();
+	data[kFit * kPacked + kPacked - 1] ^= 1;
+	EXPECT_FALSE(found(frame(kFit)));
+	EXPECT_EQ(cache.bytesHeld(), before - kEach);
+	// Too large to keep: left with the caller.
+	byte *big = pixels(600 * 600, 1);
+	EXPECT_LT(cache.keep(frame(kFit + 1, 600), big, kPacked), 0);
+	free(big);
+	// Many small frames: no more are held than there are entries.
+	cache.clear();
+	EXPECT_EQ(cache.bytesHeld(), 0u);
+	const uint32 kMany = Sword2::FrameCache::kEntries + 5;
+	std::vector<byte> small(kMany * 4, 3);
+	for (uint32 i = 0; i < kMany; i++) {
+		SpriteInfo s = frame(0, 2);
+		s.data = small.data() + i * 4;
+		s.dataLength = 4;
+		ASSERT_GE(cache.keep(s, pixels(4, (byte)i), 4), 0);
+	}
+	EXPECT_EQ(cache.bytesHeld(), (uint32)Sword2::FrameCache::kEntries * 8);
+	SpriteInfo first = frame(0, 2), last = frame(0, 2);
+	first.data = small.data();
+	first.dataLength = last.dataLength = 4;
+	last.data = small.data() + (kMany - 1) * 4;
+	EXPECT_FALSE(found(first));
+	EXPECT_EQ(cache.pixels(cache.find(last))[0], (byte)(kMany - 1));
+}
+
 // A location narrower than the screen with a many-coloured background and a light mask of
 // every strength, for drawing mixes of every kind.
 class Sword2SpriteMixTest : public Sword2Fixture {
@@ -443,6 +588,78 @@ struct Noise {
 	}
 };
 
+struct RescaleCase {
+	const char *what;
+	int16 x1, y1, x2, y2;
+	uint16 type2;       // the sprite bits of the second draw
+	uint16 width2;      // the second scaled width
+	bool otherPalette;  // the palette changes between the draws
+};
+
+// At detail 3 a frame scaled again at the same size takes its kept scaling for the pixels
+// that do not depend on the screen: what it draws is what a frame never drawn before draws,
+// after the screen under it, its clipping, its mirroring, its size or the palette changed.
+// A frame drawn only once keeps no scaling.
+TEST_F(Sword2SpriteMixTest, AFrameScaledAgainDrawsAsAFreshOne) {
+	Picture art(48, 40, 0);
+	for (int y = 0; y < 40; y++)
+		for (int x = 0; x < 48; x++)
+			art.at(x, y) = (x + y) % 9 == 0 || (x > 30 && y > 25) ? 0 : (uint8)(0x30 + (x / 3 + y) % 40 * 5);
+	const Bytes rle = encodeRle256(art.pixels);
+	const uint16 kTrans = Sword2::kSpriteRle256 | Sword2::kSpriteTrans;
+	const uint16 kBlended = kTrans | Sword2::kSpriteBlend | Sword2::kSpriteShadow;
+	const RescaleCase cases[] = {
+	    {"only the screen under it changed", 100, 100, 100, 100, kTrans, 67, false},
+	    {"moved", 100, 100, 133, 171, kTrans, 67, false},
+	    {"clipped at the left after shown whole", 100, 100, -20, 100, kTrans, 67, false},
+	    {"shown whole after clipped at the left", -20, 100, 100, 100, kTrans, 67, false},
+	    {"clipped at the top and the bottom", 100, -30, 100, 350, kTrans, 67, false},
+	    {"mirrored", 100, 100, 100, 100, kTrans | Sword2::kSpriteFlip, 67, false},
+	    {"another size", 100, 100, 100, 100, kTrans, 70, false},
+	    {"another palette", 100, 100, 100, 100, kTrans, 67, true},
+	    {"blended and shaded", 300, 200, 310, 190, kBlended, 67, false},
+	};
+	Noise next{3};
+	std::vector<Bytes> fresh; // each reference frame at an address of its own
+	screen()->setRenderDetail(3);
+	for (const RescaleCase &c : cases) {
+		SCOPED_TRACE(c.what);
+		Bytes data = rle;
+		auto draw = [&](Bytes &bytes, int16 x, int16 y, uint16 type, uint16 width, uint32 seed) {
+			Noise screenNoise{seed};
+			for (int i = 0; i < 640 * 480; i++)
+				screen()->getScreen()[i] = screenNoise();
+			SpriteInfo info;
+			memset(&info, 0, sizeof(info));
+			info.x = x;
+			info.y = y;
+			info.w = 48;
+			info.h = 40;
+			info.type = (uint16)(type | Sword2::kSpriteDisplayAlign);
+			info.data = bytes.data();
+			info.dataLength = (uint32)bytes.size();
+			info.scale = 360;
+			info.scaledWidth = width;
+			info.scaledHeight = 56;
+			info.blend = 0x0500;
+			EXPECT_EQ(screen()->drawSprite(&info), 0);
+			return std::vector<byte>(screen()->getScreen(), screen()->getScreen() + 640 * 480);
+		};
+		// Drawn twice: a scaling is kept from the second draw of a frame on.
+		draw(data, c.x1, c.y1, kTrans, 67, 10);
+		draw(data, c.x1, c.y1, kTrans, 67, 10);
+		if (c.otherPalette) {
+			byte palette[256 * 4];
+			for (byte &b : palette)
+				b = next();
+			screen()->setPalette(0, 256, palette, 0);
+		}
+		const std::vector<byte> again = draw(data, c.x2, c.y2, c.type2, c.width2, 20);
+		fresh.push_back(rle);
+		EXPECT_TRUE(again == draw(fresh.back(), c.x2, c.y2, c.type2, c.width2, 20));
+	}
+}
+
 // Smooth scaling on its own: enlarging, shrinking, one-pixel sides, the widest output, clear
 // pixels mixed with the screen under them near every edge, through a palette of scattered
 // colours. The outputs are pinned to what they were when first built.
@@ -515,6 +732,52 @@ TEST(Sword2SmoothScaleTest, TheVectorFormMixesAsThePlainOne) {
 			                         << c.dstWidth << " x " << c.dstHeight;
 		}
 	}
+}
+
+// An earlier output over another screen with its pixels that showed the screen remade over
+// this one is what scaling afresh over this screen gives, in both forms; the list holds what
+// no more than it may.
+TEST(Sword2SmoothScaleTest, RemakingThePixelsThatShowTheScreenIsScalingAfresh) {
+	Noise next{17};
+	std::vector<byte> palette = next.bytes(256 * 4), match = next.bytes(64 * 64 * 64);
+	std::vector<byte> before = next.bytes(640 * 480), after = next.bytes(640 * 480);
+	const Sword2::SmoothScaleColours was = {palette.data(), match.data(), before.data(), 640, 480};
+	const Sword2::SmoothScaleColours now = {palette.data(), match.data(), after.data(), 640, 480};
+	struct Case {
+		int srcWidth, srcHeight, dstWidth, dstHeight, backX, backY;
+		Sword2::ScaleWindow window; // of the second scaling; the first covers the whole
+	};
+	const Case cases[] = {{30, 20, 47, 61, 200, 100, {0, 0, 47, 61}}, {48, 40, 17, 14, -5, 470, {3, 0, 17, 10}},
+	                      {64, 64, 64, 64, 600, 0, {0, 0, 40, 64}}, {9, 9, 300, 2, 630, 20, {290, 1, 300, 2}}};
+	for (const bool vector : {false, true})
+		for (const Case &c : cases) {
+			std::vector<byte> src(c.srcWidth * c.srcHeight);
+			for (byte &b : src)
+				b = next() % 5 ? next() : 0;
+			const int n = c.dstWidth * c.dstHeight;
+			const Sword2::ScaleWindow whole = {0, 0, c.dstWidth, c.dstHeight};
+			std::vector<byte> first(n), again(n, 0xEE), fresh(n, 0xEE);
+			std::vector<uint32> list(n);
+			Sword2::MixedPixels mixed = {list.data(), 0, (uint32)n};
+			Sword2::smoothScale(first.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
+			                    whole, c.backX, c.backY, was, vector, &mixed);
+			ASSERT_GT(mixed.count, 0u);
+			ASSERT_LT(mixed.count, (uint32)n);
+			const Sword2::ScaleWindow &w = c.window;
+			for (int y = w.top; y < w.bottom; y++)
+				for (int x = w.left; x < w.right; x++)
+					again[y * c.dstWidth + x] = first[y * c.dstWidth + x];
+			Sword2::smoothScaleMixed(again.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
+			                         w, c.backX, c.backY, now, vector, mixed);
+			Sword2::smoothScale(fresh.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight, w,
+			                    c.backX, c.backY, now, vector);
+			EXPECT_EQ(again, fresh) << vector << ", " << c.srcWidth << " x " << c.srcHeight;
+			// A list too short to hold them all says so by its count.
+			Sword2::MixedPixels shorter = {list.data(), 0, mixed.count - 1};
+			Sword2::smoothScale(first.data(), c.dstWidth, c.dstHeight, src.data(), c.srcWidth, c.srcWidth, c.srcHeight,
+			                    whole, c.backX, c.backY, was, vector, &shorter);
+			EXPECT_EQ(shorter.count, mixed.count);
+		}
 }
 
 // A clipped sprite scales only what shows: each scaler's part of a frame is the whole
