@@ -182,6 +182,10 @@ public:
 	// The entry holding s's frame, or -1. An entry number holds until the next keep().
 	int find(const SpriteInfo &s);
 	const byte *pixels(int entry) const { return _entries[entry].pixels; }
+	// Whether s's frame was unpacked by a recent draw that did not keep it (found by address,
+	// length and size; what it holds is checked when a kept frame is used). A frame's first
+	// draw is only noted, so frames drawn once pay nothing for keeping.
+	bool seenBefore(const SpriteInfo &s);
 	// Keeps pixels (malloc'ed, w x h) unpacked from the first used bytes of s's data and
 	// returns the entry; -1 when the frame is too large to keep (the caller still owns them).
 	int keep(const SpriteInfo &s, byte *pixels, uint32 used);
@@ -227,9 +231,17 @@ private:
 	// more bytes fit in the budget; false if they cannot.
 	bool makeRoom(uint32 size, const Entry *spare);
 
+	// A frame unpacked once and not kept.
+	struct Seen {
+		const byte *data;
+		uint32 length;
+		uint16 w, h;
+	};
+
 	Entry _entries[kEntries];
 	Scaled _scaled[kEntries];
-	uint32 _held, _clock;
+	Seen _seen[kEntries];
+	uint32 _held, _clock, _seenNext;
 };
 
 class Screen {

@@ -134,9 +134,10 @@ bool usesColourTable(const SpriteInfo &s) {
 
 } // End of anonymous namespace
 
-FrameCache::FrameCache() : _held(0), _clock(0) {
+FrameCache::FrameCache() : _held(0), _clock(0), _seenNext(0) {
 	memset(_entries, 0, sizeof(_entries));
 	memset(_scaled, 0, sizeof(_scaled));
+	memset(_seen, 0, sizeof(_seen));
 }
 
 FrameCache::~FrameCache() {
@@ -165,6 +166,22 @@ void FrameCache::clear() {
 	for (Entry &e : _entries)
 		if (e.data)
 			drop(e);
+	memset(_seen, 0, sizeof(_seen));
+}
+
+bool FrameCache::seenBefore(const SpriteInfo &s) {
+	for (Seen &n : _seen) {
+		if (n.data == s.data && n.length == s.dataLength && n.w == s.w && n.h == s.h) {
+			n.data = nullptr;
+			return true;
+		}
+	}
+	Seen &n = _seen[_seenNext++ % kEntries];
+	n.data = s.data;
+	n.length = s.dataLength;
+	n.w = s.w;
+	n.h = s.h;
+	return false;
 }
 
 bool FrameCache::matches(const Entry &e, const SpriteInfo &s) const {
@@ -299,8 +316,8 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 	byte *owned = nullptr;
 	// The frame cache's entry for a run-length frame, or -1.
 	int kept = -1;
-	// Whether the frame was kept from an earlier draw: only then is its scaling kept too, so
-	// that a frame drawn once pays nothing for it.
+	// Whether the frame was drawn before: only then are it and its scaling kept, so that a
+	// frame drawn once pays nothing for them.
 	bool drawnBefore = false;
 
 	if (s->type & kSpriteNoCompression) {
@@ -324,7 +341,8 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 			return kErrDecompression;
 		}
 		sprite = owned;
-		if ((kept = _frameCache.keep(*s, owned, used)) >= 0)
+		drawnBefore = _frameCache.seenBefore(*s);
+		if (drawnBefore && (kept = _frameCache.keep(*s, owned, used)) >= 0)
 			owned = nullptr;
 	}
 
@@ -407,7 +425,7 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 				smoothScaleMixed(scaledBuf, sw, sh, sprite, (int)w, (int)w, (int)h, window, backX, backY, colours, true, mixed);
 			} else {
 				const uint32 area = (uint32)drawWide * drawDeep;
-				mixed.at = drawnBefore ? (uint32 *)malloc(area ? area * 4 : 4) : nullptr;
+				mixed.at = drawnBefore && kept >= 0 ? (uint32 *)malloc(area ? area * 4 : 4) : nullptr;
 				mixed.capacity = mixed.at ? area : 0;
 				smoothScale(scaledBuf, sw, sh, sprite, (int)w, (int)w, (int)h, window, backX, backY, colours, true,
 				            mixed.at ? &mixed : nullptr);

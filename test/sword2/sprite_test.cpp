@@ -385,6 +385,8 @@ TEST_F(Sword2SpriteTest, AFrameDrawnAgainShowsItsDataAsItIsNow) {
 			table[i] = (uint8_t)(100 + i);
 		SpriteInfo s = sprite(data, 6, 1, Sword2::kSpriteRle256 | Sword2::kSpriteTrans, 0, 10);
 		s.colourTable = table.data();
+		// Kept from its second draw on.
+		ASSERT_EQ(screen()->drawSprite(&s), 0);
 		ASSERT_EQ(screen()->drawSprite(&s), 0);
 		c.change(data, table, s);
 		clear();
@@ -398,6 +400,7 @@ TEST_F(Sword2SpriteTest, AFrameDrawnAgainShowsItsDataAsItIsNow) {
 	SpriteInfo s = sprite(data, 2, 1, Sword2::kSpriteRle16, 0, 10);
 	s.colourTable = table.data();
 	ASSERT_EQ(screen()->drawSprite(&s), 0);
+	ASSERT_EQ(screen()->drawSprite(&s), 0);
 	table[2] = 60;
 	ASSERT_EQ(screen()->drawSprite(&s), 0);
 	EXPECT_EQ(row(50, 0, 2), (std::vector<byte>{101, 60}));
@@ -406,6 +409,9 @@ TEST_F(Sword2SpriteTest, AFrameDrawnAgainShowsItsDataAsItIsNow) {
 TEST_F(Sword2SpriteTest, ALocationStartsWithNoFramesKept) {
 	Bytes data = {3, 7, 2, 9, 8, 0, 1, 5};
 	SpriteInfo s = sprite(data, 6, 1, Sword2::kSpriteRle256, 0, 10);
+	// A first draw keeps nothing; the second keeps the frame.
+	ASSERT_EQ(screen()->drawSprite(&s), 0);
+	EXPECT_EQ(screen()->frameCache().bytesHeld(), 0u);
 	ASSERT_EQ(screen()->drawSprite(&s), 0);
 	EXPECT_EQ(screen()->frameCache().bytesHeld(), 6u + 8u);
 	// Smoothly scaled, its scaling is kept with it.
@@ -415,14 +421,16 @@ TEST_F(Sword2SpriteTest, ALocationStartsWithNoFramesKept) {
 	s.scaledHeight = 2;
 	ASSERT_EQ(screen()->drawSprite(&s), 0);
 	EXPECT_EQ(screen()->frameCache().bytesHeld(), 6u + 8u + 24u);
-	// A frame drawn once keeps no scaling.
+	// A frame drawn once keeps nothing; drawn again, it and its scaling are kept.
 	Bytes other = {6, 4};
 	SpriteInfo once = sprite(other, 6, 1, Sword2::kSpriteRle256, 0, 20);
 	once.scale = 512;
 	once.scaledWidth = 12;
 	once.scaledHeight = 2;
 	ASSERT_EQ(screen()->drawSprite(&once), 0);
-	EXPECT_EQ(screen()->frameCache().bytesHeld(), 6u + 8u + 24u + 6u + 2u);
+	EXPECT_EQ(screen()->frameCache().bytesHeld(), 6u + 8u + 24u);
+	ASSERT_EQ(screen()->drawSprite(&once), 0);
+	EXPECT_EQ(screen()->frameCache().bytesHeld(), 6u + 8u + 24u + 6u + 2u + 24u);
 	screen()->initBackground(kRoom, 0);
 	EXPECT_EQ(screen()->frameCache().bytesHeld(), 0u);
 }
