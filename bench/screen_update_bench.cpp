@@ -125,7 +125,7 @@ BENCHMARK(BM_DirtyChecksums);
 
 struct ConversionFixture {
 	SDL_Surface *src, *dst;
-	uint16 lut[256];
+	Gp2x::PixelTable lut;
 	ConversionFixture() {
 		src = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 200, 8, 0, 0, 0, 0);
 		dst = SDL_CreateRGBSurface(SDL_SWSURFACE, 323, 203, 16, 0xF800, 0x07E0, 0x001F, 0);
@@ -134,7 +134,7 @@ struct ConversionFixture {
 			colors[i].r = (Uint8)i;
 			colors[i].g = (Uint8)(255 - i);
 			colors[i].b = (Uint8)(i * 7);
-			lut[i] = (uint16)SDL_MapRGB(dst->format, colors[i].r, colors[i].g, colors[i].b);
+			lut.set(i, (uint16)SDL_MapRGB(dst->format, colors[i].r, colors[i].g, colors[i].b));
 		}
 		SDL_SetColors(src, colors, 0, 256);
 		std::vector<byte> f = makeFrame(320, 200);

@@ -1,47 +1,70 @@
 // Palette indices to 16-bit pixels through a lookup table.
 #include "backends/gp2x/pixel-convert.h"
 
-#include "common/endian.h"
-
 #include <cstring>
 
 namespace Gp2x {
 
+PixelTable::PixelTable() {
+	memset(_first, 0, sizeof(_first));
+	memset(_second, 0, sizeof(_second));
+	memset(_pixels, 0, sizeof(_pixels));
+}
+
+void PixelTable::set(int index, uint16 pixel) {
+	// Laid out through memory, so a pair lands in the right order on either byte order.
+	const uint16 first[2] = {pixel, 0}, second[2] = {0, pixel};
+	memcpy(&_first[index], first, 4);
+	memcpy(&_second[index], second, 4);
+	_pixels[index] = pixel;
+}
+
 namespace {
+
+// Four indices as one word, the first in the low byte. Read as a whole word: clang makes
+// byte reads again of a word put together from bytes.
+inline uint32 indices4(const byte *s) {
+	uint32 v;
+	memcpy(&v, s, 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+	v = __builtin_bswap32(v);
+#endif
+	return v;
+}
 
 inline void put16(uint8 *d, uint16 v) {
 	memcpy(d, &v, 2);
 }
 
+inline void put32(uint8 *d, uint32 v) {
+	memcpy(d, &v, 4);
+}
+
 } // End of anonymous namespace
 
-void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height, const uint16 *lut) {
+void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                  const PixelTable &table) {
+	const uint32 *f = table.first(), *g = table.second();
+	const uint16 *lut = table.pixels();
 	for (int y = 0; y < height; ++y) {
 		const byte *s = src;
 		uint8 *d = dst;
 		int x = 0;
-		// Sixteen pixels a step, half of their indices read byte by byte and half taken out
-		// of two words: the byte reads use load slots, the words' shifts use arithmetic ones,
-		// and mixing the two keeps both busy. Each pixel is named on its own: a loop or an
-		// array here left GCC with variable shifts through the stack.
+		// Sixteen pixels a step, in pairs stored as one word (half the stores of a pixel at a
+		// time). Half of the indices are read byte by byte and half taken out of two words:
+		// the byte reads use load slots, the words' shifts arithmetic ones, and mixing the two
+		// keeps both busy. Each pair is named on its own: a loop or an array here left GCC
+		// with variable shifts through the stack.
 		for (; x + 16 <= width; x += 16) {
-			const uint32 a = READ_LE_UINT32(s + 4), b = READ_LE_UINT32(s + 12);
-			put16(d, lut[s[0]]);
-			put16(d + 2, lut[s[1]]);
-			put16(d + 4, lut[s[2]]);
-			put16(d + 6, lut[s[3]]);
-			put16(d + 8, lut[a & 0xFF]);
-			put16(d + 10, lut[(a >> 8) & 0xFF]);
-			put16(d + 12, lut[(a >> 16) & 0xFF]);
-			put16(d + 14, lut[a >> 24]);
-			put16(d + 16, lut[s[8]]);
-			put16(d + 18, lut[s[9]]);
-			put16(d + 20, lut[s[10]]);
-			put16(d + 22, lut[s[11]]);
-			put16(d + 24, lut[b & 0xFF]);
-			put16(d + 26, lut[(b >> 8) & 0xFF]);
-			put16(d + 28, lut[(b >> 16) & 0xFF]);
-			put16(d + 30, lut[b >> 24]);
+			const uint32 a = indices4(s + 4), b = indices4(s + 12);
+			put32(d, f[s[0]] | g[s[1]]);
+			put32(d + 4, f[s[2]] | g[s[3]]);
+			put32(d + 8, f[a & 0xFF] | g[(a >> 8) & 0xFF]);
+			put32(d + 12, f[(a >> 16) & 0xFF] | g[a >> 24]);
+			put32(d + 16, f[s[8]] | g[s[9]]);
+			put32(d + 20, f[s[10]] | g[s[11]]);
+			put32(d + 24, f[b & 0xFF] | g[(b >> 8) & 0xFF]);
+			put32(d + 28, f[(b >> 16) & 0xFF] | g[b >> 24]);
 			s += 16;
 			d += 32;
 		}

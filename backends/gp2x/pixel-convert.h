@@ -6,9 +6,28 @@
 
 namespace Gp2x {
 
-// Converts width x height indices at src to 16-bit pixels at dst through lut (256
-// entries). Pitches in bytes; dst need only be 2-byte aligned.
-void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height, const uint16 *lut);
+// A palette's 16-bit pixels as the conversion takes them: each pixel as the first and as the
+// second half of a pair in memory, the other half 0, so a pair is put together by one OR and
+// stored at once.
+class PixelTable {
+public:
+	PixelTable();
+	void set(int index, uint16 pixel);
+	uint16 pixel(int index) const { return _pixels[index]; }
+
+	const uint32 *first() const { return _first; }
+	const uint32 *second() const { return _second; }
+	const uint16 *pixels() const { return _pixels; }
+
+private:
+	uint32 _first[256], _second[256];
+	uint16 _pixels[256];
+};
+
+// Converts width x height indices at src to 16-bit pixels at dst through table. Pitches in
+// bytes; dst need only be 2-byte aligned.
+void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                  const PixelTable &table);
 
 } // End of namespace Gp2x
 

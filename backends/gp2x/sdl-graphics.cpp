@@ -342,8 +342,8 @@ void OSystem_SDL::setScreenColors(uint from, uint to) {
 	if (work) {
 		for (uint i = from; i < to; ++i) {
 			const byte *c = _gamePalette + i * 4;
-			_screenLut[i] = (uint16)SDL_MapRGB(work->format, c[0], c[1], c[2]);
-			_screenQuarterLut[i] = quarterLutEntry(_screenLut[i]);
+			_screenLut.set((int)i, (uint16)SDL_MapRGB(work->format, c[0], c[1], c[2]));
+			_screenQuarterLut[i] = quarterLutEntry(_screenLut.pixel((int)i));
 		}
 	}
 }
@@ -823,7 +823,7 @@ namespace {
 // the palette into the row the stretch offers) or of the overlay (as they are).
 class StretchFeed {
 public:
-	StretchFeed(SDL_Surface *source, const uint16 *lut, int x, int y, int width)
+	StretchFeed(SDL_Surface *source, const Gp2x::PixelTable *lut, int x, int y, int width)
 	    : _source(source), _lut(lut), _x(x), _y(y), _width(width) {}
 
 	static const uint16 *row(void *context, int index, uint16 *scratch) {
@@ -831,13 +831,13 @@ public:
 		const byte *line = (const byte *)f._source->pixels + (f._y + index) * f._source->pitch;
 		if (!f._lut)
 			return (const uint16 *)line + f._x;
-		Gp2x::convert8To16(line + f._x, 0, (uint8 *)scratch, 0, f._width, 1, f._lut);
+		Gp2x::convert8To16(line + f._x, 0, (uint8 *)scratch, 0, f._width, 1, *f._lut);
 		return scratch;
 	}
 
 private:
 	SDL_Surface *_source;
-	const uint16 *_lut;
+	const Gp2x::PixelTable *_lut;
 	int _x, _y, _width;
 };
 
@@ -1016,7 +1016,7 @@ void OSystem_SDL::internUpdateScreen() {
 				if (direct && _aspectCorrection && cols <= kDisplayWidth) {
 					// Converted row by row and stretched on the way: each game row is
 					// converted once, and the display is written once.
-					StretchFeed feed(source, source == _screen ? _screenLut : nullptr, r.x, r.y, cols);
+					StretchFeed feed(source, source == _screen ? &_screenLut : nullptr, r.x, r.y, cols);
 					rows = stretchRowsTo240Lines(dst, _hwscreen->pitch, cols, rows, shakenY, StretchFeed::row, &feed);
 				} else {
 					if (direct)

@@ -4,6 +4,7 @@
 #define BACKENDS_GP2X_SDL_SYSTEM_H
 
 #include "backends/gp2x/input-map.h"
+#include "backends/gp2x/pixel-convert.h"
 #include "backends/gp2x/sdl-create.h"
 #include "common/scaler/scaler.h"
 #include "common/system.h"
@@ -294,7 +295,7 @@ private:
 	static bool remapKeyHook(void *context, const SDL_Event &sdlEvent, Event &event);
 
 	// _screen's palette in the work surfaces' pixel layout.
-	uint16 _screenLut[256];
+	Gp2x::PixelTable _screenLut;
 	// The same as quarterLutEntry values, for the reduction by 2.
 	uint32 _screenQuarterLut[256];
 	bool _sdlStarted;

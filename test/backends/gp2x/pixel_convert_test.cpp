@@ -11,8 +11,11 @@ namespace PixelConvertTestCases {
 
 TEST(PixelConvertTest, EachIndexBecomesItsTableEntry) {
 	uint16 lut[256];
-	for (int i = 0; i < 256; ++i)
+	Gp2x::PixelTable table;
+	for (int i = 0; i < 256; ++i) {
 		lut[i] = (uint16)(i * 40503u + 7);
+		table.set(i, lut[i]);
+	}
 	const int srcPitch = 40, dstPitch = 90, height = 3;
 	std::vector<byte> src(srcPitch * height);
 	for (size_t i = 0; i < src.size(); ++i)
@@ -20,7 +23,7 @@ TEST(PixelConvertTest, EachIndexBecomesItsTableEntry) {
 	for (int width = 0; width <= 37; ++width)
 		for (int offset : {0, 1, 3}) {
 			std::vector<uint16> dst(dstPitch / 2 * height + 8, 0xBEEF);
-			Gp2x::convert8To16(src.data() + offset, srcPitch, (uint8 *)(dst.data() + 1), dstPitch, width, height, lut);
+			Gp2x::convert8To16(src.data() + offset, srcPitch, (uint8 *)(dst.data() + 1), dstPitch, width, height, table);
 			for (int y = 0; y < height; ++y)
 				for (int x = -1; x < dstPitch / 2 - 1; ++x) {
 					const uint16 got = dst[1 + y * dstPitch / 2 + x];
