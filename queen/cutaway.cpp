@@ -607,7 +607,7 @@ uint32 Cutaway::playAnimationBlock(uint32 offset, CutawayObject &object) {
 					bob->xflip = a.flip;
 				if (!person)
 					bob->frameNum = (uint16)a.originalFrame;
-				for (int j = 0; j < a.speed; ++j)
+				for (int j = 0; j < a.speed && !input->cutawayQuit(); ++j)
 					_vm->update();
 			}
 
@@ -618,13 +618,15 @@ uint32 Cutaway::playAnimationBlock(uint32 offset, CutawayObject &object) {
 		}
 	}
 
-	// the block ends once every bob of it has stopped
+	// The block ends once every bob of it has stopped. Only shown bobs move, so a hidden one
+	// sent somewhere would be waited for for ever.
 	bool moving = true;
 	while (moving && !input->cutawayQuit() && !_vm->quitRequested()) {
 		moving = false;
 		_vm->update();
 		for (int i = 0; i < frameCount; ++i) {
-			if (graphics->bob(objAnim[i].object)->moving) {
+			const BobSlot *bob = graphics->bob(objAnim[i].object);
+			if (bob->moving && bob->active) {
 				moving = true;
 				break;
 			}

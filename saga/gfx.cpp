@@ -74,7 +74,8 @@ bool pointInPolygon(const Common::Point *points, int count, const Common::Point 
 		const bool curAbove = cur.y >= p.y;
 		const bool prevAbove = prev.y >= p.y;
 		if (curAbove != prevAbove) {
-			const bool crossing = (int32)(cur.y - p.y) * (prev.x - cur.x) >= (int32)(cur.x - p.x) * (prev.y - cur.y);
+			// Differences of 16-bit coordinates take 17 bits: their products need 64.
+			const bool crossing = (int64)(cur.y - p.y) * (prev.x - cur.x) >= (int64)(cur.x - p.x) * (prev.y - cur.y);
 			if (crossing == curAbove)
 				inside = !inside;
 		}

@@ -267,6 +267,29 @@ TEST_F(QueenScript, CutSceneLeavesItsStateWhetherSkippedOrNot) {
 	}
 }
 
+// A cut-scene's animation that sends a bob somewhere and hides it: hidden bobs do not move,
+// so the block must not wait for it to arrive. The same with the bob shown, which arrives.
+TEST_F(QueenScript, AnimationBlockEndsWithAHiddenMovingBob) {
+	for (int unpackFrame : { 0, 1 }) {
+		Cut c;
+		CutRecord r;
+		r.set(kObject, 0).set(kAnimList, 1).set(kExecute, 1);
+		r.block = true;
+		// Joe's bob: unpackFrame, speed, bank, mx, my, cx, cy, scale, song
+		r.anims = { { 0, unpackFrame, 0, 0, 150, 120, 0, 0, 100, 0 } };
+		c.records = { r };
+		make(smallWorld(), { { "TEST.CUT", makeCut(c) } });
+		char next[20] = "x";
+		const uint32 t0 = sys().millis;
+		logic()->playCutaway("test.cut", next);
+		EXPECT_LT(sys().millis - t0, 20000u) << unpackFrame;
+		if (unpackFrame) {
+			EXPECT_EQ(150, joe()->x);
+			EXPECT_EQ(120, joe()->y);
+		}
+	}
+}
+
 // The moves that pan, fly, grow and shrink bobs or start and stop the scene animations,
 // each from a fresh world: what they leave behind.
 // Opening a closed door opens its pair on the far side of the exit when a command for that

@@ -189,6 +189,14 @@ TEST(SagaSurface, PolyLineClosesAndPointInPolygon) {
 	} cases[] = { { 5, 5, true }, { 11, 5, false }, { 5, 1, false }, { 5, 2, false }, { 5, 10, true }, { 1, 5, false } };
 	for (const Case &c : cases)
 		EXPECT_EQ(c.inside, Saga::pointInPolygon(square, 4, Common::Point(c.x, c.y))) << c.x << "," << c.y;
+
+	// Corners at the ends of the coordinate range: the sides' products pass 32 bits.
+	const Common::Point wide[] = { Common::Point(-32768, -32768), Common::Point(32767, -30000), Common::Point(32767, 32767),
+	                               Common::Point(-30000, 32767) };
+	const Case wideCases[] = { { 0, 0, true }, { 30000, -32000, false }, { 30000, -29000, true }, { -30050, 30000, true },
+	                           { -30200, 30000, false } };
+	for (const Case &c : wideCases)
+		EXPECT_EQ(c.inside, Saga::pointInPolygon(wide, 4, Common::Point(c.x, c.y))) << c.x << "," << c.y;
 }
 
 } // End of anonymous namespace
