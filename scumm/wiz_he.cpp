@@ -266,13 +266,21 @@ inline void wizFill(byte *d, byte c, int n, const byte *pal, const byte *xmap) {
 		d[i] = wizPixel<kXmap, kPal>(c, d[i], pal, xmap);
 }
 
-// GCC's code for the line decoder ran up to twice as slow on x86 when it began 8, 16 or 20
-// bytes past a 32-byte boundary, so its start is pinned there and its speed does not hang on
-// the size of the code before it. Clang's code is not as sensitive and keeps its own placement.
-#if defined(__GNUC__) && !defined(__clang__)
+// The line decoder's speed on x86 hangs on where its code falls, far more than on its
+// instruction count: GCC's ran up to twice as slow when it began 8, 16 or 20 bytes past a
+// 32-byte boundary, and clang's swung by 20% between its placements. So its start is pinned
+// where each compiler's code ran fastest, and does not move with the size of the code before
+// it; the shape of a broken line's last literal is chosen the same way (both shapes give the
+// same pixels).
+#if defined(__clang__)
+#define WIZ_DECODER_ALIGN __attribute__((aligned(64)))
+#define WIZ_LITERAL_CLAMP_EXITS 0
+#elif defined(__GNUC__)
 #define WIZ_DECODER_ALIGN __attribute__((aligned(32)))
+#define WIZ_LITERAL_CLAMP_EXITS 1
 #else
 #define WIZ_DECODER_ALIGN
+#define WIZ_LITERAL_CLAMP_EXITS 1
 #endif
 
 // One line's codes from pixel skip on, at most w pixels, into d.
@@ -340,13 +348,23 @@ WIZ_DECODER_ALIGN void decodeRleLine(byte *d, const byte *line, uint32 n, int sk
 			d += len;
 			w -= len;
 		} else {
-			const int len = (code >> 2) + 1;
-			const int avail = (int)MIN<uint32>(n - p, (uint32)len);
-			const int take = MIN(avail, w);
+			// Tested apart from the clip so that the next code's place hangs on this literal's
+			// length alone (cartoon pictures are a third literals).
+			uint32 len = (code >> 2) + 1;
+			if (__builtin_expect(n - p < len, 0)) {
+				// The line's bytes end the literal early in a broken picture.
+#if WIZ_LITERAL_CLAMP_EXITS
+				wizSpan<kXmap, kPal>(d, line + p, MIN((int)(n - p), w), pal, xmap);
+				return;
+#else
+				len = n - p;
+#endif
+			}
+			const int take = MIN((int)len, w);
 			wizSpan<kXmap, kPal>(d, line + p, take, pal, xmap);
 			d += take;
 			w -= take;
-			p += avail;
+			p += len;
 		}
 	}
 }

@@ -188,6 +188,42 @@ TEST(WizCodec, EveryRunAndLiteralLengthWritesOnlyItsPixels) {
 			}
 }
 
+// A literal that claims more bytes than its line holds draws the bytes there are, inside the
+// clip, through the palette when one is given; the next line draws as usual.
+TEST(WizCodec, LiteralCutShortByItsLineDrawsTheBytesThereAre) {
+	const int W = 80;
+	uint8_t pal[256];
+	for (int i = 0; i < 256; i++)
+		pal[i] = (uint8_t)(i ^ 0x5A);
+	for (int avail : {0, 1, 5, 20})
+		for (int clipRight : {W, 2, 3 + avail / 2})
+			for (bool mapped : {false, true}) {
+				SCOPED_TRACE(testing::Message() << avail << " bytes, clipped at " << clipRight
+				                                << (mapped ? ", mapped" : ""));
+				std::string line0 = std::string("\x0A\x42", 2) + (char)0xFC;
+				for (int i = 0; i < avail; i++)
+					line0 += (char)(100 + i);
+				const std::string line1("\x0E\x33", 2);
+				std::vector<uint8_t> src = bytes(le16((int)line0.size()) + line0 + le16((int)line1.size()) + line1);
+				std::vector<uint8_t> dst(W * 2, 0xEE);
+				const Common::Rect clip(0, 0, (int16)clipRight, 2);
+				Wiz::copyWizImage(dst.data(), src.data(), (uint32)src.size(), W, 2, 0, 0, W, 2, &clip, 0,
+				                  mapped ? pal : nullptr, nullptr);
+				std::vector<uint8_t> want(W * 2, 0xEE);
+				const auto put = [&](int i, uint8_t c) {
+					if (i % W < clipRight)
+						want[i] = mapped ? pal[c] : c;
+				};
+				for (int i = 0; i < 3; i++)
+					put(i, 0x42);
+				for (int i = 0; i < avail; i++)
+					put(3 + i, (uint8_t)(100 + i));
+				for (int i = 0; i < 4; i++)
+					put(W + i, 0x33);
+				EXPECT_EQ(hexOf(dst), hexOf(want));
+			}
+}
+
 TEST(WizCodec, PaletteAndShadowTablesMapEachPixel) {
 	const WizPicture pic = wizPicture(4, 1, [](int x, int) { return x + 1; });
 	std::vector<uint8_t> src = bytes(wizRleLines(pic, 0));
