@@ -103,6 +103,13 @@ int Logic::interpretScript(Object *compact, int id, byte *scriptModule, int scri
 			fail("stack overflow pushing", value, at);
 		stack[sp++] = value;
 	};
+	// A jump's target: damaged code can hold an offset that leaves the positions' range.
+	auto jump = [&](int32 from, int32 offset, int32 at) -> int32 {
+		const int64 target = (int64)from + offset;
+		if (target < 0 || target > INT32_MAX)
+			fail("jump outside the code by", offset, at);
+		return (int32)target;
+	};
 	auto pop = [&](int32 at) -> int32 {
 		if (sp <= 0)
 			fail("stack underflow, depth", sp, at);
@@ -251,13 +258,13 @@ int Logic::interpretScript(Object *compact, int id, byte *scriptModule, int scri
 			const int32 cond = pop(opPos);
 			if (debugOps)
 				debug(9, "IT_SKIPONFALSE: %d (%s)", (int)code.at(pc), cond ? "IS TRUE (NOT SKIPPED)" : "IS FALSE (SKIPPED)");
-			pc = cond ? pc + 1 : pc + code.at(pc);
+			pc = cond ? pc + 1 : jump(pc, code.at(pc), opPos);
 			break;
 		}
 		case IT_SKIP:
 			if (debugOps)
 				debug(9, "IT_SKIP: %d", (int)code.at(pc));
-			pc += code.at(pc);
+			pc = jump(pc, code.at(pc), opPos);
 			break;
 		case IT_SWITCH: {
 			const int32 cases = code.at(pc++);
@@ -270,13 +277,13 @@ int Logic::interpretScript(Object *compact, int id, byte *scriptModule, int scri
 			for (int32 i = 0; i < cases; i++) {
 				const int32 at = pc + 2 * i;
 				if (code.at(at) == value) {
-					target = at + code.at(at + 1);
+					target = jump(at, code.at(at + 1), opPos);
 					break;
 				}
 			}
 			if (target < 0 && cases >= 0) {
 				const int32 at = pc + 2 * cases;
-				target = at + code.at(at);
+				target = jump(at, code.at(at), opPos);
 			}
 			pc = target;
 			break;
@@ -285,7 +292,7 @@ int Logic::interpretScript(Object *compact, int id, byte *scriptModule, int scri
 			const int32 cond = pop(opPos);
 			if (debugOps)
 				debug(9, "IT_SKIPONTRUE: %d (%s)", (int)code.at(pc), cond ? "IS TRUE (SKIPPED)" : "IS FALSE (NOT SKIPPED)");
-			pc = cond ? pc + code.at(pc) : pc + 1;
+			pc = cond ? jump(pc, code.at(pc), opPos) : pc + 1;
 			break;
 		}
 		case IT_PRINTF:

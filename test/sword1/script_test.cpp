@@ -140,6 +140,8 @@ TEST(Sword1ScriptTest, DamagedScriptsStopNamingScriptAndPosition) {
 		{"mcode number", [](ScriptModule &m) { m.word(1).word(100).word(0); }, "mcode 100 at position 2"},
 		{"division by 0", [](ScriptModule &m) { m.push(5).push(0).op("IT_DEVIDE"); }, "division by 0 of 5"},
 		{"jump out of the module", [](ScriptModule &m) { m.word(25).word(1000); }, "position 1003 outside its module's"},
+		{"jump past the positions' range", [](ScriptModule &m) { m.word(25).word(0x7FFFFFFF); }, "jump outside the code by 2147483647"},
+		{"jump before the first position", [](ScriptModule &m) { m.word(25).word(-100); }, "jump outside the code by -100"},
 		{"running off the end", [](ScriptModule &m) { m.push(1); }, "position 4 outside its module's 4 words"},
 		{"invalid operator", [](ScriptModule &m) { m.word(19); }, "Invalid operator 19"},
 		{"endless loop", [](ScriptModule &m) { m.label("x").skip("x"); }, "no stop after operators"},
