@@ -4,6 +4,8 @@
 
 #include "common/types.h"
 
+#include <cstring>
+
 // Four characters packed with the first in the most significant byte ('RMHD').
 #define MKID_BE(a) ((uint32)(a))
 
@@ -46,6 +48,25 @@ inline void WRITE_BE_UINT32(void *ptr, uint32 v) {
 	b[1] = (byte)(v >> 16);
 	b[2] = (byte)(v >> 8);
 	b[3] = (byte)v;
+}
+
+// The same values read as one whole word, for hot loops that then take the word apart:
+// compilers turn a word put together from bytes back into byte reads there.
+inline uint32 loadLE32(const void *ptr) {
+	uint32 v;
+	memcpy(&v, ptr, 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+	v = __builtin_bswap32(v);
+#endif
+	return v;
+}
+inline uint64 loadLE64(const void *ptr) {
+	uint64 v;
+	memcpy(&v, ptr, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+	v = __builtin_bswap64(v);
+#endif
+	return v;
 }
 
 #endif

@@ -3,6 +3,7 @@
 // so that only the writing of the packets goes one after the other.
 #include "scumm/he_screen_pack.h"
 
+#include "common/endian.h"
 #include "common/util.h"
 
 #include <cstring>
@@ -18,16 +19,6 @@ namespace {
 
 // A row of up to this many bytes is one window.
 enum { kWindow = 2048, kWords = kWindow / 64 };
-
-// Eight bytes at a time: the first byte in memory is the lowest of the value.
-inline uint64 loadBytes8(const byte *p) {
-	uint64 v;
-	memcpy(&v, p, 8);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-	v = __builtin_bswap64(v);
-#endif
-	return v;
-}
 
 // The top bit of each byte of v that is 0, and of no other.
 inline uint64 zeroByteMask(uint64 v) {
@@ -62,7 +53,7 @@ template <bool kSimd>
 struct EqualBits {
 	enum { kStep = 8 };
 	static uint64 at(const byte *p) {
-		const uint64 z = zeroByteMask(loadBytes8(p) ^ loadBytes8(p + 1));
+		const uint64 z = zeroByteMask(loadLE64(p) ^ loadLE64(p + 1));
 		return ((z >> 7) * 0x0102040810204080ULL) >> 56;
 	}
 	static uint64 word(const byte *p) {

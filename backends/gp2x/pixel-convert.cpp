@@ -1,6 +1,8 @@
 // Palette indices to 16-bit pixels through a lookup table.
 #include "backends/gp2x/pixel-convert.h"
 
+#include "common/endian.h"
+
 #include <cstring>
 
 namespace Gp2x {
@@ -20,17 +22,6 @@ void PixelTable::set(int index, uint16 pixel) {
 }
 
 namespace {
-
-// Four indices as one word, the first in the low byte. Read as a whole word: clang makes
-// byte reads again of a word put together from bytes.
-inline uint32 indices4(const byte *s) {
-	uint32 v;
-	memcpy(&v, s, 4);
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-	v = __builtin_bswap32(v);
-#endif
-	return v;
-}
 
 inline void put16(uint8 *d, uint16 v) {
 	memcpy(d, &v, 2);
@@ -56,7 +47,7 @@ void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch,
 		// keeps both busy. Each pair is named on its own: a loop or an array here left GCC
 		// with variable shifts through the stack.
 		for (; x + 16 <= width; x += 16) {
-			const uint32 a = indices4(s + 4), b = indices4(s + 12);
+			const uint32 a = loadLE32(s + 4), b = loadLE32(s + 12);
 			put32(d, f[s[0]] | g[s[1]]);
 			put32(d + 4, f[s[2]] | g[s[3]]);
 			put32(d + 8, f[a & 0xFF] | g[(a >> 8) & 0xFF]);
