@@ -948,7 +948,16 @@ void Cutaway::stop() {
 				if (ABS(frame) == FRAME_CLEARS_BOB || objectFrame == FRAME_CLEARS_BOB) {
 					graphics->bob(bobNum)->clear();
 				} else if (objectFrame != 0) {
-					_vm->bankMan()->unpack((uint32)ABS(frame), objectFrame, (uint32)bankSlot(bank));
+					const uint32 slot = (uint32)bankSlot(bank);
+					// The intro's scene after the publisher's logo, skipped while the logo's
+					// room is still shown, asks that room's bank for a frame it lacks: the
+					// object keeps the frame it has, as a conversation does in that case.
+					if ((uint32)ABS(frame) > _vm->bankMan()->bankFrameCount(slot)) {
+						debug(6, "Cutaway: '%s' leaves object %d on frame %d, which bank %d lacks", _file.name(),
+						      objectIndex, ABS(frame), (int)slot);
+						continue;
+					}
+					_vm->bankMan()->unpack((uint32)ABS(frame), objectFrame, slot);
 					BobSlot *pbs = graphics->bob(bobNum);
 					pbs->frameNum = objectFrame;
 					if (frame < 0)

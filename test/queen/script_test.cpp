@@ -267,6 +267,37 @@ TEST_F(QueenScript, CutSceneLeavesItsStateWhetherSkippedOrNot) {
 	}
 }
 
+// A skipped scene's final objects set their frames from a bank; one naming a frame the bank
+// lacks (the real intro's does, skipped at the right moment) leaves the object as it was.
+TEST_F(QueenScript, SkippedCutSceneSetsFinalFramesTheBankHolds) {
+	const struct {
+		int frame;
+		uint8 colour; // of the lamp's frame afterwards; ROOMA.BBK's frame n is colour 99 + n
+	} cases[] = { { 3, 102 }, { -8, 107 }, { 9, 0 }, { 500, 0 } };
+	for (const auto &c : cases) {
+		Cut cut = textScene(1);
+		cut.finalObjects = { { kLamp, 0, 0, 0, 1, c.frame, 0 } };
+		make(smallWorld(), { { "TEST.CUT", makeCut(cut) } });
+		const uint16 slot = logic()->findFrame(kLamp);
+		ASSERT_NE(0, slot);
+		const uint8 *before = vm()->bankMan()->frameSlot(slot).data;
+		vm()->input()->canQuit(true);
+		vm()->input()->cutawayRunning(true);
+		sys().pushKey(27, 27);
+		char next[20] = "x";
+		logic()->playCutaway("test.cut", next);
+		const Queen::BobFrame &after = vm()->bankMan()->frameSlot(slot);
+		if (c.colour) {
+			ASSERT_NE(nullptr, after.data) << c.frame;
+			EXPECT_EQ(c.colour, after.data[0]) << c.frame;
+			EXPECT_EQ(slot, vm()->graphics()->bob(logic()->findBob(kLamp))->frameNum) << c.frame;
+		} else {
+			EXPECT_EQ(before, after.data) << c.frame;
+		}
+		EXPECT_EQ(1, logic()->currentRoom()) << c.frame;
+	}
+}
+
 // A cut-scene's animation that sends a bob somewhere and hides it: hidden bobs do not move,
 // so the block must not wait for it to arrive. The same with the bob shown, which arrives.
 TEST_F(QueenScript, AnimationBlockEndsWithAHiddenMovingBob) {
