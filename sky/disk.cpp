@@ -167,8 +167,12 @@ byte *Disk::loadFile(uint16 fileNr) {
 	if (flaggedStored && !holdsRncStream(fileData, bytesRead))
 		return fileData;
 
-	debug(2, "File is RNC compressed.");
 	const uint32 expected = ((uint32)fileData[1] << 16) | (uint32)(fileData[12] | (fileData[13] << 8));
+	// Small files whose packing gained nothing keep the packed mark, claim their stored size
+	// and hold no stream: they are stored.
+	if (expected == bytesRead && !holdsRncStream(fileData, bytesRead))
+		return fileData;
+	debug(2, "File is RNC compressed.");
 	// The sizes in the two headers are the data disk's word: only a whole stream whose
 	// claim matches the file header's gets the room it asks for.
 	const uint32 streamLength =

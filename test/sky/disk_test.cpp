@@ -130,6 +130,32 @@ TEST_F(DiskTest, AStoredFlagOnANonPackedBlockReturnsItAsStored) {
 	free(d);
 }
 
+// The packed mark with no stream behind the header: a file that claims its own stored size
+// is a small stored file (the release has 26) and loads quietly; any other claim is damage.
+TEST_F(DiskTest, APackedMarkWithoutAStreamWarnsOnlyWhenTheClaimDiffers) {
+	const struct {
+		uint32 claim, stored;
+		bool warns;
+	} cases[] = { { 54, 54, false }, { 152, 152, false }, { 60, 50, true }, { 40, 50, true } };
+	for (const auto &c : cases) {
+		TestSupport::TempDir dir;
+		DiskBuilder b;
+		Bytes file = header(true, c.claim);
+		file.resize(c.stored, 0x2f);
+		b.add(60502, file);
+		b.write(dir);
+		std::unique_ptr<Disk> disk(open(dir.path()));
+		testing::internal::CaptureStderr();
+		byte *d = disk->loadFile(60502);
+		const std::string said = testing::internal::GetCapturedStderr();
+		ASSERT_NE(d, nullptr);
+		EXPECT_EQ(disk->lastLoadSize(), c.stored);
+		EXPECT_EQ(Bytes(d, d + c.stored), file);
+		EXPECT_EQ(c.warns, said.find("packed data are corrupt") != std::string::npos) << c.claim << " " << said;
+		free(d);
+	}
+}
+
 TEST_F(DiskTest, BadPackedFilesAreReportedAndStayInsideTheirBlocks) {
 	TestSupport::TempDir dir;
 	DiskBuilder b;
