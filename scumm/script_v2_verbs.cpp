@@ -189,11 +189,9 @@ void ScummEngine_v2::o2_drawSentence() {
 		}
 		if (_gameId == GID_MANIAC && _version == 1 && !nes && VAR(VAR_SENTENCE_PREPOSITION) == 0) {
 			int prep = _verbs[slot].prep;
-			if (prep == 0xFF) {
-				const byte *ptr = getOBCDFromObject(object1);
-				assert(ptr);
-				prep = objectCodeByte(object1, 12, "o2_drawSentence") >> 5;
-			}
+			// An actor, or an object whose code block is not loaded, names no preposition.
+			if (prep == 0xFF)
+				prep = getOBCDFromObject(object1) ? objectCodeByte(object1, 12, "o2_drawSentence") >> 5 : 0;
 			VAR(VAR_SENTENCE_PREPOSITION) = prep;
 		}
 	}

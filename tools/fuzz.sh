@@ -56,33 +56,33 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:allocator_may_
 export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:+$UBSAN_OPTIONS:}print_stacktrace=1:halt_on_error=1
 
+# Each target's exit status goes to a file: on a busy machine process numbers come round
+# again within a long run, and the shell then loses the status of a job it has not waited for.
 run() { # target
-  local t=$1
+  local t=$1 rc=0
   mkdir -p "$build/corpus/$t" "$build/seeds/$t"
   # -close_fd_mask=3: the loaders' warnings stay out of the log; reports still reach it.
   "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$build/findings/$t-" \
-    "$build/corpus/$t" "$build/seeds/$t" >"$build/logs/$t.log" 2>&1
+    "$build/corpus/$t" "$build/seeds/$t" >"$build/logs/$t.log" 2>&1 || rc=$?
+  echo "$rc" >"$build/logs/$t.rc"
 }
 
 echo "fuzz: ${#targets[@]} targets, ${seconds}s each, $jobs at once"
-pids=()
 for t in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do sleep 0.2; done
   run "$t" &
-  pids+=($!)
 done
+wait
 
 failed=0
 printf '%-10s %12s %8s %s\n' target executions seconds result
-for i in "${!targets[@]}"; do
-  t=${targets[$i]}
-  rc=0
-  wait "${pids[$i]}" || rc=$?
+for t in "${targets[@]}"; do
+  rc=$(cat "$build/logs/$t.rc" 2>/dev/null || echo "no status")
   log=$build/logs/$t.log
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
-  if [ "$rc" -eq 0 ]; then
+  if [ "$rc" = 0 ]; then
     printf '%-10s %12s %8s %s\n' "$t" "${execs:-?}" "${secs:-?}" "no finding"
   else
     failed=1

@@ -196,17 +196,20 @@ TEST_F(ScriptV2Verbs, Version1DefaultPreposition) {
 	struct Case {
 		int verbPrep;
 		int objectPrep;
+		int object; // the sentence's first object: 40 is the key; an actor and an object not
+		            // in the room have no code block, so they name no preposition
 		int expected;
 	};
-	for (const Case &c : {Case{2, 4, 2}, Case{0xFF, 4, 4}, Case{0xFF, 0, 0}}) {
+	for (const Case &c : {Case{2, 4, 40, 2}, Case{0xFF, 4, 40, 4}, Case{0xFF, 0, 40, 0}, Case{0xFF, 4, 3, 0},
+	                      Case{0xFF, 4, 45, 0}}) {
 		Scumm::ScummEngine_v2 *e = startOld("maniac", nullptr, 1);
 		OldObjectCode o = named(40, "key");
 		o.preposition = (uint8_t)c.objectPrep;
 		setRoom(e, {o, named(41, "door")});
 		makeVerb(e, 1, 7, "Use", c.verbPrep);
 		e->_userState = 0x20;
-		run(e, OldScript().ins("o2_doSentence", {vb(7), vw(40), vw(0), oldByte(2)}).ins("o5_stopObjectCode", {}).code());
-		EXPECT_EQ(var(e, e->VAR_SENTENCE_PREPOSITION), c.expected) << c.verbPrep;
+		run(e, OldScript().ins("o2_doSentence", {vb(7), vw(c.object), vw(0), oldByte(2)}).ins("o5_stopObjectCode", {}).code());
+		EXPECT_EQ(var(e, e->VAR_SENTENCE_PREPOSITION), c.expected) << c.verbPrep << " " << c.object;
 		EXPECT_EQ(e->_string[2].color, 16);
 	}
 }
