@@ -207,9 +207,10 @@ TEST(TimerThreadTest, TimerAndMainThreadsShareTheSlots) {
 	{
 		Common::Timer timer(sdl.get());
 		ASSERT_TRUE(timer.installTimerProc(countsTicks, 10000, nullptr));
+		// At least 400 ms and at least 20 rounds: on a loaded machine a round can take long.
 		const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
 		int rounds = 0;
-		while (std::chrono::steady_clock::now() < until) {
+		while (rounds <= 20 || std::chrono::steady_clock::now() < until) {
 			timer.installTimerProc(removesItselfOnTheTimerThread, 2000, nullptr);
 			timer.installTimerProc(churns, 1000, nullptr);
 			std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -217,7 +218,6 @@ TEST(TimerThreadTest, TimerAndMainThreadsShareTheSlots) {
 			rounds++;
 		}
 		timer.removeTimerProc(removesItselfOnTheTimerThread);
-		EXPECT_GT(rounds, 20);
 	}
 	// The manager's destructor stopped the platform's callback: nothing runs any more.
 	const int ticks = s_threadTicks;
