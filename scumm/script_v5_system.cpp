@@ -99,9 +99,17 @@ void ScummEngine_v5::o5_saveLoadGame() {
 		result = _gameId == GID_INDY3 ? 0 : 1;
 		break;
 	case 0x40:
+		// Loading frees this script's code and may bring back another position: the script
+		// goes on from the state's own, found again in its new code.
+		saveScriptPosition();
 		result = loadState(slot, _pendingIsTemporary) ? 3 : 5;
+		getScriptBaseAddress();
+		restoreScriptPosition();
 		break;
 	case 0x80:
+		// The save resumes after this opcode, where its script learns from the result that
+		// it was loaded.
+		saveScriptPosition();
 		result = saveState(slot, _pendingIsTemporary) ? 0 : 2;
 		break;
 	case 0xC0: {

@@ -18,8 +18,9 @@ using namespace ScummTestData;
 
 class ScriptV2Game : public ScummFixture {
 protected:
-	// 00.LFL and 01.LFL: room 1 of 320 x 128 with object 40 and scripts 1, 2 and 4 after it.
-	void writeGame() {
+	// 00.LFL and 01.LFL: room 1 of 320 x 128 with object 40 and scripts 1, 2 and 4 after it;
+	// a boot script given replaces the one below.
+	void writeGame(const OldScript *bootScript = nullptr) {
 		OldScript boot, sentence, input;
 		// The boot script: verb 5 "Open" in slot 1 at cell (1, 19), the interface and the
 		// cursor on, then room 1.
@@ -27,6 +28,8 @@ protected:
 		    .ins("o2_cursorCommand", {vw(0xF701)})
 		    .ins("o5_loadRoom", {vb(1)})
 		    .ins("o5_stopObjectCode", {});
+		if (bootScript)
+			boot = *bootScript;
 		// The sentence script runs the queued sentence's object code at once.
 		sentence.ins("o2_doSentence", {vbVar(8), vwVar(9), vwVar(10), oldByte(1)}).ins("o5_stopObjectCode", {});
 		// The input script: a verb click (area 1, the verb in variable 33) makes it the
@@ -117,6 +120,34 @@ TEST_F(ScriptV2Game, BootVerbAndObjectClicksRunTheSentence) {
 	EXPECT_EQ(e->_globalVars[71], 40);
 	EXPECT_EQ(e->getState(40) & 0x04, 0x04);
 	EXPECT_EQ(e->_globalVars[18], 1) << "the sentence script is told that the object has code for the verb";
+}
+
+// The game's own menu saves and loads from a script: the load replaces the script's code
+// with the file's, and the script goes on after the opcode that saved, told by the result.
+TEST_F(ScriptV2Game, AScriptLoadsWhatItSaved) {
+	OldScript boot;
+	boot.ins("o5_loadRoom", {vb(1)})
+	    .ins("o5_saveLoadGame", {oldResult(50), vb(0x80)}) // save to slot 1
+	    .ins("o5_increment", {oldResult(51)})
+	    .ins("o5_isEqual", {oldVar(50), vw(3), oldJump("load")})
+	    .ins("o5_stopObjectCode", {})
+	    .label("load")
+	    .ins("o5_move", {oldResult(52), vw(7)})
+	    .ins("o5_saveLoadGame", {oldResult(50), vb(0x40)}) // load slot 1
+	    .ins("o5_move", {oldResult(53), vw(9)})
+	    .ins("o5_stopObjectCode", {});
+	writeGame(&boot);
+	Scumm::ScummEngine *e = create("zak");
+	ASSERT_NE(e, nullptr);
+	withoutConsole(e);
+	ASSERT_EQ(e->init(*_detector), 0);
+	e->runBootscript();
+
+	EXPECT_EQ(e->_globalVars[50], 3) << "loaded";
+	EXPECT_EQ(e->_globalVars[51], 1) << "the saved count, once more after the load";
+	EXPECT_EQ(e->_globalVars[52], 0) << "saved before the load was asked";
+	EXPECT_EQ(e->_globalVars[53], 0) << "the opcodes after the load belong to the replaced state";
+	EXPECT_FALSE(e->isScriptRunning(1));
 }
 
 } // namespace script_v2_game_test
