@@ -34,7 +34,7 @@ endfunction()
 
 # pellmar_test(<folder> [RECURSE] DEPS target...)
 #   One GoogleTest program from test/<folder>/*_test.cpp (plus the shared helpers in
-#   test/support), its cases registered with CTest. Skipped while the folder is empty.
+#   test/support), its suites registered with CTest. Skipped while the folder is empty.
 #   RECURSE: the folder's subfolders' tests join the same program (one per engine).
 function(pellmar_test folder)
   cmake_parse_arguments(PT "RECURSE" "" "DEPS" ${ARGN})
@@ -50,9 +50,26 @@ function(pellmar_test folder)
   set(exe test_${exe})
   add_executable(${exe} ${sources})
   target_link_libraries(${exe} PRIVATE ${PT_DEPS} pellmar_test_support GTest::gtest GTest::gmock)
-  gtest_discover_tests(${exe}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60)
+  # The cases themselves need no fuzzer coverage (the libraries they call keep it): without
+  # it they compile in two thirds of the time.
+  if(PELLMAR_FUZZ)
+    target_compile_options(${exe} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
+  # One CTest entry per suite, named <folder>:<suite>, listed once the program is linked.
+  set(suites ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+  add_custom_command(TARGET ${exe} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${exe}> -D NAME=${folder} -D DIR=${CMAKE_CURRENT_BINARY_DIR}
+      -D OUT=${suites} -P ${PROJECT_SOURCE_DIR}/cmake/gtest-suites.cmake
+    BYPRODUCTS ${suites}
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS [==[${suites}]==])\n"
+    "  include([==[${suites}]==])\n"
+    "else()\n"
+    "  add_test([==[${folder}:NOT_BUILT]==] [==[${exe}_NOT_BUILT]==])\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # pellmar_engine(<name> [ZOTH] [DIRS ...] [DEPS ...])
