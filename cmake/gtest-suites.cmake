@@ -13,14 +13,15 @@ endif()
 
 string(REPLACE "\n" ";" lines "${listing}")
 set(script "")
+# No skip pattern: gtest prints "[  PASSED  ] 0 tests" when every case failed as well as
+# when every case was skipped, and CTest would call a failed suite skipped.
 foreach(line IN LISTS lines)
   # Suite lines start in the first column ("Suite." or "Prefix/Suite.  # TypeParam = ...").
   if(line MATCHES "^([^ #]+)\\.")
     set(suite "${CMAKE_MATCH_1}")
     string(APPEND script
       "add_test([==[${NAME}:${suite}]==] [==[${EXE}]==] [==[--gtest_filter=${suite}.*]==])\n"
-      "set_tests_properties([==[${NAME}:${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${DIR}]==]"
-      " SKIP_REGULAR_EXPRESSION [==[\\[  PASSED  \\] 0 tests]==])\n")
+      "set_tests_properties([==[${NAME}:${suite}]==] PROPERTIES WORKING_DIRECTORY [==[${DIR}]==])\n")
   endif()
 endforeach()
 if(script STREQUAL "")
