@@ -201,15 +201,17 @@ void pellmarMain(int argc, char **argv) {
 		detector.parseCommandLine(argc, argv);
 
 	system->initBackend();
-	g_timer = new Common::Timer(system);
+	// The manager makes itself g_timer before its callback starts: assigning it again
+	// here would race with the timer thread.
+	Common::Timer *timer = new Common::Timer(system);
 	system->setWindowCaption(gFullVersionText);
 	Graphics::loadKoreanGUIFont();
 
 	runMainLoop(detector, system);
 
 	Graphics::freeKoreanGUIFont();
-	delete g_timer;
-	g_timer = nullptr;
+	// Stops the timer thread's calls, and waits for one under way, before it is freed.
+	delete timer;
 	system->quit();
 	error("If you are seeing this, your OSystem backend is not working properly");
 }

@@ -4,6 +4,7 @@
 #include "common/debug.h"
 #include "common/system.h"
 
+#include <atomic>
 #include <cassert>
 #include <climits>
 
@@ -13,9 +14,15 @@ namespace {
 
 const int kTimerInterval = 10;
 
+// The manager whose callback is installed, read on the timer thread. g_timer belongs to
+// the main thread; this one is set before the callback starts and cleared only once the
+// platform has stopped it.
+std::atomic<Common::Timer *> s_handlerTimer(nullptr);
+
 int timer_handler(int interval) {
-	if (g_timer)
-		return g_timer->handler(interval);
+	Common::Timer *timer = s_handlerTimer.load();
+	if (timer)
+		return timer->handler(interval);
 	return 0;
 }
 
@@ -32,11 +39,15 @@ Timer::Timer(OSystem *system) : _system(system), _thisTime(0), _lastTime(0) {
 		_timerSlots[i].refCon = nullptr;
 	}
 	_thisTime = _system->getMillis();
+	s_handlerTimer = this;
 	_system->setTimerCallback(timer_handler, kTimerInterval);
 }
 
 Timer::~Timer() {
+	// The platform returns once no call of the handler is under way any more.
 	_system->setTimerCallback(nullptr, 0);
+	Timer *self = this;
+	s_handlerTimer.compare_exchange_strong(self, nullptr);
 	{
 		StackLock lock(_mutex);
 		for (int i = 0; i < kMaxTimers; i++) {

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +28,16 @@ const uint32 kCdRecheckDelay = 1000;
 const int kCdExtraFrames = 5;
 
 std::atomic<OSystem::TimerProc> s_timerProc(nullptr);
+// Held for the length of each call of the procedure. SDL calls its timer callback
+// without a lock of its own, so removing the timer does not wait for a call that is
+// under way; taking this lock after the removal does, so that the procedure's owner
+// may be freed as soon as the removal returns. Recursive: a procedure may set the
+// timer itself.
+std::recursive_mutex s_timerCallLock;
 
 // SDL's timer callback has its own signature; the platform's procedure runs inside.
 Uint32 timerTrampoline(Uint32 interval) {
+	std::lock_guard<std::recursive_mutex> lock(s_timerCallLock);
 	OSystem::TimerProc proc = s_timerProc.load();
 	return proc ? (Uint32)proc((int)interval) : 0;
 }
@@ -196,10 +204,15 @@ void OSystem_SDL::delayMillis(uint msecs) {
 void OSystem_SDL::setTimerCallback(TimerProc callback, int interval) {
 	if (!callback || interval <= 0) {
 		SDL_SetTimer(0, nullptr);
+		// Waits for a call that SDL started before the removal.
+		std::lock_guard<std::recursive_mutex> lock(s_timerCallLock);
 		s_timerProc = nullptr;
 		return;
 	}
-	s_timerProc = callback;
+	{
+		std::lock_guard<std::recursive_mutex> lock(s_timerCallLock);
+		s_timerProc = callback;
+	}
 	SDL_SetTimer((Uint32)interval, timerTrampoline);
 }
 

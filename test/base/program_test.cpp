@@ -171,4 +171,17 @@ TEST_F(ProgramTest, HomeWhereNoSaveFolderCanBeMade) {
 	EXPECT_TRUE(contains(run.err, "mkdir " + _home.file("missing/deeper") + "/.pellmar: No such file or directory")) << run.err;
 }
 
+// Start and quit, over and over: a target whose data files are missing quits right after
+// the timer thread started. Under the sanitizers (the thread sanitizer runs this too) a
+// timer call that outlives the timer manager shows up as a report.
+TEST(ProgramThreadTest, StartsAndQuitsManyTimes) {
+	TempDir home, work, empty;
+	for (int i = 0; i < 25; i++) {
+		ProgramRun run = runProgram(work, home.path(), {"-F", "-p", empty.path(), "ft"});
+		ASSERT_GE(run.status, 0) << "run " << i << ": " << run.err;
+		ASSERT_FALSE(contains(run.err, "Sanitizer")) << "run " << i << ": " << run.err;
+		ASSERT_TRUE(contains(run.err, "Failed to instantiate engine for target ft")) << run.err;
+	}
+}
+
 } // End of anonymous namespace

@@ -229,4 +229,31 @@ TEST(TimerThreadTest, TimerAndMainThreadsShareTheSlots) {
 	EXPECT_EQ(nullptr, g_timer);
 }
 
+// Managers made and deleted one after another on the real back end, as the program does
+// at every start and quit: none is used by the timer thread once it is deleted.
+std::atomic<int> s_cycleTicks(0);
+
+void countsCycleTicks(void *refCon) {
+	++*static_cast<std::atomic<int> *>(refCon);
+}
+
+TEST(TimerThreadTest, ManagersMadeAndDeletedManyTimes) {
+	recordingSystem(); // the managers' mutexes
+	std::unique_ptr<OSystem> sdl(OSystem_SDL_create());
+	sdl->initBackend();
+	for (int cycle = 0; cycle < 150; cycle++) {
+		Common::Timer *timer = new Common::Timer(sdl.get());
+		ASSERT_EQ(g_timer, timer);
+		timer->installTimerProc(countsCycleTicks, 1000, &s_cycleTicks);
+		// Deleted at every point of the timer's 10 ms period.
+		std::this_thread::sleep_for(std::chrono::microseconds(cycle % 13 * 900));
+		delete timer;
+		ASSERT_EQ(nullptr, g_timer);
+	}
+	const int ticks = s_cycleTicks;
+	std::this_thread::sleep_for(std::chrono::milliseconds(30));
+	EXPECT_EQ(ticks, s_cycleTicks.load());
+	EXPECT_GT(ticks, 0);
+}
+
 } // End of anonymous namespace

@@ -223,6 +223,34 @@ TEST_F(SdlSystemTest, TimerCallbackRunsUntilRemoved) {
 	EXPECT_EQ(calls, s_timerCalls.load());
 }
 
+// A call of the timer procedure that is under way when the timer is removed ends before
+// the removal returns, so that whatever the procedure uses may be freed right after.
+std::atomic<int> s_slowTimerInside(0);
+std::atomic<int> s_slowTimerCalls(0);
+
+int slowTimer(int interval) {
+	++s_slowTimerInside;
+	++s_slowTimerCalls;
+	SDL_Delay(60);
+	--s_slowTimerInside;
+	return interval;
+}
+
+TEST_F(SdlSystemTest, TimerRemovalWaitsForTheCallUnderWay) {
+	OSystem_SDL sys;
+	sys.initBackend();
+	for (int round = 0; round < 3; round++) {
+		s_slowTimerCalls = 0;
+		sys.setTimerCallback(slowTimer, 10);
+		ASSERT_TRUE(waitFor([] { return s_slowTimerInside.load() > 0; }));
+		sys.setTimerCallback(nullptr, 0);
+		EXPECT_EQ(0, s_slowTimerInside.load()) << "round " << round;
+		const int calls = s_slowTimerCalls;
+		SDL_Delay(40);
+		EXPECT_EQ(calls, s_slowTimerCalls.load()) << "round " << round;
+	}
+}
+
 struct SoundRecord {
 	std::atomic<int> calls{0};
 	std::atomic<int> len{0};
