@@ -229,9 +229,11 @@ void Screen::drawShape(uint8 pageNum, const uint8 *shapeData, int x, int y, int 
 	va_end(args);
 
 	const int ppc = (flags >> 8) & 0x3F;
-	// Tables the mode needs but the caller did not give: the plain colour instead.
+	// Tables the mode needs but the caller did not give: the plain colour instead. The
+	// shadow modes 7, 15 and 23 darken the destination and use no remap table.
 	int mode = ppc;
-	if (((mode & 4) && !st.remapTable) || ((mode & 16) && (!st.blendIndex || !st.blendTable)) ||
+	const bool remaps = (mode & 4) && (mode & 3) != 3;
+	if ((remaps && !st.remapTable) || ((mode & 16) && (!st.blendIndex || !st.blendTable)) ||
 	    ((mode & 8) && (!_shapePages[0] || !_shapePages[1]))) {
 		warning("Screen::drawShape: pixel mode %d without its tables", ppc);
 		mode = 0;
