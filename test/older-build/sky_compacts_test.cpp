@@ -260,8 +260,9 @@ TEST_F(CompiledCompactsTest, WithoutTheDataTheGameCannotStart) {
 	EmptySource empty;
 	SkyCompact::useSource(&empty);
 	EXPECT_DEATH(start(372), "pellmar-zoth has no Beneath a Steel Sky data");
-	if (Sky::StoreData::objectCount == 0)
+	if (Sky::StoreData::objectCount == 0) {
 		EXPECT_STREQ(Sky::StoreData::missingReason, empty.prepare(0));
+	}
 }
 
 // The first room from the compiled-in compacts, in a folder without "sky.cpt".

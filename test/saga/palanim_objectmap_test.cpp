@@ -242,8 +242,9 @@ TEST_F(SagaSceneDataTest, PauseAndDebugTextsAreColourOneOutlinedInFifteen) {
 				}
 			EXPECT_GT(ones, 0) << row << " key " << c.key;
 			EXPECT_GT(fifteens, 0) << row << " key " << c.key;
-			if (c.key != 285) // the zone's own outline lies in this box as well
+			if (c.key != 285) { // the zone's own outline lies in this box as well
 				EXPECT_EQ(0, others) << row << " key " << c.key;
+			}
 			harness->system.pushKey(c.key, c.key < 256 ? (uint16)c.key : 0);
 			harness->steps(1);
 		}
