@@ -59,7 +59,7 @@ int minorStep(int dMinor, int addMajor, int dMajor) {
 } // End of anonymous namespace
 
 void Actor::updateActors(int msec) {
-	if (!_vm->_scene->getEntryCount() || _vm->_interface->textInputActive())
+	if (!_vm->_scene->getEntryCount() || _vm->_interface->statusInputOpen())
 		return;
 	_lastTickMsec += msec;
 	if (_lastTickMsec > 1000 / _handleActionDiv) {
@@ -688,7 +688,7 @@ void Actor::updateActorsScene(int actorsEntrance) {
 	}
 	_protagonist->_currentAction = kActionIdle;
 	if (!_vm->_scene->isIsometric())
-		_vm->_scene->initDoorsState();
+		_vm->_scene->resetDoors();
 
 	int followerDirection = _protagonist->_facingDirection + 3;
 	computeScreenPosition(_protagonist);
