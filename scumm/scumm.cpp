@@ -403,6 +403,9 @@ ScummEngine_v70he::ScummEngine_v70he(GameDetector *detector, OSystem *system, co
 	else
 		_resExtractor = new Win32ResExtractor(this);
 	_wiz = new Wiz(this);
+	// Colours map to themselves until a room brings its REMP table.
+	for (int i = 0; i < 256; i++)
+		_he70PaletteMap[i] = (byte)i;
 }
 
 ScummEngine_v70he::~ScummEngine_v70he() {
