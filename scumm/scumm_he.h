@@ -350,6 +350,8 @@ public:
 	~ScummEngine_v80he() override;
 
 	void initEngineVariables() override;
+	// The scripts read the charset in use back from VAR_CURRENT_CHARSET.
+	void initCharset(int charset) override;
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;
