@@ -106,7 +106,7 @@ void ScummEngine_v100he::o100_actorOps() {
 		const int right = pop();
 		const int top = pop();
 		const int left = pop();
-		Common::Rect &r = sub == 18 ? a->_clipOverride : _actorClipOverride;
+		Common::Rect &r = sub == 18 ? a->_clipOverride : _heActorClip;
 		r.left = (int16)left;
 		r.top = (int16)top;
 		r.right = (int16)right;

@@ -363,7 +363,7 @@ void ScummEngine_v72he::o72_actorOps() {
 		const int right = pop();
 		const int top = pop();
 		const int left = pop();
-		_actorClipOverride = scriptRect(left, top, right, bottom);
+		_heActorClip = scriptRect(left, top, right, bottom);
 		break;
 	}
 	case 65: {

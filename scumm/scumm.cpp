@@ -423,7 +423,7 @@ ScummEngine_v71he::~ScummEngine_v71he() {
 
 ScummEngine_v72he::ScummEngine_v72he(GameDetector *detector, OSystem *system, const ScummGameEntry &gs,
                                      const byte *md5, int substResFileNameIndex)
-    : ScummEngine_v71he(detector, system, gs, md5, substResFileNameIndex), _clipRect(0, 0, 640, 480) {
+    : ScummEngine_v71he(detector, system, gs, md5, substResFileNameIndex) {
 }
 
 ScummEngine_v72he::~ScummEngine_v72he() {

@@ -337,8 +337,6 @@ public:
 	// The HE 7.2 state a start or restart clears.
 	void resetHE72State();
 
-	Common::Rect _actorClipOverride;
-	Common::Rect _clipRect;
 
 	SCUMM_V72HE_ENGINE_VARIABLES(SCUMM_DECLARE_ENGINE_VARIABLE)
 };

@@ -1,5 +1,6 @@
 // HE colours and actors as the scripts set them up: the HE 7.0 room colour map over the
-// colours the scripts set or darken and over the actors' colours.
+// colours the scripts set or darken and over the actors' colours, and the actor clip
+// rectangle that the actors set up after it take.
 #include "scumm/actor.h"
 #include "scumm/scumm_he.h"
 #include "support/scumm/akos.h"
@@ -90,6 +91,10 @@ protected:
 		return out;
 	}
 	static unsigned he70(const char *name) { return he70Opcode(name); }
+	static std::string rectText(const Common::Rect &r) {
+		return std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+		       std::to_string(r.bottom);
+	}
 };
 
 TEST_F(HEActorDrawing, ScriptColoursGoWhereTheRoomsMapSends) {
@@ -154,6 +159,31 @@ TEST_F(HEActorDrawing, ActorsDrawInTheMappedColours) {
 		std::sort(want.begin(), want.end());
 		EXPECT_EQ(colours, want);
 	}
+}
+
+TEST_F(HEActorDrawing, TheActorClipIsTakenByTheActorsSetUpAfterIt) {
+	// Freddi Fish (HE 7.1): the clip ends at x 100; actor 2, set up afterwards, stands with
+	// its 12 pixels wide picture (codec 16, which clips its pixels) across that line,
+	// whichever way it faces. Actor 1 is the current actor when the clip is given, and is
+	// not set up again.
+	V6Script s;
+	s.push(1).byte(he70("o60_actorOps")).byte(197);
+	s.push(0).push(0).push(100).push(200).byte(he70("o60_actorOps")).byte(30);
+	s.push(2).byte(he70("o60_actorOps")).byte(197);
+	s.byte(he70("o60_actorOps")).byte(83);
+	s.push(1).byte(he70("o60_actorOps")).byte(76);
+	s.push(2).push(100).push(80).push(1).ins("o6_putActorAtXY");
+	s.ins("o6_stopObjectCode");
+	Scumm::ScummEngine *e = start("freddi", 71, "", s.code(), 12, -6, 16);
+	ASSERT_NE(e, nullptr);
+	e->scummLoop(1);
+	ASSERT_TRUE(e->_actors[2]._visible);
+	const std::vector<std::pair<int, int>> pixels = drawn(e);
+	ASSERT_FALSE(pixels.empty());
+	for (const auto &p : pixels)
+		EXPECT_LT(p.first, 100) << "colour " << p.second;
+	EXPECT_EQ(rectText(e->_actors[2]._clipOverride), "0 0 100 200");
+	EXPECT_EQ(rectText(e->_actors[1]._clipOverride), "0 0 640 480") << "the actor of the moment keeps its own";
 }
 
 } // End of namespace he_actor_drawing_test

@@ -157,7 +157,7 @@ TEST_F(HE100Ops, ActorOperationsSetTheCurrentActor) {
 	    {"animation variable", 83, {0x102, 77}, [](Engine &, const Scumm::Actor &a) { EXPECT_EQ(a.getAnimVar(2), 77); }},
 	    {"always clip", 87, {40}, [](Engine &, const Scumm::Actor &a) { EXPECT_EQ(a._forceClip, 40); }},
 	    {"engine clip rectangle", 128, {1, 2, 3, 4},
-	     [](Engine &e, const Scumm::Actor &) { EXPECT_EQ(rectText(e._actorClipOverride), "1 2 3 4"); }},
+	     [](Engine &e, const Scumm::Actor &) { EXPECT_EQ(rectText(e._heActorClip), "1 2 3 4"); }},
 	    {"sound list of 32", 130, {},
 	     [](Engine &, const Scumm::Actor &a) {
 		     for (int i = 0; i < 20; i++)

@@ -486,8 +486,8 @@ TEST_F(HE72Ops, ActorOpsOfHE72) {
 	pushAll(e, {4, 5, 200, 150});
 	feed(e, std::string(1, (char)64));
 	e->o72_actorOps();
-	EXPECT_EQ(e->_actorClipOverride.left, 4);
-	EXPECT_EQ(e->_actorClipOverride.bottom, 150);
+	EXPECT_EQ(e->_heActorClip.left, 4);
+	EXPECT_EQ(e->_heActorClip.bottom, 150);
 	e->derefActor(3)->initActor(0);
 	EXPECT_EQ(e->derefActor(3)->_clipOverride.right, 200);
 
