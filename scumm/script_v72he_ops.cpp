@@ -349,6 +349,8 @@ void ScummEngine_v72he::o72_actorOps() {
 	}
 	case 24: {
 		const int c = pop();
+		// Kept through the next drawing, which would otherwise pick a talk condition itself.
+		a->_heNoTalkAnimation = true;
 		a->setTalkCondition(c);
 		debug(1, "o72_actorOps: case 24 (%d)", c);
 		break;

@@ -1,10 +1,11 @@
 // HE colours and actors as the scripts set them up: the HE 7.0 room colour map over the
-// colours the scripts set or darken and over the actors' colours, and the actor clip
-// rectangle that the actors set up after it take.
+// colours the scripts set or darken and over the actors' colours, the actor clip rectangle
+// that the actors set up after it take, and the talk condition a script gives an actor.
 #include "scumm/actor.h"
 #include "scumm/scumm_he.h"
 #include "support/scumm/akos.h"
 #include "support/scumm/he70_script.h"
+#include "support/scumm/he80_script.h"
 #include "support/scumm/he_game.h"
 #include "support/scumm/image.h"
 
@@ -184,6 +185,27 @@ TEST_F(HEActorDrawing, TheActorClipIsTakenByTheActorsSetUpAfterIt) {
 		EXPECT_LT(p.first, 100) << "colour " << p.second;
 	EXPECT_EQ(rectText(e->_actors[2]._clipOverride), "0 0 100 200");
 	EXPECT_EQ(rectText(e->_actors[1]._clipOverride), "0 0 640 480") << "the actor of the moment keeps its own";
+}
+
+TEST_F(HEActorDrawing, ATalkConditionAScriptGivesOutlastsTheNextDrawing) {
+	// Pajama Sam (HE 8.0): actor 1 stands in the room, not talking, with talk condition 5;
+	// a drawing that picks the condition itself would give it condition 1.
+	HE80Script s;
+	s.push(1).ins("o72_actorOps", 197);
+	s.push(1).ins("o72_actorOps", 76);
+	s.push(1).push(100).push(80).push(1).ins("o6_putActorAtXY");
+	s.push(5).ins("o72_actorOps", 24);
+	s.ins("o6_stopObjectCode");
+	Scumm::ScummEngine *e = start("pajama", 80, "", s.code());
+	ASSERT_NE(e, nullptr);
+	const Scumm::Actor &a = e->_actors[1];
+	ASSERT_TRUE(a._visible);
+	EXPECT_TRUE(a.isTalkConditionSet(5));
+	EXPECT_FALSE(a.isTalkConditionSet(1));
+	// Only the next drawing: the one after picks again.
+	e->_actors[1]._needRedraw = true;
+	e->scummLoop(1);
+	EXPECT_TRUE(a.isTalkConditionSet(1));
 }
 
 } // End of namespace he_actor_drawing_test
