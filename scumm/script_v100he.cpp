@@ -407,8 +407,6 @@ void ScummEngine_v100he::o100_startSound() {
 		      _heSndChannel, _heSndFlags);
 		if (_soundFrontEnd)
 			_soundFrontEnd->addSoundToQueue(_heSndSoundId, _heSndOffset, _heSndChannel, _heSndFlags);
-		// The flags belong to the sound just started, not to the next one.
-		_heSndFlags = 0;
 		break;
 	case 128:
 		_heSndFlags |= 2;
