@@ -276,6 +276,11 @@ void ScummEngine::applyVolumeSettings() {
 		_mixer->setVolumeForSoundType(Audio::Mixer::kSoundTypeMusic, levels.music);
 		_mixer->setVolumeForSoundType(Audio::Mixer::kSoundTypeEffects, levels.effects);
 		_mixer->setVolumeForSoundType(Audio::Mixer::kSoundTypeSpeech, levels.speech);
+		if (_imuseDigitalPlayer) {
+			_imuseDigitalPlayer->setGroupVolume(IMuseDigital::kVolGroupMusic, levels.groupMusic);
+			_imuseDigitalPlayer->setGroupVolume(IMuseDigital::kVolGroupSfx, levels.groupEffects);
+			_imuseDigitalPlayer->setGroupVolume(IMuseDigital::kVolGroupVoice, levels.groupSpeech);
+		}
 		return;
 	}
 	int music = configInt("music_volume", 192);
