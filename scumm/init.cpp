@@ -484,7 +484,7 @@ void ScummEngine_v99he::scummInit() {
 
 	const byte *name = (const byte *)_fileBaseName.c_str();
 	int len = resourceStringLength(name);
-	byte *data = defineArray(129, kStringArray, 0, 0, 0, len + 1);
+	byte *data = defineArray(129, kArrayTypeString, 0, 0, 0, len + 1);
 	if (data)
 		memcpy(data, name, len + 1);
 }
