@@ -588,6 +588,7 @@ void Control::pumpEvents(uint32 ms) {
 				break;
 			case OSystem::kEventLButtonUp:
 				_mouseClicked = false;
+				_skyMouse->leftButtonUp();
 				break;
 			case OSystem::kEventQuit:
 				SkyEngine::_systemVars.quitGame = 1;

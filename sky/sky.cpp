@@ -447,6 +447,9 @@ void SkyEngine::waitAndPoll(int32 amount) {
 			case OSystem::kEventLButtonDown:
 				_skyMouse->setButton(2);
 				break;
+			case OSystem::kEventLButtonUp:
+				_skyMouse->leftButtonUp();
+				break;
 			case OSystem::kEventRButtonDown:
 				_skyMouse->setButton(1);
 				break;
