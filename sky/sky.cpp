@@ -88,6 +88,10 @@ bool SkyEngine::isDemoVersion() {
 	}
 }
 
+bool SkyEngine::isCdVersionNumber(uint32 version) {
+	return version == 365 || version == 368 || version == 372;
+}
+
 bool SkyEngine::isCdVersion() {
 	switch (_systemVars.gameVersion) {
 	case 109:

@@ -660,9 +660,9 @@ TEST_F(LogicTest, GetToTables) {
 	EXPECT_EQ(c->mode, 4);
 	EXPECT_EQ(c->actionSub, 0x600);
 	// A target the table lacks: no level, the walk fails as one without a route, and the
-	// script goes on.
+	// script goes on after the call in the next cycle.
 	c->downFlag = 0;
-	EXPECT_TRUE(call(19, c, 99, 0));
+	EXPECT_FALSE(call(19, c, 99, 0));
 	EXPECT_EQ(c->mode, 4);
 	EXPECT_EQ(c->downFlag, 1);
 	// Missing tables: warnings, the level stays open.
