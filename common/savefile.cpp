@@ -10,9 +10,13 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <zlib.h>
 
 namespace Common {
@@ -21,6 +25,41 @@ namespace {
 
 gzFile handle(void *fh) {
 	return static_cast<gzFile>(fh);
+}
+
+// The temporary files of the saves being written now; any other one is left by a program
+// that was killed while saving.
+std::set<std::string> &liveTemporaries() {
+	static std::set<std::string> paths;
+	return paths;
+}
+
+// Removes a temporary file that no save being written owns (a link, not what it names;
+// never a folder). Only one that is there: a read-only folder refuses to remove even what
+// is not, and the message would mislead.
+void removeStaleTemporary(const std::string &path) {
+	struct stat st;
+	if (liveTemporaries().count(path) || lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+		return;
+	if (unlink(path.c_str()) == 0)
+		debug(1, "Removed %s, left by a save that did not finish", path.c_str());
+	else if (errno != ENOENT)
+		warning("Could not remove the old temporary file '%s': %s", path.c_str(), strerror(errno));
+}
+
+const char kTempSuffix[] = ".tmp";
+
+// Whether name is prefix, one or more digits and the temporary suffix: the temporary file
+// of a slot of that prefix.
+bool isSlotTemporary(const char *name, const char *prefix) {
+	const size_t prefixLen = strlen(prefix), len = strlen(name), suffixLen = strlen(kTempSuffix);
+	if (len <= prefixLen + suffixLen || strncmp(name, prefix, prefixLen) || strcmp(name + len - suffixLen, kTempSuffix))
+		return false;
+	for (size_t i = prefixLen; i < len - suffixLen; i++) {
+		if (name[i] < '0' || name[i] > '9')
+			return false;
+	}
+	return true;
 }
 
 } // End of anonymous namespace
@@ -49,14 +88,11 @@ GzipSaveFile *GzipSaveFile::openForReading(const String &path) {
 }
 
 GzipSaveFile *GzipSaveFile::openForWriting(const String &path) {
-	String tempPath = path + ".tmp";
+	String tempPath = path + kTempSuffix;
 	// A temporary file left by a killed program, or a link planted in its place, is removed
 	// (the link itself, never what it names); the new one is created afresh, so nothing else
 	// can be written through it.
-	// (Only one that is there: a read-only folder refuses to remove even what is not.)
-	struct stat st;
-	if (lstat(tempPath.c_str(), &st) == 0 && unlink(tempPath.c_str()) != 0 && errno != ENOENT)
-		warning("Could not remove the old temporary file '%s': %s", tempPath.c_str(), strerror(errno));
+	removeStaleTemporary(tempPath.c_str());
 	int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 	if (fd < 0) {
 		// The engine says that the game was not saved; this says why.
@@ -73,6 +109,7 @@ GzipSaveFile *GzipSaveFile::openForWriting(const String &path) {
 		unlink(tempPath.c_str());
 		return nullptr;
 	}
+	liveTemporaries().insert(tempPath.c_str());
 	return new GzipSaveFile(fh, fd, true, tempPath, path);
 }
 
@@ -212,6 +249,7 @@ bool GzipSaveFile::finalize() {
 	_fd = -1;
 	if (ok && rename(_tempPath.c_str(), _finalPath.c_str()) != 0)
 		ok = false;
+	liveTemporaries().erase(_tempPath.c_str());
 	if (!ok) {
 		unlink(_tempPath.c_str());
 		_ioError = true;
@@ -259,13 +297,33 @@ InSaveFile *DefaultSaveFileManager::openForLoading(const char *filename) {
 	String path;
 	if (!makeSavePath(getSavePath(), filename, path))
 		return nullptr;
+	// Engines read their slot lists by opening each slot: a temporary file that a killed
+	// save left beside it goes here.
+	removeStaleTemporary(std::string(path.c_str()) + kTempSuffix);
 	return GzipSaveFile::openForReading(path);
 }
 
 void DefaultSaveFileManager::listSavefiles(const char *prefix, bool *marks, int num) {
-	(void)prefix;
 	for (int i = 0; i < num; i++)
 		marks[i] = true;
+	// The temporary files that killed saves left for the slots of this prefix.
+	if (!prefix || !*prefix || strchr(prefix, '/'))
+		return;
+	const char *folder = getSavePath();
+	DIR *dir = opendir(*folder ? folder : ".");
+	if (!dir)
+		return;
+	std::vector<std::string> stale;
+	while (const dirent *entry = readdir(dir)) {
+		if (isSlotTemporary(entry->d_name, prefix))
+			stale.push_back(entry->d_name);
+	}
+	closedir(dir);
+	for (const std::string &name : stale) {
+		String path;
+		if (makeSavePath(folder, name.c_str(), path))
+			removeStaleTemporary(path.c_str());
+	}
 }
 
 } // End of namespace Common

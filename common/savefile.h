@@ -96,7 +96,9 @@ class DefaultSaveFileManager : public SaveFileManager {
 public:
 	OutSaveFile *openForSaving(const char *filename) override;
 	InSaveFile *openForLoading(const char *filename) override;
-	// Marks every slot as present without looking at the folder.
+	// Marks every slot as present. Removes the temporary files that saves killed while
+	// writing left for slots of the prefix ("<prefix><digits>.tmp"); opening a save for
+	// loading removes its own.
 	void listSavefiles(const char *prefix, bool *marks, int num) override;
 
 	// The longest joined folder and name accepted, in characters.

@@ -472,4 +472,39 @@ TEST_F(SaveFileTest, AReadOnlyFolderSaysWhy) {
 	EXPECT_EQ(err, "WARNING: Could not create '" + folder + "/SKY-QX.001.tmp': Read-only file system!\n");
 }
 
+// A save killed while it was written leaves its temporary file: it goes when the slot
+// list is read, or when the slot is opened. Only a slot's temporary files of the listed
+// prefix go, never one being written now, and a link goes without what it names.
+TEST_F(SaveFileTest, StaleTemporariesGoWhenTheListIsRead) {
+	for (const char *name : {"game.s01", "game.s01.tmp", "game.s12.tmp", "other.s01.tmp", "game.sx.tmp", "game.s.tmp",
+	                         "game.s01.tmp.bak", "victim"})
+		_dir.writeFile(name, "bytes");
+	_dir.makeDir("game.s05.tmp");
+	ASSERT_EQ(symlink(_dir.file("victim").c_str(), _dir.file("game.s07.tmp").c_str()), 0);
+	std::unique_ptr<OutSaveFile> writing(_man.openForSaving("game.s03"));
+	ASSERT_TRUE(writing);
+	ASSERT_TRUE(_dir.exists("game.s03.tmp"));
+
+	bool marks[20];
+	_man.listSavefiles("game.s", marks, 20);
+	for (const char *gone : {"game.s01.tmp", "game.s12.tmp", "game.s07.tmp"})
+		EXPECT_FALSE(_dir.exists(gone)) << gone;
+	for (const char *kept : {"game.s01", "other.s01.tmp", "game.sx.tmp", "game.s.tmp", "game.s01.tmp.bak", "victim",
+	                         "game.s05.tmp", "game.s03.tmp"})
+		EXPECT_TRUE(_dir.exists(kept)) << kept;
+	EXPECT_EQ(_dir.readFile("victim"), "bytes");
+
+	ASSERT_EQ(writing->write("new", 3), 3u);
+	EXPECT_TRUE(writing->finalize());
+	EXPECT_EQ(load("game.s03"), "new");
+
+	// Opening a slot removes its own, whether the slot is there or not.
+	_dir.writeFile("SKY-QX.002.tmp", "left");
+	_dir.writeFile("SKY-QX.SAV.tmp", "left");
+	EXPECT_EQ(load("SKY-QX.002"), "<none>");
+	EXPECT_EQ(load("SKY-QX.SAV"), "<none>");
+	EXPECT_FALSE(_dir.exists("SKY-QX.002.tmp"));
+	EXPECT_FALSE(_dir.exists("SKY-QX.SAV.tmp"));
+}
+
 } // End of anonymous namespace
