@@ -429,11 +429,14 @@ void OSystem_SDL::shutdown() {
 void OSystem_SDL::quit() {
 	if (!pthread_equal(pthread_self(), _mainThread))
 		errorQuit();
+	// A quit during a fatal error comes from the console that the engine opened to show
+	// it (its window closed): the error's line goes out before the process is handed on.
+	Common::printFatalLine();
 	shutdown();
 	Gp2x::startMenuProgram();
-	// No menu program to hand over to: a normal end, unless error() is leaving, which
-	// ends the process with status 1 itself.
+	// No menu program to hand over to. The console's loop must not go on over a closed
+	// SDL: a fatal error ends here, with its status.
 	if (Common::inFatalError())
-		return;
+		exit(1);
 	exit(Common::quitStatus());
 }
