@@ -135,6 +135,8 @@ TEST_F(ProgramTest, VersionHelpAndBadOptions) {
 	} cases[] = {
 		{{"--version"}, 0, "Pellmar Qel. 0.4.2 (", ""},
 		{{"-h"}, 0, "Usage: pellmar [OPTIONS]... [GAME]\n", ""},
+		// Saves go to the game's folder whatever savepath says; the help line stays as it is.
+		{{"-h"}, 0, "\n  --savepath=PATH          Path to where savegames are stored\n", ""},
 		{{"--bogus"}, 1, "Usage: pellmar [OPTIONS]... [GAME]\n", "Unknown option: --bogus"},
 		{{"-m", "loud"}, 1, "Usage: pellmar [OPTIONS]... [GAME]\n", "Bad value for -m: loud"},
 	};
