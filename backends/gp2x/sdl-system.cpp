@@ -121,6 +121,7 @@ void OSystem_SDL::initBackend() {
 		flags |= SDL_INIT_JOYSTICK;
 	if (conf.hasKey("disable_sdl_parachute"))
 		flags |= SDL_INIT_NOPARACHUTE;
+	Gp2x::keepDesktopPointerAbsolute();
 	if (SDL_Init(flags) == -1)
 		error("Could not initialize SDL: %s", SDL_GetError());
 	_sdlStarted = true;
@@ -137,8 +138,7 @@ void OSystem_SDL::initBackend() {
 	_scaleFactor = 1;
 	_scalerProc = Normal1x;
 	// Full screen, as the handheld needs, unless the user asked for a window ("-F", or
-	// fullscreen=false in the configuration): on a desktop a full-screen display grabs
-	// the pointer and moves it by relative motion.
+	// fullscreen=false in the configuration).
 	_fullscreen = !conf.hasKey("fullscreen") || conf.getBool("fullscreen");
 	_aspectCorrection = false;
 	_scalerFamily = 0;
