@@ -27,6 +27,12 @@ void formatWithEngine(const char *message, char *out, size_t outSize) {
 		snprintf(out, outSize, "%s", message);
 		return;
 	}
+	// Straight into out when it is large enough: the engine may open its console before
+	// it returns, and a quit from there prints what it wrote.
+	if (outSize >= kErrorMessageSize) {
+		g_engine->formatErrorMessage(message, out);
+		return;
+	}
 	char buf[kErrorMessageSize];
 	buf[0] = 0;
 	g_engine->formatErrorMessage(message, buf);

@@ -41,6 +41,14 @@ void setErrorQuit(ErrorQuit quit);
 // True while error() is leaving the program: a platform quit that would end the process
 // normally returns instead, so that error() ends it with status 1.
 bool inFatalError();
+// During error(): prints its line on stderr unless that was done; nothing otherwise. A quit
+// that ends the program while the engine's formatter runs calls it first.
+void printFatalLine();
+
+// The status the program ends with when it quits normally: 0 unless a failure that ends
+// the program without a fatal error (a game that cannot be started) set it.
+void setQuitStatus(int status);
+int quitStatus();
 
 } // End of namespace Common
 

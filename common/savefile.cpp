@@ -4,13 +4,19 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/file.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 #include <zlib.h>
 
 namespace Common {
@@ -21,29 +27,78 @@ gzFile handle(void *fh) {
 	return static_cast<gzFile>(fh);
 }
 
+// The temporary files of the saves being written now; any other one is left by a program
+// that was killed while saving.
+std::set<std::string> &liveTemporaries() {
+	static std::set<std::string> paths;
+	return paths;
+}
+
+// Removes a temporary file that no save being written owns (a link, not what it names;
+// never a folder). Only one that is there: a read-only folder refuses to remove even what
+// is not, and the message would mislead.
+void removeStaleTemporary(const std::string &path) {
+	struct stat st;
+	if (liveTemporaries().count(path) || lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+		return;
+	if (unlink(path.c_str()) == 0)
+		debug(1, "Removed %s, left by a save that did not finish", path.c_str());
+	else if (errno != ENOENT)
+		warning("Could not remove the old temporary file '%s': %s", path.c_str(), strerror(errno));
+}
+
+const char kTempSuffix[] = ".tmp";
+
+// Whether name is prefix, one or more digits and the temporary suffix: the temporary file
+// of a slot of that prefix.
+bool isSlotTemporary(const char *name, const char *prefix) {
+	const size_t prefixLen = strlen(prefix), len = strlen(name), suffixLen = strlen(kTempSuffix);
+	if (len <= prefixLen + suffixLen || strncmp(name, prefix, prefixLen) || strcmp(name + len - suffixLen, kTempSuffix))
+		return false;
+	for (size_t i = prefixLen; i < len - suffixLen; i++) {
+		if (name[i] < '0' || name[i] > '9')
+			return false;
+	}
+	return true;
+}
+
 } // End of anonymous namespace
 
-GzipSaveFile::GzipSaveFile(void *fh, int fd, const String &tempPath, const String &finalPath)
-    : _fh(fh), _fd(fd), _ioError(false), _writing(fd >= 0), _finalized(false), _finalizedOk(false),
+GzipSaveFile::GzipSaveFile(void *fh, int fd, bool writing, const String &tempPath, const String &finalPath)
+    : _fh(fh), _fd(fd), _ioError(false), _writing(writing), _finalized(false), _finalizedOk(false),
       _readFailed(false), _readCrc(0), _readLength(0), _tempPath(tempPath), _finalPath(finalPath) {}
 
 GzipSaveFile *GzipSaveFile::openForReading(const String &path) {
-	gzFile fh = gzopen(path.c_str(), "rb");
-	if (!fh)
+	// A FIFO or a device at a save's name would block the game in open() or read(): only a
+	// regular file is opened (the refusal is reported, and the slot then counts as empty).
+	bool refused = false;
+	const int fd = openRegularFile(path.c_str(), false, refused);
+	if (fd < 0)
 		return nullptr;
-	return new GzipSaveFile(fh, -1, String(), path);
+	// zlib closes the descriptor it gets; ours reads the trailer.
+	const int zfd = dup(fd);
+	gzFile fh = zfd >= 0 ? gzdopen(zfd, "rb") : nullptr;
+	if (!fh) {
+		if (zfd >= 0)
+			close(zfd);
+		close(fd);
+		return nullptr;
+	}
+	return new GzipSaveFile(fh, fd, false, String(), path);
 }
 
 GzipSaveFile *GzipSaveFile::openForWriting(const String &path) {
-	String tempPath = path + ".tmp";
+	String tempPath = path + kTempSuffix;
 	// A temporary file left by a killed program, or a link planted in its place, is removed
 	// (the link itself, never what it names); the new one is created afresh, so nothing else
 	// can be written through it.
-	if (unlink(tempPath.c_str()) != 0 && errno != ENOENT)
-		warning("Could not remove the old temporary file '%s': %s", tempPath.c_str(), strerror(errno));
+	removeStaleTemporary(tempPath.c_str());
 	int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-	if (fd < 0)
+	if (fd < 0) {
+		// The engine says that the game was not saved; this says why.
+		warning("Could not create '%s': %s", tempPath.c_str(), strerror(errno));
 		return nullptr;
+	}
 	// zlib closes the descriptor it gets; ours stays open for the sync.
 	int zfd = dup(fd);
 	gzFile fh = zfd >= 0 ? gzdopen(zfd, "wb") : nullptr;
@@ -54,7 +109,8 @@ GzipSaveFile *GzipSaveFile::openForWriting(const String &path) {
 		unlink(tempPath.c_str());
 		return nullptr;
 	}
-	return new GzipSaveFile(fh, fd, tempPath, path);
+	liveTemporaries().insert(tempPath.c_str());
+	return new GzipSaveFile(fh, fd, true, tempPath, path);
 }
 
 GzipSaveFile::~GzipSaveFile() {
@@ -62,8 +118,11 @@ GzipSaveFile::~GzipSaveFile() {
 		// A caller that finalized has seen the result already.
 		if (!_finalized && !finalize())
 			warning("Could not save '%s'", _finalPath.c_str());
-	} else if (_fh) {
-		gzclose(handle(_fh));
+	} else {
+		if (_fh)
+			gzclose(handle(_fh));
+		if (_fd >= 0)
+			close(_fd);
 	}
 }
 
@@ -137,12 +196,11 @@ bool GzipSaveFile::readToEnd() {
 		return true; // a plain file has no trailer
 	// zlib takes a trailer cut short for the end of the file: compare it ourselves.
 	bool whole = false;
-	if (FILE *raw = fopen(_finalPath.c_str(), "rb")) {
-		byte trailer[8];
-		whole = fseek(raw, -8, SEEK_END) == 0 && fread(trailer, 1, 8, raw) == 8 &&
-		        READ_LE_UINT32(trailer) == _readCrc && READ_LE_UINT32(trailer + 4) == _readLength;
-		fclose(raw);
-	}
+	struct stat st;
+	byte trailer[8];
+	if (_fd >= 0 && fstat(_fd, &st) == 0 && st.st_size >= 8 &&
+	    pread(_fd, trailer, sizeof(trailer), st.st_size - 8) == (ssize_t)sizeof(trailer))
+		whole = READ_LE_UINT32(trailer) == _readCrc && READ_LE_UINT32(trailer + 4) == _readLength;
 	if (!whole)
 		_ioError = true;
 	return whole;
@@ -191,6 +249,7 @@ bool GzipSaveFile::finalize() {
 	_fd = -1;
 	if (ok && rename(_tempPath.c_str(), _finalPath.c_str()) != 0)
 		ok = false;
+	liveTemporaries().erase(_tempPath.c_str());
 	if (!ok) {
 		unlink(_tempPath.c_str());
 		_ioError = true;
@@ -214,7 +273,8 @@ bool DefaultSaveFileManager::makeSavePath(const char *folder, const char *filena
 		return false;
 	}
 	path = folder ? folder : "";
-	if (!path.isEmpty())
+	// The game's folder usually ends with one already.
+	if (!path.isEmpty() && !path.hasSuffix("/"))
 		path += "/";
 	path += filename;
 	if (path.size() > kMaxPathLength) {
@@ -237,13 +297,33 @@ InSaveFile *DefaultSaveFileManager::openForLoading(const char *filename) {
 	String path;
 	if (!makeSavePath(getSavePath(), filename, path))
 		return nullptr;
+	// Engines read their slot lists by opening each slot: a temporary file that a killed
+	// save left beside it goes here.
+	removeStaleTemporary(std::string(path.c_str()) + kTempSuffix);
 	return GzipSaveFile::openForReading(path);
 }
 
 void DefaultSaveFileManager::listSavefiles(const char *prefix, bool *marks, int num) {
-	(void)prefix;
 	for (int i = 0; i < num; i++)
 		marks[i] = true;
+	// The temporary files that killed saves left for the slots of this prefix.
+	if (!prefix || !*prefix || strchr(prefix, '/'))
+		return;
+	const char *folder = getSavePath();
+	DIR *dir = opendir(*folder ? folder : ".");
+	if (!dir)
+		return;
+	std::vector<std::string> stale;
+	while (const dirent *entry = readdir(dir)) {
+		if (isSlotTemporary(entry->d_name, prefix))
+			stale.push_back(entry->d_name);
+	}
+	closedir(dir);
+	for (const std::string &name : stale) {
+		String path;
+		if (makeSavePath(folder, name.c_str(), path))
+			removeStaleTemporary(path.c_str());
+	}
 }
 
 } // End of namespace Common

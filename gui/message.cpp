@@ -7,6 +7,14 @@
 
 namespace GUI {
 
+namespace {
+
+const char kDefaultButtonHotkey = 10; // a line feed
+const int kReturnKey = 13;
+const int kKeypadEnterKey = 271;
+
+} // End of anonymous namespace
+
 MessageDialog::MessageDialog(const Common::String &message, const char *defaultButton, const char *altButton)
 	: Dialog(30, 20, 260, 124) {
 	NewGui &gui = g_gui;
@@ -63,7 +71,7 @@ MessageDialog::MessageDialog(const Common::String &message, const char *defaultB
 
 	const int buttonY = height - buttonHeight - 8;
 	if (defaultButton)
-		addButton(this, okButtonPos, buttonY, defaultButton, kOkCmd, (char)10, ws);
+		addButton(this, okButtonPos, buttonY, defaultButton, kOkCmd, kDefaultButtonHotkey, ws);
 	if (altButton)
 		addButton(this, cancelButtonPos, buttonY, altButton, kCancelCmd, (char)23, ws);
 }
@@ -78,6 +86,14 @@ void MessageDialog::handleCommand(CommandSender *sender, uint32 cmd, uint32 data
 	} else {
 		Dialog::handleCommand(sender, cmd, data);
 	}
+}
+
+void MessageDialog::handleKeyDown(uint16 ascii, int keycode, int modifiers) {
+	// The default button's hot key is a line feed, which no key gives alone: Return and
+	// Enter stand for it, through the button, so that they do what clicking it does.
+	if (keycode == kReturnKey || keycode == kKeypadEnterKey)
+		ascii = kDefaultButtonHotkey;
+	Dialog::handleKeyDown(ascii, keycode, modifiers);
 }
 
 TimedMessageDialog::TimedMessageDialog(const Common::String &message, uint32 duration)

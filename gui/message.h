@@ -26,6 +26,8 @@ public:
 	MessageDialog(const Common::String &message, const char *defaultButton = "OK", const char *altButton = nullptr);
 
 	void handleCommand(CommandSender *sender, uint32 cmd, uint32 data) override;
+	// Return and the keypad's Enter press the default button.
+	void handleKeyDown(uint16 ascii, int keycode, int modifiers) override;
 };
 
 // A message without buttons that closes by itself once duration milliseconds have

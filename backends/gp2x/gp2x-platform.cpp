@@ -4,6 +4,7 @@
 #include "common/debug.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -43,6 +44,12 @@ void remountSdCard() {
 		warning("Remounting the SD card failed (status %d)", status);
 	else
 		debug(1, "SD card remounted");
+#endif
+}
+
+void keepDesktopPointerAbsolute() {
+#if !PELLMAR_GP2X_HANDHELD
+	setenv("SDL_MOUSE_RELATIVE", "0", 0);
 #endif
 }
 

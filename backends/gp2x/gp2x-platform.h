@@ -23,6 +23,13 @@ int runProgram(const char *path, char *const argv[]);
 // does nothing elsewhere). Failures are logged; the program goes on either way.
 void remountSdCard();
 
+// A desktop's mouse keeps moving the pointer to where it is, in a window and in full
+// screen alike. SDL hides its own cursor for the program's, and a hidden cursor with the
+// input grabbed (as full screen grabs it) makes SDL report relative motion, which moves the
+// pointer by steps of its own instead. Desktop builds ask SDL for absolute motion (unless
+// the user's environment says otherwise), before SDL starts; the handheld has no mouse.
+void keepDesktopPointerAbsolute();
+
 // Replaces the process with the menu program. Returns only when it cannot be started
 // (it is missing, as on any desktop, or the folder change or exec failed).
 void startMenuProgram();

@@ -121,6 +121,7 @@ void OSystem_SDL::initBackend() {
 		flags |= SDL_INIT_JOYSTICK;
 	if (conf.hasKey("disable_sdl_parachute"))
 		flags |= SDL_INIT_NOPARACHUTE;
+	Gp2x::keepDesktopPointerAbsolute();
 	if (SDL_Init(flags) == -1)
 		error("Could not initialize SDL: %s", SDL_GetError());
 	_sdlStarted = true;
@@ -137,8 +138,7 @@ void OSystem_SDL::initBackend() {
 	_scaleFactor = 1;
 	_scalerProc = Normal1x;
 	// Full screen, as the handheld needs, unless the user asked for a window ("-F", or
-	// fullscreen=false in the configuration): on a desktop a full-screen display grabs
-	// the pointer and moves it by relative motion.
+	// fullscreen=false in the configuration).
 	_fullscreen = !conf.hasKey("fullscreen") || conf.getBool("fullscreen");
 	_aspectCorrection = false;
 	_scalerFamily = 0;
@@ -429,11 +429,14 @@ void OSystem_SDL::shutdown() {
 void OSystem_SDL::quit() {
 	if (!pthread_equal(pthread_self(), _mainThread))
 		errorQuit();
+	// A quit during a fatal error comes from the console that the engine opened to show
+	// it (its window closed): the error's line goes out before the process is handed on.
+	Common::printFatalLine();
 	shutdown();
 	Gp2x::startMenuProgram();
-	// No menu program to hand over to: a normal end, unless error() is leaving, which
-	// ends the process with status 1 itself.
+	// No menu program to hand over to. The console's loop must not go on over a closed
+	// SDL: a fatal error ends here, with its status.
 	if (Common::inFatalError())
-		return;
-	exit(0);
+		exit(1);
+	exit(Common::quitStatus());
 }

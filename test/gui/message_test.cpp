@@ -95,13 +95,14 @@ TEST_F(MessageTest, AShortOrEmptyTextStillHoldsItsButtons) {
 	}
 }
 
-TEST_F(MessageTest, ResultsOfTheButtonsAndEscape) {
+TEST_F(MessageTest, ResultsOfTheButtonsAndKeys) {
 	struct Case {
 		const char *what;
 		int expected;
 	};
+	// Return and the keypad's Enter act as the default button does.
 	const Case cases[] = {{"yes", GUI::kMessageOK}, {"no", GUI::kMessageCancel}, {"escape", -1},
-	                      {"linefeed", GUI::kMessageOK}, {"return", -2}};
+	                      {"linefeed", GUI::kMessageOK}, {"return", GUI::kMessageOK}, {"enter", GUI::kMessageOK}};
 	for (const Case &c : cases) {
 		Scripted<MessageDialog> d("Really?", "Yes", "No");
 		const auto buttons = widgetsOfType(d, GUI::kButtonWidget);
@@ -117,20 +118,30 @@ TEST_F(MessageTest, ResultsOfTheButtonsAndEscape) {
 				sys->pushKey(27, 27);
 			else if (what == "linefeed")
 				sys->pushKey(10, 10);
+			else if (what == "return")
+				sys->pushKey(13, 13);
 			else
-				sys->pushKey(13, 13); // Return is not the default button's hot key
+				sys->pushKey(271, 13);
 		};
 		d.onTick = [&, inner = d.onTick](int tick) {
 			inner(tick);
 			if (tick == 50)
 				d.close();
 		};
-		const int result = d.runModal();
-		EXPECT_EQ(result, c.expected == -2 ? 0 : c.expected) << c.what;
-		if (c.expected == -2) {
-			EXPECT_EQ(d.ticks, 51) << "Return closed the box";
-		}
+		EXPECT_EQ(d.runModal(), c.expected) << c.what;
+		EXPECT_LT(d.ticks, 50) << c.what << ": the box stayed";
 	}
+
+	// A box with no button stays open on Return: it has nothing to press.
+	Scripted<MessageDialog> bare("Wait", nullptr, nullptr);
+	bare.onTick = [&](int tick) {
+		if (tick == 1)
+			sys->pushKey(13, 13);
+		if (tick == 20)
+			bare.close();
+	};
+	EXPECT_EQ(bare.runModal(), 0);
+	EXPECT_EQ(bare.ticks, 21);
 }
 
 TEST_F(MessageTest, ATimedMessageClosesItselfOnceItsTimeHasPassed) {

@@ -1,22 +1,26 @@
 // A real dialog on the SDL back end (dummy video driver): the pixels it leaves on the
 // platform's overlay.
 #include "backends/gp2x/sdl-create.h"
+#include "common/debug.h"
+#include "gui/console.h"
 #include "gui/dialog.h"
 #include "gui/newgui.h"
 #include "gui/widget.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Runs in a process of its own, so that the platform object and the GUI are made for
-// the SDL back end. Returns the failures found, one a line.
-std::string runDialogOnSdl() {
+// The process's platform object made for the SDL back end, started with a 320x240 screen.
+// For a process of its own (a death test's).
+OSystem *startSdl() {
 	setenv("SDL_VIDEODRIVER", "dummy", 0);
 	setenv("SDL_AUDIODRIVER", "dummy", 0);
 	OSystem::setCreateFunc(OSystem_SDL_create);
@@ -25,6 +29,13 @@ std::string runDialogOnSdl() {
 	sys->beginGFXTransaction();
 	sys->initSize(320, 240, 1);
 	sys->endGFXTransaction();
+	return sys;
+}
+
+// Runs in a process of its own, so that the platform object and the GUI are made for
+// the SDL back end. Returns the failures found, one a line.
+std::string runDialogOnSdl() {
+	OSystem *sys = startSdl();
 
 	// A grey game screen under the dialog.
 	const byte palette[8] = {0, 0, 0, 0, 160, 160, 160, 0};
@@ -97,6 +108,31 @@ TEST(SdlDialogTest, DialogDrawsOnTheBackEndsOverlay) {
 			exit(failures.empty() ? 0 : 2);
 		},
 		testing::ExitedWithCode(0), "");
+}
+
+// An engine's error formatter opens its console to show the error, as the engines do; the
+// player closes the window (SDL's quit event). The program ends as the error would have
+// ended it: status 1, and the error's line on the error stream.
+void formatAndOpenTheConsole(const char *message, char *out, size_t outSize) {
+	snprintf(out, outSize, "(1:2:0x3): %s", message);
+	SDL_Event quit;
+	memset(&quit, 0, sizeof(quit));
+	quit.type = SDL_QUIT;
+	SDL_PushEvent(&quit);
+	GUI::ConsoleDialog console(1.0f, 0.67f);
+	console.runModal();
+	fprintf(stderr, "the console was left\n");
+}
+
+TEST(SdlDialogTest, AFatalErrorWhoseConsoleIsClosedEndsWithItsLineAndStatusOne) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+		{
+			startSdl();
+			Common::setErrorFormatter(formatAndOpenTheConsole);
+			error("Script %d went wrong", 7);
+		},
+		testing::ExitedWithCode(1), "^\\(1:2:0x3\\): Script 7 went wrong!\n$");
 }
 
 } // End of anonymous namespace

@@ -2,10 +2,13 @@
 // test's own, platform events and the back end's own hot keys out.
 #include "backends/gp2x/sdl-system.h"
 
+#include "backends/gp2x/gp2x-platform.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -182,6 +185,40 @@ TEST_F(EventTest, MousePositionsAreGameRows) {
 	ASSERT_TRUE(sys->pollEvent(event));
 	EXPECT_EQ(20, event.mouse.x);
 	EXPECT_EQ(150, event.mouse.y);
+}
+
+// A desktop mouse puts the pointer where the mouse is, in full screen as in a window: the
+// back end asks SDL for absolute motion (on a desktop SDL would otherwise turn the hidden
+// cursor and the full screen's grab into relative steps), and each motion is a move there.
+TEST_F(EventTest, ADesktopMouseMovesThePointerWhereItIs) {
+#if !PELLMAR_GP2X_HANDHELD
+	ASSERT_NE(getenv("SDL_MOUSE_RELATIVE"), nullptr);
+	EXPECT_STREQ(getenv("SDL_MOUSE_RELATIVE"), "0");
+#endif
+	for (bool fullscreen : {true, false}) {
+		sys->setFeatureState(OSystem::kFeatureFullscreen, fullscreen);
+		drain();
+		EXPECT_EQ(fullscreen, sys->getFeatureState(OSystem::kFeatureFullscreen));
+		pushMotion(123, 77);
+		ASSERT_TRUE(sys->pollEvent(event));
+		EXPECT_EQ(OSystem::kEventMouseMove, event.type);
+		EXPECT_EQ(123, event.mouse.x) << fullscreen;
+		EXPECT_EQ(77, event.mouse.y) << fullscreen;
+		// It stays there: no steps of its own follow.
+		sys->now += 100;
+		EXPECT_FALSE(sys->pollEvent(event)) << fullscreen;
+		SDL_Event click;
+		memset(&click, 0, sizeof(click));
+		click.type = SDL_MOUSEBUTTONDOWN;
+		click.button.button = SDL_BUTTON_LEFT;
+		click.button.x = 123;
+		click.button.y = 77;
+		ASSERT_EQ(0, SDL_PushEvent(&click));
+		ASSERT_TRUE(sys->pollEvent(event));
+		EXPECT_EQ(OSystem::kEventLButtonDown, event.type);
+		EXPECT_EQ(123, event.mouse.x) << fullscreen;
+		EXPECT_EQ(77, event.mouse.y) << fullscreen;
+	}
 }
 
 TEST_F(EventTest, TheStickMovesThePointer) {
