@@ -52,6 +52,7 @@ SaveGameLimits SaveGameLimits::of(QueenEngine *vm) {
 	l.numGraphics = logic->numGraphics();
 	for (uint32 r = 0; r <= l.numRooms; ++r)
 		l.areaMax.push_back(r == 0 ? 0 : vm->grid()->areaMax((int)r));
+
 	return l;
 }
 
@@ -357,6 +358,15 @@ void QueenEngine::saveGameState(uint16 slot, const char *desc) {
 void QueenEngine::tellSaveFailed(const char *format, const char *name) {
 	char text[128];
 	snprintf(text, sizeof(text), format, name);
+	tellPlayer(text);
+}
+
+void QueenEngine::refuseLoad(const char *message) {
+	warning("%s", message);
+	tellPlayer(message);
+}
+
+void QueenEngine::tellPlayer(const char *text) {
 	if (messageHook) {
 		messageHook(text);
 		return;
@@ -371,21 +381,22 @@ bool QueenEngine::loadGameState(uint16 slot) {
 	Common::InSaveFile *file = readGameStateHeader(slot, &header);
 	if (!file)
 		return false;
+	// A file there that cannot be loaded is the player's to know of: the game goes on.
 	if (header.dataSize == 0) {
-		warning("Corrupted savegame file");
+		refuseLoad("Corrupted savegame file");
 		debug(1, "QueenEngine::loadGameState(): slot %d has no savegame header", slot);
 		delete file;
 		return false;
 	}
 	if (header.dataSize >= SAVESTATE_MAX_SIZE) {
-		warning("Corrupted savegame file");
+		refuseLoad("Corrupted savegame file");
 		debug(1, "QueenEngine::loadGameState(): slot %d announces %u data bytes", slot, header.dataSize);
 		delete file;
 		return false;
 	}
 
 	if (header.version > SAVESTATE_CUR_VER) {
-		warning("Corrupted savegame file");
+		refuseLoad("Corrupted savegame file");
 		debug(1, "QueenEngine::loadGameState(): slot %d has unknown version %u", slot, header.version);
 		delete file;
 		return false;
@@ -397,7 +408,7 @@ bool QueenEngine::loadGameState(uint16 slot) {
 	const bool whole = got == header.dataSize && file->readToEnd();
 	delete file;
 	if (!whole) {
-		warning("Error reading savegame file");
+		refuseLoad("Error reading savegame file");
 		free(buf);
 		return false;
 	}
@@ -408,7 +419,7 @@ bool QueenEngine::loadGameState(uint16 slot) {
 	const bool ok = game.parse(header.version, buf, header.dataSize, SaveGameLimits::of(this), &problem);
 	free(buf);
 	if (!ok) {
-		warning("Corrupted savegame file");
+		refuseLoad("Corrupted savegame file");
 		debug(1, "QueenEngine::loadGameState(): slot %d: %s", slot, problem);
 		return false;
 	}

@@ -5,6 +5,7 @@
 #include "common/savefile.h"
 #include "queen/graphics.h"
 #include "queen/grid.h"
+#include "queen/input.h"
 #include "queen/logic.h"
 #include "queen/queen.h"
 #include "queen/sceneanim.h"
@@ -289,10 +290,14 @@ TEST_F(QueenSave, DamagedFilesLeaveTheGameAsItWas) {
 		{ "version 0xFFFFFFFF", [](std::string &s) { setBe32(s, 4, 0xFFFFFFFF); }, "Corrupted savegame file" },
 	};
 
+	// each refusal is shown to the player as well
+	std::vector<std::string> shown;
+	engine->messageHook = [&](const char *m) { shown.push_back(m); };
 	for (const Case &c : cases) {
 		std::string bad = good;
 		c.damage(bad);
 		writeSave("queen.s20", bad);
+		shown.clear();
 
 		logic()->gameState(5, 17);
 		logic()->objectData(2)->name = -2;
@@ -304,6 +309,7 @@ TEST_F(QueenSave, DamagedFilesLeaveTheGameAsItWas) {
 		const std::string err = stderrOf([&] { loaded = engine->loadGameState(20); });
 		EXPECT_FALSE(loaded) << c.what;
 		EXPECT_NE(std::string::npos, err.find(c.message)) << c.what << ": " << err;
+		EXPECT_EQ(std::vector<std::string>{ c.message }, shown) << c.what;
 		EXPECT_EQ(17, logic()->gameState(5)) << c.what;
 		EXPECT_EQ(room, logic()->currentRoom()) << c.what;
 		EXPECT_EQ(0, logic()->newRoom()) << c.what;
@@ -330,7 +336,39 @@ TEST_F(QueenSave, DamagedFilesLeaveTheGameAsItWas) {
 	}
 
 	// a missing slot loads nothing, quietly
+	shown.clear();
 	EXPECT_FALSE(engine->loadGameState(77));
+	EXPECT_TRUE(shown.empty());
+	engine->messageHook = nullptr;
+}
+
+// The quick-load key on a damaged save: the game's message box says so over the room,
+// the player closes it, and the game goes on as it was.
+TEST_F(QueenSave, QuickLoadOfADamagedSaveIsShown) {
+	engine->saveGameState(Queen::QueenEngine::QUICKSAVE_SLOT, "Quicksave");
+	std::string bad = readSave("queen.s00");
+	bad.resize(bad.size() - 3);
+	writeSave("queen.s00", bad);
+	logic()->gameState(5, 17);
+
+	int boxFrames = 0;
+	system.onUpdateScreen = [&] {
+		if (system.overlayVisible && ++boxFrames == 3)
+			system.pushKey(27, 27);
+	};
+	system.pushKey(287, 0); // F6
+	const std::string err = stderrOf([&] { engine->mainLoopStep(); });
+	system.onUpdateScreen = nullptr;
+	EXPECT_NE(std::string::npos, err.find("Error reading savegame file")) << err;
+	EXPECT_GE(boxFrames, 3) << "no message box";
+	EXPECT_FALSE(system.overlayVisible);
+	EXPECT_FALSE(engine->input()->quickLoad());
+	EXPECT_EQ(17, logic()->gameState(5));
+	EXPECT_EQ(1, logic()->currentRoom());
+	EXPECT_EQ(0, logic()->newRoom());
+	// the game runs on
+	engine->mainLoopStep();
+	EXPECT_FALSE(engine->quitRequested());
 }
 
 TEST_F(QueenSave, AFailedSaveKeepsTheOldFile) {
@@ -444,3 +482,4 @@ TEST(QueenSaveRealData, SaveChangeLoad) {
 	(void)joe;
 	cm.set("path", dir.c_str(), Common::ConfigManager::kTransientDomain);
 }
+
