@@ -262,6 +262,7 @@ TEST_F(QueenSave, DamagedFilesLeaveTheGameAsItWas) {
 	const size_t logicAt = 48 + 2 + areas * 16;
 	const size_t roomAt = logicAt + 12;
 	const size_t objectsAt = logicAt + 14;
+	const size_t itemsAt = objectsAt + 16 * limits.numObjects;
 	auto word = [](std::string &s, size_t at, int v) {
 		s[at] = (char)(v >> 8);
 		s[at + 1] = (char)v;
@@ -286,6 +287,14 @@ TEST_F(QueenSave, DamagedFilesLeaveTheGameAsItWas) {
 		{ "object picture past the graphics", [&](std::string &s) { word(s, objectsAt + 14, -10 - 50); },
 		  "Corrupted savegame file" },
 		{ "scene animation state", [](std::string &s) { s[48] = 7; }, "Corrupted savegame file" },
+		// pictures the rooms cannot show: room 3's bank has 4 frames, graphic 4 takes 6 and 7;
+		// the inventory bank has 4
+		{ "object frames past its room's bank", [&](std::string &s) { word(s, objectsAt + 5 * 16 + 14, 4); },
+		  "Corrupted savegame file" },
+		{ "item frame past the inventory bank", [&](std::string &s) { word(s, itemsAt + 6, 9); },
+		  "Corrupted savegame file" },
+		{ "item without a frame", [&](std::string &s) { word(s, itemsAt + 10 + 6, 0); }, "Corrupted savegame file" },
+		{ "item name past the names", [&](std::string &s) { word(s, itemsAt, 40); }, "Corrupted savegame file" },
 		{ "version 2", [](std::string &s) { setBe32(s, 4, 2); }, "Corrupted savegame file" },
 		{ "version 0xFFFFFFFF", [](std::string &s) { setBe32(s, 4, 0xFFFFFFFF); }, "Corrupted savegame file" },
 	};
@@ -483,3 +492,71 @@ TEST(QueenSaveRealData, SaveChangeLoad) {
 	cm.set("path", dir.c_str(), Common::ConfigManager::kTransientDomain);
 }
 
+// Real saves with one word changed where the tables still allow it but the game could not
+// show it later: refused with a message, and the running game goes on, into the room
+// the damage was meant for.
+TEST(QueenSaveRealData, DamageThatWouldEndTheGameLaterIsRefused) {
+	const std::string dir = realDataDir();
+	if (dir.empty())
+		GTEST_SKIP() << "no Queen game data";
+	TestSupport::TempDir saves;
+	Common::ConfigManager &cm = Common::ConfigManager::instance();
+	EngineHarness h(dir);
+	cm.set("path", saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+	Common::File::addDefaultDirectory(dir.c_str());
+	Queen::Logic *l = h.engine->logic();
+	l->start();
+	l->gameState(117, 1);
+	l->entryObj((int16)(l->roomData(1) + 1));
+	l->newRoom(1);
+	h.engine->mainLoopStep();
+	h.engine->saveGameState(1, "real");
+	Common::DefaultSaveFileManager manager;
+	std::string good;
+	{
+		std::unique_ptr<Common::InSaveFile> in(manager.openForLoading("queen.s01"));
+		char buf[4096];
+		uint32 n;
+		while (in && (n = in->read(buf, sizeof(buf))) > 0)
+			good.append(buf, n);
+	}
+	const Queen::SaveGameLimits limits = Queen::SaveGameLimits::of(h.engine);
+	uint32_t areas = 0;
+	for (int r = 1; r <= limits.numRooms; ++r)
+		areas += limits.areaMax[r];
+	const size_t objectsAt = 48 + 2 + areas * 16 + 14;
+	const size_t itemsAt = objectsAt + 16 * limits.numObjects;
+	// the sloth of the jungle (object 50, room 8) given a picture of another room's bank;
+	// the first item given a frame past the inventory's
+	const uint16 sloth = 50;
+	ASSERT_EQ(8, l->objectData(sloth)->room);
+	ASSERT_STREQ("three toed sloth", l->objectName((uint16)ABS(l->objectData(sloth)->name)));
+	const int16 slothImage = l->objectData(sloth)->image;
+	const struct {
+		size_t at;
+		int value;
+	} cases[] = { { objectsAt + (sloth - 1) * 16 + 14, 100 }, { itemsAt + 6, 5000 } };
+	std::vector<std::string> shown;
+	h.engine->messageHook = [&](const char *m) { shown.push_back(m); };
+	for (const auto &c : cases) {
+		std::string bad = good;
+		bad[c.at] = (char)(c.value >> 8);
+		bad[c.at + 1] = (char)c.value;
+		saves.writeFile("queen.s02", bad);
+		shown.clear();
+		testing::internal::CaptureStderr();
+		EXPECT_FALSE(h.engine->loadGameState(2)) << c.at;
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(std::vector<std::string>{ "Corrupted savegame file" }, shown) << c.at;
+	}
+	h.engine->messageHook = nullptr;
+	// the game as it was: into the sloth's room and on
+	EXPECT_EQ(1, l->currentRoom());
+	l->entryObj((int16)(l->roomData(8) + 1));
+	l->newRoom(8);
+	for (int i = 0; i < 20; ++i)
+		h.engine->mainLoopStep();
+	EXPECT_EQ(8, l->currentRoom());
+	EXPECT_EQ(slothImage, l->objectData(sloth)->image);
+	cm.set("path", dir.c_str(), Common::ConfigManager::kTransientDomain);
+}
