@@ -1,6 +1,7 @@
 // The story on the real data, played by clicks on what the screen shows: out of the hotel
 // room by a rope of sheets, the theatre's back stage, the bellboy's key, Lola's dress, the
-// lobby, the chase to the dock and the flight, as far as the crash in the jungle.
+// lobby, the chase to the dock and the flight, the crash in the jungle and the lily pad to
+// the river bank.
 #include "queen/command.h"
 #include "queen/display.h"
 #include "queen/graphics.h"
@@ -218,7 +219,14 @@ enum {
 	kLolasKey = 581,
 	kTruck = 584,
 	kHay = 591,
-	kRicosCar = 588
+	kRicosCar = 588,
+	kDuffleBag = 1,
+	kSparky = 2,
+	kHatch = 6,
+	kLilyStem = 7,
+	kGiantLilyPad = 9,
+	kPiranhas = 10,
+	kPropeller = 12
 };
 enum {
 	kItemWig = 49,
@@ -229,12 +237,15 @@ enum {
 	kItemCrowbar = 54,
 	kItemDress = 56,
 	kItemKey = 57,
-	kItemOil = 60
+	kItemOil = 60,
+	kItemKnife = 3,
+	kItemBeefJerky = 5,
+	kItemPropeller = 6
 };
 
 } // End of anonymous namespace
 
-TEST_F(QueenStory, FromTheHotelRoomToTheCrashInTheJungle) {
+TEST_F(QueenStory, FromTheHotelRoomToTheJungleRiverBank) {
 	if (dir.empty())
 		GTEST_SKIP() << "queen.1c not found (PELLMAR_GAMES or ~/.cache/pellmar-games/queen)";
 	logic()->start();
@@ -360,8 +371,39 @@ TEST_F(QueenStory, FromTheHotelRoomToTheCrashInTheJungle) {
 	EXPECT_TRUE(h.played("c75b.CUT"));
 	EXPECT_EQ(std::vector<std::string>{ "and1.dog" }, h.talks);
 	// the plane down in the jungle: Joe in his own clothes, the hotel's things gone
-	EXPECT_EQ(1, logic()->currentRoom());
+	ASSERT_EQ(1, logic()->currentRoom());
 	EXPECT_EQ(0, logic()->gameState(19));
 	EXPECT_EQ((std::set<std::string>{ "bat", "journal" }), carried());
+
+	// The crash site: a knife and a lighter in the duffle bag, beef jerky from Sparky.
+	h = act(kStoryOpen, { kDuffleBag });
+	h = act(kStoryLookAt, { kDuffleBag });
+	EXPECT_TRUE(h.saidOne("I just found a knife and a lighter!"));
+	EXPECT_TRUE(carries("knife"));
+	EXPECT_TRUE(carries("lighter"));
+	h = act(kStoryTalkTo, { kSparky }, { "What supplies", "I'm starved", "What? A mechanic?", "Hang in there." });
+	EXPECT_EQ(std::vector<std::string>{ "sparky1.DOG" }, h.talks);
+	EXPECT_TRUE(carries("beef jerky"));
+	h = act(kStoryOpen, { kHatch });
+	h = act(kStoryWalkTo, { kHatch });
+	ASSERT_EQ(2, logic()->currentRoom());
+
+	// Outside on the water: the piranhas fed, the lily pad cut loose, the propeller for a
+	// paddle, and all three row to the bank.
+	h = act(kStoryPickUp, { kPropeller });
+	EXPECT_TRUE(h.saidOne("There's no way I'm gonna put my arm in the water"));
+	h = act(kStoryGive, { item(kItemBeefJerky), kPiranhas });
+	EXPECT_TRUE(h.played("c2b.CUT"));
+	EXPECT_TRUE(carries("rest of beef jerky"));
+	h = act(kStoryUse, { item(kItemKnife), kLilyStem });
+	EXPECT_TRUE(h.saidOne("That should do the trick"));
+	h = act(kStoryPickUp, { kPropeller });
+	EXPECT_TRUE(carries("propeller"));
+	h = act(kStoryUse, { item(kItemPropeller), kGiantLilyPad });
+	EXPECT_TRUE(h.played("c2a.CUT"));
+	EXPECT_TRUE(h.saidOne("I'm going to row this lily pad to the bank."));
+	EXPECT_TRUE(h.saidOne("Could you see if they have any Commander Rocket comics?")) << "Sparky's favour";
+	EXPECT_EQ(3, logic()->currentRoom());
+	EXPECT_FALSE(carries("propeller"));
 	EXPECT_FALSE(vm()->quitRequested());
 }
