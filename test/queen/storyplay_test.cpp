@@ -1,7 +1,7 @@
 // The story on the real data, played by clicks on what the screen shows: out of the hotel
 // room by a rope of sheets, the theatre's back stage, the bellboy's key, Lola's dress, the
-// lobby, the chase to the dock and the flight, the crash in the jungle and the lily pad to
-// the river bank.
+// lobby, the chase to the dock and the flight, the crash in the jungle, the lily pad to the
+// river bank, the jungle's first paths and the map to Trader Bob.
 #include "queen/command.h"
 #include "queen/display.h"
 #include "queen/graphics.h"
@@ -100,6 +100,10 @@ protected:
 	void answerMenu() {
 		if (!answering)
 			return;
+		if (mapTarget && logic()->currentRoom() == 7) {
+			chooseOnTheMap();
+			return;
+		}
 		if (++polls > 2000000) {
 			if (polls == 2000001)
 				ADD_FAILURE() << "the game waits for something the story does not give";
@@ -125,6 +129,22 @@ protected:
 		}
 		ADD_FAILURE() << "no option '" << want << "' among '" << rows[0] << "'...";
 		platform.pushKey('1', '1');
+	}
+
+	// The map follows the pointer, its view scrolling with it (screen x s shows map x 2s):
+	// the pointer over the place, its name shown, then the click.
+	void chooseOnTheMap() {
+		const Queen::Box &b = vm()->grid()->objectBox((uint16)mapTarget);
+		const int x = (b.x1 + b.x2) / 4, y = (b.y1 + MIN<int>(b.y2, 149)) / 2;
+		if (vm()->input()->mousePosX() != x || vm()->input()->mousePosY() != y) {
+			platform.pushMouse(OSystem::kEventMouseMove, x, y);
+			return;
+		}
+		if (vm()->display()->horizontalScroll() != x || !vm()->display()->lineText(5)[0])
+			return;
+		mapShown = vm()->display()->lineText(5);
+		platform.pushMouse(OSystem::kEventLButtonDown, x, y);
+		mapTarget = 0;
 	}
 
 	void click(int x, int y) {
@@ -197,6 +217,8 @@ protected:
 	std::vector<std::string> lastMenu;
 	long polls = 0;
 	bool answering = false; // from the end of the intro on
+	int mapTarget = 0;       // the place to choose when the map shows
+	std::string mapShown;    // the name the map showed under the pointer
 };
 
 // Objects of the hotel and its theatre (rooms 70 to 73) and of the chase (74).
@@ -226,7 +248,17 @@ enum {
 	kLilyStem = 7,
 	kGiantLilyPad = 9,
 	kPiranhas = 10,
-	kPropeller = 12
+	kPropeller = 12,
+	kPathToTheBridge = 21,
+	kPathToTheVine = 22,
+	kPathFromTheBridge = 27,
+	kSupportRope = 28,
+	kPathBackToTheBank = 34,
+	kVine = 35,
+	kPathToTheGorilla = 36,
+	kGorilla = 37,
+	kPinnacle = 39,
+	kMapTraderBob = 47
 };
 enum {
 	kItemWig = 49,
@@ -240,12 +272,13 @@ enum {
 	kItemOil = 60,
 	kItemKnife = 3,
 	kItemBeefJerky = 5,
-	kItemPropeller = 6
+	kItemPropeller = 6,
+	kItemVine = 8
 };
 
 } // End of anonymous namespace
 
-TEST_F(QueenStory, FromTheHotelRoomToTheJungleRiverBank) {
+TEST_F(QueenStory, FromTheHotelRoomThroughTheJungleToTraderBob) {
 	if (dir.empty())
 		GTEST_SKIP() << "queen.1c not found (PELLMAR_GAMES or ~/.cache/pellmar-games/queen)";
 	logic()->start();
@@ -403,7 +436,49 @@ TEST_F(QueenStory, FromTheHotelRoomToTheJungleRiverBank) {
 	EXPECT_TRUE(h.played("c2a.CUT"));
 	EXPECT_TRUE(h.saidOne("I'm going to row this lily pad to the bank."));
 	EXPECT_TRUE(h.saidOne("Could you see if they have any Commander Rocket comics?")) << "Sparky's favour";
-	EXPECT_EQ(3, logic()->currentRoom());
+	ASSERT_EQ(3, logic()->currentRoom());
 	EXPECT_FALSE(carries("propeller"));
+
+	// The jungle: a parrot's message on the first path, a vine cut from a tree.
+	h = act(kStoryWalkTo, { kPathToTheVine });
+	ASSERT_EQ(5, logic()->currentRoom());
+	EXPECT_TRUE(h.played("c5c.CUT"));
+	EXPECT_TRUE(h.saidOne("Princess Azura is in trouble!"));
+	h = act(kStoryUse, { item(kItemKnife), kVine });
+	EXPECT_TRUE(h.played("c5a.CUT"));
+	EXPECT_TRUE(carries("vine"));
+	// the broken bridge mended with it
+	h = act(kStoryWalkTo, { kPathBackToTheBank });
+	ASSERT_EQ(3, logic()->currentRoom());
+	h = act(kStoryWalkTo, { kPathToTheBridge });
+	ASSERT_EQ(4, logic()->currentRoom());
+	EXPECT_TRUE(h.played("c4b.CUT"));
+	h = act(kStoryUse, { item(kItemVine), kSupportRope });
+	EXPECT_TRUE(h.played("c4a.CUT"));
+	EXPECT_FALSE(carries("vine"));
+
+	// The gorilla on the way to the pinnacle goes once Joe tells him where he is.
+	h = act(kStoryWalkTo, { kPathFromTheBridge });
+	h = act(kStoryWalkTo, { kPathToTheVine });
+	h = act(kStoryWalkTo, { kPathToTheGorilla });
+	ASSERT_EQ(6, logic()->currentRoom());
+	h = act(kStoryWalkTo, { kPinnacle });
+	EXPECT_TRUE(h.played("c6c.CUT"));
+	EXPECT_TRUE(h.saidOne("I don't think the gorilla is gonna let me through"));
+	EXPECT_EQ(6, logic()->currentRoom());
+	h = act(kStoryTalkTo, { kGorilla },
+	        { "Sorry pal, but I don't speak", "Say, you're a gorilla", "I thought gorillas came from Africa",
+	          "This is South America" });
+	EXPECT_EQ(std::vector<std::string>{ "ape.DOG" }, h.talks);
+	EXPECT_TRUE(h.played("c6a.CUT"));
+	EXPECT_TRUE(h.saidOne("A phantom primate."));
+	EXPECT_GT(0, logic()->objectData(kGorilla)->name) << "the gorilla is gone";
+
+	// From the pinnacle the map: Trader Bob's place.
+	mapTarget = kMapTraderBob;
+	h = act(kStoryWalkTo, { kPinnacle });
+	EXPECT_TRUE(h.played("c3a.cut"));
+	EXPECT_EQ(" Trader Bob", mapShown);
+	EXPECT_EQ(20, logic()->currentRoom());
 	EXPECT_FALSE(vm()->quitRequested());
 }
