@@ -156,7 +156,6 @@ SaveGameLimits SaveGameLimits::of(QueenEngine *vm) {
 		char name[20];
 		snprintf(name, sizeof(name), "%s.BBK", logic->roomName(r));
 		rp.bankFrames = bankFrameCount(res, name);
-		rp.furnitureStatic = rp.furnitureAnimated = rp.furnitureSlots = 0;
 		// as the room setup takes its furniture: the first MAX_FURNITURE_NUMBER pieces
 		int pieces = 0;
 		for (uint16 i = 1; i <= logic->furnitureCount() && pieces < MAX_FURNITURE_NUMBER; ++i) {
