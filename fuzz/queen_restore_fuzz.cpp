@@ -77,6 +77,8 @@ struct QueenGame {
 		// A fatal error would open the debugger console: it goes out as it is.
 		Common::setErrorFormatter(nullptr);
 		engine->init(detector);
+		// A refused save's message box would wait for a player.
+		engine->messageHook = [](const char *) {};
 		engine->logic()->start();
 		for (int i = 0; i < 4; i++)
 			engine->mainLoopStep();

@@ -180,6 +180,9 @@ bool Command::validDescription(int desc) const {
 }
 
 void Command::joeSpeakDescription(uint16 desc) {
+	// The data gives 0 to objects that have nothing to say (in rooms of cut-scenes).
+	if (desc == 0)
+		return;
 	if (validDescription(desc))
 		_vm->logic()->joeSpeak(desc, true);
 	else

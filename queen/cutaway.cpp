@@ -433,8 +433,13 @@ void Cutaway::handlePersonRecord(int index, CutawayObject &object, const char *s
 	} else {
 		const int noun = object.objectNumber - logic->roomData(logic->currentRoom());
 		if (noun < 1 || !logic->initPerson((uint16)noun, "", true, p)) {
-			warning("Cutaway: '%s' makes object %d, who is not in room %d, act", _file.name(), object.objectNumber,
-			        logic->currentRoom());
+			// A record that neither places, moves nor speaks only carries its song (as
+			// the last of 'c39a.CUT' does): the person need not be in the room.
+			const bool acts = object.bobStartX || object.bobStartY || object.moveToX || object.moveToY ||
+			                  strcmp(sentence, "*") != 0;
+			if (acts)
+				warning("Cutaway: '%s' makes object %d, who is not in room %d, act", _file.name(),
+				        object.objectNumber, logic->currentRoom());
 			return;
 		}
 		if (object.bobStartX || object.bobStartY) {

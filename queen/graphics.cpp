@@ -885,6 +885,23 @@ void Graphics::setupRoomObjects() {
 				if (visible)
 					pbs->curPos(pgd->x, pgd->y);
 			}
+		} else if (pod->image > 5000) {
+			// Pasted into the picture below, but the logic counts its bob place and
+			// frame slots as for any picture: the objects after it are found where they
+			// are shown, and the object itself when it is redrawn as a bob.
+			const GraphicData *pgd = logic->graphicData(pod->image - 5000);
+			if (pgd->lastFrame != 0) {
+				++numObjectAnimated;
+			} else {
+				++numObjectStatic;
+				bob(19 + _numFurnitureStatic + numObjectStatic)->clear();
+			}
+			if (pgd->firstFrame < 0)
+				curImage = (uint16)(curImage + ABS(pgd->lastFrame));
+			else if (pgd->lastFrame != 0)
+				curImage = (uint16)(curImage + ABS(pgd->lastFrame) - pgd->firstFrame + 1);
+			else
+				++curImage;
 		}
 	}
 

@@ -54,9 +54,11 @@ public:
 	void checkOptionSettings();
 
 	void saveGameState(uint16 slot, const char *desc);
-	// Where a failed save is told to the player; unset, a message box shows it (tests set it).
+	// Where a failed save or a refused load is told to the player; unset, a message box
+	// shows it (tests set it).
 	std::function<void(const char *message)> messageHook;
-	// False, with a warning for a damaged file, when nothing was loaded.
+	// False when nothing was loaded; a file that is there but refused is warned of and
+	// told to the player.
 	bool loadGameState(uint16 slot);
 	// The open slot file (the caller deletes it) with its header read, or null; the
 	// header is all zeros unless the file starts with the save tag.
@@ -102,6 +104,9 @@ private:
 	QueenEngine &operator=(const QueenEngine &);
 	// Shows a failed save's message (format with one %s for the file name).
 	void tellSaveFailed(const char *format, const char *name);
+	// Warns of a refused save file and shows the message.
+	void refuseLoad(const char *message);
+	void tellPlayer(const char *text);
 
 	Common::RandomSource _randomizer;
 	int _talkSpeed;

@@ -240,6 +240,14 @@ uint8 *Resource::loadFile(const char *filename, uint32 skipBytes, uint32 *size, 
 	return dstBuf;
 }
 
+uint32 Resource::readFileStart(const char *filename, uint8 *buf, uint32 count) {
+	const ResourceEntry *re = resourceEntry(filename);
+	if (!re)
+		return 0;
+	_resourceFile->seek(re->offset);
+	return _resourceFile->read(buf, MIN(count, re->size));
+}
+
 Common::File *Resource::giveCompressedSound(const char *filename, uint32 *size) {
 	assert(strstr(filename, ".SB"));
 	const ResourceEntry *re = resourceEntry(filename);

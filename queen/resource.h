@@ -59,6 +59,8 @@ public:
 	uint8 *loadFile(const char *filename, uint32 skipBytes = 0, uint32 *size = nullptr, bool useMalloc = false);
 
 	bool fileExists(const char *filename) const { return resourceEntry(filename) != nullptr; }
+	// The first bytes of an entry, at most count of them; 0 when there is no such entry.
+	uint32 readFileStart(const char *filename, uint8 *buf, uint32 count);
 
 	// For ".SB" entries: the open data file positioned at the entry, or null when there
 	// is none; *size receives the entry size. The resource keeps the file.

@@ -7,10 +7,12 @@
 #include "common/endian.h"
 #include "common/savefile.h"
 #include "gui/message.h"
+#include "queen/cutaway.h"
 #include "queen/graphics.h"
 #include "queen/grid.h"
 #include "queen/logic.h"
 #include "queen/queen.h"
+#include "queen/resource.h"
 #include "queen/sceneanim.h"
 #include "queen/sound.h"
 
@@ -36,6 +38,95 @@ bool within(int v, int lo, int hi) {
 	return v >= lo && v <= hi;
 }
 
+enum { kNoFrame = 0xFFFF };
+
+uint16 bankFrameCount(Resource *res, const char *name) {
+	byte count[2];
+	return res->readFileStart(name, count, 2) == 2 ? READ_LE_UINT16(count) : 0;
+}
+
+// What a graphics record takes when the room shows it, as the room setup unpacks it.
+SaveGameLimits::Picture pictureOf(const Logic *logic, uint16 n) {
+	const GraphicData *gd = logic->graphicData(n);
+	SaveGameLimits::Picture p;
+	p.animated = gd->lastFrame != 0;
+	p.objectAnim = gd->firstFrame < 0;
+	p.pasteFrame = gd->firstFrame >= 1 ? (uint16)gd->firstFrame : (uint16)kNoFrame;
+	if (p.objectAnim) {
+		// the animation's distinct frames, the lowest first, as many as the record says
+		int16 frames[20];
+		int count = 0;
+		for (uint16 i = 1; i <= logic->graphicAnimCount() && count < 20; ++i) {
+			const GraphicAnim *ga = logic->graphicAnim(i);
+			if (ga->keyFrame != gd->firstFrame)
+				continue;
+			const int16 f = ga->frame > 500 ? (int16)(ga->frame - 500) : ga->frame;
+			bool seen = false;
+			for (int j = 0; j < count; ++j)
+				seen = seen || frames[j] == f;
+			if (!seen)
+				frames[count++] = f;
+		}
+		for (int i = 1; i < count; ++i)
+			for (int j = i; j > 0 && frames[j - 1] > frames[j]; --j)
+				SWAP(frames[j - 1], frames[j]);
+		const int used = MIN<int>(MAX<int>(gd->lastFrame, 0), count);
+		p.topFrame = 0;
+		for (int i = 0; i < used; ++i)
+			p.topFrame = frames[i] == 0 ? (uint16)kNoFrame : MAX<uint16>(p.topFrame, (uint16)ABS(frames[i]));
+		p.slots = (uint16)MAX<int>(gd->lastFrame, 0);
+	} else if (p.animated) {
+		p.topFrame = gd->firstFrame >= 1 ? (uint16)MAX<int>(gd->firstFrame, ABS(gd->lastFrame)) : (uint16)kNoFrame;
+		p.slots = (uint16)MAX<int>(ABS(gd->lastFrame) - gd->firstFrame + 1, 0);
+	} else {
+		p.topFrame = p.pasteFrame;
+		p.slots = 1;
+	}
+	return p;
+}
+
+// Why a room could not show its objects as the save leaves them (their frames in the
+// room's bank, the bobs and frame slots there are, the persons a scene can hold), or null.
+const char *roomPicturesProblem(const SaveGameLimits &l, const Common::Array<ObjectData> &objects) {
+	for (uint32 r = 1; r < (uint32)l.roomPictures.size(); ++r) {
+		const SaveGameLimits::RoomPictures &rp = l.roomPictures[r];
+		uint32 animated = rp.furnitureAnimated, still = rp.furnitureStatic;
+		uint32 slots = FRAMES_JOE + 7 + rp.furnitureSlots;
+		uint32 persons = 0;
+		for (uint32 i = rp.firstObject; i <= rp.lastObject && i < (uint32)objects.size(); ++i) {
+			const int16 image = objects[i].image;
+			if (image == -3 || image == -4) {
+				++persons;
+			} else if (image == -1) {
+				++still;
+				++slots;
+			} else if (image == -2) {
+				++animated;
+			} else if (image > 0) {
+				const bool pasted = image > 5000;
+				const SaveGameLimits::Picture &p = l.pictures[pasted ? image - 5000 : image];
+				if ((pasted ? p.pasteFrame : p.topFrame) > rp.bankFrames)
+					return "an object shows a frame its room's bank lacks";
+				slots += p.slots;
+				if (p.animated) {
+					++animated;
+					if (4 + animated >= (uint32)(p.objectAnim ? 17 : MAX_BOBS_NUMBER))
+						return "a room holds more animated objects than it has bobs for";
+				} else {
+					++still;
+				}
+			}
+			if (19 + still >= MAX_BOBS_NUMBER)
+				return "a room holds more still objects than it has bobs for";
+		}
+		if (slots >= MAX_FRAMES_NUMBER)
+			return "a room's objects take more frame slots than there are";
+		if (persons > Cutaway::MAX_PERSON_COUNT)
+			return "a room holds more persons than a scene can take";
+	}
+	return nullptr;
+}
+
 } // End of anonymous namespace
 
 // ---- layout and parsing ----
@@ -52,6 +143,39 @@ SaveGameLimits SaveGameLimits::of(QueenEngine *vm) {
 	l.numGraphics = logic->numGraphics();
 	for (uint32 r = 0; r <= l.numRooms; ++r)
 		l.areaMax.push_back(r == 0 ? 0 : vm->grid()->areaMax((int)r));
+
+	Resource *res = vm->resource();
+	l.itemFrames = bankFrameCount(res, "objects.BBK");
+	for (uint16 n = 0; n <= l.numGraphics; ++n)
+		l.pictures.push_back(n == 0 ? SaveGameLimits::Picture() : pictureOf(logic, n));
+	l.roomPictures.push_back(SaveGameLimits::RoomPictures());
+	for (uint16 r = 1; r <= l.numRooms; ++r) {
+		SaveGameLimits::RoomPictures rp;
+		rp.firstObject = (uint16)(logic->roomData(r) + 1);
+		rp.lastObject = logic->roomData(r + 1);
+		char name[20];
+		snprintf(name, sizeof(name), "%s.BBK", logic->roomName(r));
+		rp.bankFrames = bankFrameCount(res, name);
+		// as the room setup takes its furniture: the first MAX_FURNITURE_NUMBER pieces
+		int pieces = 0;
+		for (uint16 i = 1; i <= logic->furnitureCount() && pieces < MAX_FURNITURE_NUMBER; ++i) {
+			const FurnitureData *fd = logic->furnitureData(i);
+			if (fd->room != r)
+				continue;
+			++pieces;
+			if (fd->objNum <= 0 || fd->objNum > 5000 || fd->objNum > l.numGraphics)
+				continue;
+			const GraphicData *gd = logic->graphicData(fd->objNum);
+			if (gd->lastFrame == 0) {
+				++rp.furnitureStatic;
+				++rp.furnitureSlots;
+			} else {
+				++rp.furnitureAnimated;
+				rp.furnitureSlots = (uint16)(rp.furnitureSlots + MAX<int>(ABS(gd->lastFrame) - gd->firstFrame + 1, 0));
+			}
+		}
+		l.roomPictures.push_back(rp);
+	}
 	return l;
 }
 
@@ -138,11 +262,22 @@ bool SavedGame::parse(uint32 version, const byte *data, uint32 size, const SaveG
 		objects.push_back(od);
 	}
 
+	if (limits.roomPictures.size() != 0) {
+		const char *why = roomPicturesProblem(limits, objects);
+		if (why)
+			return fail(why);
+	}
+
 	items.clear();
 	items.push_back(ItemData());
 	for (uint32 i = 1; i <= limits.numItems; ++i) {
 		ItemData id;
 		id.readFrom(r);
+		if (ABS((int)id.name) > limits.numNames)
+			return fail("an item refers past the names");
+		// its picture is unpacked from the inventory bank whenever it is carried
+		if (limits.itemFrames && !within(id.frame, 1, limits.itemFrames))
+			return fail("an item shows a frame the inventory bank lacks");
 		items.push_back(id);
 	}
 
@@ -357,6 +492,15 @@ void QueenEngine::saveGameState(uint16 slot, const char *desc) {
 void QueenEngine::tellSaveFailed(const char *format, const char *name) {
 	char text[128];
 	snprintf(text, sizeof(text), format, name);
+	tellPlayer(text);
+}
+
+void QueenEngine::refuseLoad(const char *message) {
+	warning("%s", message);
+	tellPlayer(message);
+}
+
+void QueenEngine::tellPlayer(const char *text) {
 	if (messageHook) {
 		messageHook(text);
 		return;
@@ -371,21 +515,22 @@ bool QueenEngine::loadGameState(uint16 slot) {
 	Common::InSaveFile *file = readGameStateHeader(slot, &header);
 	if (!file)
 		return false;
+	// A file there that cannot be loaded is the player's to know of: the game goes on.
 	if (header.dataSize == 0) {
-		warning("Corrupted savegame file");
+		refuseLoad("Corrupted savegame file");
 		debug(1, "QueenEngine::loadGameState(): slot %d has no savegame header", slot);
 		delete file;
 		return false;
 	}
 	if (header.dataSize >= SAVESTATE_MAX_SIZE) {
-		warning("Corrupted savegame file");
+		refuseLoad("Corrupted savegame file");
 		debug(1, "QueenEngine::loadGameState(): slot %d announces %u data bytes", slot, header.dataSize);
 		delete file;
 		return false;
 	}
 
 	if (header.version > SAVESTATE_CUR_VER) {
-		warning("Corrupted savegame file");
+		refuseLoad("Corrupted savegame file");
 		debug(1, "QueenEngine::loadGameState(): slot %d has unknown version %u", slot, header.version);
 		delete file;
 		return false;
@@ -397,7 +542,7 @@ bool QueenEngine::loadGameState(uint16 slot) {
 	const bool whole = got == header.dataSize && file->readToEnd();
 	delete file;
 	if (!whole) {
-		warning("Error reading savegame file");
+		refuseLoad("Error reading savegame file");
 		free(buf);
 		return false;
 	}
@@ -408,7 +553,7 @@ bool QueenEngine::loadGameState(uint16 slot) {
 	const bool ok = game.parse(header.version, buf, header.dataSize, SaveGameLimits::of(this), &problem);
 	free(buf);
 	if (!ok) {
-		warning("Corrupted savegame file");
+		refuseLoad("Corrupted savegame file");
 		debug(1, "QueenEngine::loadGameState(): slot %d: %s", slot, problem);
 		return false;
 	}

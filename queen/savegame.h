@@ -22,8 +22,26 @@ struct SaveGameLimits {
 	uint16 numGraphics;
 	Common::Array<uint16> areaMax; // rooms 0..numRooms
 
+	// What the pictures may use; of() fills it, and left empty the checks are skipped.
+	struct Picture {
+		uint16 topFrame = 0;   // the highest frame of the room's bank it unpacks (0xFFFF: none fits)
+		uint16 pasteFrame = 0; // the frame it unpacks when pasted into the picture
+		uint16 slots = 0;      // the frame slots it takes
+		bool animated = false;
+		bool objectAnim = false; // animated from the animation table (a bob with an animation list)
+	};
+	struct RoomPictures {
+		uint16 firstObject = 1, lastObject = 0; // the objects the room shows
+		uint16 bankFrames = 0;                  // frames of the room's bank
+		uint16 furnitureStatic = 0, furnitureAnimated = 0, furnitureSlots = 0;
+	};
+	Common::Array<Picture> pictures; // graphics 0..numGraphics
+	Common::Array<RoomPictures> roomPictures; // rooms 0..numRooms
+	uint16 itemFrames; // frames of the inventory bank
+
 	SaveGameLimits()
-	    : numRooms(0), numObjects(0), numItems(0), numWalkOffs(0), numObjectDesc(0), numNames(0), numGraphics(0) {}
+	    : numRooms(0), numObjects(0), numItems(0), numWalkOffs(0), numObjectDesc(0), numNames(0), numGraphics(0),
+	      itemFrames(0) {}
 	static SaveGameLimits of(QueenEngine *vm);
 
 	// Data bytes of a save of that version.

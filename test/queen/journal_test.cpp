@@ -244,13 +244,18 @@ TEST_F(QueenJournal, ADamagedSaveLeavesTheGameRunning) {
 	folder->dir.writeFile("queen.s02", bytes);
 	vm()->logic()->gameState(8, 5);
 
+	std::vector<std::string> shown;
+	vm()->messageHook = [&](const char *m) { shown.push_back(m); };
 	testing::internal::CaptureStderr();
 	clickSlotLine(2);
 	clickLoad();
 	clickYes();
 	show();
 	const std::string err = testing::internal::GetCapturedStderr();
+	vm()->messageHook = nullptr;
 	EXPECT_NE(std::string::npos, err.find("Error reading savegame file")) << err;
+	// the player is told, not only the standard error stream
+	EXPECT_EQ(std::vector<std::string>{ "Error reading savegame file" }, shown);
 	EXPECT_EQ(5, vm()->logic()->gameState(8));
 	EXPECT_EQ(1, vm()->logic()->currentRoom());
 	EXPECT_EQ(0, vm()->logic()->newRoom());

@@ -365,6 +365,44 @@ TEST_F(QueenWorld, RoomChangeThroughAnExitWithAWalkOff) {
 	EXPECT_EQ(40, vm()->graphics()->numFrames());
 }
 
+// A picture pasted into the room keeps the bob place and frame slots that the logic
+// counts for it, so the objects after it are found where they are shown, and a redrawn
+// object changes its own bob.
+TEST_F(QueenWorld, PastedObjectKeepsItsPlaceForTheObjectsAfterIt) {
+	World w = smallWorld();
+	w.objects[0][7] = 5003; // the door: graphic 3 pasted
+	make(w);
+	logic()->start();
+	logic()->entryObj(1);
+	vm()->mainLoopStep();
+	Queen::Graphics *g = vm()->graphics();
+	const uint16 lampBob = logic()->findBob(2);
+	const uint16 lampFrame = logic()->findFrame(2);
+	ASSERT_NE(0, lampBob);
+	EXPECT_TRUE(g->bob(lampBob)->active);
+	EXPECT_EQ(lampFrame, g->bob(lampBob)->frameNum);
+	EXPECT_EQ(50, g->bob(lampBob)->x);
+	EXPECT_EQ(60, g->bob(lampBob)->y);
+	// the door's place is kept, empty
+	EXPECT_FALSE(g->bob(lampBob - 1)->active);
+	// the door is part of the picture: graphic 3's frame (colour 104) at 10, 20
+	const byte *backdrop = vm()->display()->backdrop();
+	int pasted = 0;
+	for (int y = 0; y < 40; ++y)
+		for (int x = 0; x < 30; ++x)
+			pasted += backdrop[y * Queen::Display::BACKDROP_W + x] == 104;
+	EXPECT_GT(pasted, 0);
+
+	// the lamp redrawn: the same bob and frame slot, nothing else shows it
+	g->refreshObject(2);
+	EXPECT_TRUE(g->bob(lampBob)->active);
+	EXPECT_EQ(lampFrame, g->bob(lampBob)->frameNum);
+	int showing = 0;
+	for (int i = 1; i < 64; ++i)
+		showing += g->bob(i)->active && g->bob(i)->x == 50 && g->bob(i)->y == 60;
+	EXPECT_EQ(1, showing);
+}
+
 TEST_F(QueenWorld, EraseRoomTurnsHiddenPicturesIntoPlaceholders) {
 	logic()->start();
 	vm()->mainLoopStep();

@@ -8,6 +8,7 @@
 #include "queen/logic.h"
 #include "queen/queen.h"
 #include "queen/sceneanim.h"
+#include "queen/sound.h"
 #include "queen/walk.h"
 
 #include "script_fixture.h"
@@ -470,4 +471,27 @@ TEST_F(QueenRealTalk, SpecialMoveWaitsForTheLoopingSceneStep60) {
 	platform.onIdle = nullptr;
 	EXPECT_FALSE(vm()->quitRequested()) << "the scene never reached step 60";
 	EXPECT_EQ(60, vm()->sceneAnimation()->index());
+}
+
+// The laboratory scene that plays when Joe first walks to the ship's door (room 71): its
+// last record names Frank of the cut-scene room 39 while the scene is in room 105, to start
+// the music; Frank does not act there, and the scene goes back to Joe's room.
+TEST_F(QueenRealTalk, LaboratorySceneEndsWithItsMusic) {
+	REQUIRE_REAL_DATA(dir);
+	startInRoom(dir, 71);
+	const uint16 frank = 274;
+	ASSERT_STREQ("Frank", logic()->objectName((uint16)ABS(logic()->objectData(frank)->name)));
+	ASSERT_EQ(39, logic()->objectData(frank)->room);
+	::testing::internal::CaptureStderr();
+	TraceCapture trace;
+	char next[20] = "x";
+	logic()->playCutaway("c39a.CUT", next);
+	const std::string err = ::testing::internal::GetCapturedStderr();
+	trace.text();
+	EXPECT_EQ(std::string::npos, err.find("WARNING")) << err;
+	EXPECT_TRUE(trace.has("Changing from room 39 to room 105")) << trace.text();
+	EXPECT_STREQ("", next);
+	EXPECT_EQ(71, logic()->currentRoom());
+	EXPECT_EQ(1, vm()->sound()->lastOverride());
+	EXPECT_FALSE(vm()->input()->cutawayRunning());
 }

@@ -5,6 +5,7 @@
 #include "common/savefile.h"
 #include "queen/graphics.h"
 #include "queen/grid.h"
+#include "queen/input.h"
 #include "queen/logic.h"
 #include "queen/queen.h"
 #include "queen/sceneanim.h"
@@ -261,6 +262,7 @@ TEST_F(QueenSave, DamagedFilesLeaveTheGameAsItWas) {
 	const size_t logicAt = 48 + 2 + areas * 16;
 	const size_t roomAt = logicAt + 12;
 	const size_t objectsAt = logicAt + 14;
+	const size_t itemsAt = objectsAt + 16 * limits.numObjects;
 	auto word = [](std::string &s, size_t at, int v) {
 		s[at] = (char)(v >> 8);
 		s[at + 1] = (char)v;
@@ -285,14 +287,26 @@ TEST_F(QueenSave, DamagedFilesLeaveTheGameAsItWas) {
 		{ "object picture past the graphics", [&](std::string &s) { word(s, objectsAt + 14, -10 - 50); },
 		  "Corrupted savegame file" },
 		{ "scene animation state", [](std::string &s) { s[48] = 7; }, "Corrupted savegame file" },
+		// pictures the rooms cannot show: room 3's bank has 4 frames, graphic 4 takes 6 and 7;
+		// the inventory bank has 4
+		{ "object frames past its room's bank", [&](std::string &s) { word(s, objectsAt + 5 * 16 + 14, 4); },
+		  "Corrupted savegame file" },
+		{ "item frame past the inventory bank", [&](std::string &s) { word(s, itemsAt + 6, 9); },
+		  "Corrupted savegame file" },
+		{ "item without a frame", [&](std::string &s) { word(s, itemsAt + 10 + 6, 0); }, "Corrupted savegame file" },
+		{ "item name past the names", [&](std::string &s) { word(s, itemsAt, 40); }, "Corrupted savegame file" },
 		{ "version 2", [](std::string &s) { setBe32(s, 4, 2); }, "Corrupted savegame file" },
 		{ "version 0xFFFFFFFF", [](std::string &s) { setBe32(s, 4, 0xFFFFFFFF); }, "Corrupted savegame file" },
 	};
 
+	// each refusal is shown to the player as well
+	std::vector<std::string> shown;
+	engine->messageHook = [&](const char *m) { shown.push_back(m); };
 	for (const Case &c : cases) {
 		std::string bad = good;
 		c.damage(bad);
 		writeSave("queen.s20", bad);
+		shown.clear();
 
 		logic()->gameState(5, 17);
 		logic()->objectData(2)->name = -2;
@@ -304,6 +318,7 @@ TEST_F(QueenSave, DamagedFilesLeaveTheGameAsItWas) {
 		const std::string err = stderrOf([&] { loaded = engine->loadGameState(20); });
 		EXPECT_FALSE(loaded) << c.what;
 		EXPECT_NE(std::string::npos, err.find(c.message)) << c.what << ": " << err;
+		EXPECT_EQ(std::vector<std::string>{ c.message }, shown) << c.what;
 		EXPECT_EQ(17, logic()->gameState(5)) << c.what;
 		EXPECT_EQ(room, logic()->currentRoom()) << c.what;
 		EXPECT_EQ(0, logic()->newRoom()) << c.what;
@@ -330,7 +345,39 @@ TEST_F(QueenSave, DamagedFilesLeaveTheGameAsItWas) {
 	}
 
 	// a missing slot loads nothing, quietly
+	shown.clear();
 	EXPECT_FALSE(engine->loadGameState(77));
+	EXPECT_TRUE(shown.empty());
+	engine->messageHook = nullptr;
+}
+
+// The quick-load key on a damaged save: the game's message box says so over the room,
+// the player closes it, and the game goes on as it was.
+TEST_F(QueenSave, QuickLoadOfADamagedSaveIsShown) {
+	engine->saveGameState(Queen::QueenEngine::QUICKSAVE_SLOT, "Quicksave");
+	std::string bad = readSave("queen.s00");
+	bad.resize(bad.size() - 3);
+	writeSave("queen.s00", bad);
+	logic()->gameState(5, 17);
+
+	int boxFrames = 0;
+	system.onUpdateScreen = [&] {
+		if (system.overlayVisible && ++boxFrames == 3)
+			system.pushKey(27, 27);
+	};
+	system.pushKey(287, 0); // F6
+	const std::string err = stderrOf([&] { engine->mainLoopStep(); });
+	system.onUpdateScreen = nullptr;
+	EXPECT_NE(std::string::npos, err.find("Error reading savegame file")) << err;
+	EXPECT_GE(boxFrames, 3) << "no message box";
+	EXPECT_FALSE(system.overlayVisible);
+	EXPECT_FALSE(engine->input()->quickLoad());
+	EXPECT_EQ(17, logic()->gameState(5));
+	EXPECT_EQ(1, logic()->currentRoom());
+	EXPECT_EQ(0, logic()->newRoom());
+	// the game runs on
+	engine->mainLoopStep();
+	EXPECT_FALSE(engine->quitRequested());
 }
 
 TEST_F(QueenSave, AFailedSaveKeepsTheOldFile) {
@@ -442,5 +489,74 @@ TEST(QueenSaveRealData, SaveChangeLoad) {
 	h.engine->saveGameState(3, "real");
 	EXPECT_EQ(before.substr(48 + bobAt, 4), read("queen.s03").substr(48 + bobAt, 4)) << "Joe stands where he stood";
 	(void)joe;
+	cm.set("path", dir.c_str(), Common::ConfigManager::kTransientDomain);
+}
+
+// Real saves with one word changed where the tables still allow it but the game could not
+// show it later: refused with a message, and the running game goes on, into the room
+// the damage was meant for.
+TEST(QueenSaveRealData, DamageThatWouldEndTheGameLaterIsRefused) {
+	const std::string dir = realDataDir();
+	if (dir.empty())
+		GTEST_SKIP() << "no Queen game data";
+	TestSupport::TempDir saves;
+	Common::ConfigManager &cm = Common::ConfigManager::instance();
+	EngineHarness h(dir);
+	cm.set("path", saves.path().c_str(), Common::ConfigManager::kTransientDomain);
+	Common::File::addDefaultDirectory(dir.c_str());
+	Queen::Logic *l = h.engine->logic();
+	l->start();
+	l->gameState(117, 1);
+	l->entryObj((int16)(l->roomData(1) + 1));
+	l->newRoom(1);
+	h.engine->mainLoopStep();
+	h.engine->saveGameState(1, "real");
+	Common::DefaultSaveFileManager manager;
+	std::string good;
+	{
+		std::unique_ptr<Common::InSaveFile> in(manager.openForLoading("queen.s01"));
+		char buf[4096];
+		uint32 n;
+		while (in && (n = in->read(buf, sizeof(buf))) > 0)
+			good.append(buf, n);
+	}
+	const Queen::SaveGameLimits limits = Queen::SaveGameLimits::of(h.engine);
+	uint32_t areas = 0;
+	for (int r = 1; r <= limits.numRooms; ++r)
+		areas += limits.areaMax[r];
+	const size_t objectsAt = 48 + 2 + areas * 16 + 14;
+	const size_t itemsAt = objectsAt + 16 * limits.numObjects;
+	// the sloth of the jungle (object 50, room 8) given a picture of another room's bank;
+	// the first item given a frame past the inventory's
+	const uint16 sloth = 50;
+	ASSERT_EQ(8, l->objectData(sloth)->room);
+	ASSERT_STREQ("three toed sloth", l->objectName((uint16)ABS(l->objectData(sloth)->name)));
+	const int16 slothImage = l->objectData(sloth)->image;
+	const struct {
+		size_t at;
+		int value;
+	} cases[] = { { objectsAt + (sloth - 1) * 16 + 14, 100 }, { itemsAt + 6, 5000 } };
+	std::vector<std::string> shown;
+	h.engine->messageHook = [&](const char *m) { shown.push_back(m); };
+	for (const auto &c : cases) {
+		std::string bad = good;
+		bad[c.at] = (char)(c.value >> 8);
+		bad[c.at + 1] = (char)c.value;
+		saves.writeFile("queen.s02", bad);
+		shown.clear();
+		testing::internal::CaptureStderr();
+		EXPECT_FALSE(h.engine->loadGameState(2)) << c.at;
+		testing::internal::GetCapturedStderr();
+		EXPECT_EQ(std::vector<std::string>{ "Corrupted savegame file" }, shown) << c.at;
+	}
+	h.engine->messageHook = nullptr;
+	// the game as it was: into the sloth's room and on
+	EXPECT_EQ(1, l->currentRoom());
+	l->entryObj((int16)(l->roomData(8) + 1));
+	l->newRoom(8);
+	for (int i = 0; i < 20; ++i)
+		h.engine->mainLoopStep();
+	EXPECT_EQ(8, l->currentRoom());
+	EXPECT_EQ(slothImage, l->objectData(sloth)->image);
 	cm.set("path", dir.c_str(), Common::ConfigManager::kTransientDomain);
 }

@@ -434,6 +434,19 @@ TEST_F(QueenScript, DescriptionSequences) {
 	}
 }
 
+// An object of the data without a description (0) is looked at in silence: no text, no
+// voice and no complaint about the data.
+TEST_F(QueenScript, LookingAtAnObjectWithoutDescriptionSaysNothing) {
+	World w = smallWorld();
+	w.objects[kLamp - 1][3] = 0;
+	make(w);
+	::testing::internal::CaptureStderr();
+	const std::vector<std::string> said = lookAt(kLamp);
+	const std::string err = ::testing::internal::GetCapturedStderr();
+	EXPECT_TRUE(said.empty()) << said.size();
+	EXPECT_EQ(std::string::npos, err.find("WARNING")) << err;
+}
+
 // Joe's answers when no command fits the sentence.
 TEST_F(QueenScript, StockAnswersWithoutACommand) {
 	struct Case {
