@@ -56,21 +56,18 @@ struct RoomEntry {
 const uint16 kTourSectionScreens[7] = {1, 6, 29, 31, 66, 90, 81};
 
 // Screens this tour does not pass yet, and what it found there.
-const char *const kTourSection3 = "the section's start waits for a sync that sc31_joey's script sends with one argument";
 const char *const kTourSection4 = "the section's start never hands the pointer back";
 const char *const kTourNoFoster = "a screen without Foster: the tour's wait for Foster to stand never ends";
 const char *const kTourWalking = "after the room change Foster walks on and never stands";
 const char *const kTourRandom = "random play stops there: a frame waits for input, or the game quits";
+const char *const kTourCourt = "the room change to the court waits for the guard, who is not there";
 const std::map<uint16, const char *> kTourOpenScreens = {
     {2, kTourWalking},    {95, kTourWalking},   {85, kTourNoFoster},  {101, kTourNoFoster}, {102, kTourNoFoster},
     {10, kTourRandom},    {16, kTourRandom},    {22, kTourRandom},    {80, kTourRandom},    {81, kTourRandom},
-    {90, kTourRandom},    {92, kTourRandom},    {66, kTourRandom},    {93, kTourRandom},    {30, kTourSection3},  {31, kTourSection3},  {32, kTourSection3},
-    {33, kTourSection3},  {34, kTourSection3},  {36, kTourSection3},  {37, kTourSection3},  {38, kTourSection3},
-    {39, kTourSection3},  {40, kTourSection3},  {41, kTourSection3},  {42, kTourSection3},  {44, kTourSection3},
-    {45, kTourSection3},  {46, kTourSection3},  {47, kTourSection3},  {48, kTourSection3},  {65, kTourSection3},
-    {67, kTourSection4},  {68, kTourSection4},  {69, kTourSection4},  {71, kTourSection4},  {72, kTourSection4},
-    {73, kTourSection4},  {74, kTourSection4},  {75, kTourSection4},  {76, kTourSection4},  {78, kTourSection4},
-    {79, kTourSection4},  {82, kTourSection4},
+    {90, kTourRandom},    {92, kTourRandom},    {66, kTourRandom},    {93, kTourRandom},    {48, kTourRandom},
+    {65, kTourRandom},    {42, kTourCourt},     {67, kTourSection4},  {68, kTourSection4},  {69, kTourSection4},
+    {71, kTourSection4},  {72, kTourSection4},  {73, kTourSection4},  {74, kTourSection4},  {75, kTourSection4},
+    {76, kTourSection4},  {78, kTourSection4},  {79, kTourSection4},  {82, kTourSection4},
 };
 
 class ScreensTour : public SkyTest::EngineFixture {
@@ -328,6 +325,25 @@ protected:
 	uint32 _frameStart = 0;
 	int _stuck = 0; // frames that waited a minute for input
 };
+
+// Section 3 begins as Foster rides the lift down to screen 31 and Joey, in a body that does
+// not last, falls into his hands: the player may act with Joey's board held (the menu bar's
+// list, from variable 69 on in this section, holds it).
+TEST_F(ScreensTour, RealDataSectionThreeBeginsWithJoeysBoardHeld) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	startEngine();
+	_engine->debugger()->runLine("section 3");
+	ASSERT_TRUE(settle()) << "Foster " << cpt(Sky::kCptFoster)->logic << " at script "
+	                      << cpt(Sky::kCptFoster)->baseSubOffset;
+	EXPECT_EQ(var(Sky::kVarScreen), 31u);
+	std::set<uint16> held;
+	for (int i = 69; i < 99; i++)
+		held.insert((uint16)var(i));
+	EXPECT_TRUE(held.count(_engine->compact()->findIdByName("joeyb_menu")));
+	EXPECT_TRUE(held.count(_engine->compact()->findIdByName("crow_bar_menu")));
+	EXPECT_EQ(_stuck, 0);
+}
 
 TEST_F(ScreensTour, RealDataEveryScreenEnteredPlayedSavedAndRestored) {
 	if (_data.empty())
