@@ -8,7 +8,7 @@
 #include "sky/logic.h"
 
 #include "audio_system.h"
-#include "engine_fixture.h"
+#include "play_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace {
 using Sky::Compact;
 using Sky::SkyEngine;
 
-class OpeningPlay : public SkyTest::EngineFixture {
+class OpeningPlay : public SkyTest::PlayFixture {
 protected:
 	void TearDown() override {
 		_system.afterTick = nullptr;
@@ -50,7 +50,7 @@ protected:
 			// A frame that sleeps for seconds waits for input it will never get: the test
 			// lets the button go to get on, and the step fails.
 			if (_system.millis - _frameStart > 5000 && _system.events.empty()) {
-				_stuck = true;
+				_stuck++;
 				_system.pushMouse(OSystem::kEventLButtonUp, _lastX, _lastY);
 			}
 		};
@@ -59,67 +59,6 @@ protected:
 		settle();
 	}
 
-	Compact *cpt(uint16 id) { return _engine->compact()->fetchCpt(id); }
-	uint32 var(int i) const { return Sky::Logic::_scriptVariables[i]; }
-	uint16 idOf(const char *name) { return _engine->compact()->findIdByName(name); }
-	bool shown(const char *name) {
-		const uint16 id = idOf(name);
-		Compact *c = id ? cpt(id) : nullptr;
-		return c && c->screen == var(Sky::kVarScreen) && (c->status & 0x10);
-	}
-	void frame() {
-		_frameStart = _system.millis;
-		_engine->runFrame();
-	}
-	void frames(int n) {
-		for (int i = 0; i < n && !SkyEngine::_systemVars.quitGame; i++)
-			frame();
-	}
-	// Runs the game until the player has the pointer back and Foster stands still.
-	bool settle() {
-		int calm = 0;
-		for (int i = 0; i < 4000 && !SkyEngine::_systemVars.quitGame; i++) {
-			frame();
-			calm = var(Sky::kVarMouseStatus) == 6 && cpt(Sky::kCptFoster)->logic == 0 ? calm + 1 : 0;
-			if (calm > 10)
-				return true;
-		}
-		return false;
-	}
-	void point(int x, int y) {
-		_lastX = x;
-		_lastY = y;
-		_system.pushMouse(OSystem::kEventMouseMove, x, y);
-		frames(3);
-	}
-	// A click in the middle of what the object's name shows, with the left (look) or right
-	// (use) button, then the game runs until the player may act again.
-	::testing::AssertionResult click(const char *name, bool left) {
-		if (!shown(name))
-			return ::testing::AssertionFailure() << name << " is not on the screen";
-		Compact *c = cpt(idOf(name));
-		const int x = c->xCoord + (int16)c->mouseRelX + c->mouseSizeX / 2 - 128;
-		const int y = MAX(0, c->yCoord + (int16)c->mouseRelY + c->mouseSizeY / 2 - 136);
-		point(x, y);
-		_system.pushMouse(left ? OSystem::kEventLButtonDown : OSystem::kEventRButtonDown, x, y);
-		_system.pushMouse(left ? OSystem::kEventLButtonUp : OSystem::kEventRButtonUp, x, y);
-		const bool calm = settle();
-		if (_stuck)
-			return ::testing::AssertionFailure() << "the game stopped for input after " << name;
-		if (SkyEngine::_systemVars.quitGame)
-			return ::testing::AssertionFailure() << "the game ended after " << name;
-		if (!calm)
-			return ::testing::AssertionFailure() << "the player never got the pointer back after " << name;
-		return ::testing::AssertionSuccess();
-	}
-	// Opens the inventory bar with the pointer at the top and takes the object.
-	::testing::AssertionResult take(const char *item) {
-		point(160, 0);
-		frames(2);
-		::testing::AssertionResult r = click(item, false);
-		point(160, 100);
-		return r;
-	}
 	// What the inventory bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
 		point(160, 0);
@@ -135,9 +74,6 @@ protected:
 
 	std::unique_ptr<SkyTest::AudioPump> _pump;
 	uint32 _releaseAt = 0;  // virtual time at which the left button goes up, 0 for none
-	uint32 _frameStart = 0; // virtual time at which the running frame began
-	bool _stuck = false;    // a frame waited seconds for input
-	int _lastX = 160, _lastY = 100;
 };
 
 TEST_F(OpeningPlay, RealDataLedgeFactoryAndJoeysNewBody) {
@@ -234,7 +170,7 @@ TEST_F(OpeningPlay, RealDataLookingAtAnInventoryItemLetsTheGameGoOn) {
 		const int x = item->xCoord + (int16)item->mouseRelX + item->mouseSizeX / 2 - 128;
 		const int y = MAX(0, item->yCoord + (int16)item->mouseRelY + item->mouseSizeY / 2 - 136);
 		point(x, y);
-		_stuck = false;
+		_stuck = 0;
 		const uint32 pressedAt = _system.millis;
 		_system.pushMouse(OSystem::kEventLButtonDown, x, y);
 		if (c.framesBetween < 0) {
@@ -246,7 +182,7 @@ TEST_F(OpeningPlay, RealDataLookingAtAnInventoryItemLetsTheGameGoOn) {
 			_system.pushMouse(OSystem::kEventLButtonUp, x, y);
 		}
 		ASSERT_TRUE(settle());
-		EXPECT_FALSE(_stuck) << "the game waited for a release it had already had";
+		EXPECT_EQ(_stuck, 0) << "the game waited for a release it had already had";
 		if (c.releaseAfter)
 			EXPECT_GE(_system.millis, pressedAt + c.releaseAfter) << "the text stays while the button is held";
 		EXPECT_FALSE(_engine->mouse()->leftButtonHeld());

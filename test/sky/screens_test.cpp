@@ -11,7 +11,7 @@
 #include "sky/logic.h"
 #include "sky/mouse.h"
 
-#include "engine_fixture.h"
+#include "play_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +70,7 @@ const std::map<uint16, const char *> kTourOpenScreens = {
     {76, kTourSection4},  {78, kTourSection4},  {79, kTourSection4},  {82, kTourSection4},
 };
 
-class ScreensTour : public SkyTest::EngineFixture {
+class ScreensTour : public SkyTest::PlayFixture {
 protected:
 	void TearDown() override {
 		_system.afterTick = nullptr;
@@ -101,29 +101,6 @@ protected:
 		};
 		_system.pushKey(27, 27);
 		_engine->startGame();
-	}
-
-	Compact *cpt(uint16 id) { return _engine->compact()->fetchCpt(id); }
-	uint32 &var(int i) { return Sky::Logic::_scriptVariables[i]; }
-
-	void frame() {
-		_frameStart = _system.millis;
-		_engine->runFrame();
-	}
-	void frames(int n) {
-		for (int i = 0; i < n && !SkyEngine::_systemVars.quitGame; i++)
-			frame();
-	}
-	// Runs until the player has the pointer and Foster stands still.
-	bool settle(int limit = 3000) {
-		int calm = 0;
-		for (int i = 0; i < limit && !SkyEngine::_systemVars.quitGame; i++) {
-			frame();
-			calm = (var(Sky::kVarMouseStatus) & 6) == 6 && cpt(Sky::kCptFoster)->logic == 0 ? calm + 1 : 0;
-			if (calm > 10)
-				return true;
-		}
-		return false;
 	}
 
 	// The script modules' room changes, by screen, and where script 1 (the player's walk to
@@ -322,8 +299,6 @@ protected:
 	uint16 _afterInteract = 0;
 	std::mt19937 _rng{91};
 	int _panelEvents = 0;
-	uint32 _frameStart = 0;
-	int _stuck = 0; // frames that waited a minute for input
 };
 
 // Section 3 begins as Foster rides the lift down to screen 31 and Joey, in a body that does
@@ -340,8 +315,8 @@ TEST_F(ScreensTour, RealDataSectionThreeBeginsWithJoeysBoardHeld) {
 	std::set<uint16> held;
 	for (int i = 69; i < 99; i++)
 		held.insert((uint16)var(i));
-	EXPECT_TRUE(held.count(_engine->compact()->findIdByName("joeyb_menu")));
-	EXPECT_TRUE(held.count(_engine->compact()->findIdByName("crow_bar_menu")));
+	EXPECT_TRUE(held.count(idOf("joeyb_menu")));
+	EXPECT_TRUE(held.count(idOf("crow_bar_menu")));
 	EXPECT_EQ(_stuck, 0);
 }
 
