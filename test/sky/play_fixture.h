@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace SkyTest {
 
 class PlayFixture : public EngineFixture {
@@ -28,9 +31,14 @@ protected:
 		for (int i = 0; i < n && !Sky::SkyEngine::_systemVars.quitGame; i++)
 			frame();
 	}
-	// The player has the pointer and the buttons, and Foster stands still.
+	// The player has the pointer and the buttons, and Foster stands still, waits for the
+	// player to choose what he says, or is not on the screen (the screens where he is not
+	// shown hold his compact elsewhere).
 	bool playerMayAct() {
-		return (var(Sky::kVarMouseStatus) & 6) == 6 && cpt(Sky::kCptFoster)->logic == 0;
+		Sky::Compact *foster = cpt(Sky::kCptFoster);
+		const bool fosterStill =
+		    foster->logic == 0 || foster->logic == kLogicChoose || foster->screen != var(Sky::kVarScreen);
+		return (var(Sky::kVarMouseStatus) & 6) == 6 && fosterStill;
 	}
 	// Runs the game until the player may act again for a few frames in a row; false when that
 	// does not come within limit frames or the game ends.
@@ -79,6 +87,25 @@ protected:
 		return ::testing::AssertionSuccess();
 	}
 
+	// While Foster talks with someone, the player picks the last of the lines offered, each
+	// time, until the talk ends.
+	::testing::AssertionResult endTalk() {
+		for (int round = 0; round < 30 && cpt(Sky::kCptFoster)->logic == kLogicChoose; round++) {
+			const char *last = nullptr;
+			for (uint16 id = Sky::kCptText1; id <= Sky::kCptText11; id++)
+				if (cpt(id)->status & 0x10)
+					last = _engine->compact()->cptName(id);
+			if (!last)
+				return ::testing::AssertionFailure() << "Foster chooses among no lines";
+			const ::testing::AssertionResult said = click(last, true);
+			if (!said)
+				return said;
+		}
+		if (cpt(Sky::kCptFoster)->logic == kLogicChoose)
+			return ::testing::AssertionFailure() << "the talk never ends";
+		return ::testing::AssertionSuccess();
+	}
+
 	// Opens the menu bar with the pointer at the top and takes the object.
 	::testing::AssertionResult take(const char *item) {
 		point(160, 0);
@@ -88,6 +115,26 @@ protected:
 		return r;
 	}
 
+	// The names of the objects the menu bar would list: the non-zero ones of the 30 variables
+	// from the one whose byte offset the menu-list variable holds.
+	std::vector<std::string> held() {
+		std::vector<std::string> names;
+		const uint32 first = var(kVarMenuList) / 4;
+		for (uint32 i = first; i < first + 30 && i < Sky::kNumScriptVars; i++)
+			if (var((int)i))
+				names.push_back(_engine->compact()->cptName((uint16)var((int)i)));
+		return names;
+	}
+	bool holds(const char *name) {
+		for (const std::string &n : held())
+			if (n == name)
+				return true;
+		return false;
+	}
+
+	// The variable whose value is the byte offset of the objects the menu bar lists, and the
+	// logic mode of a compact whose player chooses a line to say.
+	enum { kVarMenuList = 99, kLogicChoose = 12 };
 	uint32 _frameStart = 0; // virtual time at which the running frame began
 	int _stuck = 0;         // frames that waited for input they never got (the afterTick counts)
 	int _lastX = 160, _lastY = 100;
