@@ -98,8 +98,8 @@ TEST_F(OpeningPlay, RealDataLedgeFactoryAndJoeysNewBody) {
 
 	// Back to the first ledge, and down its stairs to the factory floor.
 	ASSERT_TRUE(click("r1_door", false));
-	if (var(Sky::kVarScreen) == 1)
-		ASSERT_TRUE(click("r1_door", false)) << "the door opens first, then leads out";
+	EXPECT_EQ(var(Sky::kVarScreen), 1u) << "the door opens first";
+	ASSERT_TRUE(click("r1_door", false)) << "then leads out";
 	ASSERT_EQ(var(Sky::kVarScreen), 0u);
 
 	// A save on the ledge and its restore give the same room and objects back.
@@ -183,8 +183,9 @@ TEST_F(OpeningPlay, RealDataLookingAtAnInventoryItemLetsTheGameGoOn) {
 		}
 		ASSERT_TRUE(settle());
 		EXPECT_EQ(_stuck, 0) << "the game waited for a release it had already had";
-		if (c.releaseAfter)
+		if (c.releaseAfter) {
 			EXPECT_GE(_system.millis, pressedAt + c.releaseAfter) << "the text stays while the button is held";
+		}
 		EXPECT_FALSE(_engine->mouse()->leftButtonHeld());
 		for (uint16 id = Sky::kCptText1; id <= Sky::kCptText11; id++)
 			EXPECT_FALSE(cpt(id)->status & 0x10) << "the look's text is gone";

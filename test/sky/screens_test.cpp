@@ -616,10 +616,11 @@ TEST_F(ScreensTour, RealDataEveryScreenEnteredPlayedSavedAndRestored) {
 						lines++;
 			}
 			log += testing::internal::GetCapturedStderr();
-			if (next < 0)
+			if (next < 0) {
 				EXPECT_GT(lines, 10) << "the credits roll";
-			else
+			} else {
 				EXPECT_EQ(var(Sky::kVarScreen), (uint32)next) << "the scene goes on";
+			}
 			EXPECT_FALSE(SkyEngine::_systemVars.quitGame);
 			EXPECT_EQ(log.find("WARNING"), std::string::npos) << log;
 			continue;
@@ -644,8 +645,9 @@ TEST_F(ScreensTour, RealDataEveryScreenEnteredPlayedSavedAndRestored) {
 		for (const auto &o : saved) {
 			const auto r = restored.find(o.first);
 			EXPECT_TRUE(r != restored.end()) << "object " << o.first << " is back";
-			if (r != restored.end() && _saveIds.count(o.first))
+			if (r != restored.end() && _saveIds.count(o.first)) {
 				EXPECT_EQ(r->second, o.second) << "object " << o.first << " as it was";
+			}
 		}
 		frames(3);
 		EXPECT_GT(litShare(), 0.05) << "the restored picture is drawn";
