@@ -1,5 +1,6 @@
-// The opening puzzles of the real release played as a player plays them: pointer moves and
-// clicks on what the room shows, from the first ledge to Joey's new body and the lift.
+// The real release played as a player plays it: pointer moves and clicks on what the room
+// shows, from the first ledge to Joey's new body, through the recycling plant to its furnace
+// and out to the tower block's upper levels.
 #include "sky/sky.h"
 
 #include "common/config-manager.h"
@@ -38,7 +39,11 @@ protected:
 		ASSERT_EQ(_engine->init(*_detector), 0);
 		_engine->control()->messageHook = [this](const char *m) { _messages.push_back(m); };
 		_engine->logic()->random().setSeed(1);
-		// Speech ends only when the mixer plays it, as the audio thread would.
+		// Text in place of speech, as the control panel sets it: the player reads what is
+		// said and acts as soon as the game lets him (the maintenance man's cupboard stays
+		// unwatched only as long as his walk back takes).
+		SkyEngine::_systemVars.flags = (SkyEngine::_systemVars.flags & ~Sky::kFlagAllowSpeech) | Sky::kFlagAllowText;
+		// Sound effects end only when the mixer plays them, as the audio thread would.
 		_pump.reset(new SkyTest::AudioPump(_system, audio));
 		std::function<void()> mix = _system.afterTick;
 		_system.afterTick = [this, mix]() {
@@ -76,7 +81,7 @@ protected:
 	uint32 _releaseAt = 0;  // virtual time at which the left button goes up, 0 for none
 };
 
-TEST_F(OpeningPlay, RealDataLedgeFactoryAndJoeysNewBody) {
+TEST_F(OpeningPlay, RealDataLedgeFactoryJoeysNewBodyAndTheFurnace) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	testing::internal::CaptureStderr();
@@ -134,12 +139,101 @@ TEST_F(OpeningPlay, RealDataLedgeFactoryAndJoeysNewBody) {
 	EXPECT_LE(joey->dir, 4);
 	EXPECT_EQ(inventory(), (std::vector<std::string>{"crow_bar_menu"})) << "the board left the inventory";
 
-	// The lift: Foster steps on, the alarm calls the foreman, and the game goes on.
+	// The lift: Foster's weight sets off its alarm, and Hobbins, the maintenance man, comes
+	// over from his workshop to send him off it. The workshop's cupboard is his while he is
+	// there; he comes back too soon for more than one thing at a time.
+	expectTexts({4133, 4411});
 	ASSERT_TRUE(click("top_lift", false));
-	EXPECT_FALSE(SkyEngine::_systemVars.quitGame);
+	EXPECT_TRUE(textsShown()) << "Hey! What YOU doin'? ... Your WEIGHT'S set the ALARM off...";
 	EXPECT_TRUE(shown("joey"));
-	frames(100);
 	EXPECT_LE(foster->dir, 4);
+	ASSERT_TRUE(goThrough("right_exit_rm2"));
+	ASSERT_EQ(var(Sky::kVarScreen), 4u) << "the workshop";
+	EXPECT_FALSE(shown("jobsworth"));
+	ASSERT_TRUE(click("cupboard_s4", false));
+	EXPECT_TRUE(shown("sarnie_s4"));
+	ASSERT_TRUE(click("spanner_s4", false));
+	EXPECT_TRUE(holds("spanner_menu")) << "the wrench";
+	ASSERT_TRUE(waitFor("jobsworth"));
+	ASSERT_TRUE(goThrough("sc4_left_exit"));
+	expectTexts({4440});
+	ASSERT_TRUE(click("top_lift", false));
+	EXPECT_TRUE(textsShown()) << "I TOLD you to stay OFF the ELEVATOR!";
+	ASSERT_TRUE(goThrough("right_exit_rm2"));
+	ASSERT_TRUE(click("cupboard_s4", false));
+	ASSERT_TRUE(click("sarnie_s4", false));
+	EXPECT_TRUE(holds("sarnie_menu")) << "the sandwich";
+
+	// Hobbins, with Joey there, tells where they are and how his lift works: the transport
+	// robot starts it, and the robot in the robot room stands still.
+	ASSERT_TRUE(waitFor("jobsworth"));
+	ASSERT_TRUE(waitFor("joey"));
+	ASSERT_TRUE(click("jobsworth", true));
+	for (const char *line : {"Where AM I", "best way OUT", "how DO I get"})
+		ASSERT_TRUE(say(line));
+	expectTexts({4337});
+	ASSERT_TRUE(say("elevator's not WORKING"));
+	EXPECT_TRUE(textsShown()) << "It's activated AUTOMATICALLY, by the TRANSPORT robot.";
+	ASSERT_TRUE(say("inspection"));
+	EXPECT_EQ(cpt(Sky::kCptFoster)->logic, 0) << "the talk is over";
+	ASSERT_TRUE(goThrough("sc4_left_exit"));
+	expectTexts({4437});
+	ASSERT_TRUE(click("dead_loader", true));
+	EXPECT_TRUE(textsShown()) << "There's no OBVIOUS reason why this droid isn't working...";
+	ASSERT_TRUE(goThrough("right_exit_rm2"));
+	ASSERT_TRUE(waitFor("jobsworth"));
+	ASSERT_TRUE(click("jobsworth", true));
+	expectTexts({4574});
+	ASSERT_TRUE(say("wrong with the TRANSPORT"));
+	EXPECT_TRUE(textsShown()) << "It's probably the DOPPLER CHARGE THINGAMAJIG...";
+	ASSERT_TRUE(say("inspection"));
+
+	// Joey jump-starts the transport robot, which goes back to carrying barrels to the lift.
+	ASSERT_TRUE(goThrough("sc4_left_exit"));
+	ASSERT_TRUE(waitFor("joey"));
+	ASSERT_TRUE(click("joey", false));
+	expectTexts({4578, 4434});
+	ASSERT_TRUE(say("start that TRANSPORT"));
+	EXPECT_TRUE(textsShown()) << "In THAT case, all it needs is a JUMP-START! ... There! How was it for YOU?";
+	EXPECT_TRUE(shown("loader")) << "the robot works";
+	EXPECT_FALSE(shown("dead_loader"));
+
+	// Out of the robot's way; once it has sent the lift down with a barrel, the shaft is open
+	// and Foster drops down it to the furnace.
+	ASSERT_TRUE(walkTo(200, 140));
+	ASSERT_TRUE(walkTo(240, 110));
+	Compact *hole = cpt(idOf("hole"));
+	const int holeX = hole->xCoord + (int16)hole->mouseRelX + hole->mouseSizeX / 2 - Sky::kTopLeftX;
+	const int holeY = hole->yCoord + (int16)hole->mouseRelY + hole->mouseSizeY / 2 - Sky::kTopLeftY;
+	for (int i = 0; i < 3000 && objectAt(holeX, holeY) != idOf("hole"); i++)
+		frame();
+	ASSERT_TRUE(settle());
+	ASSERT_TRUE(click("hole", false)) << "the lift has gone down";
+	ASSERT_EQ(var(Sky::kVarScreen), 3u) << "the furnace";
+
+	// The furnace door's lock wants a card; Joey's probe opens it, and Reich, the security
+	// officer who comes through it, ends in the furnace. His ID card and dark glasses stay.
+	expectTexts({4238});
+	ASSERT_TRUE(click("slot", false));
+	EXPECT_TRUE(textsShown()) << "It must need a SPECIAL CARD.";
+	ASSERT_TRUE(waitFor("joey"));
+	ASSERT_TRUE(click("joey", false));
+	expectTexts({4420, 4422, 4478});
+	ASSERT_TRUE(say("open that door"));
+	EXPECT_TRUE(textsShown()) << "No sudden MOVES, Overmann! ... You're Officer REICH, I presume? ... LINC! We can't let him ESCAPE!";
+	expectTexts({4228, 4230});
+	ASSERT_TRUE(click("smoulder", false));
+	EXPECT_TRUE(textsShown()) << "He was carrying an ID Card! ... I'll take his DARK GLASSES too.";
+	EXPECT_TRUE(holds("citycard_menu"));
+	EXPECT_TRUE(holds("shades_menu"));
+
+	// Through the furnace door, out of the recycling plant to the block's upper levels.
+	expectTexts({511});
+	ASSERT_TRUE(goThrough("furnace_door"));
+	EXPECT_TRUE(textsShown()) << "We're WAY up in the CLOUDS, Joey!";
+	EXPECT_EQ(var(Sky::kVarScreen), 6u);
+	EXPECT_EQ(var(Sky::kVarCurSection), 1u);
+	EXPECT_TRUE(shown("stairs6"));
 
 	const std::string log = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(log.find("is not there"), std::string::npos) << log;

@@ -442,19 +442,8 @@ protected:
 	// The compacts of the running logic list that stand on the screen with a sprite layer.
 	std::map<uint16, std::vector<uint16>> objectsShown() {
 		std::map<uint16, std::vector<uint16>> out;
-		Sky::SkyCompact *c = _engine->compact();
-		const uint16 *list = (const uint16 *)c->fetchCpt((uint16)var(Sky::kVarLogicListNo));
-		for (uint32 i = 0, links = 0; list && links < 100;) {
-			const uint16 id = c->word(list, i++);
-			if (!id)
-				break;
-			if (id == 0xFFFF) {
-				list = (const uint16 *)c->fetchCpt(c->word(list, i));
-				i = 0;
-				links++;
-				continue;
-			}
-			Compact *o = c->fetchCpt(id);
+		for (uint16 id : listed((uint16)var(Sky::kVarLogicListNo))) {
+			Compact *o = cpt(id);
 			// Text lines go with every restore.
 			const bool text = id >= Sky::kCptText1 && id <= Sky::kCptText11;
 			if (o && o->screen == var(Sky::kVarScreen) && (o->status & 7) && id != Sky::kCptFoster && !text)
