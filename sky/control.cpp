@@ -292,7 +292,7 @@ Control::Control(Common::SaveFileManager *saveFileMan, Screen *screen, Disk *dis
     : _selectedGame(0), _saveFileMan(saveFileMan), _skyCompact(compact), _skyScreen(screen), _skyDisk(disk),
       _skyMouse(mouse), _skyText(text), _skyMusic(music), _skyLogic(logic), _skySound(sound), _system(system),
       _mouseX(0), _mouseY(0), _mouseClicked(false), _clickLatched(false), _keyCount(0), _screenBuf(nullptr),
-      _curButton(nullptr), _curButtonText(0), _saveListTop(0), _savedCharSet(0), _savedMouse(Mouse::kMouseNormal),
+      _curButton(nullptr), _curButtonText(0), _saveListTop(0), _listNames(nullptr), _savedCharSet(0), _savedMouse(Mouse::kMouseNormal),
       _enteredTextWidth(0), _textSprite(nullptr), _text(nullptr), _panelOpen(false), _statusBar(nullptr) {
 	memset(_sprites, 0, sizeof(_sprites));
 }
@@ -646,7 +646,7 @@ uint16 Control::handleClick(ConResource *pButton) {
 		return runSlotList(true);
 	case kSaveAGame:
 		flashButton(pButton);
-		return writeSlot();
+		return writeSlot(_listNames);
 	case kRestoreAGame:
 		flashButton(pButton);
 		return restoreGameFromFile(false);
@@ -944,6 +944,7 @@ uint16 Control::runSlotList(bool allowSave) {
 
 	std::vector<char> names(kMaxSaveGames * kMaxTextLen);
 	loadNames(names.data());
+	_listNames = allowSave ? names.data() : nullptr;
 	Sprite nameSprites[10];
 	memset(nameSprites, 0, sizeof(nameSprites));
 
@@ -1011,7 +1012,7 @@ uint16 Control::runSlotList(bool allowSave) {
 				quitPanel = true;
 				break;
 			case kGameSaved:
-				saveNames(names.data());
+				// The save wrote the names with the slot.
 				quitPanel = true;
 				break;
 			case kGameRestored:
@@ -1036,6 +1037,7 @@ uint16 Control::runSlotList(bool allowSave) {
 
 	for (Sprite &s : nameSprites)
 		free(s.data);
+	_listNames = nullptr;
 	if (allowSave)
 		_system->setFeatureState(OSystem::kFeatureTextInput, false);
 	return clickRes;
@@ -1176,7 +1178,7 @@ uint32 Control::buildSaveBlock(byte *dest) {
 	return size;
 }
 
-uint16 Control::writeSlot() {
+uint16 Control::writeSlot(const char *names) {
 	char name[32];
 	snprintf(name, sizeof(name), "SKY-QX.%03d", _selectedGame);
 	Common::OutSaveFile *out = _saveFileMan ? _saveFileMan->openForSaving(name) : nullptr;
@@ -1187,9 +1189,24 @@ uint16 Control::writeSlot() {
 	bool ok = size != 0 && out->write(block.data(), size) == size;
 	out->flush();
 	ok = ok && !out->hasIoError();
-	// Until finalize succeeds the slot's previous save stays in place.
-	ok = out->finalize() && ok;
+	// The names file is written in full before either file takes its place, and the two
+	// renames follow each other at once: a save cut short leaves both old or both new but
+	// for the moment between the renames. Until finalize succeeds the slot's previous save
+	// stays in place.
+	Common::OutSaveFile *namesOut = nullptr;
+	bool namesOk = true;
+	if (ok && names) {
+		namesOut = _saveFileMan->openForSaving(kNamesFile);
+		namesOk = namesOut && writeNames(*namesOut, names);
+	}
+	ok = ok && namesOk && out->finalize();
 	delete out;
+	if (namesOut) {
+		namesOk = namesOk && ok && namesOut->finalize();
+		delete namesOut;
+	}
+	if (ok && !namesOk)
+		displayMessage("Unable to store Savegame names to file SKY-QX.SAV in directory %s", _saveFileMan->getSavePath());
 	return ok ? kGameSaved : kSaveFailed;
 }
 
@@ -1259,7 +1276,7 @@ void Control::loadNames(char *names) {
 		warning("%d names of %s were damaged and have been cut short", (int)damaged, kNamesFile);
 }
 
-void Control::saveNames(const char *names) {
+bool Control::writeNames(Common::OutSaveFile &file, const char *names) {
 	std::vector<char> out;
 	for (uint16 i = 0; i < kMaxSaveGames; i++) {
 		const char *name = names + i * kMaxTextLen + kNamePrefixLen;
@@ -1268,12 +1285,16 @@ void Control::saveNames(const char *names) {
 				out.push_back(name[k]);
 		out.push_back(0);
 	}
+	const bool ok = file.write(out.data(), (uint32)out.size()) == out.size();
+	file.flush();
+	return ok && !file.hasIoError();
+}
+
+void Control::saveNames(const char *names) {
 	Common::OutSaveFile *file = _saveFileMan ? _saveFileMan->openForSaving(kNamesFile) : nullptr;
 	bool ok = file != nullptr;
 	if (file) {
-		ok = file->write(out.data(), (uint32)out.size()) == out.size();
-		file->flush();
-		ok = ok && !file->hasIoError();
+		ok = writeNames(*file, names);
 		ok = file->finalize() && ok;
 		delete file;
 	}

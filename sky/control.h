@@ -12,6 +12,7 @@
 class OSystem;
 
 namespace Common {
+class OutSaveFile;
 class SaveFileManager;
 }
 
@@ -151,8 +152,8 @@ public:
 	// palette and font it names; the reason in problem when it cannot. Changes nothing.
 	bool checkSaveData(const byte *block, uint32 blockSize, Common::String &problem);
 	bool checkSavedState(const byte *block, uint32 revision, uint32 compactStart, Common::String &problem);
-	// The selected slot. 102 or 108.
-	uint16 writeSlot();
+	// The selected slot, and with names the names file with it. 102 or 108.
+	uint16 writeSlot(const char *names = nullptr);
 	// The autosave, or the selected slot. 106 or 107.
 	uint16 readSaveFile(bool autoSave);
 	bool hasAutosaveFile();
@@ -162,6 +163,8 @@ public:
 	// "%3d: " prefix.
 	void loadNames(char *names);
 	void saveNames(const char *names);
+	// The names file's bytes into an open save file; false on a write error.
+	bool writeNames(Common::OutSaveFile &file, const char *names);
 
 	// The font and cursor a restore brought (the panel restores them on leaving).
 	uint32 savedFont() const { return _savedCharSet; }
@@ -262,6 +265,7 @@ private:
 	ConResource *_curButton;
 	uint32 _curButtonText;
 	uint16 _saveListTop;
+	const char *_listNames; // the names of the open save list, null while none is open
 	uint32 _savedCharSet;
 	uint16 _savedMouse;
 	uint32 _enteredTextWidth;

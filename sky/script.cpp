@@ -185,7 +185,10 @@ uint16 Logic::script(uint16 scriptNo, uint16 offset) {
 			}
 			case kPopVar: {
 				const uint16 var = fetch(pos++);
-				varAt(var) = pop();
+				// The value stays in the second operand slot: a call that passes only its
+				// first argument sends it (section 3's start wakes Joey so).
+				b = pop();
+				varAt(var) = b;
 				break;
 			}
 			case kMinus:

@@ -243,6 +243,26 @@ TEST_F(ControlTest, SlotsAndNamesThroughTheSaveFileManager) {
 	EXPECT_EQ(stored.substr(0, 10), std::string("AB\0Second\0", 10));
 	EXPECT_EQ(stored.size(), 2u + 1 + 6 + 1 + 997);
 
+	// A save from the save list writes the slot and its name together: both files are
+	// written in full before either takes its place.
+	strcpy(names.data() + 2 * Control::kMaxTextLen + 5, "Third");
+	control->setSelectedSlot(2);
+	saves.journal.clear();
+	ASSERT_EQ(control->writeSlot(names.data()), Control::kGameSaved);
+	EXPECT_TRUE(saves.files.count("SKY-QX.002"));
+	EXPECT_EQ(saves.files["SKY-QX.SAV"].substr(0, 16), std::string("AB\0Second\0Third\0", 16));
+	ASSERT_GE(saves.journal.size(), 4u);
+	EXPECT_EQ(saves.journal[saves.journal.size() - 2], "finalize SKY-QX.002");
+	EXPECT_EQ(saves.journal.back(), "finalize SKY-QX.SAV");
+	EXPECT_EQ(saves.journal[saves.journal.size() - 3].rfind("write ", 0), 0u) << "no write between the renames";
+	// When the names cannot be written the slot keeps its previous save.
+	const std::string third = saves.files["SKY-QX.002"];
+	world.c(101)->xCoord = 77;
+	saves.failFinalize = true;
+	EXPECT_EQ(control->writeSlot(names.data()), Control::kSaveFailed);
+	saves.failFinalize = false;
+	EXPECT_EQ(saves.files["SKY-QX.002"], third);
+
 	// A file of two names leaves the rest with their prefixes.
 	saves.files["SKY-QX.SAV"] = std::string("one\0two\0", 8);
 	control->loadNames(names.data());

@@ -1,5 +1,6 @@
-// The opening puzzles of the real release played as a player plays them: pointer moves and
-// clicks on what the room shows, from the first ledge to Joey's new body and the lift.
+// The real release played as a player plays it: pointer moves and clicks on what the room
+// shows, from the first ledge to Joey's new body, through the recycling plant to its furnace
+// and out to the tower block's upper levels.
 #include "sky/sky.h"
 
 #include "common/config-manager.h"
@@ -8,7 +9,7 @@
 #include "sky/logic.h"
 
 #include "audio_system.h"
-#include "engine_fixture.h"
+#include "play_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 using Sky::Compact;
 using Sky::SkyEngine;
 
-class OpeningPlay : public SkyTest::EngineFixture {
+class OpeningPlay : public SkyTest::PlayFixture {
 protected:
 	void TearDown() override {
 		_system.afterTick = nullptr;
@@ -38,7 +39,11 @@ protected:
 		ASSERT_EQ(_engine->init(*_detector), 0);
 		_engine->control()->messageHook = [this](const char *m) { _messages.push_back(m); };
 		_engine->logic()->random().setSeed(1);
-		// Speech ends only when the mixer plays it, as the audio thread would.
+		// Text in place of speech, as the control panel sets it: the player reads what is
+		// said and acts as soon as the game lets him (the maintenance man's cupboard stays
+		// unwatched only as long as his walk back takes).
+		SkyEngine::_systemVars.flags = (SkyEngine::_systemVars.flags & ~Sky::kFlagAllowSpeech) | Sky::kFlagAllowText;
+		// Sound effects end only when the mixer plays them, as the audio thread would.
 		_pump.reset(new SkyTest::AudioPump(_system, audio));
 		std::function<void()> mix = _system.afterTick;
 		_system.afterTick = [this, mix]() {
@@ -50,7 +55,7 @@ protected:
 			// A frame that sleeps for seconds waits for input it will never get: the test
 			// lets the button go to get on, and the step fails.
 			if (_system.millis - _frameStart > 5000 && _system.events.empty()) {
-				_stuck = true;
+				_stuck++;
 				_system.pushMouse(OSystem::kEventLButtonUp, _lastX, _lastY);
 			}
 		};
@@ -59,67 +64,6 @@ protected:
 		settle();
 	}
 
-	Compact *cpt(uint16 id) { return _engine->compact()->fetchCpt(id); }
-	uint32 var(int i) const { return Sky::Logic::_scriptVariables[i]; }
-	uint16 idOf(const char *name) { return _engine->compact()->findIdByName(name); }
-	bool shown(const char *name) {
-		const uint16 id = idOf(name);
-		Compact *c = id ? cpt(id) : nullptr;
-		return c && c->screen == var(Sky::kVarScreen) && (c->status & 0x10);
-	}
-	void frame() {
-		_frameStart = _system.millis;
-		_engine->runFrame();
-	}
-	void frames(int n) {
-		for (int i = 0; i < n && !SkyEngine::_systemVars.quitGame; i++)
-			frame();
-	}
-	// Runs the game until the player has the pointer back and Foster stands still.
-	bool settle() {
-		int calm = 0;
-		for (int i = 0; i < 4000 && !SkyEngine::_systemVars.quitGame; i++) {
-			frame();
-			calm = var(Sky::kVarMouseStatus) == 6 && cpt(Sky::kCptFoster)->logic == 0 ? calm + 1 : 0;
-			if (calm > 10)
-				return true;
-		}
-		return false;
-	}
-	void point(int x, int y) {
-		_lastX = x;
-		_lastY = y;
-		_system.pushMouse(OSystem::kEventMouseMove, x, y);
-		frames(3);
-	}
-	// A click in the middle of what the object's name shows, with the left (look) or right
-	// (use) button, then the game runs until the player may act again.
-	::testing::AssertionResult click(const char *name, bool left) {
-		if (!shown(name))
-			return ::testing::AssertionFailure() << name << " is not on the screen";
-		Compact *c = cpt(idOf(name));
-		const int x = c->xCoord + (int16)c->mouseRelX + c->mouseSizeX / 2 - 128;
-		const int y = MAX(0, c->yCoord + (int16)c->mouseRelY + c->mouseSizeY / 2 - 136);
-		point(x, y);
-		_system.pushMouse(left ? OSystem::kEventLButtonDown : OSystem::kEventRButtonDown, x, y);
-		_system.pushMouse(left ? OSystem::kEventLButtonUp : OSystem::kEventRButtonUp, x, y);
-		const bool calm = settle();
-		if (_stuck)
-			return ::testing::AssertionFailure() << "the game stopped for input after " << name;
-		if (SkyEngine::_systemVars.quitGame)
-			return ::testing::AssertionFailure() << "the game ended after " << name;
-		if (!calm)
-			return ::testing::AssertionFailure() << "the player never got the pointer back after " << name;
-		return ::testing::AssertionSuccess();
-	}
-	// Opens the inventory bar with the pointer at the top and takes the object.
-	::testing::AssertionResult take(const char *item) {
-		point(160, 0);
-		frames(2);
-		::testing::AssertionResult r = click(item, false);
-		point(160, 100);
-		return r;
-	}
 	// What the inventory bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
 		point(160, 0);
@@ -135,12 +79,9 @@ protected:
 
 	std::unique_ptr<SkyTest::AudioPump> _pump;
 	uint32 _releaseAt = 0;  // virtual time at which the left button goes up, 0 for none
-	uint32 _frameStart = 0; // virtual time at which the running frame began
-	bool _stuck = false;    // a frame waited seconds for input
-	int _lastX = 160, _lastY = 100;
 };
 
-TEST_F(OpeningPlay, RealDataLedgeFactoryAndJoeysNewBody) {
+TEST_F(OpeningPlay, RealDataLedgeFactoryJoeysNewBodyAndTheFurnace) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	testing::internal::CaptureStderr();
@@ -162,8 +103,8 @@ TEST_F(OpeningPlay, RealDataLedgeFactoryAndJoeysNewBody) {
 
 	// Back to the first ledge, and down its stairs to the factory floor.
 	ASSERT_TRUE(click("r1_door", false));
-	if (var(Sky::kVarScreen) == 1)
-		ASSERT_TRUE(click("r1_door", false)) << "the door opens first, then leads out";
+	EXPECT_EQ(var(Sky::kVarScreen), 1u) << "the door opens first";
+	ASSERT_TRUE(click("r1_door", false)) << "then leads out";
 	ASSERT_EQ(var(Sky::kVarScreen), 0u);
 
 	// A save on the ledge and its restore give the same room and objects back.
@@ -198,12 +139,101 @@ TEST_F(OpeningPlay, RealDataLedgeFactoryAndJoeysNewBody) {
 	EXPECT_LE(joey->dir, 4);
 	EXPECT_EQ(inventory(), (std::vector<std::string>{"crow_bar_menu"})) << "the board left the inventory";
 
-	// The lift: Foster steps on, the alarm calls the foreman, and the game goes on.
+	// The lift: Foster's weight sets off its alarm, and Hobbins, the maintenance man, comes
+	// over from his workshop to send him off it. The workshop's cupboard is his while he is
+	// there; he comes back too soon for more than one thing at a time.
+	expectTexts({4133, 4411});
 	ASSERT_TRUE(click("top_lift", false));
-	EXPECT_FALSE(SkyEngine::_systemVars.quitGame);
+	EXPECT_TRUE(textsShown()) << "Hey! What YOU doin'? ... Your WEIGHT'S set the ALARM off...";
 	EXPECT_TRUE(shown("joey"));
-	frames(100);
 	EXPECT_LE(foster->dir, 4);
+	ASSERT_TRUE(goThrough("right_exit_rm2"));
+	ASSERT_EQ(var(Sky::kVarScreen), 4u) << "the workshop";
+	EXPECT_FALSE(shown("jobsworth"));
+	ASSERT_TRUE(click("cupboard_s4", false));
+	EXPECT_TRUE(shown("sarnie_s4"));
+	ASSERT_TRUE(click("spanner_s4", false));
+	EXPECT_TRUE(holds("spanner_menu")) << "the wrench";
+	ASSERT_TRUE(waitFor("jobsworth"));
+	ASSERT_TRUE(goThrough("sc4_left_exit"));
+	expectTexts({4440});
+	ASSERT_TRUE(click("top_lift", false));
+	EXPECT_TRUE(textsShown()) << "I TOLD you to stay OFF the ELEVATOR!";
+	ASSERT_TRUE(goThrough("right_exit_rm2"));
+	ASSERT_TRUE(click("cupboard_s4", false));
+	ASSERT_TRUE(click("sarnie_s4", false));
+	EXPECT_TRUE(holds("sarnie_menu")) << "the sandwich";
+
+	// Hobbins, with Joey there, tells where they are and how his lift works: the transport
+	// robot starts it, and the robot in the robot room stands still.
+	ASSERT_TRUE(waitFor("jobsworth"));
+	ASSERT_TRUE(waitFor("joey"));
+	ASSERT_TRUE(click("jobsworth", true));
+	for (const char *line : {"Where AM I", "best way OUT", "how DO I get"})
+		ASSERT_TRUE(say(line));
+	expectTexts({4337});
+	ASSERT_TRUE(say("elevator's not WORKING"));
+	EXPECT_TRUE(textsShown()) << "It's activated AUTOMATICALLY, by the TRANSPORT robot.";
+	ASSERT_TRUE(say("inspection"));
+	EXPECT_EQ(cpt(Sky::kCptFoster)->logic, 0) << "the talk is over";
+	ASSERT_TRUE(goThrough("sc4_left_exit"));
+	expectTexts({4437});
+	ASSERT_TRUE(click("dead_loader", true));
+	EXPECT_TRUE(textsShown()) << "There's no OBVIOUS reason why this droid isn't working...";
+	ASSERT_TRUE(goThrough("right_exit_rm2"));
+	ASSERT_TRUE(waitFor("jobsworth"));
+	ASSERT_TRUE(click("jobsworth", true));
+	expectTexts({4574});
+	ASSERT_TRUE(say("wrong with the TRANSPORT"));
+	EXPECT_TRUE(textsShown()) << "It's probably the DOPPLER CHARGE THINGAMAJIG...";
+	ASSERT_TRUE(say("inspection"));
+
+	// Joey jump-starts the transport robot, which goes back to carrying barrels to the lift.
+	ASSERT_TRUE(goThrough("sc4_left_exit"));
+	ASSERT_TRUE(waitFor("joey"));
+	ASSERT_TRUE(click("joey", false));
+	expectTexts({4578, 4434});
+	ASSERT_TRUE(say("start that TRANSPORT"));
+	EXPECT_TRUE(textsShown()) << "In THAT case, all it needs is a JUMP-START! ... There! How was it for YOU?";
+	EXPECT_TRUE(shown("loader")) << "the robot works";
+	EXPECT_FALSE(shown("dead_loader"));
+
+	// Out of the robot's way; once it has sent the lift down with a barrel, the shaft is open
+	// and Foster drops down it to the furnace.
+	ASSERT_TRUE(walkTo(200, 140));
+	ASSERT_TRUE(walkTo(240, 110));
+	Compact *hole = cpt(idOf("hole"));
+	const int holeX = hole->xCoord + (int16)hole->mouseRelX + hole->mouseSizeX / 2 - Sky::kTopLeftX;
+	const int holeY = hole->yCoord + (int16)hole->mouseRelY + hole->mouseSizeY / 2 - Sky::kTopLeftY;
+	for (int i = 0; i < 3000 && objectAt(holeX, holeY) != idOf("hole"); i++)
+		frame();
+	ASSERT_TRUE(settle());
+	ASSERT_TRUE(click("hole", false)) << "the lift has gone down";
+	ASSERT_EQ(var(Sky::kVarScreen), 3u) << "the furnace";
+
+	// The furnace door's lock wants a card; Joey's probe opens it, and Reich, the security
+	// officer who comes through it, ends in the furnace. His ID card and dark glasses stay.
+	expectTexts({4238});
+	ASSERT_TRUE(click("slot", false));
+	EXPECT_TRUE(textsShown()) << "It must need a SPECIAL CARD.";
+	ASSERT_TRUE(waitFor("joey"));
+	ASSERT_TRUE(click("joey", false));
+	expectTexts({4420, 4422, 4478});
+	ASSERT_TRUE(say("open that door"));
+	EXPECT_TRUE(textsShown()) << "No sudden MOVES, Overmann! ... You're Officer REICH, I presume? ... LINC! We can't let him ESCAPE!";
+	expectTexts({4228, 4230});
+	ASSERT_TRUE(click("smoulder", false));
+	EXPECT_TRUE(textsShown()) << "He was carrying an ID Card! ... I'll take his DARK GLASSES too.";
+	EXPECT_TRUE(holds("citycard_menu"));
+	EXPECT_TRUE(holds("shades_menu"));
+
+	// Through the furnace door, out of the recycling plant to the block's upper levels.
+	expectTexts({511});
+	ASSERT_TRUE(goThrough("furnace_door"));
+	EXPECT_TRUE(textsShown()) << "We're WAY up in the CLOUDS, Joey!";
+	EXPECT_EQ(var(Sky::kVarScreen), 6u);
+	EXPECT_EQ(var(Sky::kVarCurSection), 1u);
+	EXPECT_TRUE(shown("stairs6"));
 
 	const std::string log = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(log.find("is not there"), std::string::npos) << log;
@@ -234,7 +264,7 @@ TEST_F(OpeningPlay, RealDataLookingAtAnInventoryItemLetsTheGameGoOn) {
 		const int x = item->xCoord + (int16)item->mouseRelX + item->mouseSizeX / 2 - 128;
 		const int y = MAX(0, item->yCoord + (int16)item->mouseRelY + item->mouseSizeY / 2 - 136);
 		point(x, y);
-		_stuck = false;
+		_stuck = 0;
 		const uint32 pressedAt = _system.millis;
 		_system.pushMouse(OSystem::kEventLButtonDown, x, y);
 		if (c.framesBetween < 0) {
@@ -246,9 +276,10 @@ TEST_F(OpeningPlay, RealDataLookingAtAnInventoryItemLetsTheGameGoOn) {
 			_system.pushMouse(OSystem::kEventLButtonUp, x, y);
 		}
 		ASSERT_TRUE(settle());
-		EXPECT_FALSE(_stuck) << "the game waited for a release it had already had";
-		if (c.releaseAfter)
+		EXPECT_EQ(_stuck, 0) << "the game waited for a release it had already had";
+		if (c.releaseAfter) {
 			EXPECT_GE(_system.millis, pressedAt + c.releaseAfter) << "the text stays while the button is held";
+		}
 		EXPECT_FALSE(_engine->mouse()->leftButtonHeld());
 		for (uint16 id = Sky::kCptText1; id <= Sky::kCptText11; id++)
 			EXPECT_FALSE(cpt(id)->status & 0x10) << "the look's text is gone";

@@ -122,6 +122,31 @@ TEST_F(ScriptTest, McodeCallsPauseAndResume) {
 	EXPECT_DEATH(run(slotsPaused, at), "compact 0 does not exist");
 }
 
+// A call that passes fewer arguments than its mcode takes hands on what the operand slots
+// last held: the value a pop_var stored, the first value a comparison popped, or a
+// two-argument call's second argument. fn_send_fast_sync (45) shows it as the sync it sends.
+TEST_F(ScriptTest, ArgumentsNotPassedKeepTheLastOperands) {
+	struct Case {
+		const char *name;
+		Code before;
+		uint16 sync;
+	} cases[] = {
+		{"pop_var: the value it stored", seq({push(7), popVar(100)}), 7},
+		{"less_than: the value pushed first", seq({push(4), push(9), lessThan(), skipZero(0)}), 4},
+		{"a call: its second argument", seq({push(3), push(6), mcode(45, 2), push(0), popOffset(4)}), 6},
+		{"pop_var after a comparison", seq({push(4), push(9), lessThan(), popVar(100)}), 1},
+	};
+	std::vector<uint16> scripts;
+	for (const Case &c : cases)
+		scripts.push_back(add(seq({c.before, push(3), mcode(45, 1), exit()})));
+	world.build();
+	for (size_t i = 0; i < scripts.size(); i++) {
+		world.c(3)->sync = 0;
+		EXPECT_EQ(run(scripts[i]), 0) << cases[i].name;
+		EXPECT_EQ(world.c(3)->sync, cases[i].sync) << cases[i].name;
+	}
+}
+
 TEST_F(ScriptTest, ThreeArgumentsPopThirdFirst) {
 	// fn_test_list (78): list, x, y.
 	const uint16 s = add(seq({push(310), push(15), push(25), mcode(78, 3), exit()}));

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <string>
 
 namespace TestSupport {
@@ -23,6 +24,7 @@ public:
 		uint32 write(const void *data, uint32 size) override {
 			if (owner->failWrites)
 				return 0;
+			owner->journal.push_back("write " + name);
 			bytes.append((const char *)data, size);
 			return size;
 		}
@@ -30,6 +32,7 @@ public:
 			done = true;
 			if (owner->failFinalize || owner->failWrites)
 				return false;
+			owner->journal.push_back("finalize " + name);
 			owner->files[name] = bytes;
 			return true;
 		}
@@ -65,6 +68,8 @@ public:
 	bool failCreate = false, failFinalize = false;
 	// Every write writes nothing and finishing fails, as on a full disk.
 	bool failWrites = false;
+	// "write NAME" and "finalize NAME" for every write and every file that took its place.
+	std::vector<std::string> journal;
 };
 
 } // End of namespace TestSupport
