@@ -199,8 +199,9 @@ TEST(MapTest, StaysBalancedAndInStepWithAReference) {
 				m[k] = step;
 				ref[k] = step;
 			}
-			if (step % 500 == 0)
+			if (step % 500 == 0) {
 				ASSERT_EQ("", m.fault()) << c.name << " step " << step;
+			}
 		}
 		ASSERT_EQ("", m.fault()) << c.name;
 		std::string expected;

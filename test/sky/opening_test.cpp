@@ -149,8 +149,9 @@ TEST_F(OpeningPlay, RealDataLedgeFactoryAndJoeysNewBody) {
 
 	// Back to the first ledge, and down its stairs to the factory floor.
 	ASSERT_TRUE(click("r1_door", false));
-	if (var(Sky::kVarScreen) == 1)
+	if (var(Sky::kVarScreen) == 1) {
 		ASSERT_TRUE(click("r1_door", false)) << "the door opens first, then leads out";
+	}
 	ASSERT_EQ(var(Sky::kVarScreen), 0u);
 
 	// A save on the ledge and its restore give the same room and objects back.

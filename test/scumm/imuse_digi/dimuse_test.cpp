@@ -137,8 +137,9 @@ TEST_F(DimuseTest, SlotsGoByPriority) {
 			t->stopRequested = c.priorities[l] == -2;
 		}
 		EXPECT_EQ(_imuse->allocSlot(c.newPriority), c.expected) << c.what;
-		if (c.expected >= 0)
+		if (c.expected >= 0) {
 			EXPECT_TRUE(track(c.expected)->stopRequested) << c.what;
+		}
 	}
 	for (int l = 0; l < 8; l++)
 		track(l)->used = false;
