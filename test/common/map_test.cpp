@@ -232,7 +232,8 @@ TEST(MapTest, MergeAndCopy) {
 	copy["one"] = 100;
 	EXPECT_EQ(1, a["one"]);
 	b = a;
-	b = b;
+	const auto &self = b;
+	b = self;
 	EXPECT_EQ("onethreetwo", keys(b));
 	EXPECT_EQ(22, b["TWO"]);
 }

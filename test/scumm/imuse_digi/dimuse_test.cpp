@@ -408,7 +408,7 @@ TEST_F(DimuseTest, SaveAndLoadResumeTracksInTheirRegion) {
 		Serializer ser(nullptr, out.get(), kSavegameVersion);
 		_imuse->saveOrLoad(&ser);
 	}
-	out->finalize();
+	ASSERT_TRUE(out->finalize());
 	_imuse->stopAllSounds();
 	_imuse->resetState();
 
@@ -458,7 +458,7 @@ TEST_F(DimuseTest, LoadedRowsThatDoNotFitAreDropped) {
 			Serializer ser(nullptr, out.get(), kSavegameVersion);
 			_imuse->saveOrLoad(&ser);
 		}
-		out->finalize();
+		ASSERT_TRUE(out->finalize());
 		std::unique_ptr<Common::InSaveFile> in(saves.openForLoading("s"));
 		Serializer ser(in.get(), nullptr, kSavegameVersion);
 		_imuse->saveOrLoad(&ser);
