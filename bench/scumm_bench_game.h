@@ -6,6 +6,7 @@
 
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
+#include "scumm/debugger.h"
 #include "scumm/detection.h"
 #include "scumm/scumm.h"
 #include "support/scumm/game.h"

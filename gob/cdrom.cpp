@@ -182,7 +182,7 @@ void cd_playMultMusic() {
 	for (const auto &row : kMultMusic) {
 		if (!strcasecmp(game_curTotFile, row[0])) {
 			cd_playMultFlag = 1;
-			cd_startTrack(row[1 + (gameLanguage <= 4 ? gameLanguage : kLanguageEnglish)]);
+			cd_startTrack(row[1 + (gameLanguage <= 4 ? gameLanguage : (uint16)kLanguageEnglish)]);
 			return;
 		}
 	}

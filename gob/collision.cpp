@@ -550,7 +550,7 @@ int16 game_multiEdit(int16 time, int16 inputCount, int16 *pCurPos, Game_InputDes
 		char text[kResStrSize];
 		var_readStr(c.key, text);
 		// The field's string is edited in a copy that fits its variables.
-		int16 size = (int16)(var_room(c.key) < kResStrSize ? var_room(c.key) : kResStrSize);
+		int16 size = (int16)(var_room(c.key) < kResStrSize ? var_room(c.key) : (uint32)kResStrSize);
 		if (size < 1) {
 			warning("game_multiEdit: %s: input field string at variable byte %d lies outside the variables",
 			        game_curTotFile, c.key);

@@ -625,7 +625,10 @@ void fieldText(byte format, int16 varIndex, char *out, size_t outSize) {
 			}
 		}
 	}
-	snprintf(out, outSize, "%s", tmp);
+	// Cut to the caller's buffer.
+	const size_t len = strnlen(tmp, outSize - 1);
+	memcpy(out, tmp, len);
+	out[len] = 0;
 }
 
 } // End of anonymous namespace

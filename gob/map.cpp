@@ -491,7 +491,7 @@ void map_loadMapObjects(const char *name) {
 		r.bytes(raw, 14, "sound names");
 		if (strlen(raw) > 9)
 			error("map_loadMapObjects: %s: sound name \"%s\" is longer than 9 characters", fileName, raw);
-		snprintf(names[i], sizeof(names[i]), "%s.SND", raw);
+		snprintf(names[i], sizeof(names[i]), "%.9s.SND", raw);
 	}
 	free(data);
 	mapFileData = nullptr;

@@ -130,7 +130,7 @@ void KyraEngine::placeItemInGenericMapScene(int item, int index) {
 		rooms[i] = rooms[j];
 		rooms[j] = t;
 	}
-	for (uint n = 0; n < rooms.size(); ++n) {
+	for (int n = 0; n < rooms.size(); ++n) {
 		const int room = rooms[n];
 		const Room &r = _roomTable[room];
 		bool named = false;

@@ -269,7 +269,7 @@ void Journal::drawSlotPage() {
 		const int y = kEditY + kLineHeight * row;
 		const int slot = _page * NUM_SAVES_PER_PAGE + row;
 		_vm->display()->setText(kEditX, (uint16)y, _descriptions[slot], false);
-		char number[8];
+		char number[12];
 		snprintf(number, sizeof(number), "%d", slot + 1);
 		_vm->display()->setText(109, (uint16)(y + 1), number, false);
 	}

@@ -93,7 +93,7 @@ void Actor::stepDragon(ActorData *actor) {
 		const int d1 = dirs[index];
 		const int d2 = dirs[index + 1];
 		// The route may end with the next step: no third direction then.
-		const int d3 = index + 2 < actor->_walkStepsCount ? dirs[index + 2] : kDragonNoDirection;
+		const int d3 = index + 2 < actor->_walkStepsCount ? dirs[index + 2] : (int)kDragonNoDirection;
 		if (d1 != actor->_actionDirection)
 			actor->_actionDirection = d1;
 		actor->_location = actor->_partialTarget;

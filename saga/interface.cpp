@@ -52,11 +52,11 @@ Interface::Interface(SagaEngine *vm)
       _inactiveMode(kModeNone), _enabled(true), _fadeState(kNoFade), _inventoryShown(false), _saveReminder(0),
       _statusLineColor(-1), _leftPortraitSprite(0), _rightPortraitSprite(0), _inventoryItems(nullptr),
       _inventoryUsed(0), _inventoryFirst(0), _inventoryLastFirst(0), _inventorySelected(0), _inventorySelectedBox(0),
-      _inventoryUpButton(nullptr), _inventoryDownButton(nullptr), _converseUpButton(nullptr),
+      _saveListTop(0), _saveListSelected(0), _sliderGrabOffset(0), _editLength(0), _editCursor(1), _editMaxWidth(0),
+      _editFocus(false), _keyRepeatPhase(0), _keyRepeatKey(0), _keyRepeatDue(0), _mapCrosshairOn(false),
+      _bossSavedMode(-1), _inventoryUpButton(nullptr), _inventoryDownButton(nullptr), _converseUpButton(nullptr),
       _converseDownButton(nullptr), _optionSaveFileSlider(nullptr), _optionSaveFilePanel(nullptr),
-      _saveEdit(nullptr), _keyRepeatPhase(0), _keyRepeatKey(0), _keyRepeatDue(0), _mapCrosshairOn(false),
-      _bossSavedMode(-1), _saveListTop(0), _saveListSelected(0), _sliderGrabOffset(0), _editLength(0),
-      _editCursor(1), _editMaxWidth(0), _editFocus(false) {
+      _saveEdit(nullptr) {
 	memset(_editText, 0, sizeof(_editText));
 	_statusLine[0] = 0;
 	_statusInputText[0] = 0;

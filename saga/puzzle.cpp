@@ -140,7 +140,7 @@ Puzzle::Puzzle(SagaEngine *vm)
 	for (int i = 0; i < kPuzzlePieces; i++) {
 		const PieceSpec &s = kPieceSpecs[i];
 		PuzzlePiece &p = _pieces[i];
-		memset(&p, 0, sizeof(p));
+		memset((void *)&p, 0, sizeof(p));
 		p.curX = s.startX;
 		p.curY = s.startY;
 		p.trgX = s.trgX;

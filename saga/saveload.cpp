@@ -225,7 +225,7 @@ bool SagaEngine::save(const char *fileName, const char *saveName) {
 	w.u32(0);
 	w.u32(kSaveVersion);
 	char name[kSaveNameSize] = {};
-	strncpy(name, saveName, kSaveNameSize);
+	memcpy(name, saveName, strnlen(saveName, kSaveNameSize));
 	w.bytes(name, kSaveNameSize);
 	char title[kTitleSize] = {};
 	strncpy(title, _gameDescription->title ? _gameDescription->title : "", kTitleSize);

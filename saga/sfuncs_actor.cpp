@@ -227,7 +227,7 @@ void Script::sfThrowActor(ScriptThread *thread, int, bool &) {
 	actor->_actionCycle = frames;
 	actor->_fallAcceleration = -20;
 	actor->_fallVelocity = (int16)(-(actor->_fallAcceleration * frames) / 2);
-	actor->_fallPosition = (int16)(actor->_location.z << 4);
+	actor->_fallPosition = (int16)((uint32)actor->_location.z << 4);
 	actor->_finalTarget = Location(x, y, actor->_location.z);
 	actor->_actionCycle--;
 	if (!(flags & kWalkAsync))
@@ -342,7 +342,7 @@ void Script::sfTossRif(ScriptThread *, int, bool &) {
 	protagonist->_currentAction = kActionFalling;
 	protagonist->_fallAcceleration = -20;
 	protagonist->_fallVelocity = 157;
-	protagonist->_fallPosition = (int16)(protagonist->_location.z << 4);
+	protagonist->_fallPosition = (int16)((uint32)protagonist->_location.z << 4);
 	protagonist->_actionCycle = 23;
 }
 

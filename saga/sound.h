@@ -50,7 +50,7 @@ private:
 	void playBuffer(Handle *handle, SoundBuffer &buffer, int volume, bool loop);
 	void forType(int type, int action);
 
-	SagaEngine *_vm;
+	[[maybe_unused]] SagaEngine *_vm;
 	Audio::Mixer *_mixer;
 	Handle _handles[kSoundHandles];
 };

@@ -411,7 +411,7 @@ int Actor::calcMovementFactor(const Common::Point &next) {
 	if (next.x == _pos.x && next.y == _pos.y)
 		return 0;
 	const int64 diffX = next.x - _pos.x, diffY = next.y - _pos.y;
-	int64 deltaYFactor = (int64)_speedy << 16;
+	int64 deltaYFactor = (int64)_speedy * 65536;
 	if (diffY < 0)
 		deltaYFactor = -deltaYFactor;
 	int64 deltaXFactor = deltaYFactor * diffX;
@@ -468,10 +468,10 @@ int Actor::actorWalkStep() {
 		return 0;
 	}
 
-	int64 x16 = ((int64)_pos.x << 16) + _walkdata.xfrac + ((int64)(_walkdata.deltaXFactor >> 8)) * _scalex;
+	int64 x16 = (int64)_pos.x * 65536 + _walkdata.xfrac + ((int64)(_walkdata.deltaXFactor >> 8)) * _scalex;
 	_walkdata.xfrac = (uint16)(x16 & 0xFFFF);
 	int x = (int)(x16 >> 16);
-	int64 y16 = ((int64)_pos.y << 16) + _walkdata.yfrac + ((int64)(_walkdata.deltaYFactor >> 8)) * _scaley;
+	int64 y16 = (int64)_pos.y * 65536 + _walkdata.yfrac + ((int64)(_walkdata.deltaYFactor >> 8)) * _scaley;
 	_walkdata.yfrac = (uint16)(y16 & 0xFFFF);
 	int y = (int)(y16 >> 16);
 

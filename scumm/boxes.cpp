@@ -123,7 +123,7 @@ const byte *ScummEngine::getBoxBaseAddr(int box) {
 
 void ScummEngine::getBoxCoordinates(int box, BoxCoords *coords) {
 	const byte *bp = getBoxBaseAddr(box);
-	memset(coords, 0, sizeof(*coords));
+	memset((void *)coords, 0, sizeof(*coords));
 	if (!bp)
 		return;
 	if (_version <= 2) {

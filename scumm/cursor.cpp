@@ -148,7 +148,7 @@ void ScummEngine::setCursorFromImg(uint img, uint room, uint imgindex) {
 	FindObjectInRoom fo = {};
 	if (!findObjectInRoom(&fo, kFindObjectCode | kFindObjectImage | kFindObjectLocal, img, room) || !fo.obim)
 		return;
-	const byte *imhd = findResource(MKID_BE('IMHD'), fo.obim);
+	const byte *imhd = findResource(makeTag('I', 'M', 'H', 'D'), fo.obim);
 	if (!imhd)
 		return;
 	imhd += _resourceHeaderSize;
@@ -179,7 +179,7 @@ void ScummEngine::setCursorFromImg(uint img, uint room, uint imgindex) {
 	} else {
 		if (READ_BE_UINT32(image + 4) > kCursorPixels)
 			error("setCursorFromImg: Cursor image too large");
-		bomp = findResource(MKID_BE('BOMP'), image);
+		bomp = findResource(makeTag('B', 'O', 'M', 'P'), image);
 	}
 	if (bomp)
 		useBompCursor(bomp, w, h);

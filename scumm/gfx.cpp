@@ -57,7 +57,7 @@ void ScummEngine::roomOpScreenBand(int top, int bottom) {
 void ScummEngine::initVirtScreen(VirtScreenNumber slot, int top, int width, int height, bool twobufs,
                                  bool scrollable) {
 	assert(height >= 0);
-	assert(slot >= 0 && slot < 4);
+	assert((int)slot >= 0 && (int)slot < 4);
 
 	VirtScreen *vs = &_virtScreens[slot];
 	if (_version >= 7 && slot == kMainVirtScreen && _roomHeight != 0)

@@ -5,6 +5,7 @@
 #include "scumm/resource.h"
 #include "scumm/scumm.h"
 #include "scumm/serializer.h"
+#include "sound/midiparser.h"
 
 #include <cstring>
 

@@ -177,7 +177,7 @@ void ScummEngine::processKeyboardInput(bool videoMode) {
 		_pendingKey = (uint16)VAR(VAR_CUTSCENEEXIT_KEY);
 	} else if (rightClicked && _version <= 3 && _gameId != GID_LOOM) {
 		_mouseAndKeyboardStat = 0;
-		_pendingKey = VAR_CUTSCENEEXIT_KEY != 0xFF ? (uint16)VAR(VAR_CUTSCENEEXIT_KEY) : kKeyEscape;
+		_pendingKey = VAR_CUTSCENEEXIT_KEY != 0xFF ? (uint16)VAR(VAR_CUTSCENEEXIT_KEY) : (uint16)kKeyEscape;
 	} else if (leftClicked) {
 		_mouseAndKeyboardStat = kLeftClick;
 	} else if (rightClicked) {

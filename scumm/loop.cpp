@@ -299,7 +299,7 @@ void ScummEngine::carryOutSaveLoad() {
 	if (!success) {
 		showMessageBox(nullptr, message, filename);
 	} else if (_pendingSaveLoad == 1 && _pendingSlot != 0 && !_pendingIsTemporary) {
-		char buf[256];
+		char buf[320];
 		snprintf(buf, sizeof(buf), "Successfully saved game state in file:\n\n%s", filename);
 		GUI::TimedMessageDialog dialog(buf, 1500);
 		runDialog(dialog);

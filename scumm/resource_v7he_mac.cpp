@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace Scumm {
 
@@ -37,20 +38,17 @@ int MacResExtractor::extractResource(int id, byte **buf) {
 	*buf = nullptr;
 	if (!_exeName[0]) {
 		// Without a substitution the game's own base name is tried the same way.
-		char he3[256], name[200], tried[256];
+		char he3[256], tried[256];
 		snprintf(he3, sizeof(he3), "%s.he3", _vm->_fileBaseName.c_str());
-		if (_vm->makeSubstituteResFileName(he3, tried, sizeof(tried), -3) != -1)
-			snprintf(name, sizeof(name), "%s", tried);
-		else
-			snprintf(name, sizeof(name), "%s", he3);
+		const std::string name = _vm->makeSubstituteResFileName(he3, tried, sizeof(tried), -3) != -1 ? tried : he3;
 		static const char *const kSuffixes[3] = {"", ".bin", ".rsrc"};
 		for (int i = 0; i < 3 && !_exeName[0]; i++) {
-			snprintf(tried, sizeof(tried), "%s%s", name, kSuffixes[i]);
-			if (Common::File::exists(tried))
-				snprintf(_exeName, sizeof(_exeName), "%s", tried);
+			const std::string candidate = name + kSuffixes[i];
+			if (Common::File::exists(candidate.c_str()))
+				snprintf(_exeName, sizeof(_exeName), "%s", candidate.c_str());
 		}
 		if (!_exeName[0])
-			error("Cannot open file any of files '%s', '%s.bin', '%s.rsrc", name, name, name);
+			error("Cannot open file any of files '%s', '%s.bin', '%s.rsrc", name.c_str(), name.c_str(), name.c_str());
 	}
 
 	Common::File file;

@@ -24,8 +24,8 @@
 
 // The tables take member offsets of the engine classes, which have virtual operations: the
 // compilers lay them out plainly and give the offsets, but warn.
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Winvalid-offsetof"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 namespace Scumm {
 
@@ -743,4 +743,4 @@ const char *ScummEngine::checkLoadedState() {
 
 } // End of namespace Scumm
 
-#pragma clang diagnostic pop
+#pragma GCC diagnostic pop

@@ -790,8 +790,8 @@ void Sprite::setGroupMembersShadow(int spriteGroupId, int value) {
 void Sprite::resetTables(bool refreshScreen) {
 	if (!_spriteTable)
 		return;
-	memset(_spriteTable, 0, sizeof(SpriteInfo) * (_numSprites + 1));
-	memset(_spriteGroups, 0, sizeof(SpriteGroup) * (_numGroups + 1));
+	memset((void *)_spriteTable, 0, sizeof(SpriteInfo) * (_numSprites + 1));
+	memset((void *)_spriteGroups, 0, sizeof(SpriteGroup) * (_numGroups + 1));
 	// The highest group is accepted by the group operations too: it gets its 1:1 ratios.
 	for (int i = 1; i <= _numGroups; i++)
 		resetGroup(i);
@@ -957,7 +957,7 @@ void Sprite::processImages(bool belowActors) {
 		spi.drawnFlags = flags;
 
 		WizParameters wiz;
-		memset(&wiz, 0, sizeof(wiz));
+		memset((void *)&wiz, 0, sizeof(wiz));
 		wiz.img.resNum = spi.image;
 		wiz.img.state = spi.imageState;
 		wiz.img.x1 = px;

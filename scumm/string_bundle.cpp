@@ -118,7 +118,9 @@ void ScummEngine_v7::loadLanguageBundle() {
 				if (scrambled)
 					continue;
 				LangIndexNode &node = index[_languageIndexSize++];
-				snprintf(node.tag, sizeof(node.tag), "%s.%03ld", section, number);
+				char tag[64];
+				snprintf(tag, sizeof(tag), "%s.%03ld", section, number);
+				copyText(node.tag, tag, sizeof(node.tag));
 				node.offset = (int32)((byte *)end + 1 - _languageBuffer);
 			} else {
 				error("Unknwon languag.bnd entry found: '%s'\n", line);

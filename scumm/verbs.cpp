@@ -188,7 +188,7 @@ void ScummEngine::drawVerbBitmap(int slot, int x, int y) {
 		imgh = obcd[17] / 8;
 		imptr = getObjectImage(obim, 1);
 	} else {
-		const byte *imhd = findResource(MKID_BE('IMHD'), obim);
+		const byte *imhd = findResource(makeTag('I', 'M', 'H', 'D'), obim);
 		if (!imhd)
 			return;
 		imhd += _resourceHeaderSize;

@@ -259,7 +259,8 @@ inline void wizFill(byte *d, byte c, int n, const byte *pal, const byte *xmap) {
 			return;
 		}
 #endif
-		memset(d, kPal ? pal[c] : c, n);
+		if (n > 0)
+			memset(d, kPal ? pal[c] : c, n);
 		return;
 	}
 	for (int i = 0; i < n; i++)

@@ -95,8 +95,8 @@ private:
 	TextResource *_statusText;
 	byte *_textData;
 	Text *_skyText;
-	OSystem *_system;
-	byte *_screenBuf;
+	[[maybe_unused]] OSystem *_system;
+	[[maybe_unused]] byte *_screenBuf;
 };
 
 class Control {

@@ -22,9 +22,9 @@ public:
 	void play(uint32 sequenceId);
 
 private:
-	Screen *_screen;
-	Audio::Mixer *_mixer;
-	OSystem *_system;
+	[[maybe_unused]] Screen *_screen;
+	[[maybe_unused]] Audio::Mixer *_mixer;
+	[[maybe_unused]] OSystem *_system;
 };
 
 } // End of namespace Sword1

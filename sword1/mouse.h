@@ -63,7 +63,7 @@ private:
 	Menu *_menu;
 	HitEntry _objList[kMaxHitObjects];
 	ResMan *_resMan;
-	ObjectMan *_objMan;
+	[[maybe_unused]] ObjectMan *_objMan;
 	uint16 _mouseX, _mouseY;
 	uint32 _currentPtrId, _currentLuggageId, _frame;
 	byte *_image;

@@ -2,6 +2,7 @@
 // buttons, scroll buttons, switches and sliders made from frames of the game's animations.
 #include "sword2/controls.h"
 
+#include "common/debug.h"
 #include "common/endian.h"
 #include "common/system.h"
 #include "common/util.h"

@@ -259,10 +259,13 @@ void Slot::setY(int y) {
 
 void Slot::setText(PanelFont *font, int slot, const char *text) {
 	_font = font;
-	if (text)
-		snprintf(_text, sizeof(_text), "%d.  %.63s", slot, text);
-	else
-		snprintf(_text, sizeof(_text), "%d.  ", slot);
+	// The number, then as much of the caption (at most 63 characters) as the line holds.
+	const int n = snprintf(_text, sizeof(_text), "%d.  ", slot);
+	if (text && n >= 0 && n < kTextSize - 1) {
+		const size_t len = strnlen(text, MIN(63, kTextSize - 1 - n));
+		memcpy(_text + n, text, len);
+		_text[n + len] = 0;
+	}
 }
 
 void Slot::setEditable(bool editable) {
@@ -429,8 +432,10 @@ void SaveRestoreDialog::onAction(Widget *widget, int32 result) {
 	case kSlotEdit: {
 		_firstPos = _selectedSlot < 10 ? 4 : 5;
 		// A caption holds at most 63 characters: the cursor still fits the 64 bytes.
-		snprintf(_editBuffer, sizeof(_editBuffer) - 1, "%s", row->getText());
-		_editPos = (int32)strlen(_editBuffer);
+		const size_t len = strnlen(row->getText(), sizeof(_editBuffer) - 2);
+		memcpy(_editBuffer, row->getText(), len);
+		_editBuffer[len] = 0;
+		_editPos = (int32)len;
 		_cursorTick = 0;
 		_editBuffer[_editPos] = '_';
 		_editBuffer[_editPos + 1] = 0;

@@ -57,7 +57,7 @@ private:
 	// Where a block starting at ptr goes in _sortedBlocks; -1 when one starts there.
 	int16 findInsertionPointInIndex(const byte *ptr) const;
 
-	Sword2Engine *_vm;
+	[[maybe_unused]] Sword2Engine *_vm;
 	MemBlock _memBlocks[kMaxMemoryBlocks];
 	MemBlock *_sortedBlocks[kMaxMemoryBlocks];
 	int16 _blockCount;

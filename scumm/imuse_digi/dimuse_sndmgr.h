@@ -55,7 +55,7 @@ public:
 		int32 disk;
 		AudioStream *compressedStream;
 		bool compressed;
-		char openRegionFile[24];
+		char openRegionFile[32];
 	};
 
 	explicit ImuseDigiSndMgr(ScummEngine *vm);

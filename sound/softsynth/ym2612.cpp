@@ -67,7 +67,9 @@ void Operator_YM2612::setInstrument(const byte *instrument, int slot) {
 
 void Operator_YM2612::velocity(int velocity) {
 	_velocity = velocity;
-	_totalLevel = (_instrumentTotalLevel << 15) + ((127 - velocity) << 13);
+	// Data bytes past 0x7F can ask for more than 127: that is no louder than full level, whose
+	// attenuation cannot go below nothing.
+	_totalLevel = (_instrumentTotalLevel << 15) + ((127 - MIN(velocity, 127)) << 13);
 	_sustainTarget = _instrumentSustainLevel << 17;
 }
 

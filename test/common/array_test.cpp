@@ -47,7 +47,8 @@ TEST(ArrayTest, AssignmentAndCopy) {
 	ASSERT_EQ(2, copy.size());
 	EXPECT_STREQ("b", copy[1].c_str());
 
-	copy = copy;
+	const auto &self = copy;
+	copy = self;
 	EXPECT_EQ(2, copy.size());
 	EXPECT_STREQ("changed", copy[0].c_str());
 }

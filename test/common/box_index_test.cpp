@@ -73,8 +73,9 @@ TEST(BoxIndexTest, CandidatesHoldEveryBoxThatMeetsTheQuery) {
 			const Box &b = boxes[i];
 			const bool meets = MIN(b.x1, b.x2) <= x + w && MAX(b.x1, b.x2) >= x && MIN(b.y1, b.y2) <= y + h &&
 			                   MAX(b.y1, b.y2) >= y;
-			if (meets)
+			if (meets) {
 				ASSERT_TRUE(bits[i >> 6] >> (i & 63) & 1) << "box " << i << " query " << q;
+			}
 		}
 	}
 	// Before any build nothing is a candidate.

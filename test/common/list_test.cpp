@@ -80,7 +80,8 @@ TEST(ListTest, CopiesAreIndependent) {
 	EXPECT_EQ(std::vector<int>({1, 2}), contents(a));
 	EXPECT_EQ(std::vector<int>({10, 2, 3}), contents(b));
 	a = b;
-	a = a;
+	const auto &self = a;
+	a = self;
 	EXPECT_EQ(std::vector<int>({10, 2, 3}), contents(a));
 }
 

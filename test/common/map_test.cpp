@@ -199,8 +199,9 @@ TEST(MapTest, StaysBalancedAndInStepWithAReference) {
 				m[k] = step;
 				ref[k] = step;
 			}
-			if (step % 500 == 0)
+			if (step % 500 == 0) {
 				ASSERT_EQ("", m.fault()) << c.name << " step " << step;
+			}
 		}
 		ASSERT_EQ("", m.fault()) << c.name;
 		std::string expected;
@@ -231,7 +232,8 @@ TEST(MapTest, MergeAndCopy) {
 	copy["one"] = 100;
 	EXPECT_EQ(1, a["one"]);
 	b = a;
-	b = b;
+	const auto &self = b;
+	b = self;
 	EXPECT_EQ("onethreetwo", keys(b));
 	EXPECT_EQ(22, b["TWO"]);
 }

@@ -222,7 +222,8 @@ TEST(StringTest, AssignmentSharesAndSelfAssignmentIsHarmless) {
 	b = a;
 	EXPECT_EQ(a.buffer(), b.buffer());
 	EXPECT_EQ(2, a.refCount());
-	b = b;
+	const auto &self = b;
+	b = self;
 	EXPECT_STREQ("one", b.c_str());
 	EXPECT_EQ(2, a.refCount());
 

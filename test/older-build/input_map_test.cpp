@@ -49,7 +49,7 @@ protected:
 		p.yMax = 239;
 	}
 	Result feed(const SDL_Event &sdl) {
-		memset(&_event, 0, sizeof(_event));
+		memset((void *)&_event, 0, sizeof(_event));
 		return _mapper.translate(sdl, _geo, _event);
 	}
 
@@ -89,8 +89,9 @@ TEST_F(OlderInputMapTest, DesktopCombinationsAreTheBackEndsOwn) {
 	for (const KeyCase &c : cases) {
 		EXPECT_EQ(feed(key(SDL_KEYDOWN, c.sym, c.mod)), c.result) << c.name;
 		EXPECT_EQ(_event.kbd.flags, c.flags) << c.name;
-		if (c.result == InputMapper::kEvent)
+		if (c.result == InputMapper::kEvent) {
 			EXPECT_EQ(_event.type, c.eventType) << c.name;
+		}
 	}
 	// A key after a consumed combination carries its own modifiers.
 	feed(key(SDL_KEYDOWN, 's', kAlt));
@@ -173,8 +174,9 @@ TEST_F(OlderInputMapTest, TheHandheldsButtons) {
 	for (const auto &c : presses) {
 		ASSERT_EQ(feed(button(SDL_JOYBUTTONDOWN, c.button)), InputMapper::kEvent) << c.button;
 		EXPECT_EQ(_event.type, c.type) << c.button;
-		if (c.keycode)
+		if (c.keycode) {
 			EXPECT_EQ(_event.kbd.keycode, c.keycode) << c.button;
+		}
 		EXPECT_TRUE(_mapper.buttonDown(c.button));
 		feed(button(SDL_JOYBUTTONUP, c.button));
 		EXPECT_FALSE(_mapper.buttonDown(c.button));

@@ -423,8 +423,9 @@ TEST_F(QueenScript, DescriptionSequences) {
 		w.objectDescs = { { kLamp, type, 4, 0 } };
 		make(w);
 		std::string last = lookAt(kLamp).at(0);
-		if (type == 0)
+		if (type == 0) {
 			EXPECT_EQ("A lamp", last);
+		}
 		for (int i = 0; i < 8; ++i) {
 			const std::string now = lookAt(kLamp).at(0);
 			EXPECT_NE(last, now) << "type " << type;

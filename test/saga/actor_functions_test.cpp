@@ -316,6 +316,21 @@ TEST_F(SagaActorFunctionsTest, IsometricHelpersWithoutAMap) {
 	EXPECT_EQ(Saga::kActionFalling, rif()->_currentAction);
 	EXPECT_EQ(5, rif()->_facingDirection);
 	EXPECT_EQ(Saga::Location((640 / 16 - 2) * 16, 400, -40), rif()->_finalTarget);
+	// Tossed again once landed below the ground: the fall starts from that height.
+	captured([&] {
+		run([](ScriptAssembler &a) {
+			call(a, "sfTossRif", {});
+			call(a, "sfWaitWalk", { 1 });
+			call(a, "sfTossRif", {});
+		});
+		for (int i = 0; i < 30 && rif()->_currentAction == Saga::kActionFalling; i++)
+			actor()->stepActions(0, false);
+		EXPECT_EQ(-40, rif()->_location.z);
+		threads();
+	});
+	EXPECT_TRUE(done());
+	EXPECT_EQ(Saga::kActionFalling, rif()->_currentAction);
+	EXPECT_EQ(-40 * 16, rif()->_fallPosition);
 }
 
 // A start script walks Rif from the left of a wall to its right, then he speaks.

@@ -99,7 +99,7 @@ TEST(SagaFont, OutlineGrowsTheGlyphAndHollowsIt) {
 	LoadedFont f(SagaData::makeFont(3, smallGlyphs(), false));
 	const Saga::FontStyle &o = f.font.outline;
 	EXPECT_EQ(5, o.charHeight);
-	EXPECT_EQ(5, o.fontCharEntry['a'].width);
+	EXPECT_EQ(5, o.fontCharEntry[(int)'a'].width);
 	Canvas c(20, 10);
 	Saga::FontData::outFont(o, &c.s, "a", Saga::FontData::kAllText, Common::Point(0, 0), 9, 0);
 	// A 5x5 ring around the 3x3 block.

@@ -114,8 +114,9 @@ TEST_F(SagaPanelsTest, SettingsCycleAndAreKept) {
 	for (int i = 0; i < 11; i++) {
 		click(kMusicButton);
 		seen.push_back(vm()->_musicVolume);
-		if (vm()->_musicVolume == 10)
+		if (vm()->_musicVolume == 10) {
 			EXPECT_EQ(250, Common::ConfigManager::instance().getInt("music_volume"));
+		}
 	}
 	EXPECT_EQ(std::vector<int>({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0 }), seen);
 	const bool subtitles = vm()->_subtitlesEnabled;

@@ -188,8 +188,9 @@ TEST_F(SagaIsoTest, TheMapDrawsItsTilesAndTheEdge) {
 			for (int x = 0; x < 320; x++)
 				colours.insert(pixelAt(vm(), x, y));
 		EXPECT_TRUE(colours.count(50)) << edgeType;
-		if (edgeType == 0)
+		if (edgeType == 0) {
 			EXPECT_TRUE(colours.count(0)) << "outside the map stays colour 0";
+		}
 	}
 }
 

@@ -275,8 +275,9 @@ TEST_F(SagaScriptTest, Tables) {
 	EXPECT_TRUE(ihnm[86].scriptFunction == ihnm[58].scriptFunction);
 	EXPECT_STREQ("sfDisableAbortSpeeches", ihnm[104].scriptFunctionName);
 	for (int i = 1; i < 64; i++)
-		if (i != 11 && i != 48 && i != 49)
+		if (i != 11 && i != 48 && i != 49) {
 			EXPECT_STREQ(script()->functions()[i].scriptFunctionName, ihnm[i].scriptFunctionName) << i;
+		}
 	EXPECT_STREQ("opSpeak", Saga::Script::mnemonic(83));
 	EXPECT_EQ(nullptr, Saga::Script::mnemonic(7));
 }

@@ -191,8 +191,9 @@ TEST_F(ScummAkos, StepsFollowTheLimbTypeAndTheCommands) {
 		setLimb(t.type, t.pos, t.start, t.end);
 		EXPECT_EQ(step(), t.expectChanged);
 		EXPECT_EQ(a->_cost.curpos[0], t.expectPos);
-		if (t.var >= 0)
+		if (t.var >= 0) {
 			EXPECT_EQ(a->_animVariable[t.var], t.expectVar);
+		}
 	}
 }
 
@@ -600,9 +601,10 @@ TEST_F(ScummAkosDraw, PicturesWiderThan16BitPositionsAreClippedNotWrapped) {
 		Scumm::AkosRenderer *r = renderer(100, 12, true);
 		r->drawLimbCode(0, 0, 0);
 		for (int y = 0; y < kSurfaceH; y++)
-			if (y < 10 || y >= 14)
+			if (y < 10 || y >= 14) {
 				for (int x = 0; x < kSurfaceW; x++)
 					EXPECT_EQ(_surface[y * kSurfaceW + x], 50) << x << "," << y;
+			}
 	}
 }
 

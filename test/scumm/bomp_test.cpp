@@ -114,10 +114,12 @@ TEST_F(ScummBomp, ScaleBits) {
 				for (int j = 0; j < 8; j++)
 					zeros += !(b & (0x80 >> j));
 			EXPECT_EQ(kept, zeros);
-			if (size & 7)
+			if (size & 7) {
 				EXPECT_TRUE(bits.back() & (0x80 >> (size & 7)));
-			if (scale == 255)
+			}
+			if (scale == 255) {
 				EXPECT_GE(kept, size - 1);
+			}
 		}
 	}
 	// Half scale keeps about half.

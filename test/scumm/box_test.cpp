@@ -84,11 +84,13 @@ TEST_F(ScummBoxes, EveryRecordLayout) {
 		EXPECT_EQ(e->getBoxFlags(1), 0x07);
 		if (c.version >= 3)
 			e->setBoxScale(1, 99);
-		if (c.hasScale)
+		if (c.hasScale) {
 			EXPECT_EQ(e->getBoxScale(1), 99);
+		}
 		// Version 4 and older: the count itself names the last box.
-		if (c.version <= 4)
+		if (c.version <= 4) {
 			EXPECT_EQ(e->getBoxFlags(2), 0x07);
+		}
 	}
 	EXPECT_DEATH(e->getBoxFlags(2), "Illegal box 2");
 	putBoxes(2, Scumm::GF_SMALL_BLOCK_HEADER | Scumm::GF_OLD_BUNDLE, kBoxesV2, {rectBox(0, 0, 8, 8)});

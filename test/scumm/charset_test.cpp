@@ -136,8 +136,9 @@ TEST_F(Charset, GlyphsAtTheEdgesAndWithoutDataAreSkipped) {
 		cr->printChar(c.chr);
 		EXPECT_EQ(cr->_left, c.leftAfter) << c.name;
 		const int y = c.chr == 'C' ? 42 : 40; // 'C' sits 2 lower
-		if (c.drawnAt >= 0)
+		if (c.drawnAt >= 0) {
 			EXPECT_NE(textAt(e, c.drawnAt, row(e, y)), Scumm::kTextTransparent) << c.name;
+		}
 		int drawn = 0;
 		const Graphics::Surface &s = cr->_textSurface;
 		for (int i = 0; i < s.pitch * s.h; i++)
@@ -488,8 +489,9 @@ TEST_F(Charset, JapaneseTownsGlyphsComeFromTheKanjiRom) {
 	EXPECT_EQ(g - e->_cjkFontData, 1025 * 32);
 	// Bytes outside Shift-JIS give no glyph past the ROM.
 	for (int chr : {0x0000, 0xFFFF, 0x0120, 0xFEFC})
-		if (const byte *p = e->getDoubleByteGlyph(chr))
+		if (const byte *p = e->getDoubleByteGlyph(chr)) {
 			EXPECT_LT(p - e->_cjkFontData, 8192 * 32) << std::hex << chr;
+		}
 }
 
 } // End of namespace charset_test

@@ -429,8 +429,9 @@ TEST_F(ScummConfigDialog, OkStoresSubtitlesAndSpeechCancelAndEscapeDoNot) {
 			EXPECT_EQ(cm.getBool("subtitles"), c.subtitles);
 			EXPECT_EQ(cm.getBool("speech_mute"), !c.speech);
 			EXPECT_EQ(e->_speechTextMode, c.expectedMode);
-			if (c.version >= 7)
+			if (c.version >= 7) {
 				EXPECT_EQ(e->_globalVars[e->VAR_VOICE_MODE], c.expectedMode);
+			}
 		}
 		// The volumes reach the mixer whichever way it closes.
 		EXPECT_EQ(e->_mixer->getVolumeForSoundType(Audio::Mixer::kSoundTypeMusic), 40);

@@ -159,8 +159,9 @@ TEST_F(HECursorMac, ColourCursorsWithTheirPalettes) {
 			EXPECT_EQ(_system->cursorPalette[i * 4 + 2], (byte)rgb) << what;
 			EXPECT_EQ(_system->cursorPalette[i * 4 + 3], 0) << what;
 		}
-		if (count < 256)
+		if (count < 256) {
 			EXPECT_EQ(_system->cursorPalette[count * 4], 0xEE) << what;
+		}
 		_engine.reset();
 	}
 }

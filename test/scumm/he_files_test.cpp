@@ -163,8 +163,9 @@ TEST_F(HEFiles, NamesBecomeOneFileOfTheGameFolder) {
 		EXPECT_EQ(e->convertFilePath(path, false), c.offset);
 		Common::String name;
 		EXPECT_EQ(Scumm::ScummEngine_v60he::heFileName(c.path, name), c.file != nullptr);
-		if (c.file)
+		if (c.file) {
 			EXPECT_STREQ(name.c_str(), c.file);
+		}
 	}
 	// A file the game folder holds resolves there; an absent one into the save folder.
 	_game->writeFile("present.ini", "");

@@ -193,8 +193,9 @@ TEST_F(HE60Script_, ASavedRectangleRestoresTheBackgroundExactly) {
 			for (int x = 0; x < vs.w; x++, i++) {
 				const bool inside = x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
 				ASSERT_EQ(back(x, y), inside ? saved[i] : 0) << x << "," << y;
-				if (inside)
+				if (inside) {
 					ASSERT_EQ(*vs.getPixels(x, y - vs.topLine), saved[i]);
+				}
 				back(x, y) = saved[i];
 			}
 	}

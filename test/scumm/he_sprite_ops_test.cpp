@@ -467,8 +467,9 @@ TEST_P(BothTables, ClassListsApplyFromTheLastEntry) {
 		for (int i = c.first ? c.first : 1; i <= 3; i++)
 			EXPECT_EQ(spr(i).classFlags, c.classes) << "sprite " << i;
 		EXPECT_EQ(spr(4).classFlags, 0x10);
-		if (c.first)
+		if (c.first) {
 			EXPECT_EQ(spr(1).classFlags, 0x10);
+		}
 	}
 }
 

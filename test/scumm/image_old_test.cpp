@@ -106,8 +106,9 @@ TEST_F(ScummOldImages, Version2RoomDrawsFromAnyStartStrip) {
 			for (int y = 0; y < height; y++)
 				ASSERT_EQ(mask(e, s, y), maskData[s][y]) << s << "," << y;
 		// Nothing beside the strips drawn.
-		if (start > 0)
+		if (start > 0) {
 			EXPECT_EQ(backPixel(e, 8 * start - 1, 0), 0xEE);
+		}
 	}
 }
 

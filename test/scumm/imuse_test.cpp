@@ -240,8 +240,9 @@ TEST_F(IMuse, HookedJumpsFollowTheirHook) {
 		addSound(1, midiSound(program(0, 0, 1) + imuseSysex(10, 1, hookJumpPayload(c.hookInMusic, 0, 1, 3, 0, 0)) +
 		                      noteOn(470, 0, 61, 100) + noteOn(480, 0, 62, 100) + noteOff(480, 0, 62)));
 		ASSERT_EQ(cmd(8, 1), 0);
-		if (c.hookSet)
+		if (c.hookSet) {
 			ASSERT_EQ(cmd(15, 1, 0, c.hookSet), 0);
+		}
 		_driver->tick(kTicksPerBeat / 2);
 		EXPECT_EQ(player(1)->getParam(18, 0), c.hookAfter);
 		_driver->tick(kTicksPerBeat);

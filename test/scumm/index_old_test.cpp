@@ -73,8 +73,9 @@ protected:
 		for (size_t i = 0; i < index.objects.size(); i++) {
 			EXPECT_EQ(e->_objectOwners[i], index.objects[i].owner) << i;
 			EXPECT_EQ(e->_objectStates[i], index.objects[i].state) << i;
-			if (classes)
+			if (classes) {
 				EXPECT_EQ(e->_objectClasses[i], index.objects[i].classes) << i;
+			}
 		}
 	}
 

@@ -127,7 +127,7 @@ TEST_F(ScummInput, SpeedKeysWheelAndKeyUps) {
 
 	keyDown('a', 'a');
 	e->pollInputEvents();
-	EXPECT_TRUE(e->_keyHeldMap['a']);
+	EXPECT_TRUE(e->_keyHeldMap[(int)'a']);
 	OSystem::Event up;
 	up.type = OSystem::kEventKeyUp;
 	up.kbd.ascii = 'a';
@@ -135,7 +135,7 @@ TEST_F(ScummInput, SpeedKeysWheelAndKeyUps) {
 	up.kbd.ascii = 600; // kept out of the map
 	_system->pushEvent(up);
 	e->pollInputEvents();
-	EXPECT_FALSE(e->_keyHeldMap['a']);
+	EXPECT_FALSE(e->_keyHeldMap[(int)'a']);
 }
 
 TEST_F(ScummInput, ThePointerAndTheButtons) {

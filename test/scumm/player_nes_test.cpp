@@ -192,8 +192,9 @@ TEST_F(PlayerNESTest, VolumeScalesAndClamps) {
 		EXPECT_LE(level(out), c.atMost);
 		if (c.volume == 255)
 			full = checksum(out);
-		if (c.volume == 1000)
+		if (c.volume == 1000) {
 			EXPECT_EQ(checksum(out), full);
+		}
 	}
 }
 

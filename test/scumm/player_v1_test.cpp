@@ -148,8 +148,9 @@ TEST_F(PlayerV1Test, PcjrSweepsAndNoise) {
 		player(true)->startSound(1);
 		std::vector<int16> out = play(0.5);
 		EXPECT_GT(level(out), 100.0);
-		if (c.hz)
+		if (c.hz) {
 			EXPECT_NEAR(pitch(out, kRate, 500), c.hz, c.hz * 0.1);
+		}
 		play(c.endedAt - 0.5);
 		EXPECT_EQ(_p->getSoundStatus(1), 0);
 	}

@@ -207,10 +207,12 @@ TEST_F(ScriptC64, StubsConsumeTheirOperands) {
 		OldScript code = c.code;
 		run(e, marked(code).code());
 		EXPECT_EQ(var(e, 60), 1);
-		if (strcmp(c.what, "getActorBitVar") == 0)
+		if (strcmp(c.what, "getActorBitVar") == 0) {
 			EXPECT_EQ(var(e, 30), 0);
-		if (strcmp(c.what, "lights") == 0)
+		}
+		if (strcmp(c.what, "lights") == 0) {
 			EXPECT_EQ(var(e, e->VAR_CURRENT_LIGHTS), 11);
+		}
 	}
 }
 

@@ -367,8 +367,9 @@ TEST_F(ScriptV2, ActorOps) {
 		EXPECT_EQ(a._palette[3], c.palette3);
 		EXPECT_EQ(a._palette[9], c.palette9);
 		EXPECT_EQ(a._talkColor, c.talkColor);
-		if (c.textColor >= 0)
+		if (c.textColor >= 0) {
 			EXPECT_EQ(e->_string[0].color, c.textColor);
+		}
 	}
 	Scumm::ScummEngine_v2 *e = startOld();
 	run(e, OldScript().ins("o2_actorOps", {vb(3), vb(0), oldByte(3), oldText("Dave")}).ins("o5_stopObjectCode", {}).code());

@@ -55,8 +55,9 @@ TEST_F(ScriptV2Verbs, UserStateBits) {
 		EXPECT_EQ(e->_userState, c.after);
 		EXPECT_EQ((e->vm.slot[slotOf(e, 9)].status & Scumm::kScriptFrozen) != 0, c.frozen);
 		EXPECT_EQ(e->_cursorState, c.cursor < 0 ? 7 : c.cursor);
-		if (c.cursor >= 0)
+		if (c.cursor >= 0) {
 			EXPECT_EQ(e->_userPut, c.cursor);
+		}
 	}
 }
 

@@ -283,8 +283,9 @@ TEST_F(ScummV5Opcodes, ChainScriptKeepsTheSlotsFlags) {
 	EXPECT_EQ(global(e, 101), 0) << "the chaining script does not go on";
 	EXPECT_FALSE(e->isScriptRunning(2));
 	for (int i = 1; i < Scumm::NUM_SCRIPT_SLOT; i++)
-		if (e->vm.slot[i].number == 3)
+		if (e->vm.slot[i].number == 3) {
 			EXPECT_TRUE(e->vm.slot[i].freezeResistant);
+		}
 }
 
 TEST_F(ScummV5Opcodes, StopScriptZeroEndsTheCaller) {

@@ -89,7 +89,7 @@ TEST_F(ScummV6Kernel, GetFunctions) {
 		 }, 0x33},
 		{"a pixel left of the screen", {113, -1, 0}, nothing, 0},
 		{"a pixel below the screen", {113, 0, 5000}, nothing, 0},
-		{"a key", {211, 'x'}, [](Scumm::ScummEngine_v6 *e) { e->_keyHeldMap['x'] = true; }, 1},
+		{"a key", {211, 'x'}, [](Scumm::ScummEngine_v6 *e) { e->_keyHeldMap[(int)'x'] = true; }, 1},
 		{"an actor's frame", {212, 3}, [](Scumm::ScummEngine_v6 *e) { e->_actors[3]._frame = 6; }, 6},
 		{"a verb's left", {213, 20}, [](Scumm::ScummEngine_v6 *e) {
 			 e->_verbs[1].verbid = 20;

@@ -211,6 +211,47 @@ TEST_F(ScummV6Objects, WalkToAnActorStopsBesideIt) {
 	EXPECT_EQ(e->_actors[2]._walkdata.dest.y, 120);
 }
 
+// Actors walk off the room's left edge and back, and a script may give a negative vertical
+// speed: the steps are those of any other walk, frame by frame through the game loop.
+TEST_F(ScummV6Objects, WalksLeftOfTheRoomAndWithANegativeSpeed) {
+	struct Case {
+		const char *what;
+		int fromX, toX, speedY;
+	};
+	const Case cases[] = {
+		{"left, off the room", -50, -100, 2},
+		{"right, from off the room", -100, -50, 2},
+		{"left, with a negative vertical speed", 100, 40, -2},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		V6Script s;
+		s.push(1).ins("o6_actorOps", 197).ins("o6_actorOps", 95).push(8).push(c.speedY).ins("o6_actorOps", 77);
+		s.push(1).push(c.fromX).push(100).push(1).ins("o6_putActorAtXY");
+		s.push(1).push(c.toX).push(100).ins("o6_walkActorTo").ins("o6_stopObjectCode");
+		Scumm::ScummEngine_v6 *e = runWith(s.code(), [](Scumm::ScummEngine_v6 *) {});
+		ASSERT_NE(e, nullptr);
+		const Scumm::Actor &a = e->_actors[1];
+		ASSERT_EQ(a._pos.x, c.fromX);
+		ASSERT_NE(a._moving, 0);
+		// At full scale a step of speed 8 is 8 x 255 / 256 pixels: 7 or 8 whole ones.
+		const int dir = c.toX < c.fromX ? -1 : 1;
+		int frames = 0;
+		for (; frames < 20 && a._moving; frames++) {
+			const int before = a._pos.x;
+			e->scummLoop(1);
+			const int step = (a._pos.x - before) * dir;
+			if (a._pos.x != c.toX) {
+				EXPECT_TRUE(step == 7 || step == 8) << "frame " << frames << " at " << a._pos.x;
+			}
+			EXPECT_EQ(a._pos.y, 100);
+		}
+		EXPECT_EQ(a._pos.x, c.toX);
+		EXPECT_EQ(a._moving, 0);
+		EXPECT_LE(frames, 9);
+	}
+}
+
 TEST_F(ScummV6Objects, StampingAnActorInVersion7) {
 	V6Script s;
 	s.push(3).push(50).push(60).push(0).ins("o6_stampObject").ins("o6_stopObjectCode");

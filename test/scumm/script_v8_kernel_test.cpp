@@ -98,7 +98,7 @@ TEST_F(ScummV8Kernel, GetFunctions) {
 		int expected;
 	};
 	const Case cases[] = {
-		{"a key", {211, 'z'}, [](Scumm::ScummEngine_v8 *e) { e->_keyHeldMap['z'] = true; }, 1},
+		{"a key", {211, 'z'}, [](Scumm::ScummEngine_v8 *e) { e->_keyHeldMap[(int)'z'] = true; }, 1},
 		{"a talk frame", {220, 3}, [](Scumm::ScummEngine_v8 *e) { e->_actors[3]._talkStartFrame = 9; }, 9},
 		{"no box", {115, 5, 5}, nothing, -1},
 		{"the music position without digital music", {225}, nothing, 0},

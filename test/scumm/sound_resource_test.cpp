@@ -386,8 +386,9 @@ TEST_F(SoundResources, ConvertedMusicPlays) {
 		for (int i = 0; i < 100; i++)
 			driver->tick();
 		EXPECT_TRUE(driver->has(c.heard));
-		if (!c.native)
+		if (!c.native) {
 			EXPECT_FALSE(driver->lines("ch0 custom 41444C20").empty()) << "its instrument came first";
+		}
 		imuse->terminate();
 	}
 }

@@ -22,7 +22,7 @@ class WizEditing : public WizFixture {
 protected:
 	static Scumm::WizParameters request(int mode, int resNum, int flags) {
 		Scumm::WizParameters p;
-		memset(&p, 0, sizeof(p));
+		memset((void *)&p, 0, sizeof(p));
 		p.processMode = mode;
 		p.img.resNum = resNum;
 		p.processFlags = flags;

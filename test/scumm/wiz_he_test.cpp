@@ -715,8 +715,9 @@ TEST_F(WizImages, CapturesAreLaidOutAsImages) {
 			for (int x = 0; x < r.width(); x++) {
 				const int want = *screen().getPixels(r.left + x, r.top + y);
 				const int got = out[y * r.width() + x];
-				if (!(c.comp == 1 && got == 255 && want == 5) && !(c.comp == 0 && want == 5))
+				if (!(c.comp == 1 && got == 255 && want == 5) && !(c.comp == 0 && want == 5)) {
 					EXPECT_EQ(got, want) << x << "," << y;
+				}
 			}
 		free(out);
 	}

@@ -72,7 +72,7 @@ protected:
 		_system.afterTick = nullptr;
 		return !vm->quitRequested();
 	}
-	static SubroutineDef sub(uint16_t id, Variant v, const Line &l) {
+	static SubroutineDef sub(uint16_t id, Variant, const Line &l) {
 		SubroutineDef s;
 		s.id = id;
 		LineDef d;

@@ -359,8 +359,9 @@ TEST_F(VerbTest, ThePauseKeyWaitsForItself) {
 	_system.afterTick = [&]() {
 		if (_system.millis == 300)
 			_system.pushKey('p', 'p');
-		if (_system.millis == 200)
+		if (_system.millis == 200) {
 			EXPECT_TRUE(vm->midi().isPaused());
+		}
 	};
 	vm->handleKeyCommand();
 	_system.afterTick = nullptr;

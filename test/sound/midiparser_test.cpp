@@ -807,10 +807,12 @@ TEST(MidiParserBadInputTest, ACutFileIsRefusedOrPlaysToItsEnd) {
 			MidiParser &parser = c.smf ? (MidiParser &)smfParser : (MidiParser &)xmidiParser;
 			Outcome o;
 			captureStderr([&] { o = playThrough(parser, cut, 2000); });
-			if (len < c.header)
+			if (len < c.header) {
 				EXPECT_FALSE(o.loaded) << c.name << " cut to " << len;
-			if (o.loaded)
+			}
+			if (o.loaded) {
 				EXPECT_TRUE(o.ended) << c.name << " cut to " << len << " never ends";
+			}
 			EXPECT_EQ("", o.malformed) << c.name << " cut to " << len;
 		}
 	}

@@ -198,8 +198,9 @@ TEST(Voc, RandomBytesAfterAValidHeader) {
 		std::unique_ptr<AudioStream> s(makeVOCStream(stream));
 		testing::internal::GetCapturedStderr();
 		EXPECT_EQ(fromJunk.null, s == nullptr) << seed;
-		if (s)
+		if (s) {
 			EXPECT_LE(SoundTest::readAll(*s).size(), junk.size()) << seed;
+		}
 	}
 }
 

@@ -177,8 +177,9 @@ TEST(GetWavInfo, TruncatedAndRandomFilesFailCleanly) {
 			EXPECT_FALSE(info.ok) << seed;
 			EXPECT_EQ(nullptr, s.get()) << seed;
 		}
-		if (!info.ok)
+		if (!info.ok) {
 			EXPECT_EQ(nullptr, s.get()) << seed;
+		}
 		if (s) {
 			EXPECT_LE(info.size, (int)junk.size()) << seed;
 			EXPECT_LE(SoundTest::readAll(*s).size(), 4 * junk.size()) << seed;

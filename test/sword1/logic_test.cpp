@@ -79,8 +79,9 @@ TEST(Sword1LogicTest, TheScriptTraceAtLevelsEightAndNine) {
 		EXPECT_EQ(c.cycle, out.find("Next logic cycle") != std::string::npos) << out;
 		EXPECT_EQ(c.cycle, out.find("Interpreting ") != std::string::npos) << out;
 		EXPECT_EQ(c.operators, out.find("mcode: fnQuit") != std::string::npos) << out;
-		if (c.level == 9)
+		if (c.level == 9) {
 			EXPECT_NE(std::string::npos, out.find("IT_PUSH: 7")) << out;
+		}
 	}
 }
 

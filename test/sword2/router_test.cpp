@@ -314,7 +314,9 @@ TEST_F(Sword2RouterTest, RoutesOverACrowdedFloorKeepTheirWalks) {
 	startWith(WalkRecord(), bars, nodes);
 	std::string got;
 	for (int i = 0; i < 24; i++) {
-		place(30 + next(1220), 90 + next(620), next(8));
+		// Drawn one by one: the order in which a call's arguments are computed differs by compiler.
+		const int px = 30 + next(1220), py = 90 + next(620), pdir = next(8);
+		place(px, py, pdir);
 		const int32 x = 30 + next(1220), y = 90 + next(620);
 		const int32 dir = i % 3 == 0 ? 8 : next(8);
 		const int32 result = route(x, y, dir);
@@ -361,14 +363,14 @@ std::vector<Bar> randomBars(int kind, Lcg &r, int16 ox, int16 oy) {
 		break;
 	case 1:
 		for (int i = 0; i < 60; i++) {
-			const int x = r.next(1200), y = r.next(700);
-			add(x, y, x + r.next(400) - 200, y + r.next(400) - 200);
+			const int x = r.next(1200), y = r.next(700), x2 = x + r.next(400) - 200, y2 = y + r.next(400) - 200;
+			add(x, y, x2, y2);
 		}
 		break;
 	case 2:
 		for (int i = 0; i < 199; i++) {
-			const int x = r.next(1200), y = r.next(700);
-			add(x, y, x + r.next(21) - 10, y + r.next(21) - 10);
+			const int x = r.next(1200), y = r.next(700), x2 = x + r.next(21) - 10, y2 = y + r.next(21) - 10;
+			add(x, y, x2, y2);
 		}
 		break;
 	case 3:

@@ -444,7 +444,7 @@ TEST(Sword2FrameCacheTest, TheLeastRecentlyDrawnFramesMakeRoom) {
 	std::vector<byte> data((kFit + 8) * kPacked);
 	for (size_t i = 0; i < data.size(); i++)
 		data[i] = (byte)(i * 7);
-	auto frame = [&](uint32 i, uint16 side = (uint16)kSide) {
+	auto sized = [&](uint32 i, uint16 side) {
 		SpriteInfo s;
 		memset(&s, 0, sizeof(s));
 		s.w = s.h = side;
@@ -453,6 +453,7 @@ TEST(Sword2FrameCacheTest, TheLeastRecentlyDrawnFramesMakeRoom) {
 		s.dataLength = kPacked;
 		return s;
 	};
+	auto frame = [&](uint32 i) { return sized(i, (uint16)kSide); };
 	auto pixels = [](uint32 n, byte c) {
 		byte *p = (byte *)malloc(n);
 		memset(p, c, n);
@@ -478,7 +479,7 @@ TEST(Sword2FrameCacheTest, TheLeastRecentlyDrawnFramesMakeRoom) {
 	EXPECT_EQ(cache.bytesHeld(), before - kEach);
 	// Too large to keep: left with the caller.
 	byte *big = pixels(600 * 600, 1);
-	EXPECT_LT(cache.keep(frame(kFit + 1, 600), big, kPacked), 0);
+	EXPECT_LT(cache.keep(sized(kFit + 1, 600), big, kPacked), 0);
 	free(big);
 	// Many small frames: no more are held than there are entries.
 	cache.clear();
@@ -486,13 +487,13 @@ TEST(Sword2FrameCacheTest, TheLeastRecentlyDrawnFramesMakeRoom) {
 	const uint32 kMany = Sword2::FrameCache::kEntries + 5;
 	std::vector<byte> small(kMany * 4, 3);
 	for (uint32 i = 0; i < kMany; i++) {
-		SpriteInfo s = frame(0, 2);
+		SpriteInfo s = sized(0, 2);
 		s.data = small.data() + i * 4;
 		s.dataLength = 4;
 		ASSERT_GE(cache.keep(s, pixels(4, (byte)i), 4), 0);
 	}
 	EXPECT_EQ(cache.bytesHeld(), (uint32)Sword2::FrameCache::kEntries * 8);
-	SpriteInfo first = frame(0, 2), last = frame(0, 2);
+	SpriteInfo first = sized(0, 2), last = sized(0, 2);
 	first.data = small.data();
 	first.dataLength = last.dataLength = 4;
 	last.data = small.data() + (kMany - 1) * 4;

@@ -40,7 +40,7 @@ public:
 private:
 	int oldestActive(int part, bool borrowed) const;
 
-	Synthesizer *_synth;
+	[[maybe_unused]] Synthesizer *_synth;
 	Partial *_partials[kPartialCount];
 	uint8 _reserveTable[kPartialCount];
 	int _partialPart[kPartCount];

@@ -181,7 +181,7 @@ void LookupTables::buildConstants() {
 	for (int s = 0; s <= 14; s++) {
 		int d = s - 7;
 		double sign = d > 0 ? 1.0 : (d < 0 ? -1.0 : 0.0);
-		double mag = pow(fabs(d) / 7.0, 2.5);
+		double mag = pow(fabs((double)d) / 7.0, 2.5);
 		for (int v = 0; v < 128; v++)
 			pwVelocity[s][v] = (int32)(v * sign * mag * 100.0 / 128.0);
 	}

@@ -282,8 +282,9 @@ TEST_F(SdlSystemTest, AudioCallbackRunsAtTheConfiguredRate) {
 		testing::internal::CaptureStderr();
 		ASSERT_TRUE(sys.setSoundCallback(recordingSound, &record));
 		const std::string err = testing::internal::GetCapturedStderr();
-		if (c.rate && atoi(c.rate) > 65535)
+		if (c.rate && atoi(c.rate) > 65535) {
 			EXPECT_NE(std::string::npos, err.find("Output rate " + std::string(c.rate) + " Hz is not supported")) << err;
+		}
 		EXPECT_EQ(c.expectedRate, sys.getOutputSampleRate());
 		EXPECT_TRUE(waitFor([&] { return record.calls > 0; }));
 		EXPECT_EQ(c.frames * 4, record.len.load()) << c.expectedRate; // 16-bit stereo

@@ -138,8 +138,9 @@ TEST_F(DimuseTest, SlotsGoByPriority) {
 			t->stopRequested = c.priorities[l] == -2;
 		}
 		EXPECT_EQ(_imuse->allocSlot(c.newPriority), c.expected) << c.what;
-		if (c.expected >= 0)
+		if (c.expected >= 0) {
 			EXPECT_TRUE(track(c.expected)->stopRequested) << c.what;
+		}
 	}
 	for (int l = 0; l < 8; l++)
 		track(l)->used = false;
@@ -442,7 +443,7 @@ TEST_F(DimuseTest, SaveAndLoadResumeTracksInTheirRegion) {
 		Serializer ser(nullptr, out.get(), kSavegameVersion);
 		_imuse->saveOrLoad(&ser);
 	}
-	out->finalize();
+	ASSERT_TRUE(out->finalize());
 	_imuse->stopAllSounds();
 	_imuse->resetState();
 
@@ -492,7 +493,7 @@ TEST_F(DimuseTest, LoadedRowsThatDoNotFitAreDropped) {
 			Serializer ser(nullptr, out.get(), kSavegameVersion);
 			_imuse->saveOrLoad(&ser);
 		}
-		out->finalize();
+		ASSERT_TRUE(out->finalize());
 		std::unique_ptr<Common::InSaveFile> in(saves.openForLoading("s"));
 		Serializer ser(in.get(), nullptr, kSavegameVersion);
 		_imuse->saveOrLoad(&ser);

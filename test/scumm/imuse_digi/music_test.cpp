@@ -131,7 +131,7 @@ TEST_F(MusicTest, DigStateMusicPlaysFromItsHookASequenceReturnsAndALoadResumes) 
 		Serializer ser(nullptr, out.get(), kSavegameVersion);
 		_imuse->saveOrLoad(&ser);
 	}
-	out->finalize();
+	ASSERT_TRUE(out->finalize());
 	_imuse->stopAllSounds();
 	_imuse->resetState();
 	std::unique_ptr<Common::InSaveFile> in(saves.openForLoading("s"));
@@ -351,7 +351,7 @@ TEST_F(MusicTest, LoadedMusicIndexesOutOfTheTablesAreCleared) {
 		Serializer ser(nullptr, out.get(), kSavegameVersion);
 		_imuse->saveOrLoad(&ser);
 	}
-	out->finalize();
+	ASSERT_TRUE(out->finalize());
 	std::unique_ptr<Common::InSaveFile> in(saves.openForLoading("s"));
 	Serializer ser(in.get(), nullptr, kSavegameVersion);
 	_imuse->saveOrLoad(&ser);

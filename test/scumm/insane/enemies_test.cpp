@@ -254,8 +254,9 @@ TEST_F(Enemies, TauntsSpeakEachLineOnce) {
 		for (const auto &s : started) {
 			EXPECT_TRUE(c.props.count(s.first)) << "kind " << c.kind << " prop " << s.first;
 			// The two lines without a flag may repeat; every other one is said once.
-			if (s.first != 44 && s.first != 45 && s.first != 10 && s.first != 11)
+			if (s.first != 44 && s.first != 45 && s.first != 10 && s.first != 11) {
 				EXPECT_EQ(s.second, 1) << "kind " << c.kind << " prop " << s.first;
+			}
 		}
 		EXPECT_GE(started.size(), 2u) << "kind " << c.kind;
 	}

@@ -42,13 +42,13 @@ TEST_F(FightPlay, MineFightRunsToTheDefeatVideoAndThePickUp) {
 			enemyFrames++;
 			// Once the enemy has fought a while, the cheat key beats it.
 			if (enemyFrames > 10)
-				_e->_keyHeldMap['v'] = true;
+				_e->_keyHeldMap[(int)'v'] = true;
 		}
 	};
 	guard(120000);
 	ins->setSmushParams(14);
 	ins->runScene(233);
-	_e->_keyHeldMap['v'] = false;
+	_e->_keyHeldMap[(int)'v'] = false;
 
 	EXPECT_FALSE(_e->_quitRequested) << "the sequence did not end by itself";
 	// The approach, the fight, the defeat video, the pick-up of the mace.

@@ -306,23 +306,29 @@ TEST_F(InsaneScenesTest, ScenesMoveOnAtTheirEnd) {
 		ins->afterFrame(_player->_dst, 0, 50, 50);
 		if (c.file) {
 			EXPECT_EQ(jumpedTo(), c.file) << c.name;
-			if (c.nextScene)
+			if (c.nextScene) {
 				EXPECT_EQ(ins->_nextScene, c.nextScene) << c.name;
+			}
 			EXPECT_FALSE(_e->_videoSkipRequested) << c.name;
 		} else {
 			EXPECT_TRUE(_e->_videoSkipRequested) << c.name;
 			EXPECT_EQ(param(1), c.result) << c.name;
 		}
-		if (c.scene == 11 && c.enemy == Scumm::EN_ROTT1)
+		if (c.scene == 11 && c.enemy == Scumm::EN_ROTT1) {
 			EXPECT_TRUE(ins->_fighters[0].inventory[2]) << "the mace is picked up";
-		if (c.scene == 20)
+		}
+		if (c.scene == 20) {
 			EXPECT_EQ(param(8), 1);
-		if (c.scene == 18)
+		}
+		if (c.scene == 18) {
 			EXPECT_EQ(param(9), 1);
-		if (c.scene == 19)
+		}
+		if (c.scene == 19) {
 			EXPECT_EQ(param(9), 0);
-		if (c.scene == 9 || c.scene == 10 || c.scene == 11)
+		}
+		if (c.scene == 9 || c.scene == 10 || c.scene == 11) {
 			EXPECT_EQ(ins->_fighters[0].damage, 0) << c.name;
+		}
 	}
 
 	// Before the end nothing moves on.

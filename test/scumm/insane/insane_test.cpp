@@ -423,8 +423,9 @@ TEST_F(InsaneTest, TheEscapeKeyActsByScene) {
 			EXPECT_TRUE(_e->_videoSkipRequested) << c.name;
 			EXPECT_EQ(param(1), c.result) << c.name;
 		}
-		if (c.scene == 9 || c.scene == 10 || c.scene == 23)
+		if (c.scene == 9 || c.scene == 10 || c.scene == 23) {
 			EXPECT_EQ(ins->_fighters[0].damage, 0) << c.name;
+		}
 	}
 	EXPECT_EQ(param(3), 322) << "the limousine's second code";
 

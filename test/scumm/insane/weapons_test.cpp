@@ -115,8 +115,9 @@ TEST_F(Weapons, StrikesSoundTheirHitsAndParries) {
 			runPlayer();
 			const bool parried = parry && c.parried != 0;
 			EXPECT_EQ(playing(c.hit), !parried) << c.weapon << " parry " << parry;
-			if (c.parried)
+			if (c.parried) {
 				EXPECT_EQ(playing(c.parried), parried) << c.weapon << " parry " << parry;
+			}
 			EXPECT_EQ(foe().damage > 0, !parried) << c.weapon << " parry " << parry;
 			EXPECT_EQ(ben().act[2].state, c.next) << c.weapon;
 			stopAll();

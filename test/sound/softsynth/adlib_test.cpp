@@ -455,8 +455,9 @@ TEST_F(AdlibTest, EveryDrumDiesAway) {
 		EXPECT_LE(d.silent, limit.silent);
 		if (drum.key == 36)
 			kickPeak = d.peak;
-		if (drum.kind == kCymbal || drum.key == 42 || drum.key == 44 || drum.key == 46)
+		if (drum.kind == kCymbal || drum.key == 42 || drum.key == 44 || drum.key == 46) {
 			EXPECT_LT(d.peak, kickPeak);
+		}
 	}
 }
 

@@ -117,8 +117,9 @@ TEST_F(DriverThreadTest, EventsFromTheEngineMeetTheRenderingAndTheTimer) {
 		const uint64_t start = thread.loudValues();
 		for (int i = 0; i < 3000 && thread.loudValues() < start + 2000; i++)
 			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		if (c.audible)
+		if (c.audible) {
 			EXPECT_GE(thread.loudValues(), start + 2000) << c.name << " is silent";
+		}
 		EXPECT_GT(thread.callbacks(), 0) << c.name;
 		// Closing while the audio thread still runs: nothing of the driver is used after.
 		driver->setTimerCallback(nullptr, nullptr);

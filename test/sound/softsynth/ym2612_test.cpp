@@ -156,6 +156,24 @@ TEST_F(YM2612Test, VelocityZeroStopsTheVoiceAtOnce) {
 	EXPECT_EQ(0, peak(render(500)));
 }
 
+// A velocity or volume byte past 0x7F plays at full level, as 127 does, and no louder.
+TEST_F(YM2612Test, VelocityAndVolumePast127PlayAtFullLevel) {
+	load(sineInstrument(0));
+	_driver->send(0x7F3C90);
+	const int full = peak(render(2000));
+	ASSERT_GT(full, 1000);
+	struct Case {
+		uint32 volume, velocity;
+	};
+	for (const Case &c : {Case{127, 255}, Case{255, 127}, Case{255, 255}}) {
+		SCOPED_TRACE(testing::Message() << "volume " << c.volume << " velocity " << c.velocity);
+		_driver->send(0x003C90);
+		_driver->send(0x07B0 | c.volume << 16);
+		_driver->send(0x3C90 | c.velocity << 16);
+		EXPECT_EQ(full, peak(render(2000)));
+	}
+}
+
 TEST_F(YM2612Test, NoteOffReleases) {
 	load(sineInstrument(0));
 	_driver->send(0x7F3C90);

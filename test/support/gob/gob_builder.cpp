@@ -95,7 +95,7 @@ Bytes StkWriter::build() const {
 	for (const Entry &e : _entries) {
 		char name[13];
 		memset(name, 0, sizeof(name));
-		strncpy(name, e.name.c_str(), 13);
+		memcpy(name, e.name.c_str(), strnlen(e.name.c_str(), 13));
 		out.insert(out.end(), name, name + 13);
 		put32(out, (uint32_t)e.stored.size());
 		put32(out, offset);

@@ -662,8 +662,8 @@ std::string md5OfFile(const std::string &path) {
 namespace KyraTest {
 
 Bytes DatFile::build() const {
-	Bytes out(13, 0);
-	out.insert(out.end(), layers, layers + 8);
+	Bytes out(13 + 8, 0);
+	std::copy(layers, layers + 8, out.begin() + 13);
 	putLE16(out, walkLimits);
 	Bytes pal = palette;
 	pal.resize(61, 0);
