@@ -4,12 +4,14 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/endian.h"
+#include "common/file.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -23,15 +25,27 @@ gzFile handle(void *fh) {
 
 } // End of anonymous namespace
 
-GzipSaveFile::GzipSaveFile(void *fh, int fd, const String &tempPath, const String &finalPath)
-    : _fh(fh), _fd(fd), _ioError(false), _writing(fd >= 0), _finalized(false), _finalizedOk(false),
+GzipSaveFile::GzipSaveFile(void *fh, int fd, bool writing, const String &tempPath, const String &finalPath)
+    : _fh(fh), _fd(fd), _ioError(false), _writing(writing), _finalized(false), _finalizedOk(false),
       _readFailed(false), _readCrc(0), _readLength(0), _tempPath(tempPath), _finalPath(finalPath) {}
 
 GzipSaveFile *GzipSaveFile::openForReading(const String &path) {
-	gzFile fh = gzopen(path.c_str(), "rb");
-	if (!fh)
+	// A FIFO or a device at a save's name would block the game in open() or read(): only a
+	// regular file is opened (the refusal is reported, and the slot then counts as empty).
+	bool refused = false;
+	const int fd = openRegularFile(path.c_str(), false, refused);
+	if (fd < 0)
 		return nullptr;
-	return new GzipSaveFile(fh, -1, String(), path);
+	// zlib closes the descriptor it gets; ours reads the trailer.
+	const int zfd = dup(fd);
+	gzFile fh = zfd >= 0 ? gzdopen(zfd, "rb") : nullptr;
+	if (!fh) {
+		if (zfd >= 0)
+			close(zfd);
+		close(fd);
+		return nullptr;
+	}
+	return new GzipSaveFile(fh, fd, false, String(), path);
 }
 
 GzipSaveFile *GzipSaveFile::openForWriting(const String &path) {
@@ -54,7 +68,7 @@ GzipSaveFile *GzipSaveFile::openForWriting(const String &path) {
 		unlink(tempPath.c_str());
 		return nullptr;
 	}
-	return new GzipSaveFile(fh, fd, tempPath, path);
+	return new GzipSaveFile(fh, fd, true, tempPath, path);
 }
 
 GzipSaveFile::~GzipSaveFile() {
@@ -62,8 +76,11 @@ GzipSaveFile::~GzipSaveFile() {
 		// A caller that finalized has seen the result already.
 		if (!_finalized && !finalize())
 			warning("Could not save '%s'", _finalPath.c_str());
-	} else if (_fh) {
-		gzclose(handle(_fh));
+	} else {
+		if (_fh)
+			gzclose(handle(_fh));
+		if (_fd >= 0)
+			close(_fd);
 	}
 }
 
@@ -137,12 +154,11 @@ bool GzipSaveFile::readToEnd() {
 		return true; // a plain file has no trailer
 	// zlib takes a trailer cut short for the end of the file: compare it ourselves.
 	bool whole = false;
-	if (FILE *raw = fopen(_finalPath.c_str(), "rb")) {
-		byte trailer[8];
-		whole = fseek(raw, -8, SEEK_END) == 0 && fread(trailer, 1, 8, raw) == 8 &&
-		        READ_LE_UINT32(trailer) == _readCrc && READ_LE_UINT32(trailer + 4) == _readLength;
-		fclose(raw);
-	}
+	struct stat st;
+	byte trailer[8];
+	if (_fd >= 0 && fstat(_fd, &st) == 0 && st.st_size >= 8 &&
+	    pread(_fd, trailer, sizeof(trailer), st.st_size - 8) == (ssize_t)sizeof(trailer))
+		whole = READ_LE_UINT32(trailer) == _readCrc && READ_LE_UINT32(trailer + 4) == _readLength;
 	if (!whole)
 		_ioError = true;
 	return whole;

@@ -35,7 +35,7 @@ class SaveFile : public InSaveFile, public OutSaveFile {};
 // to "<name>.tmp" in the same folder, renamed over "<name>" by finalize().
 class GzipSaveFile : public SaveFile {
 public:
-	// Opens path for reading; null when it cannot be opened.
+	// Opens path for reading; null when it cannot be opened or is no regular file.
 	static GzipSaveFile *openForReading(const String &path);
 	// Opens a temporary file beside path for writing; null when that fails.
 	static GzipSaveFile *openForWriting(const String &path);
@@ -56,12 +56,14 @@ public:
 	bool finalize() override;
 
 private:
-	GzipSaveFile(void *fh, int fd, const String &tempPath, const String &finalPath);
+	GzipSaveFile(void *fh, int fd, bool writing, const String &tempPath, const String &finalPath);
 	GzipSaveFile(const GzipSaveFile &);
 	GzipSaveFile &operator=(const GzipSaveFile &);
 
 	void *_fh; // the gzFile; null once closed
-	int _fd;   // writing: the temporary file, kept open to sync it before the rename
+	// Writing: the temporary file, kept open to sync it before the rename. Reading: the
+	// file, for its trailer.
+	int _fd;
 	bool _ioError;
 	bool _writing;
 	bool _finalized;

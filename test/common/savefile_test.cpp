@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -388,6 +389,48 @@ TEST_F(SaveFileTest, TheTemporaryFileIsNeverALink) {
 	ASSERT_TRUE(save("slot.s03", "the next save"));
 	EXPECT_EQ(load("slot.s03"), "the next save");
 	EXPECT_FALSE(_dir.exists("slot.s03.tmp"));
+}
+
+// What stands at a save's name but is no regular file is refused at once, with a message,
+// and the slot counts as empty: a FIFO would block the game in open() for good, a link to
+// a device would feed it endless bytes. Saving to the slot then puts a real file there.
+TEST_F(SaveFileTest, WhatIsNoRegularFileIsAnEmptySlot) {
+	struct Case {
+		const char *what;
+		std::function<bool(const TempDir &, const std::string &)> make;
+		bool message;
+	} cases[] = {
+		{"a FIFO", [](const TempDir &d, const std::string &n) { return d.makeFifo(n); }, true},
+		{"a link to a device",
+		 [](const TempDir &d, const std::string &n) { return symlink("/dev/zero", d.file(n).c_str()) == 0; }, true},
+		{"a folder", [](const TempDir &d, const std::string &n) { d.makeDir(n); return true; }, false},
+	};
+	int slot = 0;
+	for (const Case &c : cases) {
+		const std::string name = "game.s0" + std::to_string(++slot);
+		ASSERT_TRUE(c.make(_dir, name)) << c.what;
+		InSaveFile *in = nullptr;
+		std::string err;
+		const bool ended = TestSupport::endsWithoutBlocking(
+		    [&] {
+			    testing::internal::CaptureStderr();
+			    in = _man.openForLoading(name.c_str());
+			    err = testing::internal::GetCapturedStderr();
+		    },
+		    {_dir.file(name)});
+		ASSERT_TRUE(ended) << c.what << ": opening blocked";
+		EXPECT_EQ(in, nullptr) << c.what;
+		delete in;
+		if (c.message)
+			EXPECT_NE(err.find(name + " is not a regular file"), std::string::npos) << c.what << ": " << err;
+		else
+			EXPECT_EQ(err, "") << c.what;
+	}
+	// The FIFO and the link make way for the save.
+	for (const char *name : {"game.s01", "game.s02"}) {
+		ASSERT_TRUE(save(name, "saved over it")) << name;
+		EXPECT_EQ(load(name), "saved over it") << name;
+	}
 }
 
 } // End of anonymous namespace
