@@ -345,6 +345,16 @@ TEST_F(ConfigManagerTest, SaveOrder) {
 	EXPECT_EQ(flushed(), expected);
 }
 
+// A domain named many times is one domain with the comments of all its headers, written
+// once; the warning comes once.
+TEST_F(ConfigManagerTest, ADomainNamedManyTimes) {
+	testing::internal::CaptureStderr();
+	load("#a\n[sky]\nk=1\n#b\n[SKY]\nj=2\n[sky]\n#c\n[Sky]\nk=3\n");
+	EXPECT_EQ("WARNING: Config file: domain 'SKY' in line 5 was named before; its keys join the first!\n",
+	          testing::internal::GetCapturedStderr());
+	EXPECT_EQ(flushed(), "#a\n#b\n#c\n[sky]\nj=2\nk=3\n\n");
+}
+
 TEST_F(ConfigManagerTest, CommentsAtTheEndOfTheFileStay) {
 	struct Case {
 		const char *name;
