@@ -126,14 +126,11 @@ bool ConfigFile::loadFromStream(SeekableReadStream &stream) {
 	std::string comment;
 	// Where keys go; null before the first header and after an empty one "[]".
 	Section *current = nullptr;
-	int lineno = 0;
+	IniLineReader lines(stream);
 	String line;
 
-	while (!stream.eos()) {
-		lineno++;
-		if (!stream.readLine(line))
-			break;
-
+	while (lines.next(line)) {
+		const int lineno = lines.lineNumber();
 		IniLine parsed = parseIniLine(line, lineno, "#(", "section", current != nullptr);
 		switch (parsed.type) {
 		case IniLine::kBlank:

@@ -137,14 +137,11 @@ void ConfigManager::loadFromStream(SeekableReadStream &stream) {
 	// Comment lines waiting for their header or key. A std::string: many short
 	// appends to a String are quadratic.
 	std::string comment;
-	int lineno = 0;
+	IniLineReader lines(stream);
 	String line;
 
-	while (!stream.eos()) {
-		lineno++;
-		if (!stream.readLine(line))
-			break;
-
+	while (lines.next(line)) {
+		const int lineno = lines.lineNumber();
 		IniLine parsed = parseIniLine(line, lineno, "#", "domain", !domain.isEmpty());
 		switch (parsed.type) {
 		case IniLine::kBlank:
