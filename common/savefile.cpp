@@ -53,11 +53,16 @@ GzipSaveFile *GzipSaveFile::openForWriting(const String &path) {
 	// A temporary file left by a killed program, or a link planted in its place, is removed
 	// (the link itself, never what it names); the new one is created afresh, so nothing else
 	// can be written through it.
-	if (unlink(tempPath.c_str()) != 0 && errno != ENOENT)
+	// (Only one that is there: a read-only folder refuses to remove even what is not.)
+	struct stat st;
+	if (lstat(tempPath.c_str(), &st) == 0 && unlink(tempPath.c_str()) != 0 && errno != ENOENT)
 		warning("Could not remove the old temporary file '%s': %s", tempPath.c_str(), strerror(errno));
 	int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-	if (fd < 0)
+	if (fd < 0) {
+		// The engine says that the game was not saved; this says why.
+		warning("Could not create '%s': %s", tempPath.c_str(), strerror(errno));
 		return nullptr;
+	}
 	// zlib closes the descriptor it gets; ours stays open for the sync.
 	int zfd = dup(fd);
 	gzFile fh = zfd >= 0 ? gzdopen(zfd, "wb") : nullptr;
@@ -230,7 +235,8 @@ bool DefaultSaveFileManager::makeSavePath(const char *folder, const char *filena
 		return false;
 	}
 	path = folder ? folder : "";
-	if (!path.isEmpty())
+	// The game's folder usually ends with one already.
+	if (!path.isEmpty() && !path.hasSuffix("/"))
 		path += "/";
 	path += filename;
 	if (path.size() > kMaxPathLength) {

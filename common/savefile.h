@@ -102,9 +102,9 @@ public:
 	// The longest joined folder and name accepted, in characters.
 	enum { kMaxPathLength = 255 };
 
-	// Joins folder and name ("/" between them unless folder is empty). False, with a
-	// warning, when the name is empty, ".", "..", holds a "/", or the joined path is
-	// longer than kMaxPathLength.
+	// Joins folder and name ("/" between them unless folder is empty or ends with one).
+	// False, with a warning, when the name is empty, ".", "..", holds a "/", or the joined
+	// path is longer than kMaxPathLength.
 	static bool makeSavePath(const char *folder, const char *filename, String &path);
 };
 

@@ -12,7 +12,10 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -130,7 +133,7 @@ TEST(SavePath, Joining) {
 	} cases[] = {
 		{"", "a.s01", "a.s01"},
 		{"/games/sky", "sky.001", "/games/sky/sky.001"},
-		{"/games/sky/", "sky.001", "/games/sky//sky.001"},
+		{"/games/sky/", "sky.001", "/games/sky/sky.001"},
 		{"/games", "a..b", "/games/a..b"},
 		{"/games", "..", nullptr},
 		{"/games", ".", nullptr},
@@ -431,6 +434,42 @@ TEST_F(SaveFileTest, WhatIsNoRegularFileIsAnEmptySlot) {
 		ASSERT_TRUE(save(name, "saved over it")) << name;
 		EXPECT_EQ(load(name), "saved over it") << name;
 	}
+}
+
+// In a read-only folder saving fails with the reason, and with no word about removing a
+// temporary file that was never there. (A read-only file system of its own needs a mount
+// namespace; the case is skipped where the system gives none.)
+TEST_F(SaveFileTest, AReadOnlyFolderSaysWhy) {
+	int pipeEnds[2];
+	ASSERT_EQ(pipe(pipeEnds), 0);
+	const std::string folder = _dir.file("ro");
+	_dir.makeDir("ro");
+	const pid_t pid = fork();
+	ASSERT_GE(pid, 0);
+	if (pid == 0) {
+		close(pipeEnds[0]);
+		if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+		    mount("tmpfs", folder.c_str(), "tmpfs", MS_RDONLY, nullptr) != 0)
+			_exit(77);
+		dup2(pipeEnds[1], 2);
+		setPath(folder + "/");
+		OutSaveFile *out = _man.openForSaving("SKY-QX.001");
+		_exit(out ? 1 : 0);
+	}
+	close(pipeEnds[1]);
+	std::string err;
+	char buf[512];
+	ssize_t n;
+	while ((n = read(pipeEnds[0], buf, sizeof(buf))) > 0)
+		err.append(buf, (size_t)n);
+	close(pipeEnds[0]);
+	int status = 0;
+	waitpid(pid, &status, 0);
+	ASSERT_TRUE(WIFEXITED(status));
+	if (WEXITSTATUS(status) == 77)
+		GTEST_SKIP() << "no mount namespace here";
+	EXPECT_EQ(WEXITSTATUS(status), 0) << "a save was opened";
+	EXPECT_EQ(err, "WARNING: Could not create '" + folder + "/SKY-QX.001.tmp': Read-only file system!\n");
 }
 
 } // End of anonymous namespace
