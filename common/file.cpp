@@ -69,6 +69,12 @@ FILE *fopenNoCase(const char *filename, const char *directory, const char *mode)
 	FILE *file = fopenRegular(path, mode, refused);
 	if (file || refused)
 		return file;
+	// No other letter case gets any shorter.
+	if (errno == ENAMETOOLONG) {
+		warning("Could not open %s: its path of %d characters, or a name in it, is too long for the system",
+		        filename, (int)path.size());
+		return nullptr;
+	}
 
 	// Only the file-name part changes case; the directory is used as given.
 	for (size_t i = nameStart; i < path.size(); i++)
