@@ -111,6 +111,20 @@ public:
 	// ---- shapes and decoders ----
 	// Extra arguments follow flags as the flag bits ask (see screen_shape.cpp).
 	void drawShape(uint8 pageNum, const uint8 *shapeData, int x, int y, int sd, int flags, ...);
+	// The same with the extra arguments in one record; each is used only when its flag is set.
+	struct ShapeArguments {
+		const uint8 *remapTable = nullptr;  // 0x8000
+		const uint8 *lookupTable = nullptr; // 0x100, applied lookupCount times
+		int lookupCount = 0;
+		const uint8 *blendIndex = nullptr; // 0x1000
+		const uint8 *blendTable = nullptr;
+		int increment = 256; // 0x4000: the dissolve's
+		int layer = 0;       // 0x800
+		int scaleX = 256;    // 0x4
+		int scaleY = 256;
+	};
+	void drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, int sd, int flags,
+	                   const ShapeArguments &args);
 	// The CD edition's two leading bytes skipped; null stays null.
 	const uint8 *shapeHeader(const uint8 *shapeData) const;
 	// Run-length: writes exactly size bytes unless the source ends first.

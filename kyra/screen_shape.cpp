@@ -180,6 +180,33 @@ const uint8 *Screen::shapeHeader(const uint8 *shapeData) const {
 }
 
 void Screen::drawShape(uint8 pageNum, const uint8 *shapeData, int x, int y, int sd, int flags, ...) {
+	ShapeArguments args;
+	va_list list;
+	va_start(list, flags);
+	if (flags & 0x8000)
+		args.remapTable = va_arg(list, const uint8 *);
+	if (flags & 0x100) {
+		args.lookupTable = va_arg(list, const uint8 *);
+		args.lookupCount = va_arg(list, int);
+	}
+	if (flags & 0x1000) {
+		args.blendIndex = va_arg(list, const uint8 *);
+		args.blendTable = va_arg(list, const uint8 *);
+	}
+	if (flags & 0x4000)
+		args.increment = va_arg(list, int);
+	if (flags & 0x800)
+		args.layer = va_arg(list, int);
+	if (flags & DSF_SCALE) {
+		args.scaleX = va_arg(list, int);
+		args.scaleY = va_arg(list, int);
+	}
+	va_end(list);
+	drawShapeWith(pageNum, shapeData, x, y, sd, flags, args);
+}
+
+void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, int sd, int flags,
+                           const ShapeArguments &args) {
 	debug(9, "Screen::drawShape(%d, %p, %d, %d, %d, 0x%.04X, ...)", pageNum, (const void *)shapeData, x, y, sd, flags);
 	if (!shapeData)
 		return;
@@ -196,21 +223,19 @@ void Screen::drawShape(uint8 pageNum, const uint8 *shapeData, int x, int y, int 
 	ShapeDrawState st;
 	memset(&st, 0, sizeof(st));
 	int scaleX = 256, scaleY = 256;
-	va_list args;
-	va_start(args, flags);
 	if (flags & 0x8000)
-		st.remapTable = va_arg(args, const uint8 *);
+		st.remapTable = args.remapTable;
 	if (flags & 0x100) {
-		st.lookupTable = va_arg(args, const uint8 *);
-		st.lookupCount = va_arg(args, int);
+		st.lookupTable = args.lookupTable;
+		st.lookupCount = args.lookupCount;
 		if (st.lookupCount <= 0 || !st.lookupTable) {
 			st.lookupCount = 0;
 			flags &= ~0x100;
 		}
 	}
 	if (flags & 0x1000) {
-		st.blendIndex = va_arg(args, const uint8 *);
-		st.blendTable = va_arg(args, const uint8 *);
+		st.blendIndex = args.blendIndex;
+		st.blendTable = args.blendTable;
 	}
 	if (flags & 0x200) {
 		_drawShapeVar1 = (_drawShapeVar1 + 1) & 7;
@@ -219,19 +244,20 @@ void Screen::drawShape(uint8 pageNum, const uint8 *shapeData, int x, int y, int 
 		_drawShapeVar5 = 256;
 	}
 	if (flags & 0x4000)
-		_drawShapeVar5 = va_arg(args, int);
+		_drawShapeVar5 = args.increment;
 	if (flags & 0x800)
-		st.layer = va_arg(args, int);
+		st.layer = args.layer;
 	if (flags & DSF_SCALE) {
-		scaleX = va_arg(args, int);
-		scaleY = va_arg(args, int);
+		scaleX = args.scaleX;
+		scaleY = args.scaleY;
 	}
-	va_end(args);
 
 	const int ppc = (flags >> 8) & 0x3F;
-	// Tables the mode needs but the caller did not give: the plain colour instead.
+	// Tables the mode needs but the caller did not give: the plain colour instead. The
+	// shadow modes 7, 15 and 23 darken the destination and use no remap table.
 	int mode = ppc;
-	if (((mode & 4) && !st.remapTable) || ((mode & 16) && (!st.blendIndex || !st.blendTable)) ||
+	const bool remaps = (mode & 4) && (mode & 3) != 3;
+	if ((remaps && !st.remapTable) || ((mode & 16) && (!st.blendIndex || !st.blendTable)) ||
 	    ((mode & 8) && (!_shapePages[0] || !_shapePages[1]))) {
 		warning("Screen::drawShape: pixel mode %d without its tables", ppc);
 		mode = 0;

@@ -14,8 +14,6 @@ namespace Kyra {
 
 namespace {
 
-// Drawing flags that make drawShape read arguments a script cannot give.
-const int kShapeFlagsWithArguments = 0x8000 | 0x100 | 0x1000 | 0x4000 | 0x800 | 0x4;
 // The longest a spoken line is waited for before the next one starts.
 const uint32 kVoiceWaitLimit = 60 * 1000;
 
@@ -117,17 +115,26 @@ const uint8 *KyraEngine::sceneShape(int shape, const char *caller) {
 }
 
 int KyraEngine::cmd_drawSceneAnimShape(ScriptState *script) {
-	if (!scriptCall(script, "cmd_drawSceneAnimShape", 5))
+	const int flags = stackPos(script, 3);
+	// The numbers the flags ask for follow the page on the script's stack, in drawShape's
+	// order; no table can come from a script, so the table flags draw as without one.
+	const int extra = ((flags & 0x4000) ? 1 : 0) + ((flags & 0x800) ? 1 : 0) + ((flags & 0x4) ? 2 : 0);
+	if (!scriptCall(script, "cmd_drawSceneAnimShape", 5 + extra))
 		return 0;
 	const uint8 *shape = sceneShape(stackPos(script, 0), "cmd_drawSceneAnimShape");
 	if (!shape)
 		return 0;
-	int flags = stackPos(script, 3);
-	if (flags & kShapeFlagsWithArguments) {
-		warning("cmd_drawSceneAnimShape: drawing flags 0x%X need arguments; drawn without them", flags & kShapeFlagsWithArguments);
-		flags &= ~kShapeFlagsWithArguments;
+	Screen::ShapeArguments args;
+	int next = 5;
+	if (flags & 0x4000)
+		args.increment = stackPos(script, next++);
+	if (flags & 0x800)
+		args.layer = stackPos(script, next++);
+	if (flags & 0x4) {
+		args.scaleX = stackPos(script, next++);
+		args.scaleY = stackPos(script, next++);
 	}
-	_screen->drawShape((uint8)stackPos(script, 4), shape, stackPos(script, 1), stackPos(script, 2), 0, flags);
+	_screen->drawShapeWith((uint8)stackPos(script, 4), shape, stackPos(script, 1), stackPos(script, 2), 0, flags, args);
 	return 0;
 }
 

@@ -59,7 +59,7 @@ int minorStep(int dMinor, int addMajor, int dMajor) {
 } // End of anonymous namespace
 
 void Actor::updateActors(int msec) {
-	if (!_vm->_scene->getEntryCount() || _vm->_interface->textInputActive())
+	if (!_vm->_scene->getEntryCount() || _vm->_interface->statusInputOpen())
 		return;
 	_lastTickMsec += msec;
 	if (_lastTickMsec > 1000 / _handleActionDiv) {

@@ -163,6 +163,8 @@ public:
 	bool keyPress(uint16 key, bool synthetic = false);
 	// The status-line input or the save panel's name editor takes every key.
 	bool textInputActive() const;
+	// The status-line input of a script's question, which holds the scripts and the actors.
+	bool statusInputOpen() const { return _statusInputOpen; }
 	void statusInputKey(uint16 key);
 	void keyRepeatStart(uint16 key);
 	// On the timer thread: marks a repeat due.

@@ -7,6 +7,7 @@
 #include "saga/console.h"
 #include "saga/font.h"
 #include "saga/gfx.h"
+#include "saga/render.h"
 #include "saga/rscfile.h"
 #include "saga/saga.h"
 #include "saga/scene.h"
@@ -183,8 +184,7 @@ void ObjectMap::draw(Surface *drawSurface, const Common::Point &testPoint, int c
 		char text[32];
 		snprintf(text, sizeof(text), "hitZone %d", hitZoneIndex);
 		_vm->_font->drawText(_vm->_font->fontForRole(0), drawSurface, text, Common::Point(2, 2),
-		                     _vm->KnownColor2ColorId(kKnownColorBrightWhite), _vm->KnownColor2ColorId(kKnownColorBlack),
-		                     kFontEffectOutline);
+		                     kDebugTextColor, kDebugTextEffectColor, kFontEffectOutline);
 	}
 }
 

@@ -85,16 +85,14 @@ void Render::drawScene() {
 		const FontId fontId = font->fontForRole(0);
 		const int width = font->getStringWidth(fontId, text, 0, kFontNormal);
 		font->drawText(fontId, &backBuffer, text, Common::Point((int16)(backBuffer.w - width), 2),
-		               _vm->KnownColor2ColorId(kKnownColorBrightWhite), _vm->KnownColor2ColorId(kKnownColorBlack),
-		               kFontEffectOutline);
+		               kDebugTextColor, kDebugTextEffectColor, kFontEffectOutline);
 	}
 	if (_flags & kRenderPaused) {
 		Font *font = _vm->_font;
 		const FontId fontId = font->fontForRole(3);
 		const int width = font->getStringWidth(fontId, kPauseString, 0, kFontNormal);
 		font->drawText(fontId, &backBuffer, kPauseString, Common::Point((int16)((backBuffer.w - width) / 2), 90),
-		               _vm->KnownColor2ColorId(kKnownColorBrightWhite), _vm->KnownColor2ColorId(kKnownColorBlack),
-		               kFontEffectOutline);
+		               kDebugTextColor, kDebugTextEffectColor, kFontEffectOutline);
 	}
 
 	_vm->_interface->pointerEvent(mousePoint, kUpdatePointerMoved);
@@ -102,8 +100,7 @@ void Render::drawScene() {
 	if (_flags & kRenderTextTest) {
 		const Common::Rect rect(mousePoint.x, mousePoint.y, mousePoint.x + 100, mousePoint.y + 50);
 		_vm->_font->drawTextInRect(_vm->_font->fontForRole(1), &backBuffer, kTestString, rect,
-		                           _vm->KnownColor2ColorId(kKnownColorBrightWhite),
-		                           _vm->KnownColor2ColorId(kKnownColorBlack), kFontEffectOutline | kFontEffectCentred);
+		                           kDebugTextColor, kDebugTextEffectColor, kFontEffectOutline | kFontEffectCentred);
 	}
 	if (_flags & kRenderPaletteTest)
 		backBuffer.drawPaletteGrid();

@@ -25,6 +25,13 @@ enum RenderFlags {
 	kRenderNoScene = 0x400
 };
 
+// Palette colours of the pause line and the debug texts, the same in both games (I Have No
+// Mouth has no known colours for them).
+enum {
+	kDebugTextColor = 1,
+	kDebugTextEffectColor = 15
+};
+
 class Render {
 public:
 	Render(SagaEngine *vm, OSystem *system);

@@ -357,7 +357,7 @@ void Script::reapThread(ScriptThreadList::iterator &it) {
 }
 
 void Script::stepThreads(uint msec) {
-	if (_vm->_interface->textInputActive())
+	if (_vm->_interface->statusInputOpen())
 		return;
 	const uint32 reaps = _reapCount;
 	ScriptThreadList::iterator it = _threadList.begin();

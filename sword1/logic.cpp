@@ -38,7 +38,14 @@ const int kStartScriptCount = 88;
 const int kLastStartPosition = 80;
 const int kCommonScriptBase = 81;
 
-// Only these start positions are known; the others give the "not supported" stop.
+// The start positions that have a script. Of positions 2 to 80 only which exist is known, not
+// their steps: they start the section with the game as it stands.
+const uint8 kStartSectionOnly[] = {0};
+const uint8 kStartPositionRanges[][2] = {
+	{2, 5}, {7, 8}, {11, 12}, {14, 14}, {17, 27}, {31, 32}, {35, 40}, {45, 45}, {47, 50}, {53, 63}, {65, 67},
+	{69, 69}, {71, 73}, {80, 80}
+};
+
 StartScript startScript(int entry) {
 	switch (entry) {
 	case 0:
@@ -48,6 +55,9 @@ StartScript startScript(int entry) {
 	case 87:
 		return {kStartCommon87, sizeof(kStartCommon87)};
 	default:
+		for (const uint8 *range : kStartPositionRanges)
+			if (entry >= range[0] && entry <= range[1])
+				return {kStartSectionOnly, sizeof(kStartSectionOnly)};
 		return {nullptr, 0};
 	}
 }
@@ -490,6 +500,9 @@ void Logic::newScreen(uint32 screen) {
 		return;
 	}
 	player->set(kObjScreen, _scriptVars[PLAYER_SCREEN]);
+	// Section 0 holds no floor: a start that gave no place leaves the player as he stands.
+	if (!_scriptVars[START_PLACE])
+		return;
 	fnStandAt(player, kPlayerId, _scriptVars[START_X], _scriptVars[START_Y], _scriptVars[START_DIR],
 	          _scriptVars[START_STANCE], 0, 0);
 	fnChangeFloor(player, kPlayerId, _scriptVars[START_PLACE], 0, 0, 0, 0, 0);

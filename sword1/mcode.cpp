@@ -657,9 +657,8 @@ int Logic::fnTurn(Object *cpt, int32 id, int32 dir, int32 stance, int32, int32, 
 	const int routeRes = _router->FindRoute((uint32)id, cpt, cpt->get(kObjXcoord), cpt->get(kObjYcoord), dir);
 	cpt->set(kObjReturnFlag, routeRes == 1 || routeRes == 2 ? 1 : 0);
 	cpt->set(kObjWalkPc, 0);
-	// Without a route there is no walk data to play: the script goes on at its next turn.
-	if (routeRes == 1 || routeRes == 2)
-		cpt->set(kObjLogic, kLogicWalk);
+	// A turn on the spot starts where the object stands, which the router always reaches.
+	cpt->set(kObjLogic, kLogicWalk);
 	return 0;
 }
 

@@ -384,6 +384,51 @@ TEST_F(ScriptFunctionsTest, SceneShapesDrawOnTheirPage) {
 		ASSERT_EQ(0, page2[i]) << i;
 }
 
+// The layer and the scale follow the page on the script's stack; a hidden pixel shows the
+// background page (3) where the mask page (5) holds a higher layer.
+TEST_F(ScriptFunctionsTest, SceneShapesDrawLayeredAndScaledFromTheScript) {
+	Kyra::Screen *screen = _vm->screen();
+	uint8_t *page0 = screen->getPagePtr(0);
+	auto shown = [&] { return std::vector<uint8_t>(page0 + 150 * 320, page0 + 190 * 320); };
+	auto draw = [&](std::initializer_list<int> args) {
+		memset(page0 + 150 * 320, 0, 40 * 320);
+		EmcAssembler a;
+		a.entry(0, "start").label("start");
+		callWith(a, "cmd_drawSceneAnimShape", args).op("setRetAndJmp");
+		runScript(a);
+		return shown();
+	};
+	const std::vector<uint8_t> plain = draw({0, 40, 150, 0, 0});
+	int inked = 0;
+	for (uint8_t p : plain)
+		inked += p != 0;
+	ASSERT_GT(inked, 0);
+	memset(screen->getPagePtr(3) + 150 * 320, 77, 40 * 320);
+
+	struct Case {
+		std::initializer_list<int> args;
+		int maskLayer;
+		bool hidden;
+	} cases[] = {
+		{{0, 40, 150, 0x800, 0, 1}, 3, true},
+		{{0, 40, 150, 0x800, 0, 3}, 3, false},
+		{{0, 40, 150, 0x800, 0, 7}, 1, false},
+		{{0, 40, 150, 0x804, 0, 2, 256, 256}, 5, true},
+	};
+	for (const Case &c : cases) {
+		memset(screen->getPagePtr(5) + 150 * 320, c.maskLayer, 40 * 320);
+		const std::vector<uint8_t> drawn = draw(c.args);
+		for (size_t i = 0; i < drawn.size(); ++i)
+			ASSERT_EQ(drawn[i], plain[i] == 0 ? 0 : c.hidden ? 77 : plain[i]) << c.maskLayer << " at " << i;
+	}
+	// Half the scale: a quarter of the pixels.
+	int halved = 0;
+	for (uint8_t p : draw({0, 40, 150, 0x4, 0, 128, 128}))
+		halved += p != 0;
+	EXPECT_GT(halved, 0);
+	EXPECT_LT(halved, inked / 2);
+}
+
 TEST_F(ScriptFunctionsTest, MovieFrames) {
 	const int w = 16, h = 8, x = 100, y = 40;
 	std::vector<KyraTest::Bytes> frames;

@@ -299,6 +299,10 @@ TEST_F(ShapeTest, PixelModes) {
 		{"plain", 0, 0, 3},
 		{"lookup", 0x100, 0, 4},
 		{"shadow", 0x300, 0, 11},
+		{"shadow with the remap bit", 0x700, 0, 11},
+		{"shadow with the remap bit, in front", 0xF00, 2, 11},
+		{"shadow with the remap bit, hidden", 0xF00, 3, 20},
+		{"shadow with the remap bit, blended", 0x1700, 0, 11},
 		{"remap", 0x8000 | 0x400, 0, 103},
 		{"remap and lookup", 0x8000 | 0x500, 0, 104},
 		{"layer in front", 0x800, 2, 3},
@@ -321,6 +325,8 @@ TEST_F(ShapeTest, PixelModes) {
 			_screen->drawShape(4, shape.data(), 0, 0, 0, f, lookup, 1, blendIndex, blendTable.data(), 2);
 		else if ((f & 0x100) && (f & 0x800))
 			_screen->drawShape(4, shape.data(), 0, 0, 0, f, lookup, 1, 2);
+		else if ((f & 0x100) && (f & 0x1000))
+			_screen->drawShape(4, shape.data(), 0, 0, 0, f, lookup, 1, blendIndex, blendTable.data());
 		else if ((f & 0x1000) && (f & 0x800))
 			_screen->drawShape(4, shape.data(), 0, 0, 0, f, blendIndex, blendTable.data(), 2);
 		else if (f & 0x100)
@@ -341,7 +347,7 @@ TEST_F(ShapeTest, PixelModes) {
 	pixel(4, 6, 0) = 79;
 	pixel(4, 7, 0) = 80;
 	_screen->drawShape(4, shape.data(), 0, 0, 0, 0x200);
-	EXPECT_EQ(pixel(4, 3, 0), 78) << "the second dissolving draw takes the pixel 2 to the right";
+	EXPECT_EQ(pixel(4, 3, 0), 78) << "the sixth dissolving draw takes the pixel 2 to the right";
 }
 
 TEST_F(ShapeTest, DamagedShapesDrawNothingOutside) {

@@ -148,6 +148,56 @@ TEST_F(SagaPanelsTest, TheNameEditor) {
 	EXPECT_EQ(Saga::kModeOptions, ui()->getMode());
 }
 
+// The scene's start script counts in common word 30 every tick; a second entry asks for a
+// number on the status line first.
+class SagaPanelsScriptTest : public SagaPanelsTest {
+protected:
+	void SetUp() override {}
+	void enterCounting(int startScript) {
+		ActorScene layout;
+		layout.startScript = startScript;
+		ScriptAssembler a(false, SagaData::moduleCodeBase(3));
+		a.enter(0).op("opReturnV");
+		const int counting = a.here();
+		a.enter(0).label("loop").var("opIncV", Saga::kAddressCommon, 30);
+		a.constint(1).ccall("sfWait", 1, false).jump("opJmp", "loop");
+		const int asking = a.here();
+		a.enter(0).ccall("sfGetNumber", 0, true).op("opDrop").jump("opJmp", "loop");
+		layout.module.code =
+		    SagaData::makeModule({ SagaData::moduleCodeBase(3), counting, asking }, 4, a.code(), false);
+		layout.module.strings = { "zero" };
+		enter(layout);
+		harness->steps(2);
+	}
+	int16 counted() {
+		const byte *c = vm()->_script->commonBuffer();
+		return (int16)(c[30] | (c[31] << 8));
+	}
+};
+
+TEST_F(SagaPanelsScriptTest, ScriptsGoOnWhileASaveNameIsTyped) {
+	enterCounting(1);
+	ui()->setMode(Saga::kModeOptions);
+	click(kSaveButton);
+	ASSERT_TRUE(ui()->nameEditActive());
+	const int before = counted();
+	type("abc");
+	EXPECT_STREQ("abc", ui()->editText());
+	EXPECT_GT(counted(), before) << "the name editor holds no script";
+}
+
+TEST_F(SagaPanelsScriptTest, TheStatusLineInputHoldsTheScripts) {
+	enterCounting(2);
+	ASSERT_TRUE(ui()->statusInputOpen());
+	harness->steps(10);
+	EXPECT_EQ(0, counted());
+	type("12");
+	harness->system.pushKey(13, 13);
+	harness->steps(10);
+	EXPECT_FALSE(ui()->statusInputOpen());
+	EXPECT_GT(counted(), 0);
+}
+
 TEST_F(SagaPanelsTest, SavedAndLoadedThroughThePanels) {
 	Saga::Interface *panel = ui();
 	panel->inventoryAdd(0x4000);

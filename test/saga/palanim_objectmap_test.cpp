@@ -202,4 +202,52 @@ TEST_F(SagaSceneDataTest, MapsLoadWithTheSceneAndOutlineInTheFrame) {
 	EXPECT_EQ(0, vm()->_scene->_actionMap->getHitZoneListCount());
 }
 
+// The pause line and the debug texts (frame rate, test sentence, zone name) are drawn in colour 1
+// outlined in colour 15 in both games; I Have No Mouth has no known colours 1 and 3 to look up.
+TEST_F(SagaSceneDataTest, PauseAndDebugTextsAreColourOneOutlinedInFifteen) {
+	for (int row : { (int)kRowIteDosCD, (int)kRowIhnm }) {
+		SagaData::GameBuilder g = basicGame(row);
+		const bool ihnm = g.row().ihnm;
+		const int w = ihnm ? 640 : 320, h = ihnm ? 304 : 137;
+		SagaData::SceneSpec s;
+		s.resources.push_back({ kTypeBackground, SagaData::makeImage(w, h, std::vector<uint8_t>((size_t)w * h, 40),
+		                                                            SagaData::rampPalette(3), false, false) });
+		s.resources.push_back({ 5, SagaData::makeStrings({ "gate", "well" }, false) });
+		s.resources.push_back({ 6, map({ zone(1, 0, 1, 0, { { 140, 30, 160, 50 } }, false) }, false) });
+		g.addScene(2, s);
+		start(g);
+		vm()->_scene->changeScene(2, 0, Saga::kSceneCut);
+		harness->steps(2);
+		struct Case {
+			int key;
+			int left, top, right, bottom; // where the text lies
+		} cases[] = {
+			{ 'z', 0, 88, w, 110 },        // "PAWS GAME", centred on line 90
+			{ 282, w - 40, 0, w, 16 },     // F1: the frame rate at the top right
+			{ 284, 150, 40, 250, 90 },     // F3: the test sentence at the pointer
+			{ 285, 0, 0, 80, 14 },         // F4: "hitZone 0" for the zone under the pointer
+		};
+		harness->system.pushMouse(OSystem::kEventMouseMove, 150, 40);
+		for (const Case &c : cases) {
+			harness->system.pushKey(c.key, c.key < 256 ? (uint16)c.key : 0);
+			harness->steps(2);
+			const std::vector<byte> &screen = harness->system.screen;
+			int ones = 0, fifteens = 0, others = 0;
+			for (int y = c.top; y < c.bottom; y++)
+				for (int x = c.left; x < c.right; x++) {
+					const byte p = screen[y * w + x];
+					ones += p == 1;
+					fifteens += p == 15;
+					others += p != 1 && p != 15 && p != 40;
+				}
+			EXPECT_GT(ones, 0) << row << " key " << c.key;
+			EXPECT_GT(fifteens, 0) << row << " key " << c.key;
+			if (c.key != 285) // the zone's own outline lies in this box as well
+				EXPECT_EQ(0, others) << row << " key " << c.key;
+			harness->system.pushKey(c.key, c.key < 256 ? (uint16)c.key : 0);
+			harness->steps(1);
+		}
+	}
+}
+
 } // End of anonymous namespace

@@ -231,11 +231,32 @@ TEST_F(Sword1EngineTest, SettingsAndBootParameter) {
 	_system.quitAfter = 2;
 	engine->run();
 	EXPECT_EQ(var(Sword1::PLAYER_SCREEN), 1) << "boot_param 0 starts a new game";
+	// Start position 12: room 12 (two layers), its section's objects; the start gives the player
+	// no place, so he stands as his record has him.
 	set("boot_param", "12");
 	_engine.reset();
 	Common::File::resetDefaultDirectories();
+	GameFolder game = standardGame();
+	game.res.add(0x07040001, background(640, 400, 33));
+	game.res.add(0x07040002, layer({Bytes(128, 0)}));
+	game.res.add(0x07040003, maskGrid(640, 400, {}));
+	game.res.add(0x07040000, palette(184, 50, 10, 10));
+	game.res.add(0x07010000, palette(72, 10, 50, 10));
+	game.res.add(id(2, 4, 3), objectList({}));
+	engine = start(game, kFullGame);
+	_system.quitAfter = 40;
+	EXPECT_EQ(engine->run(), 0);
+	EXPECT_EQ(var(Sword1::PLAYER_SCREEN), 12);
+	EXPECT_EQ(var(Sword1::SHOWN_SCREEN), 12);
+	EXPECT_EQ(_system.screen[640 * (40 + 200) + 320], 33) << "room 12's picture";
+	Sword1::Object *player = engine->objectMan()->fetchObject(Sword1::kPlayerId);
+	EXPECT_EQ(player->get(Sword1::kObjScreen), 12);
+	// A position without a script still stops.
+	set("boot_param", "13");
+	_engine.reset();
+	Common::File::resetDefaultDirectories();
 	engine = start(standardGame(), kFullGame);
-	EXPECT_DEATH(engine->run(), "Starting in Section 12 is not supported");
+	EXPECT_DEATH(engine->run(), "Starting in Section 13 is not supported");
 }
 
 } // End of anonymous namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using namespace Sword1Data;
 
@@ -270,9 +271,10 @@ TEST(Sword1LogicTest, ObjectsOffTheShownScreenRunButAreNotDrawn) {
 TEST(Sword1LogicTest, StartPositionsOutsideTheTableAreNotSupported) {
 	GameFolder game = standardGame();
 	Sword1Test::World world(game);
-	EXPECT_DEATH(world.logic->startInSection(5), "Starting in Section 5 is not supported");
-	EXPECT_DEATH(world.logic->startInSection(960), "Starting in Section 60 is not supported");
-	EXPECT_DEATH(world.logic->startInSection(81), "Starting in Section 81 is not supported");
+	for (int position : {6, 9, 28, 64, 79, 81, 86, 87, 955, 963})
+		EXPECT_DEATH(world.logic->startInSection(position),
+		             "Starting in Section " + std::to_string(position) + " is not supported")
+		    << position;
 	world.logic->startInSection(1);
 	EXPECT_EQ(world.var(Sword1::START_X), 481);
 	EXPECT_EQ(world.var(Sword1::START_Y), 413);
@@ -281,6 +283,39 @@ TEST(Sword1LogicTest, StartPositionsOutsideTheTableAreNotSupported) {
 	EXPECT_EQ(world.var(895), 0x2010001);
 	EXPECT_EQ(world.var(Sword1::PLAYER_SCREEN), 1);
 	EXPECT_TRUE(world.objMan->sectionAlive(1));
+}
+
+// Start positions 2 to 80 that have a script enter their section; 956 to 962 enter section
+// position - 900 and run common script 87 as well (variable 144 = 2, pocket object 24 out, 8 in).
+TEST(Sword1LogicTest, StartPositionsEnterTheirSections) {
+	struct Case {
+		int position, section;
+		bool common;
+	} cases[] = {{2, 2, false}, {12, 12, false}, {17, 17, false}, {45, 45, false}, {73, 73, false},
+	             {80, 80, false}, {960, 60, true}, {956, 56, true}, {962, 62, true}};
+	for (const Case &c : cases) {
+		GameFolder game = standardGame();
+		// Each section's object list, at its place in the sections' table.
+		game.res.add(id(2, 3, 1), objectList({}));
+		game.res.add(id(2, 4, 3), objectList({}));
+		game.res.add(id(2, 4, 8), objectList({}));
+		game.res.add(id(2, 9, 0), objectList({}));
+		game.res.add(id(2, 11, 2), objectList({}));
+		game.res.add(id(2, 2, 0), objectList({}));
+		game.res.add(id(2, 8, 0), objectList({}));
+		game.res.add(id(2, 8, 4), objectList({}));
+		game.res.add(id(2, 8, 6), objectList({}));
+		Sword1Test::World world(game);
+		world.var(Sword1::POCKET_1 + 23) = 1;
+		world.logic->startInSection(c.position);
+		EXPECT_EQ(world.var(Sword1::PLAYER_SCREEN), c.section) << c.position;
+		EXPECT_TRUE(world.objMan->sectionAlive(c.section)) << c.position;
+		EXPECT_EQ(world.var(895), 0x2010001) << c.position;
+		EXPECT_EQ(world.var(Sword1::START_PLACE), 0) << c.position << ": no place is given";
+		EXPECT_EQ(world.var(144), c.common ? 2 : 0) << c.position;
+		EXPECT_EQ(world.var(Sword1::POCKET_1 + 23), c.common ? 0 : 1) << c.position;
+		EXPECT_EQ(world.var(Sword1::POCKET_1 + 7), c.common ? 1 : 0) << c.position;
+	}
 }
 
 TEST(Sword1LogicTest, InitialVariables) {

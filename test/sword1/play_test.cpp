@@ -206,6 +206,41 @@ TEST_F(Sword1EngineTest, AClickOnTheFloorWalksRoundTheBarAndAConversationGoesOnW
 	EXPECT_EQ(var(Sword1::HELD_OBJECT), 0) << "handed back when the chooser closed";
 }
 
+// The player's script turns him on the spot from facing down (4) to the right (2): he walks
+// the turn's frames where he stands, then stands facing right, and the script goes on.
+TEST_F(Sword1EngineTest, AScriptTurnsThePlayerOnTheSpot) {
+	GameFolder game = playGame();
+	game.player = ScriptModule();
+	game.player.script(0).call("fnTurn", {2, 0}).push(1).popVar(kVarWalked).label("idle").call("fnQuit").skip("idle");
+	Sword1::SwordEngine *engine = start(game, FolderKind::kFullGame);
+	Sword1::ObjectMan *objects = engine->objectMan();
+	std::vector<Position> seen;
+	std::vector<int32_t> modes;
+	_system.onFrame = [&](int frame) {
+		Sword1::Object *player = objects->fetchObject(Sword1::kPlayerId);
+		seen.push_back({player->get(Sword1::kObjXcoord), player->get(Sword1::kObjYcoord),
+		                player->get(Sword1::kObjFrame), player->get(Sword1::kObjDir)});
+		modes.push_back(player->get(Sword1::kObjLogic));
+		if (var(kVarWalked) || frame > 200) {
+			OSystem::Event quit;
+			quit.type = OSystem::kEventQuit;
+			_system.pushEvent(quit);
+		}
+	};
+	EXPECT_EQ(engine->run(), 0);
+	ASSERT_EQ(var(kVarWalked), 1);
+	EXPECT_NE(std::find(modes.begin(), modes.end(), (int32_t)Sword1::kLogicWalk), modes.end());
+	std::vector<int32_t> dirs;
+	for (const Position &p : seen) {
+		EXPECT_EQ(p.x, 481);
+		EXPECT_EQ(p.y, 413);
+		if (dirs.empty() || dirs.back() != p.dir)
+			dirs.push_back(p.dir);
+	}
+	EXPECT_EQ(dirs, std::vector<int32_t>({4, 3, 2}));
+	EXPECT_EQ(seen.back().frame, 96 + 2);
+}
+
 } // End of anonymous namespace
 
 namespace {
