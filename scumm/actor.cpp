@@ -126,8 +126,8 @@ void Actor::initActor(int mode) {
 		_talkStopFrame = 5;
 	}
 	_talkScript = 0;
-	if (_vm->_heversion >= 72)
-		_clipOverride = static_cast<ScummEngine_v72he *>(_vm)->_actorClipOverride;
+	if (_vm->_heversion >= 60)
+		_clipOverride = _vm->_heActorClip;
 	_auxBlock.reset();
 	_heXmapNum = 0;
 	_hePaletteNum = 0;

@@ -254,11 +254,9 @@ void Wiz::fillWizFlood(const WizParameters &params) {
 	const int32 rows = (int32)MIN<uint32>((uint32)h, wizdSize / (uint32)w);
 	if (py >= rows)
 		return;
-	// The area's right and bottom lie outside it; the fill's clip box includes its own.
-	Common::Rect clip = area;
-	clip.right--;
-	clip.bottom--;
-	FloodFillState ffs(wizd, w, rows, w, clip, wizd[py * w + px], color & 0xFF);
+	// The area is the fill's clip box, its right and bottom included: a box the script gives
+	// is filled up to and with its last column and row, and the image's edges stop the rest.
+	FloodFillState ffs(wizd, w, rows, w, area, wizd[py * w + px], color & 0xFF);
 	debug(0, "floodFill() x=%d y=%d color1=%d", px, py, ffs.color1);
 	if (ffs.color1 != ffs.color2)
 		floodFillProcess(px, py, ffs);

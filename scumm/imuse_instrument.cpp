@@ -71,12 +71,12 @@ void Instrument::setAdlib(const byte *data) {
 	_instrument = new Instrument_Adlib(data);
 }
 
-void Instrument::setRoland(const byte *data, uint32 available) {
+void Instrument::setRoland(const byte *data, uint32 available, bool loaded) {
 	clear();
 	if (!data)
 		return;
 	_type = itRoland;
-	_instrument = new Instrument_Roland(data, available);
+	_instrument = new Instrument_Roland(data, available, loaded);
 }
 
 void Instrument::copyTo(Instrument *dest) const {
@@ -117,14 +117,17 @@ void Instrument_Adlib::send(MidiChannel *mc) {
 	mc->sendCustomInstrument(kTypeADL, _data);
 }
 
-Instrument_Roland::Instrument_Roland(const byte *data, uint32 available) {
+Instrument_Roland::Instrument_Roland(const byte *data, uint32 available, bool loaded) {
 	memset(_data, 0, sizeof(_data));
 	memcpy(_data, data, available < sizeof(_data) ? available : sizeof(_data));
 	// The timbre's first 10 bytes, after the 7-byte header, are its name.
 	memcpy(_name, _data + 7, 10);
 	_name[10] = 0;
 	if (!g_nativeMT32 && gmEquivalent(_name) >= 128) {
-		warning("MT-32 instrument \"%s\" not supported yet", _name);
+		if (loaded)
+			debug(2, "MT-32 custom instrument \"%s\" not supported", _name);
+		else
+			warning("MT-32 instrument \"%s\" not supported yet", _name);
 		_name[0] = 0;
 	}
 }

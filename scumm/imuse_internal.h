@@ -56,7 +56,8 @@ public:
 	void setAdlib(const byte *data);
 	// A Roland timbre message from its manufacturer byte; only the available bytes are
 	// read, the rest of the 268-byte record is 0.
-	void setRoland(const byte *data, uint32 available);
+	// loaded: the instrument comes from a saved game (its own message when it cannot play).
+	void setRoland(const byte *data, uint32 available, bool loaded = false);
 	void copyTo(Instrument *dest) const;
 	bool isValid() const { return _instrument ? _instrument->isValid() : false; }
 	void send(MidiChannel *mc) const {
@@ -97,7 +98,7 @@ public:
 
 class Instrument_Roland : public InstrumentInternal {
 public:
-	Instrument_Roland(const byte *data, uint32 available);
+	Instrument_Roland(const byte *data, uint32 available, bool loaded);
 	void send(MidiChannel *mc) override;
 	void copyTo(Instrument *dest) override { dest->setRoland(_data, sizeof(_data)); }
 	bool isValid() override;

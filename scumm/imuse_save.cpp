@@ -93,7 +93,7 @@ void Instrument::saveOrLoad(Serializer *s) {
 	case itRoland: {
 		byte data[kRolandSize];
 		s->loadBytes(data, kRolandSize);
-		setRoland(data, kRolandSize);
+		setRoland(data, kRolandSize, true);
 		break;
 	}
 	default:

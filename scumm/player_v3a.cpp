@@ -211,27 +211,27 @@ void Player_V3A::updateProc(void *param) {
 	((Player_V3A *)param)->update();
 }
 
-void Player_V3A::playNote(int instrument, int pitch, int volume, int duration) {
+bool Player_V3A::playNote(int instrument, int pitch, int volume, int duration) {
 	if (instrument >= (int)_wavetable.size()) {
 		warning("player_v3a - song %d: no instrument %d", _curSong, instrument);
-		return;
+		return true;
 	}
 	const Instrument &in = _wavetable[instrument];
 	pitch += in.pitchAdjust;
 	if (pitch < 0) {
 		warning("player_v3a - song %d: note below the period table", _curSong);
-		return;
+		return true;
 	}
 	const int range = CLIP(pitch / 12 - 2, 0, 5);
 	const Range &r = in.range[range];
 	if (r.octave > 3) {
 		warning("player_v3a - song %d: instrument %d has no octave %d", _curSong, instrument, r.octave);
-		return;
+		return true;
 	}
 	const int rate = (int)(kV3AClock / kV3APeriods[r.octave][pitch % 12]);
 	const int attack = (int)r.attack.size(), loop = (int)r.loop.size();
 	if (!attack && !loop)
-		return;
+		return true;
 	const int ticks = loop ? duration : attack * 60 / rate;
 	int slot = -1;
 	for (int i = 0; i < kMusicSlots; i++) {
@@ -242,7 +242,7 @@ void Player_V3A::playNote(int instrument, int pitch, int volume, int duration) {
 	}
 	if (slot < 0) {
 		warning("player_v3a - out of music channels");
-		return;
+		return false;
 	}
 	_music[slot].id = slot + 1;
 	_music[slot].ticks = ticks + 1;
@@ -252,6 +252,7 @@ void Player_V3A::playNote(int instrument, int pitch, int volume, int duration) {
 	if (loop)
 		memcpy(buf + attack, r.loop.data(), loop);
 	_mod->startChannel(slot + 1, buf, attack + loop, rate, (uint8)(volume & 0x7F), attack, attack + loop, 0);
+	return true;
 }
 
 void Player_V3A::update() {
@@ -299,7 +300,9 @@ void Player_V3A::update() {
 				_songDelay = (uint16)duration;
 				return;
 			}
-			playNote(instrument, pitch, volume, duration);
+			// A note with no free channel is dropped, and the tick ends with it.
+			if (!playNote(instrument, pitch, volume, duration))
+				return;
 			continue;
 		}
 		for (const Slot &s : _music) {

@@ -46,7 +46,8 @@ private:
 	void update();
 	bool loadInstruments();
 	void stopMusic();
-	void playNote(int instrument, int pitch, int volume, int duration);
+	// False when no music channel is free (the note is dropped).
+	bool playNote(int instrument, int pitch, int volume, int duration);
 
 	Player_MOD *_mod;
 	Slot _music[kMusicSlots];

@@ -187,10 +187,10 @@ void ScummEngine::initRoomSubBlocks() {
 
 	if (_heversion == 70) {
 		for (int i = 0; i < 256; i++)
-			_he70RemapTable[i] = (byte)i;
+			_he70PaletteMap[i] = (byte)i;
 		ptr = findResourceData(makeTag('R', 'E', 'M', 'P'), roomptr);
 		if (ptr)
-			memcpy(_he70RemapTable, ptr, MIN<uint32>(256, payloadSize(*this, ptr)));
+			memcpy(_he70PaletteMap, ptr, MIN<uint32>(256, payloadSize(*this, ptr)));
 	}
 
 	gdi.roomChanged(getResourceAddress(rtRoom, _roomResource), _IM00_offs, transColor);

@@ -106,7 +106,7 @@ void ScummEngine_v100he::o100_actorOps() {
 		const int right = pop();
 		const int top = pop();
 		const int left = pop();
-		Common::Rect &r = sub == 18 ? a->_clipOverride : _actorClipOverride;
+		Common::Rect &r = sub == 18 ? a->_clipOverride : _heActorClip;
 		r.left = (int16)left;
 		r.top = (int16)top;
 		r.right = (int16)right;
@@ -407,8 +407,6 @@ void ScummEngine_v100he::o100_startSound() {
 		      _heSndChannel, _heSndFlags);
 		if (_soundFrontEnd)
 			_soundFrontEnd->addSoundToQueue(_heSndSoundId, _heSndOffset, _heSndChannel, _heSndFlags);
-		// The flags belong to the sound just started, not to the next one.
-		_heSndFlags = 0;
 		break;
 	case 128:
 		_heSndFlags |= 2;

@@ -124,7 +124,7 @@ void ScummEngine_v6::o6_kernelSetFunctions() {
 				enqueueObject(args[1], args[2], args[3], args[4], args[5], args[6], args[7], args[8], 0);
 			break;
 		case 124:
-			_saveSound = args[1] != 0;
+			_saveSoundFlag = args[1] != 0;
 			break;
 		case 215:
 			Common::ConfigManager::instance().setBool("subtitles", args[1] != 0);
@@ -205,7 +205,7 @@ void ScummEngine_v6::o6_kernelSetFunctions() {
 		copyPalColor(args[2], args[1]);
 		break;
 	case 124:
-		_saveSound = args[1] != 0;
+		_saveSoundFlag = args[1] != 0;
 		break;
 	default:
 		error("o6_kernelSetFunctions: default case %d (param count %d)", args[0], num);

@@ -673,7 +673,7 @@ void ScummEngine_v6::o6_roomOps() {
 		_pendingSlot = (byte)slot;
 		_pendingIsTemporary = true;
 		if (_gameId == GID_TENTACLE)
-			_saveSound = slot != 0;
+			_saveSoundFlag = slot != 0;
 		break;
 	}
 	case 181:

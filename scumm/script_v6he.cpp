@@ -421,14 +421,15 @@ void ScummEngine_v60he::o60_actorOps() {
 
 	switch (sub) {
 	case 30: {
+		// The rectangle of the actors set up from now on.
 		const int bottom = pop();
 		const int right = pop();
 		const int top = pop();
 		const int left = pop();
-		a->_clipOverride.left = (int16)left;
-		a->_clipOverride.top = (int16)top;
-		a->_clipOverride.right = (int16)right;
-		a->_clipOverride.bottom = (int16)bottom;
+		_heActorClip.left = (int16)left;
+		_heActorClip.top = (int16)top;
+		_heActorClip.right = (int16)right;
+		_heActorClip.bottom = (int16)bottom;
 		break;
 	}
 	case 86: {

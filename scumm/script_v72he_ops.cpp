@@ -349,6 +349,8 @@ void ScummEngine_v72he::o72_actorOps() {
 	}
 	case 24: {
 		const int c = pop();
+		// Kept through the next drawing, which would otherwise pick a talk condition itself.
+		a->_heNoTalkAnimation = true;
 		a->setTalkCondition(c);
 		debug(1, "o72_actorOps: case 24 (%d)", c);
 		break;
@@ -363,7 +365,7 @@ void ScummEngine_v72he::o72_actorOps() {
 		const int right = pop();
 		const int top = pop();
 		const int left = pop();
-		_actorClipOverride = scriptRect(left, top, right, bottom);
+		_heActorClip = scriptRect(left, top, right, bottom);
 		break;
 	}
 	case 65: {

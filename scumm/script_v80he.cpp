@@ -134,6 +134,11 @@ void ScummEngine_v80he::o80_cursorCommand() {
 	VAR(VAR_USERPUT) = _userPut;
 }
 
+void ScummEngine_v80he::initCharset(int charset) {
+	ScummEngine::initCharset(charset);
+	VAR(VAR_CURRENT_CHARSET) = charset;
+}
+
 // ---- polygons and lines ----
 
 void ScummEngine_v80he::o80_drawWizPolygon() {

@@ -403,6 +403,9 @@ ScummEngine_v70he::ScummEngine_v70he(GameDetector *detector, OSystem *system, co
 	else
 		_resExtractor = new Win32ResExtractor(this);
 	_wiz = new Wiz(this);
+	// Colours map to themselves until a room brings its REMP table.
+	for (int i = 0; i < 256; i++)
+		_he70PaletteMap[i] = (byte)i;
 }
 
 ScummEngine_v70he::~ScummEngine_v70he() {
@@ -420,7 +423,7 @@ ScummEngine_v71he::~ScummEngine_v71he() {
 
 ScummEngine_v72he::ScummEngine_v72he(GameDetector *detector, OSystem *system, const ScummGameEntry &gs,
                                      const byte *md5, int substResFileNameIndex)
-    : ScummEngine_v71he(detector, system, gs, md5, substResFileNameIndex), _clipRect(0, 0, 640, 480) {
+    : ScummEngine_v71he(detector, system, gs, md5, substResFileNameIndex) {
 }
 
 ScummEngine_v72he::~ScummEngine_v72he() {

@@ -337,8 +337,6 @@ public:
 	// The HE 7.2 state a start or restart clears.
 	void resetHE72State();
 
-	Common::Rect _actorClipOverride;
-	Common::Rect _clipRect;
 
 	SCUMM_V72HE_ENGINE_VARIABLES(SCUMM_DECLARE_ENGINE_VARIABLE)
 };
@@ -350,6 +348,8 @@ public:
 	~ScummEngine_v80he() override;
 
 	void initEngineVariables() override;
+	// The scripts read the charset in use back from VAR_CURRENT_CHARSET.
+	void initCharset(int charset) override;
 	void setupOpcodes() override;
 	void executeOpcode(byte i) override;
 	const char *getOpcodeDesc(byte i) override;

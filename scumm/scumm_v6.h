@@ -289,8 +289,6 @@ public:
 	// The current verb and actor of the multi-purpose opcodes.
 	int32 _curVerb = 0, _curVerbSlot = 0;
 	byte _curActor = 0;
-	// Saves and loads keep the ambient sounds when set (the kernel's switch).
-	bool _saveSound = true;
 	// The SMUSH frame rate of version 7 videos, 0 until set.
 	int32 _smushFrameRate = 0;
 	bool _insaneRunning = false;

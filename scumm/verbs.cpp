@@ -277,11 +277,15 @@ void ScummEngine::setVerbObject(uint room, uint object, uint verb) {
 void ScummEngine::checkExecVerbs() {
 	if (VAR_KEYPRESS != 0xFF)
 		VAR(VAR_KEYPRESS) = 0;
+	if (VAR_CLICKED_KEY != 0xFF)
+		VAR(VAR_CLICKED_KEY) = 0;
 	if (_userPut <= 0 || !_mouseAndKeyboardStat)
 		return;
 	const int code = _mouseAndKeyboardStat;
 	if (VAR_KEYPRESS != 0xFF)
 		VAR(VAR_KEYPRESS) = code;
+	if (VAR_CLICKED_KEY != 0xFF)
+		VAR(VAR_CLICKED_KEY) = code;
 
 	if (code < 512) {
 		for (int i = 1; i < _numVerbs && _verbs; i++) {

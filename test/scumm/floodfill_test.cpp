@@ -333,12 +333,12 @@ TEST_F(ScummImageFloodFill, ClipBoxesColoursAndSeedsOutside) {
 	struct Case {
 		const char *what;
 		int x, y, flags;
-		Common::Rect clipBox;      // of the request (right and bottom outside)
+		Common::Rect clipBox;      // of the request, its right and bottom filled too
 		bool fills;
 		Common::Rect expectedClip; // inclusive
 		byte expectedColour;
 	} cases[] = {
-	    {"clip box", 8, 0, box | colour | clip, Common::Rect(0, 0, 10, 3), true, inclusive(0, 0, 9, 2), 5},
+	    {"clip box", 8, 0, box | colour | clip, Common::Rect(0, 0, 10, 3), true, inclusive(0, 0, 10, 3), 5},
 	    {"clip box past the image", 0, 5, box | colour | clip, Common::Rect(-5, 4, 50, 60), true,
 	     inclusive(0, 4, 11, 5), 5},
 	    {"colour of variable 93", 0, 0, box, Common::Rect(), true, inclusive(0, 0, 11, 5), 0x34},

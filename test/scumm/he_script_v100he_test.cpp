@@ -157,7 +157,7 @@ TEST_F(HE100Ops, ActorOperationsSetTheCurrentActor) {
 	    {"animation variable", 83, {0x102, 77}, [](Engine &, const Scumm::Actor &a) { EXPECT_EQ(a.getAnimVar(2), 77); }},
 	    {"always clip", 87, {40}, [](Engine &, const Scumm::Actor &a) { EXPECT_EQ(a._forceClip, 40); }},
 	    {"engine clip rectangle", 128, {1, 2, 3, 4},
-	     [](Engine &e, const Scumm::Actor &) { EXPECT_EQ(rectText(e._actorClipOverride), "1 2 3 4"); }},
+	     [](Engine &e, const Scumm::Actor &) { EXPECT_EQ(rectText(e._heActorClip), "1 2 3 4"); }},
 	    {"sound list of 32", 130, {},
 	     [](Engine &, const Scumm::Actor &a) {
 		     for (int i = 0; i < 20; i++)
@@ -457,16 +457,19 @@ TEST_F(HE100Ops, SoundValuesAreCollectedThenQueuedOnce) {
 	EXPECT_EQ(s._soundQue2[0].channel, 3);
 	EXPECT_EQ(s._soundQue2[0].flags, 0x10 | 8 | 2);
 
-	// The next sound starts without the last one's flags.
+	// The flags stay collected for the next sound, unlike HE 7.0's; its id, offset and channel
+	// are its own.
 	e->push(901);
 	run(e, &Engine::o100_startSound, "\x86");
 	e->push(6);
 	run(e, &Engine::o100_startSound, "\x81");
+	run(e, &Engine::o100_startSound, "\x83");
 	run(e, &Engine::o100_startSound, "\x5C");
 	ASSERT_EQ(s._soundQue2Pos, 2);
+	EXPECT_EQ(s._soundQue2[1].sound, 901);
 	EXPECT_EQ(s._soundQue2[1].channel, 6);
 	EXPECT_EQ(s._soundQue2[1].offset, 0);
-	EXPECT_EQ(s._soundQue2[1].flags, 0);
+	EXPECT_EQ(s._soundQue2[1].flags, 0x10 | 8 | 2 | 4);
 
 	struct Case {
 		int sub, pops, flags;

@@ -4,6 +4,7 @@
 #include "scumm/actor.h"
 #include "scumm/gfx.h"
 #include "scumm/resource.h"
+#include "scumm/sound.h"
 
 #include <cstring>
 #include <vector>

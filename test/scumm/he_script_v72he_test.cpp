@@ -486,8 +486,8 @@ TEST_F(HE72Ops, ActorOpsOfHE72) {
 	pushAll(e, {4, 5, 200, 150});
 	feed(e, std::string(1, (char)64));
 	e->o72_actorOps();
-	EXPECT_EQ(e->_actorClipOverride.left, 4);
-	EXPECT_EQ(e->_actorClipOverride.bottom, 150);
+	EXPECT_EQ(e->_heActorClip.left, 4);
+	EXPECT_EQ(e->_heActorClip.bottom, 150);
 	e->derefActor(3)->initActor(0);
 	EXPECT_EQ(e->derefActor(3)->_clipOverride.right, 200);
 
@@ -882,6 +882,38 @@ TEST_F(HE72Ops, AGameScriptRunsTheHE72Opcodes) {
 	EXPECT_EQ(e->readVar(105), 70000);
 	EXPECT_EQ(e->readVar(106), 0);
 	EXPECT_EQ(e->_scummStackPos, 0);
+}
+
+TEST_F(HE72Ops, EachVerbCheckClearsTheClickedKeyAndStoresTheNewOne) {
+	// The input script keeps what the clicked-key variable holds when it runs.
+	HE72Script input;
+	input.pushVar(75).setVar(200).ins("o6_stopObjectCode");
+	ScummEngine_v72he *e = start({{1, stopCode(6)}, {20, input.code()}});
+	ASSERT_NE(e, nullptr);
+	ASSERT_EQ(e->VAR_CLICKED_KEY, 75);
+	e->writeVar(e->VAR_VERB_SCRIPT, 20);
+	struct Step {
+		const char *what;
+		std::function<void(TestSupport::RecordingSystem &)> input;
+		int seen;    // by the input script
+		int after;   // left in the variable
+	};
+	const Step steps[] = {
+		{"a left click", [](TestSupport::RecordingSystem &s) { s.pushMouse(OSystem::kEventLButtonDown, 100, 50); },
+		 0x8000, 0x8000},
+		{"nothing", [](TestSupport::RecordingSystem &s) { s.pushMouse(OSystem::kEventLButtonUp, 100, 50); }, 0x8000, 0},
+		{"a key", [](TestSupport::RecordingSystem &s) { s.pushKey('a', 'a'); }, 'a', 'a'},
+		{"nothing again", [](TestSupport::RecordingSystem &) {}, 'a', 0},
+	};
+	for (const Step &st : steps) {
+		SCOPED_TRACE(st.what);
+		e->_userPut = 1;
+		st.input(*_system);
+		e->pollInputEvents();
+		e->scummLoop(1);
+		EXPECT_EQ(e->readVar(200), st.seen);
+		EXPECT_EQ(e->readVar(75), st.after);
+	}
 }
 
 } // End of namespace he_script_v72he_test

@@ -7,6 +7,7 @@
 #include "scumm/object.h"
 #include "scumm/resource.h"
 #include "scumm/wiz_he.h"
+#include "support/scumm/charset.h"
 #include "support/scumm/he80_script.h"
 #include "support/scumm/wiz.h"
 
@@ -512,6 +513,26 @@ TEST_F(HE80Script_, AGameScriptRunsTheHE80Opcodes) {
 	EXPECT_GE(e->readVar(102), 1);
 	EXPECT_LE(e->readVar(102), 3);
 	EXPECT_EQ(e->_scummStackPos, 0);
+}
+
+TEST_F(HE80Script_, TheCharsetAScriptSelectsIsReadBackFromItsVariable) {
+	HE80Script s;
+	s.push(2).ins("o80_cursorCommand", 156);
+	s.pushVar(80).setVar(103);
+	s.push(1).ins("o80_cursorCommand", 156);
+	s.pushVar(80).setVar(104);
+	s.ins("o6_stopObjectCode");
+	Scumm::ScummEngine_v80he *e = startHE<Scumm::ScummEngine_v80he>(
+	    "pajama", 80, {{1, stopCode(6)}, {2, s.code()}}, "", [](Game &game) {
+		    for (int c = 1; c <= 2; c++)
+			    game.addResource(kCharsetResource, c, 1, charBlock(1, 8, 128, {{'a', solidGlyph(4, 8, 1)}}));
+	    });
+	ASSERT_NE(e, nullptr);
+	ASSERT_EQ(e->VAR_CURRENT_CHARSET, 80);
+	e->runScript(2, false, false, nullptr);
+	EXPECT_EQ(e->readVar(103), 2);
+	EXPECT_EQ(e->readVar(104), 1);
+	EXPECT_EQ(e->_string[0]._default.charset, 1);
 }
 
 } // namespace he_script_v80he_test

@@ -448,6 +448,22 @@ TEST_F(HEWizOps, FillRequestsPaintInsideTheImage) {
 	EXPECT_EQ(e->_wiz->getWizPixelColor(1, 0, 7, 5, 0), 201);
 }
 
+TEST_F(HEWizOps, AFloodFillWithAClipBoxFillsItsLastColumnAndRowToo) {
+	ScummEngine_v90he *e = start(99);
+	ASSERT_TRUE(e);
+	// The image one colour, then a fill from (1, 1) inside the box (0, 0) to (3, 2).
+	run(e, HE90Op::kWizImageOps, 57, {1});
+	run(e, HE90Op::kWizImageOps, 133, {0, 0, 8, 6, 50});
+	run(e, HE90Op::kWizImageOps, 255);
+	run(e, HE90Op::kWizImageOps, 57, {1});
+	run(e, HE90Op::kWizImageOps, 67, {0, 0, 3, 2});
+	run(e, HE90Op::kWizImageOps, 136, {1, 1, 60});
+	run(e, HE90Op::kWizImageOps, 255);
+	for (int y = 0; y < 6; y++)
+		for (int x = 0; x < 8; x++)
+			EXPECT_EQ(e->_wiz->getWizPixelColor(1, 0, x, y, 0), x <= 3 && y <= 2 ? 60 : 50) << x << "," << y;
+}
+
 // ---- image queries ----
 
 struct QueryCase {

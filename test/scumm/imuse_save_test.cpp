@@ -3,10 +3,13 @@
 // streams) are refused and leave nothing playing.
 #include "imuse_fixture.h"
 
+#include "common/debug.h"
 #include "scumm/serializer.h"
 #include "sound/midiparser.h"
 #include "support/memory_saves.h"
+#include "support/test_util.h"
 
+#include <cstring>
 #include <string>
 
 namespace ScummTest {
@@ -111,6 +114,30 @@ TEST_F(IMuseSave, InstrumentsOfEveryKindComeBack) {
 	EXPECT_EQ(prog->_program, 42);
 	EXPECT_TRUE(prog->_mt32);
 	EXPECT_EQ(se()._parts[5]._instrument.type(), Scumm::Instrument::itNone);
+}
+
+TEST_F(IMuseSave, ALoadedRolandTimbreWithoutAnEquivalentIsADebugLineNotAWarning) {
+	start();
+	std::string kazoo(254, '\0');
+	kazoo[0] = 0x41;
+	memcpy(&kazoo[7], "Kazoo     ", 10);
+	testing::internal::CaptureStderr();
+	se()._parts[6]._instrument.setRoland((const byte *)kazoo.data(), (uint32)kazoo.size());
+	EXPECT_NE(testing::internal::GetCapturedStderr().find("MT-32 instrument \"Kazoo     \" not supported yet"),
+	          std::string::npos)
+	    << "made by the song";
+	const std::string bytes = save();
+	TestSupport::DebugLevelGuard level;
+	gDebugLevel = 2;
+	testing::internal::CaptureStdout();
+	testing::internal::CaptureStderr();
+	ASSERT_EQ(load(bytes), nullptr);
+	const std::string err = testing::internal::GetCapturedStderr();
+	const std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_NE(out.find("MT-32 custom instrument \"Kazoo     \" not supported"), std::string::npos);
+	EXPECT_EQ(err.find("not supported"), std::string::npos);
+	EXPECT_EQ(se()._parts[6]._instrument.type(), Scumm::Instrument::itRoland);
+	EXPECT_FALSE(se()._parts[6]._instrument.isValid()) << "silent on General MIDI";
 }
 
 TEST_F(IMuseSave, OlderFormatsHoldTheFieldsOfTheirVersions) {

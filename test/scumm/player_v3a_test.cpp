@@ -150,6 +150,23 @@ TEST_F(PlayerV3ATest, SeventeenthEffectIsDropped) {
 		EXPECT_EQ(_p->getSoundStatus(i), 0) << i;
 }
 
+TEST_F(PlayerV3ATest, ANoteWithNoFreeChannelEndsTheTick) {
+	// 24 notes of one tick fill every music channel; the 25th is dropped and its tick ends
+	// there, so the note after it is read on the next tick, when the channels are free again.
+	std::string events;
+	for (int i = 0; i < 24; i++)
+		events += v3aNote(0, 50, 100, 0);
+	events += v3aNote(0, 50, 100, 0) + v3aNote(1, 54, 100, 30) + v3aEnd();
+	putSound(_e, 1, v3aSong(events));
+	_p->startSound(1);
+	testing::internal::CaptureStderr();
+	play(3 * kTick);
+	const std::string warnings = testing::internal::GetCapturedStderr();
+	EXPECT_NE(warnings.find("player_v3a - out of music channels"), std::string::npos);
+	std::vector<int16> out = play(20 * kTick);
+	EXPECT_GT(level(out), 1000.0) << "the note after the dropped one plays";
+}
+
 TEST_F(PlayerV3ATest, BadDataPlaysNothingAndEnds) {
 	struct Case {
 		const char *name;

@@ -140,7 +140,7 @@ TEST_F(ScummV6Kernel, SetFunctionsOfVersion6) {
 		 }, [](Scumm::ScummEngine_v6 *e) { EXPECT_EQ(e->_currentPalette[3], 4); EXPECT_EQ(e->_currentPalette[6], 9); }},
 		{"a colour copied", {123, 2, 1}, [](Scumm::ScummEngine_v6 *e) { e->_currentPalette[6] = 77; },
 		 [](Scumm::ScummEngine_v6 *e) { EXPECT_EQ(e->_currentPalette[3], 77); }},
-		{"the save-sound switch", {124, 0}, nothing, [](Scumm::ScummEngine_v6 *e) { EXPECT_FALSE(e->_saveSound); }},
+		{"the save-sound switch", {124, 1}, nothing, [](Scumm::ScummEngine_v6 *e) { EXPECT_TRUE(e->_saveSoundFlag); }},
 		{"accepted", {3}, nothing, [](Scumm::ScummEngine_v6 *) {}},
 	};
 	for (const Case &c : cases) {

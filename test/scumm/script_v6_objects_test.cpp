@@ -247,7 +247,7 @@ TEST_F(ScummV6Objects, RoomOps) {
 		 [](Scumm::ScummEngine_v6 *e) {
 			 EXPECT_EQ(e->_pendingSaveLoad, 1);
 			 EXPECT_EQ(e->_pendingSlot, 4);
-			 EXPECT_TRUE(e->_saveSound);
+			 EXPECT_TRUE(e->_saveSoundFlag);
 		 }},
 		{"the screen band", [](V6Script &s) { s.push(16).push(144).ins("o6_roomOps", 174); },
 		 [](Scumm::ScummEngine_v6 *e) {

@@ -114,6 +114,17 @@ protected:
 		return engine;
 	}
 
+	// The built game started, without its console, and in room 1; null when it has none of
+	// its files.
+	Scumm::ScummEngine *enterBuilt(const ScummTestData::Game &game, const char *gameid) {
+		Scumm::ScummEngine *e = startBuilt(game, gameid);
+		if (!e)
+			return nullptr;
+		withoutConsole(e);
+		e->startScene(1);
+		return e;
+	}
+
 	// A game of the version whose room 1 holds the blocks, started and in the room; version 8
 	// rooms get their scripts block.
 	Scumm::ScummEngine *enterRoom(int version, const char *gameid, const std::string &room) {

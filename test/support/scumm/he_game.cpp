@@ -35,7 +35,9 @@ void addHERoom(Game &game, int room, int width, int height) {
 	}
 	game.addRoom(room, 1, roomHeader(6, width, height));
 	Picture flat(width, height);
-	game.addResource(kRoomImageResource, room, room, roomImageV5(imageBlock(kBigImage, encodePicture(flat, 1)), 1));
+	// From HE 7.1 on the background is one BMAP picture.
+	const std::string image = game.heVersion() >= 71 ? bmapBlock(flat, 150) : imageBlock(kBigImage, encodePicture(flat, 1));
+	game.addResource(kRoomImageResource, room, room, roomImageV5(image, 1));
 }
 
 std::string heArrayRecords(const std::vector<std::array<int, 4>> &records) {

@@ -66,7 +66,8 @@ public:
 	}
 };
 
-// A room of one flat colour: from HE 7.0 on its picture is a room-image resource of its own.
+// A room of one flat colour: from HE 7.0 on its picture is a room-image resource of its own,
+// from HE 7.1 on a BMAP picture.
 void addHERoom(Game &game, int room, int width, int height);
 
 // The AARY payload of HE 7.2 and later: {variable, rows - 1, columns - 1, kind} records of
