@@ -588,6 +588,7 @@ void Control::pumpEvents(uint32 ms) {
 				break;
 			case OSystem::kEventLButtonUp:
 				_mouseClicked = false;
+				_skyMouse->leftButtonUp();
 				break;
 			case OSystem::kEventQuit:
 				SkyEngine::_systemVars.quitGame = 1;
@@ -1452,7 +1453,9 @@ bool Control::checkSaveData(const byte *block, uint32 blockSize, Common::String 
 		formatProblem(problem, "This savegame version is unsupported.");
 		return false;
 	}
-	if (version != SkyEngine::_systemVars.gameVersion && !(SkyEngine::isCdVersion() && version > 364)) {
+	// A CD release loads the saves of the other CD releases, and no version it does not know.
+	if (version != SkyEngine::_systemVars.gameVersion &&
+	    !(SkyEngine::isCdVersion() && SkyEngine::isCdVersionNumber(version))) {
 		formatProblem(problem, "This savegame was created by\nBeneath a Steel Sky v0.0%03d\nIt cannot be loaded by this version (v0.0%3d)",
 		               (int)version, (int)SkyEngine::_systemVars.gameVersion);
 		return false;
@@ -1550,6 +1553,28 @@ bool Control::checkSavedState(const byte *block, uint32 revision, uint32 compact
 			return false;
 		}
 	}
+	// The lists the logic, the mouse and the scripts' pointer start from.
+	const struct {
+		uint32 var;
+		const char *what;
+	} listVars[] = {{kVarLogicListNo, "logic list"}, {kVarMouseListNo, "mouse list"}};
+	for (const auto &l : listVars) {
+		const uint32 id = READ_LE_UINT32(vars + 4 * l.var);
+		if (id > 0xFFFF || !inRangeId((uint16)id) || (id && !_skyCompact->fetchCpt((uint16)id))) {
+			formatProblem(problem, "Restore failed! The savegame's %s names no compact (%u)", l.what, id);
+			return false;
+		}
+	}
+	const uint32 special = READ_LE_UINT32(vars + 4 * kVarSpecialItem);
+	if (special != 0xFFFFFFFF && (special > 0xFFFF || !inRangeId((uint16)special))) {
+		formatProblem(problem, "Restore failed! The item under the pointer names no compact (%u)", special);
+		return false;
+	}
+	if (!scriptExists(READ_LE_UINT32(vars + 4 * kVarGetOff))) {
+		formatProblem(problem, "Restore failed! The pointer's leave script %u is not in the game",
+		              READ_LE_UINT32(vars + 4 * kVarGetOff));
+		return false;
+	}
 	if (revision != 6)
 		return true;
 	const byte *pos = block + compactStart;
@@ -1558,21 +1583,90 @@ bool Control::checkSavedState(const byte *block, uint32 revision, uint32 compact
 		uint16 elems = 0, type = 0;
 		if (!_skyCompact->fetchCptInfo(id, &elems, &type))
 			continue;
-		if (type == 1 && elems > 0) {
-			const uint16 logic = READ_LE_UINT16(pos);
-			if (logic >= Logic::kNumLogicModes) {
-				formatProblem(problem, "Restore failed! Compact %d: unknown logic mode %d", (int)id, (int)logic);
-				return false;
-			}
-			if (elems >= kCompactWords) {
-				const uint16 megaSet = READ_LE_UINT16(pos + 2 * 54);
-				if (megaSet % 144 || megaSet > 3 * 144) {
-					formatProblem(problem, "Restore failed! Compact %d: invalid mega set %d", (int)id, (int)megaSet);
-					return false;
-				}
-			}
-		}
+		if (!checkSavedCompact(id, type, pos, elems, problem))
+			return false;
 		pos += 2 * elems;
+	}
+	return true;
+}
+
+bool Control::inRangeId(uint16 id) const {
+	return (id >> 12) < _skyCompact->numDataLists() && (id & 0xFFF) < _skyCompact->dataListLength((uint16)(id >> 12));
+}
+
+bool Control::scriptExists(uint32 script) const {
+	// Low 16 bits the script, its top 4 bits the module; the module must be on the disk.
+	return _skyDisk->hasFile((uint16)(kFileFirstModule + ((script & 0xFFFF) >> 12)));
+}
+
+bool Control::checkSavedCompact(uint16 id, uint16 type, const byte *words, uint16 elems, Common::String &problem) {
+	auto word = [&](uint32 i) { return i < elems ? READ_LE_UINT16(words + 2 * i) : (uint16)0; };
+	auto bad = [&](const char *field, uint32 value) {
+		formatProblem(problem, "Restore failed! Compact %d: %s %u names nothing the game has", (int)id, field, value);
+		return false;
+	};
+	if (type == 6) {
+		// A route: {distance, direction} pairs up to a 0 distance.
+		for (uint32 i = 0; i + 1 < elems && word(i); i += 2)
+			if (word(i + 1) > 4)
+				return bad("route direction", word(i + 1));
+		return true;
+	}
+	if (type == 5) {
+		// A get-to table: {target, script} pairs.
+		for (uint32 i = 0; i + 1 < elems; i += 2)
+			if (word(i) != 0xFFFF && !scriptExists(word(i + 1)))
+				return bad("get-to script", word(i + 1));
+		return true;
+	}
+	if (type != 1 || !elems)
+		return true;
+	const uint16 logic = word(0);
+	if (logic >= Logic::kNumLogicModes) {
+		formatProblem(problem, "Restore failed! Compact %d: unknown logic mode %d", (int)id, (int)logic);
+		return false;
+	}
+	// Words that name compacts: 0 (and for some 0xFFFF) is none; any other value is fetched
+	// once the game runs on.
+	const struct {
+		uint32 word;
+		const char *field;
+		bool noneMayBeFFFF;
+	} idFields[] = {{4, "place", false},          {5, "get-to table", false}, {23, "graphics program", true},
+	                {45, "speech text", true},     {48, "turn program", false}, {50, "blocker", true},
+	                {53, "route data", false}};
+	for (const auto &f : idFields) {
+		const uint16 v = word(f.word);
+		if (f.word < elems && v && !(f.noneMayBeFFFF && v == 0xFFFF) && !inRangeId(v))
+			return bad(f.field, v);
+	}
+	if (logic == 10 && !inRangeId(word(21)))
+		return bad("listen target", word(21));
+	if (elems > 26) {
+		const uint16 mode = word(26);
+		if (mode % 4 || mode > 12) {
+			formatProblem(problem, "Restore failed! Compact %d: invalid script level %d", (int)id, (int)mode);
+			return false;
+		}
+		for (uint32 level = 0; level <= mode && 27u + level / 2 < elems; level += 4)
+			if (!scriptExists(word(27 + level / 2)))
+				return bad("script", word(27 + level / 2));
+	}
+	if (elems > 35 && word(35) > 4)
+		return bad("direction", word(35));
+	if (elems >= kCompactWords) {
+		const uint16 megaSet = word(54);
+		if (megaSet % 144 || megaSet > 3 * 144) {
+			formatProblem(problem, "Restore failed! Compact %d: invalid mega set %d", (int)id, (int)megaSet);
+			return false;
+		}
+		// The walk and stand animations and the turn table of every size set.
+		for (uint32 set = 0; set < 4; set++)
+			for (uint32 w = 4; w < 14; w++) {
+				const uint16 v = word(55 + 14 * set + w);
+				if (v && !inRangeId(v))
+					return bad("animation of a size set", v);
+			}
 	}
 	return true;
 }

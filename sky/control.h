@@ -229,6 +229,13 @@ private:
 	bool importOldCompact(Common::String &problem, Compact *destCpt, const byte *&srcPos, const byte *end,
 	                      uint16 numElems, uint16 type, const char *name, bool apply);
 	bool validCompactId(uint32 id);
+	// An id whose list and index the compact database has (its slot may be empty).
+	bool inRangeId(uint16 id) const;
+	// A script number (low 16 bits) whose module the disk holds.
+	bool scriptExists(uint32 script) const;
+	// The words of a saved compact that the running game will use as ids, scripts, levels
+	// and directions; false with the reason in problem when one names nothing.
+	bool checkSavedCompact(uint16 id, uint16 type, const byte *words, uint16 elems, Common::String &problem);
 
 	uint16 _selectedGame;
 	Common::SaveFileManager *_saveFileMan;

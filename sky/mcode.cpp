@@ -186,7 +186,14 @@ bool Logic::fnGetTo(uint32 targetPlaceId, uint32 mode, uint32) {
 			return false;
 		}
 	}
-	warning("fnGetTo: target %d is not in get-to table %d", (int)(uint16)targetPlaceId, place->getToTable);
+	// The released data has objects that can be clicked but that no get-to table leads to
+	// (screen 21's inner door). Opening a level there would run whatever its words last
+	// held; the walk instead fails as a walk without a route does, and the script goes on
+	// after the call in the next cycle (some scripts try again at once), so the player's
+	// script gives up and hands the pointer back.
+	debug(1, "fnGetTo: target %d is not in get-to table %d", (int)(uint16)targetPlaceId, place->getToTable);
+	c->mode -= 4;
+	c->downFlag = 1;
 	return false;
 }
 

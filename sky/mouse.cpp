@@ -46,7 +46,7 @@ const byte *spriteFrame(const byte *data, uint32 size, uint32 n, uint16 *w, uint
 } // End of anonymous namespace
 
 Mouse::Mouse(OSystem *system, Disk *disk, SkyCompact *compact)
-    : _clickPending(0), _button(0), _x(160), _y(96), _currentCursor(kMouseBlank), _cursorData(nullptr), _cursorSize(0),
+    : _clickPending(0), _button(0), _leftHeld(false), _x(160), _y(96), _currentCursor(kMouseBlank), _cursorData(nullptr), _cursorSize(0),
       _objectCursorData(nullptr), _objectCursorSize(0), _system(system), _skyDisk(disk), _skyLogic(nullptr),
       _skyCompact(compact) {
 	_cursorData = _skyDisk->loadFile(kFileSystemCursors);
@@ -216,20 +216,19 @@ void Mouse::unlockPointer() {
 }
 
 void Mouse::waitForRelease() {
-	for (;;) {
+	// A quick click's release usually came in the same pump as its press, before the click
+	// script ran: the button is up already and there is nothing to wait for.
+	while (_leftHeld) {
 		_system->delayMillis(20);
-		bool released = false;
 		OSystem::Event event;
 		while (_system->pollEvent(event)) {
 			if (event.type == OSystem::kEventLButtonUp)
-				released = true;
+				_leftHeld = false;
 			else if (event.type == OSystem::kEventQuit) {
 				SkyEngine::_systemVars.quitGame = 1;
-				released = true;
+				_leftHeld = false;
 			}
 		}
-		if (released)
-			return;
 	}
 }
 

@@ -37,8 +37,15 @@ public:
 	// Once a frame, with the pointer position in screen pixels: the item under the pointer
 	// and its scripts, then the click.
 	void update(uint16 x, uint16 y);
-	// From the event pump: 2 left, 1 right.
-	void setButton(uint8 button) { _button = button; }
+	// From the event pump: 2 left, 1 right. A left press also marks the left button held.
+	void setButton(uint8 button) {
+		_button = button;
+		if (button == 2)
+			_leftHeld = true;
+	}
+	// From every event pump that takes a left-button-up event.
+	void leftButtonUp() { _leftHeld = false; }
+	bool leftButtonHeld() const { return _leftHeld; }
 	// Whether a button went down (or '.' was pressed) since the last call; clears it.
 	bool takeClick();
 	void setClickPending() { _clickPending = 1; }
@@ -57,7 +64,8 @@ public:
 	void saveCoords();
 	void lockPointer();
 	void unlockPointer();
-	// Until the left button is released (or a quit arrives).
+	// Until the left button is up (or a quit arrives): at once when a pump already took its
+	// release.
 	void waitForRelease();
 	// Object cursors of a section (60301, or 60302 in section 5).
 	void loadObjectCursors(uint16 fileNr);
@@ -76,6 +84,7 @@ private:
 
 	uint8 _clickPending;
 	uint16 _button;
+	bool _leftHeld; // a left press was taken and its release not yet
 	uint16 _x, _y;
 	uint16 _currentCursor;
 	byte *_cursorData;

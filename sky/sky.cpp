@@ -88,6 +88,10 @@ bool SkyEngine::isDemoVersion() {
 	}
 }
 
+bool SkyEngine::isCdVersionNumber(uint32 version) {
+	return version == 365 || version == 368 || version == 372;
+}
+
 bool SkyEngine::isCdVersion() {
 	switch (_systemVars.gameVersion) {
 	case 109:
@@ -446,6 +450,9 @@ void SkyEngine::waitAndPoll(int32 amount) {
 				break;
 			case OSystem::kEventLButtonDown:
 				_skyMouse->setButton(2);
+				break;
+			case OSystem::kEventLButtonUp:
+				_skyMouse->leftButtonUp();
 				break;
 			case OSystem::kEventRButtonDown:
 				_skyMouse->setButton(1);

@@ -48,6 +48,8 @@ public:
 	// Fatal error "Unknown game version %d" for a version that is neither.
 	static bool isDemoVersion();
 	static bool isCdVersion();
+	// Whether a version number is one of the CD releases (365, 368, 372).
+	static bool isCdVersionNumber(uint32 version);
 
 	static SkyState _systemVars;
 

@@ -659,12 +659,16 @@ TEST_F(LogicTest, GetToTables) {
 	EXPECT_EQ(c->upFlag, 3);
 	EXPECT_EQ(c->mode, 4);
 	EXPECT_EQ(c->actionSub, 0x600);
-	// A target the table lacks, and missing tables: warnings, the level stays open.
+	// A target the table lacks: no level, the walk fails as one without a route, and the
+	// script goes on after the call in the next cycle.
+	c->downFlag = 0;
 	EXPECT_FALSE(call(19, c, 99, 0));
-	EXPECT_EQ(c->mode, 8);
+	EXPECT_EQ(c->mode, 4);
+	EXPECT_EQ(c->downFlag, 1);
+	// Missing tables: warnings, the level stays open.
 	c->place = 0;
 	EXPECT_FALSE(call(19, c, 6, 0));
-	EXPECT_EQ(c->mode, 12);
+	EXPECT_EQ(c->mode, 8);
 }
 
 TEST_F(LogicTest, MenuBar) {
@@ -1003,6 +1007,8 @@ TEST_F(LogicTest, LookAtWaitsForTheRelease) {
 	for (uint16 id = Sky::kCptText1; id <= Sky::kCptText11; id++)
 		world.c(id)->status = 0;
 	Compact *text = world.c(Sky::kCptText1);
+	// The press that made the look is held.
+	world.mouse->setButton(2);
 	const uint32 start = world.system.millis;
 	bool lockedWhileShown = false;
 	uint16 shownX = 0, shownY = 0;
@@ -1024,6 +1030,15 @@ TEST_F(LogicTest, LookAtWaitsForTheRelease) {
 	EXPECT_EQ(shownY, 220);
 	EXPECT_FALSE(SkyEngine::_systemVars.flags & Sky::kFlagMouseLocked);
 	EXPECT_EQ(text->status, 0) << "the text is gone";
+
+	// The release came before the look: nothing to wait for.
+	const uint32 again = world.system.millis;
+	world.var(Sky::kVarGetOff) = 0;
+	world.mouse->setButton(2);
+	world.mouse->leftButtonUp();
+	EXPECT_TRUE(call(101, me, 558, 0, 220));
+	EXPECT_EQ(world.system.millis, again);
+	EXPECT_EQ(text->status, 0);
 }
 
 TEST_F(LogicTest, EveryMcodeHasItsName) {

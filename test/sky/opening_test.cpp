@@ -43,9 +43,16 @@ protected:
 		std::function<void()> mix = _system.afterTick;
 		_system.afterTick = [this, mix]() {
 			mix();
-			// A look at something waits for the left button to be let go.
-			if (_releaseWanted && _system.events.empty() && _system.millis % 500 == 0)
+			if (_releaseAt && _system.millis >= _releaseAt) {
+				_releaseAt = 0;
 				_system.pushMouse(OSystem::kEventLButtonUp, _lastX, _lastY);
+			}
+			// A frame that sleeps for seconds waits for input it will never get: the test
+			// lets the button go to get on, and the step fails.
+			if (_system.millis - _frameStart > 5000 && _system.events.empty()) {
+				_stuck = true;
+				_system.pushMouse(OSystem::kEventLButtonUp, _lastX, _lastY);
+			}
 		};
 		_system.pushKey(27, 27);
 		_engine->startGame();
@@ -60,15 +67,19 @@ protected:
 		Compact *c = id ? cpt(id) : nullptr;
 		return c && c->screen == var(Sky::kVarScreen) && (c->status & 0x10);
 	}
+	void frame() {
+		_frameStart = _system.millis;
+		_engine->runFrame();
+	}
 	void frames(int n) {
 		for (int i = 0; i < n && !SkyEngine::_systemVars.quitGame; i++)
-			_engine->runFrame();
+			frame();
 	}
 	// Runs the game until the player has the pointer back and Foster stands still.
 	bool settle() {
 		int calm = 0;
 		for (int i = 0; i < 4000 && !SkyEngine::_systemVars.quitGame; i++) {
-			_engine->runFrame();
+			frame();
 			calm = var(Sky::kVarMouseStatus) == 6 && cpt(Sky::kCptFoster)->logic == 0 ? calm + 1 : 0;
 			if (calm > 10)
 				return true;
@@ -92,9 +103,9 @@ protected:
 		point(x, y);
 		_system.pushMouse(left ? OSystem::kEventLButtonDown : OSystem::kEventRButtonDown, x, y);
 		_system.pushMouse(left ? OSystem::kEventLButtonUp : OSystem::kEventRButtonUp, x, y);
-		_releaseWanted = left;
 		const bool calm = settle();
-		_releaseWanted = false;
+		if (_stuck)
+			return ::testing::AssertionFailure() << "the game stopped for input after " << name;
 		if (SkyEngine::_systemVars.quitGame)
 			return ::testing::AssertionFailure() << "the game ended after " << name;
 		if (!calm)
@@ -123,7 +134,9 @@ protected:
 	}
 
 	std::unique_ptr<SkyTest::AudioPump> _pump;
-	bool _releaseWanted = false;
+	uint32 _releaseAt = 0;  // virtual time at which the left button goes up, 0 for none
+	uint32 _frameStart = 0; // virtual time at which the running frame began
+	bool _stuck = false;    // a frame waited seconds for input
 	int _lastX = 160, _lastY = 100;
 };
 
@@ -194,6 +207,54 @@ TEST_F(OpeningPlay, RealDataLedgeFactoryAndJoeysNewBody) {
 
 	const std::string log = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(log.find("is not there"), std::string::npos) << log;
+	EXPECT_TRUE(_messages.empty());
+}
+
+// A look at an inventory item shows its text while the left button is held and lets the game
+// go on once it is up, whatever the order in which the press and the release reach the game.
+TEST_F(OpeningPlay, RealDataLookingAtAnInventoryItemLetsTheGameGoOn) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	startPlaying();
+	struct Case {
+		const char *what;
+		int framesBetween;   // frames run between the press and the release, -1: none
+		uint32 releaseAfter; // otherwise the release comes this long into the look's wait
+	} cases[] = {
+	    {"a quick click: press and release in one pump", -1, 0},
+	    {"the release a frame after the press", 1, 0},
+	    {"the release while the look waits", 0, 400},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		point(160, 0);
+		frames(2);
+		ASSERT_TRUE(shown("joeyb_menu"));
+		Compact *item = cpt(idOf("joeyb_menu"));
+		const int x = item->xCoord + (int16)item->mouseRelX + item->mouseSizeX / 2 - 128;
+		const int y = MAX(0, item->yCoord + (int16)item->mouseRelY + item->mouseSizeY / 2 - 136);
+		point(x, y);
+		_stuck = false;
+		const uint32 pressedAt = _system.millis;
+		_system.pushMouse(OSystem::kEventLButtonDown, x, y);
+		if (c.framesBetween < 0) {
+			_system.pushMouse(OSystem::kEventLButtonUp, x, y);
+		} else if (c.releaseAfter) {
+			_releaseAt = pressedAt + c.releaseAfter;
+		} else {
+			frames(c.framesBetween);
+			_system.pushMouse(OSystem::kEventLButtonUp, x, y);
+		}
+		ASSERT_TRUE(settle());
+		EXPECT_FALSE(_stuck) << "the game waited for a release it had already had";
+		if (c.releaseAfter)
+			EXPECT_GE(_system.millis, pressedAt + c.releaseAfter) << "the text stays while the button is held";
+		EXPECT_FALSE(_engine->mouse()->leftButtonHeld());
+		for (uint16 id = Sky::kCptText1; id <= Sky::kCptText11; id++)
+			EXPECT_FALSE(cpt(id)->status & 0x10) << "the look's text is gone";
+		point(160, 100);
+		frames(5);
+	}
 	EXPECT_TRUE(_messages.empty());
 }
 

@@ -245,7 +245,9 @@ TEST_F(PlayTest, RealDataSaveChangeRestore) {
 	} damages[] = {{"truncated", 100, 0, 0, "Can't read from file"},
 	               {"revision 7", 0, 7, 0, "Unknown save file revision (7)"},
 	               {"revision 4", 0, 4, 0, "This savegame version is unsupported."},
-	               {"floppy version", 0, 0, 288, "This savegame was created by"}};
+	               {"floppy version", 0, 0, 288, "This savegame was created by"},
+	               {"a version after the last CD release", 0, 0, 373, "This savegame was created by"},
+	               {"version 0xFFFFFFFF", 0, 0, -1, "This savegame was created by"}};
 	std::vector<byte> block(Sky::Control::kMaxSaveBlock);
 	const uint32 size = control->buildSaveBlock(block.data());
 	block.resize(size);
@@ -281,6 +283,15 @@ TEST_F(PlayTest, RealDataSaveChangeRestore) {
 		expectRefused(7, d.what, d.message);
 	}
 
+	// The saves of the other CD releases load.
+	for (uint32 version : {365u, 368u}) {
+		std::vector<byte> b = block;
+		WRITE_LE_UINT32(b.data() + 8, version);
+		saveBlock("SKY-QX.007", b);
+		control->setSelectedSlot(7);
+		EXPECT_EQ(control->readSaveFile(false), Sky::Control::kGameRestored) << version;
+	}
+
 	// The file's own damage behind the block: a wrong check sum or a trailer cut by 1 to 9
 	// bytes refuses the restore although the block itself reads whole.
 	const std::vector<unsigned char> good = SkyTest::readWholeFile(_linked->file("SKY-QX.004"));
@@ -299,13 +310,21 @@ TEST_F(PlayTest, RealDataSaveChangeRestore) {
 
 	// A block that is whole but names a state the game cannot run: refused before anything
 	// is restored, so the running game stays as it was.
-	size_t fosterAt = Sky::Control::kSaveHeaderSize;
 	Sky::SkyCompact *sc = engine->compact();
-	for (uint16 i = 0; i < sc->numSaveIds() && sc->saveIds()[i] != Sky::kCptFoster; i++) {
-		uint16 elems = 0;
-		if (sc->fetchCptInfo(sc->saveIds()[i], &elems))
-			fosterAt += 2 * elems;
-	}
+	// Where a saved compact's words begin in the block.
+	auto savedAt = [&](uint16 id) {
+		size_t at = Sky::Control::kSaveHeaderSize;
+		for (uint16 i = 0; i < sc->numSaveIds() && sc->saveIds()[i] != id; i++) {
+			uint16 elems = 0;
+			if (sc->fetchCptInfo(sc->saveIds()[i], &elems))
+				at += 2 * elems;
+		}
+		return at;
+	};
+	const size_t fosterAt = savedAt(Sky::kCptFoster);
+	const uint16 routeId = cpt(Sky::kCptFoster)->routeData;
+	const size_t routeAt = savedAt(routeId);
+	const std::string routeMessage = "Restore failed! Compact " + std::to_string(routeId) + ": route direction 7";
 	struct Field {
 		const char *what;
 		size_t at;
@@ -320,7 +339,21 @@ TEST_F(PlayTest, RealDataSaveChangeRestore) {
 		{"missing background", 32 + 4 * Sky::kVarLayer0Id, 299, true, "Restore failed! The savegame's background (item 299)"},
 		{"draw list out of the tables", 32 + 4 * Sky::kVarDrawListNo, 0xEFFF, true, "Restore failed! Draw list 0 names no compact"},
 		{"draw list past a word", 32 + 4 * Sky::kVarDrawListNo, 0x10000, true, "Restore failed! Draw list 0 names no compact"},
+		// The fields the game fetches compacts, scripts and tables through once it runs on.
+		{"a walk animation of size set 1 (one byte changed)", fosterAt + 2 * (55 + 14 + 7), 0xF0E3, false,
+		 "Restore failed! Compact 3: animation of a size set 61667 names nothing the game has"},
+		{"place", fosterAt + 2 * 4, 0xEFFF, false, "Restore failed! Compact 3: place 61439"},
+		{"graphics program", fosterAt + 2 * 23, 0x9000, false, "Restore failed! Compact 3: graphics program 36864"},
+		{"direction", fosterAt + 2 * 35, 9, false, "Restore failed! Compact 3: direction 9"},
+		{"script level", fosterAt + 2 * 26, 6, false, "Restore failed! Compact 3: invalid script level 6"},
+		{"base script in no module", fosterAt + 2 * 27, 0xF001, false, "Restore failed! Compact 3: script 61441"},
+		{"route direction", routeAt, 0x70001, true, routeMessage.c_str()},
+		{"logic list", 32 + 4 * Sky::kVarLogicListNo, 0xEFFF, true, "Restore failed! The savegame's logic list names no compact"},
+		{"mouse list", 32 + 4 * Sky::kVarMouseListNo, 0x10000, true, "Restore failed! The savegame's mouse list names no compact"},
+		{"item under the pointer", 32 + 4 * Sky::kVarSpecialItem, 0xE001, true, "Restore failed! The item under the pointer"},
+		{"leave script", 32 + 4 * Sky::kVarGetOff, 0xF002, true, "Restore failed! The pointer's leave script"},
 	};
+	ASSERT_NE(routeId, 0);
 	for (const Field &f : fields) {
 		std::vector<byte> b = block;
 		if (f.wide)
