@@ -73,7 +73,7 @@ void BM_SagaDecodeFrame(benchmark::State &state) {
 	const bool longForm = w > 320;
 	const std::string data = SagaData::makeAnimation(
 	    w, h, { SagaData::fullFrame(SagaData::patternPixels(w, h, 5), w, h, longForm) }, 0, false);
-	Saga::AnimationData anim;
+	Saga::AnimClip anim;
 	anim.load((const byte *)data.data(), data.size(), false, longForm);
 	std::vector<byte> buffer((size_t)w * h);
 	for (auto _ : state) {

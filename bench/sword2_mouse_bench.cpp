@@ -62,7 +62,7 @@ struct Sword2Routes : Sword2Bench::BenchEngine {
 		vars = engine->_resman->openResource(kHolder) + 44 + 44 + 4;
 		const Bytes record = walkDataRecord(w);
 		memcpy(vars + kWalk, record.data(), record.size());
-		Sword2::ObjectMega mega(vars + kMega);
+		Sword2::MegaRecord mega(vars + kMega);
 		mega.setScaleA(0);
 		mega.setScaleB(65536);
 		mega.setMegasetRes(kMegaset);
@@ -70,7 +70,7 @@ struct Sword2Routes : Sword2Bench::BenchEngine {
 		return true;
 	}
 	void place(int32 x, int32 y) {
-		Sword2::ObjectMega mega(vars + kMega);
+		Sword2::MegaRecord mega(vars + kMega);
 		mega.setFeetX(x);
 		mega.setFeetY(y);
 		mega.setCurDir(2);

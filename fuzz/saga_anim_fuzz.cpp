@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	const bool longForm = data[0] & 1, bigEndian = data[0] & 2;
 	FuzzSupport::guarded([&] {
-		Saga::AnimationData anim;
+		Saga::AnimClip anim;
 		anim.load(data + 1, size - 1, bigEndian, longForm);
 		const size_t length = (size_t)anim.screenWidth * anim.screenHeight;
 		if (length > (1u << 22))

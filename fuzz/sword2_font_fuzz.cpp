@@ -27,9 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	std::string text((const char *)data + 2, size - 2 < 400 ? size - 2 : 400);
 	text = text.c_str();
 	FuzzSupport::guarded([&] {
-		free(vm->_fontRenderer->makeTextSprite((byte *)text.c_str(), width, pen, vm->_speechFontId));
+		free(vm->_fontRenderer->makeTextSprite((byte *)text.c_str(), width, pen, vm->_speechFont));
 		const uint32 bloc = vm->_fontRenderer->buildNewBloc((byte *)text.c_str(), (int16)(data[0] * 3 - 100),
-		                                                    (int16)(pen * 2 - 50), width, pen, 0x21, vm->_speechFontId, pen % 9);
+		                                                    (int16)(pen * 2 - 50), width, pen, 0x21, vm->_speechFont, pen % 9);
 		vm->_fontRenderer->printTextBlocs();
 		vm->_fontRenderer->killTextBloc(bloc);
 	});

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			return;
 		byte *vars = vm->_resman->openResource(kHolder) + 44 + 44 + 4;
 		memcpy(vars + kWalk, walk.data(), walk.size());
-		Sword2::ObjectMega mega(vars + kMega);
+		Sword2::MegaRecord mega(vars + kMega);
 		mega.setScaleA(0);
 		mega.setScaleB(65536);
 		mega.setMegasetRes(kMegaset);

@@ -120,7 +120,7 @@ void placeAfterStateChange(Gob_ObjDesc *g, int16 goblin) {
 		gob_goesAtTarget = 1;
 }
 
-void checkGoblinClick(Gob_ObjDesc *g, int16 goblin, int16 *nextAct, int16 *clicked) {
+void gob_checkGoblinClick(Gob_ObjDesc *g, int16 goblin, int16 *nextAct, int16 *clicked) {
 	if (inter_mouseX > g->left && inter_mouseX < g->right && inter_mouseY > g->bottom - 10 &&
 	    inter_mouseY < g->bottom && gob_action == 0) {
 		*nextAct = (g->lookDir & 4) ? 16 : 23;
@@ -138,7 +138,7 @@ void checkGoblinClick(Gob_ObjDesc *g, int16 goblin, int16 *nextAct, int16 *click
 	}
 }
 
-void startMove(Gob_ObjDesc *g, int16 goblin, int16 cont, int16 action, int16 n, int16 *nextAct, int16 *clicked) {
+void gob_startMove(Gob_ObjDesc *g, int16 goblin, int16 cont, int16 action, int16 n, int16 *nextAct, int16 *clicked) {
 	if (cont && !gob_goesAtTarget && !gob_readyToAct && VAR(59) == 0 && g->type != 1 && g->state != 10 &&
 	    g->state != 11) {
 		if (g->state >= 40)
@@ -161,7 +161,7 @@ void startMove(Gob_ObjDesc *g, int16 goblin, int16 cont, int16 action, int16 n, 
 		gob_setDropPoint(g);
 		gob_targetItem();
 		gob_initiatePath();
-		checkGoblinClick(g, goblin, nextAct, clicked);
+		gob_checkGoblinClick(g, goblin, nextAct, clicked);
 		return;
 	}
 	if (gob_readyToAct == 1 &&
@@ -172,7 +172,7 @@ void startMove(Gob_ObjDesc *g, int16 goblin, int16 cont, int16 action, int16 n, 
 }
 
 // The next state of a step; false for a stop or no choice.
-void chooseStep(Gob_ObjDesc *g, int16 goblin, int16 nextAct) {
+void gob_chooseStep(Gob_ObjDesc *g, int16 goblin, int16 nextAct) {
 	int16 d = nextAct;
 	if (gob_pathExistence == 1) {
 		readCell(goblin);
@@ -313,7 +313,7 @@ void takeForcedState(Gob_ObjDesc *g) {
 }
 
 void advanceMove(Gob_ObjDesc *g, int16 goblin, int16 nextAct, int16 n) {
-	chooseStep(g, goblin, nextAct);
+	gob_chooseStep(g, goblin, nextAct);
 	g->frame++;
 	if (g->frame == 1)
 		g->stateAtStart = g->state;
@@ -647,7 +647,7 @@ int16 gob_moveGoblin(int16 goblin, int16 cont, int16 action) {
 		gob_curLayer = d->layer;
 	}
 	int16 nextAct = 0, clicked = 0;
-	startMove(g, goblin, cont, action, n, &nextAct, &clicked);
+	gob_startMove(g, goblin, cont, action, n, &nextAct, &clicked);
 	gob_ladderStates(goblin);
 	advanceMove(g, goblin, nextAct, n);
 	return clicked;

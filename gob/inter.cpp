@@ -161,14 +161,14 @@ void cmdSwitch(int16 retFlag, int16 counter, int16 cmdCount, bool &leave) {
 	runBlockAt(callAddr);
 }
 
-void cmdPrepareStr() {
+void inter_prepareStr() {
 	char buf[kResStrSize];
 	const int32 offset = readStrVar(buf);
 	util_prepareStr(buf);
 	var_writeStr(offset, buf);
 }
 
-void cmdInsertStr() {
+void inter_insertStr() {
 	char buf[kResStrSize];
 	const int32 offset = readStrVar(buf);
 	inter_evalExpr(nullptr);
@@ -177,7 +177,7 @@ void cmdInsertStr() {
 	var_writeStr(offset, buf);
 }
 
-void cmdCutStr() {
+void inter_cutStr() {
 	char buf[kResStrSize];
 	const int32 offset = readStrVar(buf);
 	const int16 pos = parse_parseValExpr();
@@ -186,7 +186,7 @@ void cmdCutStr() {
 	var_writeStr(offset, buf);
 }
 
-void cmdStrstr() {
+void inter_strstr() {
 	char buf[kResStrSize];
 	readStrVar(buf);
 	inter_evalExpr(nullptr);
@@ -194,21 +194,21 @@ void cmdStrstr() {
 	var_write32(resOffset, (uint32)(util_strstr(inter_resStr, buf) - 1));
 }
 
-void cmdStrlen() {
+void inter_strlen() {
 	char buf[kResStrSize];
 	readStrVar(buf);
 	const int32 resOffset = parse_parseVarIndex();
 	var_write32(resOffset, (uint32)strlen(buf));
 }
 
-void cmdStrToLong() {
+void inter_strToLong() {
 	char buf[kResStrSize];
 	readStrVar(buf);
 	const int32 resOffset = parse_parseVarIndex();
 	var_write32(resOffset, (uint32)strtol(buf, nullptr, 10));
 }
 
-void cmdSetMousePos() {
+void inter_setMousePos() {
 	inter_mouseX = parse_parseValExpr();
 	inter_mouseY = parse_parseValExpr();
 	if (useMouse != 0)
@@ -231,7 +231,7 @@ void cmdMillion() {
 
 void cmdSpeakerOn() { snd_speakerOn(parse_parseValExpr(), -1); }
 
-void cmdCapturePush() {
+void inter_capturePush() {
 	const int16 left = parse_parseValExpr();
 	const int16 top = parse_parseValExpr();
 	const int16 width = parse_parseValExpr();
@@ -240,7 +240,7 @@ void cmdCapturePush() {
 	(*scen_captureCounter)++;
 }
 
-void cmdCapturePop() {
+void inter_capturePop() {
 	if (*scen_captureCounter != 0) {
 		(*scen_captureCounter)--;
 		game_capturePop(1);
@@ -350,22 +350,22 @@ void inter_funcBlock(int16 retFlag) {
 		} else if (group == 4) {
 			switch (num) {
 			case 1:
-				cmdPrepareStr();
+				inter_prepareStr();
 				break;
 			case 2:
-				cmdInsertStr();
+				inter_insertStr();
 				break;
 			case 3:
-				cmdCutStr();
+				inter_cutStr();
 				break;
 			case 4:
-				cmdStrstr();
+				inter_strstr();
 				break;
 			case 5:
-				cmdStrlen();
+				inter_strlen();
 				break;
 			case 6:
-				cmdSetMousePos();
+				inter_setMousePos();
 				break;
 			case 7:
 				util_setFrameRate(parse_parseValExpr());
@@ -424,7 +424,7 @@ void inter_funcBlock(int16 retFlag) {
 				inter_drawLine();
 				break;
 			case 5:
-				cmdStrToLong();
+				inter_strToLong();
 				break;
 			case 6:
 				inter_invalidate();
@@ -502,10 +502,10 @@ void inter_funcBlock(int16 retFlag) {
 				inter_keyFunc();
 				break;
 			case 5:
-				cmdCapturePush();
+				inter_capturePush();
 				break;
 			case 6:
-				cmdCapturePop();
+				inter_capturePop();
 				break;
 			case 7:
 				inter_animPalInit();

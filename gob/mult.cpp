@@ -245,7 +245,7 @@ void drawAnims() {
 	}
 }
 
-void checkTextKeys(int16 *stop, int16 *stopNoClear) {
+void mult_checkTextKeys(int16 *stop, int16 *stopNoClear) {
 	Mult_Data *m = mult_multData;
 	for (int16 i = 0; i < m->textKeysCount; i++) {
 		const Mult_TextKey &k = m->textKeys[i];
@@ -938,7 +938,7 @@ void mult_playMult(int16 startFrame, int16 endFrame, char checkEscape, char hand
 		else
 			draw_blitInvalidated();
 		if (VAR(58) == 0)
-			checkTextKeys(&stop, &stopNoClear);
+			mult_checkTextKeys(&stop, &stopNoClear);
 		stop = prepPalAnim(stop);
 		doPalAnim();
 		stop = doFadeAnim(stop);

@@ -1,7 +1,8 @@
-# Run at every build: writes OUT, which compiles the first "sky.cpt" found into the program
-# (CPT if given, else $PELLMAR_GAMES/sky, else ~/.cache/pellmar-games/sky), or an empty
-# store when there is none. OUT is rewritten only when that changes, so nothing rebuilds
-# otherwise; the file's digest in OUT rebuilds it when the data change.
+# Run at every build: writes OUT, the data of the Beneath a Steel Sky store compiled into
+# pellmar-zoth, from the first "sky.cpt" found (CPT if given, else $PELLMAR_GAMES/sky, else
+# ~/.cache/pellmar-games/sky) by the generator GEN, or a store without objects when there is
+# none or it cannot be read. OUT is rewritten only when that changes, so nothing rebuilds
+# otherwise.
 set(candidates)
 if(CPT)
   list(APPEND candidates "${CPT}")
@@ -15,35 +16,38 @@ endif()
 
 set(found "")
 foreach(candidate ${candidates})
-  # The path goes into an assembler string: only plain characters.
-  if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}" AND NOT candidate MATCHES "[\"\\\\\n]")
+  if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
     get_filename_component(found "${candidate}" REALPATH)
     break()
   endif()
 endforeach()
 
-set(text "// Generated at build time by older-build/embed-sky-compacts.cmake: do not edit.\n")
-string(APPEND text "#include \"older-build/sky-compacts.h\"\n\n")
+set(reason "pellmar-zoth has no Beneath a Steel Sky data: it was built without \\\"sky.cpt\\\"")
 if(found)
-  file(MD5 "${found}" digest)
-  string(APPEND text "// ${found} (md5 ${digest})\n")
-  string(APPEND text "extern \"C\" const byte pellmar_sky_cpt_begin[];\nextern \"C\" const byte pellmar_sky_cpt_end[];\n\n")
-  string(APPEND text "asm(\".pushsection .rodata\\n\"\n    \".balign 16\\n\"\n")
-  string(APPEND text "    \".globl pellmar_sky_cpt_begin\\n\"\n    \".hidden pellmar_sky_cpt_begin\\n\"\n")
-  string(APPEND text "    \"pellmar_sky_cpt_begin:\\n\"\n    \".incbin \\\"${found}\\\"\\n\"\n")
-  string(APPEND text "    \".globl pellmar_sky_cpt_end\\n\"\n    \".hidden pellmar_sky_cpt_end\\n\"\n")
-  string(APPEND text "    \"pellmar_sky_cpt_end:\\n\"\n    \".popsection\\n\");\n\n")
-  string(APPEND text "namespace OlderBuild {\n\n")
-  string(APPEND text "const byte *skyCompactImage() {\n\treturn pellmar_sky_cpt_begin;\n}\n\n")
-  string(APPEND text "uint32 skyCompactImageSize() {\n\treturn (uint32)(pellmar_sky_cpt_end - pellmar_sky_cpt_begin);\n}\n\n")
-  string(APPEND text "} // End of namespace OlderBuild\n")
-else()
-  string(APPEND text "// No sky.cpt was found: the program has no Beneath a Steel Sky data.\n\n")
-  string(APPEND text "namespace OlderBuild {\n\n")
-  string(APPEND text "const byte *skyCompactImage() {\n\treturn nullptr;\n}\n\n")
-  string(APPEND text "uint32 skyCompactImageSize() {\n\treturn 0;\n}\n\n")
-  string(APPEND text "} // End of namespace OlderBuild\n")
+  execute_process(COMMAND "${GEN}" "${found}" "${OUT}.new" RESULT_VARIABLE status ERROR_VARIABLE problem)
+  if(status EQUAL 0)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${OUT}.new" "${OUT}")
+    file(REMOVE "${OUT}.new")
+    return()
+  endif()
+  message(WARNING "${found}: ${problem}")
+  set(reason "pellmar-zoth's Beneath a Steel Sky data could not be read when it was built")
 endif()
+
+set(text "// Generated at build time by older-build/embed-sky-compacts.cmake: do not edit.\n")
+string(APPEND text "// No usable sky.cpt was found: the store holds no objects.\n")
+string(APPEND text "#include \"older-build/sky-store.h\"\n\nnamespace Sky {\nnamespace StoreData {\n\n")
+string(APPEND text "Object objects[] = {{nullptr, 0, 0, 0, 0}};\nconst uint32 objectCount = 0;\n")
+string(APPEND text "const uint16 listCount = 0;\nconst uint16 listLengths[] = {0};\n")
+string(APPEND text "const Entry *const lists[] = {nullptr};\nuint32 variables[] = {0};\n")
+string(APPEND text "const Copy copies[] = {{0, 0}};\nconst uint32 copyCount = 0;\n")
+string(APPEND text "const Assembly assemblies[] = {{0, 0, 0}};\nconst uint32 assemblyCount = 0;\n")
+string(APPEND text "const byte blockBytes[] = {0};\nconst Block blocks[] = {{0, 0, 0}};\nconst uint32 blockCount = 0;\n")
+string(APPEND text "const Field fields[] = {{0, 0, 0}};\nconst uint32 fieldCount = 0;\n")
+string(APPEND text "const uint16 saveIds[] = {0};\nconst uint32 saveIdCount = 0;\n")
+string(APPEND text "const byte resetData[] = {0};\nconst uint32 resetDataSize = 0;\n")
+string(APPEND text "const char *const missingReason = \"${reason}\";\n\n")
+string(APPEND text "} // End of namespace StoreData\n} // End of namespace Sky\n")
 
 set(old "")
 if(EXISTS "${OUT}")

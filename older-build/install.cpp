@@ -5,7 +5,7 @@
 #include "base/startup.h"
 #include "common/build-variant.h"
 #include "common/system.h"
-#include "older-build/sky-compacts.h"
+#include "older-build/sky-store.h"
 #include "older-build/text-lines.h"
 #include "scumm/korean.h"
 #include "sky/compact.h"
@@ -17,7 +17,7 @@ void install() {
 	setStartupVariant(&kStartupVariant);
 	Common::setOlderBuild(true);
 	Scumm::setKoreanSubtitleReader(readKoreanSubtitles);
-	Sky::SkyCompact::useCompiledImage(skyCompactImage(), skyCompactImageSize());
+	Sky::SkyCompact::useSource(&skyStore());
 }
 
 } // End of namespace OlderBuild

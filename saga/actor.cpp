@@ -84,7 +84,7 @@ void ActorData::addWalkStepPoint(const Common::Point &p) {
 	_walkStepsPoints[_walkStepsCount++] = p;
 }
 
-void SpeechData::reset() {
+void ActiveSpeech::reset() {
 	memset(speechColor, 0, sizeof(speechColor));
 	memset(outlineColor, 0, sizeof(outlineColor));
 	speechFlags = 0;
@@ -259,9 +259,9 @@ const char *Actor::getObjectName(uint16 objId) {
 	return _objectsStrings.getString(obj->_nameIndex);
 }
 
-ActorFrameSequence *Actor::readFrameList(const byte *data, size_t size, bool bigEndian, int &count) {
+ActorFrameSet *Actor::readFrameList(const byte *data, size_t size, bool bigEndian, int &count) {
 	count = (int)(size / kActorFrameListRecordSize);
-	ActorFrameSequence *frames = (ActorFrameSequence *)calloc(count ? count : 1, sizeof(ActorFrameSequence));
+	ActorFrameSet *frames = (ActorFrameSet *)calloc(count ? count : 1, sizeof(ActorFrameSet));
 	if (!frames)
 		error("%s Memory allocation error.", "Actor::loadActorResources");
 	MemoryReadStreamEndian readS(data, (uint32)size, bigEndian);
@@ -292,7 +292,7 @@ bool Actor::loadActorResources(ActorData *actor) {
 		size_t size;
 		_vm->_resource->loadResource(_actorContext, actor->_frameListResourceId, data, size);
 		int count;
-		ActorFrameSequence *frames = readFrameList(data, size, _actorContext->isBigEndian, count);
+		ActorFrameSet *frames = readFrameList(data, size, _actorContext->isBigEndian, count);
 		debug(9, "Frame resource contains %d frames (res length is %d)", count, (int)size);
 		free(data);
 		actor->freeFrames();
@@ -439,7 +439,7 @@ void Actor::loadActorList(int protagonistIndex, int actorCount, const byte *data
 
 	if (states) {
 		free(_protagStates);
-		_protagStates = (ActorFrameSequence *)calloc(protagStatesCount ? protagStatesCount : 1, sizeof(ActorFrameSequence));
+		_protagStates = (ActorFrameSet *)calloc(protagStatesCount ? protagStatesCount : 1, sizeof(ActorFrameSet));
 		Common::ByteReader r(states, (uint32)statesSize);
 		for (int i = 0; i < protagStatesCount; i++)
 			for (int slot = 0; slot < 4; slot++) {

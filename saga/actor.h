@@ -105,7 +105,7 @@ struct ActorFrameRange {
 };
 
 // Ranges by direction slot: 0 right, 1 left, 2 back, 3 front.
-struct ActorFrameSequence {
+struct ActorFrameSet {
 	ActorFrameRange directions[4];
 };
 
@@ -137,7 +137,7 @@ struct ObjData : public CommonObjectData {
 
 struct ActorData : public CommonObjectData {
 	SpriteList _spriteList;
-	ActorFrameSequence *_frames; // owned unless it points into the protagonist states
+	ActorFrameSet *_frames; // owned unless it points into the protagonist states
 	bool _framesOwned;
 	int32 _framesCount;
 	int32 _frameListResourceId;
@@ -208,7 +208,7 @@ struct ObjectTableData {
 const ActorTableData *iteActorTable();
 const ObjectTableData *iteObjectTable();
 
-struct SpeechData {
+struct ActiveSpeech {
 	int speechColor[kActorSpeechActorMax];
 	int outlineColor[kActorSpeechActorMax];
 	int speechFlags;
@@ -223,7 +223,7 @@ struct SpeechData {
 	bool playing;
 	int playingTime;
 
-	SpeechData() { reset(); }
+	ActiveSpeech() { reset(); }
 	void reset();
 };
 
@@ -269,7 +269,7 @@ public:
 	int getFrameType(int frameType);
 	ActorFrameRange *getActorFrameRange(uint16 actorId, int frameType);
 	// Frame records from a frame list resource in the byte order.
-	static ActorFrameSequence *readFrameList(const byte *data, size_t size, bool bigEndian, int &count);
+	static ActorFrameSet *readFrameList(const byte *data, size_t size, bool bigEndian, int &count);
 
 	// Actions and walking.
 	void updateActors(int msec);
@@ -307,7 +307,7 @@ public:
 	bool isSpeaking() const { return _activeSpeech.stringsCount > 0; }
 	// Empties the speech slot without waking anybody (its strings are about to go).
 	void abortAllSpeeches() { _activeSpeech.reset(); }
-	const SpeechData &activeSpeech() const { return _activeSpeech; }
+	const ActiveSpeech &activeSpeech() const { return _activeSpeech; }
 	// The first speaker's colours, for a speech in a box.
 	void setSpeechColors(int speechColor, int outlineColor) {
 		_activeSpeech.speechColor[0] = speechColor;
@@ -366,9 +366,9 @@ private:
 	int _lastTickMsec;
 	int _handleActionDiv;
 	DrawList _drawList;
-	SpeechData _activeSpeech;
+	ActiveSpeech _activeSpeech;
 	int _protagState;
-	ActorFrameSequence *_protagStates;
+	ActorFrameSet *_protagStates;
 	int _protagStatesCount;
 
 	// Path finding.

@@ -244,7 +244,7 @@ bool Actor::computeScreenPosition(CommonObjectData *commonObjectData) {
 		const int height = _vm->_scene->getHeight();
 		const int m = height - location.y / 4;
 		int beginSlope, endSlope;
-		_vm->_scene->getSlopes(beginSlope, endSlope);
+		_vm->_scene->getDepthSlopes(beginSlope, endSlope);
 		// A scene whose smallest row is its bottom has no depth range: full size, in front.
 		if (endSlope <= 0) {
 			commonObjectData->_screenDepth = 0;

@@ -688,7 +688,7 @@ void Actor::updateActorsScene(int actorsEntrance) {
 	}
 	_protagonist->_currentAction = kActionIdle;
 	if (!_vm->_scene->isIsometric())
-		_vm->_scene->initDoorsState();
+		_vm->_scene->resetDoors();
 
 	int followerDirection = _protagonist->_facingDirection + 3;
 	computeScreenPosition(_protagonist);

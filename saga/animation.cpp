@@ -33,17 +33,17 @@ enum RleMarkers {
 
 } // End of anonymous namespace
 
-AnimationData::AnimationData()
+AnimClip::AnimClip()
     : resourceData(nullptr), resourceLength(0), magic(0), screenWidth(0), screenHeight(0), unknown06(0),
       unknown07(0), maxFrame(0), loopFrame(-1), start(0), currentFrame(0), frameOffsets(nullptr), completed(0),
       cycles(0), frameTime(kDefaultFrameDelay), state(kAnimPause), linkId(-1), flags(0) {}
 
-AnimationData::~AnimationData() {
+AnimClip::~AnimClip() {
 	free(resourceData);
 	free(frameOffsets);
 }
 
-void AnimationData::load(const byte *data, size_t length, bool bigEndian, bool longForm) {
+void AnimClip::load(const byte *data, size_t length, bool bigEndian, bool longForm) {
 	if (length < kAnimHeaderSize)
 		error("Anim::load animation resource of %d bytes, its header needs %d", (int)length, (int)kAnimHeaderSize);
 	resourceData = (byte *)malloc(length);
@@ -75,7 +75,7 @@ void AnimationData::load(const byte *data, size_t length, bool bigEndian, bool l
 	state = kAnimPause;
 }
 
-void indexFrames(AnimationData *anim, bool longForm) {
+void indexFrames(AnimClip *anim, bool longForm) {
 	Common::ByteReader r(anim->resourceData, (uint32)anim->resourceLength);
 	r.seek(kAnimHeaderSize);
 	for (int frame = 0; frame <= anim->maxFrame; frame++) {
@@ -122,7 +122,7 @@ void indexFrames(AnimationData *anim, bool longForm) {
 	}
 }
 
-void decodeFrame(const AnimationData *anim, size_t frameOffset, byte *buf, size_t bufLength, bool longForm) {
+void decodeFrame(const AnimClip *anim, size_t frameOffset, byte *buf, size_t bufLength, bool longForm) {
 	const int64 width = anim->screenWidth;
 	const int64 end = width * anim->screenHeight;
 	if ((int64)bufLength < end)
@@ -261,7 +261,7 @@ void Anim::validateAnimationId(uint16 animId) const {
 		error("validateAnimationId: animId=%i unassigned", animId);
 }
 
-AnimationData *Anim::getAnimation(uint16 animId) {
+AnimClip *Anim::getAnimation(uint16 animId) {
 	validateAnimationId(animId);
 	return _animations[animId];
 }
@@ -270,7 +270,7 @@ void Anim::load(uint16 animId, const byte *animResourceData, size_t animResource
 	if (animId >= kAnimationSlots)
 		error("Anim::load could not find unused animation slot");
 	delete _animations[animId];
-	_animations[animId] = new AnimationData();
+	_animations[animId] = new AnimClip();
 	_animations[animId]->load(animResourceData, animResourceLength, _vm->isBigEndian(), longForm());
 }
 
@@ -286,7 +286,7 @@ void Anim::play(uint16 animId, int vectorTime, bool playing) {
 		return;
 	if (animId > kMaxAnimations && !_cutawayActive)
 		return;
-	AnimationData *anim = getAnimation(animId);
+	AnimClip *anim = getAnimation(animId);
 	if (playing)
 		anim->state = kAnimPlaying;
 	if (anim->state == kAnimPause)
@@ -325,7 +325,7 @@ void Anim::play(uint16 animId, int vectorTime, bool playing) {
 
 	Event event(kEventOneShot, kEventAnim, kEventFrame, animId);
 	if (anim->state == kAnimPause && anim->linkId != -1) {
-		AnimationData *linked = getAnimation((uint16)anim->linkId);
+		AnimClip *linked = getAnimation((uint16)anim->linkId);
 		linked->state = kAnimPlaying;
 		debug(5, "Animation ended going to %d", anim->linkId);
 		event.param = anim->linkId;
@@ -349,7 +349,7 @@ void Anim::stopAtLoopEnd(uint16 animId) {
 }
 
 void Anim::continueFor(uint16 animId, int cycles) {
-	AnimationData *anim = getAnimation(animId);
+	AnimClip *anim = getAnimation(animId);
 	anim->cycles = (uint16)(anim->cycles + cycles);
 	play(animId, 0, true);
 }
@@ -382,7 +382,7 @@ void Anim::setCycles(uint16 animId, int cycles) {
 }
 
 void Anim::setLink(uint16 animId1, uint16 animId2) {
-	AnimationData *anim1 = getAnimation(animId1);
+	AnimClip *anim1 = getAnimation(animId1);
 	anim1->linkId = (int16)animId2;
 	if (animId2 == (uint16)-1)
 		return;
@@ -470,7 +470,7 @@ void Anim::playCutaway(int cut, bool fade) {
 
 	int freeSlot = -1;
 	for (int slot = 0; slot < kMaxCutawaySlots; slot++) {
-		AnimationData *&clip = _animations[kMaxAnimations + slot];
+		AnimClip *&clip = _animations[kMaxAnimations + slot];
 		if (!clip) {
 			freeSlot = slot;
 		} else if (clip->state == kAnimPause) {

@@ -29,7 +29,7 @@ enum AnimationFlags {
 	kAnimEndsScene = 1
 };
 
-struct AnimationData {
+struct AnimClip {
 	byte *resourceData; // owned copy
 	size_t resourceLength;
 	uint16 magic;
@@ -48,16 +48,16 @@ struct AnimationData {
 	int16 linkId;         // -1 none
 	uint16 flags;
 
-	AnimationData();
-	~AnimationData();
+	AnimClip();
+	~AnimClip();
 
 	// The header and the frame index of a resource; byte order for width and height. A
 	// header under 12 bytes or a frame stream past the resource ends the program.
 	void load(const byte *data, size_t length, bool bigEndian, bool longForm);
 
 private:
-	AnimationData(const AnimationData &);
-	AnimationData &operator=(const AnimationData &);
+	AnimClip(const AnimClip &);
+	AnimClip &operator=(const AnimClip &);
 };
 
 struct Cutaway {
@@ -68,10 +68,10 @@ struct Cutaway {
 };
 
 // Finds where each frame's stream starts.
-void indexFrames(AnimationData *anim, bool longForm);
+void indexFrames(AnimClip *anim, bool longForm);
 // Decodes the stream at frameOffset into buf; a write outside width x height of the
 // clip, an unknown marker or a stream past the resource ends the program.
-void decodeFrame(const AnimationData *anim, size_t frameOffset, byte *buf, size_t bufLength, bool longForm);
+void decodeFrame(const AnimClip *anim, size_t frameOffset, byte *buf, size_t bufLength, bool longForm);
 
 class Anim {
 public:
@@ -101,7 +101,7 @@ public:
 	int16 currentFrame(uint16 animId);
 	int getFrameTime(uint16 animId);
 	bool hasAnimation(uint16 animId) const { return animId < kAnimationSlots && _animations[animId]; }
-	const AnimationData *animation(uint16 animId) const { return _animations[animId]; }
+	const AnimClip *animation(uint16 animId) const { return _animations[animId]; }
 	void printInfo();
 
 	// Cutaways (IHNM).
@@ -121,12 +121,12 @@ private:
 	Anim(const Anim &);
 	Anim &operator=(const Anim &);
 
-	AnimationData *getAnimation(uint16 animId);
+	AnimClip *getAnimation(uint16 animId);
 	void validateAnimationId(uint16 animId) const;
 	bool longForm() const;
 
 	SagaEngine *_vm;
-	AnimationData *_animations[kAnimationSlots];
+	AnimClip *_animations[kAnimationSlots];
 	Cutaway *_cutawayList;
 	int _cutawayListLength;
 	bool _cutawayActive;

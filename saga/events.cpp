@@ -23,16 +23,16 @@ const uint32 kEventListWarnLimit = 1000;
 
 } // End of anonymous namespace
 
-Events::Events(SagaEngine *vm) : _vm(vm), _clearCount(0) {
+EventQueue::EventQueue(SagaEngine *vm) : _vm(vm), _clearCount(0) {
 	debug(8, "Initializing event subsystem...");
 }
 
-Events::~Events() {
+EventQueue::~EventQueue() {
 	debug(8, "Shutting down event subsystem...");
 	freeList();
 }
 
-void Events::freeChain(Event *event) {
+void EventQueue::freeChain(Event *event) {
 	while (event) {
 		Event *next = event->chain;
 		delete event;
@@ -40,7 +40,7 @@ void Events::freeChain(Event *event) {
 	}
 }
 
-void Events::initializeEvent(Event *event) {
+void EventQueue::initializeEvent(Event *event) {
 	event->chain = nullptr;
 	switch (event->type) {
 	case kEventOneShot:
@@ -51,19 +51,19 @@ void Events::initializeEvent(Event *event) {
 		event->time += event->duration;
 		break;
 	default:
-		warning("Events::initializeEvent() invalid event type %d", event->type);
+		warning("EventQueue::initializeEvent() invalid event type %d", event->type);
 		break;
 	}
 }
 
-Event *Events::queue(const Event &event) {
+Event *EventQueue::queue(const Event &event) {
 	Event *queued = new Event(event);
 	_eventList.push_back(queued);
 	initializeEvent(queued);
 	return queued;
 }
 
-Event *Events::chain(Event *headEvent, const Event &event) {
+Event *EventQueue::chain(Event *headEvent, const Event &event) {
 	if (!headEvent)
 		return queue(event);
 	Event *last = headEvent;
@@ -75,7 +75,7 @@ Event *Events::chain(Event *headEvent, const Event &event) {
 	return chained;
 }
 
-void Events::clearList() {
+void EventQueue::clearList() {
 	_clearCount++;
 	for (EventList::iterator it = _eventList.begin(); it != _eventList.end();) {
 		Event *event = *it;
@@ -88,14 +88,14 @@ void Events::clearList() {
 	}
 }
 
-void Events::freeList() {
+void EventQueue::freeList() {
 	_clearCount++;
 	for (EventList::iterator it = _eventList.begin(); it != _eventList.end(); ++it)
 		freeChain(*it);
 	_eventList.clear();
 }
 
-void Events::processEventTime(int msec) {
+void EventQueue::processEventTime(int msec) {
 	uint32 count = 0;
 	for (EventList::iterator it = _eventList.begin(); it != _eventList.end(); ++it) {
 		Event *event = *it;
@@ -107,7 +107,7 @@ void Events::processEventTime(int msec) {
 	}
 }
 
-void Events::step(int msec) {
+void EventQueue::step(int msec) {
 	processEventTime(msec);
 	const uint32 clears = _clearCount;
 	EventList::iterator it = _eventList.begin();
@@ -153,7 +153,7 @@ void Events::step(int msec) {
 	}
 }
 
-double Events::eventProgress(Event *event, bool &done, bool &notBegun) {
+double EventQueue::eventProgress(Event *event, bool &done, bool &notBegun) {
 	double progress = event->duration != 0 ? (double)(event->duration - event->time) / event->duration : 1.0;
 	done = false;
 	notBegun = progress < 0.0;
@@ -168,14 +168,14 @@ double Events::eventProgress(Event *event, bool &done, bool &notBegun) {
 	return progress;
 }
 
-void Events::fadePalette(Event *event, double progress) {
+void EventQueue::fadePalette(Event *event, double progress) {
 	if (event->op == kEventPalToBlack)
 		_vm->_screen->fadeToBlack((const byte *)event->data, progress);
 	else if (event->op == kEventBlackToPal)
 		_vm->_screen->fadeFromBlack((const byte *)event->data, progress);
 }
 
-int Events::handleContinuous(Event *event) {
+int EventQueue::handleContinuous(Event *event) {
 	bool done, notBegun;
 	const double progress = eventProgress(event, done, notBegun);
 	if (notBegun)
@@ -187,7 +187,7 @@ int Events::handleContinuous(Event *event) {
 	case kEventTransition:
 		if (event->op == kEventDissolve) {
 			BGInfo bgInfo;
-			_vm->_scene->getBGInfo(bgInfo);
+			_vm->_scene->getBackgroundInfo(bgInfo);
 			if (bgInfo.buffer) {
 				const Common::Rect rect(0, 0, (int16)bgInfo.bounds.width(), (int16)bgInfo.bounds.height());
 				_vm->_render->getBackGroundSurface()->dissolve(bgInfo.buffer, rect, 0, progress);
@@ -210,7 +210,7 @@ int Events::handleContinuous(Event *event) {
 	return done ? kEventDone : kEventContinue;
 }
 
-int Events::handleImmediate(Event *event) {
+int EventQueue::handleImmediate(Event *event) {
 	bool done, notBegun;
 	const double progress = eventProgress(event, done, notBegun);
 	if (notBegun)
@@ -230,7 +230,7 @@ int Events::handleImmediate(Event *event) {
 	return done ? kEventDone : kEventBreak;
 }
 
-int Events::handleOneShot(Event *event) {
+int EventQueue::handleOneShot(Event *event) {
 	if (event->time > 0)
 		return kEventContinue;
 
@@ -238,7 +238,7 @@ int Events::handleOneShot(Event *event) {
 	case kEventBackground:
 		if (!_vm->_scene->isIsometric()) {
 			BGInfo bgInfo;
-			_vm->_scene->getBGInfo(bgInfo);
+			_vm->_scene->getBackgroundInfo(bgInfo);
 			if (bgInfo.buffer) {
 				Surface *background = _vm->_render->getBackGroundSurface();
 				background->blit(bgInfo.bounds, bgInfo.buffer);
@@ -304,7 +304,7 @@ int Events::handleOneShot(Event *event) {
 		break;
 	case kEventPalAnim:
 		if (event->op == kEventCycleStart)
-			_vm->_palanim->cycleStart();
+			_vm->_palanim->startCycle();
 		else if (event->op == kEventCycleStep)
 			_vm->_palanim->cycleStep(event->time);
 		break;

@@ -118,10 +118,10 @@ struct Event {
 	}
 };
 
-class Events {
+class EventQueue {
 public:
-	explicit Events(SagaEngine *vm);
-	~Events();
+	explicit EventQueue(SagaEngine *vm);
+	~EventQueue();
 
 	// A copy of event at the end of the list, prepared; the stored copy (a chain head).
 	Event *queue(const Event &event);
@@ -139,8 +139,8 @@ public:
 	const EventList &list() const { return _eventList; }
 
 private:
-	Events(const Events &);
-	Events &operator=(const Events &);
+	EventQueue(const EventQueue &);
+	EventQueue &operator=(const EventQueue &);
 
 	void initializeEvent(Event *event);
 	int handleOneShot(Event *event);

@@ -77,7 +77,7 @@ int Scene::ihnmIntroProc1(int param) {
 int Scene::ihnmIntroProc2(int param) {
 	if (param != kSceneProcBegin)
 		return 0;
-	Events *events = _vm->_events;
+	EventQueue *events = _vm->_events;
 	_vm->_screen->currentPalette(g_ihnmIntroPalette2);
 	Event *q_event = events->queue(ihnmEvent(kEventContinuous, kEventPalette, kEventPalToBlack, 0, 0, 1000, g_ihnmIntroPalette2));
 	q_event = events->chain(q_event, ihnmEvent(kEventOneShot, kEventBackground, kEventDisplay, 0));
@@ -92,7 +92,7 @@ int Scene::ihnmIntroProc2(int param) {
 int Scene::ihnmIntroProc3(int param) {
 	if (param != kSceneProcBegin)
 		return 0;
-	Events *events = _vm->_events;
+	EventQueue *events = _vm->_events;
 	_vm->_screen->currentPalette(g_ihnmIntroPalette3);
 	Event *q_event = events->queue(ihnmEvent(kEventContinuous, kEventPalette, kEventPalToBlack, 0, 0, 1000, g_ihnmIntroPalette3));
 	Event music = ihnmEvent(kEventOneShot, kEventMusic, kEventPlay, 1);

@@ -195,7 +195,7 @@ Event *showIntroLines(SagaEngine *vm, Event *previous, int count, const IntroLin
 	entry.effectKnownColor = kKnownColorTransparent;
 	entry.flags = kFontEffectOutline | kFontEffectCentred;
 	entry.font = 1;
-	Events *events = vm->_events;
+	EventQueue *events = vm->_events;
 	for (int i = 0; i < count; i++) {
 		entry.text = lines[i].text;
 		TextListEntry *stored = vm->_scene->_textList.addEntry(entry);
@@ -334,7 +334,7 @@ int narration(SagaEngine *vm, int param, bool dissolve, int count, const IntroLi
 		warning("Illegal scene procedure paramater");
 		return 0;
 	}
-	Events *events = vm->_events;
+	EventQueue *events = vm->_events;
 	Event *q_event = nullptr;
 	if (dissolve)
 		q_event = events->queue(transition(kEventDissolve, 0, 3000));
@@ -377,7 +377,7 @@ bool creditsPhase(int param) {
 int Scene::introCreditsProc1(int param) {
 	if (!creditsPhase(param))
 		return 0;
-	Events *events = _vm->_events;
+	EventQueue *events = _vm->_events;
 	_vm->_anim->setRepeatCount(0, -1);
 	Event *q_event = events->queue(oneShot(kEventAnim, kEventPlay, 0));
 	_vm->_music->stop();
@@ -396,7 +396,7 @@ int Scene::introCreditsProc1(int param) {
 int Scene::introCreditsProc2(int param) {
 	if (!creditsPhase(param))
 		return 0;
-	Events *events = _vm->_events;
+	EventQueue *events = _vm->_events;
 	Event *q_event = events->queue(transition(kEventDissolve, 0, 3000));
 	if (_vm->_anim->hasAnimation(0)) {
 		_vm->_anim->setFrameDelay(0, 100);
@@ -411,7 +411,7 @@ int Scene::introCreditsProc2(int param) {
 int Scene::introCreditsProc3(int param) {
 	if (!creditsPhase(param))
 		return 0;
-	Events *events = _vm->_events;
+	EventQueue *events = _vm->_events;
 	Event *q_event = events->queue(transition(kEventDissolve, 0, 3000));
 	_vm->_anim->setRepeatCount(0, -1);
 	events->chain(q_event, oneShot(kEventAnim, kEventPlay, 0));

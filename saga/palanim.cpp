@@ -75,7 +75,7 @@ int PalAnim::loadEntries(const byte *resdata, size_t resdata_len, bool bigEndian
 	return 0;
 }
 
-int PalAnim::cycleStart() {
+int PalAnim::startCycle() {
 	if (!_loaded)
 		return -1;
 	Event event(kEventOneShot, kEventPalAnim, kEventCycleStep);

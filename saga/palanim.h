@@ -32,7 +32,7 @@ public:
 	// The same for either game, in the byte order given.
 	int loadEntries(const byte *resdata, size_t resdata_len, bool bigEndian);
 	// Queues the first step; -1 when nothing is loaded.
-	int cycleStart();
+	int startCycle();
 	// One step; lateness is the due event's time (0 or negative). -1 when nothing is loaded.
 	int cycleStep(int vectortime);
 	int freePalAnim();

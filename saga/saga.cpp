@@ -197,7 +197,7 @@ int SagaEngine::init(GameDetector &detector) {
 		return -1;
 
 	_sndRes = new SndRes(this);
-	_events = new Events(this);
+	_events = new EventQueue(this);
 	_font = new Font(this);
 	_sprite = new Sprite(this);
 	_anim = new Anim(this);

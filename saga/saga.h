@@ -23,7 +23,7 @@ class Actor;
 class Anim;
 class Console;
 class Sprite;
-class Events;
+class EventQueue;
 class Font;
 class Interface;
 class IsoMap;
@@ -200,7 +200,7 @@ public:
 	// Components, owned.
 	Anim *_anim;
 	Console *_console;
-	Events *_events;
+	EventQueue *_events;
 	Font *_font;
 	Interface *_interface;
 	IsoMap *_isoMap;

@@ -69,7 +69,7 @@ Scene::Scene(SagaEngine *vm)
 	_actionMap = new ObjectMap(_vm);
 	memset(&_bg, 0, sizeof(_bg));
 	memset(&_bgMask, 0, sizeof(_bgMask));
-	initDoorsState();
+	resetDoors();
 
 	_sceneContext = _vm->_resource->findContext(kFileResource, 0);
 	if (!_sceneContext)
@@ -347,7 +347,7 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 		_outsetSceneNumber = _sceneNumber;
 	} else {
 		BGInfo bgInfo;
-		getBGInfo(bgInfo);
+		getBackgroundInfo(bgInfo);
 		_sceneClip = bgInfo.bounds;
 		if (_bg.w >= _vm->getDisplayInfo().logicalWidth && _bg.h >= getHeight())
 			_outsetSceneNumber = _sceneNumber;
@@ -355,7 +355,7 @@ void Scene::loadScene(LoadSceneParams &loadSceneParams) {
 
 	_sceneLoaded = true;
 
-	Events *events = _vm->_events;
+	EventQueue *events = _vm->_events;
 	Event *q_event = events->queue(Event(kEventOneShot, kEventGraphics, kEventClearFlag, kRenderPlacard));
 
 	const bool fade = loadSceneParams.transitionType == kSceneFade;
@@ -433,7 +433,7 @@ void Scene::endScene() {
 	if (!(_sceneDescription.flags & kSceneFlagIsometric) && _inGame) {
 		if (_bg.buffer) {
 			BGInfo bgInfo;
-			getBGInfo(bgInfo);
+			getBackgroundInfo(bgInfo);
 			background->blit(bgInfo.bounds, bgInfo.buffer);
 		}
 	} else {

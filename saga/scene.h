@@ -221,7 +221,7 @@ public:
 	int getHeight() const;
 
 	// Resources of the loaded scene.
-	void getBGInfo(BGInfo &bgInfo);
+	void getBackgroundInfo(BGInfo &bgInfo);
 	const byte *getBGPalette() const { return _bg.palette; }
 	int getBGMaskType(const Common::Point &testPoint);
 	bool validBGMaskPoint(const Common::Point &testPoint);
@@ -231,7 +231,7 @@ public:
 	void getBGMaskInfo(int &width, int &height, byte *&buffer, size_t &bufferLength);
 	// As getBGMaskInfo; false without a mask.
 	bool getBGMaskInfoIfLoaded(int &width, int &height, byte *&buffer, size_t &bufferLength);
-	void getSlopes(int &beginSlope, int &endSlope);
+	void getDepthSlopes(int &beginSlope, int &endSlope);
 	const SceneEntry *getSceneEntry(int index) const {
 		return index >= 0 && index < _entryListCount ? &_entryList[index] : nullptr;
 	}
@@ -240,7 +240,7 @@ public:
 
 	void setDoorState(int doorNumber, int doorState);
 	int getDoorState(int doorNumber);
-	void initDoorsState();
+	void resetDoors();
 
 	// The description and resource list readers, also for the console.
 	void getResourceTypes(const int *&types, int &typesCount) const;

@@ -318,7 +318,7 @@ bool Scene::getBGMaskInfoIfLoaded(int &width, int &height, byte *&buffer, size_t
 	return true;
 }
 
-void Scene::getBGInfo(BGInfo &bgInfo) {
+void Scene::getBackgroundInfo(BGInfo &bgInfo) {
 	bgInfo.buffer = _bg.buffer;
 	const int logicalWidth = _vm->getDisplayInfo().logicalWidth;
 	const int height = getHeight();
@@ -330,7 +330,7 @@ void Scene::getBGInfo(BGInfo &bgInfo) {
 	bgInfo.bounds.bottom = (int16)(top + _bg.h);
 }
 
-void Scene::getSlopes(int &beginSlope, int &endSlope) {
+void Scene::getDepthSlopes(int &beginSlope, int &endSlope) {
 	beginSlope = getHeight() - _sceneDescription.beginSlope;
 	endSlope = getHeight() - _sceneDescription.endSlope;
 }
@@ -347,7 +347,7 @@ int Scene::getDoorState(int doorNumber) {
 	return _sceneDoors[doorNumber];
 }
 
-void Scene::initDoorsState() {
+void Scene::resetDoors() {
 	memcpy(_sceneDoors, kInitialDoors, sizeof(_sceneDoors));
 }
 

@@ -181,7 +181,7 @@ void Script::sfPlacard(ScriptThread *thread, int, bool &) {
 		return;
 	}
 	Interface *ui = _vm->_interface;
-	Events *events = _vm->_events;
+	EventQueue *events = _vm->_events;
 	Scene *scene = _vm->_scene;
 	thread->wait(kWaitTypePlacard);
 	ui->rememberMode();
@@ -220,7 +220,7 @@ void Script::sfPlacard(ScriptThread *thread, int, bool &) {
 void Script::sfPlacardOff(ScriptThread *thread, int, bool &) {
 	if (_vm->isIHNM())
 		return;
-	Events *events = _vm->_events;
+	EventQueue *events = _vm->_events;
 	Scene *scene = _vm->_scene;
 	thread->wait(kWaitTypePlacard);
 	_vm->_interface->restoreMode();

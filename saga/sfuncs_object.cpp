@@ -249,7 +249,7 @@ void Script::sfGetDeltaFrame(ScriptThread *thread, int, bool &) {
 
 void Script::sfEraseDelta(ScriptThread *, int, bool &) {
 	BGInfo bgInfo;
-	_vm->_scene->getBGInfo(bgInfo);
+	_vm->_scene->getBackgroundInfo(bgInfo);
 	if (bgInfo.buffer)
 		_vm->_render->getBackGroundSurface()->blit(bgInfo.bounds, bgInfo.buffer);
 }

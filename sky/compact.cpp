@@ -5,7 +5,10 @@
 #include "common/debug.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -40,43 +43,25 @@ int baseWord(uint32 e) {
 	return -1;
 }
 
-// The compiled-in data, when the program has them in place of the file.
-bool compiledMode = false;
-const byte *compiledImage = nullptr;
-uint32 compiledSize = 0;
+// The compacts the program holds in place of the file, if any.
+CompactSource *compactSource = nullptr;
 
 } // End of anonymous namespace
 
-void SkyCompact::useCompiledImage(const byte *image, uint32 size) {
-	compiledMode = true;
-	compiledImage = image;
-	compiledSize = image ? size : 0;
+void SkyCompact::useSource(CompactSource *source) {
+	compactSource = source;
 }
 
 void SkyCompact::useFile() {
-	compiledMode = false;
-	compiledImage = nullptr;
-	compiledSize = 0;
+	compactSource = nullptr;
 }
 
 SkyCompact::SkyCompact(uint32 gameVersion)
     : _numSaveIds(0), _numDataLists(0), _image(nullptr), _imageSize(0), _resetDataPos(0) {
 	for (uint16 &list : _sectionList)
 		list = (uint16)(&list - _sectionList);
-	if (compiledMode) {
-		if (!compiledImage)
-			error("pellmar-zoth has no Beneath a Steel Sky data: it was built without \"sky.cpt\"");
-		_image = compiledImage;
-		_imageSize = compiledSize;
-		// Parsed again at every start: the last game's changes stay with it.
-		parse(_image, _imageSize, gameVersion);
-		// The item slots of the demos all lead to section 0's list past section 1; there
-		// are no slots past section 6.
-		if (gameVersion == 109 || gameVersion == 267 || gameVersion == 365)
-			for (int section = 2; section <= 6; section++)
-				_sectionList[section] = 0;
-		for (int section = 7; section < 16; section++)
-			_sectionList[section] = 0xFFFF;
+	if (compactSource) {
+		takeFrom(compactSource, gameVersion);
 		return;
 	}
 
@@ -91,6 +76,87 @@ SkyCompact::SkyCompact(uint32 gameVersion)
 	if (fileSize && _cptFile.read(file.data(), fileSize) != fileSize)
 		error("sky.cpt: read error");
 	parse(file.data(), fileSize, gameVersion);
+}
+
+SkyCompact::SkyCompact(const byte *image, uint32 size, uint32 gameVersion)
+    : _numSaveIds(0), _numDataLists(0), _image(image), _imageSize(size), _resetDataPos(0) {
+	for (uint16 &list : _sectionList)
+		list = (uint16)(&list - _sectionList);
+	parse(image, size, gameVersion);
+}
+
+void SkyCompact::takeFrom(CompactSource *source, uint32 gameVersion) {
+	if (const char *why = source->prepare(gameVersion))
+		error("%s", why);
+	_numDataLists = source->numLists();
+	_dataListLen.resize(_numDataLists);
+	_compacts.resize(_numDataLists);
+	_cptNames.resize(_numDataLists);
+	_cptSizes.resize(_numDataLists);
+	_cptTypes.resize(_numDataLists);
+	for (uint16 l = 0; l < _numDataLists; l++) {
+		const uint16 len = _dataListLen[l] = source->listLength(l);
+		_compacts[l].assign(len, nullptr);
+		_cptNames[l].assign(len, nullptr);
+		_cptSizes[l].assign(len, 0);
+		_cptTypes[l].assign(len, 0);
+	}
+	for (uint16 section = _numDataLists; section < 16; section++)
+		_sectionList[section] = 0xFFFF;
+
+	// One copy of each object, however many ids name it; the pointers once all are in.
+	std::vector<uint16> raw;
+	std::map<const void *, uint32> copied;
+	std::vector<uint32> at, nameAt;
+	std::string names;
+	std::vector<uint16> words;
+	for (uint16 l = 0; l < _numDataLists; l++) {
+		for (uint16 i = 0; i < _dataListLen[l]; i++) {
+			const uint16 id = (uint16)(l << 12 | i);
+			words.clear();
+			uint16 type = 0;
+			const void *key = source->object(id, words, type);
+			const char *name = source->name(id);
+			nameAt.push_back(*name ? (uint32)names.size() : 0xFFFFFFFF);
+			if (*name)
+				names.append(name, strlen(name) + 1);
+			if (!key) {
+				at.push_back(0xFFFFFFFF);
+				continue;
+			}
+			if (words.empty() || words.size() > 0xFFFF)
+				error("compact %d: %u words", id, (uint32)words.size());
+			auto known = copied.find(key);
+			if (known == copied.end()) {
+				known = copied.insert(std::make_pair(key, (uint32)raw.size())).first;
+				raw.insert(raw.end(), words.begin(), words.end());
+			}
+			at.push_back(known->second);
+			_cptSizes[l][i] = (uint16)words.size();
+			_cptTypes[l][i] = type;
+		}
+	}
+	_rawBuf.assign(raw.size() + kRawPadding, 0);
+	std::copy(raw.begin(), raw.end(), _rawBuf.begin());
+	_asciiBuf.assign(names.begin(), names.end());
+	_asciiBuf.push_back(0);
+	size_t entry = 0;
+	for (uint16 l = 0; l < _numDataLists; l++)
+		for (uint16 i = 0; i < _dataListLen[l]; i++, entry++) {
+			if (at[entry] != 0xFFFFFFFF)
+				_compacts[l][i] = (Compact *)(_rawBuf.data() + at[entry]);
+			if (nameAt[entry] != 0xFFFFFFFF)
+				_cptNames[l][i] = _asciiBuf.data() + nameAt[entry];
+		}
+
+	_saveIds = source->saveIds();
+	_numSaveIds = (uint16)_saveIds.size();
+	for (uint16 saveId : _saveIds)
+		checkId(saveId);
+	if (_saveIds.empty())
+		_saveIds.resize(1);
+	_image = source->resetData(&_imageSize);
+	_resetDataPos = 0;
 }
 
 void SkyCompact::parse(const byte *data, uint32 fileSize, uint32 gameVersion) {
@@ -186,6 +252,7 @@ void SkyCompact::parse(const byte *data, uint32 fileSize, uint32 gameVersion) {
 			error("_cptNames[dlincId >> 12][dlincId & 0xFFF] == __null");
 		// Most links alias the empty slot 0: such a link only gives its id a name.
 		checkId(destId);
+		_links.push_back({dlincId, destId});
 		const uint16 destList = destId >> 12, destIndex = destId & 0xFFF;
 		_compacts[list][index] = _compacts[destList][destIndex];
 		_cptSizes[list][index] = _cptSizes[destList][destIndex];
@@ -198,25 +265,26 @@ void SkyCompact::parse(const byte *data, uint32 fileSize, uint32 gameVersion) {
 	if (r.failed() || patchSize > r.remaining() / 2)
 		error("sky.cpt: patch block of %d words past the end of the file", patchSize);
 	Common::ByteReader patches = r.take(patchSize * 2);
-	if (gameVersion == 288) {
-		for (uint16 p = 0; p < numPatches; p++) {
-			const uint16 cptId = patches.u16le();
-			const uint16 offset = patches.u16le();
-			const uint16 count = patches.u16le();
-			if (patches.failed() || count > patches.remaining() / 2)
-				error("diffPos == (diffBuf + diffSize)");
-			uint16 size = 0;
-			Compact *cpt = fetchCptInfo(cptId, &size);
-			if (!cpt || (uint32)offset + count > size)
-				error("sky.cpt: patch %d writes words %d-%d of compact %d (%d words)", p, offset, offset + count - 1,
-				      cptId, size);
-			uint16 *dest = (uint16 *)cpt + offset;
-			for (uint16 w = 0; w < count; w++)
-				dest[w] = patches.u16le();
-		}
-		if (!patches.atEnd())
+	for (uint16 p = 0; p < numPatches; p++) {
+		Patch patch;
+		patch.id = patches.u16le();
+		patch.offset = patches.u16le();
+		const uint16 count = patches.u16le();
+		if (patches.failed() || count > patches.remaining() / 2)
 			error("diffPos == (diffBuf + diffSize)");
+		for (uint16 w = 0; w < count; w++)
+			patch.words.push_back(patches.u16le());
+		uint16 size = 0;
+		if (!fetchCptInfo(patch.id, &size) || (uint32)patch.offset + count > size)
+			error("sky.cpt: patch %d writes words %d-%d of compact %d (%d words)", p, patch.offset,
+			      patch.offset + count - 1, patch.id, size);
+		_patches.push_back(patch);
 	}
+	if (!patches.atEnd())
+		error("diffPos == (diffBuf + diffSize)");
+	if (gameVersion == 288)
+		for (const Patch &patch : _patches)
+			std::copy(patch.words.begin(), patch.words.end(), (uint16 *)fetchCptInfo(patch.id) + patch.offset);
 
 	_numSaveIds = r.u16le();
 	if (r.failed() || _numSaveIds > r.remaining() / 2)
@@ -276,6 +344,13 @@ const char *SkyCompact::cptName(uint16 cptId) {
 	checkId(cptId);
 	const char *name = _cptNames[listOf(cptId)][cptId & 0xFFF];
 	return name ? name : "";
+}
+
+bool SkyCompact::isLink(uint16 cptId) const {
+	for (const Link &link : _links)
+		if (link.id == cptId)
+			return true;
+	return false;
 }
 
 uint16 SkyCompact::findIdByPointer(const void *cpt) {

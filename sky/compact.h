@@ -10,20 +10,55 @@
 
 namespace Sky {
 
+// Compacts a program holds in place of "sky.cpt" (pellmar-zoth's compiled-in store). The
+// engine takes fresh copies of them at every start.
+class CompactSource {
+public:
+	virtual ~CompactSource() {}
+	// Readies the objects for a game of that version; the reason when there are none.
+	virtual const char *prepare(uint32 gameVersion) = 0;
+	virtual uint16 numLists() const = 0;
+	virtual uint16 listLength(uint16 list) const = 0;
+	// The object of an id of a listed entry, as the engine's words (a key that is the same
+	// for every id of one object), or null for an empty entry.
+	virtual const void *object(uint16 id, std::vector<uint16> &words, uint16 &type) = 0;
+	// The entry's name ("" for none).
+	virtual const char *name(uint16 id) const = 0;
+	virtual const std::vector<uint16> &saveIds() const = 0;
+	// The start-of-game data (the reset block and its version patches, as "sky.cpt" ends).
+	virtual const byte *resetData(uint32 *size) const = 0;
+};
+
 class SkyCompact {
 public:
-	// Loads "sky.cpt", or a fresh copy of the compiled-in one; the version-288 patches
+	// Loads "sky.cpt", or a fresh copy of the source's compacts; the version-288 patches
 	// apply when gameVersion is 288. Every inconsistency of the data is a fatal error.
 	explicit SkyCompact(uint32 gameVersion);
+	// Parses the bytes of a "sky.cpt" (they must outlive the object).
+	SkyCompact(const byte *image, uint32 size, uint32 gameVersion);
 
-	// From now on every SkyCompact reads these bytes (the contents of a "sky.cpt", which
-	// must outlive them) in place of the file. A null image: the program holds no Sky data,
-	// and making one is a fatal error. The demo versions then find the lists of sections
-	// 2 to 6 in section 0's.
-	static void useCompiledImage(const byte *image, uint32 size);
+	// From now on every SkyCompact takes its compacts from the source (which must outlive
+	// them) in place of the file.
+	static void useSource(CompactSource *source);
 	// Back to the file.
 	static void useFile();
 	~SkyCompact();
+
+	// What "sky.cpt" holds besides the objects: the ids that alias another id (0 aliases
+	// the empty entry), and the version-288 patches, read whatever the version.
+	struct Link {
+		uint16 id, target;
+	};
+	struct Patch {
+		uint16 id, offset;
+		std::vector<uint16> words;
+	};
+	const std::vector<Link> &links() const { return _links; }
+	const std::vector<Patch> &patches() const { return _patches; }
+	// Whether the id's entry is a link.
+	bool isLink(uint16 cptId) const;
+	// Where the start-of-game data begin in the parsed bytes.
+	uint32 resetDataOffset() const { return _resetDataPos; }
 
 	// Null for 0xFFFF and for an empty slot; a list or index out of range is fatal.
 	Compact *fetchCpt(uint16 cptId);
@@ -73,6 +108,7 @@ private:
 	SkyCompact &operator=(const SkyCompact &);
 
 	void parse(const byte *data, uint32 size, uint32 gameVersion);
+	void takeFrom(CompactSource *source, uint32 gameVersion);
 	// The list that holds ids of the section.
 	uint16 listOf(uint16 cptId) const { return _sectionList[cptId >> 12]; }
 	void checkId(uint16 cptId) const;
@@ -89,8 +125,10 @@ private:
 	std::vector<std::vector<uint16>> _cptSizes;
 	std::vector<std::vector<uint16>> _cptTypes;
 	uint16 _sectionList[16];
+	std::vector<Link> _links;
+	std::vector<Patch> _patches;
 	Common::File _cptFile;
-	const byte *_image; // the compiled-in data, or null for the file
+	const byte *_image; // the parsed bytes or the source's reset data, or null for the file
 	uint32 _imageSize;
 	uint32 _resetDataPos;
 };

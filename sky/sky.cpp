@@ -37,6 +37,7 @@ namespace Sky {
 SkyState SkyEngine::_systemVars;
 void *SkyEngine::_itemTable[kItemTableSize];
 uint32 SkyEngine::_itemSize[kItemTableSize];
+bool SkyEngine::_itemShared[kItemTableSize];
 
 void *SkyEngine::fetchItem(uint32 num) {
 	return num < kItemTableSize ? _itemTable[num] : nullptr;
@@ -51,23 +52,37 @@ bool SkyEngine::setItem(uint32 num, void *data, uint32 size) {
 		free(data);
 		return false;
 	}
-	free(_itemTable[num]);
+	freeItem(num);
 	_itemTable[num] = data;
 	_itemSize[num] = data ? size : 0;
+	return true;
+}
+
+bool SkyEngine::setSharedItem(uint32 num, void *data, uint32 size) {
+	if (num >= kItemTableSize)
+		return false;
+	freeItem(num);
+	_itemTable[num] = data;
+	_itemSize[num] = data ? size : 0;
+	_itemShared[num] = data != nullptr;
 	return true;
 }
 
 void SkyEngine::freeItem(uint32 num) {
 	if (num >= kItemTableSize)
 		return;
-	free(_itemTable[num]);
+	if (!_itemShared[num])
+		free(_itemTable[num]);
 	_itemTable[num] = nullptr;
 	_itemSize[num] = 0;
+	_itemShared[num] = false;
 }
 
 void SkyEngine::freeAllItems() {
+	// The shared blocks stay until the slot is set again.
 	for (uint32 i = 0; i < kItemTableSize; i++)
-		freeItem(i);
+		if (!_itemShared[i])
+			freeItem(i);
 }
 
 bool SkyEngine::isDemoVersion() {

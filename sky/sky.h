@@ -43,7 +43,15 @@ public:
 	// False, freeing the block, for a number past the table.
 	static bool setItem(uint32 num, void *data, uint32 size);
 	static void freeItem(uint32 num);
+	// Every block the table owns.
 	static void freeAllItems();
+	// A block the table does not own (and never frees), until the slot is set again.
+	static bool setSharedItem(uint32 num, void *data, uint32 size);
+
+	// pellmar-zoth's compiled-in compacts (older-build/sky-store.cpp): all slots cleared and
+	// slots 119 to 125 given the section lists; and the object of an id through them.
+	static void resetItemSlots();
+	static void *fetchCompactRecord(uint16 id);
 
 	// Fatal error "Unknown game version %d" for a version that is neither.
 	static bool isDemoVersion();
@@ -104,6 +112,7 @@ private:
 
 	static void *_itemTable[kItemTableSize];
 	static uint32 _itemSize[kItemTableSize];
+	static bool _itemShared[kItemTableSize];
 };
 
 } // End of namespace Sky

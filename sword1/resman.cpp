@@ -45,7 +45,7 @@ const uint32 ResMan::kSectionScripts[150] = {
 namespace {
 
 // Panel resources asked for as cluster 4, group 5 go through this table first.
-const uint32 kPanelIdRemapInit[ResMan::kPanelIdRemapSize] = {
+const uint32 kPanelIdRemap[ResMan::kPanelIdRemapSize] = {
 	0x04000001, 0x04050000, 0x04000002,
 	0x04050001, 0x04050002, 0x04050003, 0x04050004, 0x04050005, 0x04050006, 0x04050007, 0x04050008,
 	0x04050009, 0x0405000A, 0x0405000B, 0x0405000C, 0x0405000D, 0x0405000E, 0x0405000F, 0x04050010,
@@ -59,7 +59,7 @@ const char kMultiCdHint[] = "\n\nIf you are running from CD, please ensure you h
 
 ResMan::ResMan(const char *fileName)
     : _prj_noClu(0), _prj_clu(nullptr), _memMan(nullptr), _openCluStart(nullptr), _openCluEnd(nullptr), _openClus(0) {
-	memcpy(_panelIdRemap, kPanelIdRemapInit, sizeof(_panelIdRemap));
+	memcpy(_panelIdRemap, kPanelIdRemap, sizeof(_panelIdRemap));
 	loadCluDescript(fileName);
 	_memMan = new MemMan();
 }

@@ -15,7 +15,7 @@
 
 namespace Sword1 {
 
-const RoomInfo Screen::kRoomDefTable[100] = {
+const RoomInfo Screen::kRoomTable[100] = {
 	{0, 0, 0, 0, {0, 0, 0, 0}, {0, 0, 0}, 0, 0, {0, 0}}, // 0
 	{3, 784, 400, 65, {0x06010002, 0x06010003, 0x06010004, 0}, {0x06010005, 0x06010006, 0}, 0x06010001, 0x06010000, {0x06010008, 0}}, // 1
 	{3, 640, 400, 56, {0x06020001, 0x06020002, 0x06020003, 0}, {0x06020004, 0x06020005, 0}, 0x06020000, 0x06010000, {0, 0}}, // 2
@@ -147,7 +147,7 @@ Screen::Screen(OSystem *system, ResMan *resMan, ObjectMan *objMan)
 	memset(_openParallax, 0, sizeof(_openParallax));
 	memset(_palette, 0, sizeof(_palette));
 	memset(_shownPalette, 0, sizeof(_shownPalette));
-	memcpy(_roomDefTable, kRoomDefTable, sizeof(_roomDefTable));
+	memcpy(_roomTable, kRoomTable, sizeof(_roomTable));
 	_unpackBuffer = (byte *)malloc(kUnpackBufferSize);
 	_scaleBuffer = (byte *)malloc(kUnpackBufferSize);
 }
@@ -162,9 +162,9 @@ Screen::~Screen() {
 }
 
 const RoomInfo &Screen::checkedRoom(uint16 room) const {
-	if (room >= kTotalRooms || _roomDefTable[room].layers < 1 || _roomDefTable[room].layers > 4)
+	if (room >= kTotalRooms || _roomTable[room].layers < 1 || _roomTable[room].layers > 4)
 		error("Screen: room %d is not in the room table", room);
-	return _roomDefTable[room];
+	return _roomTable[room];
 }
 
 void Screen::enterRoom(uint16 room) {
@@ -254,7 +254,7 @@ void Screen::enterRoom(uint16 room) {
 void Screen::leaveRoom() {
 	if (_room == kNoRoom)
 		return;
-	const RoomInfo &info = _roomDefTable[_room];
+	const RoomInfo &info = _roomTable[_room];
 	for (uint32 i = 0; i < info.layers; i++)
 		_resMan->resClose(info.layerResources[i]);
 	for (uint32 i = 0; i + 1 < info.layers; i++)
@@ -276,7 +276,7 @@ void Screen::leaveRoom() {
 void Screen::setRoomParallax(uint16 room, uint32 resourceId) {
 	if (room >= kTotalRooms)
 		error("Screen::setRoomParallax: room %d past the %d rooms", room, kTotalRooms);
-	_roomDefTable[room].parallax[0] = resourceId;
+	_roomTable[room].parallax[0] = resourceId;
 }
 
 void Screen::fnFlash(uint8 colour) {
@@ -730,7 +730,7 @@ void Screen::drawLayerBlock(int layer, uint32 block, int32 cellX, int32 cellY) {
 }
 
 void Screen::maskWithLayers(int32 x, int32 y, int32 w, int32 h) {
-	const uint32 layers = _roomDefTable[_room].layers;
+	const uint32 layers = _roomTable[_room].layers;
 	if (layers <= 1)
 		return;
 	const int32 gx = x / 16, gy = y / 8;
@@ -815,8 +815,8 @@ void Screen::updateDisplay() {
 		_fadeStep = 1;
 		_fadeDelta = 1;
 		if (_room != kNoRoom) {
-			loadPalette(0, 184, _roomDefTable[_room].palette, true);
-			loadPalette(184, 72, _roomDefTable[_room].spritePalette, true);
+			loadPalette(0, 184, _roomTable[_room].palette, true);
+			loadPalette(184, 72, _roomTable[_room].spritePalette, true);
 		}
 		*var(PALETTE_CHANGE) = 0;
 	}

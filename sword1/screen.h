@@ -86,9 +86,9 @@ public:
 	const byte *palette() const { return _palette; }
 	const byte *shownPalette() const { return _shownPalette; }
 	uint8 fadeStep() const { return _fadeStep; }
-	const RoomInfo &roomInfo(uint16 room) const { return _roomDefTable[room]; }
+	const RoomInfo &roomInfo(uint16 room) const { return _roomTable[room]; }
 
-	static const RoomInfo kRoomDefTable[100];
+	static const RoomInfo kRoomTable[100];
 
 private:
 	void drawObject(uint32 id);
@@ -134,7 +134,7 @@ private:
 	int8 _fadeDelta;
 	bool _paletteBlack;
 
-	RoomInfo _roomDefTable[100]; // the rows of kRoomDefTable; parallax ids change at run time
+	RoomInfo _roomTable[100]; // the rows of kRoomTable; parallax ids change at run time
 };
 
 } // End of namespace Sword1

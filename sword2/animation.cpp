@@ -146,7 +146,7 @@ void MoviePlayer::playDummy(MovieTextObject *text[], byte *leadOut, uint32 leadO
 
 	const char *message =
 	    narrationMessage(Common::parseLanguage(Common::ConfigManager::instance().get("language")));
-	byte *msg = _vm->_fontRenderer->makeTextSprite((byte *)message, 640, 255, _vm->_speechFontId, 194);
+	byte *msg = _vm->_fontRenderer->makeTextSprite((byte *)message, 640, 255, _vm->_speechFont, 194);
 	if (msg) {
 		FrameHeader frame;
 		frame.read(msg);

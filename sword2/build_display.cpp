@@ -33,7 +33,7 @@ void Screen::resetRenderLists() {
 }
 
 void Screen::registerFrame(byte *obMouse, byte *obGraph, byte *obMega) {
-	ObjectGraphic graph(obGraph);
+	GraphicRecord graph(obGraph);
 	// The scripts register at most 6 frames on each parallax layer and 30 on the others.
 	struct List {
 		uint32 type;
@@ -66,7 +66,7 @@ void Screen::registerFrame(byte *obMouse, byte *obGraph, byte *obMega) {
 }
 
 void Screen::registerFrame(byte *obMouse, byte *obGraph, byte *obMega, BuildUnit *buildUnit) {
-	ObjectGraphic graph(obGraph);
+	GraphicRecord graph(obGraph);
 	const uint32 animRes = graph.getAnimResource();
 	if (!animRes)
 		error("Object %d registers a frame of no animation", (int)_vm->_logic->readVar(kVarId));
@@ -77,13 +77,13 @@ void Screen::registerFrame(byte *obMouse, byte *obGraph, byte *obMega, BuildUnit
 	if (_vm->_resman->fetchType(file) != ANIMATION_FILE)
 		error("Object %d registers a frame of resource %u (%s), which is no animation", (int)_vm->_logic->readVar(kVarId),
 		      animRes, ResourceName(file).text);
-	AnimHeader anim_head;
+	AnimationHeader anim_head;
 	anim_head.read(_vm->fetchAnimHeader(file));
 	const uint16 frame = (uint16)graph.getAnimPc();
 	if (graph.getAnimPc() < 0 || graph.getAnimPc() >= anim_head.noAnimFrames)
 		error("Animation %u (%s) has no frame %d (only %d)", animRes, ResourceName(file).text, (int)graph.getAnimPc(),
 		      anim_head.noAnimFrames);
-	CdtEntry cdt_entry;
+	FrameTableEntry cdt_entry;
 	cdt_entry.read(_vm->fetchFrameEntry(file, frame));
 	FrameHeader frame_head;
 	frame_head.read(_vm->fetchFrameHeader(file, frame));
@@ -105,7 +105,7 @@ void Screen::registerFrame(byte *obMouse, byte *obGraph, byte *obMega, BuildUnit
 		if (!obMega)
 			error("Animation %u (%s) places frame %d by the feet, but object %d has no mega", animRes,
 			      ResourceName(file).text, frame, (int)_vm->_logic->readVar(kVarId));
-		const ObjectMega mega(obMega);
+		const MegaRecord mega(obMega);
 		scale = (int32)(((int64)mega.getScaleA() * mega.getFeetY() + mega.getScaleB()) / 256);
 		buildUnit->x = (int16)(mega.getFeetX() + (int32)(((int64)cdt_entry.x * scale) / 256));
 		buildUnit->y = (int16)(mega.getFeetY() + (int32)(((int64)cdt_entry.y * scale) / 256));
@@ -164,7 +164,7 @@ void Screen::drawCycleFrames() {
 	beginFrame();
 
 	byte *file = _vm->_resman->openResource(_screenInfo.backgroundLayerId);
-	const MultiScreenHeader header = _vm->readScreenOffsets(file);
+	const MScreenHeader header = _vm->readScreenOffsets(file);
 
 	do {
 		if (header.bg_parallax[0]) {
@@ -244,9 +244,9 @@ void Screen::processImage(BuildUnit *buildUnit) {
 	FrameHeader frame_head;
 	byte *frame = _vm->fetchFrameHeader(file, buildUnit->animPc);
 	frame_head.read(frame);
-	AnimHeader anim_head;
+	AnimationHeader anim_head;
 	anim_head.read(_vm->fetchAnimHeader(file));
-	CdtEntry cdt_entry;
+	FrameTableEntry cdt_entry;
 	cdt_entry.read(_vm->fetchFrameEntry(file, buildUnit->animPc));
 
 	uint16 spriteType = kSpriteTrans;
@@ -269,7 +269,7 @@ void Screen::processImage(BuildUnit *buildUnit) {
 			spriteType |= kSpriteRle256;
 			break;
 		case 2:
-			colTablePtr = _vm->section(file, kResourceHeaderSize + AnimHeader::kSize + CdtEntry::kSize * anim_head.noAnimFrames,
+			colTablePtr = _vm->section(file, kResourceHeaderSize + AnimationHeader::kSize + FrameTableEntry::kSize * anim_head.noAnimFrames,
 			                           16, "colour table");
 			break;
 		default:
@@ -386,7 +386,7 @@ void Screen::displayMsg(byte *text, int time) {
 	_vm->_mouse->closeMenusAtOnce();
 	clearGameArea();
 
-	byte *text_spr = _vm->_fontRenderer->makeTextSprite(text, 640, 187, _vm->_speechFontId, 194);
+	byte *text_spr = _vm->_fontRenderer->makeTextSprite(text, 640, 187, _vm->_speechFont, 194);
 	FrameHeader frame;
 	frame.read(text_spr);
 

@@ -20,11 +20,11 @@ namespace {
 
 // A frame of an open animation as a sprite: its header, pixels and how many bytes follow.
 bool frameSprite(Sword2Engine *vm, byte *anim, uint32 res, uint32 frame, SpriteInfo &s, bool &mirrored, uint8 &comp) {
-	AnimHeader head;
+	AnimationHeader head;
 	head.read(vm->fetchAnimHeader(anim));
 	if (frame >= head.noAnimFrames)
 		return false;
-	CdtEntry entry;
+	FrameTableEntry entry;
 	entry.read(vm->fetchFrameEntry(anim, (uint16)frame));
 	FrameHeader fh;
 	byte *fhp = vm->fetchFrameHeader(anim, (uint16)frame);

@@ -66,7 +66,7 @@ int32 Logic::fnTheyDo(int32 *params) {
 }
 
 int32 Logic::fnTheyDoWeWait(int32 *params) {
-	ObjectLogic logic(decodeRecord(params[0], ObjectLogic::kSize, "logic"));
+	LogicRecord logic(decodeRecord(params[0], LogicRecord::kSize, "logic"));
 	const int32 target = params[1];
 	const int32 status = queryStatus(target, "_vm->_resman->fetchType(params[1]) == GAME_OBJECT");
 	if (status == 1 && readVar(kVarSpeechCommand) == 0 && logic.getLooping() == 0) {
@@ -92,7 +92,7 @@ int32 Logic::fnTheyDoWeWait(int32 *params) {
 }
 
 int32 Logic::fnTimedWait(int32 *params) {
-	ObjectLogic logic(decodeRecord(params[0], ObjectLogic::kSize, "logic"));
+	LogicRecord logic(decodeRecord(params[0], LogicRecord::kSize, "logic"));
 	const int32 target = params[1];
 	if (logic.getLooping() == 0)
 		logic.setLooping(params[2]);
@@ -115,7 +115,7 @@ int32 Logic::fnTimedWait(int32 *params) {
 }
 
 int32 Logic::fnSpeechProcess(int32 *params) {
-	ObjectSpeech speech(decodeRecord(params[1], ObjectSpeech::kSize, "speech"));
+	SpeechRecord speech(decodeRecord(params[1], SpeechRecord::kSize, "speech"));
 	const int32 id = readVar(kVarId);
 
 	for (;;) {
@@ -209,8 +209,8 @@ int32 Logic::fnSpeechProcess(int32 *params) {
 
 int32 Logic::fnISpeak(int32 *params) {
 	enum { kObGraph, kObSpeech, kObLogic, kObMega, kText, kWav, kAnim, kAnimTable };
-	ObjectLogic logic(decodeRecord(params[kObLogic], ObjectLogic::kSize, "logic"));
-	ObjectGraphic graph(decodeRecord(params[kObGraph], ObjectGraphic::kSize, "graphic"));
+	LogicRecord logic(decodeRecord(params[kObLogic], LogicRecord::kSize, "logic"));
+	GraphicRecord graph(decodeRecord(params[kObGraph], GraphicRecord::kSize, "graphic"));
 	Sound *sound = _vm->_sound;
 	const bool testingText = readVar(kVarSystemTestingText) != 0;
 
@@ -263,7 +263,7 @@ int32 Logic::fnISpeak(int32 *params) {
 		if (params[kAnim]) {
 			_speechAnimId = params[kAnim];
 		} else if (params[kAnimTable]) {
-			const ObjectMega mega(decodeRecord(params[kObMega], ObjectMega::kSize, "mega"));
+			const MegaRecord mega(decodeRecord(params[kObMega], MegaRecord::kSize, "mega"));
 			const byte *table = decodeRecord(params[kAnimTable], 8 * 4, "animation table");
 			_speechAnimId = (int32)READ_LE_UINT32(table + 4 * (mega.getCurDir() & 7));
 		} else {
@@ -298,7 +298,7 @@ int32 Logic::fnISpeak(int32 *params) {
 	if (_speechAnimId) {
 		checkResource(_speechAnimId, "talking animation");
 		byte *anim = _vm->_resman->openResource((uint32)_speechAnimId);
-		AnimHeader head;
+		AnimationHeader head;
 		head.read(_vm->fetchAnimHeader(anim));
 		_vm->_resman->closeResource((uint32)_speechAnimId);
 		graph.setAnimPc(graph.getAnimPc() + 1);

@@ -275,7 +275,7 @@ void Screen::rollCredits() {
 					if (!line->sprite) {
 						debug(2, "Creating line %d: '%s'", i, line->str);
 						line->sprite =
-						    _vm->_fontRenderer->makeTextSprite((byte *)line->str, 600, kCreditsColour, _vm->_speechFontId, 0);
+						    _vm->_fontRenderer->makeTextSprite((byte *)line->str, 600, kCreditsColour, _vm->_speechFont, 0);
 						if (!line->sprite)
 							continue;
 					}

@@ -57,7 +57,7 @@ enum {
 
 MiniDialog::MiniDialog(Sword2Engine *vm, uint32 headerText, uint32 okText, uint32 cancelText)
     : Dialog(vm), _headerText(headerText), _okText(okText), _cancelText(cancelText) {
-	_font = new PanelFont(vm, vm->_controlsFontId);
+	_font = new PanelFont(vm, vm->_controlsFont);
 	_panel = new Widget(this, 1);
 	_panel->createSurfaceImages(kQuestionPanel, 203, 104);
 	_okButton = new Button(this, 243, 214, 24, 24);
@@ -131,7 +131,7 @@ int32 QuitDialog::runModal() {
 // ---- options ----
 
 OptionsDialog::OptionsDialog(Sword2Engine *vm) : Dialog(vm) {
-	_font = new PanelFont(vm, vm->_controlsFontId);
+	_font = new PanelFont(vm, vm->_controlsFont);
 
 	_panel = new Widget(this, 1);
 	_panel->createSurfaceImages(kOptionsPanel, 0, 40);
@@ -315,8 +315,8 @@ void Slot::onTick() {
 SaveRestoreDialog::SaveRestoreDialog(Sword2Engine *vm, int mode)
     : Dialog(vm), _mode(mode), _selectedSlot(-1), _editPos(0), _firstPos(0), _cursorTick(0) {
 	memset(_editBuffer, 0, sizeof(_editBuffer));
-	_font = new PanelFont(vm, vm->_controlsFontId);
-	_highlightFont = new PanelFont(vm, vm->_redFontId);
+	_font = new PanelFont(vm, vm->_controlsFont);
+	_highlightFont = new PanelFont(vm, vm->_redFont);
 
 	_panel = new Widget(this, 1);
 	_panel->createSurfaceImages(kSaveRestorePanel, 0, 40);

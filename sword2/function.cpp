@@ -56,10 +56,10 @@ const Logic::FunctionEntry Logic::kFunctionTable[kFunctionCount] = {
 #undef FN
 
 // The record arguments, by their sizes.
-#define OB_LOGIC(i) decodeRecord(params[i], ObjectLogic::kSize, "logic")
-#define OB_GRAPH(i) decodeRecord(params[i], ObjectGraphic::kSize, "graphic")
-#define OB_MEGA(i) decodeRecord(params[i], ObjectMega::kSize, "mega")
-#define OB_MOUSE(i) decodeRecord(params[i], ObjectMouse::kSize, "mouse")
+#define OB_LOGIC(i) decodeRecord(params[i], LogicRecord::kSize, "logic")
+#define OB_GRAPH(i) decodeRecord(params[i], GraphicRecord::kSize, "graphic")
+#define OB_MEGA(i) decodeRecord(params[i], MegaRecord::kSize, "mega")
+#define OB_MOUSE(i) decodeRecord(params[i], MouseRecord::kSize, "mouse")
 #define OB_WALKDATA(i) decodeRecord(params[i], kObjectWalkdataSize, "walk data")
 
 int32 Logic::fnTestFunction(int32 *) {
@@ -87,7 +87,7 @@ int32 Logic::fnSetSession(int32 *params) {
 }
 
 int32 Logic::setSpriteType(int32 ptr, uint32 type) {
-	_router->setSpriteStatus(decodeRecord(ptr, ObjectGraphic::kSize, "graphic"), type);
+	_router->setSpriteStatus(decodeRecord(ptr, GraphicRecord::kSize, "graphic"), type);
 	return kResultContinue;
 }
 
@@ -216,7 +216,7 @@ int32 Logic::fnStandAt(int32 *params) {
 
 int32 Logic::fnStand(int32 *params) {
 	byte *ob_mega = OB_MEGA(1);
-	const ObjectMega mega(ob_mega);
+	const MegaRecord mega(ob_mega);
 	_router->standAt(OB_GRAPH(0), ob_mega, mega.getFeetX(), mega.getFeetY(), params[2]);
 	return kResultContinue;
 }
@@ -250,7 +250,7 @@ int32 Logic::fnSetStandbyCoords(int32 *params) {
 }
 
 int32 Logic::pauseFor(byte *ob_logic, int32 cycles) {
-	ObjectLogic logic(ob_logic);
+	LogicRecord logic(ob_logic);
 	if (logic.getLooping() == 0) {
 		logic.setLooping(1);
 		logic.setPause(cycles);
@@ -269,7 +269,7 @@ int32 Logic::fnPause(int32 *params) {
 
 int32 Logic::fnRandomPause(int32 *params) {
 	byte *ob_logic = OB_LOGIC(0);
-	if (ObjectLogic(ob_logic).getLooping() == 0)
+	if (LogicRecord(ob_logic).getLooping() == 0)
 		fnRandom(params + 1);
 	return pauseFor(ob_logic, readVar(kVarResult));
 }
@@ -277,7 +277,7 @@ int32 Logic::fnRandomPause(int32 *params) {
 int32 Logic::fnPauseForEvent(int32 *params) {
 	byte *ob_logic = OB_LOGIC(0);
 	if (eventWaiting()) {
-		ObjectLogic(ob_logic).setLooping(0);
+		LogicRecord(ob_logic).setLooping(0);
 		startEvent();
 		return kResultTerminate;
 	}
@@ -308,11 +308,11 @@ int32 Logic::fnSetFrame(int32 *params) {
 	byte *anim_file = _vm->_resman->openResource((uint32)res);
 	if (_vm->_resman->fetchType(anim_file) != ANIMATION_FILE)
 		error("fnSetFrame: resource %d (%s) is no animation", (int)res, ResourceName(anim_file).text);
-	AnimHeader anim_head;
+	AnimationHeader anim_head;
 	anim_head.read(_vm->fetchAnimHeader(anim_file));
 	if (anim_head.noAnimFrames == 0)
 		error("fnSetFrame: animation %d (%s) has no frames", (int)res, ResourceName(anim_file).text);
-	ObjectGraphic obGraph(graph);
+	GraphicRecord obGraph(graph);
 	obGraph.setAnimResource((uint32)res);
 	obGraph.setAnimPc(params[2] ? anim_head.noAnimFrames - 1 : 0);
 	_vm->_resman->closeResource((uint32)res);
@@ -320,8 +320,8 @@ int32 Logic::fnSetFrame(int32 *params) {
 }
 
 int32 Logic::fnRegisterFrame(int32 *params) {
-	_vm->_screen->registerFrame(decodeOptionalRecord(params[0], ObjectMouse::kSize, "mouse"), OB_GRAPH(1),
-	                            decodeOptionalRecord(params[2], ObjectMega::kSize, "mega"));
+	_vm->_screen->registerFrame(decodeOptionalRecord(params[0], MouseRecord::kSize, "mouse"), OB_GRAPH(1),
+	                            decodeOptionalRecord(params[2], MegaRecord::kSize, "mega"));
 	return kResultContinue;
 }
 
@@ -331,7 +331,7 @@ int32 Logic::fnSendSync(int32 *params) {
 }
 
 int32 Logic::fnUpdatePlayerStats(int32 *params) {
-	const ObjectMega mega(OB_MEGA(0));
+	const MegaRecord mega(OB_MEGA(0));
 	LocationState *screenInfo = _vm->_screen->getScreenInfo();
 	screenInfo->playerFeetX = (int16)mega.getFeetX();
 	screenInfo->playerFeetY = (int16)mega.getFeetY();
@@ -349,14 +349,14 @@ int32 Logic::fnPassGraph(int32 *) {
 }
 
 int32 Logic::fnInitFloorMouse(int32 *params) {
-	ObjectMouse mouse(OB_MOUSE(0));
+	MouseRecord mouse(OB_MOUSE(0));
 	const LocationState *screenInfo = _vm->_screen->getScreenInfo();
 	mouse.write(0, 0, screenInfo->screenWide - 1, screenInfo->screenDeep - 1, 9, kNormalPointer);
 	return kResultContinue;
 }
 
 int32 Logic::fnPassMega(int32 *params) {
-	memcpy(_engineMega, OB_MEGA(0), ObjectMega::kSize);
+	memcpy(_engineMega, OB_MEGA(0), MegaRecord::kSize);
 	return kResultContinue;
 }
 
@@ -406,7 +406,7 @@ int32 Logic::fnRegisterWalkGrid(int32 *) {
 }
 
 int32 Logic::fnSetScaling(int32 *params) {
-	ObjectMega mega(OB_MEGA(0));
+	MegaRecord mega(OB_MEGA(0));
 	mega.setScaleA(params[1]);
 	mega.setScaleB(params[2]);
 	return kResultContinue;
@@ -506,7 +506,7 @@ int32 Logic::fnCheckMusicPlaying(int32 *) {
 }
 
 int32 Logic::fnSetValue(int32 *params) {
-	ObjectMega mega(OB_MEGA(0));
+	MegaRecord mega(OB_MEGA(0));
 	mega.setMegasetRes(params[1]);
 	return kResultContinue;
 }
@@ -556,7 +556,7 @@ int32 Logic::fnSetScrollCoordinate(int32 *params) {
 }
 
 int32 Logic::fnSetScrollLeftMouse(int32 *params) {
-	ObjectMouse mouse(OB_MOUSE(0));
+	MouseRecord mouse(OB_MOUSE(0));
 	const LocationState *screenInfo = _vm->_screen->getScreenInfo();
 	mouse.write(0, 0, screenInfo->scrollOffsetX + 20, screenInfo->screenDeep - 1, 0,
 	            screenInfo->scrollOffsetX ? 1440 : 0);
@@ -564,7 +564,7 @@ int32 Logic::fnSetScrollLeftMouse(int32 *params) {
 }
 
 int32 Logic::fnSetScrollRightMouse(int32 *params) {
-	ObjectMouse mouse(OB_MOUSE(0));
+	MouseRecord mouse(OB_MOUSE(0));
 	const LocationState *screenInfo = _vm->_screen->getScreenInfo();
 	mouse.write(screenInfo->scrollOffsetX + kScreenWide - 20, 0, screenInfo->screenWide - 1, screenInfo->screenDeep - 1, 0,
 	            screenInfo->scrollOffsetX < screenInfo->maxScrollOffsetX ? 1441 : 0);
@@ -591,12 +591,12 @@ int32 Logic::fnGetPlayerSaveData(int32 *params) {
 	memcpy(ob_graph, _saveGraphic, sizeof(_saveGraphic));
 	memcpy(ob_mega, _saveMega, sizeof(_saveMega));
 
-	ObjectMega mega(ob_mega);
+	MegaRecord mega(ob_mega);
 	if (mega.getIsWalking()) {
 		// A player saved in mid-walk stands where he was.
 		mega.setIsWalking(0);
 		_router->standAt(ob_graph, ob_mega, mega.getFeetX(), mega.getFeetY(), mega.getCurDir());
-		ObjectLogic(ob_logic).setLooping(0);
+		LogicRecord(ob_logic).setLooping(0);
 	}
 	return kResultContinue;
 }

@@ -201,7 +201,7 @@ void Mouse::buildInventoryMenu() {
 	for (int i = 0; i < kMaxInventory; i++) {
 		if (!_inventoryList[i].iconRes)
 			continue;
-		const MenuObject item = _inventoryList[i];
+		const MenuItem item = _inventoryList[i];
 		_inventoryList[i].iconRes = 0;
 		_inventoryList[_inventoryCount++] = item;
 	}

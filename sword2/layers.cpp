@@ -97,7 +97,7 @@ void Screen::initBackground(int32 res, int32 newPalette) {
 	_screenInfo.feetX = 320;
 	_screenInfo.feetY = 340;
 
-	const MultiScreenHeader mscreen = _vm->readScreenOffsets(file);
+	const MScreenHeader mscreen = _vm->readScreenOffsets(file);
 	if (mscreen.maskOffset) {
 		SpriteInfo spriteInfo;
 		memset(&spriteInfo, 0, sizeof(spriteInfo));
@@ -132,7 +132,7 @@ int32 Screen::initialiseBackgroundLayer(byte *parallax) {
 	}
 
 	const uint32 available = locationBytesAfter(parallax);
-	Parallax p;
+	ParallaxHeader p;
 	p.read(parallax);
 	const uint32 w = p.w, h = p.h;
 	if (4 + 4ull * h > available)
@@ -250,7 +250,7 @@ void Screen::closeBackgroundLayer() {
 }
 
 void Screen::renderParallax(byte *parallax, int16 slot) {
-	Parallax p;
+	ParallaxHeader p;
 	p.read(parallax);
 	int16 x, y;
 	if (_locationWide == _screenWide)

@@ -35,7 +35,7 @@ FontRenderer::~FontRenderer() {
 }
 
 byte *FontRenderer::findChar(byte ch, byte *charSet, uint32 &bytesLeft) {
-	AnimHeader head;
+	AnimationHeader head;
 	head.read(_vm->fetchAnimHeader(charSet));
 	uint32 frame = glyphFrame(ch);
 	// A code past the font's glyphs shows the glyph of '@' as well.
@@ -71,7 +71,7 @@ uint16 FontRenderer::charHeight(uint32 fontRes) {
 byte *FontRenderer::makeTextSprite(byte *sentence, uint16 maxWidth, uint8 pen, uint32 fontRes, uint8 border) {
 	debug(3, "makeTextSprite(\"%s\", maxWidth=%u)", sentence, maxWidth);
 	_borderPen = border;
-	if (fontRes == _vm->_speechFontId) {
+	if (fontRes == _vm->_speechFont) {
 		_lineSpacing = -6;
 		_charSpacing = -3;
 	} else if (fontRes == kDebugFont) {
@@ -300,9 +300,9 @@ void Sword2Engine::setFontsForLanguage(int language) {
 	} kFonts[] = {{341, 2005, 2005}, {956, 959, 959}, {955, 3686, 3686}};
 	if (language < 0 || language > 2)
 		language = 0;
-	_speechFontId = kFonts[language].speech;
-	_controlsFontId = kFonts[language].controls;
-	_redFontId = kFonts[language].red;
+	_speechFont = kFonts[language].speech;
+	_controlsFont = kFonts[language].controls;
+	_redFont = kFonts[language].red;
 }
 
 void Sword2Engine::chooseFontsAndCaption() {

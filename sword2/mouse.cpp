@@ -100,7 +100,7 @@ const char *Mouse::objectName(uint32 res, char *buf) {
 // ---- hot zones ----
 
 void Mouse::registerMouse(byte *ob_mouse, BuildUnit *build_unit) {
-	const ObjectMouse mouse(ob_mouse);
+	const MouseRecord mouse(ob_mouse);
 	if (!mouse.getPointer())
 		return;
 	if (_curMouse >= kMaxMouseEvents)
@@ -177,7 +177,7 @@ void Mouse::showPointerText(int32 text_id, int32 pointer) {
 	byte *text = _vm->_resman->openResource(textRes);
 	byte *ascii = _vm->fetchTextLine(text, line) + 2;
 	_pointerTextBloc = _vm->_fontRenderer->buildNewBloc(ascii, (int16)(_pos.x + xOffset), (int16)(_pos.y + yOffset), 640, 184,
-	                                                    kSpriteTrans | kSpriteDisplayAlign, _vm->_speechFontId, justification);
+	                                                    kSpriteTrans | kSpriteDisplayAlign, _vm->_speechFont, justification);
 	_vm->_resman->closeResource(textRes);
 }
 

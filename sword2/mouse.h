@@ -50,12 +50,12 @@ struct MouseListEntry {
 	int32 pointerText = 0; // text resource << 16 | line; 0 = no label
 };
 
-struct MenuObject {
+struct MenuItem {
 	int32 iconRes;
 	int32 luggageRes;
 };
 
-struct SubjectUnit {
+struct SubjectEntry {
 	uint32 res;
 	uint32 ref;
 };
@@ -132,7 +132,7 @@ public:
 	uint8 pocketZoom(uint8 menu, uint8 pocket) const { return _pocketZoom[menu][pocket]; }
 	const byte *pocketIcon(uint8 menu, uint8 pocket) const { return _pocketIcons[menu][pocket]; }
 	uint32 inventoryCount() const { return _inventoryCount; }
-	const MenuObject *inventory() const { return _inventoryList; }
+	const MenuItem *inventory() const { return _inventoryList; }
 
 	// ---- the pointer and luggage cursor ----
 	void setPointer(uint32 res);
@@ -180,11 +180,11 @@ private:
 	Common::Point _pos;
 	MouseListEntry _mouseList[kMaxMouseEvents];
 	uint32 _curMouse;
-	MenuObject _tempList[kMaxInventory];
+	MenuItem _tempList[kMaxInventory];
 	uint32 _totalTemp;
-	MenuObject _inventoryList[kMaxInventory];
+	MenuItem _inventoryList[kMaxInventory];
 	uint32 _inventoryCount;
-	SubjectUnit _subjectList[kMaxSubjects];
+	SubjectEntry _subjectList[kMaxSubjects];
 	uint32 _defaultReply;
 	bool _chooserOpen;
 	uint8 _menuState[2];

@@ -37,7 +37,7 @@ ResourceName::ResourceName(const byte *resource) {
 	text[ResourceHeader::kNameSize] = 0;
 }
 
-void MultiScreenHeader::read(const byte *addr) {
+void MScreenHeader::read(const byte *addr) {
 	Common::ByteReader r(addr, kSize);
 	palette = r.u32le();
 	bg_parallax[0] = r.u32le();
@@ -67,13 +67,13 @@ void LayerHeader::read(const byte *addr) {
 	offset = r.u32le();
 }
 
-void Parallax::read(const byte *addr) {
+void ParallaxHeader::read(const byte *addr) {
 	Common::ByteReader r(addr, kSize);
 	w = r.u16le();
 	h = r.u16le();
 }
 
-void AnimHeader::read(const byte *addr) {
+void AnimationHeader::read(const byte *addr) {
 	Common::ByteReader r(addr, kSize);
 	runTimeComp = r.u8();
 	noAnimFrames = r.u16le();
@@ -86,7 +86,7 @@ void AnimHeader::read(const byte *addr) {
 	blend = r.u16le();
 }
 
-void CdtEntry::read(const byte *addr) {
+void FrameTableEntry::read(const byte *addr) {
 	Common::ByteReader r(addr, kSize);
 	x = r.s16le();
 	y = r.s16le();
@@ -101,11 +101,11 @@ void FrameHeader::read(const byte *addr) {
 	height = r.u16le();
 }
 
-int32 ObjectMega::calcScale() const {
+int32 MegaRecord::calcScale() const {
 	return (getScaleA() * getFeetY() + getScaleB()) / 256;
 }
 
-void ObjectMouse::write(int32 x1, int32 y1, int32 x2, int32 y2, int32 priority, int32 pointer) {
+void MouseRecord::write(int32 x1, int32 y1, int32 x2, int32 y2, int32 priority, int32 pointer) {
 	setField(0, x1);
 	setField(1, y1);
 	setField(2, x2);
@@ -131,14 +131,14 @@ byte *Sword2Engine::section(byte *res, uint32 offset, uint32 length, const char 
 	return res + offset;
 }
 
-MultiScreenHeader Sword2Engine::readScreenOffsets(byte *screenRes) {
-	MultiScreenHeader h;
-	h.read(section(screenRes, kResourceHeaderSize, MultiScreenHeader::kSize, "screen offsets"));
+MScreenHeader Sword2Engine::readScreenOffsets(byte *screenRes) {
+	MScreenHeader h;
+	h.read(section(screenRes, kResourceHeaderSize, MScreenHeader::kSize, "screen offsets"));
 	return h;
 }
 
 byte *Sword2Engine::fetchPalette(byte *screenRes) {
-	const MultiScreenHeader h = readScreenOffsets(screenRes);
+	const MScreenHeader h = readScreenOffsets(screenRes);
 	byte *palette = section(screenRes, kResourceHeaderSize + h.palette, 256 * 4, "palette");
 	// Colour 0 is always black.
 	palette[0] = palette[1] = palette[2] = palette[3] = 0;
@@ -146,62 +146,62 @@ byte *Sword2Engine::fetchPalette(byte *screenRes) {
 }
 
 byte *Sword2Engine::fetchPaletteMatchTable(byte *screenRes) {
-	const MultiScreenHeader h = readScreenOffsets(screenRes);
+	const MScreenHeader h = readScreenOffsets(screenRes);
 	return section(screenRes, kResourceHeaderSize + h.paletteTable, 64 * 64 * 64, "palette match table");
 }
 
 byte *Sword2Engine::fetchScreenHeader(byte *screenRes) {
-	const MultiScreenHeader h = readScreenOffsets(screenRes);
+	const MScreenHeader h = readScreenOffsets(screenRes);
 	return section(screenRes, kResourceHeaderSize + h.screen, ScreenHeader::kSize, "screen header");
 }
 
 byte *Sword2Engine::fetchLayerHeader(byte *screenRes, uint16 layerNo) {
-	const MultiScreenHeader h = readScreenOffsets(screenRes);
+	const MScreenHeader h = readScreenOffsets(screenRes);
 	return section(screenRes, kResourceHeaderSize + h.layers + LayerHeader::kSize * (uint32)layerNo, LayerHeader::kSize,
 	               "layer header");
 }
 
 byte *Sword2Engine::fetchShadingMask(byte *screenRes) {
-	const MultiScreenHeader h = readScreenOffsets(screenRes);
+	const MScreenHeader h = readScreenOffsets(screenRes);
 	return section(screenRes, kResourceHeaderSize + h.maskOffset, 1, "shading mask");
 }
 
 byte *Sword2Engine::fetchBackgroundParallaxLayer(byte *screenRes, int layer) {
-	const MultiScreenHeader h = readScreenOffsets(screenRes);
+	const MScreenHeader h = readScreenOffsets(screenRes);
 	if (!h.bg_parallax[layer])
 		error("Location \"%s\" has no background parallax layer %d", ResourceName(screenRes).text, layer);
-	return section(screenRes, kResourceHeaderSize + h.bg_parallax[layer], Parallax::kSize, "background parallax");
+	return section(screenRes, kResourceHeaderSize + h.bg_parallax[layer], ParallaxHeader::kSize, "background parallax");
 }
 
 byte *Sword2Engine::fetchBackgroundLayer(byte *screenRes) {
-	const MultiScreenHeader h = readScreenOffsets(screenRes);
+	const MScreenHeader h = readScreenOffsets(screenRes);
 	if (!h.screen)
 		error("Location \"%s\" has no screen header", ResourceName(screenRes).text);
-	return section(screenRes, kResourceHeaderSize + h.screen + ScreenHeader::kSize, Parallax::kSize, "background layer");
+	return section(screenRes, kResourceHeaderSize + h.screen + ScreenHeader::kSize, ParallaxHeader::kSize, "background layer");
 }
 
 byte *Sword2Engine::fetchForegroundParallaxLayer(byte *screenRes, int layer) {
-	const MultiScreenHeader h = readScreenOffsets(screenRes);
+	const MScreenHeader h = readScreenOffsets(screenRes);
 	if (!h.fg_parallax[layer])
 		error("Location \"%s\" has no foreground parallax layer %d", ResourceName(screenRes).text, layer);
-	return section(screenRes, kResourceHeaderSize + h.fg_parallax[layer], Parallax::kSize, "foreground parallax");
+	return section(screenRes, kResourceHeaderSize + h.fg_parallax[layer], ParallaxHeader::kSize, "foreground parallax");
 }
 
 byte *Sword2Engine::fetchAnimHeader(byte *animRes) {
-	return section(animRes, kResourceHeaderSize, AnimHeader::kSize, "animation header");
+	return section(animRes, kResourceHeaderSize, AnimationHeader::kSize, "animation header");
 }
 
 byte *Sword2Engine::fetchFrameEntry(byte *animRes, uint16 frameNo) {
-	AnimHeader anim;
+	AnimationHeader anim;
 	anim.read(fetchAnimHeader(animRes));
 	if (frameNo >= anim.noAnimFrames)
 		error("Animation \"%s\" has no frame %d (only %d)", ResourceName(animRes).text, frameNo, anim.noAnimFrames);
-	return section(animRes, kResourceHeaderSize + AnimHeader::kSize + CdtEntry::kSize * (uint32)frameNo, CdtEntry::kSize,
+	return section(animRes, kResourceHeaderSize + AnimationHeader::kSize + FrameTableEntry::kSize * (uint32)frameNo, FrameTableEntry::kSize,
 	               "frame table entry");
 }
 
 byte *Sword2Engine::fetchFrameHeader(byte *animRes, uint16 frameNo) {
-	CdtEntry entry;
+	FrameTableEntry entry;
 	entry.read(fetchFrameEntry(animRes, frameNo));
 	return section(animRes, kResourceHeaderSize + entry.frameOffset, FrameHeader::kSize, "frame header");
 }

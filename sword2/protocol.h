@@ -28,7 +28,7 @@ struct ResourceName {
 };
 
 // Screen resources: nine section offsets from resource offset 44; 0 = absent.
-struct MultiScreenHeader {
+struct MScreenHeader {
 	enum { kSize = 36 };
 	uint32 palette;
 	uint32 bg_parallax[2];
@@ -62,7 +62,7 @@ struct LayerHeader {
 	void read(const byte *addr);
 };
 
-struct Parallax {
+struct ParallaxHeader {
 	enum { kSize = 4 };
 	uint16 w;
 	uint16 h;
@@ -71,7 +71,7 @@ struct Parallax {
 };
 
 // Animation resources (also fonts and panel graphics), at resource offset 44.
-struct AnimHeader {
+struct AnimationHeader {
 	enum { kSize = 15 };
 	uint8 runTimeComp; // 0 none, 1 256-colour run-length, 2 16-colour run-length
 	uint16 noAnimFrames;
@@ -93,7 +93,7 @@ enum {
 	kFrameFast256 = 4
 };
 
-struct CdtEntry {
+struct FrameTableEntry {
 	enum { kSize = 9 };
 	int16 x;
 	int16 y;
@@ -142,7 +142,7 @@ public:
 	byte *getScriptPcPtr(int level) const { return address() + 4 * (8 + level); }
 };
 
-class ObjectLogic : public RecordView {
+class LogicRecord : public RecordView {
 public:
 	enum { kSize = 8 };
 	using RecordView::RecordView;
@@ -165,7 +165,7 @@ enum {
 	kShadedSprite = 0x10000
 };
 
-class ObjectGraphic : public RecordView {
+class GraphicRecord : public RecordView {
 public:
 	enum { kSize = 12 };
 	using RecordView::RecordView;
@@ -177,7 +177,7 @@ public:
 	void setAnimPc(int32 v) { setField(2, v); }
 };
 
-class ObjectMega : public RecordView {
+class MegaRecord : public RecordView {
 public:
 	enum { kSize = 56 };
 	using RecordView::RecordView;
@@ -201,7 +201,7 @@ public:
 	int32 calcScale() const;
 };
 
-class ObjectMouse : public RecordView {
+class MouseRecord : public RecordView {
 public:
 	enum { kSize = 24 };
 	using RecordView::RecordView;
@@ -214,7 +214,7 @@ public:
 	void write(int32 x1, int32 y1, int32 x2, int32 y2, int32 priority, int32 pointer);
 };
 
-class ObjectSpeech : public RecordView {
+class SpeechRecord : public RecordView {
 public:
 	enum { kSize = 36 };
 	using RecordView::RecordView;

@@ -204,7 +204,7 @@ void Router::loadWalkGrid() {
 
 void Router::setUpWalkGrid(byte *ob_mega, int32 x, int32 y, int32 dir) {
 	loadWalkGrid();
-	const ObjectMega mega(ob_mega);
+	const MegaRecord mega(ob_mega);
 	_startX = mega.getFeetX();
 	_startY = mega.getFeetY();
 	_startDir = mega.getCurDir();

@@ -29,12 +29,12 @@ void Logic::locateTalker(int32 *params) {
 	if (!_vm->_resman->resourceExists(res))
 		error("Talking animation %u does not exist", res);
 	byte *file = _vm->_resman->openResource(res);
-	CdtEntry cdt_entry;
+	FrameTableEntry cdt_entry;
 	cdt_entry.read(_vm->fetchFrameEntry(file, 0));
 	FrameHeader frame_head;
 	frame_head.read(_vm->fetchFrameHeader(file, 0));
 	if (cdt_entry.frameType & kFrameOffset) {
-		const ObjectMega mega(decodeRecord(params[3], ObjectMega::kSize, "mega"));
+		const MegaRecord mega(decodeRecord(params[3], MegaRecord::kSize, "mega"));
 		_textX = (int16)mega.getFeetX();
 		const int64 scale = (int64)mega.getScaleA() * mega.getFeetY() + mega.getScaleB();
 		_textY = (int16)(mega.getFeetY() + ((scale / 256) * cdt_entry.y) / 256);
@@ -53,7 +53,7 @@ void Logic::formText(int32 *params) {
 		warning("No text line for speech wav %d", (int)params[5]);
 		return;
 	}
-	const ObjectSpeech speech(decodeRecord(params[1], ObjectSpeech::kSize, "speech"));
+	const SpeechRecord speech(decodeRecord(params[1], SpeechRecord::kSize, "speech"));
 	const uint32 textRes = (uint32)params[4] >> 16, line = (uint32)params[4] & 0xFFFF;
 	if (!_vm->_resman->resourceExists(textRes))
 		error("Text %u of a line to speak does not exist", textRes);
@@ -61,7 +61,7 @@ void Logic::formText(int32 *params) {
 	byte *ascii = _vm->fetchTextLine(text, line) + 2;
 	const uint16 width = speech.getWidth() ? (uint16)speech.getWidth() : 400;
 	_speechTextBlocNo = _vm->_fontRenderer->buildNewBloc(ascii, _textX, _textY, width, (uint8)speech.getPen(),
-	                                                     kSpriteTrans | kSpriteDisplayAlign, _vm->_speechFontId, kPosCentreBottom);
+	                                                     kSpriteTrans | kSpriteDisplayAlign, _vm->_speechFont, kPosCentreBottom);
 	_speechTime = (int32)strlen((const char *)ascii) + 30;
 	_vm->_resman->closeResource(textRes);
 }
@@ -112,7 +112,7 @@ void Logic::prepareSequenceText(MovieTextObject *sequenceText[]) {
 		}
 		line.textMem = nullptr;
 		if (_vm->_subtitles || !line.speechBufferSize)
-			line.textMem = _vm->_fontRenderer->makeTextSprite(lineData + 2, 600, 255, _vm->_speechFontId, 1);
+			line.textMem = _vm->_fontRenderer->makeTextSprite(lineData + 2, 600, 255, _vm->_speechFont, 1);
 		_vm->_resman->closeResource(textRes);
 	}
 	sequenceText[lines] = nullptr;

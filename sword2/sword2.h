@@ -130,7 +130,7 @@ public:
 	uint32 resourceSize(const byte *res) const;
 	// res + offset, fatal unless length bytes lie there inside the resource.
 	byte *section(byte *res, uint32 offset, uint32 length, const char *what);
-	MultiScreenHeader readScreenOffsets(byte *screenRes);
+	MScreenHeader readScreenOffsets(byte *screenRes);
 
 	// Save games: result codes, the image's size, saving and restoring a slot.
 	enum { kSaveOk = 0, kSaveErrFileOpen = 1, kSaveErrIncompatible = 2, kSaveErrWriteFail = 4 };
@@ -183,9 +183,9 @@ public:
 	// Where the save games go: the engine's save-file manager unless replaced (not owned).
 	Common::SaveFileManager *_saves;
 
-	uint32 _speechFontId;
-	uint32 _controlsFontId;
-	uint32 _redFontId;
+	uint32 _speechFont;
+	uint32 _controlsFont;
+	uint32 _redFont;
 
 	bool _sfxLogging;
 	uint32 _cycleCount;

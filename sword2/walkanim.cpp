@@ -434,7 +434,7 @@ void Router::cutWalkShort(byte *ob_mega, byte *ob_walkdata) {
 	debug(5, "********************************");
 
 	WalkData *walkAnim = getRouteSlot();
-	const ObjectMega mega(ob_mega);
+	const MegaRecord mega(ob_mega);
 	int32 i = mega.getWalkPc();
 	// The rest of the walk is rewritten in its own buffer, which has its end.
 	const int32 last = kWalkSlotEntries - 1;

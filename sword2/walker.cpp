@@ -17,9 +17,9 @@ namespace Sword2 {
 
 int32 Router::doWalk(byte *ob_logic, byte *ob_graph, byte *ob_mega, byte *ob_walkdata, int16 target_x, int16 target_y,
                      uint8 target_dir) {
-	ObjectLogic logic(ob_logic);
-	ObjectGraphic graph(ob_graph);
-	ObjectMega mega(ob_mega);
+	LogicRecord logic(ob_logic);
+	GraphicRecord graph(ob_graph);
+	MegaRecord mega(ob_mega);
 	Logic *l = _vm->_logic;
 
 	if (logic.getLooping() == 0) {
@@ -85,11 +85,11 @@ int32 Router::doWalk(byte *ob_logic, byte *ob_graph, byte *ob_mega, byte *ob_wal
 int32 Router::walkToAnim(byte *ob_logic, byte *ob_graph, byte *ob_mega, byte *ob_walkdata, uint32 animRes) {
 	int16 x = 0, y = 0;
 	uint8 dir = 0;
-	if (ObjectLogic(ob_logic).getLooping() == 0) {
+	if (LogicRecord(ob_logic).getLooping() == 0) {
 		if (!_vm->_resman->resourceExists(animRes))
 			error("walkToAnim: animation %u does not exist", animRes);
 		byte *anim_file = _vm->_resman->openResource(animRes);
-		AnimHeader anim_head;
+		AnimationHeader anim_head;
 		anim_head.read(_vm->fetchAnimHeader(anim_file));
 		x = (int16)anim_head.feetStartX;
 		y = (int16)anim_head.feetStartY;
@@ -110,13 +110,13 @@ int32 Router::walkToTalkToMega(byte *ob_logic, byte *ob_graph, byte *ob_mega, by
                                uint32 separation) {
 	int16 x = 0, y = 0;
 	uint8 dir = 0;
-	if (ObjectLogic(ob_logic).getLooping() == 0) {
+	if (LogicRecord(ob_logic).getLooping() == 0) {
 		Logic *l = _vm->_logic;
 		if (!_vm->_resman->resourceExists(megaId) || _vm->_resman->fetchType(megaId) != GAME_OBJECT)
 			error("walkToTalkToMega: %u is no object", megaId);
 		// The target's script 3 hands over its mega record.
 		l->runResourceScript(megaId, 3);
-		const ObjectMega mega(ob_mega), target(l->_engineMega);
+		const MegaRecord mega(ob_mega), target(l->_engineMega);
 		const int32 scale = (int32)(((int64)mega.getScaleA() * mega.getFeetY() + mega.getScaleB()) / 256);
 		const int32 mega_separation = (int32)(((int64)separation * scale) >> 8);
 		debug(4, "Target is at (%d, %d), separation %d", (int)target.getFeetX(), (int)target.getFeetY(), (int)mega_separation);
@@ -134,10 +134,10 @@ int32 Router::walkToTalkToMega(byte *ob_logic, byte *ob_graph, byte *ob_mega, by
 
 int32 Router::doFace(byte *ob_logic, byte *ob_graph, byte *ob_mega, byte *ob_walkdata, uint8 target_dir) {
 	int16 x = 0, y = 0;
-	if (ObjectLogic(ob_logic).getLooping() == 0) {
+	if (LogicRecord(ob_logic).getLooping() == 0) {
 		if (target_dir > 7)
 			error("Object %d turns to direction %d", (int)_vm->_logic->readVar(kVarId), target_dir);
-		const ObjectMega mega(ob_mega);
+		const MegaRecord mega(ob_mega);
 		x = (int16)mega.getFeetX();
 		y = (int16)mega.getFeetY();
 	}
@@ -146,8 +146,8 @@ int32 Router::doFace(byte *ob_logic, byte *ob_graph, byte *ob_mega, byte *ob_wal
 
 int32 Router::faceXY(byte *ob_logic, byte *ob_graph, byte *ob_mega, byte *ob_walkdata, int16 target_x, int16 target_y) {
 	uint8 dir = 0;
-	if (ObjectLogic(ob_logic).getLooping() == 0) {
-		const ObjectMega mega(ob_mega);
+	if (LogicRecord(ob_logic).getLooping() == 0) {
+		const MegaRecord mega(ob_mega);
 		dir = (uint8)classifyTarget(mega.getFeetX(), mega.getFeetY(), target_x, target_y);
 	}
 	return doFace(ob_logic, ob_graph, ob_mega, ob_walkdata, dir);
@@ -155,12 +155,12 @@ int32 Router::faceXY(byte *ob_logic, byte *ob_graph, byte *ob_mega, byte *ob_wal
 
 int32 Router::faceMega(byte *ob_logic, byte *ob_graph, byte *ob_mega, byte *ob_walkdata, uint32 megaId) {
 	uint8 dir = 0;
-	if (ObjectLogic(ob_logic).getLooping() == 0) {
+	if (LogicRecord(ob_logic).getLooping() == 0) {
 		Logic *l = _vm->_logic;
 		if (!_vm->_resman->resourceExists(megaId) || _vm->_resman->fetchType(megaId) != GAME_OBJECT)
 			error("faceMega: %u is no object", megaId);
 		l->runResourceScript(megaId, 3);
-		const ObjectMega mega(ob_mega), target(l->_engineMega);
+		const MegaRecord mega(ob_mega), target(l->_engineMega);
 		dir = (uint8)classifyTarget(mega.getFeetX(), mega.getFeetY(), target.getFeetX(), target.getFeetY());
 	}
 	return doFace(ob_logic, ob_graph, ob_mega, ob_walkdata, dir);
@@ -169,8 +169,8 @@ int32 Router::faceMega(byte *ob_logic, byte *ob_graph, byte *ob_mega, byte *ob_w
 void Router::standAt(byte *ob_graph, byte *ob_mega, int32 x, int32 y, int32 dir) {
 	if (dir < 0 || dir > 7)
 		error("Object %d stands facing direction %d", (int)_vm->_logic->readVar(kVarId), (int)dir);
-	ObjectGraphic graph(ob_graph);
-	ObjectMega mega(ob_mega);
+	GraphicRecord graph(ob_graph);
+	MegaRecord mega(ob_mega);
 	mega.setFeetX(x);
 	mega.setFeetY(y);
 	mega.setCurDir(dir);
@@ -182,7 +182,7 @@ void Router::standAfterAnim(byte *ob_graph, byte *ob_mega, uint32 animRes) {
 	if (!_vm->_resman->resourceExists(animRes))
 		error("standAfterAnim: animation %u does not exist", animRes);
 	byte *anim_file = _vm->_resman->openResource(animRes);
-	AnimHeader anim_head;
+	AnimationHeader anim_head;
 	anim_head.read(_vm->fetchAnimHeader(anim_file));
 	int32 x = anim_head.feetEndX, y = anim_head.feetEndY, dir = anim_head.feetEndDir;
 	_vm->_resman->closeResource(animRes);
@@ -198,7 +198,7 @@ void Router::standAtAnim(byte *ob_graph, byte *ob_mega, uint32 animRes) {
 	if (!_vm->_resman->resourceExists(animRes))
 		error("standAtAnim: animation %u does not exist", animRes);
 	byte *anim_file = _vm->_resman->openResource(animRes);
-	AnimHeader anim_head;
+	AnimationHeader anim_head;
 	anim_head.read(_vm->fetchAnimHeader(anim_file));
 	int32 x = anim_head.feetStartX, y = anim_head.feetStartY, dir = anim_head.feetStartDir;
 	_vm->_resman->closeResource(animRes);
@@ -231,11 +231,11 @@ int Router::classifyTarget(int32 startX, int32 startY, int32 destX, int32 destY)
 }
 
 int32 Router::doAnimate(byte *ob_logic, byte *ob_graph, int32 animRes, bool reverse) {
-	ObjectLogic logic(ob_logic);
-	ObjectGraphic graph(ob_graph);
+	LogicRecord logic(ob_logic);
+	GraphicRecord graph(ob_graph);
 	Logic *l = _vm->_logic;
 	byte *anim_file;
-	AnimHeader anim_head;
+	AnimationHeader anim_head;
 
 	if (logic.getLooping()) {
 		if (l->findSync() != -1) {
@@ -283,8 +283,8 @@ int32 Router::doAnimate(byte *ob_logic, byte *ob_graph, int32 animRes, bool reve
 
 int32 Router::megaTableAnimate(byte *ob_logic, byte *ob_graph, byte *ob_mega, byte *animTable, bool reverse) {
 	int32 animRes = 0;
-	if (ObjectLogic(ob_logic).getLooping() == 0) {
-		const int32 dir = ObjectMega(ob_mega).getCurDir();
+	if (LogicRecord(ob_logic).getLooping() == 0) {
+		const int32 dir = MegaRecord(ob_mega).getCurDir();
 		if (dir < 0 || dir > 7)
 			error("Object %d faces direction %d, which its animation table lacks", (int)_vm->_logic->readVar(kVarId), (int)dir);
 		animRes = (int32)READ_LE_UINT32(animTable + 4 * dir);
@@ -293,12 +293,12 @@ int32 Router::megaTableAnimate(byte *ob_logic, byte *ob_graph, byte *ob_mega, by
 }
 
 void Router::setSpriteStatus(byte *ob_graph, uint32 type) {
-	ObjectGraphic graph(ob_graph);
+	GraphicRecord graph(ob_graph);
 	graph.setType((graph.getType() & 0xFFFF0000) | type);
 }
 
 void Router::setSpriteShading(byte *ob_graph, uint32 type) {
-	ObjectGraphic graph(ob_graph);
+	GraphicRecord graph(ob_graph);
 	graph.setType((graph.getType() & 0x0000FFFF) | (type & 0xFFFF0000));
 }
 

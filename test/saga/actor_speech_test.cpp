@@ -140,7 +140,7 @@ protected:
 	void say(const std::vector<const char *> &strings, int flags = 0, uint16 id = 1) {
 		actor()->speak(id, const_cast<const char **>(strings.data()), (int)strings.size(), -1, flags);
 	}
-	const Saga::SpeechData &speech() { return actor()->activeSpeech(); }
+	const Saga::ActiveSpeech &speech() { return actor()->activeSpeech(); }
 	// A module whose entry 0 says string 0 (with the flags) and then counts in common 100.
 	ActorScene speakingScene(int flags = 0) {
 		ActorScene layout;

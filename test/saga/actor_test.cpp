@@ -129,7 +129,7 @@ TEST_F(SagaActorTest, FrameListsAndRanges) {
 		std::string data = Bytes(be).u16(10).u16(1).u16(20).u16(2).u16(30).u16(-3).u16(40).u16(4).str() + "\x07";
 		int count = -1;
 		std::string err = captured([&] {
-			Saga::ActorFrameSequence *f = Saga::Actor::readFrameList((const byte *)data.data(), data.size(), be, count);
+			Saga::ActorFrameSet *f = Saga::Actor::readFrameList((const byte *)data.data(), data.size(), be, count);
 			EXPECT_EQ(1, count);
 			EXPECT_EQ(20, f[0].directions[1].frameIndex);
 			EXPECT_EQ(2, f[0].directions[1].frameCount);
@@ -141,7 +141,7 @@ TEST_F(SagaActorTest, FrameListsAndRanges) {
 	// The facing direction picks the slot: up back, down front, the halves right and left.
 	Saga::ActorData *rif = actor()->getActor(1);
 	rif->freeFrames();
-	rif->_frames = (Saga::ActorFrameSequence *)calloc(2, sizeof(Saga::ActorFrameSequence));
+	rif->_frames = (Saga::ActorFrameSet *)calloc(2, sizeof(Saga::ActorFrameSet));
 	rif->_framesCount = 2;
 	for (int slot = 0; slot < 4; slot++)
 		rif->_frames[1].directions[slot] = { 10 * (slot + 1), slot + 1 };
@@ -188,7 +188,7 @@ TEST_F(SagaActorTest, ExtendedSpriteListsRunOnAndStop) {
 		Saga::ActorData a;
 		a._flags = Saga::kFlagExtended;
 		a._spriteListResourceId = first;
-		a._frames = (Saga::ActorFrameSequence *)calloc(1, sizeof(Saga::ActorFrameSequence));
+		a._frames = (Saga::ActorFrameSet *)calloc(1, sizeof(Saga::ActorFrameSet));
 		a._framesCount = 1;
 		a._frames[0].directions[3] = { 10, 1 };
 		const std::string err = captured([&] { actor()->loadActorSprites(&a); });
@@ -199,7 +199,7 @@ TEST_F(SagaActorTest, ExtendedSpriteListsRunOnAndStop) {
 		// Without the flag only the first list.
 		Saga::ActorData plain;
 		plain._spriteListResourceId = first;
-		plain._frames = (Saga::ActorFrameSequence *)calloc(1, sizeof(Saga::ActorFrameSequence));
+		plain._frames = (Saga::ActorFrameSet *)calloc(1, sizeof(Saga::ActorFrameSet));
 		plain._framesCount = 1;
 		plain._frames[0].directions[0] = { 10, 1 };
 		actor()->loadActorSprites(&plain);

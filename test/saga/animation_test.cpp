@@ -29,7 +29,7 @@ struct Clip {
 	}
 	int at(int x, int y) const { return pixels[(size_t)y * anim.screenWidth + x]; }
 	std::string data;
-	Saga::AnimationData anim;
+	Saga::AnimClip anim;
 	std::vector<uint8_t> pixels;
 };
 
@@ -94,7 +94,7 @@ TEST(SagaAnimFrames, BadStreamsEndTheProgram) {
 	EXPECT_EXIT(Clip(10, 4, { "\x02\x3F" }), ::testing::ExitedWithCode(1), "Encountered unknown RLE marker 2");
 	EXPECT_EXIT(
 	    {
-		    Saga::AnimationData a;
+		    Saga::AnimClip a;
 		    a.load((const byte *)"\x01\x02\x03", 3, false, false);
 	    },
 	    ::testing::ExitedWithCode(1), "header needs 12");
@@ -174,7 +174,7 @@ TEST_F(SagaAnimTest, EndlessCountAndEndingTheScene) {
 	load(0, 2, 1);
 	anim()->setRepeatCount(0, -1);
 	anim()->animation(0);
-	const_cast<Saga::AnimationData *>(anim()->animation(0))->completed = 65534;
+	const_cast<Saga::AnimClip *>(anim()->animation(0))->completed = 65534;
 	anim()->play(0, 0, true);
 	anim()->play(0, 0, false);
 	EXPECT_EQ(65535, anim()->animation(0)->completed);

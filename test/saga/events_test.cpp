@@ -27,7 +27,7 @@ protected:
 		harness.reset();
 		clearSagaSettings();
 	}
-	Saga::Events *events() { return harness->vm()->_events; }
+	Saga::EventQueue *events() { return harness->vm()->_events; }
 	uint32 flags() { return harness->vm()->_render->getFlags(); }
 
 	static Event flagEvent(int type, int op, int flag, int time) {

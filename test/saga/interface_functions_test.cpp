@@ -190,7 +190,7 @@ TEST_F(SagaInterfaceFunctionsTest, SpeechAndText) {
 		call(a, "sfScriptText", { 1, 0, 99, 160, 50 });
 	});
 	ASSERT_TRUE(done());
-	const Saga::SpeechData &speech = actor()->activeSpeech();
+	const Saga::ActiveSpeech &speech = actor()->activeSpeech();
 	ASSERT_TRUE(actor()->isSpeaking());
 	EXPECT_STREQ("Together now", speech.strings[0]);
 	EXPECT_EQ(99, speech.speechColor[0]);

@@ -39,7 +39,7 @@ TEST_F(SagaSceneDataTest, PaletteCyclesEveryHundredMilliseconds) {
 		const std::string res = palanimResource({ 10, 11, 12 }, { 100, 120, 140, 160 }, row != kRowIteDosCD);
 		Saga::PalAnim *palanim = vm()->_palanim;
 		ASSERT_EQ(0, palanim->loadPalAnim((const byte *)res.data(), res.size()));
-		ASSERT_EQ(0, palanim->cycleStart());
+		ASSERT_EQ(0, palanim->startCycle());
 		struct Step {
 			int elapsed;
 			int c10, c11, c12;
@@ -70,7 +70,7 @@ TEST_F(SagaSceneDataTest, PaletteCyclingOfIhnmIsIgnored) {
 	const std::string res = palanimResource({ 10 }, { 1, 2 }, false);
 	EXPECT_EQ(0, vm()->_palanim->loadPalAnim((const byte *)res.data(), res.size()));
 	EXPECT_FALSE(vm()->_palanim->isLoaded());
-	EXPECT_EQ(-1, vm()->_palanim->cycleStart());
+	EXPECT_EQ(-1, vm()->_palanim->startCycle());
 	EXPECT_EQ(-1, vm()->_palanim->loadPalAnim(nullptr, 0));
 }
 
@@ -242,8 +242,9 @@ TEST_F(SagaSceneDataTest, PauseAndDebugTextsAreColourOneOutlinedInFifteen) {
 				}
 			EXPECT_GT(ones, 0) << row << " key " << c.key;
 			EXPECT_GT(fifteens, 0) << row << " key " << c.key;
-			if (c.key != 285) // the zone's own outline lies in this box as well
+			if (c.key != 285) { // the zone's own outline lies in this box as well
 				EXPECT_EQ(0, others) << row << " key " << c.key;
+			}
 			harness->system.pushKey(c.key, c.key < 256 ? (uint16)c.key : 0);
 			harness->steps(1);
 		}

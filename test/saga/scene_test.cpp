@@ -93,7 +93,7 @@ TEST_F(SagaSceneTest, SceneReachesTheScreen) {
 		EXPECT_EQ(1, scene()->getScriptModuleNumber());
 		EXPECT_EQ(9, scene()->getDescription().musicResourceId);
 		int a, b;
-		scene()->getSlopes(a, b);
+		scene()->getDepthSlopes(a, b);
 		EXPECT_EQ(137 - 120, a);
 		EXPECT_EQ(137 - 40, b);
 		EXPECT_STREQ("window", scene()->sceneStrings().getString(1));
@@ -111,7 +111,7 @@ TEST_F(SagaSceneTest, MaskDoorsAndClamping) {
 	EXPECT_EQ(0, scene()->getBGMaskType(Common::Point(5, 5)));
 	scene()->changeScene(2, 0, Saga::kSceneCut);
 	EXPECT_EQ(1, scene()->getBGMaskType(Common::Point(5, 5)));
-	scene()->initDoorsState();
+	scene()->resetDoors();
 	EXPECT_FALSE(scene()->isWalkable(Common::Point(5, 5)));
 	scene()->setDoorState(1, 0);
 	EXPECT_TRUE(scene()->isWalkable(Common::Point(5, 5)));
@@ -134,7 +134,7 @@ TEST_F(SagaSceneTest, NarrowPictureIsFramed) {
 	start(richGame(kRowIteDosCD, 256));
 	scene()->changeScene(2, 0, Saga::kSceneCut);
 	Saga::BGInfo info;
-	scene()->getBGInfo(info);
+	scene()->getBackgroundInfo(info);
 	EXPECT_EQ(32, info.bounds.left);
 	EXPECT_EQ(288, info.bounds.right);
 	EXPECT_EQ(0, info.bounds.top);

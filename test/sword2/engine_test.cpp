@@ -102,7 +102,7 @@ TEST_F(Sword2EngineTest, StartsTheScreenManagerAndRunsTheSessions) {
 	EXPECT_EQ(hub.getScriptId(1), 202u * 65536 + 3);
 	_engine->_resman->closeResource(202);
 	byte *player = _engine->_resman->openResource(8);
-	const Sword2::ObjectLogic playerLogic(player + 44 + 44 + 4 + kPlayerLogicOffset);
+	const Sword2::LogicRecord playerLogic(player + 44 + 44 + 4 + kPlayerLogicOffset);
 	EXPECT_EQ(playerLogic.getLooping(), 1);
 	EXPECT_EQ(playerLogic.getPause(), playerRuns % 2 ? 1 : 0);
 	_engine->_resman->closeResource(8);

@@ -68,7 +68,7 @@ protected:
 	// A hot zone of object id, registered as that object does.
 	void zone(int slot, int32 id, int32 x1, int32 y1, int32 x2, int32 y2, int32 priority, int32 pointer, int32 label = 0) {
 		byte *rec = _vars + 24 * slot;
-		Sword2::ObjectMouse(rec).write(x1, y1, x2, y2, priority, pointer);
+		Sword2::MouseRecord(rec).write(x1, y1, x2, y2, priority, pointer);
 		logic()->writeVar(Sword2::kVarId, id);
 		if (label)
 			mouse()->registerPointerText(label);

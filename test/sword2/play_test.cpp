@@ -133,14 +133,14 @@ TEST_F(Sword2PlayTest, AClickOnTheFloorWalksThePlayerRoundTheBar) {
 	std::vector<uint32> frames;
 	for (int i = 0; i < 300; i++) {
 		pass();
-		const Sword2::ObjectMega mega(player() + kMega);
-		const Sword2::ObjectGraphic graph(player() + kGraph);
+		const Sword2::MegaRecord mega(player() + kMega);
+		const Sword2::GraphicRecord graph(player() + kGraph);
 		feet.push_back({mega.getFeetX(), mega.getFeetY()});
 		frames.push_back((uint32)graph.getAnimPc());
 		if (i > 5 && !mega.getIsWalking())
 			break;
 	}
-	const Sword2::ObjectMega mega(player() + kMega);
+	const Sword2::MegaRecord mega(player() + kMega);
 	EXPECT_EQ(mega.getIsWalking(), 0);
 	EXPECT_EQ(mega.getFeetX(), 500);
 	EXPECT_EQ(mega.getFeetY(), 300);
@@ -196,7 +196,7 @@ TEST_F(Sword2PlayTest, ASpeakersSubtitleSitsOverItsHead) {
 	pass();
 	Sword2::Logic *l = _engine->_logic;
 	byte *p = _engine->_resman->openResource(8) + 44 + 44 + 4;
-	Sword2::ObjectMega mega(p + kMega);
+	Sword2::MegaRecord mega(p + kMega);
 	mega.setFeetX(320);
 	mega.setFeetY(300);
 	WRITE_LE_UINT32(p + kSpeechRec, 187); // pen

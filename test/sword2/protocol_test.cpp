@@ -108,10 +108,10 @@ TEST_F(Sword2ProtocolTest, FrameTableEntriesAndHeaders) {
 	g.add(831, kAnimation, "bad", badOffset);
 	start(g);
 	byte *anim = open(830);
-	Sword2::AnimHeader head;
+	Sword2::AnimationHeader head;
 	head.read(_engine->fetchAnimHeader(anim));
 	EXPECT_EQ(head.noAnimFrames, 2);
-	Sword2::CdtEntry entry;
+	Sword2::FrameTableEntry entry;
 	entry.read(_engine->fetchFrameEntry(anim, 1));
 	EXPECT_EQ(entry.x, -20);
 	EXPECT_EQ(entry.y, -90);

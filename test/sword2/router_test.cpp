@@ -39,7 +39,7 @@ protected:
 		_vars = _engine->_resman->openResource(kHolder) + 44 + 44 + 4;
 		const Bytes record = walkDataRecord(w);
 		memcpy(_vars + kWalk, record.data(), record.size());
-		Sword2::ObjectMega mega(_vars + kMega);
+		Sword2::MegaRecord mega(_vars + kMega);
 		mega.setScaleA(0);
 		mega.setScaleB(65536);
 		mega.setMegasetRes(kMegaset);
@@ -64,7 +64,7 @@ protected:
 	}
 	Sword2::Router *router() { return _engine->_logic->_router; }
 	void place(int32 x, int32 y, int32 dir) {
-		Sword2::ObjectMega mega(_vars + kMega);
+		Sword2::MegaRecord mega(_vars + kMega);
 		mega.setFeetX(x);
 		mega.setFeetY(y);
 		mega.setCurDir(dir);

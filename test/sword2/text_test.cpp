@@ -171,9 +171,9 @@ TEST_F(Sword2TextTest, TheLanguageOfTheDataChoosesTheFontsAndTheCaption) {
 		Game g = smallGame(c.demo ? kDemoRelease : kFullRelease);
 		g.add(3258, kText, "messages", messagesPayload(c.word));
 		start(g, c.demo);
-		EXPECT_EQ(_engine->_speechFontId, c.speech) << c.word;
-		EXPECT_EQ(_engine->_controlsFontId, c.controls);
-		EXPECT_EQ(_engine->_redFontId, c.controls);
+		EXPECT_EQ(_engine->_speechFont, c.speech) << c.word;
+		EXPECT_EQ(_engine->_controlsFont, c.controls);
+		EXPECT_EQ(_engine->_redFont, c.controls);
 		EXPECT_EQ(_system.caption, c.caption);
 		_engine.reset();
 	}

@@ -57,7 +57,7 @@ protected:
 		_vars = _engine->_resman->openResource(kHolder) + 44 + 44 + 4;
 		const Bytes record = walkDataRecord(w);
 		memcpy(_vars + kWalk, record.data(), record.size());
-		Sword2::ObjectMega mega(mega0());
+		Sword2::MegaRecord mega(mega0());
 		mega.setScaleB(65536);
 		mega.setMegasetRes(kMegaset);
 		mega.setFeetX(100);
@@ -75,9 +75,9 @@ protected:
 	}
 	byte *mega0() { return _vars + kMega; }
 	Sword2::Router *router() { return _engine->_logic->_router; }
-	Sword2::ObjectLogic logic() { return Sword2::ObjectLogic(_vars + kLogic); }
-	Sword2::ObjectGraphic graph() { return Sword2::ObjectGraphic(_vars + kGraph); }
-	Sword2::ObjectMega mega() { return Sword2::ObjectMega(_vars + kMega); }
+	Sword2::LogicRecord logic() { return Sword2::LogicRecord(_vars + kLogic); }
+	Sword2::GraphicRecord graph() { return Sword2::GraphicRecord(_vars + kGraph); }
+	Sword2::MegaRecord mega() { return Sword2::MegaRecord(_vars + kMega); }
 	int32 walkTo(int16 x, int16 y, uint8 dir) {
 		return router()->doWalk(_vars + kLogic, _vars + kGraph, _vars + kMega, _vars + kWalk, x, y, dir);
 	}
