@@ -73,6 +73,7 @@ protected:
 		_engine.reset();
 		_notes.clear();
 		_programs.clear();
+		_volumes.clear();
 		return makeEngine(GetParam().row);
 	}
 
@@ -370,6 +371,8 @@ protected:
 				_notes.push_back(_data[0]);
 			_data.clear();
 		} else if (_data.size() == 2) {
+			if (kind == 0xB && _data[0] == 7)
+				_volumes.push_back(_data[1]);
 			_data.clear();
 		}
 	}
@@ -406,7 +409,7 @@ protected:
 	std::vector<byte> _seqBytes;
 	byte _status = 0;
 	std::vector<byte> _data;
-	std::vector<int> _notes, _programs;
+	std::vector<int> _notes, _programs, _volumes; // note-ons, program changes, channel volumes
 	std::map<int, std::vector<byte>> _pointers; // Simon 2's pointer image of each verb seen
 	bool _heard = false, _voiceOn = false, _heardVoice = false, _sawTalk = false;
 	uint32 _voiceStart = 0, _voiceLength = 0;
@@ -422,6 +425,7 @@ TEST_P(AdventurePlay, FromStartToEndWithASaveInTheMiddle) {
 
 	// ---- the first session: take the key, save, quit ----
 	Simon::SimonEngine *vm = start();
+	size_t notesWhenMuted = 0;
 	// A walk as the frames show it: towards the target, a column a step (two when the
 	// delay list makes three passes in a tick), with both walking frames, facing the way
 	// it goes; then the player stands at the target.
@@ -476,6 +480,23 @@ TEST_P(AdventurePlay, FromStartToEndWithASaveInTheMiddle) {
 				 EXPECT_EQ(4, _programs.back());
 			 }
 		 }},
+		// The "m" key mutes the music: the channels' volumes go to 0 and the tune stops
+		// where it is; pressed again, they come back and the tune goes on.
+		{"the music muted", [&]() { return true; },
+		 [&]() {
+			 _volumes.clear();
+			 key('m');
+		 }},
+		{"the channels silent", [&]() { return !_volumes.empty() && _volumes.back() == 0; },
+		 [&]() { notesWhenMuted = _notes.size(); }, 0},
+		{"no note while muted", [&]() { return true; },
+		 [&]() {
+			 EXPECT_EQ(notesWhenMuted, _notes.size());
+			 EXPECT_TRUE(std::all_of(_volumes.begin(), _volumes.end(), [](int v) { return v == 0; }));
+			 _volumes.clear();
+			 key('m');
+		 }, 1000},
+		{"the music back", [&]() { return !_volumes.empty() && _volumes.back() > 0 && _notes.size() > notesWhenMuted; }, nullptr, 0},
 		{"the verb's name over the floor", [&]() { return nameLineShows("Walk to"); }, [&]() { click(floorX, 100); }},
 		{"the walk to the floor", watchWalk(floorColumn),
 		 [&]() {
@@ -521,7 +542,8 @@ TEST_P(AdventurePlay, FromStartToEndWithASaveInTheMiddle) {
 	if (simon2()) {
 		// Simon 2's subtitle: the line in the charset's letters, as a sprite of text location
 		// 1 (x 48, y 40, 224 wide), centred on its 37 characters.
-		first.insert(first.begin() + 9, Step{"the subtitle", [&]() {
+		const auto spoken = std::find_if(first.begin(), first.end(), [](const Step &s) { return s.what == "the spoken line"; });
+		first.insert(spoken, Step{"the subtitle", [&]() {
 			                                      const ScreenRect row = {48, 40, 224, 7};
 			                                      const std::pair<int, int> span = inkSpan(row, l.subtitleColour);
 			                                      const std::pair<int, int> want = subtitleSpan(row.x, row.w, l.takeText);
