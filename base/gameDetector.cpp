@@ -134,7 +134,7 @@ struct Option {
 const Option kOptions[] = {
 	{'c', "config", kRequired, kCheckNone, kConfigFile, nullptr, nullptr},
 	{'b', "boot-param", kRequired, kCheckInteger, kStore, "boot_param", nullptr},
-	{'d', "debuglevel", kOptional, kCheckInteger, kSetDebugLevel, nullptr, "0"},
+	{'d', "debuglevel", kOptional, kCheckNone, kSetDebugLevel, nullptr, "0"},
 	{'e', "music-driver", kRequired, kCheckMusicDriver, kStore, "music_driver", nullptr},
 	{0, "output-rate", kRequired, kCheckOutputRate, kStore, "output_rate", nullptr},
 	{'f', "fullscreen", kBoolean, kCheckNone, kStore, "fullscreen", nullptr},
@@ -365,8 +365,7 @@ void GameDetector::parseCommandLine(int argc, char **argv) {
 		const char *arg = argv[i];
 		assert(arg);
 
-		// A negative number is a value ("-b -1"): no option has a digit for its letter.
-		if (arg[0] != '-' || !strcmp(arg, "-") || isDecimalInteger(arg)) {
+		if (arg[0] != '-' || !strcmp(arg, "-")) {
 			// An empty word names no target (and no configuration domain may be asked for one).
 			if (*arg && i == argc - 1 && (ConfigManager::instance().hasGameDomain(arg) || findGame(arg).gameid)) {
 				setTarget(arg);

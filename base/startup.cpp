@@ -6,7 +6,6 @@
 #include "base/plugins.h"
 #include "common/version.h"
 #include "common/config-manager.h"
-#include "common/debug.h"
 #include "common/file.h"
 #include "common/system.h"
 #include "common/timer.h"
@@ -140,8 +139,6 @@ int runGame(GameDetector &detector, OSystem *system) {
 	Engine *engine = detector.createEngine(system);
 	if (!engine) {
 		warning("Failed to instantiate engine for target %s", target.c_str());
-		// The program ends here: not as after a game that was played.
-		Common::setQuitStatus(1);
 		return 0;
 	}
 

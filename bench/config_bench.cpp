@@ -6,9 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -28,24 +26,6 @@ public:
 			unlink(f.c_str());
 		if (!_dir.empty())
 			rmdir(_dir.c_str());
-	}
-	// Writes `lines` lines made by line(i, buffer); its path and, in bytes, its size.
-	std::string writeLines(const std::string &name, int lines, const std::function<void(int, std::string &)> &line,
-	                       size_t &size) {
-		const std::string path = _dir + "/" + name;
-		std::string text, one;
-		for (int i = 0; i < lines; i++) {
-			one.clear();
-			line(i, one);
-			text += one;
-		}
-		size = text.size();
-		if (FILE *f = fopen(path.c_str(), "w")) {
-			fwrite(text.data(), 1, text.size(), f);
-			fclose(f);
-			_files.push_back(path);
-		}
-		return path;
 	}
 	// Writes a file of `domains` domains of `keys` sorted keys each; its path.
 	std::string write(const char *name, int domains, int keys) {
@@ -109,60 +89,5 @@ void BM_MapSortedInsertAndLookup(benchmark::State &state) {
 	}
 }
 BENCHMARK(BM_MapSortedInsertAndLookup)->Arg(1000)->Arg(200000)->Unit(benchmark::kMillisecond);
-
-// Loading time per byte of a file 8 times as large, against the same file shape at the
-// small size measured in the same run: about 1 for a linear loader, about 8 for a
-// quadratic one. Shapes: one domain named again and again, each time after a comment; one
-// domain of many keys; many domains of a few keys.
-void BM_ConfigLoadPerByteRatio(benchmark::State &state) {
-	static const std::function<void(int, std::string &)> kShapes[] = {
-	    [](int, std::string &l) { l = "#c\n[sky]\n"; },
-	    [](int i, std::string &l) {
-		    char text[48];
-		    snprintf(text, sizeof(text), "%skey%07d=value %d\n", i ? "" : "[pellmar]\n", i, i);
-		    l = text;
-	    },
-	    [](int i, std::string &l) {
-		    char text[64];
-		    snprintf(text, sizeof(text), "[game%07d]\npath=/games/%d\ngameid=sky\n", i, i);
-		    l = text;
-	    },
-	};
-	const int shape = (int)state.range(0);
-	const int smallLines = (int)state.range(1);
-	const int factor = 8;
-	size_t smallSize = 0, largeSize = 0;
-	char name[64];
-	snprintf(name, sizeof(name), "ratio%d-small.ini", shape);
-	const std::string small = scratch().writeLines(name, smallLines, kShapes[shape], smallSize);
-	snprintf(name, sizeof(name), "ratio%d-large.ini", shape);
-	const std::string large = scratch().writeLines(name, smallLines * factor, kShapes[shape], largeSize);
-
-	Common::ConfigManager &cm = Common::ConfigManager::instance();
-	auto seconds = [&cm](const std::string &path) {
-		const auto start = std::chrono::steady_clock::now();
-		cm.loadConfigFile(path.c_str());
-		return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-	};
-	double smallTime = 0, largeTime = 0;
-	for (auto _ : state) {
-		// The small file as often as makes the same number of bytes.
-		for (int i = 0; i < factor; i++)
-			smallTime += seconds(small);
-		largeTime += seconds(large);
-	}
-	const double smallPerByte = smallTime / ((double)smallSize * factor);
-	const double largePerByte = largeTime / (double)largeSize;
-	state.counters["small_ns_per_byte"] = smallPerByte * 1e9 / (double)state.iterations();
-	state.counters["large_ns_per_byte"] = largePerByte * 1e9 / (double)state.iterations();
-	state.counters["ratio"] = largePerByte / smallPerByte;
-	state.counters["large_MB"] = (double)largeSize / 1e6;
-}
-BENCHMARK(BM_ConfigLoadPerByteRatio)
-    ->Args({0, 10000})
-    ->Args({1, 100000})
-    ->Args({2, 30000})
-    ->Iterations(2)
-    ->Unit(benchmark::kMillisecond);
 
 } // End of anonymous namespace

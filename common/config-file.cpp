@@ -126,11 +126,14 @@ bool ConfigFile::loadFromStream(SeekableReadStream &stream) {
 	std::string comment;
 	// Where keys go; null before the first header and after an empty one "[]".
 	Section *current = nullptr;
-	IniLineReader lines(stream);
+	int lineno = 0;
 	String line;
 
-	while (lines.next(line)) {
-		const int lineno = lines.lineNumber();
+	while (!stream.eos()) {
+		lineno++;
+		if (!stream.readLine(line))
+			break;
+
 		IniLine parsed = parseIniLine(line, lineno, "#(", "section", current != nullptr);
 		switch (parsed.type) {
 		case IniLine::kBlank:

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <set>
 #include <sys/stat.h>
 
@@ -123,25 +122,19 @@ void ConfigManager::loadConfigFile(const String &filename) {
 void ConfigManager::loadFromStream(SeekableReadStream &stream) {
 	// The domain that key lines go to; empty before the first header.
 	String domain;
-	Domain *current = nullptr;
-	// The domains read so far, by case-folded name, with the comments of all their
-	// headers: a domain named again is one domain, written once at its first place with
-	// the comments of every header. They are collected here and stored at the end, since
-	// joining them to the domain's comment header by header is quadratic.
-	struct Named {
-		Domain *domain;
-		std::string comment;
-		bool warned;
-	};
-	std::map<std::string, Named> named;
+	// The names of the domains read so far, case-folded.
+	std::set<std::string> seen;
 	// Comment lines waiting for their header or key. A std::string: many short
 	// appends to a String are quadratic.
 	std::string comment;
-	IniLineReader lines(stream);
+	int lineno = 0;
 	String line;
 
-	while (lines.next(line)) {
-		const int lineno = lines.lineNumber();
+	while (!stream.eos()) {
+		lineno++;
+		if (!stream.readLine(line))
+			break;
+
 		IniLine parsed = parseIniLine(line, lineno, "#", "domain", !domain.isEmpty());
 		switch (parsed.type) {
 		case IniLine::kBlank:
@@ -155,35 +148,32 @@ void ConfigManager::loadFromStream(SeekableReadStream &stream) {
 			// "[]" names no domain: a nameless game domain could never be chosen or
 			// removed. Keys after it fail as keys outside a domain.
 			if (domain.isEmpty()) {
-				current = nullptr;
 				comment.clear();
 				break;
 			}
-			current = _globalDomains.contains(domain) ? &_globalDomains[domain] : &_gameDomains[domain];
-			auto entry = named.emplace(foldedName(domain), Named{current, comment, false});
-			if (entry.second) {
-				_domainSaveOrder.push_back(domain);
-			} else {
-				// Said once per domain: a file may name one domain thousands of times.
-				if (!entry.first->second.warned)
-					warning("Config file: domain '%s' in line %d was named before; its keys join the first", domain.c_str(), lineno);
-				entry.first->second.warned = true;
-				entry.first->second.comment += comment;
+			Domain &d = _globalDomains.contains(domain) ? _globalDomains[domain] : _gameDomains[domain];
+			const String pending(comment.data(), (int)comment.size());
+			comment.clear();
+			// A domain named again (in any letter case) is one domain: written once, at its
+			// first place, with the comments of both headers.
+			if (!seen.insert(foldedName(domain)).second) {
+				warning("Config file: domain '%s' in line %d was named before; its keys join the first", domain.c_str(), lineno);
+				d.setDomainComment(d.getDomainComment() + pending);
+				break;
 			}
+			d.setDomainComment(pending);
+			_domainSaveOrder.push_back(domain);
+			break;
+		}
+		case IniLine::kKeyValue: {
+			set(parsed.name, parsed.value, domain);
+			Domain &d = _globalDomains.contains(domain) ? _globalDomains[domain] : _gameDomains[domain];
+			d.setKVComment(parsed.name, String(comment.data(), (int)comment.size()));
 			comment.clear();
 			break;
 		}
-		case IniLine::kKeyValue:
-			set(parsed.name, parsed.value, domain);
-			// A key without comment lines keeps none (a key read again loses the one it had).
-			if (!comment.empty() || current->hasKVComment(parsed.name))
-				current->setKVComment(parsed.name, String(comment.data(), (int)comment.size()));
-			comment.clear();
-			break;
 		}
 	}
-	for (auto &entry : named)
-		entry.second.domain->setDomainComment(String(entry.second.comment.data(), (int)entry.second.comment.size()));
 	// Comment lines after the last key stay at the end of the file.
 	_trailingComment = String(comment.data(), (int)comment.size());
 }

@@ -15,7 +15,6 @@ const size_t kMessageSize = 1024;
 Common::ErrorFormatter s_formatter = nullptr;
 Common::ErrorQuit s_quit = nullptr;
 volatile bool s_inFatalError = false;
-int s_quitStatus = 0;
 
 } // End of anonymous namespace
 
@@ -31,14 +30,6 @@ void setErrorQuit(ErrorQuit quit) {
 
 bool inFatalError() {
 	return s_inFatalError;
-}
-
-void setQuitStatus(int status) {
-	s_quitStatus = status;
-}
-
-int quitStatus() {
-	return s_quitStatus;
 }
 
 } // End of namespace Common

@@ -42,11 +42,6 @@ void setErrorQuit(ErrorQuit quit);
 // normally returns instead, so that error() ends it with status 1.
 bool inFatalError();
 
-// The status the program ends with when it quits normally: 0 unless a failure that ends
-// the program without a fatal error (a game that cannot be started) set it.
-void setQuitStatus(int status);
-int quitStatus();
-
 } // End of namespace Common
 
 #endif

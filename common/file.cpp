@@ -31,15 +31,33 @@ char asciiLower(char c) {
 }
 
 // fopen for regular files only: a FIFO or a device in place of a data, save or
-// configuration file would block the program or feed it endless bytes.
+// configuration file would block the program or feed it endless bytes. The file is
+// opened without blocking, checked, and only then handed to stdio.
 // refused is set when the name exists but is no regular file: no other letter case of it
 // is then tried (in write mode that would create a second file beside it).
 FILE *fopenRegular(const std::string &path, const char *mode, bool &refused) {
 	const bool reading = mode[0] == 'r';
-	const int fd = openRegularFile(path.c_str(), !reading, refused);
+	const int fd = ::open(path.c_str(), (reading ? O_RDONLY : O_WRONLY | O_CREAT) | O_NONBLOCK | O_CLOEXEC, 0666);
+	struct stat st = {};
+	// (A FIFO without a reader fails to open for writing, but is there all the same.)
+	const bool found = fd >= 0 ? fstat(fd, &st) == 0 : stat(path.c_str(), &st) == 0;
+	if (found && !S_ISREG(st.st_mode)) {
+		// A folder of the name is no file either, but nothing unusual: no message.
+		if (!S_ISDIR(st.st_mode))
+			warning("%s is not a regular file, not opened", path.c_str());
+		if (fd >= 0)
+			::close(fd);
+		refused = true;
+		return nullptr;
+	}
 	if (fd < 0)
 		return nullptr;
-	if (!reading && ftruncate(fd, 0) != 0) {
+	if (!found) {
+		::close(fd);
+		return nullptr;
+	}
+	const int flags = fcntl(fd, F_GETFL);
+	if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0 || (!reading && ftruncate(fd, 0) != 0)) {
 		::close(fd);
 		return nullptr;
 	}
@@ -69,12 +87,6 @@ FILE *fopenNoCase(const char *filename, const char *directory, const char *mode)
 	FILE *file = fopenRegular(path, mode, refused);
 	if (file || refused)
 		return file;
-	// No other letter case gets any shorter.
-	if (errno == ENAMETOOLONG) {
-		warning("Could not open %s: its path of %d characters, or a name in it, is too long for the system",
-		        filename, (int)path.size());
-		return nullptr;
-	}
 
 	// Only the file-name part changes case; the directory is used as given.
 	for (size_t i = nameStart; i < path.size(); i++)
@@ -92,38 +104,6 @@ FILE *fopenNoCase(const char *filename, const char *directory, const char *mode)
 	if (nameStart < path.size())
 		path[nameStart] = asciiUpper(path[nameStart]);
 	return fopenRegular(path, mode, refused);
-}
-
-int openRegularFile(const char *path, bool forWriting, bool &refused) {
-	const int fd = ::open(path, (forWriting ? O_WRONLY | O_CREAT : O_RDONLY) | O_NONBLOCK | O_CLOEXEC, 0666);
-	const int openErrno = errno;
-	struct stat st = {};
-	// (A FIFO without a reader fails to open for writing, but is there all the same.)
-	const bool found = fd >= 0 ? fstat(fd, &st) == 0 : stat(path, &st) == 0;
-	if (found && !S_ISREG(st.st_mode)) {
-		// A folder of the name is no file either, but nothing unusual: no message.
-		if (!S_ISDIR(st.st_mode))
-			warning("%s is not a regular file, not opened", path);
-		if (fd >= 0)
-			::close(fd);
-		refused = true;
-		errno = EINVAL;
-		return -1;
-	}
-	if (fd < 0) {
-		errno = openErrno;
-		return -1;
-	}
-	if (!found) {
-		::close(fd);
-		return -1;
-	}
-	const int flags = fcntl(fd, F_GETFL);
-	if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-		::close(fd);
-		return -1;
-	}
-	return fd;
 }
 
 File::File() : _handle(nullptr), _ioFailed(false), _refcount(1) {

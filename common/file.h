@@ -82,12 +82,6 @@ private:
 // lower case and capitalised. directory must not be null. Null when none opens.
 FILE *fopenNoCase(const char *filename, const char *directory, const char *mode);
 
-// Opens path for reading (or, with forWriting, for writing, created when missing and never
-// truncated) without blocking on a FIFO or a device: the file's type is checked before it is
-// used. Returns a blocking descriptor, or -1 (errno tells why). refused is set, with a
-// warning (none for a folder), when the name exists but is no regular file.
-int openRegularFile(const char *path, bool forWriting, bool &refused);
-
 } // End of namespace Common
 
 #endif

@@ -2,7 +2,6 @@
 #include "common/ini-syntax.h"
 
 #include "common/debug.h"
-#include "common/stream.h"
 
 #include <cstdio>
 #include <cstring>
@@ -94,38 +93,6 @@ IniLine parseIniLine(const String &line, int lineno, const char *commentStarts, 
 	result.name = String(start, (int)(keyEnd - start));
 	result.value = String(value, (int)(end - value));
 	return result;
-}
-
-IniLineReader::IniLineReader(SeekableReadStream &stream) : _pos(0), _lineno(0) {
-	const uint32 size = stream.size(), pos = stream.pos();
-	if (size != (uint32)-1 && size >= pos) {
-		_text.resize(size - pos);
-		_text.resize(stream.read(&_text[0], (uint32)_text.size()));
-	} else {
-		char chunk[65536];
-		uint32 n;
-		while (!stream.eos() && (n = stream.read(chunk, sizeof(chunk))) > 0)
-			_text.append(chunk, n);
-	}
-	if (_text.compare(0, 3, "\xEF\xBB\xBF") == 0)
-		_pos = 3;
-}
-
-bool IniLineReader::next(String &line) {
-	if (_pos >= _text.size())
-		return false;
-	_lineno++;
-	const size_t start = _pos;
-	size_t end = _text.find_first_of(std::string("\r\n\0", 3), start);
-	if (end == std::string::npos) {
-		end = _pos = _text.size();
-	} else {
-		if (_text[end] == 0)
-			error("Config file buggy: NUL byte found in line %d", _lineno);
-		_pos = end + (_text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-	}
-	line = String(_text.data() + start, (int)(end - start));
-	return true;
 }
 
 } // End of namespace Common

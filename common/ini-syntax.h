@@ -4,11 +4,7 @@
 
 #include "common/str.h"
 
-#include <string>
-
 namespace Common {
-
-class SeekableReadStream;
 
 // ASCII letters, digits, '-' and '_', whatever the locale.
 bool isIniNameChar(char c);
@@ -36,24 +32,6 @@ struct IniLine {
 // whether a header came before, so that a key line may stand here. A malformed line
 // is the fatal "Config file buggy" error with its 1-based number.
 IniLine parseIniLine(const String &line, int lineno, const char *commentStarts, const char *headerWord, bool inSection);
-
-// The lines of an ini file: the rest of the stream is read at once, then split at LF,
-// CR LF or a lone CR (the last line needs no line end). A UTF-8 byte-order mark at the
-// start is skipped; a NUL byte in a line is the fatal "Config file buggy" error naming it.
-class IniLineReader {
-public:
-	explicit IniLineReader(SeekableReadStream &stream);
-
-	// The next line without its line end; false after the last.
-	bool next(String &line);
-	// The 1-based number of the line next() gave last.
-	int lineNumber() const { return _lineno; }
-
-private:
-	std::string _text;
-	size_t _pos;
-	int _lineno;
-};
 
 } // End of namespace Common
 

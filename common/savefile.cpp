@@ -4,14 +4,12 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/endian.h"
-#include "common/file.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -25,27 +23,15 @@ gzFile handle(void *fh) {
 
 } // End of anonymous namespace
 
-GzipSaveFile::GzipSaveFile(void *fh, int fd, bool writing, const String &tempPath, const String &finalPath)
-    : _fh(fh), _fd(fd), _ioError(false), _writing(writing), _finalized(false), _finalizedOk(false),
+GzipSaveFile::GzipSaveFile(void *fh, int fd, const String &tempPath, const String &finalPath)
+    : _fh(fh), _fd(fd), _ioError(false), _writing(fd >= 0), _finalized(false), _finalizedOk(false),
       _readFailed(false), _readCrc(0), _readLength(0), _tempPath(tempPath), _finalPath(finalPath) {}
 
 GzipSaveFile *GzipSaveFile::openForReading(const String &path) {
-	// A FIFO or a device at a save's name would block the game in open() or read(): only a
-	// regular file is opened (the refusal is reported, and the slot then counts as empty).
-	bool refused = false;
-	const int fd = openRegularFile(path.c_str(), false, refused);
-	if (fd < 0)
+	gzFile fh = gzopen(path.c_str(), "rb");
+	if (!fh)
 		return nullptr;
-	// zlib closes the descriptor it gets; ours reads the trailer.
-	const int zfd = dup(fd);
-	gzFile fh = zfd >= 0 ? gzdopen(zfd, "rb") : nullptr;
-	if (!fh) {
-		if (zfd >= 0)
-			close(zfd);
-		close(fd);
-		return nullptr;
-	}
-	return new GzipSaveFile(fh, fd, false, String(), path);
+	return new GzipSaveFile(fh, -1, String(), path);
 }
 
 GzipSaveFile *GzipSaveFile::openForWriting(const String &path) {
@@ -53,16 +39,11 @@ GzipSaveFile *GzipSaveFile::openForWriting(const String &path) {
 	// A temporary file left by a killed program, or a link planted in its place, is removed
 	// (the link itself, never what it names); the new one is created afresh, so nothing else
 	// can be written through it.
-	// (Only one that is there: a read-only folder refuses to remove even what is not.)
-	struct stat st;
-	if (lstat(tempPath.c_str(), &st) == 0 && unlink(tempPath.c_str()) != 0 && errno != ENOENT)
+	if (unlink(tempPath.c_str()) != 0 && errno != ENOENT)
 		warning("Could not remove the old temporary file '%s': %s", tempPath.c_str(), strerror(errno));
 	int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-	if (fd < 0) {
-		// The engine says that the game was not saved; this says why.
-		warning("Could not create '%s': %s", tempPath.c_str(), strerror(errno));
+	if (fd < 0)
 		return nullptr;
-	}
 	// zlib closes the descriptor it gets; ours stays open for the sync.
 	int zfd = dup(fd);
 	gzFile fh = zfd >= 0 ? gzdopen(zfd, "wb") : nullptr;
@@ -73,7 +54,7 @@ GzipSaveFile *GzipSaveFile::openForWriting(const String &path) {
 		unlink(tempPath.c_str());
 		return nullptr;
 	}
-	return new GzipSaveFile(fh, fd, true, tempPath, path);
+	return new GzipSaveFile(fh, fd, tempPath, path);
 }
 
 GzipSaveFile::~GzipSaveFile() {
@@ -81,11 +62,8 @@ GzipSaveFile::~GzipSaveFile() {
 		// A caller that finalized has seen the result already.
 		if (!_finalized && !finalize())
 			warning("Could not save '%s'", _finalPath.c_str());
-	} else {
-		if (_fh)
-			gzclose(handle(_fh));
-		if (_fd >= 0)
-			close(_fd);
+	} else if (_fh) {
+		gzclose(handle(_fh));
 	}
 }
 
@@ -159,11 +137,12 @@ bool GzipSaveFile::readToEnd() {
 		return true; // a plain file has no trailer
 	// zlib takes a trailer cut short for the end of the file: compare it ourselves.
 	bool whole = false;
-	struct stat st;
-	byte trailer[8];
-	if (_fd >= 0 && fstat(_fd, &st) == 0 && st.st_size >= 8 &&
-	    pread(_fd, trailer, sizeof(trailer), st.st_size - 8) == (ssize_t)sizeof(trailer))
-		whole = READ_LE_UINT32(trailer) == _readCrc && READ_LE_UINT32(trailer + 4) == _readLength;
+	if (FILE *raw = fopen(_finalPath.c_str(), "rb")) {
+		byte trailer[8];
+		whole = fseek(raw, -8, SEEK_END) == 0 && fread(trailer, 1, 8, raw) == 8 &&
+		        READ_LE_UINT32(trailer) == _readCrc && READ_LE_UINT32(trailer + 4) == _readLength;
+		fclose(raw);
+	}
 	if (!whole)
 		_ioError = true;
 	return whole;
@@ -235,8 +214,7 @@ bool DefaultSaveFileManager::makeSavePath(const char *folder, const char *filena
 		return false;
 	}
 	path = folder ? folder : "";
-	// The game's folder usually ends with one already.
-	if (!path.isEmpty() && !path.hasSuffix("/"))
+	if (!path.isEmpty())
 		path += "/";
 	path += filename;
 	if (path.size() > kMaxPathLength) {

@@ -35,7 +35,7 @@ class SaveFile : public InSaveFile, public OutSaveFile {};
 // to "<name>.tmp" in the same folder, renamed over "<name>" by finalize().
 class GzipSaveFile : public SaveFile {
 public:
-	// Opens path for reading; null when it cannot be opened or is no regular file.
+	// Opens path for reading; null when it cannot be opened.
 	static GzipSaveFile *openForReading(const String &path);
 	// Opens a temporary file beside path for writing; null when that fails.
 	static GzipSaveFile *openForWriting(const String &path);
@@ -56,14 +56,12 @@ public:
 	bool finalize() override;
 
 private:
-	GzipSaveFile(void *fh, int fd, bool writing, const String &tempPath, const String &finalPath);
+	GzipSaveFile(void *fh, int fd, const String &tempPath, const String &finalPath);
 	GzipSaveFile(const GzipSaveFile &);
 	GzipSaveFile &operator=(const GzipSaveFile &);
 
 	void *_fh; // the gzFile; null once closed
-	// Writing: the temporary file, kept open to sync it before the rename. Reading: the
-	// file, for its trailer.
-	int _fd;
+	int _fd;   // writing: the temporary file, kept open to sync it before the rename
 	bool _ioError;
 	bool _writing;
 	bool _finalized;
@@ -102,9 +100,9 @@ public:
 	// The longest joined folder and name accepted, in characters.
 	enum { kMaxPathLength = 255 };
 
-	// Joins folder and name ("/" between them unless folder is empty or ends with one).
-	// False, with a warning, when the name is empty, ".", "..", holds a "/", or the joined
-	// path is longer than kMaxPathLength.
+	// Joins folder and name ("/" between them unless folder is empty). False, with a
+	// warning, when the name is empty, ".", "..", holds a "/", or the joined path is
+	// longer than kMaxPathLength.
 	static bool makeSavePath(const char *folder, const char *filename, String &path);
 };
 

@@ -223,13 +223,8 @@ Engine *Engine_SCUMM_create(GameDetector *detector, OSystem *system) {
 			}
 		}
 	}
-	if (!found) {
-		// The caller only knows that no engine came: say what was missing, and where.
-		const Common::String where = path.isEmpty() ? Common::String("the current folder") : "'" + path + "'";
-		warning("None of the data files %s.000, 00.LFL, 000.LFL, %s.la0, %s.he0 or %s.sm0 of %s is in %s",
-		        game.gameid, game.gameid, game.gameid, game.gameid, game.gameid, where.c_str());
+	if (!found)
 		return nullptr;
-	}
 
 	int kind = substituteKind(substIndex);
 	if (substIndex > 0 && (kind == 0 || kind == 1))

@@ -435,5 +435,5 @@ void OSystem_SDL::quit() {
 	// ends the process with status 1 itself.
 	if (Common::inFatalError())
 		return;
-	exit(Common::quitStatus());
+	exit(0);
 }

@@ -227,9 +227,6 @@ TEST_F(GameDetectorTest, ParsesArgumentsIntoTheTransientDomain) {
 		 {{"sfx_volume", "5"}, {"speech_volume", "6"}, {"output_rate", "22050"}, {"cdrom", "1"}, {"talkspeed", "90"}},
 		 "", false, false},
 		{{"-b", " -5"}, {{"boot_param", " -5"}}, "", false, false},
-		// A negative number as its own argument is a value, not an option.
-		{{"-b", "-1"}, {{"boot_param", "-1"}}, "", false, false},
-		{{"--cdrom=", "-2", "-x", "-3"}, {{"cdrom", "-2"}, {"save_slot", "-3"}}, "", false, false},
 		{{"-x"}, {{"save_slot", "0"}}, "", false, false},
 		{{"-x3"}, {{"save_slot", "3"}}, "", false, false},
 		{{"--save-slot=", "4"}, {{"save_slot", "4"}}, "", false, false},
@@ -420,11 +417,6 @@ TEST_F(GameDetectorDeathTest, BadCommandLinesPrintTheUsageAndEndWithStatusOne) {
 		{{"foo", "-f"}, "Unexpected argument: foo"},
 		{{"a", "b", "-f"}, "Unexpected argument: a"},
 		{{"-c"}, "Option needs a value: -c"},
-		// The debug level is a number as well.
-		{{"-d", "text"}, "Bad value for -d: text"},
-		{{"--debuglevel=3x"}, "Bad value for --debuglevel=3x: 3x"},
-		{{"-1"}, "Unknown game or target: -1"},
-		{{"-5", "-f"}, "Unexpected argument: -5"},
 	};
 	for (auto c : cases) {
 		GameDetector detector;

@@ -309,15 +309,6 @@ TEST(ConfigFileDeathTest, MalformedFilesStop) {
 	}
 }
 
-TEST(ConfigFileDeathTest, ANulByteIsNamedWithItsLine) {
-	EXPECT_EXIT(
-	    {
-		    ConfigFile cf;
-		    load(cf, std::string("[s]\n\nk=v\0w\n", 11));
-	    },
-	    testing::ExitedWithCode(1), "^Config file buggy: NUL byte found in line 3!\n$");
-}
-
 TEST(ConfigFileDeathTest, LongLinesCountAsOneLine) {
 	std::string text = "[s]\nk=" + std::string(1000, 'x') + "\njunk\n";
 	EXPECT_EXIT(

@@ -345,24 +345,6 @@ TEST_F(ConfigManagerTest, SaveOrder) {
 	EXPECT_EQ(flushed(), expected);
 }
 
-// A UTF-8 byte-order mark, which some editors put at the start of a file, is skipped.
-TEST_F(ConfigManagerTest, ALeadingByteOrderMarkIsSkipped) {
-	load("\xEF\xBB\xBF[pellmar]\r\nfullscreen=true\r\n[sky]\r\npath=/games/sky\r\n");
-	EXPECT_EQ(get("fullscreen", kGlobal), "true");
-	EXPECT_EQ(get("path", "sky"), "/games/sky");
-	EXPECT_EQ(flushed(), "[pellmar]\nfullscreen=true\n\n[sky]\npath=/games/sky\n\n");
-}
-
-// A domain named many times is one domain with the comments of all its headers, written
-// once; the warning comes once.
-TEST_F(ConfigManagerTest, ADomainNamedManyTimes) {
-	testing::internal::CaptureStderr();
-	load("#a\n[sky]\nk=1\n#b\n[SKY]\nj=2\n[sky]\n#c\n[Sky]\nk=3\n");
-	EXPECT_EQ("WARNING: Config file: domain 'SKY' in line 5 was named before; its keys join the first!\n",
-	          testing::internal::GetCapturedStderr());
-	EXPECT_EQ(flushed(), "#a\n#b\n#c\n[sky]\nj=2\nk=3\n\n");
-}
-
 TEST_F(ConfigManagerTest, CommentsAtTheEndOfTheFileStay) {
 	struct Case {
 		const char *name;
@@ -622,13 +604,6 @@ TEST_F(ConfigManagerDeathTest, MalformedFilesStop) {
 	_dir.writeFile("pellmar.ini", "[pellmar]\nk=" + std::string(1000, 'x') + "\njunk\n");
 	EXPECT_EXIT(_cm.loadConfigFile(_path.c_str()), testing::ExitedWithCode(1),
 	            "^Config file buggy: Junk found in line line 3: 'junk'!\n$");
-}
-
-// A NUL byte ends no line: it is named with the number of the line it stands in.
-TEST_F(ConfigManagerDeathTest, ANulByteIsNamedWithItsLine) {
-	_dir.writeFile("pellmar.ini", std::string("[pellmar]\nkey=va\0lue\n", 21));
-	EXPECT_EXIT(_cm.loadConfigFile(_path.c_str()), testing::ExitedWithCode(1),
-	            "^Config file buggy: NUL byte found in line 2!\n$");
 }
 
 TEST_F(ConfigManagerDeathTest, BadValuesAndDomainsStop) {

@@ -10,7 +10,6 @@
 #include "queen/sound.h"
 
 #include "queen_fixture.h"
-#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -173,33 +172,6 @@ TEST_F(QueenJournal, TypingStopsAtItsLimits) {
 	Queen::GameStateHeader header;
 	std::unique_ptr<Common::InSaveFile> f(vm()->readGameStateHeader(0, &header));
 	EXPECT_FALSE(f);
-}
-
-// A FIFO at a slot's name neither blocks the journal's slot list nor its load: the slot
-// shows as empty, with a message, and loading it changes nothing.
-TEST_F(QueenJournal, AFifoAtASaveNameIsAnEmptySlot) {
-	vm()->saveGameState(3, "Kept");
-	char name[20];
-	vm()->makeGameStateName(5, name);
-	ASSERT_TRUE(folder->dir.makeFifo(name));
-	vm()->logic()->gameState(8, 4);
-
-	testing::internal::CaptureStderr();
-	const bool ended = TestSupport::endsWithoutBlocking(
-	    [this] {
-		    ensureOpen();
-		    clickSlotLine(5);
-		    clickLoad();
-		    clickYes();
-		    show();
-	    },
-	    {folder->dir.file(name)});
-	const std::string err = testing::internal::GetCapturedStderr();
-	ASSERT_TRUE(ended) << "the journal blocked on " << name;
-	EXPECT_NE(std::string::npos, err.find(folder->dir.file(name) + " is not a regular file")) << err;
-	EXPECT_STREQ("Kept", journal()->description(3));
-	EXPECT_STREQ("", journal()->description(5));
-	EXPECT_EQ(4, vm()->logic()->gameState(8));
 }
 
 TEST_F(QueenJournal, LoadThroughTheJournal) {

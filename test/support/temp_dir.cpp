@@ -3,21 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
-#include <sys/stat.h>
 #include <system_error>
-#include <thread>
-#include <unistd.h>
 
 namespace TestSupport {
 
@@ -79,36 +72,6 @@ void TempDir::makeDir(const std::string &name) const {
 	std::filesystem::create_directories(file(name), ec);
 	if (ec)
 		ADD_FAILURE() << "cannot make folder " << file(name);
-}
-
-bool TempDir::makeFifo(const std::string &name) const {
-	return mkfifo(file(name).c_str(), 0644) == 0;
-}
-
-bool endsWithoutBlocking(const std::function<void()> &f, const std::vector<std::string> &fifos, int ms) {
-	auto done = std::make_shared<std::atomic<bool>>(false);
-	std::thread worker([f, done] {
-		f();
-		*done = true;
-	});
-	for (int waited = 0; waited < ms && !*done; waited += 5)
-		std::this_thread::sleep_for(std::chrono::milliseconds(5));
-	const bool inTime = *done;
-	// A reader blocked in open() gets through once a writer opened the FIFO, and reads
-	// its end once the writer closed it again.
-	for (int tries = 0; tries < 500 && !*done; tries++) {
-		for (const std::string &fifo : fifos) {
-			const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-			if (fd >= 0)
-				close(fd);
-		}
-		std::this_thread::sleep_for(std::chrono::milliseconds(20));
-	}
-	if (*done)
-		worker.join();
-	else
-		worker.detach();
-	return inTime;
 }
 
 } // End of namespace TestSupport

@@ -2,9 +2,7 @@
 #ifndef TEST_SUPPORT_TEMP_DIR_H
 #define TEST_SUPPORT_TEMP_DIR_H
 
-#include <functional>
 #include <string>
-#include <vector>
 
 namespace TestSupport {
 
@@ -24,8 +22,6 @@ public:
 	std::string readFile(const std::string &name) const;
 	bool exists(const std::string &name) const;
 	void makeDir(const std::string &name) const;
-	// A FIFO (named pipe) at name; false when it cannot be made.
-	bool makeFifo(const std::string &name) const;
 
 private:
 	TempDir(const TempDir &);
@@ -33,11 +29,6 @@ private:
 
 	std::string _path;
 };
-
-// Runs f on a thread of its own and waits up to ms milliseconds for it to end. When it has
-// not, it is blocked on one of the FIFOs (paths): they are opened for writing and closed
-// again until it ends, so that it reads their end and the test goes on; false then.
-bool endsWithoutBlocking(const std::function<void()> &f, const std::vector<std::string> &fifos, int ms = 3000);
 
 } // End of namespace TestSupport
 
