@@ -1,5 +1,6 @@
 // Simon engine hot paths: the Amiga unpacker against a plain copy, the MIDI player's tick
-// with music and a sting against its period, and the memory a Feeble Files game holds.
+// with music and a sting against its period, the memory a Feeble Files game holds, and a
+// frame of the small adventure's main loop against the frame period.
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
 #include "common/stream.h"
@@ -154,40 +155,6 @@ void BM_MidiPlayerTick(benchmark::State &state) {
 }
 BENCHMARK(BM_MidiPlayerTick);
 
-// A Feeble Files game started with its 7.5 MB of VGA memory written through, as a long
-// session fills it; the counter is the resident size in MB (the target is at most 32).
-void BM_FeebleResident(benchmark::State &state) {
-	Bench::benchSystem();
-	char dir[] = "/tmp/simon-bench-XXXXXX";
-	if (!mkdtemp(dir)) {
-		state.SkipWithError("no scratch folder");
-		return;
-	}
-	SimonData::writeFiles(dir, SimonData::miniGame(SimonData::kFeeble));
-	Common::ConfigManager &cm = Common::ConfigManager::instance();
-	cm.set("path", (std::string(dir) + "/").c_str(), Common::ConfigManager::kTransientDomain);
-	cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
-	GameDetector detector;
-	double mb = 0;
-	for (auto _ : state) {
-		Simon::SimonEngine *vm = new Simon::SimonEngine(&detector, OSystem::instance());
-		vm->setGame(&Simon::gameTables().games[38]);
-		vm->init(detector);
-		vm->makeItemHeap();
-		vm->makeTablesHeap();
-		vm->allocVgaMemory();
-		vm->_sound = new Simon::Sound(vm, vm->fileNames(), vm->_mixer);
-		vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);
-		vm->openGameArchive();
-		memset(vm->_vgaBufferBase, 0x55, vm->_vgaBufferSize);
-		mb = Bench::residentMB();
-		delete vm;
-	}
-	state.counters["resident_MB"] = mb;
-	SimonData::writeFiles(dir, {});
-	system((std::string("rm -rf '") + dir + "'").c_str());
-}
-BENCHMARK(BM_FeebleResident)->Iterations(1);
 
 // A built game of a row, its zone 1 holding a full-screen background (image 1) and a 32 x
 // 32 sprite image (image 2), with 30 sprites walking.
@@ -196,12 +163,32 @@ struct Scene {
 	Simon::SimonEngine *vm = nullptr;
 	std::string dir;
 
-	bool open(int row, SimonData::Edition edition, SimonData::ZoneGame game) {
+	// The engine on row over these files, written to a scratch folder, with the game data
+	// loaded and the start-up subroutine run, as run() has it before its main loop.
+	bool openFiles(int row, const std::map<std::string, std::string> &files) {
 		Bench::benchSystem();
 		char tmp[] = "/tmp/simon-bench-XXXXXX";
 		if (!mkdtemp(tmp))
 			return false;
 		dir = tmp;
+		SimonData::writeFiles(dir, files);
+		Common::ConfigManager &cm = Common::ConfigManager::instance();
+		cm.set("path", (dir + "/").c_str(), Common::ConfigManager::kTransientDomain);
+		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
+		vm = new Simon::SimonEngine(&detector, OSystem::instance());
+		vm->setGame(&Simon::gameTables().games[row]);
+		vm->init(detector);
+		vm->allocScreenBuffers();
+		vm->makeItemHeap();
+		vm->makeTablesHeap();
+		vm->allocVgaMemory();
+		vm->_sound = new Simon::Sound(vm, vm->fileNames(), vm->_mixer);
+		vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);
+		vm->openGameArchive();
+		return true;
+	}
+
+	bool open(int row, SimonData::Edition edition, SimonData::ZoneGame game) {
 		std::map<std::string, std::string> files = SimonData::miniGame(edition);
 		const bool ff = game == SimonData::kZoneFeeble;
 		SimonData::ImageDef background, sprite;
@@ -241,20 +228,8 @@ struct Scene {
 			files[SimonData::vgaFileName(2, 1)] = script;
 			files[SimonData::vgaFileName(3, 2)] = images;
 		}
-		SimonData::writeFiles(dir, files);
-		Common::ConfigManager &cm = Common::ConfigManager::instance();
-		cm.set("path", (dir + "/").c_str(), Common::ConfigManager::kTransientDomain);
-		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
-		vm = new Simon::SimonEngine(&detector, OSystem::instance());
-		vm->setGame(&Simon::gameTables().games[row]);
-		vm->init(detector);
-		vm->allocScreenBuffers();
-		vm->makeItemHeap();
-		vm->makeTablesHeap();
-		vm->allocVgaMemory();
-		vm->_sound = new Simon::Sound(vm, vm->fileNames(), vm->_mixer);
-		vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);
-		vm->openGameArchive();
+		if (!openFiles(row, files))
+			return false;
 		vm->_mouseHideCount = 0;
 		vm->_vgaWindowNum = 0;
 		vm->loadSprite(0, 1, 100, 0, 0, 0);
@@ -271,6 +246,22 @@ struct Scene {
 	}
 };
 
+// A Feeble Files game started with its 7.5 MB of VGA memory written through, as a long
+// session fills it; the counter is the resident size in MB (the target is at most 32).
+void BM_FeebleResident(benchmark::State &state) {
+	double mb = 0;
+	for (auto _ : state) {
+		Scene scene;
+		if (!scene.openFiles(38, SimonData::miniGame(SimonData::kFeeble))) {
+			state.SkipWithError("no scratch folder");
+			return;
+		}
+		memset(scene.vm->_vgaBufferBase, 0x55, scene.vm->_vgaBufferSize);
+		mb = Bench::residentMB();
+	}
+	state.counters["resident_MB"] = mb;
+}
+BENCHMARK(BM_FeebleResident)->Iterations(1);
 void frameTick(benchmark::State &state, int row, SimonData::Edition edition, SimonData::ZoneGame game, double periodMs) {
 	Scene scene;
 	if (!scene.open(row, edition, game)) {
@@ -345,6 +336,42 @@ BENCHMARK(BM_Draw8Bit);
 BENCHMARK(BM_Draw5BitPacked);
 BENCHMARK(BM_DrawFeeble);
 BENCHMARK(BM_DrawFeebleCompressed);
+
+// One frame of the main loop in the small adventure's hall, as the player sees it: the
+// pointer moving over the floor, the key and the door (the name line follows it), the
+// player's, the key's and the door's scripts and sprites over the room's picture, the
+// interface with its windows, the screen update; against the frame period.
+void adventureFrame(benchmark::State &state, int row, SimonData::Edition edition, uint periodMs) {
+	Scene scene;
+	if (!scene.openFiles(row, SimonData::adventureGame(edition))) {
+		state.SkipWithError("no adventure");
+		return;
+	}
+	Simon::SimonEngine *vm = scene.vm;
+	// The first second's subroutine: the player enters the hall.
+	vm->runSubroutine(1);
+	vm->delay(1000);
+	const SimonData::AdventureLayout &l = SimonData::adventureLayout(edition);
+	const int spots[3][2] = {{150, 100}, {l.key.midX(), l.key.midY()}, {l.door.midX(), l.door.midY()}};
+	int frame = 0;
+	for (auto _ : state) {
+		vm->_eventMouseX = spots[frame / 4 % 3][0];
+		vm->_eventMouseY = spots[frame / 4 % 3][1];
+		frame++;
+		vm->delay(periodMs);
+	}
+	state.counters["of_period_pct"] = benchmark::Counter((double)state.iterations() * periodMs / 100000.0,
+	                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_AdventureFrameSimon1(benchmark::State &state) {
+	adventureFrame(state, 15, SimonData::kSimon1DosCd, 50);
+}
+void BM_AdventureFrameSimon2(benchmark::State &state) {
+	adventureFrame(state, 27, SimonData::kSimon2Talkie, 45);
+}
+BENCHMARK(BM_AdventureFrameSimon1);
+BENCHMARK(BM_AdventureFrameSimon2);
 
 // The screen update against a plain copy of the frame.
 void BM_UpdateScreen(benchmark::State &state) {

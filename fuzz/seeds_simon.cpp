@@ -11,11 +11,32 @@ std::string tagged(int tag, const std::string &body) {
 	return std::string(1, (char)tag) + body;
 }
 
+// The small adventure's folders of the two DOS CD releases, and their archives' entries.
+const std::map<std::string, std::string> &adventure(bool simon2) {
+	static const std::map<std::string, std::string> s1 = adventureGame(kSimon1DosCd), s2 = adventureGame(kSimon2Talkie);
+	return simon2 ? s2 : s1;
+}
+
+std::map<int, std::string> adventureEntries(bool simon2) {
+	return archiveEntries(adventure(simon2).at(simon2 ? "SIMON2.GME" : "SIMON.GME"));
+}
+
+// The archive without its pictures and charset, which would make the seed too long.
+std::string adventureArchiveSeed(bool simon2) {
+	Archive a;
+	for (const auto &e : adventureEntries(simon2))
+		if (e.second.size() <= 3000)
+			a.set(e.first, e.second);
+	return a.build();
+}
+
 FuzzSeeds::Seeds gameScriptSeeds(const std::string &) {
 	FuzzSeeds::Seeds seeds;
 	const Edition editions[5] = {kSimon1DosCd, kSimon1DosFloppy, kSimon2Talkie, kSimon2Floppy, kFeeble};
 	for (int v = 0; v < 5; v++)
 		seeds.push_back({"mini" + std::to_string(v), tagged(v, miniScript(editions[v]).build())});
+	seeds.push_back({"adventure_simon1", tagged(0, adventure(false).at("GAMEPC"))});
+	seeds.push_back({"adventure_simon2", tagged(2, adventure(true).at("GSPTR30"))});
 	return seeds;
 }
 
@@ -28,6 +49,10 @@ FuzzSeeds::Seeds tablesSeeds(const std::string &) {
 		{"text", tagged(3, game.at("TEXT01"))},
 		{"tables_archive", tagged(5, game.at("TABLES01"))},
 		{"text_archive", tagged(7, game.at("TEXT01"))},
+		{"adventure_tbllist", tagged(4, adventure(false).at("TBLLIST"))},
+		{"adventure_tables", tagged(5, adventureEntries(false).at(tablesEntry(1, 1)))},
+		{"adventure_stripped", tagged(6, adventure(false).at("STRIPPED.TXT"))},
+		{"adventure_text", tagged(7, adventureEntries(false).at(textEntry(1, 1)))},
 	};
 }
 
@@ -43,7 +68,10 @@ FuzzSeeds::Seeds archiveSeeds(const std::string &) {
 	b.set(tablesEntry(2, 1), subroutineBlock(miniTables(kSimon2Talkie)));
 	b.set(simon2EffectsEntry(1), soundArchive({voc8(tone8(64), 11025)}));
 	b.set(simon2TuneEntry(1, false), xmidi(0, 60, 20));
-	return {{"simon1", tagged(0, a.build())}, {"simon2", tagged(1, b.build())}};
+	return {{"simon1", tagged(0, a.build())},
+	        {"simon2", tagged(1, b.build())},
+	        {"adventure_simon1", tagged(0, adventureArchiveSeed(false))},
+	        {"adventure_simon2", tagged(1, adventureArchiveSeed(true))}};
 }
 
 FuzzSeeds::Seeds pkdSeeds(const std::string &) {
@@ -60,6 +88,8 @@ FuzzSeeds::Seeds soundSeeds(const std::string &) {
 		{"raw", tagged(4, soundArchive({rawEntry(tone8(200))}, true))},
 		{"block", tagged(6, soundBlock({wav16(tone(200), 22050), wav8(tone8(100), 11025)}))},
 	};
+	seeds.push_back({"adventure_speech", tagged(1, adventure(false).at("SIMON.VOC"))});
+	seeds.push_back({"adventure_effects", tagged(1, adventure(false).at("EFFECTS.VOC"))});
 	const VoiceIndex vi = voiceIndex({{1, wav8(tone8(100), 22050)}});
 	seeds.push_back({"index", tagged(5, vi.idx + vi.files.at(1))});
 	const std::string m = mp3(tone(1000), 22050), o = ogg(tone(1000), 22050);
@@ -78,6 +108,8 @@ FuzzSeeds::Seeds musicSeeds(const std::string &) {
 		{"multiple", tagged(2, multipleSmf({smf(0, 60, 10), smf(9, 36, 10)}))},
 		{"xmidi", tagged(3, xmidi(2, 64, 30))},
 		{"s1d", tagged(4, s1dFile(s1dNote(0, 60, 90, 5) + std::string("\x12\x40\x50\x00\xC3\x05\x00\xFC", 8)))},
+		{"adventure_gmf", tagged(0 | (1 << 3), adventureEntries(false).at(simon1TuneEntry(1)))},
+		{"adventure_xmidi", tagged(3, adventureEntries(true).at(simon2TuneEntry(1, false)))},
 	};
 }
 
@@ -97,6 +129,11 @@ FuzzSeeds::Seeds vgaSeeds(const std::string &) {
 		f.palettes = {std::string(games[g] == kZoneFeeble ? 768 : 96, '\x10')};
 		seeds.push_back({"zone" + std::to_string(g), tagged(g, f.build())});
 	}
+	// The adventure's zones: the player, the charset's sprites, the interface, the rooms.
+	for (int simon2 = 0; simon2 < 2; simon2++)
+		for (int zone = 1; zone <= 5; zone++)
+			seeds.push_back({"adventure" + std::to_string(simon2 + 1) + "_zone" + std::to_string(zone),
+			                 tagged(simon2, adventureEntries(simon2 != 0).at(zone * 2))});
 	return seeds;
 }
 
@@ -130,6 +167,10 @@ FuzzSeeds::Seeds drawSeeds(const std::string &) {
 		feeble.push_back(d);
 	}
 	seeds.push_back({"feeble", std::string("\x02\x10\x10", 3) + imageFile(kZoneFeeble, feeble)});
+	// The adventure's player: its four frames (the rooms' pictures are too long for a seed).
+	for (int simon2 = 0; simon2 < 2; simon2++)
+		seeds.push_back({"adventure" + std::to_string(simon2 + 1) + "_player",
+		                 std::string(1, (char)simon2) + std::string("\x04\x04", 2) + adventureEntries(simon2 != 0).at(3)});
 	return seeds;
 }
 
@@ -164,6 +205,8 @@ FuzzSeeds::Seeds iconSeeds(const std::string &) {
 	    {"pc", std::string("\x00\x02\x10\x00", 4) + pcIconFile({icon, icon})},
 	    {"simon2", std::string("\x01\x02\x10\x00", 4) + simon2IconFile({layered, layered})},
 	    {"amiga", std::string("\x02\x02\x10\x00", 4) + amigaIconFile({icon, icon})},
+	    {"adventure_simon1", std::string("\x00\x02\x10\x00", 4) + adventure(false).at("ICON.DAT")},
+	    {"adventure_simon2", std::string("\x01\x02\x10\x00", 4) + adventure(true).at("ICON.DAT")},
 	};
 }
 

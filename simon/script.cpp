@@ -72,6 +72,9 @@ int SimonEngine::startSubroutine(Subroutine *sub) {
 		dumpSubroutine(sub);
 	byte *savedPos = _scriptPos;
 	const byte *savedEnd = _scriptEnd;
+	// A run started by an instruction is that instruction's action: the caller's line
+	// goes on with its own condition, not with the last test of this run.
+	const bool savedCondition = _scriptCondition;
 	if (++_scriptDepth > kMaxScriptDepth)
 		error("Recursion error");
 
@@ -101,6 +104,7 @@ int SimonEngine::startSubroutine(Subroutine *sub) {
 
 	_scriptPos = savedPos;
 	_scriptEnd = savedEnd;
+	_scriptCondition = savedCondition;
 	_scriptDepth--;
 	return result;
 }

@@ -134,6 +134,22 @@ TEST_F(ScriptTest, NestingStopsPastForty) {
 	}
 }
 
+TEST_F(ScriptTest, ALineGoesOnAfterTheSubroutineItStarts) {
+	// START_SUB is an action: the caller's line goes on whatever the called subroutine's
+	// last test gave, and a test of its own still ends it.
+	Simon::SimonEngine *vm = game({
+		sub(40, {line().op("IS_ZERO", {1})}),
+		sub(41, {line().op("START_SUB", {40}).op("SET", {2, 1}).op("IS_ZERO", {1}).op("SET", {3, 1})}),
+		sub(42, {line().raw(std::string(1, '\0')).op("IS_ZERO", {1}).op("START_SUB", {40}).op("SET", {4, 1})}),
+	});
+	vm->_variableArray[1] = 7;
+	EXPECT_EQ(0, run(vm, 41));
+	EXPECT_EQ(1, vm->_variableArray[2]);
+	EXPECT_EQ(0, vm->_variableArray[3]);
+	EXPECT_EQ(0, run(vm, 42));
+	EXPECT_EQ(1, vm->_variableArray[4]);
+}
+
 TEST_F(ScriptTest, Arithmetic) {
 	struct Case {
 		const char *op;

@@ -25,6 +25,23 @@ std::string Archive::build() const {
 	return table + body;
 }
 
+std::map<int, std::string> archiveEntries(const std::string &archive) {
+	std::map<int, std::string> out;
+	auto at = [&](size_t i) -> uint32_t {
+		const unsigned char *p = (const unsigned char *)archive.data() + i;
+		return p[0] | (p[1] << 8) | (p[2] << 16) | ((uint32_t)p[3] << 24);
+	};
+	if (archive.size() < 4)
+		return out;
+	const uint32_t tableSize = at(0);
+	for (uint32_t i = 0; i + 1 < tableSize / 4 && (i + 2) * 4 <= archive.size(); i++) {
+		const uint32_t from = at(i * 4), to = at(i * 4 + 4);
+		if (from < to && to <= archive.size())
+			out[(int)i] = archive.substr(from, to - from);
+	}
+	return out;
+}
+
 int textEntry(int simon, int n) {
 	return (simon == 1 ? 365 : 375) + n - 1;
 }

@@ -51,13 +51,12 @@ std::string le32(uint32_t v) {
 	return s;
 }
 
-namespace {
-
-// A misuse of the builder by a test: the test cannot go on.
-[[noreturn]] void builderMisuse(const std::string &what) {
+void builderMisuse(const std::string &what) {
 	fprintf(stderr, "Simon test data: %s\n", what.c_str());
 	abort();
 }
+
+namespace {
 
 struct OpcodeName {
 	int number;
@@ -79,12 +78,12 @@ const OpcodeName kOpcodeNames[] = {
 	{89, "RESTART_ANIMATION"}, {90, "SET_M_TO_PARENT"}, {91, "SET_M_TO_SIBLING"}, {92, "SET_M_TO_CHILD"},
 	{96, "UNK_96"}, {97, "LOAD_VGA"}, {98, "START_VGA"}, {99, "KILL_SPRITE"}, {100, "VGA_RESET"},
 	{101, "UNK_101"}, {102, "UNK_102"}, {103, "UNK_103"}, {104, "UNK_104"}, {107, "ADD_ITEM_HITAREA"},
-	{108, "DEL_HITAREA"}, {111, "SET_HITAREA_XY"}, {114, "UNK_114"}, {115, "HAS_FLAG"}, {116, "SET_FLAG"},
+	{108, "DEL_HITAREA"}, {109, "CLEAR_HITAREA_0x40"}, {110, "SET_HITAREA_0x40"}, {111, "SET_HITAREA_XY"}, {114, "UNK_114"}, {115, "HAS_FLAG"}, {116, "SET_FLAG"},
 	{117, "CLEAR_FLAG"}, {119, "WAIT_VGA"}, {120, "UNK_120"}, {121, "SET_VGA_ITEM"}, {125, "IS_SIBLING_WITH_A"},
 	{126, "UNK_126"}, {127, "PLAY_MUSIC_RESOURCE"}, {128, "GET_DUMMY_WORD"}, {129, "GET_WORD_COND_TRUE"},
 	{130, "SET_ADJ_NOUN"}, {132, "SAVE_GAME"}, {133, "LOAD_GAME"}, {134, "DUMMYPROC_134"},
 	{135, "QUIT_IF_USER_PRESSES_Y"}, {136, "GET_ITEM_UNK3"}, {137, "UNK_137"}, {138, "VGA_POINTER_OP_4"},
-	{139, "SET_PARENT_SPECIAL"}, {140, "DEL_TE_AND_ADD_ONE"}, {141, "SET_M1_OR_M3"}, {143, "START_ITEM_SUB"},
+	{139, "SET_PARENT_SPECIAL"}, {140, "DEL_TE_AND_ADD_ONE"}, {141, "SET_M1_OR_M3"}, {142, "IS_HITAREA_0x40_CLEAR"}, {143, "START_ITEM_SUB"},
 	{151, "SET_ARRAY6_TO"}, {152, "SET_M1_M3_TO_ARRAY6"}, {153, "SET_BIT"}, {154, "CLEAR_BIT"},
 	{155, "IS_BIT_CLEAR"}, {156, "IS_BIT_SET"}, {157, "GET_ITEM_PROP"}, {158, "SET_ITEM_PROP"}, {160, "UNK_160"},
 	{161, "SETUP_TEXT"}, {162, "PRINT_STR"}, {163, "SOUND_1"}, {164, "UNK_164"}, {165, "ITEM_UNK1_UNK2_IS"},

@@ -12,6 +12,10 @@
 
 namespace SimonData {
 
+// A misuse of the builder by a test (an unknown opcode, a wrong operand count): the test
+// cannot go on; the message goes to the standard error stream.
+[[noreturn]] void builderMisuse(const std::string &what);
+
 // Byte writers.
 void putBE16(std::string &s, uint32_t v);
 void putBE32(std::string &s, uint32_t v);
@@ -144,6 +148,9 @@ public:
 private:
 	std::map<int, std::string> _entries;
 };
+
+// The non-empty entries of a built archive, by number.
+std::map<int, std::string> archiveEntries(const std::string &archive);
 
 // Archive entry numbers of a game (1 Simon 1, 2 Simon 2).
 int textEntry(int simon, int n);
@@ -372,6 +379,78 @@ std::map<std::string, std::string> miniGame(Edition e, const GameScript &script)
 std::vector<std::string> miniTexts();
 // The subroutines of tables file 1.
 std::vector<SubroutineDef> miniTables(Edition e);
+
+// ---- a whole small adventure ----
+
+// A rectangle of the screen, in pixels.
+struct ScreenRect {
+	int x = 0, y = 0, w = 0, h = 0;
+	int midX() const { return x + w / 2; }
+	int midY() const { return y + h / 2; }
+};
+
+// What the adventure puts where, for the clicks of a player and the checks of what the
+// screen shows. The game: a hall (room 1) with a key on the floor and a locked door, and a
+// garden (room 2) behind it; the key opens the door, walking through it ends the game.
+// Verbs: Walk to (the floor, the door), Pick up and Look at (the key), Use (the key with
+// the door).
+struct AdventureLayout {
+	ZoneGame game = kZoneSimon1;
+	// The verb bar (verbs 1 Walk to, 2 Look at, 6 Pick up, 8 Use) and the three buttons
+	// of the interface: save, load and quit.
+	ScreenRect walkVerb{8, 150, 48, 14}, lookVerb{8, 168, 48, 14}, pickUpVerb{60, 150, 48, 14}, useVerb{60, 168, 48, 14};
+	ScreenRect saveButton{280, 150, 32, 14}, loadButton{280, 166, 32, 14}, quitButton{280, 182, 32, 14};
+	// In the hall: the key (while it lies there) and the door.
+	ScreenRect key{224, 98, 16, 12}, door{272, 62, 16, 48};
+	// Text windows: the name line, the messages, the inventory, the save panel.
+	ScreenRect nameLine{0, 136, 320, 8}, messages{8, 2, 304, 16}, inventory, panel{80, 46, 128, 48};
+	// The first inventory icon.
+	ScreenRect firstIcon;
+	// The floor: the path's points lie at y floorY, x = 16 i + 8 for i 0 to 19.
+	int floorY = 110;
+	// Sprites (id, zone): the player, the key, the door closed, opening and open; the
+	// subtitle of text location 1 (Simon 2).
+	int actorId = 0, actorZone = 1, keyId = 0, doorId = 0, doorOpeningId = 0, doorOpenId = 0, objectZone = 4;
+	int subtitleId = 1;
+	// The player's frames (images of the actor zone) and where it stands at the start.
+	int standFrame = 1, walkFrameA = 2, walkFrameB = 3, talkFrame = 4;
+	int actorStartColumn = 4, actorTop = 78, actorHeight = 32;
+	// Door images of the hall's zone.
+	int doorClosedImage = 3, doorOpenImage = 5;
+	// Colours: the interface's background, the verb boxes (unchosen), the window text,
+	// the save panel's background, the key's icon, the subtitles.
+	int interfaceColour = 226, verbColour = 221, textColour = 239, panelColour = 208, iconColour = 229, subtitleColour = 207;
+	// The strings the game prints.
+	std::string takeText = "You take the key.", doorText = "The door creaks open.", endText = "You are free! The End.",
+	            quitText = "Quit? Press Y or N.", lookText = "A small brass key.";
+	// The tune: its note and program.
+	int tuneNote = 60, tuneProgram = 5;
+	// Sample counts of speech 1 to 3 (taking the key, the end, the key's description) and
+	// of effect 1 (8-bit, 11025 Hz).
+	int speechSamples[3] = {4410, 6615, 5512};
+	int effectSamples = 2205;
+	// The player's column in variable 43, the walk's steps left in variable 40.
+	int columnVariable = 43, stepsVariable = 40;
+	// Hall and garden: item numbers; the key and the door.
+	int hallItem = 2, keyItem = 3, doorItem = 4, gardenItem = 5;
+	// The floor point nearest to a screen x, and the column the player stands at there.
+	static int pointNearest(int x) { return x < 0 ? 0 : (x >= 320 ? 19 : x / 16); }
+	static int columnOfPoint(int point) { return 2 * point; }
+};
+
+// Simon the Sorcerer 1 on DOS CD (kSimon1DosCd) or Simon the Sorcerer 2 on DOS CD
+// (kSimon2Talkie).
+const AdventureLayout &adventureLayout(Edition e);
+// Every file of the adventure's folder in that release's layout.
+std::map<std::string, std::string> adventureGame(Edition e);
+// The pictures, for the checks: room 1 (hall) or 2 (garden) at a pixel of the room's 320
+// x 134 picture (colours 0-31); a colour of a room's palette (6-bit components); a frame's
+// pixel (a nibble, 0 see-through) of the player's 16 x 32 images; the interface at a
+// screen pixel of rows 134 to 199.
+int adventureRoomPixel(int room, int x, int y);
+int adventureRoomColour(int room, int colour, int component);
+int adventureActorPixel(int frame, int x, int y);
+int adventureInterfacePixel(const AdventureLayout &l, int x, int y);
 
 // Writes name -> bytes into dir (made when missing).
 void writeFiles(const std::string &dir, const std::map<std::string, std::string> &files);

@@ -9,15 +9,10 @@ namespace SimonData {
 
 namespace {
 
-[[noreturn]] void uiBuilderMisuse(const std::string &what) {
-	fprintf(stderr, "Simon test data: %s\n", what.c_str());
-	abort();
-}
-
 // Column by column, two rows a byte (the upper row in the high nibble).
 std::string nibbleColumns(const std::vector<uint8_t> &pixels, int width, int height) {
 	if ((int)pixels.size() != width * height || height % 2)
-		uiBuilderMisuse("an icon's pixels do not fill it");
+		builderMisuse("an icon's pixels do not fill it");
 	std::string out;
 	for (int x = 0; x < width; x++)
 		for (int y = 0; y < height; y += 2)
@@ -79,7 +74,7 @@ std::string amigaIconFile(const std::vector<IconDef> &icons) {
 	const uint32_t base = (uint32_t)icons.size() * 4;
 	for (const IconDef &icon : icons) {
 		if (icon.pixels.size() != 24 * 24)
-			uiBuilderMisuse("an Amiga icon is 24 x 24");
+			builderMisuse("an Amiga icon is 24 x 24");
 		putBE32(table, base + (uint32_t)data.size());
 		std::string planes(288, '\0');
 		for (int y = 0; y < 24; y++)
@@ -142,10 +137,10 @@ CharsetFile charsetImageFile(ZoneGame g, const std::map<int, GlyphDef> &glyphs) 
 	for (const auto &g2 : glyphs) {
 		const int code = g2.first;
 		if (code < 32 || code > 127)
-			uiBuilderMisuse("a subtitle glyph code past 32-127");
+			builderMisuse("a subtitle glyph code past 32-127");
 		const GlyphDef &glyph = g2.second;
 		if ((int)glyph.pixels.size() != glyph.width * glyph.height)
-			uiBuilderMisuse("a glyph's pixels do not fill it");
+			builderMisuse("a glyph's pixels do not fill it");
 		const uint32_t at = 48 + (code - 32) * 4;
 		const uint32_t offset = glyphBase + (uint32_t)data.size();
 		s[at] = (char)(offset & 0xFF);
@@ -172,7 +167,7 @@ CharsetFile amigaCharsetImageFile(const std::map<int, GlyphDef> &glyphs) {
 		const int code = g2.first;
 		const GlyphDef &glyph = g2.second;
 		if (code < 33 || code > 127 || glyph.height > 9 || glyph.width > 32)
-			uiBuilderMisuse("an Amiga glyph past its record");
+			builderMisuse("an Amiga glyph past its record");
 		const size_t record = 8 + 41 * (size_t)code;
 		for (int y = 0; y < glyph.height; y++)
 			for (int x = 0; x < glyph.width; x++)

@@ -9,11 +9,6 @@ namespace SimonData {
 
 namespace {
 
-[[noreturn]] void zoneBuilderMisuse(const std::string &what) {
-	fprintf(stderr, "Simon test data: %s\n", what.c_str());
-	abort();
-}
-
 struct VgaOpcodeName {
 	int number;
 	const char *name;
@@ -106,7 +101,7 @@ bool vgaOperands(ZoneGame g, int opcode, std::string &layout) {
 VgaScript &VgaScript::op(const std::string &name, const std::vector<int> &operands) {
 	const int n = vgaOpcodeNumber(name);
 	if (n < 0)
-		zoneBuilderMisuse("unknown VGA opcode " + name);
+		builderMisuse("unknown VGA opcode " + name);
 	return op(n, operands);
 }
 
@@ -117,7 +112,7 @@ VgaScript &VgaScript::op(int opcode, const std::vector<int> &operands) {
 		_bytes += (char)opcode;
 	std::string layout;
 	if (!vgaOperands(_game, opcode, layout))
-		zoneBuilderMisuse("VGA opcode " + std::to_string(opcode) + " is not in this game");
+		builderMisuse("VGA opcode " + std::to_string(opcode) + " is not in this game");
 	// Opcode 17 takes its point list as it comes.
 	if (opcode == 17) {
 		for (int v : operands)
@@ -125,7 +120,7 @@ VgaScript &VgaScript::op(int opcode, const std::vector<int> &operands) {
 		return *this;
 	}
 	if (layout.size() != operands.size())
-		zoneBuilderMisuse("VGA opcode " + std::to_string(opcode) + " takes " + layout);
+		builderMisuse("VGA opcode " + std::to_string(opcode) + " takes " + layout);
 	for (size_t i = 0; i < layout.size(); i++) {
 		if (layout[i] == 'b')
 			_bytes += (char)operands[i];
