@@ -37,7 +37,12 @@ void formatWithEngine(const char *message, char *out, size_t outSize) {
 	buf[0] = 0;
 	g_engine->formatErrorMessage(message, buf);
 	buf[sizeof(buf) - 1] = 0;
-	snprintf(out, outSize, "%s", buf);
+	// Cut to the caller's buffer.
+	if (outSize == 0)
+		return;
+	size_t n = strnlen(buf, outSize - 1);
+	memcpy(out, buf, n);
+	out[n] = 0;
 }
 
 } // End of anonymous namespace

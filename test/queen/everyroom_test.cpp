@@ -252,9 +252,10 @@ protected:
 			EXPECT_TRUE(b->active) << when << ": object " << s.obj << " ("
 			                       << logic()->objectName((uint16)logic()->objectData(s.obj)->name) << "), bob "
 			                       << s.bob;
-			if (b->active)
+			if (b->active) {
 				EXPECT_NE(0, bobPixels(s.bob)) << when << ": object " << s.obj << " (bob " << s.bob << " at " << b->x
 				                               << "," << b->y << ") is not drawn";
+			}
 		}
 	}
 
