@@ -468,10 +468,10 @@ int Actor::actorWalkStep() {
 		return 0;
 	}
 
-	int64 x16 = ((int64)_pos.x << 16) + _walkdata.xfrac + ((int64)(_walkdata.deltaXFactor >> 8)) * _scalex;
+	int64 x16 = (int64)_pos.x * 65536 + _walkdata.xfrac + ((int64)(_walkdata.deltaXFactor >> 8)) * _scalex;
 	_walkdata.xfrac = (uint16)(x16 & 0xFFFF);
 	int x = (int)(x16 >> 16);
-	int64 y16 = ((int64)_pos.y << 16) + _walkdata.yfrac + ((int64)(_walkdata.deltaYFactor >> 8)) * _scaley;
+	int64 y16 = (int64)_pos.y * 65536 + _walkdata.yfrac + ((int64)(_walkdata.deltaYFactor >> 8)) * _scaley;
 	_walkdata.yfrac = (uint16)(y16 & 0xFFFF);
 	int y = (int)(y16 >> 16);
 

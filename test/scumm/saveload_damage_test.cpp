@@ -212,3 +212,29 @@ TEST_F(ScummDamagedSaves, AByteThatWouldEndTheGameIsRefusedAndTheGameGoesOn) {
 
 } // End of namespace saveload_damage_test
 } // End of namespace ScummTest
+
+namespace ScummTest {
+namespace saveload_damage_test {
+
+// Not every changed value is damage: an actor may stand left of the room, and a layer may be any
+// number a script gives. A save of such a game loads, and the game walks and sorts its actors.
+TEST_F(ScummDamagedSaves, ActorsLeftOfTheRoomOrOnFarLayersRunOn) {
+	E *e = start();
+	ASSERT_NE(e, nullptr);
+	Scumm::Actor &ego = e->_actors[G::kEgo];
+	ego._ignoreBoxes = true;
+	ego.putActor(-40, 110, 1);
+	ego.startWalk(100, 110, -1);
+	e->_actors[G::kTalker]._layer = 2000000;
+	ego._layer = -2000000;
+	ASSERT_TRUE(e->saveState(1, false));
+	ASSERT_TRUE(e->loadState(1, false));
+	EXPECT_EQ(e->_actors[G::kTalker]._layer, 2000000);
+	const int x = ego._pos.x;
+	EXPECT_LT(x, 0);
+	play(e, 5);
+	EXPECT_GT(ego._pos.x, x) << "the ego walks on from left of the room";
+}
+
+} // End of namespace saveload_damage_test
+} // End of namespace ScummTest
