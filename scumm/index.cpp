@@ -142,6 +142,7 @@ void ScummEngine::readIndexBlock(uint32 tag, uint32 size) {
 	}
 
 	case makeTag('M', 'A', 'X', 'S'):
+		_maxsStart = _fileHandle->pos() - 8;
 		readMAXS(size);
 		allocateArrays();
 		break;
@@ -280,6 +281,33 @@ void ScummEngine::readArrayFromIndexFile(uint32) {
 	error("readArrayFromIndexFile() not supported in pre-V6 games");
 }
 
+void ScummEngine::checkIndexCounts(int blockSize, uint32 dirEntry, uint32 objectEntry) {
+	const uint32 fileSize = _fileHandle->size();
+	if (blockSize && (_fileHandle->hasIoError() || (uint64)_fileHandle->pos() > (uint64)_maxsStart + (uint32)blockSize))
+		error("Index block 'MAXS' at offset %u: its contents pass its %u bytes", _maxsStart, (uint32)blockSize);
+	struct Count {
+		const char *what;
+		int32 n;
+		uint32 entryBytes; // 0: a table of the running game only
+	};
+	const Count counts[] = {
+	    {"global objects", _numGlobalObjects, objectEntry}, {"rooms", _numRooms, dirEntry},
+	    {"scripts", _numScripts, dirEntry},                 {"sounds", _numSounds, dirEntry},
+	    {"costumes", _numCostumes, dirEntry},               {"charsets", _numCharsets, dirEntry},
+	    {"images", _numImages, dirEntry},                   {"talkies", _numTalkies, dirEntry},
+	    {"variables", _numVariables, 0},                    {"bit variables", _numBitVariables, 0},
+	    {"room variables", _numRoomVariables, 0},           {"local objects", _numLocalObjects, 0},
+	    {"arrays", _numArray, 0},                           {"verbs", _numVerbs, 0},
+	    {"new names", _newNameCount, 0},                    {"floating objects", _numFlObject, 0},
+	    {"inventory slots", _numInventory, 0},
+	};
+	for (const Count &c : counts) {
+		if (c.n < 0 || c.n > 0xFFFF || (uint64)c.n * c.entryBytes > fileSize)
+			error("The index asks for %d %s; %s of %u bytes cannot hold them", c.n, c.what, _fileHandle->name(),
+			      fileSize);
+	}
+}
+
 // The room byte of every global object, and the shadow palette, as readMAXS makes them.
 static void makeMaxsTables(ScummEngine &vm, bool objectRooms, int shadowSize) {
 	free(vm._objectRooms);
@@ -307,6 +335,7 @@ void ScummEngine_v5::readMAXS(int blockSize) {
 	_newNameCount = 150;
 	_numFlObject = 50;
 	_numGlobalScripts = 200;
+	checkIndexCounts(blockSize, 5, 5);
 	makeMaxsTables(*this, false, 256);
 }
 
@@ -331,6 +360,8 @@ void ScummEngine_v6::readMAXS(int blockSize) {
 
 	_newNameCount = 50;
 	_numGlobalScripts = 200;
+	// An HE 7.0 directory entry adds its size; its objects their owner and room bytes.
+	checkIndexCounts(blockSize, _heversion >= 70 ? 9 : 5, _heversion >= 70 ? 7 : 5);
 	makeMaxsTables(*this, _heversion >= 70, _heversion <= 70 ? 256 : 0);
 }
 
@@ -355,6 +386,7 @@ void ScummEngine_v7::readMAXS(int blockSize) {
 	_numCostumes = f.readUint16LE();
 
 	_numGlobalScripts = (_gameId == GID_FT && (_gameFeatures & GF_DEMO_VERSION)) ? 300 : 2000;
+	checkIndexCounts(blockSize, 5, 6);
 	makeMaxsTables(*this, true, 2048);
 }
 
@@ -381,6 +413,8 @@ void ScummEngine_v8::readMAXS(int blockSize) {
 	_numVerbs = f.readUint32LE();
 
 	_numGlobalScripts = 2000;
+	// Its 32-bit counts can be anything: an object's entry is its 40-byte name and 6 bytes.
+	checkIndexCounts(blockSize, 5, 46);
 	makeMaxsTables(*this, true, 2048);
 }
 

@@ -126,6 +126,7 @@ void ScummEngine_v4::readIndexFile() {
 	f.clearIoError();
 	f.seek(0, SEEK_SET);
 	readMAXS(0);
+	checkIndexCounts(0, 5, 4);
 	allocateArrays();
 
 	for (;;) {
@@ -249,9 +250,11 @@ static void countOldTables(ScummEngine &vm, int objectBytes) {
 	f.seek(0, SEEK_SET);
 }
 
-// The rest of a version 2 or 3 old index, once its counts are known.
-static void readOldTables(ScummEngine &vm) {
+// The rest of a version 2 or 3 old index, once its counts are known; the objects' entries are
+// objectBytes long, the directories' 3.
+static void readOldTables(ScummEngine &vm, int objectBytes) {
 	vm.readMAXS(0);
+	vm.checkIndexCounts(0, 3, objectBytes);
 	vm.allocateArrays();
 	vm._fileHandle->readUint16LE();
 	vm.readGlobalObjects();
@@ -270,7 +273,7 @@ void ScummEngine_v3old::readIndexFile() {
 	if (magic != 0x0100)
 		error("The magic id doesn't match (0x%X)", magic);
 	countOldTables(*this, 4);
-	readOldTables(*this);
+	readOldTables(*this, 4);
 	closeRoom();
 }
 
@@ -285,7 +288,7 @@ void ScummEngine_v2::readIndexFile() {
 	case 0x0100:
 		printf("Enhanced V2 game detected\n");
 		countOldTables(*this, 1);
-		readOldTables(*this);
+		readOldTables(*this, 1);
 		closeRoom();
 		return;
 	case 0x0A31:
@@ -314,6 +317,7 @@ void ScummEngine_v2::readIndexFile() {
 
 	f.seek(0, SEEK_SET);
 	readMAXS(0);
+	checkIndexCounts(0, 3, 1);
 	allocateArrays();
 	f.readUint16LE();
 	for (int i = 0; i < _numGlobalObjects; i++) {

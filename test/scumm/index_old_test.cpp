@@ -152,8 +152,8 @@ TEST_F(ScummOldIndex, Version1And2BadIndexesAreFatal) {
 	    {classicV1Index(index, 0x1234), "Unknown magic id \\(0x1234\\) - this version is unsupported"},
 	    // Cut inside the sound offsets.
 	    {classicV1Index(index).substr(0, 1500), "ends inside its tables"},
-	    // An enhanced index whose directory has 255 entries.
-	    {le16(0x0100) + le16(0) + u8(255), "Too many rooms"},
+	    // An enhanced index whose directory has 255 entries, in a file that could hold them.
+	    {le16(0x0100) + le16(0) + u8(255) + std::string(255 * 3, '\0'), "Too many rooms"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.message);
