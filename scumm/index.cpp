@@ -13,6 +13,7 @@
 #include "scumm/scumm_v7.h"
 #include "scumm/verbs.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,16 +35,35 @@ int compareObjectNames(const void *a, const void *b) {
 	return strncmp(((const ObjectNameId *)a)->name, ((const ObjectNameId *)b)->name, sizeof(((ObjectNameId *)0)->name));
 }
 
+bool printableTag(uint32 tag) {
+	for (int shift = 24; shift >= 0; shift -= 8) {
+		const byte c = (byte)(tag >> shift);
+		if (c < 0x20 || c > 0x7E)
+			return false;
+	}
+	return true;
+}
+
+// A block tag in a message: its four characters when all are printable, else its number, so
+// that no byte of a damaged file reaches the terminal as it is.
+const char *tagName(uint32 tag) {
+	static char buf[16];
+	if (printableTag(tag))
+		return tagToString(tag);
+	snprintf(buf, sizeof(buf), "0x%08X", tag);
+	return buf;
+}
+
 } // End of anonymous namespace
 
 // The payload of the index block the file stands in, after its header.
 static byte *readIndexPayload(BaseScummFile &file, uint32 tag, uint32 size, uint32 &length) {
 	length = size - 8;
 	if (length > file.size() - MIN(file.pos(), file.size()))
-		error("Index block '%s' of %u bytes passes the end of %s", tagToString(tag), size, file.name());
+		error("Index block '%s' of %u bytes passes the end of %s", tagName(tag), size, file.name());
 	byte *buf = (byte *)allocZeroed(length, 1);
 	if (file.read(buf, length) != length)
-		error("Index block '%s' of %u bytes passes the end of %s", tagToString(tag), size, file.name());
+		error("Index block '%s' of %u bytes passes the end of %s", tagName(tag), size, file.name());
 	return buf;
 }
 
@@ -64,7 +84,7 @@ void ScummEngine::readIndexFile() {
 			               tag == makeTag('D', 'S', 'C', 'R') || tag == makeTag('D', 'C', 'O', 'S') ||
 			               tag == makeTag('D', 'S', 'O', 'U');
 			if (size < (counted ? 10u : 8u))
-				error("Index block '%s' at offset %u claims %u bytes", tagToString(tag), start, size);
+				error("Index block '%s' at offset %u claims %u bytes", tagName(tag), start, size);
 			if (counted) {
 				int count = _fileHandle->readUint16LE();
 				switch (tag) {
@@ -93,13 +113,13 @@ void ScummEngine::readIndexFile() {
 		if (_fileHandle->hasIoError())
 			break;
 		if (size < 8)
-			error("Index block '%s' at offset %u claims %u bytes", tagToString(tag), start, size);
+			error("Index block '%s' at offset %u claims %u bytes", tagName(tag), start, size);
 		readIndexBlock(tag, size);
 		// A reader that stops short leaves the rest of its block unread; one that runs on
 		// has read the next block as its own.
 		uint32 end = _fileHandle->pos();
 		if (_fileHandle->hasIoError() || end > (uint64)start + size || (uint64)start + size > 0xFFFFFFFFu)
-			error("Index block '%s' at offset %u: its contents pass its %u bytes", tagToString(tag), start, size);
+			error("Index block '%s' at offset %u: its contents pass its %u bytes", tagName(tag), start, size);
 		_fileHandle->seek(start + size, SEEK_SET);
 	}
 
@@ -200,7 +220,9 @@ void ScummEngine::readIndexBlock(uint32 tag, uint32 size) {
 		break;
 
 	default:
-		error("Bad ID %04X('%s') found in index file directory!", tag, tagToString(tag));
+		if (printableTag(tag))
+			error("Bad ID %04X('%s') found in index file directory!", tag, tagName(tag));
+		error("Bad ID %04X found in index file directory!", tag);
 	}
 }
 

@@ -49,6 +49,18 @@ constexpr uint16 id2(char a, char b) {
 // A version 4 charset is never near this large; a bigger size field is damage.
 const uint32 kMaxCharsetSize = 0x100000;
 
+// A two-letter block id in a message: its letters when both are printable, else its number, so
+// that no byte of a damaged file reaches the terminal as it is.
+const char *idName(uint16 id) {
+	static char buf[8];
+	const byte a = (byte)(id & 0xFF), b = (byte)(id >> 8);
+	if (a >= 0x20 && a <= 0x7E && b >= 0x20 && b <= 0x7E)
+		snprintf(buf, sizeof(buf), "%c%c", a, b);
+	else
+		snprintf(buf, sizeof(buf), "0x%04X", id);
+	return buf;
+}
+
 } // End of anonymous namespace
 
 void ScummEngine_v4::readMAXS(int) {
@@ -103,12 +115,12 @@ void ScummEngine_v4::readIndexFile() {
 			break;
 		// A size that does not even cover its header would never move the scan on.
 		if (size < 6)
-			error("Index block %c%c at offset %u claims %u bytes", id & 0xFF, id >> 8, start, size);
+			error("Index block %s at offset %u claims %u bytes", idName(id), start, size);
 		int count = -1;
 		if (id == id2('0', 'C') || id == id2('0', 'N') || id == id2('0', 'O') || id == id2('0', 'R') ||
 		    id == id2('0', 'S')) {
 			if (size < 8)
-				error("Index block %c%c at offset %u is too short for its count", id & 0xFF, id >> 8, start);
+				error("Index block %s at offset %u is too short for its count", idName(id), start);
 			count = f.readUint16LE();
 		}
 		switch (id) {
@@ -160,10 +172,10 @@ void ScummEngine_v4::readIndexFile() {
 				closeRoom();
 				return;
 			}
-			error("Bad ID %c%c found in directory!", id & 0xFF, id >> 8);
+			error("Bad ID %s found in directory!", idName(id));
 		}
 		if (f.hasIoError() || f.pos() > (uint64)start + size)
-			error("Index block %c%c at offset %u: its contents pass its %u bytes", id & 0xFF, id >> 8, start, size);
+			error("Index block %s at offset %u: its contents pass its %u bytes", idName(id), start, size);
 		if ((uint64)start + size >= fileSize)
 			break;
 		f.seek(start + size, SEEK_SET);

@@ -201,6 +201,7 @@ TEST_F(ScummOldIndex, Version4BadBlocksAreFatal) {
 	const Case cases[] = {
 	    // Counted in the first pass, refused in the second.
 	    {good + smallBlock("XY", "abc"), "Bad ID XY found in directory!"},
+	    {good + smallBlock(std::string("\x01\x1B", 2), "abc"), "Bad ID 0x1B01 found in directory!"},
 	    // A size below its own header would hold the scan in place for ever.
 	    {good + le32(2) + "0S", "claims 2 bytes"},
 	    // A directory block too short for its count.

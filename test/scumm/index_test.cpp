@@ -203,6 +203,11 @@ TEST_F(ScummIndex, BadIndexesGiveTheirMessages) {
 	const std::vector<Case> cases = {
 		{"unknown tag", [](Game &g) { g.extraIndexBlocks = {block("ZZZZ", "")}; },
 		 "Bad ID 5A5A5A5A\\('ZZZZ'\\) found in index file directory!"},
+		// A tag of control bytes is named by its number only: the terminal gets none of them.
+		{"unprintable tag", [](Game &g) { g.extraIndexBlocks = {block(std::string("\x01\x02\x1B[", 4), "")}; },
+		 "Bad ID 1021B5B found in index file directory!"},
+		{"unprintable block below its header", [](Game &g) { g.extraIndexBlocks = {blockWithSize(std::string("\x1B[2J", 4), 4, "")}; },
+		 "Index block '0x1B5B324A' at offset 0 claims 4 bytes"},
 		{"block below its header", [](Game &g) { g.extraIndexBlocks = {blockWithSize("SVER", 4, "")}; },
 		 "Index block 'SVER' at offset 0 claims 4 bytes"},
 		{"MAXS cut short", [](Game &g) { g.extraIndexBlocks = {blockWithSize("MAXS", 12, le16(1) + le16(2))}; },
