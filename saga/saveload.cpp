@@ -225,8 +225,9 @@ bool SagaEngine::save(const char *fileName, const char *saveName) {
 	w.u32(kSaveType);
 	w.u32(0);
 	w.u32(kSaveVersion);
+	// A name of the field's size or more fills it without a terminator.
 	char name[kSaveNameSize] = {};
-	strncpy(name, saveName, kSaveNameSize);
+	memcpy(name, saveName, MIN<size_t>(strlen(saveName), kSaveNameSize));
 	w.bytes(name, kSaveNameSize);
 	char title[kTitleSize] = {};
 	strncpy(title, _gameDescription->title ? _gameDescription->title : "", kTitleSize);

@@ -23,8 +23,8 @@
 
 // The tables take member offsets of the engine classes, which have virtual operations: the
 // compilers lay them out plainly and give the offsets, but warn.
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Winvalid-offsetof"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 namespace Scumm {
 
@@ -642,4 +642,4 @@ void ScummEngine_v100he::saveOrLoad(Serializer *s) {
 
 } // End of namespace Scumm
 
-#pragma clang diagnostic pop
+#pragma GCC diagnostic pop

@@ -162,7 +162,7 @@ uint32 Sword2Engine::restoreData(uint16 slot, byte *buffer, uint32 size) {
 uint32 Sword2Engine::restoreGame(uint16 slot) {
 	const uint32 size = saveBufferSize();
 	byte *buffer = (byte *)malloc(size);
-	uint32 code = buffer ? restoreData(slot, buffer, size) : kSaveErrIncompatible;
+	uint32 code = buffer ? restoreData(slot, buffer, size) : (uint32)kSaveErrIncompatible;
 	if (code == kSaveOk) {
 		code = restoreFromBuffer(buffer, size);
 	} else {
