@@ -119,11 +119,12 @@ void decodeBody(ChunkReader &chunk, PixelSink &sink, byte compression) {
 } // End of anonymous namespace
 
 const char *tag2str(uint32 value) {
+	// A byte that is not printable shows as '?': the tag may come from a damaged file.
 	static char str[5];
-	str[0] = (char)(value >> 24);
-	str[1] = (char)(value >> 16);
-	str[2] = (char)(value >> 8);
-	str[3] = (char)value;
+	for (int i = 0; i < 4; i++) {
+		const byte c = (byte)(value >> (24 - 8 * i));
+		str[i] = c >= 0x20 && c < 0x7F ? (char)c : '?';
+	}
 	str[4] = 0;
 	return str;
 }

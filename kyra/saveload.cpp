@@ -148,6 +148,11 @@ bool KyraEngine::parseSavedGame(const uint8 *data, uint32 size, SavedGame &save,
 			        _roomTableSize);
 			return false;
 		}
+		// The game faces every character one of the eight directions its walks step by.
+		if (ch.facing >= 8) {
+			warning("Savegame '%s': character %d faces %d, none of the 8 directions; not loaded", fileName, i, ch.facing);
+			return false;
+		}
 	}
 	if (save.characters[0].sceneId >= _roomTableSize || !roomBaseName(save.characters[0].sceneId)) {
 		warning("Savegame '%s': the player is in no room (%d); not loaded", fileName, save.characters[0].sceneId);

@@ -11,6 +11,7 @@
 #include "saga/interface.h"
 #include "saga/music.h"
 #include "saga/render.h"
+#include "saga/rscfile.h"
 #include "saga/scene.h"
 #include "saga/script.h"
 
@@ -224,6 +225,7 @@ bool SagaEngine::save(const char *fileName, const char *saveName) {
 	w.u32(kSaveType);
 	w.u32(0);
 	w.u32(kSaveVersion);
+	// A name of the field's size or more fills it without a terminator.
 	char name[kSaveNameSize] = {};
 	memcpy(name, saveName, strnlen(saveName, kSaveNameSize));
 	w.bytes(name, kSaveNameSize);
@@ -316,6 +318,58 @@ bool SagaEngine::load(const char *fileName) {
 	}
 	return loadFromBytes(file.data(), file.size(), fileName);
 }
+
+namespace {
+
+// The move types of a dragon's turns, whose four steps its action cycle counts down.
+const int kDragonTurnMoves = 4, kDragonTurnMovesEnd = 12;
+
+// What the running game would take from the save as numbers of its own things: the scenes'
+// resources, names in the string tables, sprite lists, directions and object ids.
+const char *checkSavedGame(SagaEngine &vm, const SavedGame &g) {
+	static char why[96];
+	Resource &res = *vm._resource;
+	const Actor &actors = *vm._actor;
+	ResourceContext *resources = res.findContext(kFileResource);
+	auto resourceOk = [&](int32 id) { return resources && id >= 0 && res.validResourceId(resources, (uint32)id); };
+	for (int32 scene : {g.fullScreenScene, g.sceneNumber})
+		if (!resourceOk(vm._scene->getSceneResourceId(scene)))
+			return "a scene whose resource the game does not have";
+	for (size_t i = 0; i < g.actors.size(); i++) {
+		const SavedActor &a = g.actors[i];
+		const char *fault = nullptr;
+		if (a.facingDirection < 0 || a.facingDirection > 7)
+			fault = "faces none of the 8 directions";
+		// An actor keeps its name and sprites from the game's table; a save of another release
+		// may have its own, which the game must also have.
+		else if (a.common.nameIndex != vm._actor->actorAt((int)i)->_nameIndex &&
+		         (a.common.nameIndex < 0 || a.common.nameIndex >= actors._actorsStrings.stringsCount))
+			fault = "has a name the game does not have";
+		else if (a.common.spriteListResourceId != vm._actor->actorAt((int)i)->_spriteListResourceId &&
+		         a.common.spriteListResourceId != 0 && !resourceOk(a.common.spriteListResourceId))
+			fault = "has sprites the game does not have";
+		else if (a.dragonMoveType >= kDragonTurnMoves && a.dragonMoveType < kDragonTurnMovesEnd && a.actionCycle > 4)
+			fault = "turns past the four steps of a turn";
+		if (fault) {
+			snprintf(why, sizeof(why), "actor %d %s", (int)i, fault);
+			return why;
+		}
+	}
+	const StringList &objectNames = vm.isIHNM() ? actors._objectsStrings : vm._script->mainStrings();
+	for (size_t i = 0; i < g.objects.size(); i++) {
+		const int32 name = g.objects[i].nameIndex;
+		if (name != vm._actor->objAt((int)i)->_nameIndex && (name < 0 || name >= objectNames.stringsCount)) {
+			snprintf(why, sizeof(why), "object %d has a name the game does not have", (int)i);
+			return why;
+		}
+	}
+	for (uint16 item : g.inventory)
+		if (!actors.isObjId(item))
+			return "the inventory holds something that is no object of the game";
+	return nullptr;
+}
+
+} // End of anonymous namespace
 
 bool SagaEngine::loadFromBytes(const byte *data, size_t size, const char *fileName) {
 	auto refuse = [&](const char *why) {
@@ -426,6 +480,8 @@ bool SagaEngine::loadFromBytes(const byte *data, size_t size, const char *fileNa
 		return refuse("a scene the game does not have");
 	if (g.protagonistState < 0 || (g.protagonistState > 0 && g.protagonistState >= _actor->protagonistStatesCount()))
 		return refuse("a protagonist state the game does not have");
+	if (const char *why = checkSavedGame(*this, g))
+		return refuse(why);
 
 	// Checked: now it replaces the running game.
 	_saveHeaderVersion = g.version;

@@ -522,7 +522,8 @@ void ScummEngine::processActors() {
 	for (int j = 0; j < numactors; ++j) {
 		for (int i = 0; i < numactors; ++i) {
 			const Actor *a = _sortedActors[j], *b = _sortedActors[i];
-			int sa, sb;
+			// Layers are any 32-bit value a script or a save gives.
+			int64 sa, sb;
 			if (_gameId == GID_SAMNMAX) {
 				sa = a->_pos.y;
 				sb = b->_pos.y;
@@ -531,8 +532,8 @@ void ScummEngine::processActors() {
 					sb += b->_number;
 				}
 			} else {
-				sa = a->_pos.y - a->_layer * 2000;
-				sb = b->_pos.y - b->_layer * 2000;
+				sa = a->_pos.y - (int64)a->_layer * 2000;
+				sb = b->_pos.y - (int64)b->_layer * 2000;
 			}
 			if (sa < sb) {
 				_sortedActors[j] = const_cast<Actor *>(b);

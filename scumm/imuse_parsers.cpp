@@ -2,6 +2,7 @@
 #include "scumm/imuse_parsers.h"
 
 #include "common/debug.h"
+#include "scumm/resource.h"
 
 #include <cstring>
 
@@ -28,8 +29,8 @@ using namespace imuse_parsers;
 bool MidiParser_RO::loadMusic(byte *data, uint32 size) {
 	unloadMusic();
 	if (!data || (size && size < 2) || data[0] != 'R' || data[1] != 'O')
-		error("'RO' header expected but found '%c%c' instead", data && size >= 1 ? data[0] : 0,
-		      data && size >= 2 ? data[1] : 0);
+		error("'RO' header expected but found '%c%c' instead", shownByte(data && size >= 1 ? data[0] : 0),
+		      shownByte(data && size >= 2 ? data[1] : 0));
 	_numTracks = 1;
 	_tracks[0] = data + 2;
 	_trackEnds[0] = size ? data + size : nullptr;
@@ -115,8 +116,8 @@ MidiParser_EUP::MidiParser_EUP()
 bool MidiParser_EUP::loadMusic(byte *data, uint32 size) {
 	unloadMusic();
 	if (!data || (size && size < 2) || data[0] != 'S' || data[1] != 'O')
-		error("'SO' header expected but found '%c%c' instead.", data && size >= 1 ? data[0] : 0,
-		      data && size >= 2 ? data[1] : 0);
+		error("'SO' header expected but found '%c%c' instead.", shownByte(data && size >= 1 ? data[0] : 0),
+		      shownByte(data && size >= 2 ? data[1] : 0));
 	if (size && size < 18) {
 		warning("Euphony music of %u bytes is too short", size);
 		return false;

@@ -13,6 +13,7 @@
 #include "scumm/scumm_v7.h"
 #include "scumm/verbs.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,16 +35,35 @@ int compareObjectNames(const void *a, const void *b) {
 	return strncmp(((const ObjectNameId *)a)->name, ((const ObjectNameId *)b)->name, sizeof(((ObjectNameId *)0)->name));
 }
 
+bool printableTag(uint32 tag) {
+	for (int shift = 24; shift >= 0; shift -= 8) {
+		const byte c = (byte)(tag >> shift);
+		if (c < 0x20 || c > 0x7E)
+			return false;
+	}
+	return true;
+}
+
+// A block tag in a message: its four characters when all are printable, else its number, so
+// that no byte of a damaged file reaches the terminal as it is.
+const char *tagName(uint32 tag) {
+	static char buf[16];
+	if (printableTag(tag))
+		return tagToString(tag);
+	snprintf(buf, sizeof(buf), "0x%08X", tag);
+	return buf;
+}
+
 } // End of anonymous namespace
 
 // The payload of the index block the file stands in, after its header.
 static byte *readIndexPayload(BaseScummFile &file, uint32 tag, uint32 size, uint32 &length) {
 	length = size - 8;
 	if (length > file.size() - MIN(file.pos(), file.size()))
-		error("Index block '%s' of %u bytes passes the end of %s", tagToString(tag), size, file.name());
+		error("Index block '%s' of %u bytes passes the end of %s", tagName(tag), size, file.name());
 	byte *buf = (byte *)allocZeroed(length, 1);
 	if (file.read(buf, length) != length)
-		error("Index block '%s' of %u bytes passes the end of %s", tagToString(tag), size, file.name());
+		error("Index block '%s' of %u bytes passes the end of %s", tagName(tag), size, file.name());
 	return buf;
 }
 
@@ -64,7 +84,7 @@ void ScummEngine::readIndexFile() {
 			               tag == makeTag('D', 'S', 'C', 'R') || tag == makeTag('D', 'C', 'O', 'S') ||
 			               tag == makeTag('D', 'S', 'O', 'U');
 			if (size < (counted ? 10u : 8u))
-				error("Index block '%s' at offset %u claims %u bytes", tagToString(tag), start, size);
+				error("Index block '%s' at offset %u claims %u bytes", tagName(tag), start, size);
 			if (counted) {
 				int count = _fileHandle->readUint16LE();
 				switch (tag) {
@@ -93,13 +113,13 @@ void ScummEngine::readIndexFile() {
 		if (_fileHandle->hasIoError())
 			break;
 		if (size < 8)
-			error("Index block '%s' at offset %u claims %u bytes", tagToString(tag), start, size);
+			error("Index block '%s' at offset %u claims %u bytes", tagName(tag), start, size);
 		readIndexBlock(tag, size);
 		// A reader that stops short leaves the rest of its block unread; one that runs on
 		// has read the next block as its own.
 		uint32 end = _fileHandle->pos();
 		if (_fileHandle->hasIoError() || end > (uint64)start + size || (uint64)start + size > 0xFFFFFFFFu)
-			error("Index block '%s' at offset %u: its contents pass its %u bytes", tagToString(tag), start, size);
+			error("Index block '%s' at offset %u: its contents pass its %u bytes", tagName(tag), start, size);
 		_fileHandle->seek(start + size, SEEK_SET);
 	}
 
@@ -142,6 +162,7 @@ void ScummEngine::readIndexBlock(uint32 tag, uint32 size) {
 	}
 
 	case makeTag('M', 'A', 'X', 'S'):
+		_maxsStart = _fileHandle->pos() - 8;
 		readMAXS(size);
 		allocateArrays();
 		break;
@@ -199,7 +220,9 @@ void ScummEngine::readIndexBlock(uint32 tag, uint32 size) {
 		break;
 
 	default:
-		error("Bad ID %04X('%s') found in index file directory!", tag, tagToString(tag));
+		if (printableTag(tag))
+			error("Bad ID %04X('%s') found in index file directory!", tag, tagName(tag));
+		error("Bad ID %04X found in index file directory!", tag);
 	}
 }
 
@@ -280,6 +303,33 @@ void ScummEngine::readArrayFromIndexFile(uint32) {
 	error("readArrayFromIndexFile() not supported in pre-V6 games");
 }
 
+void ScummEngine::checkIndexCounts(int blockSize, uint32 dirEntry, uint32 objectEntry) {
+	const uint32 fileSize = _fileHandle->size();
+	if (blockSize && (_fileHandle->hasIoError() || (uint64)_fileHandle->pos() > (uint64)_maxsStart + (uint32)blockSize))
+		error("Index block 'MAXS' at offset %u: its contents pass its %u bytes", _maxsStart, (uint32)blockSize);
+	struct Count {
+		const char *what;
+		int32 n;
+		uint32 entryBytes; // 0: a table of the running game only
+	};
+	const Count counts[] = {
+	    {"global objects", _numGlobalObjects, objectEntry}, {"rooms", _numRooms, dirEntry},
+	    {"scripts", _numScripts, dirEntry},                 {"sounds", _numSounds, dirEntry},
+	    {"costumes", _numCostumes, dirEntry},               {"charsets", _numCharsets, dirEntry},
+	    {"images", _numImages, dirEntry},                   {"talkies", _numTalkies, dirEntry},
+	    {"variables", _numVariables, 0},                    {"bit variables", _numBitVariables, 0},
+	    {"room variables", _numRoomVariables, 0},           {"local objects", _numLocalObjects, 0},
+	    {"arrays", _numArray, 0},                           {"verbs", _numVerbs, 0},
+	    {"new names", _newNameCount, 0},                    {"floating objects", _numFlObject, 0},
+	    {"inventory slots", _numInventory, 0},
+	};
+	for (const Count &c : counts) {
+		if (c.n < 0 || c.n > 0xFFFF || (uint64)c.n * c.entryBytes > fileSize)
+			error("The index asks for %d %s; %s of %u bytes cannot hold them", c.n, c.what, _fileHandle->name(),
+			      fileSize);
+	}
+}
+
 // The room byte of every global object, and the shadow palette, as readMAXS makes them.
 static void makeMaxsTables(ScummEngine &vm, bool objectRooms, int shadowSize) {
 	free(vm._objectRooms);
@@ -307,6 +357,7 @@ void ScummEngine_v5::readMAXS(int blockSize) {
 	_newNameCount = 150;
 	_numFlObject = 50;
 	_numGlobalScripts = 200;
+	checkIndexCounts(blockSize, 5, 5);
 	makeMaxsTables(*this, false, 256);
 }
 
@@ -331,6 +382,8 @@ void ScummEngine_v6::readMAXS(int blockSize) {
 
 	_newNameCount = 50;
 	_numGlobalScripts = 200;
+	// An HE 7.0 directory entry adds its size; its objects their owner and room bytes.
+	checkIndexCounts(blockSize, _heversion >= 70 ? 9 : 5, _heversion >= 70 ? 7 : 5);
 	makeMaxsTables(*this, _heversion >= 70, _heversion <= 70 ? 256 : 0);
 }
 
@@ -355,6 +408,7 @@ void ScummEngine_v7::readMAXS(int blockSize) {
 	_numCostumes = f.readUint16LE();
 
 	_numGlobalScripts = (_gameId == GID_FT && (_gameFeatures & GF_DEMO_VERSION)) ? 300 : 2000;
+	checkIndexCounts(blockSize, 5, 6);
 	makeMaxsTables(*this, true, 2048);
 }
 
@@ -381,6 +435,8 @@ void ScummEngine_v8::readMAXS(int blockSize) {
 	_numVerbs = f.readUint32LE();
 
 	_numGlobalScripts = 2000;
+	// Its 32-bit counts can be anything: an object's entry is its 40-byte name and 6 bytes.
+	checkIndexCounts(blockSize, 5, 46);
 	makeMaxsTables(*this, true, 2048);
 }
 

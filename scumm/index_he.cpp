@@ -45,8 +45,10 @@ void readCommonMaxs(ScummEngine_v72he &e, BaseScummFile &f, int *roomVars, int *
 	e._numImages = f.readUint16LE();
 }
 
-void finishMaxs(ScummEngine_v72he &e, int globalScripts) {
+void finishMaxs(ScummEngine_v72he &e, int blockSize, int globalScripts) {
 	e._newNameCount = 10;
+	// Directory entries hold room, offset and size; objects state, owner, room and classes.
+	e.checkIndexCounts(blockSize, 9, 7);
 	free(e._objectRooms);
 	e._objectRooms = zeroedBytes(e._numGlobalObjects);
 	free(e._shadowPalette);
@@ -63,7 +65,7 @@ void ScummEngine_v72he::readMAXS(int blockSize) {
 	readCommonMaxs(*this, *_fileHandle, &roomVars, &verbs);
 	_numRoomVariables = _numBitVariables = roomVars;
 	_numVerbs = verbs;
-	finishMaxs(*this, 200);
+	finishMaxs(*this, blockSize, 200);
 }
 
 namespace {
@@ -83,7 +85,7 @@ void readHE90Maxs(ScummEngine_v72he &e, BaseScummFile &f) {
 void ScummEngine_v90he::readMAXS(int blockSize) {
 	debug(0, "ScummEngine_v90he readMAXS: MAXS has blocksize %d", blockSize);
 	readHE90Maxs(*this, *_fileHandle);
-	finishMaxs(*this, (_gameFeatures & GF_HE_98_PLUS) ? 2048 : 200);
+	finishMaxs(*this, blockSize, (_gameFeatures & GF_HE_98_PLUS) ? 2048 : 200);
 }
 
 void ScummEngine_v99he::readMAXS(int blockSize) {
@@ -92,7 +94,7 @@ void ScummEngine_v99he::readMAXS(int blockSize) {
 	_numPalettes = _fileHandle->readUint16LE();
 	_numUnk = _fileHandle->readUint16LE();
 	_numTalkies = _fileHandle->readUint16LE();
-	finishMaxs(*this, 2048);
+	finishMaxs(*this, blockSize, 2048);
 }
 
 void ScummEngine_v70he::readRoomOffsets() {

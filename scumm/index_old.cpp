@@ -49,6 +49,18 @@ constexpr uint16 id2(char a, char b) {
 // A version 4 charset is never near this large; a bigger size field is damage.
 const uint32 kMaxCharsetSize = 0x100000;
 
+// A two-letter block id in a message: its letters when both are printable, else its number, so
+// that no byte of a damaged file reaches the terminal as it is.
+const char *idName(uint16 id) {
+	static char buf[8];
+	const byte a = (byte)(id & 0xFF), b = (byte)(id >> 8);
+	if (a >= 0x20 && a <= 0x7E && b >= 0x20 && b <= 0x7E)
+		snprintf(buf, sizeof(buf), "%c%c", a, b);
+	else
+		snprintf(buf, sizeof(buf), "0x%04X", id);
+	return buf;
+}
+
 } // End of anonymous namespace
 
 void ScummEngine_v4::readMAXS(int) {
@@ -103,12 +115,12 @@ void ScummEngine_v4::readIndexFile() {
 			break;
 		// A size that does not even cover its header would never move the scan on.
 		if (size < 6)
-			error("Index block %c%c at offset %u claims %u bytes", id & 0xFF, id >> 8, start, size);
+			error("Index block %s at offset %u claims %u bytes", idName(id), start, size);
 		int count = -1;
 		if (id == id2('0', 'C') || id == id2('0', 'N') || id == id2('0', 'O') || id == id2('0', 'R') ||
 		    id == id2('0', 'S')) {
 			if (size < 8)
-				error("Index block %c%c at offset %u is too short for its count", id & 0xFF, id >> 8, start);
+				error("Index block %s at offset %u is too short for its count", idName(id), start);
 			count = f.readUint16LE();
 		}
 		switch (id) {
@@ -126,6 +138,7 @@ void ScummEngine_v4::readIndexFile() {
 	f.clearIoError();
 	f.seek(0, SEEK_SET);
 	readMAXS(0);
+	checkIndexCounts(0, 5, 4);
 	allocateArrays();
 
 	for (;;) {
@@ -159,10 +172,10 @@ void ScummEngine_v4::readIndexFile() {
 				closeRoom();
 				return;
 			}
-			error("Bad ID %c%c found in directory!", id & 0xFF, id >> 8);
+			error("Bad ID %s found in directory!", idName(id));
 		}
 		if (f.hasIoError() || f.pos() > (uint64)start + size)
-			error("Index block %c%c at offset %u: its contents pass its %u bytes", id & 0xFF, id >> 8, start, size);
+			error("Index block %s at offset %u: its contents pass its %u bytes", idName(id), start, size);
 		if ((uint64)start + size >= fileSize)
 			break;
 		f.seek(start + size, SEEK_SET);
@@ -249,9 +262,11 @@ static void countOldTables(ScummEngine &vm, int objectBytes) {
 	f.seek(0, SEEK_SET);
 }
 
-// The rest of a version 2 or 3 old index, once its counts are known.
-static void readOldTables(ScummEngine &vm) {
+// The rest of a version 2 or 3 old index, once its counts are known; the objects' entries are
+// objectBytes long, the directories' 3.
+static void readOldTables(ScummEngine &vm, int objectBytes) {
 	vm.readMAXS(0);
+	vm.checkIndexCounts(0, 3, objectBytes);
 	vm.allocateArrays();
 	vm._fileHandle->readUint16LE();
 	vm.readGlobalObjects();
@@ -270,7 +285,7 @@ void ScummEngine_v3old::readIndexFile() {
 	if (magic != 0x0100)
 		error("The magic id doesn't match (0x%X)", magic);
 	countOldTables(*this, 4);
-	readOldTables(*this);
+	readOldTables(*this, 4);
 	closeRoom();
 }
 
@@ -285,7 +300,7 @@ void ScummEngine_v2::readIndexFile() {
 	case 0x0100:
 		printf("Enhanced V2 game detected\n");
 		countOldTables(*this, 1);
-		readOldTables(*this);
+		readOldTables(*this, 1);
 		closeRoom();
 		return;
 	case 0x0A31:
@@ -314,6 +329,7 @@ void ScummEngine_v2::readIndexFile() {
 
 	f.seek(0, SEEK_SET);
 	readMAXS(0);
+	checkIndexCounts(0, 3, 1);
 	allocateArrays();
 	f.readUint16LE();
 	for (int i = 0; i < _numGlobalObjects; i++) {

@@ -375,12 +375,16 @@ const byte *ResourceIterator::findNext(uint32 tag) {
 	return nullptr;
 }
 
+char shownByte(byte c) {
+	return c >= 0x20 && c < 0x7F ? (char)c : '?';
+}
+
 const char *tagToString(uint32 tag) {
 	static char buf[5];
-	buf[0] = (char)(tag >> 24);
-	buf[1] = (char)(tag >> 16);
-	buf[2] = (char)(tag >> 8);
-	buf[3] = (char)tag;
+	buf[0] = shownByte((byte)(tag >> 24));
+	buf[1] = shownByte((byte)(tag >> 16));
+	buf[2] = shownByte((byte)(tag >> 8));
+	buf[3] = shownByte((byte)tag);
 	buf[4] = 0;
 	return buf;
 }

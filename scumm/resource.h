@@ -136,7 +136,11 @@ private:
 	bool _smallHeader;
 };
 
-// The tag's four characters, in one static buffer that the next call overwrites.
+// A byte of a file in a message: itself when it is printable, else '?', so that no byte of a
+// damaged file reaches the terminal as it is.
+char shownByte(byte c);
+// The tag's four characters (shown as shownByte shows them), in one static buffer that the next
+// call overwrites.
 const char *tagToString(uint32 tag);
 // The display name of a type ("Room"), or its number in one static buffer.
 const char *nameOfResType(int type);

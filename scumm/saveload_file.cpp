@@ -491,6 +491,10 @@ bool ScummEngine::loadState(int slot, bool temporary) {
 			damage = checkLoadedState();
 		if (!damage && _roomResource != 0 && !getResourceAddress(_heversion >= 70 ? rtRoomImage : rtRoom, _roomResource))
 			damage = "the room is missing";
+		if (!damage && _roomResource != 0) {
+			initRoomSubBlocks();
+			damage = checkLoadedRoom();
+		}
 	}
 	file.reset();
 

@@ -1,6 +1,5 @@
 // The engine state in a save file: the entry tables of the engine, its actors, objects, scripts,
-// verbs, texts and palettes in their fixed order, each engine class's additions, and the checks a
-// loaded state passes before the game runs on it.
+// verbs, texts and palettes in their fixed order, and each engine class's additions.
 #include "common/system.h"
 #include "common/util.h"
 #include "scumm/actor.h"
@@ -640,106 +639,6 @@ void ScummEngine_v100he::saveOrLoad(Serializer *s) {
 	s->saveLoadEntries(this, kHE100Entries);
 }
 
-
-namespace {
-
-// A loaded bool holds whatever byte the file had; any non-zero byte means true.
-void normalise(bool &b) {
-	byte raw;
-	memcpy(&raw, &b, 1);
-	b = raw != 0;
-}
-
-} // End of anonymous namespace
-
-const char *ScummEngine::checkLoadedState() {
-	normalise(camera._chasing);
-	normalise(_haveActorSpeechMsg);
-	normalise(_useTalkAnims);
-	normalise(_screenEffectPending);
-	normalise(_bgNeedsRedraw);
-	normalise(_egoPositioned);
-	normalise(_screenVisible);
-	normalise(_shakeOn);
-	normalise(_keepText);
-	for (int i = 0; i < NUM_SCRIPT_SLOT; i++) {
-		normalise(vm.slot[i].freezeResistant);
-		normalise(vm.slot[i].recursive);
-		normalise(vm.slot[i].didExecute);
-	}
-	for (int i = 0; i < _numVerbs; i++)
-		normalise(_verbs[i].center);
-	for (int i = 0; i < 6; i++) {
-		normalise(_string[i].center);
-		normalise(_string[i].overhead);
-		normalise(_string[i].no_talk_anim);
-		normalise(_string[i]._default.center);
-		normalise(_string[i]._default.overhead);
-		normalise(_string[i]._default.no_talk_anim);
-	}
-	for (int i = 0; i < _numActors; i++) {
-		Actor &a = _actors[i];
-		normalise(a._ignoreBoxes);
-		normalise(a._drawToBackBuf);
-		normalise(a._flip);
-		normalise(a._heSkipLimbs);
-		normalise(a._visible);
-		normalise(a._needRedraw);
-		normalise(a._needBgReset);
-		normalise(a._costumeNeedsInit);
-		normalise(a._ignoreTurns);
-	}
-
-	if (_cursor.width < 0 || _cursor.height < 0 || _cursor.width * _cursor.height > kCursorPixels)
-		return "the cursor is larger than its buffer";
-	if (vm.numNestedScripts > kMaxScriptNesting)
-		return "too many nested scripts";
-	if (vm.cutSceneStackPointer >= kMaxCutsceneNum)
-		return "the cut-scene level is out of range";
-	if (vm.cutSceneScriptIndex != 0xFF && (vm.cutSceneScriptIndex < 0 || vm.cutSceneScriptIndex >= NUM_SCRIPT_SLOT))
-		return "the cut-scene slot is out of range";
-	for (int i = 0; i < kMaxCutsceneNum; i++)
-		if (vm.cutSceneScript[i] != 0 && vm.cutSceneScript[i] != 0xFF && vm.cutSceneScript[i] >= NUM_SCRIPT_SLOT)
-			return "a cut-scene's slot is out of range";
-	if (_sentenceNum > NUM_SENTENCE)
-		return "too many sentences";
-	if (_runningScriptSlot != 0xFF && _runningScriptSlot >= NUM_SCRIPT_SLOT)
-		return "the running script slot is out of range";
-	if (_charsetBufPos < 0 || _charsetBufPos >= (int32)sizeof(_charsetBuffer))
-		return "the talk text position is out of range";
-	if (_mainTop < 0 || _mainTop > _mainBottom || _mainBottom > _screenHeight)
-		return "the main band is out of range";
-	if (_currentRoom >= res.num[rtRoom] || _roomResource < 0 || _roomResource >= res.num[rtRoom] ||
-	    (_heversion >= 70 && _roomResource >= res.num[rtRoomImage]))
-		return "the room is out of range";
-	if (_roomObjectCount < 0 || _roomObjectCount > _numLocalObjects)
-		return "the room's object count is out of range";
-	if (camera._mode == kCameraFollowActor && camera._followedActor >= _numActors)
-		return "the followed actor is out of range";
-	for (int i = 0; i < NUM_SCRIPT_SLOT; i++) {
-		const ScriptSlot &slot = vm.slot[i];
-		if (slot.status != ssDead && slot.where > WIO_FLOBJECT)
-			return "a script slot's kind is out of range";
-	}
-	for (int i = 0; i < vm.numNestedScripts; i++) {
-		const NestedScript &n = vm.nest[i];
-		if (n.slot != 0xFF && n.slot >= NUM_SCRIPT_SLOT)
-			return "a nested script's slot is out of range";
-	}
-	for (int i = 0; i < _numLocalObjects; i++) {
-		const ObjectData &od = _objs[i];
-		if (od.number && od.flObjectIndex >= _numFlObject && od.flObjectIndex != 0)
-			return "an object's floating slot is out of range";
-	}
-	for (int i = 0; i < _numActors; i++) {
-		const Actor &a = _actors[i];
-		if (a._costume != 0 && a._costume >= _numCostumes)
-			return "an actor's costume is out of range";
-		if (a._charset >= _numCharsets && a._charset != 0)
-			return "an actor's charset is out of range";
-	}
-	return nullptr;
-}
 
 } // End of namespace Scumm
 

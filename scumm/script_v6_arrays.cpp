@@ -193,6 +193,12 @@ void ScummEngine_v6::fixLoadedArrayHeaders() {
 	}
 }
 
+bool ScummEngine_v6::arrayFitsItsBlock(const byte *block) const {
+	const uint32 size = ResourceManager::blockSize(block);
+	const ArrayHeader *ah = (const ArrayHeader *)block;
+	return size >= 6 && claimedBytes(_version, ah->dim1(), ah->type(), ah->dim2()) <= size;
+}
+
 void ScummEngine_v6::saveOrLoad(Serializer *s) {
 	ScummEngine::saveOrLoad(s);
 	if (s->isLoading())

@@ -158,6 +158,10 @@ byte *ScummEngine_v72he::defineArray(int arrayVar, int type, int dim2start, int 
 	return ah->data();
 }
 
+bool ScummEngine_v72he::arrayFitsItsBlock(const byte *block) const {
+	return headerFits((const ArrayHeader *)block, ResourceManager::blockSize(block));
+}
+
 ScummEngine_v72he::ArrayHeader *ScummEngine_v72he::lookupHEArray(int arrayVar) {
 	int id = readVar(arrayVar);
 	if (_heversion >= 80)

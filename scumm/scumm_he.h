@@ -290,6 +290,7 @@ public:
 	byte *defineArray(int array, int type, int dim2start, int dim2end, int dim1start, int dim1end);
 	// The array of the variable, its header checked against its block; null none.
 	ArrayHeader *lookupHEArray(int arrayVar);
+	bool arrayFitsItsBlock(const byte *block) const override;
 	int readArray(int arrayVar, int row, int column) override;
 	void writeArray(int arrayVar, int row, int column, int value) override;
 	void redimArray(int arrayVar, int dim2start, int dim2end, int dim1start, int dim1end, int type);

@@ -106,6 +106,8 @@ public:
 	// A loaded save may hold array headers of a big-endian machine: each whose sizes fit
 	// its resource only when swapped is swapped, once.
 	void fixLoadedArrayHeaders();
+	// Whether the array resource at block claims no more elements than the block holds.
+	virtual bool arrayFitsItsBlock(const byte *block) const;
 	void saveOrLoad(Serializer *s) override;
 
 	// ---- handlers ----

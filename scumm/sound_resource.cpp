@@ -399,7 +399,7 @@ int ScummEngine::readSoundResourceSmallHeader(int type, int idx) {
 					continue;
 				}
 				if (size < 6 || size > total - pos) {
-					warning("Sound %d: part '%c%c' of %u bytes runs past its container", idx, sub & 0xFF, sub >> 8,
+					warning("Sound %d: part '%c%c' of %u bytes runs past its container", idx, shownByte(sub & 0xFF), shownByte(sub >> 8),
 					        size);
 					break;
 				}

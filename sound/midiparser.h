@@ -47,6 +47,12 @@ struct HangingNote {
 	uint32 timeLeft;   // microseconds; 0 = slot free
 };
 
+// A byte of a song in a message: itself when it is printable, else '?', so that no byte of a
+// damaged file reaches the terminal as it is.
+inline char shownByte(byte c) {
+	return c >= 0x20 && c < 0x7F ? (char)c : '?';
+}
+
 // Plays one loaded song to a driver on timer ticks: tempo, note tracking, hanging
 // notes, looping, track selection and jumps. Subclasses decode a format. Not locked:
 // owners that drive it from two threads hold their own mutex around both.

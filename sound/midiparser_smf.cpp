@@ -215,7 +215,8 @@ bool MidiParser_SMF::loadMusic(byte *data, uint32 size) {
 		gmf = true;
 		pos += 7;
 	} else {
-		warning("Expected MThd or GMD header but found '%c%c%c%c' instead", header[0], header[1], header[2], header[3]);
+		warning("Expected MThd or GMD header but found '%c%c%c%c' instead", shownByte(header[0]), shownByte(header[1]),
+		        shownByte(header[2]), shownByte(header[3]));
 		return false;
 	}
 
@@ -246,8 +247,9 @@ bool MidiParser_SMF::loadMusic(byte *data, uint32 size) {
 			return false;
 		}
 		if (memcmp(data + pos, "MTrk", 4)) {
-			warning("Position: %p ('%c')", (void *)(data + pos), data[pos]);
-			warning("Hit invalid block '%c%c%c%c' while scanning for track locations", data[pos], data[pos + 1], data[pos + 2], data[pos + 3]);
+			warning("Position: %p ('%c')", (void *)(data + pos), shownByte(data[pos]));
+			warning("Hit invalid block '%c%c%c%c' while scanning for track locations", shownByte(data[pos]),
+			        shownByte(data[pos + 1]), shownByte(data[pos + 2]), shownByte(data[pos + 3]));
 			return false;
 		}
 		uint32 len = READ_BE_UINT32(data + pos + 4);

@@ -114,7 +114,7 @@ bool MidiParser_XMIDI::loadMusic(byte *data, uint32 size) {
 		}
 		if (!isId(data + cat, "CAT ")) {
 			const byte *p = data + cat;
-			warning("Expected 'CAT ' but found '%c%c%c%c'", p[0], p[1], p[2], p[3]);
+			warning("Expected 'CAT ' but found '%c%c%c%c'", shownByte(p[0]), shownByte(p[1]), shownByte(p[2]), shownByte(p[3]));
 			return false;
 		}
 		if (cat + 12 > size) {
@@ -123,12 +123,13 @@ bool MidiParser_XMIDI::loadMusic(byte *data, uint32 size) {
 		}
 		if (!isId(data + cat + 8, "XMID")) {
 			const byte *p = data + cat + 8;
-			warning("Expected 'XMID' but found '%c%c%c%c'", p[0], p[1], p[2], p[3]);
+			warning("Expected 'XMID' but found '%c%c%c%c'", shownByte(p[0]), shownByte(p[1]), shownByte(p[2]), shownByte(p[3]));
 			return false;
 		}
 		scanPos = (uint32)(cat + 12);
 	} else {
-		warning("Expected 'XDIR' but found '%c%c%c%c'", data[8], data[9], data[10], data[11]);
+		warning("Expected 'XDIR' but found '%c%c%c%c'", shownByte(data[8]), shownByte(data[9]), shownByte(data[10]),
+		        shownByte(data[11]));
 		return false;
 	}
 
@@ -172,7 +173,8 @@ bool MidiParser_XMIDI::loadMusic(byte *data, uint32 size) {
 			tracksRead++;
 			pos += chunkSpan(length);
 		} else {
-			warning("Hit invalid block '%c%c%c%c' while scanning for track locations", chunk[0], chunk[1], chunk[2], chunk[3]);
+			warning("Hit invalid block '%c%c%c%c' while scanning for track locations", shownByte(chunk[0]), shownByte(chunk[1]),
+			        shownByte(chunk[2]), shownByte(chunk[3]));
 			return false;
 		}
 	}

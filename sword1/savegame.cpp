@@ -51,6 +51,77 @@ void saveFileName(char *name, uint8 slot) {
 	snprintf(name, 16, "SAVEGAME.%03d", slot);
 }
 
+int32 playerWord(const uint8 *player, int word) {
+	return (int32)READ_LE_UINT32(player + 4 * word);
+}
+
+// Whether the script machine can take up script at position pos of its section's module: the
+// position a number below the module's count, and the code it leads to inside the module.
+bool scriptPositionExists(ResMan &res, int32 script, int32 pos) {
+	const uint32 section = (uint32)script >> 16;
+	if (section >= 150 || !ResMan::kSectionScripts[section] || !res.isValidId(ResMan::kSectionScripts[section]))
+		return false;
+	const byte *module = res.openScript((uint32)script);
+	const uint32 size = ResMan::resSize(module);
+	bool ok = size >= kHeaderSize + 4 && memcmp(module, "Script", 6) == 0;
+	if (ok) {
+		const uint32 words = (size - kHeaderSize) / 4;
+		const byte *code = module + kHeaderSize;
+		const uint32 at = (uint32)pos & 0xFFFF, base = (uint32)script & 0xFFFF;
+		ok = at < READ_LE_UINT32(module + kHeaderDecompLength) && 1 + base < words;
+		// A small number names a script of the module, whose start its table gives.
+		uint32 pc = at;
+		if (ok && READ_LE_UINT32(code) > at) {
+			ok = 1 + at < words;
+			pc = ok ? READ_LE_UINT32(code + 4 * (1 + at)) : 0;
+		}
+		ok = ok && pc < words;
+	}
+	res.closeScript((uint32)script);
+	return ok;
+}
+
+// Whether a frame resource the player is drawn or animated from holds the frame.
+bool frameExists(ResMan &res, int32 id, int32 frame) {
+	if (!res.isValidId((uint32)id))
+		return false;
+	const byte *resource = res.resOpenAndFetch((uint32)id);
+	const bool ok = frame >= 0 && (uint32)frame < res.frameCount(resource);
+	res.resClose((uint32)id);
+	return ok;
+}
+
+// Why the running game cannot take up the saved player where it was, null when it can: the
+// logic it runs, the scripts and positions of its levels (and of its bookmark when it goes back
+// to it), the walk it is on and the frames it is drawn with.
+const char *playerProblem(ResMan &res, const uint8 *player) {
+	const int32 logic = playerWord(player, kObjLogic);
+	if (logic < kLogicIdle || logic > kLogicPauseForEvent || logic == 3)
+		return "the player runs no logic the game has";
+	for (int tree : {kObjTreeLevel, kObjBookmark}) {
+		if (tree == kObjBookmark && logic != kLogicBookmark)
+			continue;
+		const int32 level = playerWord(player, tree);
+		if (level < 0 || level > kMaxTreeLevel)
+			return "the player's script level is outside 0-4";
+		for (int l = 0; l <= level; l++)
+			if (!scriptPositionExists(res, playerWord(player, tree + 1 + l), playerWord(player, tree + 6 + l)))
+				return "a script of the player is not where the game has one";
+	}
+	const int32 walkPc = playerWord(player, kObjWalkPc);
+	if (logic == kLogicWalk && (walkPc < 0 || walkPc >= kRouteSize))
+		return "the player's walk is outside its route";
+	const int32 resource = playerWord(player, kObjResource);
+	if (resource && !frameExists(res, resource, playerWord(player, kObjFrame)))
+		return "the player's frame is not in its resource";
+	for (int word : {kObjAnimResource, kObjMegaResource, kObjWalkResource}) {
+		const int32 id = playerWord(player, word);
+		if (id && !res.isValidId((uint32)id))
+			return "a resource of the player is not in the game";
+	}
+	return nullptr;
+}
+
 } // End of anonymous namespace
 
 void Control::showMessage(const char *format, ...) {
@@ -308,9 +379,13 @@ bool Control::readSaveFile(uint8 slot) {
 		if (screen < 0 || screen >= kTotalRooms)
 			sound = false;
 	}
-	if (!sound) {
+	const char *why = sound ? playerProblem(*_resMan, data + kSavePlayer) : nullptr;
+	if (!sound || why) {
 		free(data);
-		showMessage("The file '%s' in directory '%s' holds no game that can be restored", name, path);
+		if (why)
+			showMessage("The file '%s' in directory '%s' holds no game that can be restored: %s", name, path, why);
+		else
+			showMessage("The file '%s' in directory '%s' holds no game that can be restored", name, path);
 		return false;
 	}
 	free(_restoreBuf);

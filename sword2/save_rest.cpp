@@ -205,6 +205,18 @@ bool Sword2Engine::saveIsUsable(const byte *buffer, uint32 size) {
 	const uint32 megaset = READ_LE_UINT32(buffer + kOffMega + kMegaMegaset);
 	if (megaset && !isOfType(megaset, ANIMATION_FILE, ANIMATION_FILE))
 		return false;
+	// The player's graphic: the running game draws its frame of the animation.
+	ObjectGraphic graphic(const_cast<byte *>(buffer) + kOffGraphic);
+	const uint32 anim = graphic.getAnimResource();
+	if (anim) {
+		if (!isOfType(anim, ANIMATION_FILE, ANIMATION_FILE))
+			return false;
+		AnimHeader head;
+		head.read(fetchAnimHeader(_resman->openResource(anim)));
+		_resman->closeResource(anim);
+		if (graphic.getAnimPc() < 0 || graphic.getAnimPc() >= head.noAnimFrames)
+			return false;
+	}
 	// The player's hub: a level the logic runs, and each level's script in an object or a
 	// screen manager.
 	ObjectHub hub(const_cast<byte *>(buffer) + kOffPlayerHub);

@@ -361,6 +361,7 @@ TEST(IlbmTest, RandomDamageGivesAnErrorOrAPicture) {
 
 TEST(IlbmTest, TagToText) {
 	EXPECT_STREQ(Graphics::tag2str(0x424F4459), "BODY");
+	EXPECT_STREQ(Graphics::tag2str(0x1B5B32FF), "?[2?") << "a damaged file's control bytes are not shown as they are";
 	const char *first = Graphics::tag2str(0x41424344);
 	Graphics::tag2str(0x57585958);
 	EXPECT_STREQ(first, "WXYX"); // one shared buffer

@@ -166,6 +166,9 @@ TEST_F(KyraSaveLoadTest, DamagedFilesLeaveTheGameAsItWas) {
 	    {"a block past the rooms", [](std::string &s) { put16(s, 696, 0x4000); }},
 	    {"a block of 13 items", [](std::string &s) { s[698] = 13; }},
 	    {"an item that does not exist", [](std::string &s) { s[699] = (char)250; }},
+	    // The walks and the animations know eight directions.
+	    {"the player facing past the eight directions", [&](std::string &s) { s[player + 3] = 9; }},
+	    {"an NPC facing past them", [](std::string &s) { s[32 + 32 * 6 + 3] = (char)0xC8; }},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -175,13 +178,22 @@ TEST_F(KyraSaveLoadTest, DamagedFilesLeaveTheGameAsItWas) {
 		_vm->setGameFlag(40);
 		_vm->_currentCharacter->x1 = 77;
 		_vm->_roomTable[2].itemsTable[0] = 5;
+		testing::internal::CaptureStderr();
 		_vm->loadGame("KYRA1.006");
+		const std::string message = testing::internal::GetCapturedStderr();
+		EXPECT_NE(message.find("Savegame"), std::string::npos) << message;
 		EXPECT_TRUE(_vm->queryGameFlag(40));
 		EXPECT_EQ(77, _vm->_currentCharacter->x1);
 		EXPECT_EQ(5, _vm->_roomTable[2].itemsTable[0]);
 	}
 	_vm->loadGame("KYRA1.009"); // no such file: a warning
 	EXPECT_EQ(77, _vm->_currentCharacter->x1);
+	// The game goes on, and the good file still loads.
+	_vm->delay(20);
+	EXPECT_TRUE(_vm->queryGameFlag(40));
+	file("KYRA1.006") = good;
+	_vm->loadGame("KYRA1.006");
+	EXPECT_FALSE(_vm->queryGameFlag(40));
 }
 
 TEST_F(KyraSaveLoadTest, AFailedWriteKeepsTheOldFile) {

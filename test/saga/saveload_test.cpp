@@ -265,4 +265,58 @@ TEST_F(SagaSaveTest, BadFilesChangeNothing) {
 	EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("cannot be created"));
 }
 
+// A byte changed in a field the running game takes as a number of one of its things: the save
+// is refused with the field named, and the game goes on as it was.
+TEST_F(SagaSaveTest, ABytePastWhatTheGameHasIsRefused) {
+	change(2, 0x4000, 33, 120);
+	ASSERT_TRUE(vm()->save(slot(2).c_str(), "good"));
+	const std::string good = read(slot(2));
+	// The inventory's first item, and Rif's record (actor 0) after the two items and the state.
+	const size_t inventory = 40 + 80 + 8 + 2, rif0 = inventory + 4 + 2;
+	const size_t objects = good.size() - 4 - Saga::kScriptCommonBufferSize - 2 - 38 * actor()->objsCount();
+	struct Case {
+		const char *what;
+		size_t at;
+		uint32_t value;
+		const char *reason;
+	} cases[] = {
+		{ "Rif facing the ninth direction", rif0 + 44, 9, "actor 0 faces none of the 8 directions" },
+		{ "Rif's name past the names", rif0 + 2, 0x7FFF, "actor 0 has a name the game does not have" },
+		{ "Rif's sprites past the resources", rif0 + 10, 0x00FF0000, "actor 0 has sprites the game does not have" },
+		{ "an object's name past the names", objects + 2, 0x7FFF, "object 0 has a name the game does not have" },
+		{ "an inventory item that is no object", inventory, 0x2005, "the inventory holds something" },
+	};
+	change(3, 0x4001, 44, 200);
+	const State before = state();
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		std::string bad = good;
+		if (c.at == inventory) {
+			bad[c.at] = (char)(c.value & 0xFF);
+			bad[c.at + 1] = (char)(c.value >> 8);
+		} else {
+			putLe32(bad, c.at, c.value);
+		}
+		write(slot(30), bad);
+		testing::internal::CaptureStderr();
+		EXPECT_FALSE(vm()->load(slot(30).c_str()));
+		const std::string err = testing::internal::GetCapturedStderr();
+		EXPECT_NE(std::string::npos, err.find(c.reason)) << err;
+		EXPECT_TRUE(state() == before);
+	}
+	// Sprites the game does not have are what the running game stops on, at the next scene.
+	EXPECT_DEATH(
+	    {
+		    rif()->_spriteListResourceId = 0x00FF0000;
+		    vm()->_scene->changeScene(2, 0, Saga::kSceneCut);
+		    harness->steps(5);
+	    },
+	    "wrong resourceId");
+	// The game goes on, and the good save still loads.
+	harness->steps(5);
+	EXPECT_TRUE(state() == before);
+	ASSERT_TRUE(vm()->load(slot(2).c_str()));
+	EXPECT_EQ(2, vm()->_scene->currentSceneNumber());
+}
+
 } // End of namespace saveload_test

@@ -153,8 +153,8 @@ TEST_F(ScummOldIndex, Version1And2BadIndexesAreFatal) {
 	    {classicV1Index(index, 0x1234), "Unknown magic id \\(0x1234\\) - this version is unsupported"},
 	    // Cut inside the sound offsets.
 	    {classicV1Index(index).substr(0, 1500), "ends inside its tables"},
-	    // An enhanced index whose directory has 255 entries.
-	    {le16(0x0100) + le16(0) + u8(255), "Too many rooms"},
+	    // An enhanced index whose directory has 255 entries, in a file that could hold them.
+	    {le16(0x0100) + le16(0) + u8(255) + std::string(255 * 3, '\0'), "Too many rooms"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.message);
@@ -202,6 +202,7 @@ TEST_F(ScummOldIndex, Version4BadBlocksAreFatal) {
 	const Case cases[] = {
 	    // Counted in the first pass, refused in the second.
 	    {good + smallBlock("XY", "abc"), "Bad ID XY found in directory!"},
+	    {good + smallBlock(std::string("\x01\x1B", 2), "abc"), "Bad ID 0x1B01 found in directory!"},
 	    // A size below its own header would hold the scan in place for ever.
 	    {good + le32(2) + "0S", "claims 2 bytes"},
 	    // A directory block too short for its count.

@@ -18,7 +18,20 @@ void addRoomAndScript(Game &game, int room, int disk, int script) {
 	game.addResource(kScriptResource, script, room, scriptBlock(std::string("\x01\x02\x03", 3)));
 }
 
-class ScummIndex : public ScummFixture {};
+class ScummIndex : public ScummFixture {
+protected:
+	// The game's disks and this index in a fresh folder; the index read as start-up reads it,
+	// which the death test that calls this expects to end the program.
+	void readIndexOf(const Game &game, const char *gameid, const std::string &index) {
+		_game.reset(new TestSupport::TempDir());
+		_game->writeFile(game.indexName(gameid), index);
+		for (int d : game.disks())
+			_game->writeFile(game.diskName(gameid, d), game.disk(d));
+		Scumm::ScummEngine *e = create(gameid);
+		e->_numActors = 13;
+		e->readIndexFile();
+	}
+};
 
 TEST_F(ScummIndex, Version5CountsComeFromTheDirectories) {
 	Game game(5);
@@ -190,6 +203,11 @@ TEST_F(ScummIndex, BadIndexesGiveTheirMessages) {
 	const std::vector<Case> cases = {
 		{"unknown tag", [](Game &g) { g.extraIndexBlocks = {block("ZZZZ", "")}; },
 		 "Bad ID 5A5A5A5A\\('ZZZZ'\\) found in index file directory!"},
+		// A tag of control bytes is named by its number only: the terminal gets none of them.
+		{"unprintable tag", [](Game &g) { g.extraIndexBlocks = {block(std::string("\x01\x02\x1B[", 4), "")}; },
+		 "Bad ID 1021B5B found in index file directory!"},
+		{"unprintable block below its header", [](Game &g) { g.extraIndexBlocks = {blockWithSize(std::string("\x1B[2J", 4), 4, "")}; },
+		 "Index block '0x1B5B324A' at offset 0 claims 4 bytes"},
 		{"block below its header", [](Game &g) { g.extraIndexBlocks = {blockWithSize("SVER", 4, "")}; },
 		 "Index block 'SVER' at offset 0 claims 4 bytes"},
 		{"MAXS cut short", [](Game &g) { g.extraIndexBlocks = {blockWithSize("MAXS", 12, le16(1) + le16(2))}; },
@@ -225,20 +243,10 @@ TEST_F(ScummIndex, CountsMustFitTheirBlocks) {
 		addRoomAndScript(game, 1, 1, 2);
 		game.extraIndexBlocks = {c.block};
 		game.writeRoomNames = false;
-		_game.reset(new TestSupport::TempDir());
 		// The damaged block goes last, behind the tables it is checked against.
 		std::string index = game.index();
 		index = index.substr(c.block.size()) + c.block;
-		_game->writeFile(game.indexName(c.gameid), index);
-		for (int d : game.disks())
-			_game->writeFile(game.diskName(c.gameid, d), game.disk(d));
-		EXPECT_DEATH(
-		    {
-			    Scumm::ScummEngine *e = create(c.gameid);
-			    e->_numActors = 13;
-			    e->readIndexFile();
-		    },
-		    c.message);
+		EXPECT_DEATH(readIndexOf(game, c.gameid, index), c.message);
 	}
 }
 
@@ -257,6 +265,57 @@ TEST_F(ScummIndex, Version5SizesThatWrapPastFourGigabytesAreFatal) {
 	game.extraIndexBlocks = {block("RNAM", std::string(1, '\0')), blockWithSize("RNAM", 0xFFFFFFF7u, "")};
 	_game.reset(new TestSupport::TempDir());
 	EXPECT_DEATH(openBuilt(game, "monkey2"), "Index block 'RNAM' of 4294967287 bytes passes the end");
+}
+
+// The index of the game with a MAXS field (its byte offset in the block's payload) replaced.
+std::string withMaxsField(const Game &game, size_t at, const std::string &value) {
+	std::string index = game.index();
+	const size_t maxs = index.find("MAXS");
+	if (maxs == std::string::npos)
+		return index;
+	index.replace(maxs + 8 + at, value.size(), value);
+	return index;
+}
+
+TEST_F(ScummIndex, CountsTheFileCannotHoldAreRefusedBeforeTheirTablesAreMade) {
+	struct Case {
+		const char *what;
+		int version, he;
+		const char *gameid;
+		size_t at;
+		std::string value;
+		const char *message;
+	};
+	// Version 8's fields are 32 bits after 100 bytes of texts; version 6's 16 bits from the start.
+	const Case cases[] = {
+	    {"version 8, 2^31 - 1 global objects", 8, 0, "comi", 100 + 4 * 9, le32(0x7FFFFFFF),
+	     "The index asks for 2147483647 global objects; .* of [0-9]+ bytes cannot hold them"},
+	    {"version 8, 2^24 - 1 global objects", 8, 0, "comi", 100 + 4 * 9, le32(0xFFFFFF),
+	     "The index asks for 16777215 global objects"},
+	    {"version 8, a negative variable count", 8, 0, "comi", 100, le32(0x80000000u),
+	     "The index asks for -2147483648 variables"},
+	    {"version 8, 2^20 verbs", 8, 0, "comi", 100 + 4 * 16, le32(1u << 20), "The index asks for 1048576 verbs"},
+	    {"version 8, more rooms than the file has bytes", 8, 0, "comi", 100 + 4 * 7, le32(60000),
+	     "The index asks for 60000 rooms"},
+	    {"version 6, more global objects than the file has bytes", 6, 0, "tentacle", 2 * 14, le16(65535),
+	     "The index asks for 65535 global objects"},
+	    {"HE 7.2, more scripts than the file has bytes", 6, 72, "puttzoo", 2 * 10, le16(65535),
+	     "The index asks for 65535 scripts"},
+	};
+	// A table made before the count is checked would be a large allocation: the sanitizer of the
+	// test's child refuses any above 64 MB, and the child would die with its report instead.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	const std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+	setenv("ASAN_OPTIONS", (asan + ":max_allocation_size_mb=64:allocator_may_return_null=0").c_str(), 1);
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Game game(c.version, c.he);
+		addRoomAndScript(game, 1, 1, 2);
+		if (c.version == 8)
+			game.addResource(kRoomScriptResource, 1, 1, block("RMSC", ""));
+		EXPECT_DEATH(readIndexOf(game, c.gameid, withMaxsField(game, c.at, c.value)), c.message);
+	}
+	setenv("ASAN_OPTIONS", asan.c_str(), 1);
 }
 
 } // End of anonymous namespace

@@ -255,6 +255,8 @@ TEST_F(ScummResources, LaterHeSearchesGoOnFromTheLastFind) {
 
 TEST_F(ScummResources, TagsAndTypeNames) {
 	EXPECT_STREQ(Scumm::tagToString(makeTag('R', 'O', 'O', 'M')), "ROOM");
+	// A damaged file's control bytes never reach a message as they are.
+	EXPECT_STREQ(Scumm::tagToString(0x1B5B32FF), "?[2?");
 	EXPECT_STREQ(Scumm::nameOfResType(Scumm::rtRoomScripts), "RoomScripts");
 	EXPECT_STREQ(Scumm::nameOfResType(99), "99");
 }

@@ -129,29 +129,6 @@ protected:
 		return static_cast<Scumm::ScummEngine_v5 *>(e);
 	}
 
-	// The raw bytes of a save file in the game folder (gzip undone by the save manager).
-	std::string readSave(Scumm::ScummEngine *e, int slot, bool temporary = false) {
-		char name[256];
-		e->makeSavegameName(name, slot, temporary);
-		std::unique_ptr<Common::InSaveFile> in(e->getSaveFileManager()->openForLoading(name));
-		if (!in)
-			return "";
-		std::string bytes;
-		char buf[4096];
-		uint32 n;
-		while ((n = in->read(buf, sizeof(buf))) > 0)
-			bytes.append(buf, n);
-		return bytes;
-	}
-	void writeSave(Scumm::ScummEngine *e, int slot, const std::string &bytes, bool temporary = false) {
-		char name[256];
-		e->makeSavegameName(name, slot, temporary);
-		std::unique_ptr<Common::OutSaveFile> out(e->getSaveFileManager()->openForSaving(name));
-		ASSERT_NE(out, nullptr);
-		out->write(bytes.data(), (uint32)bytes.size());
-		ASSERT_TRUE(out->finalize());
-	}
-
 	// The sizes of e's state as the builder needs them.
 	static SaveLayout layoutOf(Scumm::ScummEngine *e) {
 		SaveLayout l;
@@ -681,6 +658,7 @@ TEST_F(ScummSaveGamesByClass, EachClassesMembersComeBack) {
 		     auto *he = static_cast<Scumm::ScummEngine_v71he *>(e);
 		     he->_heSndSoundId = v;
 		     he->_wiz->_polygons[199].id = v + 1;
+		     he->_wiz->_polygons[199].pointCount = 5;
 	     },
 	     [](Scumm::ScummEngine *e) {
 		     auto *he = static_cast<Scumm::ScummEngine_v71he *>(e);

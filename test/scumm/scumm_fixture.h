@@ -7,6 +7,7 @@
 #include "common/config-manager.h"
 #include "common/fs.h"
 #include "common/md5.h"
+#include "common/savefile.h"
 #include "common/timer.h"
 #include "scumm/debugger.h"
 #include "scumm/detection.h"
@@ -156,6 +157,28 @@ protected:
 		game.addResource(kScriptResource, 1, 1, scriptBlock(version >= 6 ? stopCode(version) : "boot"));
 		game.objects[5] = GlobalObject{1, 0, 1, 0, "thing"};
 		return game;
+	}
+
+	// The raw bytes of a save file in the game folder (the save manager undoes its gzip), and
+	// a file of these bytes written through it.
+	static std::string readSave(Scumm::ScummEngine *e, int slot, bool temporary = false) {
+		char name[256];
+		e->makeSavegameName(name, slot, temporary);
+		std::unique_ptr<Common::InSaveFile> in(e->getSaveFileManager()->openForLoading(name));
+		std::string bytes;
+		char buf[4096];
+		uint32 n;
+		while (in && (n = in->read(buf, sizeof(buf))) > 0)
+			bytes.append(buf, n);
+		return bytes;
+	}
+	static void writeSave(Scumm::ScummEngine *e, int slot, const std::string &bytes, bool temporary = false) {
+		char name[256];
+		e->makeSavegameName(name, slot, temporary);
+		std::unique_ptr<Common::OutSaveFile> out(e->getSaveFileManager()->openForSaving(name));
+		ASSERT_NE(out, nullptr);
+		out->write(bytes.data(), (uint32)bytes.size());
+		ASSERT_TRUE(out->finalize());
 	}
 
 	TestSupport::RecordingSystem *_system = nullptr;

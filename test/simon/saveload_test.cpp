@@ -125,7 +125,10 @@ TEST_F(SimonSaveLoadTest, DamagedAndForeignFilesChangeNothing) {
 		vm->clearTimeEvents();
 		vm->addTimeEvent(9, 260);
 		writeSave(vm, 2, c.bytes());
+		testing::internal::CaptureStderr();
 		EXPECT_FALSE(vm->loadGame(2));
+		const std::string message = testing::internal::GetCapturedStderr();
+		EXPECT_NE(message.find("loadGame: simon1.002"), std::string::npos) << message;
 		EXPECT_EQ(5, vm->_variableArray[20]);
 		EXPECT_EQ(2, vm->derefItem(3)->parent);
 		EXPECT_EQ(2, vm->derefItem(3)->state);
@@ -133,6 +136,10 @@ TEST_F(SimonSaveLoadTest, DamagedAndForeignFilesChangeNothing) {
 		EXPECT_EQ(260, vm->_timeEventList->subroutineId);
 	}
 	EXPECT_FALSE(vm->loadGame(77)) << "no such file";
+	// The game goes on: the good file loads into it.
+	writeSave(vm, 2, good);
+	EXPECT_TRUE(vm->loadGame(2));
+	EXPECT_EQ(33, vm->_variableArray[20]);
 }
 
 TEST_F(SimonSaveLoadTest, NamesKeepATerminatorInTheirEighteenBytes) {

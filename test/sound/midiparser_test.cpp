@@ -372,6 +372,8 @@ TEST(MidiParserSmfTest, RejectedHeaders) {
 	many[11] = 121;
 	const Case cases[] = {
 		{ Bytes{ 'M', 'T', 'r', 'k', 0, 0, 0, 0 }, "WARNING: Expected MThd or GMD header but found 'MTrk' instead!\n" },
+		// Control bytes of a damaged file are not shown as they are.
+		{ Bytes{ 0x1B, '[', '2', 0xFF, 0, 0, 0, 0 }, "WARNING: Expected MThd or GMD header but found '?[2?' instead!\n" },
 		{ type3, "WARNING: No support for a Type 3 MIDI with 1 tracks!\n" },
 		{ many, "WARNING: Can only handle 120 tracks but was handed 121!\n" },
 		{ Bytes{ 'M', 'T' }, "WARNING: MIDI data too short: 2 bytes!\n" },

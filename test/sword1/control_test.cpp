@@ -393,6 +393,8 @@ TEST(Sword1ControlTest, FailedWritesAreReportedAndChangeNothing) {
 
 TEST(Sword1ControlTest, DamagedSavesAreRefusedBeforeAnythingChanges) {
 	PanelWorld p;
+	// The player's record follows the live counts and the script variables.
+	const size_t kPlayer = 300 + 4 * Sword1::kNumScriptVars;
 	p.saves.files["SAVEGAME.INF"] = fourNames();
 	p.control->readSlotNames();
 	p.control->selectSlot(15, true);
@@ -416,6 +418,13 @@ TEST(Sword1ControlTest, DamagedSavesAreRefusedBeforeAnythingChanges) {
 		{with(2 * 128, 0, 2), "holds no game that can be restored"},
 		{with(300 + 4 * Sword1::PLAYER_SCREEN, 100, 4), "holds no game that can be restored"},
 		{with(300 + 4 * Sword1::SHOWN_SCREEN, (uint32_t)-1, 4), "holds no game that can be restored"},
+		// The player's record: what the running game takes up at once.
+		{with(kPlayer + 4 * Sword1::kObjLogic, 3, 1), "the player runs no logic the game has"},
+		{with(kPlayer + 4 * Sword1::kObjTreeLevel, 9, 1), "the player's script level is outside 0-4"},
+		{with(kPlayer + 4 * (Sword1::kObjTreeScriptIds + 0) + 2, 0xFF, 1), "a script of the player is not where"},
+		{with(kPlayer + 4 * (Sword1::kObjTreePcs + 0), 0xFFF0, 2), "a script of the player is not where"},
+		{with(kPlayer + 4 * Sword1::kObjResource + 3, 0x7F, 1), "the player's frame is not in its resource"},
+		{with(kPlayer + 4 * Sword1::kObjMegaResource + 3, 0x7F, 1), "a resource of the player is not in the game"},
 	};
 	for (const Case &c : cases) {
 		p.saves.files["SAVEGAME.000"] = c.file;
@@ -430,6 +439,18 @@ TEST(Sword1ControlTest, DamagedSavesAreRefusedBeforeAnythingChanges) {
 	p.boxes.clear();
 	EXPECT_FALSE(p.control->loadSelectedSlot());
 	EXPECT_EQ(p.boxes.at(0), "Can't open file 'SAVEGAME.000' in directory '/saves'");
+
+	// Such a player is one the running game stops on.
+	Sword1::Object *player = p.world->object(Sword1::kPlayerId);
+	player->set(Sword1::kObjStatus, player->get(Sword1::kObjStatus) | Sword1::kStatusLogic);
+	EXPECT_DEATH({ player->set(Sword1::kObjLogic, 3); p.world->logic->engine(); }, "logic == 3");
+	EXPECT_DEATH(
+	    {
+		    player->set(Sword1::kObjLogic, Sword1::kLogicScript);
+		    player->set(Sword1::kObjTreePcs, 0xFFF0);
+		    p.world->logic->engine();
+	    },
+	    "Script number out of bounds");
 }
 
 TEST(Sword1ControlTest, TheNamesFileIsReadWithinItsLimits) {

@@ -191,6 +191,14 @@ TEST_F(Sword2ControlTest, DamagedSavesAreRefusedWithTheirMessageAndChangeNothing
 		{"a megaset that is no animation", changed(156 + 48, kList, true)},
 		{"a hub level past 2", changed(92 + 4, 3, true)},
 		{"a hub script in no object", changed(92 + 20, 9999u << 16, true)},
+		{"the player drawn from no animation", changed(144 + 4, kList, true)},
+		{"the player drawn with a frame past its animation's", [&] {
+			 // The controls font is an animation of the game.
+			 std::string s = changed(144 + 4, 2005, false);
+			 WRITE_LE_UINT32(&s[144 + 8], 9999);
+			 WRITE_LE_UINT32(&s[0], Sword2::Sword2Engine::calcChecksum((const byte *)s.data() + 4, (uint32)s.size() - 4));
+			 return s;
+		 }()},
 		{"globals that are no globals", [&] {
 			 std::string s = good;
 			 s[212] = 7;

@@ -308,8 +308,8 @@ std::string savedState(const SavedState &s, const SaveLayout &l, int version) {
 
 	for (int i = 0; i < l.localObjects; i++) {
 		const SavedObject od = valueOf(s.objects, i);
-		w.u32(0);                       // image and code offsets
-		w.u32(0);
+		w.u32(od.imageOffset);
+		w.u32(od.codeOffset);
 		w.u16(0);                       // walk x, y
 		w.u16(0);
 		w.u16(od.number);
@@ -428,9 +428,24 @@ std::string saveFile(int version, const std::string &name, const std::string &st
 	return f + state;
 }
 
+namespace {
+
+// Room 1's picture, then object 40's image and code blocks.
+std::string roomOnePicture() {
+	return minimalRoom(5, 320, 200);
+}
+std::string objectFortyImage() {
+	return block("OBIM", block("IMHD", le16(40) + std::string(18, '\0')));
+}
+std::string objectFortyCode() {
+	return block("OBCD", block("CDHD", le16(40) + std::string(11, '\0')) + block("VERB", std::string(1, '\0')));
+}
+
+} // End of anonymous namespace
+
 Game saveTestGame(const std::map<int, std::string> &scripts) {
 	Game game(5);
-	game.addRoom(1, 1, minimalRoom(5, 320, 200));
+	game.addRoom(1, 1, roomOnePicture() + objectFortyImage() + objectFortyCode());
 	game.addRoom(2, 1, minimalRoom(5, 320, 200));
 	for (const auto &sc : scripts)
 		game.addResource(kScriptResource, sc.first, 1, scriptBlock(sc.second));
@@ -472,6 +487,9 @@ SavedState roomOneState() {
 	s.slots[4].number = 2;
 	s.slots[4].status = 2;
 	s.slots[4].offset = 9;
+	// Offsets from the room block's start, past its 8-byte header.
+	s.objects[1].imageOffset = (uint32_t)(8 + roomOnePicture().size());
+	s.objects[1].codeOffset = (uint32_t)(s.objects[1].imageOffset + objectFortyImage().size());
 	s.objects[1].number = 40;
 	s.objects[1].state = 1;
 	s.verbs[3].id = 12;

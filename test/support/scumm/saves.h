@@ -57,6 +57,7 @@ struct SavedSlot {
 };
 
 struct SavedObject {
+	uint32_t imageOffset = 0, codeOffset = 0; // of the object's blocks in its room
 	int number = 0;
 	int x = 0, y = 0, width = 0, height = 0;
 	int state = 0;
@@ -132,7 +133,8 @@ std::string infoBlock(uint32_t timestamp, uint32_t playtime, uint32_t date, uint
 std::string saveFile(int version, const std::string &name, const std::string &state, uint32_t playtime = 0);
 
 // The version 5 game ("monkey2") the save tests, fuzz target and benchmark play: rooms 1 and 2,
-// global scripts by number, object 40 in room 1, 100 global objects, four sounds.
+// global scripts by number, object 40 in room 1 (its image and code blocks after the room's
+// picture), 100 global objects, four sounds.
 Game saveTestGame(const std::map<int, std::string> &scripts);
 // The sizes of that game's state as the engine of version 5 makes them.
 SaveLayout saveTestLayout();
