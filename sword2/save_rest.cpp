@@ -206,12 +206,12 @@ bool Sword2Engine::saveIsUsable(const byte *buffer, uint32 size) {
 	if (megaset && !isOfType(megaset, ANIMATION_FILE, ANIMATION_FILE))
 		return false;
 	// The player's graphic: the running game draws its frame of the animation.
-	ObjectGraphic graphic(const_cast<byte *>(buffer) + kOffGraphic);
+	GraphicRecord graphic(const_cast<byte *>(buffer) + kOffGraphic);
 	const uint32 anim = graphic.getAnimResource();
 	if (anim) {
 		if (!isOfType(anim, ANIMATION_FILE, ANIMATION_FILE))
 			return false;
-		AnimHeader head;
+		AnimationHeader head;
 		head.read(fetchAnimHeader(_resman->openResource(anim)));
 		_resman->closeResource(anim);
 		if (graphic.getAnimPc() < 0 || graphic.getAnimPc() >= head.noAnimFrames)
