@@ -404,6 +404,8 @@ void ScummEngine::rebuildAfterStateLoad() {
 	initScreens(mainTop, mainBottom);
 
 	_fullRedraw = true;
+	// The verb band was cleared with the screens: the next tick draws every verb again.
+	_fullScreenRefresh = true;
 	clearCharsetMask();
 	if (_charset)
 		_charset->clearTextSurface();

@@ -90,7 +90,7 @@ void ScummEngine::redrawVerbs() {
 }
 
 void ScummEngine::handleMouseOver(bool) {
-	if (_fullRedraw)
+	if (_fullScreenRefresh)
 		verbMouseOver(0);
 	else if (_cursorState > 0)
 		verbMouseOver(findVerbAtPos(_mousePos.x, _mousePos.y));
@@ -350,7 +350,7 @@ void ScummEngine_v2::handleMouseOver(bool updateInventory) {
 	ScummEngine::handleMouseOver(updateInventory);
 	if (updateInventory)
 		_inventoryOffset = 0;
-	if (_fullRedraw || updateInventory)
+	if (_fullScreenRefresh || updateInventory)
 		redrawV2Inventory();
 	checkV2MouseOver(_mousePos);
 }

@@ -14,11 +14,11 @@
 #include "support/scumm/objects.h"
 #include "support/scumm/script_v5.h"
 
+#include "play_fixture.h"
 #include "script_fixture.h"
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <map>
 
 namespace ScummTest {
@@ -100,32 +100,6 @@ std::string sentenceScript() {
 	return s.code();
 }
 
-// The platform that plays the player: events by frame number, quit after the last one once
-// the test's condition holds (or at frame 600).
-class Player : public TestSupport::RecordingSystem {
-public:
-	std::map<int, std::function<void(Player &)>> at;
-	std::function<bool()> done;
-	int frames = 0;
-	void updateScreen() override {
-		RecordingSystem::updateScreen();
-		++frames;
-		auto it = at.find(frames);
-		if (it != at.end())
-			it->second(*this);
-		if (frames > 600 || (frames > at.rbegin()->first && done && done())) {
-			Event quit;
-			quit.type = kEventQuit;
-			pushEvent(quit);
-		}
-	}
-	void move(int x, int y) { pushMouse(kEventMouseMove, x, y); }
-	void click(int x, int y) {
-		pushMouse(kEventLButtonDown, x, y);
-		pushMouse(kEventLButtonUp, x, y);
-	}
-};
-
 class PlayV5 : public ScriptFixture {
 protected:
 	Picture background = testPicture(320, 144, 4, 5);
@@ -204,10 +178,23 @@ TEST_F(PlayV5, AVerbAndAnObjectClickedWalkTheEgoToTheObject) {
 
 	// The last frame on the platform's screen: the ego's picture where it stopped, the room
 	// picture where it started, the verb in its colour below the room.
-	auto shown = [&](int x, int y) { return player.screen[(size_t)y * 320 + x]; };
-	EXPECT_EQ(shown(280, top + 34), 33);
-	EXPECT_EQ(shown(30, top + 34), background.at(30, 34));
-	EXPECT_EQ(shown(20, 150), 5);
+	EXPECT_EQ(player.shown(280, top + 34), 33);
+	EXPECT_EQ(player.shown(30, top + 34), background.at(30, 34));
+	EXPECT_EQ(player.shown(20, 150), 5);
+}
+
+// A save loaded by Ctrl+digit shows the verb again while the pointer rests in the room.
+TEST_F(PlayV5, ALoadedSaveShowsTheVerb) {
+	Player player;
+	player.at[3] = [](Player &p) { p.move(150, 60); };
+	player.at[9] = [](Player &p) { EXPECT_EQ(p.shown(20, 150), 5) << "before the save"; };
+	player.at[10] = [](Player &p) { p.pushKey('1', '1', OSystem::kKeyFlagAlt); };
+	player.at[20] = [](Player &p) { p.pushKey('1', '1', OSystem::kKeyFlagCtrl); };
+	player.done = [&] { return player.frames > 30; };
+	Scumm::ScummEngine_v5 *e = start(&player);
+	ASSERT_NE(e, nullptr);
+	EXPECT_EQ(e->run(), 0);
+	EXPECT_EQ(player.shown(20, 150), 5) << "after the load";
 }
 
 } // namespace play_v5_test

@@ -1,0 +1,45 @@
+// SCUMM play tests: the platform that plays a built game as a player does, with pointer moves,
+// clicks and keys by frame number, and the frame the player last saw.
+#ifndef TEST_SCUMM_PLAY_FIXTURE_H
+#define TEST_SCUMM_PLAY_FIXTURE_H
+
+#include "support/recording_system.h"
+
+#include <functional>
+#include <map>
+
+namespace ScummTest {
+
+// Events by frame number; the game is asked to quit after the last one once the test's
+// condition holds, or at the frame limit.
+class Player : public TestSupport::RecordingSystem {
+public:
+	std::map<int, std::function<void(Player &)>> at;
+	std::function<bool()> done;
+	int frames = 0;
+	int frameLimit = 600;
+	void updateScreen() override {
+		RecordingSystem::updateScreen();
+		++frames;
+		auto it = at.find(frames);
+		if (it != at.end())
+			it->second(*this);
+		const int last = at.empty() ? 0 : at.rbegin()->first;
+		if (frames > frameLimit || (frames > last && done && done())) {
+			Event quit;
+			quit.type = kEventQuit;
+			pushEvent(quit);
+		}
+	}
+	void move(int x, int y) { pushMouse(kEventMouseMove, x, y); }
+	void click(int x, int y) {
+		pushMouse(kEventLButtonDown, x, y);
+		pushMouse(kEventLButtonUp, x, y);
+	}
+	// The colour the player sees at a point of the game screen.
+	byte shown(int x, int y) { return screen[(size_t)y * getWidth() + x]; }
+};
+
+} // End of namespace ScummTest
+
+#endif
