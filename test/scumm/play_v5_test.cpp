@@ -197,5 +197,38 @@ TEST_F(PlayV5, ALoadedSaveShowsTheVerb) {
 	EXPECT_EQ(player.shown(20, 150), 5) << "after the load";
 }
 
+// A room lower than the main band shows its picture and black below it, entered after a
+// taller room.
+TEST_F(PlayV5, ARoomLowerThanTheBandShowsBlackBelowIt) {
+	const Picture tall = testPicture(320, 144, 4, 6), low = testPicture(320, 120, 4, 7);
+	V5Script boot;
+	boot.ins("o5_loadRoom", {byteOp(lit(2))});
+	for (int i = 0; i < 3; i++)
+		boot.ins("o5_breakHere", {});
+	boot.ins("o5_loadRoom", {byteOp(lit(3))}).label("wait").ins("o5_breakHere", {}).ins("o5_jumpRelative", {jump("wait")});
+	Game game(5);
+	game.addRoom(1, 1, minimalRoom(5, 320, 144));
+	game.addRoom(2, 1, roomHeader(5, 320, 144) + roomImageV5(imageBlock(kBigImage, encodePicture(tall, 1)), 1));
+	game.addRoom(3, 1, roomHeader(5, 320, 120) + roomImageV5(imageBlock(kBigImage, encodePicture(low, 1)), 1));
+	game.addResource(kScriptResource, 1, 1, scriptBlock(boot.code()));
+	Player player;
+	player.done = [&] { return player.frames > 10; };
+	Scumm::ScummEngine *e = startBuilt(game, "monkey2", 0, &player);
+	ASSERT_NE(e, nullptr);
+	withoutConsole(e);
+	EXPECT_EQ(e->run(), 0);
+	ASSERT_EQ(e->_currentRoom, 3);
+	const int top = e->_virtScreens[Scumm::kMainVirtScreen].topLine;
+	int wrong = 0, lit = 0;
+	for (int y = 0; y < 120; y++)
+		for (int x = 0; x < 320; x++)
+			wrong += player.shown(x, top + y) != low.at(x, y);
+	for (int y = 120; y < 128; y++)
+		for (int x = 0; x < 320; x++)
+			lit += player.shown(x, top + y) != 0;
+	EXPECT_EQ(wrong, 0) << "the room's picture";
+	EXPECT_EQ(lit, 0) << "the band below the room";
+}
+
 } // namespace play_v5_test
 } // End of namespace ScummTest

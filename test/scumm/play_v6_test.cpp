@@ -56,10 +56,13 @@ protected:
 	// The boot script's lines after the room is loaded and the ego placed, before its
 	// endless wait.
 	std::function<void(V6Script &)> bootExtra;
-	// Global scripts beyond the boot, input and sentence scripts.
-	std::map<int, std::string> extraScripts;
+	// Global scripts that replace the boot's helpers (20 input, 21 sentence) or add to them.
+	std::map<int, std::string> scripts;
 	int roomWidth = 320;
-	Picture background;
+	int firstRoomHeight = 0; // 0: the flavour's
+	Picture background, secondBackground;
+	// Room 1 as it shows with the object drawn.
+	Picture roomShown;
 
 	// The boot script: verb and sentence scripts named, ego 1 in room 1 at (40, 100), a text
 	// verb "Go" and the object as an icon verb, cursor and input on.
@@ -110,7 +113,13 @@ protected:
 	}
 
 	Game build(const Flavour &f) {
-		background = testPicture(roomWidth, f.roomHeight, 4, 11);
+		const int height = firstRoomHeight ? firstRoomHeight : f.roomHeight;
+		background = testPicture(roomWidth, height, 4, 11);
+		roomShown = background;
+		const Picture icon = iconPicture();
+		for (int y = 0; y < 16; y++)
+			for (int x = 0; x < 16; x++)
+				roomShown.at(200 + x, 40 + y) = icon.at(x, y);
 		ObjectSpec o;
 		o.number = kObject;
 		o.x = 200;
@@ -120,10 +129,10 @@ protected:
 		o.name = "box";
 		o.images = {imageBlock(kBigImage, encodePicture(iconPicture(), 1))};
 		o.hotspots = {{8, 60}}; // the walk-to point (208, 100)
-		std::vector<BoxSpec> boxes = {rectBox(0, 0, 0, 0), rectBox(0, 60, roomWidth - 1, f.roomHeight - 4)};
+		std::vector<BoxSpec> boxes = {rectBox(0, 0, 0, 0), rectBox(0, 60, roomWidth - 1, height - 4)};
 		for (BoxSpec &b : boxes)
 			b.scale = 255;
-		const std::string room = roomHeader(f.version, roomWidth, f.roomHeight, 1) +
+		const std::string room = roomHeader(f.version, roomWidth, height, 1) +
 		                         roomImageV5(imageBlock(kBigImage, encodePicture(background, 1)), 1) +
 		                         block("BOXD", boxData(kBoxesV5, boxes)) + objectImage(f.version, o) +
 		                         objectCode(f.version, o);
@@ -132,16 +141,19 @@ protected:
 			glyphs[c] = solidGlyph(4, 8, 1);
 		Game game(f.version);
 		game.addRoom(1, 1, room);
-		game.addRoom(2, 1, minimalRoom(f.version, 320, f.roomHeight));
+		secondBackground = testPicture(320, f.roomHeight, 4, 12);
+		game.addRoom(2, 1, roomHeader(f.version, 320, f.roomHeight) +
+		                       roomImageV5(imageBlock(kBigImage, encodePicture(secondBackground, 1)), 1));
 		if (f.version == 7) {
 			game.addResource(kRoomScriptResource, 1, 1, block("RMSC", ""));
 			game.addResource(kRoomScriptResource, 2, 2, block("RMSC", ""));
 		}
 		game.addResource(kCharsetResource, 1, 1, charBlock(1, 8, 128, glyphs));
-		game.addResource(kScriptResource, 1, 1, scriptBlock(bootScript(f)));
-		game.addResource(kScriptResource, 20, 1, scriptBlock(inputScript(f)));
-		game.addResource(kScriptResource, 21, 1, scriptBlock(sentenceScript(f)));
-		for (const auto &s : extraScripts)
+		std::map<int, std::string> all = scripts;
+		all.insert({1, bootScript(f)});
+		all.insert({20, inputScript(f)});
+		all.insert({21, sentenceScript(f)});
+		for (const auto &s : all)
 			game.addResource(kScriptResource, s.first, 1, scriptBlock(s.second));
 		game.objects[kObject] = GlobalObject{15, 1, 1, 0, ""};
 		game.sizes.globalObjects = 100;
@@ -190,6 +202,70 @@ TEST_F(PlayV6, ALoadedSaveShowsTheVerbPanel) {
 	withoutConsole(again);
 	EXPECT_EQ(again->run(), 0);
 	expectVerbPanel(second, "started from the save");
+}
+
+// Lines of the main band, from its top on the screen, that do not show the room's picture at
+// the camera's left edge.
+int wrongLines(Player &player, const Picture &room, int bandTop, int bandHeight, int scroll = 0) {
+	int wrong = 0;
+	for (int y = 0; y < bandHeight; y++) {
+		for (int x = 0; x < 320; x++) {
+			if (player.shown(x, bandTop + y) != room.at(x + scroll, y)) {
+				wrong++;
+				break;
+			}
+		}
+	}
+	return wrong;
+}
+
+TEST_F(PlayV6, ARestartDrawsTheFirstRoomWhole) {
+	// A click on the verb goes to room 2; then the game restarts, from its own script at the
+	// next click or by F8 and "y" in the question.
+	struct Case {
+		const char *how;
+		bool byKey;
+	};
+	for (const Case &c : {Case{"the restart opcode", false}, Case{"F8 and yes", true}}) {
+		SCOPED_TRACE(c.how);
+		V6Script input;
+		input.pushVar(300).jump("o6_if", "again")
+		    .push(1).setVar(300).push(2).ins("o6_loadRoom").ins("o6_stopObjectCode")
+		    .label("again")
+		    .ins("o6_systemOps", 158).ins("o6_stopObjectCode");
+		scripts[20] = input.code();
+		bootExtra = [](V6Script &s) { s.push(322).setVar(42); }; // the restart key is F8
+		// The title is lower than the band: its last lines show nothing of a room.
+		firstRoomHeight = 120;
+		Player player;
+		player.at[5] = [](Player &p) { p.move(kGoX + 2, kGoY + 2); };
+		player.at[6] = [](Player &p) { p.click(kGoX + 2, kGoY + 2); };
+		int inSecondRoom = -1;
+		player.at[19] = [&](Player &p) { inSecondRoom = wrongLines(p, secondBackground, 16, 128); };
+		if (c.byKey) {
+			// The question runs on the program's own platform, as every dialog does.
+			player.at[20] = [&](Player &p) {
+				p.pushKey(289, 322);
+				_system->events.clear();
+				_system->pushKey('y', 'y');
+			};
+		} else {
+			player.at[20] = [](Player &p) { p.click(kGoX + 2, kGoY + 2); };
+		}
+		player.done = [&] { return player.frames > 40; };
+		Scumm::ScummEngine_v6 *e = start(kV6, &player);
+		ASSERT_NE(e, nullptr);
+		EXPECT_EQ(e->run(), 0);
+		EXPECT_EQ(inSecondRoom, 0) << "room 2 shown before the restart";
+		EXPECT_EQ(e->_currentRoom, 1);
+		EXPECT_EQ(e->_globalVars[300], 0) << "the game's variables start again";
+		EXPECT_EQ(wrongLines(player, roomShown, 16, 120), 0) << "room 1 after the restart";
+		int lit = 0;
+		for (int y = 136; y < 144; y++)
+			for (int x = 0; x < 320; x++)
+				lit += player.shown(x, y) != 0;
+		EXPECT_EQ(lit, 0) << "the band below the title";
+	}
 }
 
 } // namespace play_v6_test
