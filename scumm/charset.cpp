@@ -83,9 +83,11 @@ bool CharsetRenderer::isTwoByteLead(byte b) const {
 GlyphTarget CharsetRenderer::textTarget(VirtScreen *vs, bool forceScreen) const {
 	GlyphTarget t;
 	if (forceScreen || _ignoreCharsetMask || !vs->doubleBuffered) {
+		// The whole visible width: a window scrolled along a line runs on into the next
+		// line's bytes, and the buffer's spare lines hold the last visible line's end.
 		t.pixels = vs->getPixels(0, 0);
 		t.pitch = vs->pitch;
-		t.w = MIN((int)vs->w, (int)vs->pitch - vs->scrollX);
+		t.w = vs->w;
 		t.h = vs->h;
 		t.dy = 0;
 	} else {

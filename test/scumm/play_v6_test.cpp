@@ -268,5 +268,54 @@ TEST_F(PlayV6, ARestartDrawsTheFirstRoomWhole) {
 	}
 }
 
+// With the room scrolled to its right end, text right of the middle of the screen is drawn
+// whole: a verb and a talk line, and in version 6 a one-shot line.
+TEST_F(PlayV6, TextIsDrawnWholeInAScrolledRoom) {
+	set("subtitles", "true");
+	struct Case {
+		Flavour flavour;
+		int width;
+	};
+	for (const Case &c : {Case{kV6, 640}, Case{kV7, 488}}) {
+		SCOPED_TRACE(c.flavour.gameid);
+		roomWidth = c.width;
+		const int version = c.flavour.version;
+		bootExtra = [&](V6Script &s) {
+			s.push(c.width - 160);
+			if (version == 7)
+				s.push(100);
+			s.ins("o6_setCameraAt");
+			// A verb at x 250 in colour 5, in the verb band (the room's bottom in version 7).
+			s.push(30).ins("o6_verbOps", 196).ins("o6_verbOps", 132).push(5).ins("o6_verbOps", 126)
+			    .push(250).push(kGoY).ins("o6_verbOps", 128).ins("o6_verbOps", 125).text("HHHH")
+			    .ins("o6_verbOps", 129).ins("o6_verbOps", 255);
+			// A talk line at (200, 40) in colour 4, a one-shot line at (220, 60) in colour 6.
+			s.push(200).push(40).ins("o6_printLine", 65).push(4).ins("o6_printLine", 66)
+			    .ins("o6_printLine", 75).text("HHHH");
+			// The one-shot line goes into the picture: once the camera stands.
+			if (version == 6) {
+				s.ins("o6_breakHere").ins("o6_breakHere").ins("o6_printText", 0xFE).push(220).push(60).ins("o6_printText", 65).push(6)
+				    .ins("o6_printText", 66).ins("o6_printText", 75).text("HHHH");
+			}
+		};
+		Player player;
+		player.at[2] = [](Player &p) { p.move(100, 100); };
+		player.done = [&] { return player.frames > 10; };
+		Scumm::ScummEngine_v6 *e = start(c.flavour, &player);
+		ASSERT_NE(e, nullptr);
+		EXPECT_EQ(e->run(), 0);
+		EXPECT_EQ(e->_virtScreens[Scumm::kMainVirtScreen].scrollX, c.width - 320) << "scrolled to the right end";
+		// Each text is four 4-pixel letters: its last column shows.
+		for (int x : {251, 265})
+			EXPECT_EQ(player.shown(x, kGoY + 1), 5) << "the verb at x " << x;
+		for (int x : {201, 215})
+			EXPECT_EQ(player.shown(x, 41), 4) << "the talk line at x " << x;
+		for (int x : {221, 235}) {
+			if (version == 6)
+				EXPECT_EQ(player.shown(x, 61), 6) << "the one-shot line at x " << x;
+		}
+	}
+}
+
 } // namespace play_v6_test
 } // End of namespace ScummTest
