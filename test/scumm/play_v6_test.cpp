@@ -60,6 +60,8 @@ protected:
 	std::map<int, std::string> scripts;
 	int roomWidth = 320;
 	int firstRoomHeight = 0; // 0: the flavour's
+	int objectX = 200, egoX = 40;
+	int objectNumber = kObject;
 	Picture background, secondBackground;
 	// Room 1 as it shows with the object drawn.
 	Picture roomShown;
@@ -74,8 +76,8 @@ protected:
 		    .push(kGoX).push(kGoY).ins("o6_verbOps", 128).ins("o6_verbOps", 125).text("Go")
 		    .ins("o6_verbOps", 129).ins("o6_verbOps", 255)
 		    .push(1).ins("o6_loadRoom")
-		    .push(1).push(40).push(100).push(1).ins("o6_putActorAtXY")
-		    .push(kVerbIcon).ins("o6_verbOps", 196).ins("o6_verbOps", 132).push(kObject).ins("o6_verbOps", 124)
+		    .push(1).push(egoX).push(100).push(1).ins("o6_putActorAtXY")
+		    .push(kVerbIcon).ins("o6_verbOps", 196).ins("o6_verbOps", 132).push(objectNumber).ins("o6_verbOps", 124)
 		    .push(kIconX).push(kIconY).ins("o6_verbOps", 128).ins("o6_verbOps", 129).ins("o6_verbOps", 255);
 		if (bootExtra)
 			bootExtra(s);
@@ -119,16 +121,16 @@ protected:
 		const Picture icon = iconPicture();
 		for (int y = 0; y < 16; y++)
 			for (int x = 0; x < 16; x++)
-				roomShown.at(200 + x, 40 + y) = icon.at(x, y);
+				roomShown.at(objectX + x, 40 + y) = icon.at(x, y);
 		ObjectSpec o;
-		o.number = kObject;
-		o.x = 200;
+		o.number = objectNumber;
+		o.x = objectX;
 		o.y = 40;
 		o.width = 16;
 		o.height = 16;
 		o.name = "box";
 		o.images = {imageBlock(kBigImage, encodePicture(iconPicture(), 1))};
-		o.hotspots = {{8, 60}}; // the walk-to point (208, 100)
+		o.hotspots = {{8, 60}}; // the walk-to point (objectX + 8, 100)
 		std::vector<BoxSpec> boxes = {rectBox(0, 0, 0, 0), rectBox(0, 60, roomWidth - 1, height - 4)};
 		for (BoxSpec &b : boxes)
 			b.scale = 255;
@@ -155,7 +157,7 @@ protected:
 		all.insert({21, sentenceScript(f)});
 		for (const auto &s : all)
 			game.addResource(kScriptResource, s.first, 1, scriptBlock(s.second));
-		game.objects[kObject] = GlobalObject{15, 1, 1, 0, ""};
+		game.objects[objectNumber] = GlobalObject{15, 1, 1, 0, ""};
 		game.sizes.globalObjects = 100;
 		return game;
 	}
@@ -314,6 +316,68 @@ TEST_F(PlayV6, TextIsDrawnWholeInAScrolledRoom) {
 			if (version == 6)
 				EXPECT_EQ(player.shown(x, 61), 6) << "the one-shot line at x " << x;
 		}
+	}
+}
+
+// A verb and then the object clicked: the ego walks to the object's walk-to point, and the
+// reaction runs when it stands there. Numbers of actors that are not in the room name the
+// room's objects too: version 7 has 30 actors, and a game may number its objects from 17.
+TEST_F(PlayV6, ClickingAnObjectWalksTheEgoToItFirst) {
+	struct Case {
+		Flavour flavour;
+		int object;
+	};
+	for (const Case &c : {Case{kV6, 40}, Case{kV7, 40}, Case{kV6, 20}, Case{kV7, 20}}) {
+		SCOPED_TRACE(std::string(c.flavour.gameid) + ", object " + std::to_string(c.object));
+		objectNumber = c.object;
+		Player player;
+		const int top = c.flavour.version == 6 ? 16 : 0;
+		player.at[3] = [](Player &p) { p.move(kGoX + 2, kGoY + 2); };
+		player.at[4] = [](Player &p) { p.click(kGoX + 2, kGoY + 2); };
+		player.at[6] = [&](Player &p) { p.move(205, top + 45); };
+		player.at[7] = [&](Player &p) { p.click(205, top + 45); };
+		Scumm::ScummEngine_v6 *e = nullptr;
+		player.done = [&] { return e->_globalVars[kReacted] != 0; };
+		e = start(c.flavour, &player);
+		ASSERT_NE(e, nullptr);
+		EXPECT_EQ(e->run(), 0);
+		EXPECT_LT(player.frames, player.frameLimit) << "the reaction never ran";
+		EXPECT_EQ(e->_globalVars[kClickedVerb], kVerbGo);
+		EXPECT_EQ(e->_globalVars[kFoundObject], c.object);
+		EXPECT_EQ(e->_globalVars[kSentenceObject], c.object);
+		EXPECT_EQ(e->_globalVars[kEgoXAtReaction], 208) << "the ego stood at the walk-to point";
+		EXPECT_EQ(e->_actors[1]._pos, Common::Point(208, 100));
+	}
+}
+
+TEST_F(PlayV6, ClickingAnObjectInAScrolledRoomWalksTheEgoToIt) {
+	set("subtitles", "true");
+	for (const Flavour &f : {kV6, kV7}) {
+		SCOPED_TRACE(f.gameid);
+		roomWidth = 488;
+		objectX = 400;
+		egoX = 250;
+		const int version = f.version;
+		bootExtra = [&](V6Script &s) {
+			s.push(488 - 160);
+			if (version == 7)
+				s.push(100);
+			s.ins("o6_setCameraAt");
+		};
+		Player player;
+		const int top = f.version == 6 ? 16 : 0;
+		player.at[3] = [](Player &p) { p.move(kGoX + 2, kGoY + 2); };
+		player.at[4] = [](Player &p) { p.click(kGoX + 2, kGoY + 2); };
+		player.at[6] = [&](Player &p) { p.move(400 - 168 + 5, top + 45); };
+		player.at[7] = [&](Player &p) { p.click(400 - 168 + 5, top + 45); };
+		Scumm::ScummEngine_v6 *e = nullptr;
+		player.done = [&] { return e->_globalVars[kReacted] != 0; };
+		e = start(f, &player);
+		ASSERT_NE(e, nullptr);
+		EXPECT_EQ(e->run(), 0);
+		EXPECT_LT(player.frames, player.frameLimit) << "the reaction never ran";
+		EXPECT_EQ(e->_globalVars[kFoundObject], objectNumber);
+		EXPECT_EQ(e->_globalVars[kEgoXAtReaction], 408) << "the ego stood at the walk-to point";
 	}
 }
 
