@@ -170,6 +170,14 @@ protected:
 		return static_cast<Scumm::ScummEngine_v6 *>(e);
 	}
 
+	// The boot's camera goes to the room's right end at once.
+	void cameraAtRightEnd(V6Script &s, int version) {
+		s.push(roomWidth - 160);
+		if (version == 7)
+			s.push(100);
+		s.ins("o6_setCameraAt");
+	}
+
 	// The pixels of the text verb's first letter and of the icon's frame and middle, as the
 	// player sees them.
 	static void expectVerbPanel(Player &player, const char *when) {
@@ -206,12 +214,14 @@ TEST_F(PlayV6, ALoadedSaveShowsTheVerbPanel) {
 	expectVerbPanel(second, "started from the save");
 }
 
-// Lines of the main band, from its top on the screen, that do not show the room's picture at
-// the camera's left edge.
-int wrongLines(Player &player, const Picture &room, int bandTop, int bandHeight, int scroll = 0) {
+// Lines of the main band, from its top on the screen, that do not show the room's picture
+// with the window scrolled by scroll pixels; rows from firstRow on and columns left..right-1
+// when given.
+int wrongLines(Player &player, const Picture &room, int bandTop, int rows, int scroll = 0, int firstRow = 0,
+               int left = 0, int right = 320) {
 	int wrong = 0;
-	for (int y = 0; y < bandHeight; y++) {
-		for (int x = 0; x < 320; x++) {
+	for (int y = firstRow; y < firstRow + rows; y++) {
+		for (int x = left; x < right; x++) {
 			if (player.shown(x, bandTop + y) != room.at(x + scroll, y)) {
 				wrong++;
 				break;
@@ -283,10 +293,7 @@ TEST_F(PlayV6, TextIsDrawnWholeInAScrolledRoom) {
 		roomWidth = c.width;
 		const int version = c.flavour.version;
 		bootExtra = [&](V6Script &s) {
-			s.push(c.width - 160);
-			if (version == 7)
-				s.push(100);
-			s.ins("o6_setCameraAt");
+			cameraAtRightEnd(s, version);
 			// A verb at x 250 in colour 5, in the verb band (the room's bottom in version 7).
 			s.push(30).ins("o6_verbOps", 196).ins("o6_verbOps", 132).push(5).ins("o6_verbOps", 126)
 			    .push(250).push(kGoY).ins("o6_verbOps", 128).ins("o6_verbOps", 125).text("HHHH")
@@ -357,13 +364,7 @@ TEST_F(PlayV6, ClickingAnObjectInAScrolledRoomWalksTheEgoToIt) {
 		roomWidth = 488;
 		objectX = 400;
 		egoX = 250;
-		const int version = f.version;
-		bootExtra = [&](V6Script &s) {
-			s.push(488 - 160);
-			if (version == 7)
-				s.push(100);
-			s.ins("o6_setCameraAt");
-		};
+		bootExtra = [&](V6Script &s) { cameraAtRightEnd(s, f.version); };
 		Player player;
 		const int top = f.version == 6 ? 16 : 0;
 		player.at[3] = [](Player &p) { p.move(kGoX + 2, kGoY + 2); };
@@ -378,6 +379,31 @@ TEST_F(PlayV6, ClickingAnObjectInAScrolledRoomWalksTheEgoToIt) {
 		EXPECT_LT(player.frames, player.frameLimit) << "the reaction never ran";
 		EXPECT_EQ(e->_globalVars[kFoundObject], objectNumber);
 		EXPECT_EQ(e->_globalVars[kEgoXAtReaction], 408) << "the ego stood at the walk-to point";
+	}
+}
+
+// With the room scrolled to its right end, the inventory icon shows in its slot and answers
+// a click there.
+TEST_F(PlayV6, AnIconShowsInItsSlotInAScrolledRoom) {
+	for (const Flavour &f : {kV6, kV7}) {
+		SCOPED_TRACE(f.gameid);
+		roomWidth = 488;
+		bootExtra = [&](V6Script &s) { cameraAtRightEnd(s, f.version); };
+		Player player;
+		player.at[3] = [](Player &p) { p.move(kIconX + 8, kIconY + 8); };
+		player.at[4] = [](Player &p) { p.click(kIconX + 8, kIconY + 8); };
+		player.at[5] = [](Player &p) { p.move(100, 60); };
+		player.done = [&] { return player.frames > 10; };
+		Scumm::ScummEngine_v6 *e = start(f, &player);
+		ASSERT_NE(e, nullptr);
+		EXPECT_EQ(e->run(), 0);
+		EXPECT_EQ(e->_virtScreens[Scumm::kMainVirtScreen].scrollX, 488 - 320);
+		EXPECT_EQ(e->_globalVars[kClickedVerb], kVerbIcon) << "the icon answers in its slot";
+		expectVerbPanel(player, "scrolled");
+		// Version 7 draws the verbs over the room: right of the text verb, where the scroll
+		// would have moved the icon, the room's picture shows.
+		if (f.version == 7)
+			EXPECT_EQ(wrongLines(player, roomShown, 0, 16, 488 - 320, kIconY, 30, 100), 0) << "the room beside the verbs";
 	}
 }
 
