@@ -9,6 +9,7 @@
 #include "scumm/verbs.h"
 #include "support/scumm/boxes.h"
 #include "support/scumm/charset.h"
+#include "support/scumm/digital.h"
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
 #include "support/scumm/script_v6.h"
@@ -33,6 +34,7 @@ struct Flavour {
 };
 const Flavour kV6 = {6, "tentacle", 1, 32, 33, 20, 21, 144};
 const Flavour kV7 = {7, "dig", 111, 55, 56, 3, 4, 200};
+const Flavour kV7ft = {7, "ft", 111, 55, 56, 3, 4, 200};
 
 const int kObject = 40, kVerbGo = 20, kVerbIcon = 21;
 // The text verb and the icon of the object as verbs, in screen pixels.
@@ -404,6 +406,52 @@ TEST_F(PlayV6, AnIconShowsInItsSlotInAScrolledRoom) {
 		// would have moved the icon, the room's picture shows.
 		if (f.version == 7)
 			EXPECT_EQ(wrongLines(player, roomShown, 0, 16, 488 - 320, kIconY, 30, 100), 0) << "the room beside the verbs";
+	}
+}
+
+// Talk text in the default speech-only mode: a line without a voice shows its text, a line
+// with one does not until subtitles are on. The Dig's lines find their voice by their tag
+// in the voice bundle; other games name it by a sound code in the text.
+TEST_F(PlayV6, ALineWithoutAVoiceShowsItsTextInSpeechOnlyMode) {
+	// The four-entry sound code of a voiced line, every byte non-zero.
+	const std::string soundCode = "\xFF\x0A\x01\x01\xFF\x0A\x01\x01\xFF\x0A\x01\x01\xFF\x0A\x01\x01";
+	struct Case {
+		const char *what;
+		Flavour flavour;
+		std::string before; // what the line holds before its text
+		bool subtitles, shown;
+	};
+	const Case cases[] = {
+		{"version 6, no voice", kV6, "", false, true},
+		{"version 7, no voice", kV7, "", false, true},
+		{"version 7, a tag the bundle lacks", kV7, "/NOLINE/", false, true},
+		{"version 7, a voiced tag", kV7, "/LINE.WAV/", false, false},
+		{"version 7, a voiced tag, subtitles on", kV7, "/LINE.WAV/", true, true},
+		{"version 7 with sound codes, no voice", kV7ft, "", false, true},
+		{"version 7 with sound codes, voiced", kV7ft, soundCode, false, false},
+		{"version 7 with sound codes, voiced, subtitles on", kV7ft, soundCode, true, true},
+	};
+	DigiSound voice;
+	voice.regions = {{0, 88200}};
+	voice.samples = be16Samples(squareWaveSamples(44100, 50, 1000));
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		set("subtitles", c.subtitles ? "true" : "false");
+		bootExtra = [&](V6Script &s) {
+			s.push(200).push(40).ins("o6_printLine", 65).push(4).ins("o6_printLine", 66)
+			    .ins("o6_printLine", 75).text(c.before + "HHHH");
+		};
+		Player player;
+		player.done = [&] { return player.frames > 5; };
+		_game->writeFile("digvoice.bun", plainBundle({{"LINE.WAV", imusSound(voice), {1}}}));
+		_game->writeFile("digmusic.bun", plainBundle({{"x.imx", imusSound(voice), {1}}}));
+		Scumm::ScummEngine_v6 *e = start(c.flavour, &player);
+		ASSERT_NE(e, nullptr);
+		EXPECT_EQ(e->run(), 0);
+		int lit = 0;
+		for (int x = 200; x < 216; x++)
+			lit += player.shown(x, 41) == 4;
+		EXPECT_EQ(lit, c.shown ? 16 : 0);
 	}
 }
 
