@@ -38,6 +38,14 @@ public:
 	}
 	// The colour the player sees at a point of the game screen.
 	byte shown(int x, int y) { return screen[(size_t)y * getWidth() + x]; }
+	// The pixels of an area that show the colour; colour -1 counts every one but black.
+	int count(int colour, int left, int top, int right, int bottom) {
+		int n = 0;
+		for (int y = top; y < bottom; y++)
+			for (int x = left; x < right; x++)
+				n += colour < 0 ? shown(x, y) != 0 : shown(x, y) == colour;
+		return n;
+	}
 };
 
 } // End of namespace ScummTest

@@ -219,15 +219,46 @@ TEST_F(PlayV5, ARoomLowerThanTheBandShowsBlackBelowIt) {
 	EXPECT_EQ(e->run(), 0);
 	ASSERT_EQ(e->_currentRoom, 3);
 	const int top = e->_virtScreens[Scumm::kMainVirtScreen].topLine;
-	int wrong = 0, lit = 0;
+	int wrong = 0;
 	for (int y = 0; y < 120; y++)
 		for (int x = 0; x < 320; x++)
 			wrong += player.shown(x, top + y) != low.at(x, y);
-	for (int y = 120; y < 128; y++)
-		for (int x = 0; x < 320; x++)
-			lit += player.shown(x, top + y) != 0;
 	EXPECT_EQ(wrong, 0) << "the room's picture";
-	EXPECT_EQ(lit, 0) << "the band below the room";
+	EXPECT_EQ(player.count(-1, 0, top + 120, 320, top + 128), 0) << "the band below the room";
+}
+
+// An actor's overhead line is wrapped and placed so that every letter shows, near the right
+// edge, in the middle and near the left edge.
+TEST_F(PlayV5, OverheadTalkKeepsEveryLetterOnTheScreen) {
+	const std::string line = "Welcome to the first GPL Scumm game !!!";
+	const int letters = (int)std::count_if(line.begin(), line.end(), [](char ch) { return ch != ' '; });
+	for (int x : {300, 160, 20}) {
+		SCOPED_TRACE("actor at x " + std::to_string(x));
+		V5Script boot;
+		boot.ins("o5_cursorCommand", {rawByte(13), byteOp(lit(1))}) // charset 1
+		    .ins("o5_loadRoom", {byteOp(lit(1))})
+		    .ins("o5_putActorInRoom", {byteOp(lit(1)), byteOp(lit(1))})
+		    .ins("o5_putActor", {byteOp(lit(1)), wordOp(lit(x)), wordOp(lit(100))})
+		    .ins("o5_actorOps", {byteOp(lit(1))}).raw(u8(12) + u8(200) + u8(0xFF))
+		    .ins("o5_print", {byteOp(lit(1))}).raw(u8(4) + u8(7) + u8(15) + line + std::string(1, '\0'))
+		    .label("wait").ins("o5_breakHere", {}).ins("o5_jumpRelative", {jump("wait")});
+		std::map<int, CharGlyph> glyphs;
+		for (int c = 33; c < 128; c++)
+			glyphs[c] = solidGlyph(8, 8, 1);
+		glyphs[' '] = solidGlyph(8, 8, 0);
+		Game game(5);
+		game.addRoom(1, 1, minimalRoom(5, 320, 144));
+		game.addResource(kCharsetResource, 1, 1, charBlock(1, 8, 128, glyphs));
+		game.addResource(kScriptResource, 1, 1, scriptBlock(boot.code()));
+		game.sizes.globalObjects = 100;
+		Player player;
+		player.done = [&] { return player.frames > 5; };
+		Scumm::ScummEngine *e = startBuilt(game, "monkey2", 0, &player);
+		ASSERT_NE(e, nullptr);
+		withoutConsole(e);
+		EXPECT_EQ(e->run(), 0);
+		EXPECT_EQ(player.count(200, 0, 0, 320, 200), letters * 8 * 8) << "the pixels of every letter";
+	}
 }
 
 } // namespace play_v5_test

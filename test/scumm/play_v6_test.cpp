@@ -17,6 +17,7 @@
 #include "play_fixture.h"
 #include "scumm_fixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -64,6 +65,7 @@ protected:
 	int firstRoomHeight = 0; // 0: the flavour's
 	int objectX = 200, egoX = 40;
 	int objectNumber = kObject;
+	int glyphWidth = 4;
 	Picture background, secondBackground;
 	// Room 1 as it shows with the object drawn.
 	Picture roomShown;
@@ -140,9 +142,10 @@ protected:
 		                         roomImageV5(imageBlock(kBigImage, encodePicture(background, 1)), 1) +
 		                         block("BOXD", boxData(kBoxesV5, boxes)) + objectImage(f.version, o) +
 		                         objectCode(f.version, o);
+		// Solid letters, an empty space.
 		std::map<int, CharGlyph> glyphs;
 		for (int c = 32; c < 128; c++)
-			glyphs[c] = solidGlyph(4, 8, 1);
+			glyphs[c] = solidGlyph(glyphWidth, 8, c == ' ' ? 0 : 1);
 		Game game(f.version);
 		game.addRoom(1, 1, room);
 		secondBackground = testPicture(320, f.roomHeight, 4, 12);
@@ -274,11 +277,7 @@ TEST_F(PlayV6, ARestartDrawsTheFirstRoomWhole) {
 		EXPECT_EQ(e->_currentRoom, 1);
 		EXPECT_EQ(e->_globalVars[300], 0) << "the game's variables start again";
 		EXPECT_EQ(wrongLines(player, roomShown, 16, 120), 0) << "room 1 after the restart";
-		int lit = 0;
-		for (int y = 136; y < 144; y++)
-			for (int x = 0; x < 320; x++)
-				lit += player.shown(x, y) != 0;
-		EXPECT_EQ(lit, 0) << "the band below the title";
+		EXPECT_EQ(player.count(-1, 0, 136, 320, 144), 0) << "the band below the title";
 	}
 }
 
@@ -448,10 +447,30 @@ TEST_F(PlayV6, ALineWithoutAVoiceShowsItsTextInSpeechOnlyMode) {
 		Scumm::ScummEngine_v6 *e = start(c.flavour, &player);
 		ASSERT_NE(e, nullptr);
 		EXPECT_EQ(e->run(), 0);
-		int lit = 0;
-		for (int x = 200; x < 216; x++)
-			lit += player.shown(x, 41) == 4;
-		EXPECT_EQ(lit, c.shown ? 16 : 0);
+		EXPECT_EQ(player.count(4, 200, 41, 216, 42), c.shown ? 16 : 0);
+	}
+}
+
+// An actor's overhead line is wrapped and placed so that every letter shows, wherever the
+// actor stands.
+TEST_F(PlayV6, OverheadTalkKeepsEveryLetterOnTheScreen) {
+	const std::string line = "Welcome to the first GPL Scumm game !!!";
+	const int letters = (int)std::count_if(line.begin(), line.end(), [](char ch) { return ch != ' '; });
+	glyphWidth = 8;
+	for (int x : {300, 160, 20}) {
+		SCOPED_TRACE("actor at x " + std::to_string(x));
+		bootExtra = [&](V6Script &s) {
+			s.push(1).push(x).push(100).push(1).ins("o6_putActorAtXY")
+			    .push(1).ins("o6_actorOps", 197).push(200).ins("o6_actorOps", 87)
+			    .ins("o6_printLine", 69).ins("o6_printLine", 72).ins("o6_printLine", 0xFF)
+			    .push(1).ins("o6_talkActor").text(line);
+		};
+		Player player;
+		player.done = [&] { return player.frames > 5; };
+		Scumm::ScummEngine_v6 *e = start(kV6, &player);
+		ASSERT_NE(e, nullptr);
+		EXPECT_EQ(e->run(), 0);
+		EXPECT_EQ(player.count(200, 0, 0, 320, 200), letters * 8 * 8) << "the pixels of every letter";
 	}
 }
 

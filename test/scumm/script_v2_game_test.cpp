@@ -165,13 +165,7 @@ TEST_F(ScriptV2Game, ALoadedSaveShowsTheVerbsAndTheInventory) {
 	Player player;
 	// Lit pixels of the verb "Open" at cell (1, 19) and of the first inventory box, which
 	// lies 32 lines into the verb band (its top at line 144).
-	auto lit = [&](int left, int top, int right, int bottom) {
-		int n = 0;
-		for (int y = top; y < bottom; y++)
-			for (int x = left; x < right; x++)
-				n += player.shown(x, y) != 0;
-		return n;
-	};
+	auto lit = [&](int left, int top, int right, int bottom) { return player.count(-1, left, top, right, bottom); };
 	int verbBefore = 0, inventoryBefore = 0;
 	player.at[5] = [](Player &p) { p.move(100, 60); };
 	// The room's strip transition shows its steps as frames of their own.
