@@ -119,7 +119,9 @@ void ScummEngine::drawRoomStrips(int start, int num) {
 			setGfxUsageBit(i, kUsageBitDirty);
 
 	const byte *room = getResourceAddress(_heversion >= 70 ? rtRoomImage : rtRoom, _roomResource);
-	if (!room || !_IM00_offs)
+	// Version 1 pictures are the room's own tables, read when the room was entered: their
+	// offset is 0. A later room without an image has nothing to draw.
+	if (!room || (!_IM00_offs && _version > 1))
 		return;
 	VirtScreen &vs = _virtScreens[kMainVirtScreen];
 	// A room lower than the band has no picture data for the band's last lines: they show

@@ -53,6 +53,17 @@ protected:
 		e->gdi.drawBitmap(e->getResourceAddress(Scumm::rtRoom, 1) + _imageOffset, vs, strip, 0, e->_roomWidth,
 		                  e->_roomHeight, strip, count, 0);
 	}
+	// The C64 Zak McKracken room entered as the room change enters it, then drawn whole.
+	Scumm::ScummEngine *enterC64Room(const ScummTestData::C64Room &r) {
+		Scumm::ScummEngine *e = enter("zak", "c64", ScummTestData::c64RoomBlock(r), 320, 128);
+		EXPECT_EQ(e->_version, 1);
+		e->initRoomSubBlocks();
+		e->resetRoomSubBlocks();
+		clearBack(e);
+		e->_fullRedraw = true;
+		e->redrawBackgroundStrips();
+		return e;
+	}
 	uint32_t _imageOffset = 0;
 };
 
@@ -399,6 +410,16 @@ TEST_F(ScummNesImages, CostumeSetsTakeTheirTablesTilesAndPalette) {
 	EXPECT_EQ(e->_nesPalette[1][1], 0x00);
 	EXPECT_EQ(e->_nesPalette[1][2], 0x0D);
 	EXPECT_DEATH(e->loadNESCostumeSet(2), "NES costume set 2 does not exist");
+}
+
+
+// A version 1 room entered and redrawn shows its picture, which its own tables hold.
+TEST_F(ScummOldImages, AVersionOneRoomIsDrawnWhenTheRoomIs) {
+	const C64Room r = c64Room(40, 16, 21);
+	Scumm::ScummEngine *e = enterC64Room(r);
+	for (int x = 0; x < 320; x++)
+		for (int y = 0; y < 128; y++)
+			ASSERT_EQ(backPixel(e, x, y), r.pixel(x, y)) << x << "," << y;
 }
 
 } // End of namespace image_old_test
