@@ -302,7 +302,7 @@ void ScummEngine::scummInit() {
 		initScreens(0, _screenHeight);
 
 	for (int i = 0; i < 256; i++)
-		_roomPalette[i] = (byte)i;
+		_roomColorMap[i] = (byte)i;
 
 	if (_version != 1 && (_gameFeatures & GF_16_COLOURS)) {
 		for (int i = 0; i < 16 && i < _shadowPaletteSize; i++)

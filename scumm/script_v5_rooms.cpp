@@ -294,7 +294,7 @@ void ScummEngine_v5::o5_roomOps() {
 		if (!(_gameFeatures & GF_SMALL_BLOCK_HEADER))
 			error("room-color is no longer a valid command");
 		checkRange(255, 0, b, "o5_roomOps: 2: Illegal room color slot (%d)");
-		_roomPalette[b] = (byte)a;
+		_roomColorMap[b] = (byte)a;
 		_fullRedraw = true;
 		break;
 	case 3:

@@ -4,6 +4,7 @@
 #include "scumm/resource.h"
 
 #include "old_fixture.h"
+#include "support/scumm/assembler.h"
 #include "support/scumm/image_old.h"
 #include "support/scumm/index_old.h"
 
@@ -420,6 +421,34 @@ TEST_F(ScummOldImages, AVersionOneRoomIsDrawnWhenTheRoomIs) {
 	for (int x = 0; x < 320; x++)
 		for (int y = 0; y < 128; y++)
 			ASSERT_EQ(backPixel(e, x, y), r.pixel(x, y)) << x << "," << y;
+}
+
+// Zak McKracken's version 1 colour change: the room script's colour operation takes colours
+// 1 and 2 of the room picture from its two values once the room is drawn again.
+TEST_F(ScummOldImages, TheRoomColourChangeOfVersionOneReachesThePicture) {
+	const C64Room r = c64Room(40, 16, 21);
+	Scumm::ScummEngine *e = enterC64Room(r);
+	ASSERT_EQ(backPixel(e, 0, 0), r.pixel(0, 0));
+
+	// o2_roomOps with the room-colour sub-operation 2 and the colours 4 and 5.
+	OldScript s;
+	s.ins("o2_roomOps", {vb(4), vb(5), oldByte(2)}).ins("o5_stopObjectCode", {});
+	e->_numScripts = 30;
+	e->allocResTypeData(Scumm::rtScript, 0, e->_numScripts, "script", 0);
+	resource(e, Scumm::rtScript, 20, oldBlock(0x4353, s.code()));
+	e->runScript(20, false, false, nullptr);
+	EXPECT_TRUE(e->_fullRedraw);
+	e->redrawBackgroundStrips();
+	int changed = 0;
+	for (int x = 0; x < 320; x++)
+		for (int y = 0; y < 128; y++) {
+			const int cell = y / 8 + (x / 8) * r.rows;
+			const int bits = (r.charset[r.cells[cell] * 8 + y % 8] >> (6 - 2 * ((x % 8) / 2))) & 3;
+			const byte want = bits == 0 ? r.colors[0] : bits == 1 ? 4 : bits == 2 ? 5 : (r.cellColors[cell] & 7);
+			ASSERT_EQ(backPixel(e, x, y), want) << x << "," << y;
+			changed += bits == 1 || bits == 2;
+		}
+	EXPECT_GT(changed, 0);
 }
 
 } // End of namespace image_old_test

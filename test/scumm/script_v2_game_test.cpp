@@ -79,6 +79,19 @@ protected:
 		_game->writeFile("01.LFL", scramble(file, kOldDataKey));
 	}
 
+	// The written game started on the player's platform and played until it quits; null
+	// when it does not start.
+	Scumm::ScummEngine *play(Player &player) {
+		Scumm::ScummEngine *e = create("zak", nullptr, &player);
+		if (!e)
+			return nullptr;
+		withoutConsole(e);
+		if (e->init(*_detector) != 0)
+			return nullptr;
+		EXPECT_EQ(e->run(), 0);
+		return e;
+	}
+
 	// One frame with a left click at the screen point.
 	void clickAt(Scumm::ScummEngine *e, int x, int y) {
 		_system->pushMouse(OSystem::kEventMouseMove, x, y);
@@ -176,15 +189,30 @@ TEST_F(ScriptV2Game, ALoadedSaveShowsTheVerbsAndTheInventory) {
 	player.at[40] = [](Player &p) { p.pushKey('1', '1', OSystem::kKeyFlagAlt); };
 	player.at[50] = [](Player &p) { p.pushKey('1', '1', OSystem::kKeyFlagCtrl); };
 	player.done = [&] { return player.frames > 60; };
-	Scumm::ScummEngine *e = create("zak", nullptr, &player);
+	Scumm::ScummEngine *e = play(player);
 	ASSERT_NE(e, nullptr);
-	withoutConsole(e);
-	ASSERT_EQ(e->init(*_detector), 0);
-	EXPECT_EQ(e->run(), 0);
 	EXPECT_GT(verbBefore, 0);
 	EXPECT_GT(inventoryBefore, 0);
 	EXPECT_EQ(lit(8, 152, 48, 160), verbBefore) << "the verb after the load";
 	EXPECT_EQ(lit(0, 176, 144, 184), inventoryBefore) << "the inventory after the load";
+}
+
+// The room-colour operation of a room's script reaches the picture: colour 0 of the room
+// shows as colour 9 once the room is drawn again.
+TEST_F(ScriptV2Game, TheRoomColourOperationRecoloursThePicture) {
+	OldScript boot;
+	boot.ins("o2_lights", {vb(2), oldByte(0), oldByte(0)}) // the room lit
+	    .ins("o5_loadRoom", {vb(1)})
+	    .ins("o5_breakHere", {})
+	    .ins("o2_roomOps", {vb(9), vb(0), oldByte(2)})
+	    .ins("o5_stopObjectCode", {});
+	writeGame(&boot);
+	Player player;
+	player.done = [&] { return player.frames > 60; };
+	Scumm::ScummEngine *e = play(player);
+	ASSERT_NE(e, nullptr);
+	EXPECT_EQ(e->_roomColorMap[0], 9);
+	EXPECT_EQ(player.count(9, 0, 16, 320, 144), 320 * 128) << "the room in its new colour";
 }
 
 } // namespace script_v2_game_test

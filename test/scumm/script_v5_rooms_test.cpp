@@ -193,7 +193,7 @@ TEST_F(ScummV5Rooms, SmallHeaderRoomColoursAreChecked) {
 	s.ins("o5_roomOps", {}).raw(u8(2) + le16(9) + le16(5)).ins("o5_stopObjectCode", {});
 	putScript(e, 2, s.code());
 	e->runScript(2, false, false, nullptr);
-	EXPECT_EQ(e->_roomPalette[5], 9);
+	EXPECT_EQ(e->_roomColorMap[5], 9);
 	V5Script bad;
 	bad.ins("o5_roomOps", {}).raw(u8(2) + le16(9) + le16(256));
 	putScript(e, 3, bad.code());
