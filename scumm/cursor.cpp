@@ -164,11 +164,11 @@ void ScummEngine::setCursorFromImg(uint img, uint room, uint imgindex) {
 	} else {
 		if (!_heversion)
 			setCursorHotspot(READ_LE_UINT16(imhd + 18), READ_LE_UINT16(imhd + 20));
+		// The object search hands over the code header's payload.
 		if (!fo.cdhd)
 			return;
-		const byte *cdhd = fo.cdhd + _resourceHeaderSize;
-		w = READ_LE_UINT16(cdhd + 6) / 8;
-		h = READ_LE_UINT16(cdhd + 8) / 8;
+		w = READ_LE_UINT16(fo.cdhd + 6) / 8;
+		h = READ_LE_UINT16(fo.cdhd + 8) / 8;
 	}
 	const byte *image = getObjectImage(fo.obim, imgindex);
 	if (!image)
@@ -220,7 +220,7 @@ void ScummEngine::cursorFromObjectImage(const byte *im, int w, int h) {
 	const bool zPlanesOff = gdi._zPlanesOff;
 	vs->doubleBuffered = false;
 	gdi._zPlanesOff = true;
-	gdi.drawBitmap(im, vs, _screenStartStrip, 0, width, height, 0, w, 0);
+	gdi.drawBitmap(im, vs, _firstVisibleStrip, 0, width, height, 0, w, 0);
 	vs->doubleBuffered = doubleBuffered;
 	gdi._zPlanesOff = zPlanesOff;
 	byte grabbed[kCursorPixels];

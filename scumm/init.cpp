@@ -395,7 +395,6 @@ void ScummEngine::scummInit() {
 	_charsetBufPos = 0;
 	_haveMsg = 0;
 	_varwatch = -1;
-	_screenStartStrip = 0;
 	_textSpeedDelay = 3;
 	_talkDelay = 0;
 	_keepText = false;

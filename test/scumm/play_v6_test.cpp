@@ -474,5 +474,39 @@ TEST_F(PlayV6, OverheadTalkKeepsEveryLetterOnTheScreen) {
 	}
 }
 
+// The cursor made from an object's picture is that picture, with the room scrolled or not.
+TEST_F(PlayV6, ACursorFromAnObjectShowsTheObject) {
+	struct Case {
+		Flavour flavour;
+		int width;
+	};
+	for (const Case &c : {Case{kV6, 320}, Case{kV6, 640}, Case{kV7, 320}, Case{kV7, 488}}) {
+		SCOPED_TRACE(std::string(c.flavour.gameid) + " in a room " + std::to_string(c.width) + " wide");
+		roomWidth = c.width;
+		const int version = c.flavour.version;
+		bootExtra = [&](V6Script &s) {
+			cameraAtRightEnd(s, version);
+			// Once the camera stands.
+			s.ins("o6_breakHere").ins("o6_breakHere").ins("o6_breakHere").push(kObject);
+			if (version == 6)
+				s.push(1);
+			s.ins("o6_cursorCommand", 153);
+		};
+		Player player;
+		player.done = [&] { return player.frames > 6; };
+		Scumm::ScummEngine_v6 *e = start(c.flavour, &player);
+		ASSERT_NE(e, nullptr);
+		EXPECT_EQ(e->run(), 0);
+		ASSERT_EQ(player.cursorW, 16u);
+		ASSERT_EQ(player.cursorH, 16u);
+		const Picture icon = iconPicture();
+		int wrong = 0;
+		for (int y = 0; y < 16; y++)
+			for (int x = 0; x < 16; x++)
+				wrong += player.cursor[y * 16 + x] != icon.at(x, y);
+		EXPECT_EQ(wrong, 0) << "cursor pixels unlike the object's";
+	}
+}
+
 } // namespace play_v6_test
 } // End of namespace ScummTest
