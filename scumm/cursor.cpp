@@ -273,7 +273,7 @@ void ScummEngine_v5::showBuiltinCursor(int idx) {
 			const byte c0 = tile[i], c1 = tile[i + 8];
 			for (int j = 0; j < 8; j++)
 				_cursorPixels[i * 8 + j] =
-				    _nesCursorPalette[(((c0 >> (7 - j)) & 1) | (((c1 >> (7 - j)) & 1) << 1)) | (idx == 3 ? 4 : 0)];
+				    _nesPalette[1][(((c0 >> (7 - j)) & 1) | (((c1 >> (7 - j)) & 1) << 1)) | (idx == 3 ? 4 : 0)];
 		}
 	} else if (_version <= 2 && _gamePlatform == Common::kPlatformAmiga) {
 		_cursor.width = _cursor.height = 15;

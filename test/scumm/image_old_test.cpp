@@ -2,6 +2,7 @@
 // column streams through their strip table.
 #include "scumm/gfx.h"
 #include "scumm/resource.h"
+#include "scumm/scumm_v5.h"
 
 #include "old_fixture.h"
 #include "support/scumm/assembler.h"
@@ -449,6 +450,35 @@ TEST_F(ScummOldImages, TheRoomColourChangeOfVersionOneReachesThePicture) {
 			changed += bits == 1 || bits == 2;
 		}
 	EXPECT_GT(changed, 0);
+}
+
+
+// The NES built-in cursor is tile 250 of the costume tiles in the costume set's colours.
+TEST_F(ScummNesImages, TheBuiltInCursorTakesTheCostumeColours) {
+	Scumm::ScummEngine *e = enterNes(nesRoom(30, 1), noise(32, 1), 2, noise(32, 2));
+	const std::vector<uint8_t> tiles = noise(16 * 256, 9);
+	const std::string colours("\x00\x21\x22\x23\x24\x25\x26\x27\x28\x29\x2A\x2B\x2C\x2E\x2F\x30", 16);
+	for (int i = 0; i < 4; i++)
+		resource(e, Scumm::rtCostume, 25 + 2 * i, le16(6) + "abcd");
+	resource(e, Scumm::rtCostume, 33, nesTileSet(tiles, 0));
+	resource(e, Scumm::rtCostume, 35, le16(18) + colours);
+	e->loadNESCostumeSet(0);
+	for (int idx : {0, 3}) {
+		SCOPED_TRACE(idx);
+		static_cast<Scumm::ScummEngine_v5 *>(e)->showBuiltinCursor(idx);
+		ASSERT_EQ(_system->cursorW, 8u);
+		ASSERT_EQ(_system->cursorH, 8u);
+		int wrong = 0;
+		for (int i = 0; i < 8; i++)
+			for (int j = 0; j < 8; j++) {
+				const int c0 = (tiles[250 * 16 + i] >> (7 - j)) & 1, c1 = (tiles[250 * 16 + i + 8] >> (7 - j)) & 1;
+				const int entry = (c0 | (c1 << 1)) | (idx == 3 ? 4 : 0);
+				// The loader swaps colour numbers 0 and 0x1D.
+				const byte want = entry == 0 ? 0x1D : (byte)colours[entry];
+				wrong += _system->cursor[i * 8 + j] != want;
+			}
+		EXPECT_EQ(wrong, 0);
+	}
 }
 
 } // End of namespace image_old_test
