@@ -47,7 +47,8 @@ const uint32 kHE90Arrow[22] = {0x00000000, 0x38000000, 0x7E000000, 0x5F800000, 0
 
 void ScummEngine::updateCursor() {
 	const byte key = _gamePlatform == Common::kPlatformNES ? _cursorPixels[63] : 255;
-	const int scale = _heversion >= 70 && _heversion < 80 ? 2 : 1;
+	// HE 7.0 games only hand their cursors over at twice the size.
+	const int scale = _heversion == 70 ? 2 : 1;
 	_system->setMouseCursor(_cursorPixels, _cursor.width, _cursor.height, _cursor.hotX, _cursor.hotY, key, scale);
 }
 
