@@ -126,14 +126,15 @@ void ScummEngine::drawVerb(int slot, int highlighted) {
 		byte buf[384];
 		convertMessageToString(msg, buf, sizeof(buf));
 		const byte *text = buf;
-		while (text[0] == 0xFF && text + 4 <= buf + sizeof(buf) && text[1] && text[2] && text[3])
+		// Leading codes are skipped whole, zero bytes of their arguments included.
+		while (text + 4 < buf + sizeof(buf) && text[0] == 0xFF)
 			text += 4;
 		ScummEngine_v6 *v6 = static_cast<ScummEngine_v6 *>(this);
 		v6->enqueueText(text, vs.curRect.left, vs.curRect.top, color, vs.charset_nr, vs.center);
 		const int oldId = _charset->getCurID();
 		useTextCharset(vs.charset_nr);
 		int width = 0, height = 0;
-		for (const byte *p = text; *p && p < buf + sizeof(buf); p++) {
+		for (const byte *p = text; p < buf + sizeof(buf) && *p; p++) {
 			width += _charset->getCharWidth(*p);
 			height = MAX(height, _charset->getCharHeight(*p));
 		}

@@ -508,5 +508,36 @@ TEST_F(PlayV6, ACursorFromAnObjectShowsTheObject) {
 	}
 }
 
+// A version 7 verb name that starts with escape codes shows the text after them, whatever
+// the codes' arguments hold.
+TEST_F(PlayV6, AVerbNameAfterLeadingCodesIsShown) {
+	struct Case {
+		const char *what;
+		std::string codes;
+	};
+	const Case cases[] = {
+		{"a colour code of a small number", std::string("\xFF\x0C\x05\x00", 4)},
+		{"two codes", std::string("\xFF\x0C\x05\x00\xFF\x0C\x01\x01", 8)},
+		{"none", ""},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		bootExtra = [&](V6Script &s) {
+			s.push(30).ins("o6_verbOps", 196).ins("o6_verbOps", 132).push(5).ins("o6_verbOps", 126)
+			    .push(250).push(kGoY).ins("o6_verbOps", 128).ins("o6_verbOps", 125).text(c.codes + "HHHH")
+			    .ins("o6_verbOps", 129).ins("o6_verbOps", 255);
+		};
+		Player player;
+		player.done = [&] { return player.frames > 5; };
+		Scumm::ScummEngine_v6 *e = start(kV7, &player);
+		ASSERT_NE(e, nullptr);
+		EXPECT_EQ(e->run(), 0);
+		EXPECT_EQ(player.count(5, 250, kGoY, 266, kGoY + 8), 16 * 8) << "four letters in the verb's colour";
+		const int slot = e->getVerbSlot(30, 0);
+		ASSERT_GT(slot, 0);
+		EXPECT_EQ(e->_verbs[slot].curRect.right, 250 + 16) << "the verb measured over its letters";
+	}
+}
+
 } // namespace play_v6_test
 } // End of namespace ScummTest
