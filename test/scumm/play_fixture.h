@@ -3,10 +3,12 @@
 #ifndef TEST_SCUMM_PLAY_FIXTURE_H
 #define TEST_SCUMM_PLAY_FIXTURE_H
 
+#include "common/rect.h"
 #include "support/recording_system.h"
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace ScummTest {
 
@@ -18,6 +20,14 @@ public:
 	std::function<bool()> done;
 	int frames = 0;
 	int frameLimit = 600;
+	// Every rectangle copied to the screen, when recording is on.
+	bool recordCopies = false;
+	std::vector<Common::Rect> copies;
+	void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) override {
+		RecordingSystem::copyRectToScreen(buf, pitch, x, y, w, h);
+		if (recordCopies)
+			copies.push_back(Common::Rect((int16)x, (int16)y, (int16)(x + w), (int16)(y + h)));
+	}
 	void updateScreen() override {
 		RecordingSystem::updateScreen();
 		++frames;

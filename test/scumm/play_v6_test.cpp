@@ -539,5 +539,35 @@ TEST_F(PlayV6, AVerbNameAfterLeadingCodesIsShown) {
 	}
 }
 
+// The dissolve into a room copies whole blocks of 8 x 4 pixels, also at the band's bottom
+// when the band's height is no multiple of 4.
+TEST_F(PlayV6, TheDissolveCopiesWholeBlocks) {
+	bootExtra = [&](V6Script &s) {
+		// A band from line 16 to line 142, then room 2 entered with the dissolve.
+		s.push(16).push(142).ins("o6_roomOps", 174).push(128).ins("o6_roomOps", 181)
+		    .push(2).ins("o6_loadRoom");
+	};
+	Player player;
+	player.recordCopies = true;
+	player.done = [&] { return player.frames > 40; };
+	Scumm::ScummEngine_v6 *e = start(kV6, &player);
+	ASSERT_NE(e, nullptr);
+	EXPECT_EQ(e->run(), 0);
+	ASSERT_EQ(e->_virtScreens[Scumm::kMainVirtScreen].h, 126);
+	int blocks = 0, lastRow = 0, cut = 0;
+	for (const Common::Rect &r : player.copies) {
+		if (r.width() == 8 && r.height() == 4) {
+			blocks++;
+			lastRow += r.top == 16 + 124;
+		} else if (r.width() <= 8 && r.height() <= 4) {
+			cut++;
+		}
+	}
+	EXPECT_EQ(blocks, 40 * 32) << "every block of the 126-line band whole";
+	EXPECT_EQ(lastRow, 40) << "the last row's blocks reach past the band";
+	EXPECT_EQ(cut, 0);
+	EXPECT_EQ(e->_currentRoom, 2);
+}
+
 } // namespace play_v6_test
 } // End of namespace ScummTest
