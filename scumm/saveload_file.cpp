@@ -514,6 +514,13 @@ bool ScummEngine::loadState(int slot, bool temporary) {
 	_dialogOpenedAt = now;
 	memcpy(_pendingSaveName, hdr.name, sizeof(_pendingSaveName));
 
+	// The saved cursor goes to the platform and the pointer to where it was saved; only
+	// once the state is known sound, as its cursor size may be damaged.
+	if (version >= 20) {
+		updateCursor();
+		_system->warpMouse(_mousePos.x, _mousePos.y);
+	}
+
 	applyVolumeSettings();
 
 	if (_gamePlatform == Common::kPlatformNES) {

@@ -569,5 +569,34 @@ TEST_F(PlayV6, TheDissolveCopiesWholeBlocks) {
 	EXPECT_EQ(e->_currentRoom, 2);
 }
 
+// Loading a save gives back the cursor of the moment of saving and puts the pointer where it
+// was then.
+TEST_F(PlayV6, ALoadedSaveGivesBackTheCursorAndThePointer) {
+	// A verb click makes the icon cursor's frame colour transparent.
+	V6Script input;
+	input.pushVar(v6Local(0)).push(1).ins("o6_eq").jump("o6_ifNot", "end")
+	    .push(9).ins("o6_cursorCommand", 214)
+	    .label("end").ins("o6_stopObjectCode");
+	scripts[20] = input.code();
+	bootExtra = [&](V6Script &s) { s.push(kObject).push(1).ins("o6_cursorCommand", 153); };
+	Player player;
+	player.at[5] = [](Player &p) { p.move(100, 60); };
+	player.at[8] = [](Player &p) { EXPECT_EQ(p.cursor[0], 9) << "the icon's frame before the save"; };
+	player.at[10] = [](Player &p) { p.pushKey('1', '1', OSystem::kKeyFlagAlt); };
+	player.at[12] = [](Player &p) { p.move(kGoX + 2, kGoY + 2); };
+	player.at[13] = [](Player &p) { p.click(kGoX + 2, kGoY + 2); };
+	player.at[16] = [](Player &p) { EXPECT_EQ(p.cursor[0], 255) << "the frame made transparent"; };
+	player.at[18] = [](Player &p) { p.move(200, 100); };
+	player.at[20] = [](Player &p) { p.pushKey('1', '1', OSystem::kKeyFlagCtrl); };
+	player.done = [&] { return player.frames > 26; };
+	Scumm::ScummEngine_v6 *e = start(kV6, &player);
+	ASSERT_NE(e, nullptr);
+	EXPECT_EQ(e->run(), 0);
+	EXPECT_EQ(player.cursor[0], 9) << "the saved cursor";
+	EXPECT_EQ(player.mouseX, 100);
+	EXPECT_EQ(player.mouseY, 60);
+	EXPECT_EQ(e->_mousePos, Common::Point(100, 60));
+}
+
 } // namespace play_v6_test
 } // End of namespace ScummTest
