@@ -716,7 +716,7 @@ void ScummEngine::actorTalk(const byte *msg) {
 
 void ScummEngine_v7::actorTalk(const byte *msg) {
 	convertMessageToString(msg, _charsetBuffer, sizeof(_charsetBuffer));
-	startSpeechForKey(_lastStringTag);
+	const bool voiced = startSpeechForKey(_lastStringTag);
 
 	if ((_version == 7 && !_keepText) || (_version == 8 && VAR(VAR_HAVE_MSG)))
 		stopTalk();
@@ -742,7 +742,9 @@ void ScummEngine_v7::actorTalk(const byte *msg) {
 	_haveMsg = 1;
 	if (_version == 7)
 		VAR(VAR_HAVE_MSG) = 0xFF;
-	_haveActorSpeechMsg = true;
+	// A line whose voice plays shows its text only with subtitles; a sound code in the text
+	// says the same while the line is printed.
+	_haveActorSpeechMsg = !voiced;
 	CHARSET_1();
 	if (_version == 8)
 		VAR(VAR_HAVE_MSG) = _string[0].no_talk_anim ? 2 : 1;

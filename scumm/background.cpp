@@ -119,10 +119,28 @@ void ScummEngine::drawRoomStrips(int start, int num) {
 			setGfxUsageBit(i, kUsageBitDirty);
 
 	const byte *room = getResourceAddress(_heversion >= 70 ? rtRoomImage : rtRoom, _roomResource);
-	if (!room || !_IM00_offs)
+	// Version 1 pictures are the room's own tables, read when the room was entered: their
+	// offset is 0. A later room without an image has nothing to draw.
+	if (!room || (!_IM00_offs && _version > 1))
 		return;
-	gdi.drawBitmap(room + _IM00_offs, &_virtScreens[kMainVirtScreen], s, 0, _roomWidth,
-	               _virtScreens[kMainVirtScreen].h, s, num, 0);
+	VirtScreen &vs = _virtScreens[kMainVirtScreen];
+	// A room lower than the band has no picture data for the band's last lines: they show
+	// black, not the strip data after the room's nor what an earlier room left there.
+	const int lines = _roomHeight > 0 ? MIN<int>(_roomHeight, vs.h) : vs.h;
+	gdi.drawBitmap(room + _IM00_offs, &vs, s, 0, _roomWidth, lines, s, num, 0);
+	if (lines >= vs.h || !vs.pixels)
+		return;
+	for (int i = s; i < s + num; i++) {
+		const int visible = i - vs.scrollX / 8;
+		if (visible < 0 || visible >= gdi._numStrips || visible >= kVirtScreenStrips)
+			continue;
+		const uint32 offset = 8 * i + lines * vs.pitch;
+		clearStrip8((byte *)vs.pixels + offset, vs.pitch, vs.h - lines);
+		if (vs.backPixels)
+			clearStrip8(vs.backPixels + offset, vs.pitch, vs.h - lines);
+		vs.dirtyTop[visible] = (uint16)MIN<int>(vs.dirtyTop[visible], lines);
+		vs.dirtyBottom[visible] = vs.h;
+	}
 }
 
 void ScummEngine::restoreBackground(Common::Rect rect, byte color) {

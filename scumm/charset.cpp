@@ -83,9 +83,11 @@ bool CharsetRenderer::isTwoByteLead(byte b) const {
 GlyphTarget CharsetRenderer::textTarget(VirtScreen *vs, bool forceScreen) const {
 	GlyphTarget t;
 	if (forceScreen || _ignoreCharsetMask || !vs->doubleBuffered) {
+		// The whole visible width: a window scrolled along a line runs on into the next
+		// line's bytes, and the buffer's spare lines hold the last visible line's end.
 		t.pixels = vs->getPixels(0, 0);
 		t.pitch = vs->pitch;
-		t.w = MIN((int)vs->w, (int)vs->pitch - vs->scrollX);
+		t.w = vs->w;
 		t.h = vs->h;
 		t.dy = 0;
 	} else {
@@ -183,6 +185,9 @@ int CharsetRenderer::getStringWidth(int arg, const byte *text, int size) {
 
 void CharsetRenderer::addLinebreaks(int a, byte *str, int pos, int maxWidth, int size) {
 	int lastSpace = -1, lastKorean = -1;
+	// The charset in force at each break place, and where the current line starts.
+	int spaceCharset = _curId, koreanCharset = _curId;
+	int lineStart = pos;
 	int curw = 1;
 	const int oldId = _curId;
 	const bool korean = _vm->_cjkMode && _vm->_gameLanguage == Common::kLanguageKorean && !_center;
@@ -212,8 +217,10 @@ void CharsetRenderer::addLinebreaks(int a, byte *str, int pos, int maxWidth, int
 				}
 				if (code == 'h' || code == 'w')
 					break;
-				if (code == 'n')
+				if (code == 'n') {
 					curw = 1;
+					lineStart = pos;
+				}
 				continue;
 			}
 		} else {
@@ -228,11 +235,13 @@ void CharsetRenderer::addLinebreaks(int a, byte *str, int pos, int maxWidth, int
 					break;
 				if (code == 1) {
 					curw = 1;
+					lineStart = pos;
 					continue;
 				}
 				if (code == 8) {
 					if (a == 1) {
 						curw = 1;
+						lineStart = pos;
 					} else {
 						// The spaces after a wait neither count nor break.
 						while (str[pos] == ' ')
@@ -255,8 +264,10 @@ void CharsetRenderer::addLinebreaks(int a, byte *str, int pos, int maxWidth, int
 			}
 		}
 
-		if (chr == ' ')
+		if (chr == ' ') {
 			lastSpace = start;
+			spaceCharset = _curId;
+		}
 
 		if (korean) {
 			const byte before = start > 0 ? str[start - 1] : 0;
@@ -266,8 +277,11 @@ void CharsetRenderer::addLinebreaks(int a, byte *str, int pos, int maxWidth, int
 				place = !(before == '(' || ((before == '`' || before == '\'') && before2 == ' '));
 			else if (chr == '(' && hangulAt(start - 2))
 				place = true;
-			if (place)
+			// A line's first character is no place to break before.
+			if (place && start > lineStart) {
 				lastKorean = start;
+				koreanCharset = _curId;
+			}
 		}
 
 		if (isTwoByteLead(chr)) {
@@ -280,21 +294,34 @@ void CharsetRenderer::addLinebreaks(int a, byte *str, int pos, int maxWidth, int
 
 		if (curw <= maxWidth || (lastSpace == -1 && lastKorean == -1))
 			continue;
+		int breakAt = -1, charset = _curId;
 		if (lastKorean > lastSpace) {
 			// The whole rest of the buffer moves (arguments may hold zeros); its last
 			// two bytes must be free.
 			if (size >= 2 && !str[size - 2] && !str[size - 1]) {
 				memmove(str + lastKorean + 1, str + lastKorean, size - 2 - lastKorean);
 				str[lastKorean] = 13;
-				pos++;
+				breakAt = lastKorean;
+				charset = koreanCharset;
 			} else if (lastSpace != -1) {
 				str[lastSpace] = 13;
+				breakAt = lastSpace;
+				charset = spaceCharset;
 			}
 		} else {
 			str[lastSpace] = 13;
+			breakAt = lastSpace;
+			charset = spaceCharset;
 		}
-		curw = 1;
 		lastSpace = lastKorean = -1;
+		curw = 1;
+		if (breakAt < 0)
+			continue;
+		// The new line is measured from its start: the characters after the break place
+		// already walked belong to it.
+		pos = lineStart = breakAt + 1;
+		if (charset != _curId)
+			setCurID(charset);
 	}
 	if (_curId != oldId)
 		setCurID(oldId);

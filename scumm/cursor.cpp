@@ -47,7 +47,8 @@ const uint32 kHE90Arrow[22] = {0x00000000, 0x38000000, 0x7E000000, 0x5F800000, 0
 
 void ScummEngine::updateCursor() {
 	const byte key = _gamePlatform == Common::kPlatformNES ? _cursorPixels[63] : 255;
-	const int scale = _heversion >= 70 && _heversion < 80 ? 2 : 1;
+	// HE 7.0 games only hand their cursors over at twice the size.
+	const int scale = _heversion == 70 ? 2 : 1;
 	_system->setMouseCursor(_cursorPixels, _cursor.width, _cursor.height, _cursor.hotX, _cursor.hotY, key, scale);
 }
 
@@ -164,11 +165,11 @@ void ScummEngine::setCursorFromImg(uint img, uint room, uint imgindex) {
 	} else {
 		if (!_heversion)
 			setCursorHotspot(READ_LE_UINT16(imhd + 18), READ_LE_UINT16(imhd + 20));
+		// The object search hands over the code header's payload.
 		if (!fo.cdhd)
 			return;
-		const byte *cdhd = fo.cdhd + _resourceHeaderSize;
-		w = READ_LE_UINT16(cdhd + 6) / 8;
-		h = READ_LE_UINT16(cdhd + 8) / 8;
+		w = READ_LE_UINT16(fo.cdhd + 6) / 8;
+		h = READ_LE_UINT16(fo.cdhd + 8) / 8;
 	}
 	const byte *image = getObjectImage(fo.obim, imgindex);
 	if (!image)
@@ -220,7 +221,7 @@ void ScummEngine::cursorFromObjectImage(const byte *im, int w, int h) {
 	const bool zPlanesOff = gdi._zPlanesOff;
 	vs->doubleBuffered = false;
 	gdi._zPlanesOff = true;
-	gdi.drawBitmap(im, vs, _screenStartStrip, 0, width, height, 0, w, 0);
+	gdi.drawBitmap(im, vs, _firstVisibleStrip, 0, width, height, 0, w, 0);
 	vs->doubleBuffered = doubleBuffered;
 	gdi._zPlanesOff = zPlanesOff;
 	byte grabbed[kCursorPixels];
@@ -273,7 +274,7 @@ void ScummEngine_v5::showBuiltinCursor(int idx) {
 			const byte c0 = tile[i], c1 = tile[i + 8];
 			for (int j = 0; j < 8; j++)
 				_cursorPixels[i * 8 + j] =
-				    _nesCursorPalette[(((c0 >> (7 - j)) & 1) | (((c1 >> (7 - j)) & 1) << 1)) | (idx == 3 ? 4 : 0)];
+				    _nesPalette[1][(((c0 >> (7 - j)) & 1) | (((c1 >> (7 - j)) & 1) << 1)) | (idx == 3 ? 4 : 0)];
 		}
 	} else if (_version <= 2 && _gamePlatform == Common::kPlatformAmiga) {
 		_cursor.width = _cursor.height = 15;

@@ -271,7 +271,7 @@ void ScummDebugger::drawBox(int box) {
 	VirtScreen *vs = &_vm->_virtScreens[kMainVirtScreen];
 	if (!vs->pixels)
 		return;
-	const int left = _vm->_screenStartStrip * 8;
+	const int left = _vm->_firstVisibleStrip * 8;
 
 	// A span of room line y, clipped to the band's lines and its visible columns.
 	auto hline = [&](int x1, int x2, int y) {

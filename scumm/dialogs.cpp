@@ -389,8 +389,8 @@ void ConfigDialog::open() {
 }
 
 void ConfigDialog::close() {
-	// Only OK stores: Escape leaves the settings as Cancel does, like every options dialog.
-	if (getResult() > 0) {
+	// OK and Escape (result -1 through the dialog base) store the boxes; Cancel does not.
+	if (getResult() != 0) {
 		Common::ConfigManager &cm = Common::ConfigManager::instance();
 		cm.setBool("subtitles", _subtitlesCheckbox->getState(), _domain);
 		cm.setBool("speech_mute", !_speechCheckbox->getState(), _domain);

@@ -42,9 +42,10 @@ void commonCommands(byte version, PageWriter &w) {
 	w.add("Space", "Pause game");
 	w.add("Ctrl 0-9", "Load game state 1-10");
 	w.add("Alt 0-9", "Save game state 1-10");
-	w.add("Alt x, Ctrl z", "Quit");
+	// Ctrl q is the platform's quit key.
+	w.add("Ctrl q", "Quit");
 	w.add("Alt Enter", "Toggle fullscreen");
-	w.add("[, ]", "Music volume up / down");
+	w.add("], [", "Music volume up / down");
 	w.add("-, +", "Text speed slower / faster");
 	w.add("Enter", "Simulate left mouse button");
 	w.add("Tab", "Simulate right mouse button");

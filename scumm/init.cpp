@@ -307,7 +307,7 @@ void ScummEngine::scummInit() {
 		initScreens(0, _screenHeight);
 
 	for (int i = 0; i < 256; i++)
-		_roomPalette[i] = (byte)i;
+		_roomColorMap[i] = (byte)i;
 
 	if (_version != 1 && (_gameFeatures & GF_16_COLOURS)) {
 		for (int i = 0; i < 16 && i < _shadowPaletteSize; i++)
@@ -400,7 +400,6 @@ void ScummEngine::scummInit() {
 	_charsetBufPos = 0;
 	_haveMsg = 0;
 	_varwatch = -1;
-	_screenStartStrip = 0;
 	_textSpeedDelay = 3;
 	_talkDelay = 0;
 	_keepText = false;

@@ -18,6 +18,7 @@ namespace {
 
 const int kTickMillis = 15;
 const int kFastFrameMillis = 10;
+const int kPollMillis = 10;
 // Scripted timers see the whole time; the rest of a tick at most this many ticks.
 const int kMaxTickDelta = 15;
 const int kMusicTimerMillis = 350;
@@ -68,8 +69,8 @@ void ScummEngine::waitForTimer(int msecDelay) {
 		const uint32 waited = _system->getMillis() - start;
 		if (msecDelay <= 0 || waited >= (uint32)msecDelay)
 			return;
-		// The last sleep only as long as the frame still lasts: 15 ms ticks stay 15 ms.
-		_system->delayMillis(MIN<uint32>(10, (uint32)msecDelay - waited));
+		// Whole steps, so that input is read every 10 ms while the frame lasts.
+		_system->delayMillis(kPollMillis);
 	}
 }
 

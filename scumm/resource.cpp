@@ -494,9 +494,11 @@ int ScummEngine::loadResource(int type, int idx) {
 		return 1;
 	}
 
+	// The directory holds no room for an index outside it: the message names the room the
+	// request came from.
 	if (type < rtFirst || type > rtLast || idx < 0 || idx >= res.num[type] || !res.roomno[type])
 		error("%s %d undefined %d %d", type >= rtFirst && type <= rtLast && res.typeNames[type] ? res.typeNames[type] : nameOfResType(type),
-		      idx, type >= rtFirst && type <= rtLast ? res.num[type] : 0, 0);
+		      idx, type >= rtFirst && type <= rtLast ? res.num[type] : 0, _roomResource);
 	int roomNr = getResourceRoomNr(type, idx);
 	if (roomNr == 0)
 		roomNr = _roomResource;

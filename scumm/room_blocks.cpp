@@ -324,6 +324,7 @@ void ScummEngine_v3old::initRoomSubBlocks() {
 		_ENCD_offs = oldHeaderField(roomptr, size, 27, 16);
 	}
 
+	uint32 firstLocalScript = 0;
 	if (_version <= 2) {
 		// The sounds and scripts to preload, sounds first.
 		const uint32 sounds = oldHeaderField(roomptr, size, 22, 8);
@@ -342,9 +343,28 @@ void ScummEngine_v3old::initRoomSubBlocks() {
 			const uint32 number = oldHeaderField(roomptr, size, at, 8);
 			if (!number || at + 3 > size)
 				break;
-			setLocalScriptOffset(*this, number, READ_LE_UINT16(roomptr + at + 1));
+			const uint32 offset = READ_LE_UINT16(roomptr + at + 1);
+			if (!firstLocalScript)
+				firstLocalScript = offset;
+			setLocalScriptOffset(*this, number, offset);
 			at += 3;
 		}
+	}
+
+	if (_dumpScripts) {
+		// The code has no header of its own: it runs up to the next part the room lists.
+		auto dumpCode = [&](const char *tag, uint32 from, uint32 next) {
+			const uint32 room = ResourceManager::blockSize(roomptr);
+			if (!from || from >= room)
+				return;
+			uint32 end = room;
+			for (uint32 candidate : {next, firstLocalScript})
+				if (candidate > from && candidate < end)
+					end = candidate;
+			dumpResource(tag, _roomResource, roomptr + from, (int)(end - from));
+		};
+		dumpCode("exit-", _EXCD_offs, _ENCD_offs);
+		dumpCode("entry-", _ENCD_offs, 0);
 	}
 
 	gdi.roomChanged(getResourceAddress(rtRoom, _roomResource), _IM00_offs, 255);

@@ -404,6 +404,8 @@ void ScummEngine::rebuildAfterStateLoad() {
 	initScreens(mainTop, mainBottom);
 
 	_fullRedraw = true;
+	// The verb band was cleared with the screens: the next tick draws every verb again.
+	_fullScreenRefresh = true;
 	clearCharsetMask();
 	if (_charset)
 		_charset->clearTextSurface();
@@ -515,6 +517,13 @@ bool ScummEngine::loadState(int slot, bool temporary) {
 	_playTimeOrigin = playTimeOrigin;
 	_dialogOpenedAt = now;
 	memcpy(_pendingSaveName, hdr.name, sizeof(_pendingSaveName));
+
+	// The saved cursor goes to the platform and the pointer to where it was saved; only
+	// once the state is known sound, as its cursor size may be damaged.
+	if (version >= 20) {
+		updateCursor();
+		_system->warpMouse(_mousePos.x, _mousePos.y);
+	}
 
 	applyVolumeSettings();
 

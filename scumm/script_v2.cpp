@@ -665,15 +665,15 @@ void ScummEngine_v2::o2_roomOps() {
 	}
 	case 2:
 		if (_version == 1) {
-			_roomPalette[0] = 255;
-			_roomPalette[1] = (byte)a;
-			_roomPalette[2] = (byte)b;
+			_roomColorMap[0] = 255;
+			_roomColorMap[1] = (byte)a;
+			_roomColorMap[2] = (byte)b;
 		} else {
 			if (b < 0 || b > 255) {
 				warning("o2_roomOps: room colour %d is no colour", b);
 				break;
 			}
-			_roomPalette[b] = (byte)a;
+			_roomColorMap[b] = (byte)a;
 		}
 		_fullRedraw = true;
 		break;

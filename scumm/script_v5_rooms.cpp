@@ -205,14 +205,14 @@ void ScummEngine_v5::o5_oldRoomEffect() {
 		return;
 	const int a = getVarOrDirectWord(PARAM_1);
 
-	if (_gamePlatform == Common::kPlatformFMTowns && _version == 3) {
-		if (a == 4) {
-			printf("o5_oldRoomEffect ODDBALL: _opcode = 0x%x, a = 0x%x\n", _opcode, a);
-			VirtScreen *vs = &_virtScreens[kMainVirtScreen];
-			restoreBackground(Common::Rect(0, vs->topLine, vs->w, vs->topLine + vs->h));
-			vs->setDirtyRange(0, vs->h);
-			updateDirtyScreen(kMainVirtScreen);
-		}
+	// The FM-TOWNS releases of version 3 give effect 4 a meaning of their own; their other
+	// effects are those of every release.
+	if (_gamePlatform == Common::kPlatformFMTowns && _version == 3 && a == 4) {
+		printf("o5_oldRoomEffect ODDBALL: _opcode = 0x%x, a = 0x%x\n", _opcode, a);
+		VirtScreen *vs = &_virtScreens[kMainVirtScreen];
+		restoreBackground(Common::Rect(0, vs->topLine, vs->w, vs->topLine + vs->h));
+		vs->setDirtyRange(0, vs->h);
+		updateDirtyScreen(kMainVirtScreen);
 		return;
 	}
 
@@ -294,7 +294,7 @@ void ScummEngine_v5::o5_roomOps() {
 		if (!(_gameFeatures & GF_SMALL_BLOCK_HEADER))
 			error("room-color is no longer a valid command");
 		checkRange(255, 0, b, "o5_roomOps: 2: Illegal room color slot (%d)");
-		_roomPalette[b] = (byte)a;
+		_roomColorMap[b] = (byte)a;
 		_fullRedraw = true;
 		break;
 	case 3:

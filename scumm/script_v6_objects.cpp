@@ -204,17 +204,21 @@ void ScummEngine_v6::o6_walkActorToObj() {
 	const int obj = pop();
 	Actor *a = derefActor(pop(), "o6_walkActorToObj");
 
-	if (obj >= _numActors) {
-		const int where = whereIsObject(obj);
-		if ((where != WIO_ROOM && where != WIO_FLOBJECT) || getObjectIndex(obj) == -1)
+	const int where = whereIsObject(obj);
+	const bool roomObject = (where == WIO_ROOM || where == WIO_FLOBJECT) && getObjectIndex(obj) != -1;
+	Actor *b = obj < _numActors ? derefActorSafe(obj, "o6_walkActorToObj(2)") : nullptr;
+	// A number of the actor range names the room's object when no such actor is here: a game
+	// made for 13 actors numbers its objects from there, and version 7 has 30.
+	if (obj >= _numActors || ((!b || !b->isInCurrentRoom()) && roomObject)) {
+		if (!roomObject)
 			return;
-		int x, y, dir;
+		// An object without an image has no walk-to point: the actor stays.
+		int x = a->_pos.x, y = a->_pos.y, dir = -1;
 		getObjectXYPos(obj, x, y, dir);
 		a->startWalk(x, y, dir);
 		return;
 	}
 
-	Actor *b = derefActorSafe(obj, "o6_walkActorToObj(2)");
 	if (!b) {
 		if (_gameId == GID_SAMNMAX)
 			debug(0, "o6_walkActorToObj: invalid actor %d", obj);

@@ -306,7 +306,7 @@ int ScummEngine_v8::fetchScriptWordSigned() {
 }
 
 int ScummEngine_v8::readVar(uint var) {
-	if (gDebugLevel > 8)
+	if ((_debugChannelMask & DEBUG_VARS) || gDebugLevel > 8)
 		debugChannel(DEBUG_VARS, "readvar(%d)", var);
 
 	if (!(var & 0xF0000000)) {
@@ -329,7 +329,7 @@ int ScummEngine_v8::readVar(uint var) {
 }
 
 void ScummEngine_v8::writeVar(uint var, int value) {
-	if (gDebugLevel > 8)
+	if ((_debugChannelMask & DEBUG_VARS) || gDebugLevel > 8)
 		debugChannel(DEBUG_VARS, "writeVar(%d, %d)", var, value);
 
 	if (!(var & 0xF0000000)) {

@@ -30,7 +30,8 @@ int maxLocal(const ScummEngine &e) {
 } // End of anonymous namespace
 
 int ScummEngine::readVar(uint var) {
-	if (gDebugLevel > 8)
+	// Tested here first: variables are read all the time.
+	if ((_debugChannelMask & DEBUG_VARS) || gDebugLevel > 8)
 		debugChannel(DEBUG_VARS, "readvar(%d)", var);
 
 	if ((var & 0x2000) && _version <= 5) {
@@ -82,7 +83,7 @@ int ScummEngine::readVar(uint var) {
 }
 
 void ScummEngine::writeVar(uint var, int value) {
-	if (gDebugLevel > 8)
+	if ((_debugChannelMask & DEBUG_VARS) || gDebugLevel > 8)
 		debugChannel(DEBUG_VARS, "writeVar(%d, %d)", var, value);
 
 	if (!(var & 0xF000)) {

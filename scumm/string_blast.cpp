@@ -101,7 +101,8 @@ void ScummEngine_v7::displaySubtitleQueue() {
 	const bool subtitles = Common::ConfigManager::instance().getBool("subtitles");
 	for (int i = 0; i < _subtitleQueuePos; i++) {
 		const SubtitleText &st = _subtitleQueue[i];
-		if (subtitles && VAR_VOICE_MODE != 0xFF && VAR(VAR_VOICE_MODE) != 0)
+		// A line without a voice shows in every mode: there is nothing else to hear or see.
+		if (st.actorSpeechMsg || (subtitles && VAR_VOICE_MODE != 0xFF && VAR(VAR_VOICE_MODE) != 0))
 			enqueueText(st.text, st.xpos, st.ypos, st.color, st.charset, false);
 	}
 }

@@ -213,9 +213,9 @@ void ScummEngine_v7::translateText(const byte *text, byte *transBuf, int transBu
 	}
 }
 
-void ScummEngine::startSpeechForKey(const char *key) {
+bool ScummEngine::startSpeechForKey(const char *key) {
 	if ((_gameId != GID_DIG && _gameId != GID_COMI) || !key || !key[0])
-		return;
+		return false;
 	char name[32];
 	if (_gameId == GID_COMI && !(_gameFeatures & GF_DEMO_VERSION))
 		snprintf(name, sizeof(name), "%s.IMX", key);
@@ -224,11 +224,13 @@ void ScummEngine::startSpeechForKey(const char *key) {
 	if (_soundFrontEnd)
 		_soundFrontEnd->stopTalkSound();
 	if (_imuseDigitalPlayer) {
-		_imuseDigitalPlayer->stopSound(10000);
-		_imuseDigitalPlayer->startVoiceBundle(name, 10000);
+		_imuseDigitalPlayer->stopSound(IMuseDigital::kTalkSoundId);
+		_imuseDigitalPlayer->startVoiceBundle(name, IMuseDigital::kTalkSoundId);
 	}
 	if (_soundFrontEnd)
 		_soundFrontEnd->talkSound(0, 0, 2, -1);
+	// A key the voice bundle lacks starts nothing.
+	return _imuseDigitalPlayer && _imuseDigitalPlayer->getSoundStatus(IMuseDigital::kTalkSoundId);
 }
 
 } // End of namespace Scumm

@@ -2,6 +2,7 @@
 // random dissolves and scrolls, drawn straight to the back end while the game stands still.
 #include "common/system.h"
 #include "common/util.h"
+#include "scumm/resource.h"
 #include "scumm/scumm.h"
 
 #include <cstdlib>
@@ -197,12 +198,16 @@ void ScummEngine::dissolveEffect(int width, int height) {
 		perRefresh *= 2;
 	perRefresh = MAX(perRefresh, 1);
 
+	// Blocks are whole also at the band's edge; they stop only at the screen's edge and
+	// where the band's buffer, with its spare lines, ends.
+	const int bufferLines = (int)(ResourceManager::blockSize((byte *)vs->pixels) - vs->scrollX) / vs->pitch;
 	int sinceRefresh = 0;
 	for (int i = 0; i < n; i++) {
 		const int x = offsets[i] % vs->pitch, y = offsets[i] / vs->pitch;
-		// Blocks at the band's edges stop there: the lines below belong to another band.
-		const int bw = MIN(width, (int)vs->w - x), bh = MIN(height, (int)vs->h - y);
-		_system->copyRectToScreen(vs->getPixels(x, y), vs->pitch, x, y + vs->topLine, bw, bh);
+		const int bw = MIN(width, (int)_screenWidth - x);
+		const int bh = MIN(MIN(height, (int)_screenHeight - (y + vs->topLine)), bufferLines - y);
+		if (bw > 0 && bh > 0)
+			_system->copyRectToScreen(vs->getPixels(x, y), vs->pitch, x, y + vs->topLine, bw, bh);
 		if (++sinceRefresh == perRefresh) {
 			_system->updateScreen();
 			waitForTimer(30);

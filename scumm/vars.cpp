@@ -281,7 +281,8 @@ void ScummEngine::initEngineVariables() {
 		default:
 			if ((_gameId == GID_MONKEY_EGA || _gameId == GID_MONKEY_VGA || _gameId == GID_LOOM) &&
 			    _gamePlatform == Common::kPlatformPC) {
-				// The Roland music of these releases comes with a patch of its own.
+				// The Roland music of Loom and the EGA Monkey Island comes with a patch of its
+				// own; the version 4 Monkey Island needs none.
 				if (_gameId == GID_LOOM) {
 					for (int i = 82; i <= 84; i++) {
 						char name[16];
@@ -289,7 +290,7 @@ void ScummEngine::initEngineVariables() {
 						if (!Common::File::exists(name))
 							warning("Native MIDI support requires Roland patch from LucasArts");
 					}
-				} else if (!Common::File::exists("DISK09.LEC")) {
+				} else if (_gameId == GID_MONKEY_EGA && !Common::File::exists("DISK09.LEC")) {
 					warning("Native MIDI support requires Roland patch from LucasArts");
 				}
 				VAR(VAR_SOUNDCARD) = 4;

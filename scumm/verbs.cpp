@@ -90,7 +90,7 @@ void ScummEngine::redrawVerbs() {
 }
 
 void ScummEngine::handleMouseOver(bool) {
-	if (_fullRedraw)
+	if (_fullScreenRefresh)
 		verbMouseOver(0);
 	else if (_cursorState > 0)
 		verbMouseOver(findVerbAtPos(_mousePos.x, _mousePos.y));
@@ -126,14 +126,15 @@ void ScummEngine::drawVerb(int slot, int highlighted) {
 		byte buf[384];
 		convertMessageToString(msg, buf, sizeof(buf));
 		const byte *text = buf;
-		while (text[0] == 0xFF && text + 4 <= buf + sizeof(buf) && text[1] && text[2] && text[3])
+		// Leading codes are skipped whole, zero bytes of their arguments included.
+		while (text + 4 < buf + sizeof(buf) && text[0] == 0xFF)
 			text += 4;
 		ScummEngine_v6 *v6 = static_cast<ScummEngine_v6 *>(this);
 		v6->enqueueText(text, vs.curRect.left, vs.curRect.top, color, vs.charset_nr, vs.center);
 		const int oldId = _charset->getCurID();
 		useTextCharset(vs.charset_nr);
 		int width = 0, height = 0;
-		for (const byte *p = text; *p && p < buf + sizeof(buf); p++) {
+		for (const byte *p = text; p < buf + sizeof(buf) && *p; p++) {
 			width += _charset->getCharWidth(*p);
 			height = MAX(height, _charset->getCharHeight(*p));
 		}
@@ -201,7 +202,9 @@ void ScummEngine::drawVerbBitmap(int slot, int x, int y) {
 	// Straight into the front buffer: the band's second buffer is ignored while drawing.
 	const bool twoBuffers = vs->doubleBuffered;
 	vs->doubleBuffered = false;
-	const int xStrip = x / 8;
+	// The strip of the band's picture under x: versions 7 and 8 draw verbs into the main
+	// band, whose window may be scrolled along the room.
+	const int xStrip = (x + vs->scrollX) / 8;
 	const int ydiff = y - vs->topLine;
 	for (int i = 0; i < imgw; i++)
 		gdi.drawBitmap(imptr, vs, xStrip + i, ydiff, imgw * 8, imgh * 8, i, 1, Gdi::kDrawObjectImage);
@@ -354,7 +357,7 @@ void ScummEngine_v2::handleMouseOver(bool updateInventory) {
 	ScummEngine::handleMouseOver(updateInventory);
 	if (updateInventory)
 		_inventoryOffset = 0;
-	if (_fullRedraw || updateInventory)
+	if (_fullScreenRefresh || updateInventory)
 		redrawV2Inventory();
 	checkV2MouseOver(_mousePos);
 }

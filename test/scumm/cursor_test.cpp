@@ -7,6 +7,7 @@
 #include "support/scumm/charset.h"
 #include "support/scumm/image.h"
 
+#include "he_fixture.h"
 #include "scumm_fixture.h"
 
 #include <cstring>
@@ -167,6 +168,25 @@ TEST_F(Cursor, LoomMakesCursorsFromCharacters) {
 
 	e->_gameId = Scumm::GID_MONKEY2;
 	EXPECT_DEATH(e->redefineBuiltinCursorHotspot(0, 1, 1), "only used by Loom");
+}
+
+class CursorScale : public HEFixture {};
+
+// The platform draws the cursor twice as large in HE 7.0 games only; the later ones and the
+// others draw theirs as it is.
+TEST_F(CursorScale, OnlyHE70CursorsAreDrawnDouble) {
+	struct Case {
+		const char *gameid;
+		int he;
+		int scale;
+	};
+	for (const Case &c : {Case{"activity", 70, 2}, Case{"freddi", 71, 1}, Case{"puttzoo", 72, 1}, Case{"pajama", 80, 1}}) {
+		SCOPED_TRACE(c.gameid);
+		Scumm::ScummEngine *e = startHE(c.gameid, c.he);
+		ASSERT_NE(e, nullptr);
+		ASSERT_EQ(e->_heversion, c.he);
+		EXPECT_EQ(_system->cursorScale, c.scale);
+	}
 }
 
 } // End of namespace cursor_test

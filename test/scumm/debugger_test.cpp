@@ -518,5 +518,25 @@ TEST_F(ScummLoomDrafts, DraftsAreListedLearnedAndRepaired) {
 	EXPECT_EQ(e->_globalVars[81], 84);
 }
 
+// The VARS channel switched on in the console shows the scripts' variable reads and writes
+// without a debug level.
+TEST_F(ScummDebuggerTest, TheVariablesChannelTracesReadsAndWrites) {
+	const int oldLevel = gDebugLevel;
+	gDebugLevel = -1;
+	run("debug +vars");
+	testing::internal::CaptureStdout();
+	e->writeVar(100, 5);
+	const int value = e->readVar(100);
+	std::string out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(value, 5);
+	EXPECT_EQ(out, "writeVar(100, 5)\nreadvar(100)\n");
+	run("debug -vars");
+	testing::internal::CaptureStdout();
+	e->readVar(100);
+	out = testing::internal::GetCapturedStdout();
+	EXPECT_EQ(out, "");
+	gDebugLevel = oldLevel;
+}
+
 } // End of namespace debugger_test
 } // End of namespace ScummTest

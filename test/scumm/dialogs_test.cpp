@@ -383,7 +383,7 @@ TEST_F(ScummConfigDialog, LayoutOnTheHandheld) {
 	EXPECT_EQ(d._y, (240 - d._h) / 2);
 }
 
-TEST_F(ScummConfigDialog, OkStoresSubtitlesAndSpeechCancelAndEscapeDoNot) {
+TEST_F(ScummConfigDialog, OkAndEscapeStoreSubtitlesAndSpeechCancelDoesNot) {
 	struct Case {
 		int version;
 		const char *gameid;
@@ -394,7 +394,8 @@ TEST_F(ScummConfigDialog, OkStoresSubtitlesAndSpeechCancelAndEscapeDoNot) {
 	const Case cases[] = {
 	    {6, "tentacle", "OK", true, true, 1},  {6, "tentacle", "OK", false, true, 0},
 	    {6, "tentacle", "OK", true, false, 2}, {7, "dig", "OK", false, false, 2},
-	    {6, "tentacle", "Cancel", false, false, -1}, {6, "tentacle", nullptr, false, false, -1},
+	    {6, "tentacle", "Cancel", false, false, -1}, {6, "tentacle", nullptr, false, false, 2},
+	    {7, "dig", nullptr, false, true, 0},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(std::string(c.gameid) + " " + (c.button ? c.button : "Escape"));

@@ -2,8 +2,10 @@
 // column streams through their strip table.
 #include "scumm/gfx.h"
 #include "scumm/resource.h"
+#include "scumm/scumm_v5.h"
 
 #include "old_fixture.h"
+#include "support/scumm/assembler.h"
 #include "support/scumm/image_old.h"
 #include "support/scumm/index_old.h"
 
@@ -52,6 +54,17 @@ protected:
 		Scumm::VirtScreen *vs = &e->_virtScreens[Scumm::kMainVirtScreen];
 		e->gdi.drawBitmap(e->getResourceAddress(Scumm::rtRoom, 1) + _imageOffset, vs, strip, 0, e->_roomWidth,
 		                  e->_roomHeight, strip, count, 0);
+	}
+	// The C64 Zak McKracken room entered as the room change enters it, then drawn whole.
+	Scumm::ScummEngine *enterC64Room(const ScummTestData::C64Room &r) {
+		Scumm::ScummEngine *e = enter("zak", "c64", ScummTestData::c64RoomBlock(r), 320, 128);
+		EXPECT_EQ(e->_version, 1);
+		e->initRoomSubBlocks();
+		e->resetRoomSubBlocks();
+		clearBack(e);
+		e->_fullRedraw = true;
+		e->redrawBackgroundStrips();
+		return e;
 	}
 	uint32_t _imageOffset = 0;
 };
@@ -400,6 +413,73 @@ TEST_F(ScummNesImages, CostumeSetsTakeTheirTablesTilesAndPalette) {
 	EXPECT_EQ(e->_nesPalette[1][1], 0x00);
 	EXPECT_EQ(e->_nesPalette[1][2], 0x0D);
 	EXPECT_DEATH(e->loadNESCostumeSet(2), "NES costume set 2 does not exist");
+}
+
+
+// A version 1 room entered and redrawn shows its picture, which its own tables hold.
+TEST_F(ScummOldImages, AVersionOneRoomIsDrawnWhenTheRoomIs) {
+	const C64Room r = c64Room(40, 16, 21);
+	Scumm::ScummEngine *e = enterC64Room(r);
+	for (int x = 0; x < 320; x++)
+		for (int y = 0; y < 128; y++)
+			ASSERT_EQ(backPixel(e, x, y), r.pixel(x, y)) << x << "," << y;
+}
+
+// Zak McKracken's version 1 colour change: the room script's colour operation takes colours
+// 1 and 2 of the room picture from its two values once the room is drawn again.
+TEST_F(ScummOldImages, TheRoomColourChangeOfVersionOneReachesThePicture) {
+	const C64Room r = c64Room(40, 16, 21);
+	Scumm::ScummEngine *e = enterC64Room(r);
+	ASSERT_EQ(backPixel(e, 0, 0), r.pixel(0, 0));
+
+	// o2_roomOps with the room-colour sub-operation 2 and the colours 4 and 5.
+	OldScript s;
+	s.ins("o2_roomOps", {vb(4), vb(5), oldByte(2)}).ins("o5_stopObjectCode", {});
+	e->_numScripts = 30;
+	e->allocResTypeData(Scumm::rtScript, 0, e->_numScripts, "script", 0);
+	resource(e, Scumm::rtScript, 20, oldBlock(0x4353, s.code()));
+	e->runScript(20, false, false, nullptr);
+	EXPECT_TRUE(e->_fullRedraw);
+	e->redrawBackgroundStrips();
+	int changed = 0;
+	for (int x = 0; x < 320; x++)
+		for (int y = 0; y < 128; y++) {
+			const int cell = y / 8 + (x / 8) * r.rows;
+			const int bits = (r.charset[r.cells[cell] * 8 + y % 8] >> (6 - 2 * ((x % 8) / 2))) & 3;
+			const byte want = bits == 0 ? r.colors[0] : bits == 1 ? 4 : bits == 2 ? 5 : (r.cellColors[cell] & 7);
+			ASSERT_EQ(backPixel(e, x, y), want) << x << "," << y;
+			changed += bits == 1 || bits == 2;
+		}
+	EXPECT_GT(changed, 0);
+}
+
+
+// The NES built-in cursor is tile 250 of the costume tiles in the costume set's colours.
+TEST_F(ScummNesImages, TheBuiltInCursorTakesTheCostumeColours) {
+	Scumm::ScummEngine *e = enterNes(nesRoom(30, 1), noise(32, 1), 2, noise(32, 2));
+	const std::vector<uint8_t> tiles = noise(16 * 256, 9);
+	const std::string colours("\x00\x21\x22\x23\x24\x25\x26\x27\x28\x29\x2A\x2B\x2C\x2E\x2F\x30", 16);
+	for (int i = 0; i < 4; i++)
+		resource(e, Scumm::rtCostume, 25 + 2 * i, le16(6) + "abcd");
+	resource(e, Scumm::rtCostume, 33, nesTileSet(tiles, 0));
+	resource(e, Scumm::rtCostume, 35, le16(18) + colours);
+	e->loadNESCostumeSet(0);
+	for (int idx : {0, 3}) {
+		SCOPED_TRACE(idx);
+		static_cast<Scumm::ScummEngine_v5 *>(e)->showBuiltinCursor(idx);
+		ASSERT_EQ(_system->cursorW, 8u);
+		ASSERT_EQ(_system->cursorH, 8u);
+		int wrong = 0;
+		for (int i = 0; i < 8; i++)
+			for (int j = 0; j < 8; j++) {
+				const int c0 = (tiles[250 * 16 + i] >> (7 - j)) & 1, c1 = (tiles[250 * 16 + i + 8] >> (7 - j)) & 1;
+				const int entry = (c0 | (c1 << 1)) | (idx == 3 ? 4 : 0);
+				// The loader swaps colour numbers 0 and 0x1D.
+				const byte want = entry == 0 ? 0x1D : (byte)colours[entry];
+				wrong += _system->cursor[i * 8 + j] != want;
+			}
+		EXPECT_EQ(wrong, 0);
+	}
 }
 
 } // End of namespace image_old_test

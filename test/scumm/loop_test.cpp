@@ -45,8 +45,9 @@ TEST_F(ScummLoop, FramesLastTheTicksTheScriptsAsk) {
 		byte speedMode;
 		uint32 frame;
 	};
+	// The wait sleeps in whole steps of 10 ms: a tick of 15 ms lasts two of them.
 	const Case cases[] = {
-		{0, 0, 15}, {-3, 0, 15}, {1, 0, 15}, {6, 0, 90}, {6, 1, 10},
+		{0, 0, 20}, {-3, 0, 20}, {1, 0, 20}, {2, 0, 30}, {3, 0, 50}, {6, 0, 90}, {6, 1, 10},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.timerNext);
@@ -84,7 +85,7 @@ TEST_F(ScummLoop, ALongTickOnlyPolls) {
 	e->waitForTimer(90 - 200); // the previous tick took 200 ms of its 90
 	EXPECT_EQ(_system->millis, start);
 	e->waitForTimer(25);
-	EXPECT_EQ(_system->millis, start + 25); // sleeps of 10, 10 and 5 ms
+	EXPECT_EQ(_system->millis, start + 30); // three sleeps of 10 ms
 }
 
 TEST_F(ScummLoop, TimersGetTheWholeDeltaTheRestAtMost15) {

@@ -14,11 +14,11 @@
 #include "support/scumm/objects.h"
 #include "support/scumm/script_v5.h"
 
+#include "play_fixture.h"
 #include "script_fixture.h"
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <map>
 
 namespace ScummTest {
@@ -100,32 +100,6 @@ std::string sentenceScript() {
 	return s.code();
 }
 
-// The platform that plays the player: events by frame number, quit after the last one once
-// the test's condition holds (or at frame 600).
-class Player : public TestSupport::RecordingSystem {
-public:
-	std::map<int, std::function<void(Player &)>> at;
-	std::function<bool()> done;
-	int frames = 0;
-	void updateScreen() override {
-		RecordingSystem::updateScreen();
-		++frames;
-		auto it = at.find(frames);
-		if (it != at.end())
-			it->second(*this);
-		if (frames > 600 || (frames > at.rbegin()->first && done && done())) {
-			Event quit;
-			quit.type = kEventQuit;
-			pushEvent(quit);
-		}
-	}
-	void move(int x, int y) { pushMouse(kEventMouseMove, x, y); }
-	void click(int x, int y) {
-		pushMouse(kEventLButtonDown, x, y);
-		pushMouse(kEventLButtonUp, x, y);
-	}
-};
-
 class PlayV5 : public ScriptFixture {
 protected:
 	Picture background = testPicture(320, 144, 4, 5);
@@ -204,10 +178,87 @@ TEST_F(PlayV5, AVerbAndAnObjectClickedWalkTheEgoToTheObject) {
 
 	// The last frame on the platform's screen: the ego's picture where it stopped, the room
 	// picture where it started, the verb in its colour below the room.
-	auto shown = [&](int x, int y) { return player.screen[(size_t)y * 320 + x]; };
-	EXPECT_EQ(shown(280, top + 34), 33);
-	EXPECT_EQ(shown(30, top + 34), background.at(30, 34));
-	EXPECT_EQ(shown(20, 150), 5);
+	EXPECT_EQ(player.shown(280, top + 34), 33);
+	EXPECT_EQ(player.shown(30, top + 34), background.at(30, 34));
+	EXPECT_EQ(player.shown(20, 150), 5);
+}
+
+// A save loaded by Ctrl+digit shows the verb again while the pointer rests in the room.
+TEST_F(PlayV5, ALoadedSaveShowsTheVerb) {
+	Player player;
+	player.at[3] = [](Player &p) { p.move(150, 60); };
+	player.at[9] = [](Player &p) { EXPECT_EQ(p.shown(20, 150), 5) << "before the save"; };
+	player.at[10] = [](Player &p) { p.pushKey('1', '1', OSystem::kKeyFlagAlt); };
+	player.at[20] = [](Player &p) { p.pushKey('1', '1', OSystem::kKeyFlagCtrl); };
+	player.done = [&] { return player.frames > 30; };
+	Scumm::ScummEngine_v5 *e = start(&player);
+	ASSERT_NE(e, nullptr);
+	EXPECT_EQ(e->run(), 0);
+	EXPECT_EQ(player.shown(20, 150), 5) << "after the load";
+}
+
+// A room lower than the main band shows its picture and black below it, entered after a
+// taller room.
+TEST_F(PlayV5, ARoomLowerThanTheBandShowsBlackBelowIt) {
+	const Picture tall = testPicture(320, 144, 4, 6), low = testPicture(320, 120, 4, 7);
+	V5Script boot;
+	boot.ins("o5_loadRoom", {byteOp(lit(2))});
+	for (int i = 0; i < 3; i++)
+		boot.ins("o5_breakHere", {});
+	boot.ins("o5_loadRoom", {byteOp(lit(3))}).label("wait").ins("o5_breakHere", {}).ins("o5_jumpRelative", {jump("wait")});
+	Game game(5);
+	game.addRoom(1, 1, minimalRoom(5, 320, 144));
+	game.addRoom(2, 1, roomHeader(5, 320, 144) + roomImageV5(imageBlock(kBigImage, encodePicture(tall, 1)), 1));
+	game.addRoom(3, 1, roomHeader(5, 320, 120) + roomImageV5(imageBlock(kBigImage, encodePicture(low, 1)), 1));
+	game.addResource(kScriptResource, 1, 1, scriptBlock(boot.code()));
+	Player player;
+	player.done = [&] { return player.frames > 10; };
+	Scumm::ScummEngine *e = startBuilt(game, "monkey2", 0, &player);
+	ASSERT_NE(e, nullptr);
+	withoutConsole(e);
+	EXPECT_EQ(e->run(), 0);
+	ASSERT_EQ(e->_currentRoom, 3);
+	const int top = e->_virtScreens[Scumm::kMainVirtScreen].topLine;
+	int wrong = 0;
+	for (int y = 0; y < 120; y++)
+		for (int x = 0; x < 320; x++)
+			wrong += player.shown(x, top + y) != low.at(x, y);
+	EXPECT_EQ(wrong, 0) << "the room's picture";
+	EXPECT_EQ(player.count(-1, 0, top + 120, 320, top + 128), 0) << "the band below the room";
+}
+
+// An actor's overhead line is wrapped and placed so that every letter shows, near the right
+// edge, in the middle and near the left edge.
+TEST_F(PlayV5, OverheadTalkKeepsEveryLetterOnTheScreen) {
+	const std::string line = "Welcome to the first GPL Scumm game !!!";
+	const int letters = (int)std::count_if(line.begin(), line.end(), [](char ch) { return ch != ' '; });
+	for (int x : {300, 160, 20}) {
+		SCOPED_TRACE("actor at x " + std::to_string(x));
+		V5Script boot;
+		boot.ins("o5_cursorCommand", {rawByte(13), byteOp(lit(1))}) // charset 1
+		    .ins("o5_loadRoom", {byteOp(lit(1))})
+		    .ins("o5_putActorInRoom", {byteOp(lit(1)), byteOp(lit(1))})
+		    .ins("o5_putActor", {byteOp(lit(1)), wordOp(lit(x)), wordOp(lit(100))})
+		    .ins("o5_actorOps", {byteOp(lit(1))}).raw(u8(12) + u8(200) + u8(0xFF))
+		    .ins("o5_print", {byteOp(lit(1))}).raw(u8(4) + u8(7) + u8(15) + line + std::string(1, '\0'))
+		    .label("wait").ins("o5_breakHere", {}).ins("o5_jumpRelative", {jump("wait")});
+		std::map<int, CharGlyph> glyphs;
+		for (int c = 33; c < 128; c++)
+			glyphs[c] = solidGlyph(8, 8, 1);
+		glyphs[' '] = solidGlyph(8, 8, 0);
+		Game game(5);
+		game.addRoom(1, 1, minimalRoom(5, 320, 144));
+		game.addResource(kCharsetResource, 1, 1, charBlock(1, 8, 128, glyphs));
+		game.addResource(kScriptResource, 1, 1, scriptBlock(boot.code()));
+		game.sizes.globalObjects = 100;
+		Player player;
+		player.done = [&] { return player.frames > 5; };
+		Scumm::ScummEngine *e = startBuilt(game, "monkey2", 0, &player);
+		ASSERT_NE(e, nullptr);
+		withoutConsole(e);
+		EXPECT_EQ(e->run(), 0);
+		EXPECT_EQ(player.count(200, 0, 0, 320, 200), letters * 8 * 8) << "the pixels of every letter";
+	}
 }
 
 } // namespace play_v5_test

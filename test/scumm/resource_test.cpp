@@ -5,7 +5,6 @@
 #include "scumm_fixture.h"
 
 #include <cstring>
-#include <unistd.h>
 
 namespace ScummTest {
 namespace {
@@ -283,15 +282,11 @@ TEST_F(ScummResources, CharsetColoursComeFromTheCharset) {
 
 TEST_F(ScummResources, DumpedScriptsGoToTheDumpFolder) {
 	Scumm::ScummEngine *e = engine();
-	TestSupport::TempDir work;
-	work.makeDir("dumps");
-	char old[1024];
-	ASSERT_NE(getcwd(old, sizeof(old)), nullptr);
-	ASSERT_EQ(chdir(work.path().c_str()), 0);
-	e->_dumpScripts = true;
-	e->getResourceAddress(Scumm::rtScript, 2);
-	EXPECT_EQ(chdir(old), 0);
-	EXPECT_EQ(work.readFile("dumps/script-2.dmp"), scriptBlock(std::string(20, 's')));
+	auto work = inDumpFolder([&] {
+		e->_dumpScripts = true;
+		e->getResourceAddress(Scumm::rtScript, 2);
+	});
+	EXPECT_EQ(work->readFile("dumps/script-2.dmp"), scriptBlock(std::string(20, 's')));
 }
 
 } // End of anonymous namespace

@@ -2,6 +2,7 @@
 // boxes and matrix of an entered room, per version and header style, and damaged rooms.
 #include "scumm/resource.h"
 #include "support/scumm/image.h"
+#include "support/scumm/image_old.h"
 #include "support/scumm/objects.h"
 
 #include "scumm_fixture.h"
@@ -21,6 +22,19 @@ protected:
 		if (!p)
 			return "<absent>";
 		return std::string((const char *)p, _engine->getResourceSize(type, idx));
+	}
+	// An engine of an old-bundle game with the tables a room's blocks go into, no index read.
+	Scumm::ScummEngine *oldBundleEngine(const char *gameid) {
+		_game->writeFile("00.LFL", "x");
+		Scumm::ScummEngine *e = create(gameid);
+		if (!e)
+			return nullptr;
+		withoutConsole(e);
+		e->allocResTypeData(Scumm::rtRoom, 0, 10, "room", 0);
+		e->allocResTypeData(Scumm::rtMatrix, 0, 10, "boxes", 0);
+		e->allocResTypeData(Scumm::rtScaleTable, 0, 5, "scale table", 0);
+		e->_numGlobalScripts = 200;
+		return e;
 	}
 	// A room resource of the engine made of the bytes, entered without its index.
 	void putRoom(Scumm::ScummEngine *e, const std::string &room) {
@@ -222,14 +236,8 @@ TEST_F(ScummRoomBlocks, SmallHeaderRooms) {
 }
 
 TEST_F(ScummRoomBlocks, OldBundleRooms) {
-	_game->writeFile("00.LFL", "x");
-	Scumm::ScummEngine *e = create("indy3");
+	Scumm::ScummEngine *e = oldBundleEngine("indy3");
 	ASSERT_NE(e, nullptr);
-	withoutConsole(e);
-	e->allocResTypeData(Scumm::rtRoom, 0, 10, "room", 0);
-	e->allocResTypeData(Scumm::rtMatrix, 0, 10, "boxes", 0);
-	e->allocResTypeData(Scumm::rtScaleTable, 0, 5, "scale table", 0);
-	e->_numGlobalScripts = 200;
 
 	// Version 3: width and height in pixels, the image offset at 10, objects at 20, boxes
 	// at 21 (16 bits), two list lengths at 23 and 24, exit and entry code at 25 and 27,
@@ -275,6 +283,50 @@ TEST_F(ScummRoomBlocks, OldBundleRooms) {
 	EXPECT_EQ(e->_roomWidth, 320);
 	EXPECT_EQ(e->_EXCD_offs, 0u);
 	EXPECT_EQ(resourceBytes(Scumm::rtMatrix, 2), "<absent>");
+}
+
+// With script dumping on, an old-bundle room's exit and entry code are written out, each as
+// long as the next part the room lists: the entry code, the first local script or the end.
+TEST_F(ScummRoomBlocks, OldBundleRoomsDumpTheirExitAndEntryCode) {
+	struct Case {
+		const char *gameid;
+		size_t exitAt, entryAt; // header fields
+		bool localScripts;
+	};
+	for (const Case &c : {Case{"indy3", 25, 27, true}, Case{"zak", 24, 26, false}}) {
+		SCOPED_TRACE(c.gameid);
+		_game.reset(new TestSupport::TempDir());
+		Scumm::ScummEngine *e = oldBundleEngine(c.gameid);
+		ASSERT_NE(e, nullptr);
+		std::string room(29, '\0');
+		auto put16 = [&](size_t at, unsigned v) {
+			room[at] = (char)(v & 0xFF);
+			room[at + 1] = (char)(v >> 8);
+		};
+		put16(4, 320);
+		put16(6, 128);
+		put16(c.exitAt, 100);
+		put16(c.entryAt, 110);
+		if (c.localScripts)
+			room += u8(205) + le16(150) + u8(0);
+		room.resize(100, 'h');
+		room += std::string(10, 'x') + std::string(40, 'n');
+		room.resize(200, 'l');
+		if (!c.localScripts) {
+			// Version 2 rooms hold their picture, after the code here.
+			put16(10, 200);
+			room += v2Image(Picture(320, 128), std::vector<std::vector<uint8_t>>(40, std::vector<uint8_t>(128, 0)));
+		}
+		put16(0, (unsigned)room.size());
+		putRoom(e, room);
+		auto work = inDumpFolder([&] {
+			e->_dumpScripts = true;
+			e->initRoomSubBlocks();
+		});
+		EXPECT_EQ(work->readFile("dumps/exit-1.dmp"), room.substr(100, 10));
+		// The entry code of version 2 runs to the room's end, as nothing is listed after it.
+		EXPECT_EQ(work->readFile("dumps/entry-1.dmp"), c.localScripts ? room.substr(110, 40) : room.substr(110));
+	}
 }
 
 } // End of namespace room_blocks_test

@@ -9,6 +9,7 @@
 #include "support/scumm/image_old.h"
 #include "support/scumm/index_old.h"
 
+#include "play_fixture.h"
 #include "scumm_fixture.h"
 
 namespace ScummTest {
@@ -76,6 +77,19 @@ protected:
 		}
 		_game->writeFile("00.LFL", scramble(enhancedV2Index(index), kOldDataKey));
 		_game->writeFile("01.LFL", scramble(file, kOldDataKey));
+	}
+
+	// The written game started on the player's platform and played until it quits; null
+	// when it does not start.
+	Scumm::ScummEngine *play(Player &player) {
+		Scumm::ScummEngine *e = create("zak", nullptr, &player);
+		if (!e)
+			return nullptr;
+		withoutConsole(e);
+		if (e->init(*_detector) != 0)
+			return nullptr;
+		EXPECT_EQ(e->run(), 0);
+		return e;
 	}
 
 	// One frame with a left click at the screen point.
@@ -148,6 +162,57 @@ TEST_F(ScriptV2Game, AScriptLoadsWhatItSaved) {
 	EXPECT_EQ(e->_globalVars[52], 0) << "saved before the load was asked";
 	EXPECT_EQ(e->_globalVars[53], 0) << "the opcodes after the load belong to the replaced state";
 	EXPECT_FALSE(e->isScriptRunning(1));
+}
+
+// A save loaded by Ctrl+digit shows the verbs and the inventory again, though the pointer
+// rests in the room and nothing is clicked.
+TEST_F(ScriptV2Game, ALoadedSaveShowsTheVerbsAndTheInventory) {
+	OldScript boot;
+	boot.ins("o5_move", {oldResult(0), vw(1)}) // the ego is actor 1
+	    .ins("o5_loadRoom", {vb(1)})
+	    .ins("o2_pickupObject", {vw(40)})
+	    .insOp(0x7A, {oldByte(5), oldByte(1), oldByte(19), vb(0), oldByte(0), oldText("Open")})
+	    .ins("o2_cursorCommand", {vw(0xF701)})
+	    .ins("o5_stopObjectCode", {});
+	writeGame(&boot);
+	Player player;
+	// Lit pixels of the verb "Open" at cell (1, 19) and of the first inventory box, which
+	// lies 32 lines into the verb band (its top at line 144).
+	auto lit = [&](int left, int top, int right, int bottom) { return player.count(-1, left, top, right, bottom); };
+	int verbBefore = 0, inventoryBefore = 0;
+	player.at[5] = [](Player &p) { p.move(100, 60); };
+	// The room's strip transition shows its steps as frames of their own.
+	player.at[39] = [&](Player &) {
+		verbBefore = lit(8, 152, 48, 160);
+		inventoryBefore = lit(0, 176, 144, 184);
+	};
+	player.at[40] = [](Player &p) { p.pushKey('1', '1', OSystem::kKeyFlagAlt); };
+	player.at[50] = [](Player &p) { p.pushKey('1', '1', OSystem::kKeyFlagCtrl); };
+	player.done = [&] { return player.frames > 60; };
+	Scumm::ScummEngine *e = play(player);
+	ASSERT_NE(e, nullptr);
+	EXPECT_GT(verbBefore, 0);
+	EXPECT_GT(inventoryBefore, 0);
+	EXPECT_EQ(lit(8, 152, 48, 160), verbBefore) << "the verb after the load";
+	EXPECT_EQ(lit(0, 176, 144, 184), inventoryBefore) << "the inventory after the load";
+}
+
+// The room-colour operation of a room's script reaches the picture: colour 0 of the room
+// shows as colour 9 once the room is drawn again.
+TEST_F(ScriptV2Game, TheRoomColourOperationRecoloursThePicture) {
+	OldScript boot;
+	boot.ins("o2_lights", {vb(2), oldByte(0), oldByte(0)}) // the room lit
+	    .ins("o5_loadRoom", {vb(1)})
+	    .ins("o5_breakHere", {})
+	    .ins("o2_roomOps", {vb(9), vb(0), oldByte(2)})
+	    .ins("o5_stopObjectCode", {});
+	writeGame(&boot);
+	Player player;
+	player.done = [&] { return player.frames > 60; };
+	Scumm::ScummEngine *e = play(player);
+	ASSERT_NE(e, nullptr);
+	EXPECT_EQ(e->_roomColorMap[0], 9);
+	EXPECT_EQ(player.count(9, 0, 16, 320, 144), 320 * 128) << "the room in its new colour";
 }
 
 } // namespace script_v2_game_test

@@ -448,9 +448,9 @@ TEST_F(ScriptV2, ResourcesRoomsAndLights) {
 	           .code());
 	EXPECT_EQ(var(e, e->VAR_CAMERA_MIN_X), 160) << "raised to half a screen";
 	EXPECT_EQ(var(e, e->VAR_CAMERA_MAX_X), 480) << "lowered to the room's end";
-	EXPECT_EQ(e->_roomPalette[0], 255);
-	EXPECT_EQ(e->_roomPalette[1], 7);
-	EXPECT_EQ(e->_roomPalette[2], 9);
+	EXPECT_EQ(e->_roomColorMap[0], 255);
+	EXPECT_EQ(e->_roomColorMap[1], 7);
+	EXPECT_EQ(e->_roomColorMap[2], 9);
 
 	// Version 1 Maniac Mansion: the lights 2 and 1 are 11 and 4.
 	const struct {
@@ -471,7 +471,7 @@ TEST_F(ScriptV2, ResourcesRoomsAndLights) {
 	            .ins("o5_stopObjectCode", {})
 	            .code());
 	EXPECT_EQ(var(v2, v2->VAR_CURRENT_LIGHTS), 2);
-	EXPECT_EQ(v2->_roomPalette[9], 7);
+	EXPECT_EQ(v2->_roomColorMap[9], 7);
 }
 
 // Print text: control codes become escapes, bit 7 a space; a text past the buffer is cut

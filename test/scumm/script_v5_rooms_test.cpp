@@ -193,11 +193,47 @@ TEST_F(ScummV5Rooms, SmallHeaderRoomColoursAreChecked) {
 	s.ins("o5_roomOps", {}).raw(u8(2) + le16(9) + le16(5)).ins("o5_stopObjectCode", {});
 	putScript(e, 2, s.code());
 	e->runScript(2, false, false, nullptr);
-	EXPECT_EQ(e->_roomPalette[5], 9);
+	EXPECT_EQ(e->_roomColorMap[5], 9);
 	V5Script bad;
 	bad.ins("o5_roomOps", {}).raw(u8(2) + le16(9) + le16(256));
 	putScript(e, 3, bad.code());
 	EXPECT_DEATH(e->runScript(3, false, false, nullptr), "Illegal room color slot \\(256\\)");
+}
+
+// The old room-effect operation sets the effects of the next room change; on the FM-TOWNS
+// in version 3 only effect 4 is its own: the band is restored and nothing else changes.
+TEST_F(ScummV5Rooms, OldRoomEffectsSetTheNextRoomChange) {
+	struct Case {
+		const char *platform;
+		int effect;
+		int enter, exit; // -1: unchanged
+	};
+	const Case cases[] = {
+		{"pc", 0x0102, 2, 1},
+		{"fmtowns", 0x0102, 2, 1},
+		{"fmtowns", 0x0503, 3, 5},
+		{"fmtowns", 4, -1, -1},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.platform) + " " + std::to_string(c.effect));
+		_game.reset(new TestSupport::TempDir());
+		set("platform", c.platform);
+		Scumm::ScummEngine_v5 *e = oldEngine("indy3", false);
+		ASSERT_EQ(e->_version, 3);
+		e->allocResTypeData(Scumm::rtBuffer, 0, 10, "buffer", 0);
+		e->initScreens(16, 144);
+		e->_roomEnterEffect = 7;
+		e->_roomExitEffect = 8;
+		V5Script s;
+		s.ins("o5_oldRoomEffect", {}).raw(u8(3) + le16(c.effect)).ins("o5_stopObjectCode", {});
+		putScript(e, 2, s.code());
+		testing::internal::CaptureStdout();
+		e->runScript(2, false, false, nullptr);
+		const std::string said = testing::internal::GetCapturedStdout();
+		EXPECT_EQ(e->_roomEnterEffect, c.enter < 0 ? 7 : c.enter);
+		EXPECT_EQ(e->_roomExitEffect, c.exit < 0 ? 8 : c.exit);
+		EXPECT_EQ(said.find("ODDBALL") != std::string::npos, c.enter < 0) << said;
+	}
 }
 
 } // End of namespace script_v5_rooms_test

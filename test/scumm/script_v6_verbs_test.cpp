@@ -85,6 +85,10 @@ TEST_F(ScummV6Verbs, FatalCases) {
 		{"unknown system op", [](V6Script &s) { s.ins("o6_systemOps", 1); }, "o6_systemOps invalid case 1"},
 		{"locking a sound past the table", [](V6Script &s) { s.pushWord(30000).ins("o6_resourceRoutines", 109); },
 		 "Illegal Glob type"},
+		// The room named is the one the request came from.
+		{"loading a costume past its directory",
+		 [](V6Script &s) { s.push(2).ins("o6_loadRoom").pushWord(3000).ins("o6_resourceRoutines", 102); },
+		 "costume 3000 undefined [0-9]+ 2"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);

@@ -22,8 +22,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace ScummTest {
 
@@ -137,6 +139,19 @@ protected:
 		withoutConsole(e);
 		e->startScene(1);
 		return e;
+	}
+
+	// Runs the step with a scratch folder holding "dumps/" as the working folder, where the
+	// engine writes its dumps; gives the folder.
+	static std::unique_ptr<TestSupport::TempDir> inDumpFolder(const std::function<void()> &step) {
+		std::unique_ptr<TestSupport::TempDir> work(new TestSupport::TempDir());
+		work->makeDir("dumps");
+		char old[1024];
+		EXPECT_NE(getcwd(old, sizeof(old)), nullptr);
+		EXPECT_EQ(chdir(work->path().c_str()), 0);
+		step();
+		EXPECT_EQ(chdir(old), 0);
+		return work;
 	}
 
 	// Fatal errors end a death test at once instead of opening the console first.

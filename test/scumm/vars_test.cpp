@@ -2,6 +2,7 @@
 #include "scumm/scumm_he.h"
 #include "scumm/scumm_v6.h"
 #include "scumm/scumm_v7.h"
+#include "sound/mididrv.h"
 
 #include "scumm_fixture.h"
 
@@ -170,6 +171,37 @@ TEST_F(ScummVariables, RestartWritesTheLanguageAgain) {
 	e->_globalVars[41] = 77;
 	e->restart();
 	EXPECT_EQ(e->_globalVars[41], Common::kLanguageGerman);
+}
+
+// A Roland driver in the DOS Monkey Island 1 asks for the Roland patch of the EGA release
+// only, DISK09.LEC; the version 4 release needs none. Both tell the game they have a Roland.
+TEST_F(ScummVariables, OnlyTheEgaMonkeyIslandAsksForItsRolandPatch) {
+	struct Case {
+		const char *what;
+		bool ega, patch, warned;
+	};
+	const Case cases[] = {
+		{"version 4", false, false, false},
+		{"EGA without the patch", true, false, true},
+		{"EGA with the patch", true, true, false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		Scumm::ScummEngine *e = mapped("monkey");
+		if (c.patch)
+			_game->writeFile("DISK09.LEC", "x");
+		e->_numVariables = 800;
+		e->allocateArrays();
+		if (c.ega)
+			e->_gameId = Scumm::GID_MONKEY_EGA;
+		e->_musicDriver = kMidiDriverMT32;
+		testing::internal::CaptureStderr();
+		e->initEngineVariables();
+		const std::string said = testing::internal::GetCapturedStderr();
+		EXPECT_EQ(said.find("Native MIDI support requires Roland patch from LucasArts") != std::string::npos, c.warned)
+		    << said;
+		EXPECT_EQ(e->_globalVars[e->VAR_SOUNDCARD], 4);
+	}
 }
 
 } // End of anonymous namespace

@@ -78,12 +78,12 @@ TEST_F(Verbs, TextVerbsDrawAndLightUpUnderTheMouse) {
 	EXPECT_EQ(open.curRect.bottom, 156);
 	EXPECT_EQ(open.oldRect.left, 20);
 
-	// While a full redraw is due nothing is highlighted.
-	e->_fullRedraw = true;
+	// While a complete redraw is due nothing is highlighted.
+	e->_fullScreenRefresh = true;
 	e->_mousePos = Common::Point(22, 152);
 	e->handleMouseOver(false);
 	EXPECT_EQ(e->_verbMouseOver, 0);
-	e->_fullRedraw = false;
+	e->_fullScreenRefresh = false;
 	e->handleMouseOver(false);
 	EXPECT_EQ(e->_verbMouseOver, 1);
 	EXPECT_EQ(screenAt(e, 20, 150), 14);

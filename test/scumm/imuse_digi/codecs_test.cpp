@@ -137,7 +137,7 @@ TEST(BundleCodecs, TwelveBitCodecsOnLengthsThatAreMultiplesOfTwelve) {
 }
 
 TEST(BundleCodecs, AdpcmMonoAndStereoFromSeeds) {
-	const std::vector<int16_t> wave = squareWave(4096, 40, 9000);
+	const std::vector<int16_t> wave = squareWaveSamples(4096, 40, 9000);
 	for (int channels : {1, 2}) {
 		std::string expected;
 		const std::string block = adpcmEncode(wave, channels, &expected);
@@ -154,7 +154,7 @@ TEST(BundleCodecs, AdpcmRawBytesComeFirst) {
 	for (size_t rawSize : {100u, 102u}) {
 		for (int channels : {1, 2}) {
 			std::string expected;
-			const std::vector<int16_t> wave = squareWave(4096, 30, 5000);
+			const std::vector<int16_t> wave = squareWaveSamples(4096, 30, 5000);
 			const std::string block = adpcmEncodeWithRaw(noise(rawSize, 9), wave, channels, &expected);
 			EXPECT_EQ(decode(channels == 1 ? 13 : 15, block), expected) << rawSize << " raw, " << channels << " channels";
 		}

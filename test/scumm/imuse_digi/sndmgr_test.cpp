@@ -252,7 +252,7 @@ TEST_F(SndMgrTest, AllSixteenHandlesTakenStopsTheProgram) {
 
 TEST_F(SndMgrTest, CurseDiskBundlesAndCompressedRegions) {
 	// 16-bit mono: region 0 is an MP3 made by lame, region 1 an Ogg Vorbis made by oggenc.
-	const std::vector<int16_t> wave = squareWave(22050, 50, 8000);
+	const std::vector<int16_t> wave = squareWaveSamples(22050, 50, 8000);
 	std::string raw;
 	for (int16_t v : wave) {
 		raw += (char)(v & 0xFF);

@@ -33,7 +33,7 @@ protected:
 		for (int i = 1; i <= kSounds; i++) {
 			ScummTestData::DigiSound s;
 			s.regions.push_back({0, 88200});
-			s.samples = ScummTestData::be16Samples(ScummTestData::squareWave(44100, 10 + i, 1000));
+			s.samples = ScummTestData::be16Samples(ScummTestData::squareWaveSamples(44100, 10 + i, 1000));
 			sounds[i] = sizedImus(ScummTestData::imusSound(s));
 		}
 		std::vector<ScummTestData::NutGlyph> glyphs;

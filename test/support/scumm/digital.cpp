@@ -430,7 +430,7 @@ std::string vocTerminator() {
 	return u8(0);
 }
 
-std::vector<int16_t> squareWave(size_t count, int period, int amplitude) {
+std::vector<int16_t> squareWaveSamples(size_t count, int period, int amplitude) {
 	std::vector<int16_t> out(count);
 	for (size_t i = 0; i < count; i++)
 		out[i] = (int16_t)((i % period) < (size_t)period / 2 ? amplitude : -amplitude);

@@ -88,7 +88,7 @@ std::string vocRepeatEnd();
 std::string vocTerminator();
 
 // Samples of a square wave: period in samples, amplitude.
-std::vector<int16_t> squareWave(size_t count, int period, int amplitude);
+std::vector<int16_t> squareWaveSamples(size_t count, int period, int amplitude);
 std::string be16Samples(const std::vector<int16_t> &samples);
 
 } // End of namespace ScummTestData

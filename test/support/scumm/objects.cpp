@@ -57,7 +57,8 @@ std::string objectImage(int version, const ObjectSpec &o) {
 		imhd = le32(720) + le16(o.number) + le16(count) + s16(o.x) + s16(o.y) + le16(o.width) + le16(o.height) +
 		       std::string(3, '\0') + u8(o.direction) + le16(0) + spots;
 	} else {
-		imhd = le16(o.number) + le16(count) + le16(0) + u8(o.imageFlags) + std::string(11, '\0') + spots;
+		imhd = le16(o.number) + le16(count) + le16(0) + u8(o.imageFlags) + std::string(5, '\0') + le16(o.width) +
+		       le16(o.height) + le16(0) + spots;
 	}
 	std::string body = block("IMHD", imhd);
 	if (version == 8) {
