@@ -321,8 +321,9 @@ TEST_F(PlayV6, TextIsDrawnWholeInAScrolledRoom) {
 		for (int x : {201, 215})
 			EXPECT_EQ(player.shown(x, 41), 4) << "the talk line at x " << x;
 		for (int x : {221, 235}) {
-			if (version == 6)
+			if (version == 6) {
 				EXPECT_EQ(player.shown(x, 61), 6) << "the one-shot line at x " << x;
+			}
 		}
 	}
 }
@@ -403,8 +404,9 @@ TEST_F(PlayV6, AnIconShowsInItsSlotInAScrolledRoom) {
 		expectVerbPanel(player, "scrolled");
 		// Version 7 draws the verbs over the room: right of the text verb, where the scroll
 		// would have moved the icon, the room's picture shows.
-		if (f.version == 7)
+		if (f.version == 7) {
 			EXPECT_EQ(wrongLines(player, roomShown, 0, 16, 488 - 320, kIconY, 30, 100), 0) << "the room beside the verbs";
+		}
 	}
 }
 
