@@ -15,7 +15,7 @@ namespace scumm_digi_codec_bench {
 const double kBlockSeconds = 8192.0 / (2 * 22050);
 
 std::string musicLike() {
-	const std::vector<int16_t> wave = ScummTestData::squareWave(4096, 50, 7000);
+	const std::vector<int16_t> wave = ScummTestData::squareWaveSamples(4096, 50, 7000);
 	std::string s = ScummTestData::be16Samples(wave);
 	for (size_t i = 0; i < s.size(); i += 7)
 		s[i] = (char)(s[i] ^ (i & 3));
@@ -31,7 +31,7 @@ void BM_BlockCodec(benchmark::State &state) {
 	std::string unused;
 	std::string block;
 	if (codec == 13 || codec == 15)
-		block = ScummTestData::adpcmEncode(ScummTestData::squareWave(4096, 50, 7000), codec == 15 ? 2 : 1, &unused);
+		block = ScummTestData::adpcmEncode(ScummTestData::squareWaveSamples(4096, 50, 7000), codec == 15 ? 2 : 1, &unused);
 	else
 		block = ScummTestData::encodeBlock(codec, musicLike(), &unused);
 	std::vector<byte> in(block.begin(), block.end());
@@ -48,7 +48,7 @@ BENCHMARK(BM_BlockCodec)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)
 
 void BM_Unpack12Bit(benchmark::State &state) {
 	// One tenth of a second of 22050 Hz mono: what the mixing step unpacks per tick.
-	const std::string packed = ScummTestData::pack12(ScummTestData::squareWave(2206, 50, 7000));
+	const std::string packed = ScummTestData::pack12(ScummTestData::squareWaveSamples(2206, 50, 7000));
 	for (auto _ : state) {
 		byte *out = nullptr;
 		benchmark::DoNotOptimize(Scumm::BundleCodecs::unpack12BitSamples((const byte *)packed.data(), &out, (int32)packed.size()));

@@ -25,7 +25,7 @@ std::string longSound() {
 	s.bits = 16;
 	s.freq = 22050;
 	s.channels = 2;
-	s.samples = be16Samples(squareWave(22050 * 2 * 10, 60, 6000));
+	s.samples = be16Samples(squareWaveSamples(22050 * 2 * 10, 60, 6000));
 	s.regions = {{0, (uint32_t)s.samples.size()}};
 	std::string imus = imusSound(s);
 	imus.replace(4, 4, be32((uint32_t)imus.size() - 8));
@@ -44,7 +44,7 @@ ScummBench::BenchGame &game() {
 		DigiSound song;
 		song.bits = 12;
 		song.freq = 22050;
-		song.samples = pack12(squareWave(22050 * 10, 80, 9000));
+		song.samples = pack12(squareWaveSamples(22050 * 10, 80, 9000));
 		song.regions = {{0, (uint32_t)song.samples.size()}};
 		Files files = built.files("dig");
 		files.push_back({"digmusic.bun", plainBundle({{"song.imx", imusSound(song), {1, 2, 3, 4}}})});

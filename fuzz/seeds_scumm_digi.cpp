@@ -28,7 +28,7 @@ FuzzSeeds::Seeds codecSeeds(const std::string &) {
 	return {
 		{"lz", encodeBlock(1, ramp(8192), &unused)},
 		{"twelve", encodeBlock(11, ramp(1200), &unused)},
-		{"adpcm", adpcmEncode(squareWave(4096, 40, 8000), 2, &unused)},
+		{"adpcm", adpcmEncode(squareWaveSamples(4096, 40, 8000), 2, &unused)},
 	};
 }
 
