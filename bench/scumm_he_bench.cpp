@@ -38,8 +38,8 @@ struct HEGame : ScummBench::BenchGame {
 		game.addResource(kScriptResource, 1, 1, scriptBlock("\x65"));
 		start(game.files("puttzoo"), "puttzoo");
 		he = static_cast<Scumm::ScummEngine_v72he *>(engine);
-		he->defineArray(100, Scumm::ScummEngine_v72he::kDwordArray, 0, kSide - 1, 0, kSide - 1);
-		he->defineArray(101, Scumm::ScummEngine_v72he::kDwordArray, 0, kSide - 1, 0, kSide - 1);
+		he->defineArray(100, Scumm::ScummEngine_v72he::kArrayTypeDword, 0, kSide - 1, 0, kSide - 1);
+		he->defineArray(101, Scumm::ScummEngine_v72he::kArrayTypeDword, 0, kSide - 1, 0, kSide - 1);
 	}
 };
 

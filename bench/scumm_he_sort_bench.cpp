@@ -70,12 +70,12 @@ void sortBench(benchmark::State &state, int type) {
 }
 
 void BM_HESortArrayDword(benchmark::State &state) {
-	sortBench(state, Scumm::ScummEngine_v72he::kDwordArray);
+	sortBench(state, Scumm::ScummEngine_v72he::kArrayTypeDword);
 }
 BENCHMARK(BM_HESortArrayDword)->Unit(benchmark::kMillisecond);
 
 void BM_HESortArrayInt(benchmark::State &state) {
-	sortBench(state, Scumm::ScummEngine_v72he::kIntArray);
+	sortBench(state, Scumm::ScummEngine_v72he::kArrayTypeInt);
 }
 BENCHMARK(BM_HESortArrayInt)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace Scumm {
 
@@ -570,6 +571,16 @@ void IMuseInternal::pause(bool paused) {
 
 // ---- set-up ----
 
+void IMuseInternal::openDrivers(MidiDriver *native, MidiDriver *adlib) {
+	for (MidiDriver *driver : { native, adlib }) {
+		if (!driver)
+			continue;
+		const int result = driver->open();
+		if (result)
+			error("IMuse initialization - %s", MidiDriver::getErrorName(result));
+	}
+}
+
 void IMuseInternal::initialize(OSystem *syst, MidiDriver *native, MidiDriver *adlib, void (*timerProc)(void *),
                                void *nativeParam, void *adlibParam) {
 	_system = syst;
@@ -577,13 +588,6 @@ void IMuseInternal::initialize(OSystem *syst, MidiDriver *native, MidiDriver *ad
 	_adlibDriver = adlib;
 	MidiDriver *drivers[2] = { native, adlib };
 	void *params[2] = { nativeParam, adlibParam };
-	for (int i = 0; i < 2; i++) {
-		if (!drivers[i])
-			continue;
-		int result = drivers[i]->open();
-		if (result)
-			error("IMuse initialization - %s", MidiDriver::getErrorName(result));
-	}
 	if (!_tempoFactor)
 		_tempoFactor = 100;
 	_masterVolume = 255;
@@ -985,6 +989,9 @@ IMuse *IMuse::create(OSystem *syst, MidiDriver *nativeMidiDriver, MidiDriver *ad
 	imuse->_timerContexts[0].driver = nativeMidiDriver;
 	imuse->_timerContexts[1].imuse = imuse;
 	imuse->_timerContexts[1].driver = adlibMidiDriver;
+	// The mixer's lock is taken before iMUSE's, never inside it: the audio thread calls the
+	// timer procedure with the mixer's lock held.
+	IMuseInternal::openDrivers(nativeMidiDriver, adlibMidiDriver);
 	Common::StackLock lock(imuse->_mutex);
 	imuse->_target->initialize(syst, nativeMidiDriver, adlibMidiDriver, timerProc, &imuse->_timerContexts[0],
 	                           &imuse->_timerContexts[1]);

@@ -301,8 +301,12 @@ public:
 	IMuseInternal();
 	~IMuseInternal();
 
-	// Opens the drivers and resets everything; fatal when a driver fails to open.
-	// Opens the drivers, hands each its timer procedure and parameter, resets everything.
+	// Opens the drivers; fatal when one fails to open. Not under the iMUSE lock: an emulated
+	// driver joins the mixer under the mixer's lock, which the audio thread holds when it
+	// calls into iMUSE.
+	static void openDrivers(MidiDriver *native, MidiDriver *adlib);
+	// With the drivers open: resets everything, then hands each driver its timer procedure
+	// and parameter.
 	void initialize(OSystem *syst, MidiDriver *native, MidiDriver *adlib, void (*timerProc)(void *),
 	                void *nativeParam, void *adlibParam);
 

@@ -276,6 +276,11 @@ void ScummEngine::applyVolumeSettings() {
 		_mixer->setVolumeForSoundType(Audio::Mixer::kSoundTypeMusic, levels.music);
 		_mixer->setVolumeForSoundType(Audio::Mixer::kSoundTypeEffects, levels.effects);
 		_mixer->setVolumeForSoundType(Audio::Mixer::kSoundTypeSpeech, levels.speech);
+		if (_imuseDigitalPlayer) {
+			_imuseDigitalPlayer->setGroupVolume(IMuseDigital::kVolGroupMusic, levels.groupMusic);
+			_imuseDigitalPlayer->setGroupVolume(IMuseDigital::kVolGroupSfx, levels.groupEffects);
+			_imuseDigitalPlayer->setGroupVolume(IMuseDigital::kVolGroupVoice, levels.groupSpeech);
+		}
 		return;
 	}
 	int music = configInt("music_volume", 192);
@@ -479,7 +484,7 @@ void ScummEngine_v99he::scummInit() {
 
 	const byte *name = (const byte *)_fileBaseName.c_str();
 	int len = resourceStringLength(name);
-	byte *data = defineArray(129, kStringArray, 0, 0, 0, len + 1);
+	byte *data = defineArray(129, kArrayTypeString, 0, 0, 0, len + 1);
 	if (data)
 		memcpy(data, name, len + 1);
 }

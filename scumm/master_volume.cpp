@@ -16,11 +16,14 @@ MasterVolumeLevels masterVolumeLevels(int master, int music, int sfx, int speech
 	const int m = clampVolume(master), mu = clampVolume(music), s = clampVolume(sfx), sp = clampVolume(speech);
 	MasterVolumeLevels levels;
 	levels.musicEngine = mu * m / 255;
+	levels.groupMusic = levels.groupEffects = levels.groupSpeech = 127;
 	if (digital) {
-		// The groups run 0 to 127, under the master volume as the overall one.
-		levels.music = m * (mu / 2) / 127;
-		levels.effects = m * (s / 2) / 127;
-		levels.speech = m * (sp / 2) / 127;
+		// iMUSE Digital's groups carry the three settings (its music among them, so the
+		// music level is the overall one too).
+		levels.music = levels.effects = levels.speech = m;
+		levels.groupMusic = mu / 2;
+		levels.groupEffects = s / 2;
+		levels.groupSpeech = sp / 2;
 	} else {
 		levels.music = mu;
 		levels.effects = s * m / 255;

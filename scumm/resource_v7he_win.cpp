@@ -284,7 +284,7 @@ private:
 		}
 		if (!type.numeric || (type.number != 12 && type.number != 14))
 			return;
-		buildGroup(leaf, type.number == 14, lang);
+		buildGroupCursorFile(leaf, type.number == 14, lang);
 		if (result.empty())
 			error("Win32ResExtractor::extract_resources() problem with resource extraction");
 	}
@@ -314,7 +314,7 @@ private:
 		return nullptr;
 	}
 
-	void buildGroup(const ResEntry &group, bool icon, const ResEntry *lang) {
+	void buildGroupCursorFile(const ResEntry &group, bool icon, const ResEntry *lang) {
 		const byte *g = _exe.at(group.dataOffset, group.dataSize);
 		if (group.dataSize < 6)
 			return;

@@ -78,11 +78,11 @@ bool ScummEngine_v60he::heFileName(const char *path, Common::String &name) {
 }
 
 Common::File *ScummEngine_v60he::heFileSlot(int slot, const char *op) {
-	if (slot < 0 || slot >= ARRAYSIZE(_heFileHandles) || !_heFileHandles[slot].isOpen()) {
+	if (slot < 0 || slot >= ARRAYSIZE(_heFileSlots) || !_heFileSlots[slot].isOpen()) {
 		warning("%s: file slot %d is not open", op, slot);
 		return nullptr;
 	}
-	return &_heFileHandles[slot];
+	return &_heFileSlots[slot];
 }
 
 // ---- HE 6.0 to 7.1 ----
@@ -105,13 +105,13 @@ void ScummEngine_v60he::o60_openFile() {
 		error("o60_openFile(): wrong open file mode %d", mode);
 	Common::String name;
 	int slot = -1;
-	for (int i = 0; i < ARRAYSIZE(_heFileHandles); i++)
-		if (!_heFileHandles[i].isOpen()) {
+	for (int i = 0; i < ARRAYSIZE(_heFileSlots); i++)
+		if (!_heFileSlots[i].isOpen()) {
 			slot = i;
 			break;
 		}
 	if (slot != -1 && heFileName((const char *)raw, name)) {
-		Common::File &f = _heFileHandles[slot];
+		Common::File &f = _heFileSlots[slot];
 		const char *savePath = _saveFileMan->getSavePath();
 		if (mode == 1) {
 			if (!f.open(name.c_str(), Common::File::kFileReadMode, savePath))
@@ -363,14 +363,14 @@ void ScummEngine_v72he::o72_openFile() {
 		error("o72_openFile(): wrong open file mode %d", mode);
 
 	int slot = -1;
-	for (int i = 1; i < ARRAYSIZE(_heFileHandles); i++)
-		if (!_heFileHandles[i].isOpen()) {
+	for (int i = 1; i < ARRAYSIZE(_heFileSlots); i++)
+		if (!_heFileSlots[i].isOpen()) {
 			slot = i;
 			break;
 		}
 	Common::String safe;
 	if (slot != -1 && heFileName(file.c_str(), safe)) {
-		Common::File &f = _heFileHandles[slot];
+		Common::File &f = _heFileSlots[slot];
 		if (mode == 1) {
 			if (!f.open(safe.c_str(), Common::File::kFileReadMode, _saveFileMan->getSavePath()))
 				f.open(safe.c_str(), Common::File::kFileReadMode, getGameDataPath() ? getGameDataPath() : "");
@@ -448,7 +448,7 @@ int ScummEngine_v72he::readFileIntoArray(int slot, int32 size) {
 	if (size == 0 || size < 0 || (uint32)size > rest)
 		size = (int32)rest;
 	writeVar(0, 0);
-	byte *data = defineArray(0, kByteArray, 0, 0, 0, size);
+	byte *data = defineArray(0, kArrayTypeByte, 0, 0, 0, size);
 	if (f) {
 		f->read(data, size + 1 <= (int32)rest ? size + 1 : size);
 		f->clearIoError();
@@ -492,7 +492,7 @@ namespace {
 // A setting's text as a new string array in variable 0; its id.
 int settingToArray(ScummEngine_v72he &e, const Common::String &value) {
 	e.writeVar(0, 0);
-	byte *data = e.defineArray(0, ScummEngine_v72he::kStringArray, 0, 0, 0, value.size());
+	byte *data = e.defineArray(0, ScummEngine_v72he::kArrayTypeString, 0, 0, 0, value.size());
 	memcpy(data, value.c_str(), value.size());
 	return e.readVar(0);
 }

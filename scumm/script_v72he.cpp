@@ -29,12 +29,12 @@ uint64 heArrayBytes64(int type, int64 rows, int64 columns) {
 
 int elementBytes(int type) {
 	switch (type) {
-	case ScummEngine_v72he::kByteArray:
-	case ScummEngine_v72he::kStringArray:
+	case ScummEngine_v72he::kArrayTypeByte:
+	case ScummEngine_v72he::kArrayTypeString:
 		return 1;
-	case ScummEngine_v72he::kIntArray:
+	case ScummEngine_v72he::kArrayTypeInt:
 		return 2;
-	case ScummEngine_v72he::kDwordArray:
+	case ScummEngine_v72he::kArrayTypeDword:
 		return 4;
 	default:
 		return 0;
@@ -140,8 +140,8 @@ byte *ScummEngine_v72he::defineArray(int arrayVar, int type, int dim2start, int 
 	if (arrayVar < 0 || (arrayVar & 0x8000 && _heversion < 80))
 		error("Can't define bit variable as array pointer");
 
-	if (type == kBitArray || type == kNibbleArray)
-		type = kByteArray;
+	if (type == kArrayTypeBit || type == kArrayTypeNibble)
+		type = kArrayTypeByte;
 
 	writeVar(arrayVar, _heversion >= 80 ? (int)(id | kArrayIdFlags) : id);
 
@@ -188,12 +188,12 @@ int ScummEngine_v72he::readArray(int arrayVar, int row, int column) {
 	                (column - ah->dim1start());
 	const byte *p = ah->data();
 	switch (ah->type()) {
-	case kByteArray:
-	case kStringArray:
+	case kArrayTypeByte:
+	case kArrayTypeString:
 		return p[e];
-	case kIntArray:
+	case kArrayTypeInt:
 		return (int16)READ_LE_UINT16(p + 2 * e);
-	case kDwordArray:
+	case kArrayTypeDword:
 		return (int32)READ_LE_UINT32(p + 4 * e);
 	default:
 		return 0;
@@ -214,14 +214,14 @@ void ScummEngine_v72he::writeArray(int arrayVar, int row, int column, int value)
 	                (column - ah->dim1start());
 	byte *p = ah->data();
 	switch (ah->type()) {
-	case kByteArray:
-	case kStringArray:
+	case kArrayTypeByte:
+	case kArrayTypeString:
 		p[e] = (byte)value;
 		break;
-	case kIntArray:
+	case kArrayTypeInt:
 		WRITE_LE_UINT16(p + 2 * e, (uint16)value);
 		break;
-	case kDwordArray:
+	case kArrayTypeDword:
 		WRITE_LE_UINT32(p + 4 * e, (uint32)value);
 		break;
 	default:
@@ -325,7 +325,7 @@ void ScummEngine_v72he::copyArray(int dstVar, int dim2start, int dim2end, int di
 
 int ScummEngine_v72he::setupStringArray(int size) {
 	writeVar(0, 0);
-	defineArray(0, kStringArray, 0, 0, 0, size + 1);
+	defineArray(0, kArrayTypeString, 0, 0, 0, size + 1);
 	writeArray(0, 0, 0, 0);
 	return readVar(0);
 }
@@ -498,12 +498,12 @@ namespace {
 
 int heDimType(int sub) {
 	switch (sub) {
-	case 2: return ScummEngine_v72he::kBitArray;
-	case 3: return ScummEngine_v72he::kNibbleArray;
-	case 4: return ScummEngine_v72he::kByteArray;
-	case 5: return ScummEngine_v72he::kIntArray;
-	case 6: return ScummEngine_v72he::kDwordArray;
-	case 7: return ScummEngine_v72he::kStringArray;
+	case 2: return ScummEngine_v72he::kArrayTypeBit;
+	case 3: return ScummEngine_v72he::kArrayTypeNibble;
+	case 4: return ScummEngine_v72he::kArrayTypeByte;
+	case 5: return ScummEngine_v72he::kArrayTypeInt;
+	case 6: return ScummEngine_v72he::kArrayTypeDword;
+	case 7: return ScummEngine_v72he::kArrayTypeString;
 	default: return 0;
 	}
 }
@@ -541,9 +541,9 @@ void ScummEngine_v72he::o72_redimArray() {
 	const int array = fetchScriptWord();
 	int type;
 	switch (sub) {
-	case 4: type = kByteArray; break;
-	case 5: type = kIntArray; break;
-	case 6: type = kDwordArray; break;
+	case 4: type = kArrayTypeByte; break;
+	case 5: type = kArrayTypeInt; break;
+	case 6: type = kArrayTypeDword; break;
 	default: error("o72_redimArray: default type %d", sub);
 	}
 	redimArray(array, 0, b, 0, a, type);
@@ -595,7 +595,7 @@ void ScummEngine_v72he::arrayOp(int sub, int array) {
 		else
 			formatScriptString(text, sizeof(text), false);
 		const int len = (int)strlen((const char *)text);
-		byte *data = defineArray(array, kStringArray, 0, 0, 0, len);
+		byte *data = defineArray(array, kArrayTypeString, 0, 0, 0, len);
 		memcpy(data, text, len);
 		break;
 	}
@@ -609,7 +609,7 @@ void ScummEngine_v72he::arrayOp(int sub, int array) {
 			break;
 		}
 		if (!lookupHEArray(array))
-			defineArray(array, kDwordArray, dim2start, dim2end, dim1start, dim1end);
+			defineArray(array, kArrayTypeDword, dim2start, dim2end, dim1start, dim1end);
 		checkArrayLimits(array, dim2start, dim2end, dim1start, dim1end);
 		int k = 0;
 		for (int row = dim2start; row <= dim2end; row++)
@@ -632,7 +632,7 @@ void ScummEngine_v72he::arrayOp(int sub, int array) {
 		const int endValue = pop(), startValue = pop();
 		const int dim1end = pop(), dim1start = pop(), dim2end = pop(), dim2start = pop();
 		if (!lookupHEArray(array))
-			defineArray(array, kDwordArray, dim2start, dim2end, dim1start, dim1end);
+			defineArray(array, kArrayTypeDword, dim2start, dim2end, dim1start, dim1end);
 		checkArrayLimits(array, dim2start, dim2end, dim1start, dim1end);
 		const int step = endValue >= startValue ? 1 : -1;
 		int value = startValue;
@@ -647,7 +647,7 @@ void ScummEngine_v72he::arrayOp(int sub, int array) {
 		const int start = pop();
 		const int count = pop();
 		if (!lookupHEArray(array))
-			defineArray(array, kDwordArray, 0, 0, 0, start + count - 1);
+			defineArray(array, kArrayTypeDword, 0, 0, 0, start + count - 1);
 		for (int k = count - 1; k >= 0; k--)
 			writeArray(array, 0, start + k, pop());
 		break;
@@ -677,7 +677,7 @@ void pickVarRandom(ScummEngine_v72he &e, bool he80) {
 	const int array = e.fetchScriptWord();
 
 	if (!e.lookupHEArray(array)) {
-		e.defineArray(array, ScummEngine_v72he::kDwordArray, 0, 0, 0, count);
+		e.defineArray(array, ScummEngine_v72he::kArrayTypeDword, 0, 0, 0, count);
 		if (he80 && (array & 0x8000))
 			e.setArrayOwner(e.readVar(array), 0xFF);
 		else if (he80 && (array & 0x4000))
@@ -738,7 +738,7 @@ void ScummEngine_v72he::readArrayFromIndexFile(uint32 blockSize) {
 		const int a = _fileHandle->readUint16LE();
 		const int b = _fileHandle->readUint16LE();
 		const int c = _fileHandle->readUint16LE();
-		defineArray(num, c == 1 ? kBitArray : kDwordArray, 0, a, 0, b);
+		defineArray(num, c == 1 ? kArrayTypeBit : kArrayTypeDword, 0, a, 0, b);
 	}
 }
 

@@ -120,7 +120,7 @@ void ScummEngine_v72he::o72_debugInput() {
 	copyScriptString(text, sizeof(text));
 	const int len = (int)strlen((const char *)text);
 	writeVar(0, 0);
-	byte *data = defineArray(0, kStringArray, 0, 0, 0, len + 1);
+	byte *data = defineArray(0, kArrayTypeString, 0, 0, 0, len + 1);
 	memcpy(data, text, len + 1);
 	push(readVar(0));
 	debug(1, "o72_debugInput: String %s", text);
@@ -252,7 +252,7 @@ void ScummEngine_v72he::o72_findAllObjects() {
 	if (room != _currentRoom)
 		error("o72_findAllObjects: current room is not %d", room);
 	writeVar(0, 0);
-	defineArray(0, kDwordArray, 0, 0, 0, _numLocalObjects);
+	defineArray(0, kArrayTypeDword, 0, 0, 0, _numLocalObjects);
 	writeArray(0, 0, 0, _numLocalObjects);
 	for (int i = 1; i < _numLocalObjects; i++)
 		writeArray(0, 0, i, _objs[i].number);
@@ -605,7 +605,7 @@ void ScummEngine_v72he::o72_kernelGetFunctions() {
 	case 1: {
 		const int size = packVirtScreenRect(nullptr, args[1], args[2], args[3], args[4]);
 		writeVar(0, 0);
-		byte *data = defineArray(0, kByteArray, 0, 0, 0, size);
+		byte *data = defineArray(0, kArrayTypeByte, 0, 0, 0, size);
 		packVirtScreenRect(data, args[1], args[2], args[3], args[4]);
 		push(readVar(0));
 		break;

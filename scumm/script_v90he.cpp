@@ -39,7 +39,6 @@ void ScummEngine_v90he::resetHE90State() {
 	_heObject = 0;
 	_heObjectNum = -1;
 	_hePaletteNum = 0;
-	_heDrawRect = Common::Rect();
 	// The kernel switches: a restart in the middle of a scene draws objects and actors again.
 	_skipObjectDrawing = 0;
 	_skipProcessActors = false;
@@ -232,7 +231,7 @@ void ScummEngine_v90he::o90_findAllObjectsWithClassOf() {
 		error("o90_findAllObjectsWithClassOf: current room is not %d", room);
 
 	writeVar(0, 0);
-	defineArray(0, kDwordArray, 0, 0, 0, _numLocalObjects);
+	defineArray(0, kArrayTypeDword, 0, 0, 0, _numLocalObjects);
 	int count = 0;
 	for (int i = 1; i < _numLocalObjects; i++) {
 		const int object = _objs[i].number;

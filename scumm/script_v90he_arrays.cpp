@@ -22,17 +22,17 @@ struct SubType {
 };
 
 const SubType kDimTypesV90[] = {
-    {2, ScummEngine_v72he::kBitArray},  {3, ScummEngine_v72he::kNibbleArray}, {4, ScummEngine_v72he::kByteArray},
-    {5, ScummEngine_v72he::kIntArray},  {6, ScummEngine_v72he::kDwordArray},  {7, ScummEngine_v72he::kStringArray},
+    {2, ScummEngine_v72he::kArrayTypeBit},  {3, ScummEngine_v72he::kArrayTypeNibble}, {4, ScummEngine_v72he::kArrayTypeByte},
+    {5, ScummEngine_v72he::kArrayTypeInt},  {6, ScummEngine_v72he::kArrayTypeDword},  {7, ScummEngine_v72he::kArrayTypeString},
 };
 const SubType kRedimTypesV90[] = {
-    {4, ScummEngine_v72he::kByteArray}, {5, ScummEngine_v72he::kIntArray}, {6, ScummEngine_v72he::kDwordArray}};
+    {4, ScummEngine_v72he::kArrayTypeByte}, {5, ScummEngine_v72he::kArrayTypeInt}, {6, ScummEngine_v72he::kArrayTypeDword}};
 const SubType kDimTypesV100[] = {
-    {41, ScummEngine_v72he::kBitArray}, {44, ScummEngine_v72he::kNibbleArray}, {45, ScummEngine_v72he::kByteArray},
-    {77, ScummEngine_v72he::kStringArray}, {42, ScummEngine_v72he::kIntArray},  {43, ScummEngine_v72he::kDwordArray},
+    {41, ScummEngine_v72he::kArrayTypeBit}, {44, ScummEngine_v72he::kArrayTypeNibble}, {45, ScummEngine_v72he::kArrayTypeByte},
+    {77, ScummEngine_v72he::kArrayTypeString}, {42, ScummEngine_v72he::kArrayTypeInt},  {43, ScummEngine_v72he::kArrayTypeDword},
 };
 const SubType kRedimTypesV100[] = {
-    {45, ScummEngine_v72he::kByteArray}, {42, ScummEngine_v72he::kIntArray}, {43, ScummEngine_v72he::kDwordArray}};
+    {45, ScummEngine_v72he::kArrayTypeByte}, {42, ScummEngine_v72he::kArrayTypeInt}, {43, ScummEngine_v72he::kArrayTypeDword}};
 
 // The type of the sub-operation, 0 when the table has none.
 template <size_t N>
@@ -98,7 +98,7 @@ struct RowKey {
 };
 
 int32 keyAt(const byte *p, int type) {
-	return type == ScummEngine_v72he::kIntArray ? (int16)READ_LE_UINT16(p) : (int32)READ_LE_UINT32(p);
+	return type == ScummEngine_v72he::kArrayTypeInt ? (int16)READ_LE_UINT16(p) : (int32)READ_LE_UINT32(p);
 }
 
 } // namespace he_arrays
@@ -149,12 +149,12 @@ void ScummEngine_v90he::sortArray(int array, int dim2start, int dim2end, int dim
 	ArrayHeader *ah = lookupHEArray(array);
 	const int type = ah->type();
 	// Byte and text rows all compare equal: no order to impose.
-	if (type == kByteArray || type == kStringArray)
+	if (type == kArrayTypeByte || type == kArrayTypeString)
 		return;
-	if (type != kIntArray && type != kDwordArray)
+	if (type != kArrayTypeInt && type != kArrayTypeDword)
 		error("Invalid array type");
 
-	const int elementSize = type == kIntArray ? 2 : 4;
+	const int elementSize = type == kArrayTypeInt ? 2 : 4;
 	const size_t rowBytes = (size_t)(ah->dim1end() - ah->dim1start() + 1) * elementSize;
 	const int rows = dim2end - dim2start + 1;
 	byte *first = ah->data() + (size_t)(dim2start - ah->dim2start()) * rowBytes;

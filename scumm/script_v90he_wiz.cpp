@@ -666,7 +666,7 @@ void ScummEngine_v90he::o90_fontUnk() {
 		} else if (k == 1) {
 			pop();
 			writeVar(0, 0);
-			defineArray(0, kStringArray, 0, 0, 0, 0);
+			defineArray(0, kArrayTypeString, 0, 0, 0, 0);
 			writeArray(0, 0, 0, 0);
 			push(readVar(0));
 		}

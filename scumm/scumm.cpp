@@ -390,8 +390,8 @@ ScummEngine_v60he::ScummEngine_v60he(GameDetector *detector, OSystem *system, co
 }
 
 ScummEngine_v60he::~ScummEngine_v60he() {
-	for (int i = 0; i < ARRAYSIZE(_heFileHandles); i++)
-		_heFileHandles[i].close();
+	for (int i = 0; i < ARRAYSIZE(_heFileSlots); i++)
+		_heFileSlots[i].close();
 }
 
 ScummEngine_v70he::ScummEngine_v70he(GameDetector *detector, OSystem *system, const ScummGameEntry &gs,

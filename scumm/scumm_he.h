@@ -31,7 +31,7 @@ public:
 	void decodeParseString(int m, int n) override;
 
 	// The files of the HE file opcodes.
-	Common::File _heFileHandles[17];
+	Common::File _heFileSlots[17];
 
 	typedef void (ScummEngine_v60he::*OpcodeProcV60he)();
 	struct OpcodeEntryV60he {
@@ -266,7 +266,7 @@ public:
 	void readArrayFromIndexFile(uint32 blockSize) override;
 	void readMAXS(int blockSize) override;
 
-	enum ArrayType { kBitArray = 1, kNibbleArray = 2, kByteArray = 3, kStringArray = 4, kIntArray = 5, kDwordArray = 6 };
+	enum ArrayType { kArrayTypeBit = 1, kArrayTypeNibble = 2, kArrayTypeByte = 3, kArrayTypeString = 4, kArrayTypeInt = 5, kArrayTypeDword = 6 };
 	// The 20-byte header of an array resource: type, dim1start, dim1end, dim2start, dim2end as
 	// 32-bit little-endian values, then the rows one after the other.
 	struct ArrayHeader {
@@ -520,7 +520,6 @@ public:
 	int32 _curMaxSpriteId = 0, _curSpriteId = 0, _curSpriteGroupId = 0, _numSpritesToProcess = 0;
 	int32 _heObject = 0, _heObjectNum = 0, _hePaletteNum = 0;
 
-	Common::Rect _heDrawRect;
 	Sprite *_sprite;
 	LogicHE *_logicHE; // HE 98 and later
 };

@@ -602,7 +602,7 @@ int Sprite::getGroupSpriteArray(int spriteGroupId) {
 	if (!count)
 		return 0;
 	_vm->writeVar(0, 0);
-	_vm->defineArray(0, ScummEngine_v72he::kDwordArray, 0, 0, 0, count);
+	_vm->defineArray(0, ScummEngine_v72he::kArrayTypeDword, 0, 0, 0, count);
 	_vm->writeArray(0, 0, 0, count);
 	int idx = 1;
 	for (int i = _numSprites - 1; i > 0; i--)

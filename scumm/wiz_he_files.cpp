@@ -552,7 +552,7 @@ void Wiz::computeRLEWizHistogram(uint32 *histogram, const byte *data, uint32 src
 
 int ScummEngine_v90he::computeWizHistogram(int resNum, int state, int x1, int y1, int x2, int y2) {
 	writeVar(0, 0);
-	defineArray(0, kDwordArray, 0, 0, 0, 255);
+	defineArray(0, kArrayTypeDword, 0, 0, 0, 255);
 	if (readVar(0) != 0) {
 		int32 comp, w, h;
 		const byte *wizd;

@@ -13,10 +13,11 @@ cd "$(dirname "$0")/.."
 build=${TSAN_BUILD:-build/tsan}
 filter=${TSAN_FILTER:-*Thread*:Mutex*:Timer*}
 # The mixer and its streams, the timer manager and mutexes, the MIDI drivers and parsers,
-# the synthesisers and their drivers, and each engine's music and sound. A later engine's
-# sound tests join by naming their cases "...Thread..." in its test program. test_base runs
-# the whole program (built with the same sanitizer) through its start and quit.
-programs=${TSAN_PROGRAMS:-test_common test_base test_sound test_sound_softsynth test_sky test_queen test_gob test_sword2}
+# the synthesisers and their drivers, and each engine's music and sound (SCUMM's iMUSE and
+# chip players among them). A later engine's sound tests join by naming their cases
+# "...Thread..." in its test program. test_base runs the whole program (built with the same
+# sanitizer) through its start and quit.
+programs=${TSAN_PROGRAMS:-test_common test_base test_sound test_sound_softsynth test_sky test_queen test_gob test_sword2 test_scumm}
 command -v clang++ >/dev/null || { echo "tsan: clang++ is not installed" >&2; exit 1; }
 
 if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then

@@ -24,6 +24,8 @@ void IMuseDigital::Track::reset(int id) {
 
 IMuseDigital::IMuseDigital(ScummEngine *scumm, int fps)
     : _vm(scumm), _audioNames(nullptr), _numAudioNames(0), _ticksPerSecond(fps), _paused(false) {
+	for (int32 &v : _groupVolumes)
+		v = 127;
 	_sound = new ImuseDigiSndMgr(_vm);
 	resetState();
 	for (int l = 0; l < kMaxTracks; l++) {
@@ -95,6 +97,21 @@ Audio::Mixer::SoundType IMuseDigital::soundTypeOf(int volGroupId) const {
 	}
 }
 
+void IMuseDigital::setGroupVolume(int volGroupId, int volume) {
+	if (volGroupId < kVolGroupVoice || volGroupId > kVolGroupMusic)
+		return;
+	Common::StackLock lock(_mutex, "IMuseDigital::setGroupVolume()");
+	_groupVolumes[volGroupId - 1] = CLIP(volume, 0, 127);
+}
+
+int IMuseDigital::getGroupVolume(int volGroupId) const {
+	return volGroupId >= kVolGroupVoice && volGroupId <= kVolGroupMusic ? _groupVolumes[volGroupId - 1] : 127;
+}
+
+byte IMuseDigital::channelVolumeOf(const Track *track) const {
+	return (byte)(track->volume / 1000 * getGroupVolume(track->volGroupId) / 127);
+}
+
 int8 IMuseDigital::balanceOf(int pan) {
 	return pan == 64 ? 0 : (int8)(2 * pan - 127);
 }
@@ -102,7 +119,7 @@ int8 IMuseDigital::balanceOf(int pan) {
 void IMuseDigital::openFeed(Track *track, int freq) {
 	track->feedStream = makeAppendableAudioStream(freq, (byte)track->mixerFlags, (uint32)MAX<int32>(track->bytesPerSecond, 4));
 	_vm->_mixer->playInputStream(soundTypeOf(track->volGroupId), &track->mixerHandle, track->feedStream, -1,
-	                             (byte)(track->volume / 1000), balanceOf(track->pan), false, false);
+	                             channelVolumeOf(track), balanceOf(track->pan), false, false);
 	track->channelStarted = true;
 }
 
@@ -140,7 +157,7 @@ void IMuseDigital::callback() {
 		}
 
 		const int8 balance = balanceOf(track->pan);
-		const byte volume = (byte)(track->volume / 1000);
+		const byte volume = channelVolumeOf(track);
 		if (track->feedStream) {
 			mixTrack(track);
 		} else if (track->inputStream && _vm->_mixer->isReady()) {
@@ -201,7 +218,7 @@ void IMuseDigital::mixTrack(Track *track) {
 			result = 0;
 
 		if (_vm->_mixer->isReady()) {
-			_vm->_mixer->setChannelVolume(track->mixerHandle, (byte)(track->volume / 1000));
+			_vm->_mixer->setChannelVolume(track->mixerHandle, channelVolumeOf(track));
 			_vm->_mixer->setChannelBalance(track->mixerHandle, balanceOf(track->pan));
 			if (result > 0)
 				track->feedStream->append(data, (uint32)result);

@@ -96,6 +96,11 @@ public:
 	void setPan(int sound, int pan);
 	void selectVolumeGroup(int soundId, int volGroupId);
 	void setHookId(int soundId, int hookId);
+	// The volume of a group (kVolGroupVoice, kVolGroupSfx, kVolGroupMusic), 0..127 (127 at
+	// start), over the volume of each of its tracks; the older build's volume settings set
+	// them.
+	void setGroupVolume(int volGroupId, int volume);
+	int getGroupVolume(int volGroupId) const;
 	// Fades to destVolume (0..127) over delay60HzTicks sixtieths of a second.
 	void setFade(int soundId, int destVolume, int delay60HzTicks);
 	void fadeOutMusic(int fadeDelay);
@@ -151,6 +156,7 @@ public:
 	int32 _curMusicState;
 	int32 _curMusicSequence;
 	int32 _curCuePoint;
+	int32 _groupVolumes[3]; // voice, sound effects, music
 
 private:
 	IMuseDigital(const IMuseDigital &);
@@ -166,6 +172,8 @@ private:
 	static bool formatOf(int bits, int channels, int freq, bool compressed, int32 &flags, int32 &bytesPerSecond);
 	Audio::Mixer::SoundType soundTypeOf(int volGroupId) const;
 	static int8 balanceOf(int pan);
+	// The mixer channel volume of a track: its own under its group's.
+	byte channelVolumeOf(const Track *track) const;
 	void openFeed(Track *track, int freq);
 	// The last normal track of the music group that plays and is not stopping, or null.
 	Track *curMusicTrack();

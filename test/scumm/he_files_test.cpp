@@ -180,7 +180,7 @@ TEST_F(HEFiles, NamesBecomeOneFileOfTheGameFolder) {
 	pushAll(e, {slot, 'z'});
 	feed(e, "\x04");
 	e->o72_writeFile();
-	e->_heFileHandles[slot].close();
+	e->_heFileSlots[slot].close();
 	EXPECT_EQ(readFile("escape.txt"), "z");
 	EXPECT_EQ(open72(e, "c:\\..", 2), -1);
 }
@@ -209,7 +209,7 @@ TEST_F(HEFiles, ReadingIntoAnArrayTakesWhatTheFileHolds) {
 		EXPECT_EQ(arrayText(e, 100), c.text);
 		EXPECT_EQ(e->lookupHEArray(100)->dim1end(), c.dim1end);
 		EXPECT_EQ(e->readArray(100, 0, c.dim1end), c.size == 3 ? 'e' : 0);
-		e->_heFileHandles[slot].close();
+		e->_heFileSlots[slot].close();
 	}
 
 	// Writing an array stores its elements.
@@ -219,7 +219,7 @@ TEST_F(HEFiles, ReadingIntoAnArrayTakesWhatTheFileHolds) {
 	pushAll(e, {slot, e->readVar(101)});
 	feed(e, "\x08\x04");
 	e->o72_writeFile();
-	e->_heFileHandles[slot].close();
+	e->_heFileSlots[slot].close();
 	EXPECT_EQ(readFile("out.bin"), "wxyz");
 }
 

@@ -652,7 +652,7 @@ TEST_F(HE100Ops, FilesTakeWordsDoublewordsBytesAndArrays) {
 		e->writeArray(0, 0, i, "MVP"[i]);
 	pushAll(e, {out, array});
 	run(e, &Engine::o100_writeFile, "\x05\x00");
-	e->_heFileHandles[out].close();
+	e->_heFileSlots[out].close();
 	EXPECT_EQ(fileText("stats.dat").substr(0, 10), std::string("\xFF\xFF\x78\x56\x34\x12\xC3MVP", 10));
 
 	pushString(e, "stats.dat");

@@ -774,7 +774,7 @@ TEST_F(HE70Script_, AnHE72GameRunsTheStringOperationsOnItsOwnArrays) {
 	EXPECT_EQ(e->readVar(105), 1);
 	Scumm::ScummEngine_v72he::ArrayHeader *ah = e->lookupHEArray(102);
 	ASSERT_NE(ah, nullptr);
-	EXPECT_EQ(ah->type(), Scumm::ScummEngine_v72he::kStringArray);
+	EXPECT_EQ(ah->type(), Scumm::ScummEngine_v72he::kArrayTypeString);
 }
 
 } // End of namespace he_script_v70he_test

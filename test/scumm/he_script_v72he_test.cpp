@@ -331,7 +331,7 @@ TEST_F(HE72Ops, FindAllObjectsListsTheRoomsEntries) {
 	const int n = e->_numLocalObjects;
 	ScummEngine_v72he::ArrayHeader *ah = e->lookupHEArray(0);
 	ASSERT_NE(ah, nullptr);
-	EXPECT_EQ(ah->type(), ScummEngine_v72he::kDwordArray);
+	EXPECT_EQ(ah->type(), ScummEngine_v72he::kArrayTypeDword);
 	EXPECT_EQ(ah->dim1end(), n);
 	EXPECT_EQ(e->readArray(0, 0, 0), n);
 	EXPECT_EQ(e->readArray(0, 0, 1), 40);
@@ -763,7 +763,7 @@ TEST_F(HE72Ops, StringTakingOpcodesLeaveNothingBehind) {
 	const int id = e->pop();
 	EXPECT_EQ(id, e->readVar(0));
 	EXPECT_EQ(arrayText(e, 0), "Name?");
-	EXPECT_EQ(e->lookupHEArray(0)->type(), ScummEngine_v72he::kStringArray);
+	EXPECT_EQ(e->lookupHEArray(0)->type(), ScummEngine_v72he::kArrayTypeString);
 }
 
 TEST_F(HE72Ops, KernelGetFunctionsPacksTheBackgroundIntoAByteArray) {
@@ -778,7 +778,7 @@ TEST_F(HE72Ops, KernelGetFunctionsPacksTheBackgroundIntoAByteArray) {
 	EXPECT_EQ(e->pop(), e->readVar(0));
 	ScummEngine_v72he::ArrayHeader *ah = e->lookupHEArray(0);
 	ASSERT_NE(ah, nullptr);
-	EXPECT_EQ(ah->type(), ScummEngine_v72he::kByteArray);
+	EXPECT_EQ(ah->type(), ScummEngine_v72he::kArrayTypeByte);
 	// A run of four 7s, then the literal 4, 5, 6, 7.
 	const std::vector<int> expected = {7, 7, 6, 4, 5, 6, 7};
 	ASSERT_EQ(size, (int)expected.size());

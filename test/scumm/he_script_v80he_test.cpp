@@ -300,7 +300,7 @@ TEST_F(HE80Script_, StringsReadAsDecimalNumbers) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.text);
-		byte *data = e->defineArray(100, Scumm::ScummEngine_v72he::kStringArray, 0, 0, 0, (int)c.text.size());
+		byte *data = e->defineArray(100, Scumm::ScummEngine_v72he::kArrayTypeString, 0, 0, 0, (int)c.text.size());
 		memcpy(data, c.text.data(), c.text.size());
 		e->push(e->readVar(100));
 		e->o80_stringToInt();
@@ -308,7 +308,7 @@ TEST_F(HE80Script_, StringsReadAsDecimalNumbers) {
 	}
 
 	// A text filling its array to the end, with no terminator, and an id with the HE 8.0 marks.
-	byte *data = e->defineArray(100, Scumm::ScummEngine_v72he::kByteArray, 0, 0, 0, 1);
+	byte *data = e->defineArray(100, Scumm::ScummEngine_v72he::kArrayTypeByte, 0, 0, 0, 1);
 	data[0] = '6';
 	data[1] = '1';
 	e->push(e->readVar(100) | 0x33539000);

@@ -763,7 +763,7 @@ TEST_F(HEWizOps, FontRequestsAnswerAsTheGamesExpect) {
 			EXPECT_NE(id, 0);
 			Scumm::ScummEngine_v72he::ArrayHeader *ah = e->lookupHEArray(0);
 			ASSERT_TRUE(ah);
-			EXPECT_EQ(ah->type(), Scumm::ScummEngine_v72he::kStringArray);
+			EXPECT_EQ(ah->type(), Scumm::ScummEngine_v72he::kArrayTypeString);
 			EXPECT_EQ(ah->dim1end() - ah->dim1start(), 0);
 			EXPECT_EQ(e->readArray(0, 0, 0), 0);
 

@@ -18,16 +18,18 @@ TEST(ScummMasterVolumeTest, TheMasterVolumeScalesTheLevels) {
 		const char *what;
 		int master, music, sfx, speech;
 		bool digital;
-		Scumm::MasterVolumeLevels want; // music engine, music, effects, speech
+		// music engine, music, effects, speech; iMUSE Digital's music, effects, speech
+		Scumm::MasterVolumeLevels want;
 	} cases[] = {
-		{"full master leaves music as set", 255, 192, 192, 192, false, {192, 192, 192, 192}},
-		{"half master halves the effects", 128, 192, 192, 50, false, {96, 192, 96, 96}},
-		{"master 0 silences all but music channels", 0, 192, 192, 192, false, {0, 192, 0, 0}},
-		{"settings past the range are clamped first", 1000, 300, -5, 999, false, {255, 255, 0, 0}},
-		{"a negative master is 0", -40, 200, 200, 200, false, {0, 200, 0, 0}},
-		{"digital: halved groups under the master", 255, 192, 100, 255, true, {192, 192, 100, 255}},
-		{"digital: master 0 is silence", 0, 255, 255, 255, true, {0, 0, 0, 0}},
-		{"digital: half master", 128, 255, 255, 255, true, {128, 128, 128, 128}},
+		{"full master leaves music as set", 255, 192, 192, 192, false, {192, 192, 192, 192, 127, 127, 127}},
+		{"half master halves the effects", 128, 192, 192, 50, false, {96, 192, 96, 96, 127, 127, 127}},
+		{"master 0 silences all but music channels", 0, 192, 192, 192, false, {0, 192, 0, 0, 127, 127, 127}},
+		{"settings past the range are clamped first", 1000, 300, -5, 999, false, {255, 255, 0, 0, 127, 127, 127}},
+		{"a negative master is 0", -40, 200, 200, 200, false, {0, 200, 0, 0, 127, 127, 127}},
+		{"digital: the master over all, halved groups", 255, 192, 100, 255, true, {192, 255, 255, 255, 96, 50, 127}},
+		{"digital: master 0 is silence", 0, 255, 255, 255, true, {0, 0, 0, 0, 127, 127, 127}},
+		{"digital: half master", 128, 255, 255, 255, true, {128, 128, 128, 128, 127, 127, 127}},
+		{"digital: odd settings round down", 255, 1, 3, 0, true, {1, 255, 255, 255, 0, 1, 0}},
 	};
 	for (const auto &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -36,6 +38,9 @@ TEST(ScummMasterVolumeTest, TheMasterVolumeScalesTheLevels) {
 		EXPECT_EQ(got.music, c.want.music);
 		EXPECT_EQ(got.effects, c.want.effects);
 		EXPECT_EQ(got.speech, c.want.speech);
+		EXPECT_EQ(got.groupMusic, c.want.groupMusic);
+		EXPECT_EQ(got.groupEffects, c.want.groupEffects);
+		EXPECT_EQ(got.groupSpeech, c.want.groupSpeech);
 	}
 }
 

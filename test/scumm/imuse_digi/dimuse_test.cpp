@@ -3,6 +3,7 @@
 // and saving and loading tracks.
 #include "scumm/imuse_digi/dimuse.h"
 
+#include "common/build-variant.h"
 #include "common/timer.h"
 #include "scumm/actor.h"
 #include "scumm/music_stream.h"
@@ -295,6 +296,40 @@ TEST_F(DimuseTest, NoDataBeforeTheRegionEndStopsTheTrack) {
 	for (int k = 0; k < 5; k++)
 		_imuse->callback();
 	EXPECT_TRUE(track(0)->stopRequested);
+}
+
+TEST_F(DimuseTest, TheOlderBuildsGroupVolumesScaleTheirTracksUnderTheMasterVolume) {
+	// pellmar-zoth: master 255, music 64 (group 32), effects 254 (group 127).
+	struct OlderBuild {
+		OlderBuild() { Common::setOlderBuild(true); }
+		~OlderBuild() { Common::setOlderBuild(false); }
+	} older;
+	set("master_volume", "255");
+	set("music_volume", "64");
+	set("sfx_volume", "254");
+	pump();
+	const std::string sound = ScummTest::sizedImus(imusSound(loudQuiet(11025)));
+	ScummEngine *e = start("dig", {{3, sound}, {4, sound}});
+	EXPECT_EQ(_imuse->getGroupVolume(IMuseDigital::kVolGroupMusic), 32);
+	EXPECT_EQ(_imuse->getGroupVolume(IMuseDigital::kVolGroupSfx), 127);
+	for (Audio::Mixer::SoundType t :
+	     {Audio::Mixer::kSoundTypeMusic, Audio::Mixer::kSoundTypeEffects, Audio::Mixer::kSoundTypeSpeech})
+		EXPECT_EQ(e->_mixer->getVolumeForSoundType(t), 255) << "the master volume over every channel";
+	// The same sound as music, then as an effect: the music a quarter as loud.
+	int peak[2] = {0, 0};
+	for (int i = 0; i < 2; i++) {
+		_output.clear();
+		if (i == 0)
+			_imuse->startMusicResource(3, 127);
+		else
+			_imuse->startSfx(4, 64);
+		_ticking.delayMillis(200);
+		for (int p : peaks())
+			peak[i] = std::max(peak[i], p);
+		_imuse->stopAllSounds();
+	}
+	ASSERT_GT(peak[1], 2000);
+	EXPECT_NEAR((double)peak[0] / peak[1], 32.0 / 127, 0.03);
 }
 
 TEST_F(DimuseTest, SettersAndFadesByTable) {
