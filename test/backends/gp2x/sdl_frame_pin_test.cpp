@@ -266,4 +266,53 @@ TEST(FramePinTest, SequencesOfFramesStayTheSame) {
 	}
 }
 
+// A frame copied whole redraws only the parts that changed, and the display then holds
+// what a full redraw of the same screen gives: random sprites over random frames, drawn
+// with and without the stretch, reduced, and under the cursor. The full redraw comes every
+// third frame, so that the parts drawn alone pile up between.
+TEST(FramePinTest, AWholeCopyRedrawsWhatChangedAsAFullRedrawWould) {
+	struct Shape {
+		const char *name;
+		int width, height;
+		bool aspect, cursor;
+	} shapes[] = {{"320x200", 320, 200, false, false},
+	              {"aspect", 320, 200, true, false},
+	              {"aspect and cursor", 320, 200, true, true},
+	              {"640x480 reduced", 640, 480, false, false}};
+	for (const Shape &c : shapes) {
+		SCOPED_TRACE(c.name);
+		Player p(c.width, c.height);
+		OSystem_SDL &sys = p.sys();
+		if (c.aspect)
+			sys.setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
+		std::vector<byte> cursor(7 * 9, 42);
+		if (c.cursor) {
+			sys.setMouseCursor(cursor.data(), 7, 9, 3, 4, 255, 1);
+			sys.showMouse(true);
+		}
+		uint32 seed = 5;
+		for (int t = 0; t < 30; ++t) {
+			seed = seed * 1103515245 + 12345;
+			const int sprites = (int)(seed >> 16) % 5;
+			p.drawSprites(t * 7 + (int)(seed >> 24), sprites);
+			if (c.cursor)
+				sys.warpMouse((t * 37) % c.width, (t * 23) % c.height);
+			p.copyWhole();
+			if (t > 0 && !sys.fullRedrawForced()) {
+				EXPECT_LE(sys.dirtyRectCount(), sprites * 2) << t;
+				if (sprites == 0 && !c.cursor)
+					EXPECT_EQ(0, sys.dirtyRectCount()) << t;
+			}
+			sys.updateScreen();
+			if (t % 3 != 2)
+				continue;
+			const uint64 drawn = displayHash(sys.hwScreen());
+			// Hiding the hidden overlay makes the next update draw everything.
+			sys.hideOverlay();
+			sys.updateScreen();
+			ASSERT_EQ(displayHash(sys.hwScreen()), drawn) << "frame " << t;
+		}
+	}
+}
+
 } // namespace sdl_frame_pin_test
