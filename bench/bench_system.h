@@ -50,6 +50,7 @@ public:
 		for (int j = 0; j < h; ++j)
 			memcpy(_screen + (y + j) * _width + x, buf + j * pitch, w);
 	}
+	void clearScreen() override { memset(_screen, 0, sizeof(_screen)); }
 	void updateScreen() override {}
 	void setShakePos(int) override {}
 	void showOverlay() override {}

@@ -6,6 +6,7 @@
 
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
+#include "scumm/debugger.h"
 #include "scumm/detection.h"
 #include "scumm/scumm.h"
 #include "support/scumm/game.h"
@@ -38,6 +39,14 @@ struct BenchGame {
 			unlink(n.c_str());
 		rmdir((dir + "/.pellmar").c_str());
 		rmdir(dir.c_str());
+	}
+	// Ends the engine, which takes its folder off the file search list: another game's
+	// engine would otherwise find this one's files first.
+	void stop() {
+		delete engine;
+		engine = nullptr;
+		delete detector;
+		detector = nullptr;
 	}
 	BenchGame(const BenchGame &) = delete;
 	BenchGame &operator=(const BenchGame &) = delete;
