@@ -61,7 +61,19 @@ public:
 	bool showMouse(bool) override { return false; }
 	void warpMouse(int, int) override {}
 	void setMouseCursor(const byte *, uint, uint, int, int, byte, int) override {}
-	bool pollEvent(Event &) override { return false; }
+	bool pollEvent(Event &event) override {
+		if (!_eventQueued)
+			return false;
+		event = _queuedEvent;
+		_eventQueued = false;
+		return true;
+	}
+	// The next poll gets event (a pointer move, say, which tells an engine waiting for its
+	// screen saver that someone is there).
+	void queueEvent(const Event &event) {
+		_queuedEvent = event;
+		_eventQueued = true;
+	}
 	uint32 getMillis() override { return _millis; }
 	void delayMillis(uint ms) override {
 		for (uint i = 0; i < ms; i++) {
@@ -124,6 +136,8 @@ private:
 	void *_param = nullptr;
 	TimerProc _timerProc = nullptr;
 	bool _drainAudio = false;
+	Event _queuedEvent = {};
+	bool _eventQueued = false;
 };
 
 inline OSystem *createBenchSystem() {
