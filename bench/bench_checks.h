@@ -35,6 +35,16 @@ inline std::vector<unsigned char> snapshot(const void *p, size_t n) {
 	return std::vector<unsigned char>(b, b + n);
 }
 
+// A yardstick's copy that no compiler may drop or fold: both buffers escape around it, so
+// the copy must be made each time (with only a clobber of memory, clang dropped copies out
+// of buffers that never escaped).
+inline void escapedCopy(void *to, const void *from, size_t n) {
+	benchmark::DoNotOptimize(from);
+	memcpy(to, from, n);
+	benchmark::DoNotOptimize(to);
+	benchmark::ClobberMemory();
+}
+
 // Fails the benchmark with why unless done holds; returns done.
 inline bool check(benchmark::State &state, bool done, const char *why) {
 	if (!done)

@@ -9,6 +9,8 @@
 
 #include "scumm_bench_game.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -62,9 +64,7 @@ BENCHMARK(BM_HECopyArray)->Unit(benchmark::kMillisecond);
 void BM_HECopyArrayMemcpy(benchmark::State &state) {
 	std::vector<byte> a((size_t)kSide * kSide * 4, 1), b(a.size());
 	for (auto _ : state) {
-		benchmark::DoNotOptimize(b.data());
-		memcpy(b.data(), a.data(), a.size());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(b.data(), a.data(), a.size());
 	}
 	state.SetBytesProcessed(state.iterations() * (int64_t)a.size());
 }
@@ -131,10 +131,7 @@ void BM_HEPackScreenMemcpy(benchmark::State &state) {
 	const std::vector<byte> src = screen();
 	std::vector<byte> dst(src.size());
 	for (auto _ : state) {
-		// Seen as used, the copy is not optimised away.
-		benchmark::DoNotOptimize(dst.data());
-		memcpy(dst.data(), src.data(), src.size());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(dst.data(), src.data(), src.size());
 	}
 	state.SetBytesProcessed(state.iterations() * (int64_t)src.size());
 }

@@ -6,6 +6,8 @@
 
 #include "scumm_bench_game.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -83,8 +85,7 @@ BENCHMARK(BM_HESortArrayInt)->Unit(benchmark::kMillisecond);
 void BM_HESortArrayRestoreOnly(benchmark::State &state) {
 	std::vector<byte> a((size_t)kRows * kColumns * 4, 1), b(a.size());
 	for (auto _ : state) {
-		memcpy(b.data(), a.data(), a.size());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(b.data(), a.data(), a.size());
 	}
 	state.SetBytesProcessed(state.iterations() * (int64_t)a.size());
 }

@@ -12,6 +12,8 @@
 #include "sound/mixer.h"
 #include "support/scumm/smush.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -98,8 +100,7 @@ void BM_FrameMemcpy(benchmark::State &state) {
 	const int w = (int)state.range(0), h = (int)state.range(1);
 	std::vector<byte> in((size_t)w * h, 3), out((size_t)w * h);
 	for (auto _ : state) {
-		memcpy(out.data(), in.data(), in.size());
-		benchmark::DoNotOptimize(out.data());
+		Bench::escapedCopy(out.data(), in.data(), in.size());
 	}
 	report(state);
 }

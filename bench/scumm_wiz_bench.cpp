@@ -4,6 +4,8 @@
 #include "scumm/wiz_he.h"
 #include "support/scumm/wiz.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -23,9 +25,7 @@ WizPicture scene() {
 void BM_MemcpyScreen(benchmark::State &state) {
 	std::vector<uint8_t> src(kW * kH, 3), dst(kW * kH);
 	for (auto _ : state) {
-		memcpy(dst.data(), src.data(), dst.size());
-		benchmark::DoNotOptimize(dst.data());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(dst.data(), src.data(), dst.size());
 	}
 	state.SetBytesProcessed(state.iterations() * (int64_t)dst.size());
 }

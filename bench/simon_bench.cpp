@@ -10,6 +10,8 @@
 
 #include "bench_system.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -56,9 +58,7 @@ void BM_PlainCopy64k(benchmark::State &state) {
 	const std::string data = unpackable64k();
 	std::vector<byte> out(data.size());
 	for (auto _ : state) {
-		memcpy(out.data(), data.data(), data.size());
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(out.data(), data.data(), data.size());
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
 }
@@ -362,8 +362,7 @@ BENCHMARK(BM_UpdateScreen);
 void BM_FrameCopy(benchmark::State &state) {
 	std::vector<byte> a(64000, 1), b(64000);
 	for (auto _ : state) {
-		memcpy(b.data(), a.data(), a.size());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(b.data(), a.data(), a.size());
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * 64000);
 }

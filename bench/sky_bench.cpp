@@ -14,6 +14,8 @@
 #include "bench_system.h"
 #include "../test/support/game_data.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -136,8 +138,7 @@ void BM_PlainCopyOfTheSameSize(benchmark::State &state) {
 	}
 	std::vector<byte> in(s.unpackedLen, 1), out(s.unpackedLen);
 	for (auto _ : state) {
-		memcpy(out.data(), in.data(), out.size());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(out.data(), in.data(), out.size());
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * s.unpackedLen);
 }

@@ -18,6 +18,8 @@
 #include "sword1/sword1.h"
 #include "sword1/text.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -331,8 +333,7 @@ void BM_Sword1DecoderMemcpy(benchmark::State &state) {
 	const Bytes pixels = benchPixels();
 	Bytes out(pixels.size());
 	for (auto _ : state) {
-		memcpy(out.data(), pixels.data(), pixels.size());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(out.data(), pixels.data(), pixels.size());
 	}
 	state.SetBytesProcessed(state.iterations() * (int64_t)out.size());
 }
