@@ -27,6 +27,7 @@ void BM_MemcpyScreen(benchmark::State &state) {
 	for (auto _ : state) {
 		Bench::escapedCopy(dst.data(), src.data(), dst.size());
 	}
+	Bench::check(state, dst == src, "nothing was copied");
 	state.SetBytesProcessed(state.iterations() * (int64_t)dst.size());
 }
 BENCHMARK(BM_MemcpyScreen);
@@ -43,6 +44,7 @@ void drawRle(benchmark::State &state, const WizPicture &p) {
 		benchmark::DoNotOptimize(dst.data());
 		benchmark::ClobberMemory();
 	}
+	Bench::check(state, Bench::countOtherThan(dst.data(), dst.size(), 0) > 0, "the image was not drawn");
 	state.SetBytesProcessed(state.iterations() * (int64_t)dst.size());
 }
 
@@ -68,6 +70,7 @@ void BM_WizRawTransparentIntoScreen(benchmark::State &state) {
 		benchmark::DoNotOptimize(dst.data());
 		benchmark::ClobberMemory();
 	}
+	Bench::check(state, Bench::countOtherThan(dst.data(), dst.size(), 0) > 0, "the image was not drawn");
 	state.SetBytesProcessed(state.iterations() * (int64_t)dst.size());
 }
 BENCHMARK(BM_WizRawTransparentIntoScreen);
