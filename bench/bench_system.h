@@ -47,11 +47,12 @@ public:
 	void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) override {
 		if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > (int)_width || y + h > (int)_height)
 			return;
+		++_screenCopies;
 		for (int j = 0; j < h; ++j)
 			memcpy(_screen + (y + j) * _width + x, buf + j * pitch, w);
 	}
 	void clearScreen() override { memset(_screen, 0, sizeof(_screen)); }
-	void updateScreen() override {}
+	void updateScreen() override { ++_screenUpdates; }
 	void setShakePos(int) override {}
 	void showOverlay() override {}
 	void hideOverlay() override {}
@@ -60,7 +61,11 @@ public:
 	void copyRectToOverlay(const OverlayColor *, int, int, int, int, int) override {}
 	bool showMouse(bool) override { return false; }
 	void warpMouse(int, int) override {}
-	void setMouseCursor(const byte *, uint, uint, int, int, byte, int) override {}
+	void setMouseCursor(const byte *, uint, uint, int, int, byte, int) override { ++_cursorsSet; }
+	// How many cursor images, screen rectangles and screen updates the engine handed over.
+	int cursorsSet() const { return _cursorsSet; }
+	long screenCopies() const { return _screenCopies; }
+	long screenUpdates() const { return _screenUpdates; }
 	bool pollEvent(Event &event) override {
 		if (!_eventQueued)
 			return false;
@@ -136,6 +141,8 @@ private:
 	void *_param = nullptr;
 	TimerProc _timerProc = nullptr;
 	bool _drainAudio = false;
+	int _cursorsSet = 0;
+	long _screenCopies = 0, _screenUpdates = 0;
 	Event _queuedEvent = {};
 	bool _eventQueued = false;
 };

@@ -142,6 +142,8 @@ void BM_ZothSkyPeakResident(benchmark::State &state) {
 		terminate(pid);
 	}
 	state.counters["peak_resident_MB"] = peak > 0 ? peak / 1024.0 : -1;
+	if (peak <= 0)
+		state.SkipWithError("the peak resident size could not be read");
 }
 BENCHMARK(BM_ZothSkyPeakResident)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond);
 
