@@ -4,6 +4,8 @@
 #include "sound/midiparser.h"
 #include "sound/mixer.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -82,6 +84,7 @@ void BM_AdlibSong(benchmark::State &state) {
 	}
 	state.counters["audio_s_per_cpu_s"] =
 		benchmark::Counter((double)state.iterations() * kBlock / Bench::kOutputRate, benchmark::Counter::kIsRate);
+	Bench::check(state, Bench::countOtherThan(buffer.data(), buffer.size() * 2, 0) > 0, "the song made no samples");
 
 	driver->setTimerCallback(nullptr, nullptr);
 	parser.reset();

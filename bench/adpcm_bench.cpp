@@ -2,6 +2,8 @@
 #include "common/stream.h"
 #include "sound/adpcm.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -37,6 +39,7 @@ void BM_AdpcmDecode(benchmark::State &state) {
 			values += n;
 		benchmark::DoNotOptimize(out.data());
 	}
+	Bench::check(state, values > 0 && Bench::countOtherThan(out.data(), out.size() * 2, 0) > 0, "no samples decoded");
 	// OKI data is mono whatever the channel count says.
 	const int frameValues = type == kMsImaAdpcm ? channels : 1;
 	state.counters["audio_s_per_cpu_s"] = benchmark::Counter((double)values / frameValues / kRate, benchmark::Counter::kIsRate);

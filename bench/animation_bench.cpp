@@ -2,6 +2,8 @@
 #include "backends/gp2x/sdl-system.h"
 #include "graphics/animation.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -42,6 +44,8 @@ void BM_PlotYUV(benchmark::State &state) {
 		benchmark::DoNotOptimize(player.frame.data());
 		benchmark::ClobberMemory();
 	}
+	Bench::check(state, Bench::countOtherThan(player.frame.data(), player.frame.size() * sizeof(player.frame[0]), 0) > (size_t)w * h / 2,
+	             "the frame was not plotted");
 	state.SetItemsProcessed(state.iterations() * w * h);
 }
 BENCHMARK(BM_PlotYUV)->Args({640, 480})->Args({640, 400})->Args({320, 240});

@@ -47,10 +47,12 @@ public:
 	void copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) override {
 		if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > (int)_width || y + h > (int)_height)
 			return;
+		++_screenCopies;
 		for (int j = 0; j < h; ++j)
 			memcpy(_screen + (y + j) * _width + x, buf + j * pitch, w);
 	}
-	void updateScreen() override {}
+	void clearScreen() override { memset(_screen, 0, sizeof(_screen)); }
+	void updateScreen() override { ++_screenUpdates; }
 	void setShakePos(int) override {}
 	void showOverlay() override {}
 	void hideOverlay() override {}
@@ -59,8 +61,24 @@ public:
 	void copyRectToOverlay(const OverlayColor *, int, int, int, int, int) override {}
 	bool showMouse(bool) override { return false; }
 	void warpMouse(int, int) override {}
-	void setMouseCursor(const byte *, uint, uint, int, int, byte, int) override {}
-	bool pollEvent(Event &) override { return false; }
+	void setMouseCursor(const byte *, uint, uint, int, int, byte, int) override { ++_cursorsSet; }
+	// How many cursor images, screen rectangles and screen updates the engine handed over.
+	int cursorsSet() const { return _cursorsSet; }
+	long screenCopies() const { return _screenCopies; }
+	long screenUpdates() const { return _screenUpdates; }
+	bool pollEvent(Event &event) override {
+		if (!_eventQueued)
+			return false;
+		event = _queuedEvent;
+		_eventQueued = false;
+		return true;
+	}
+	// The next poll gets event (a pointer move, say, which tells an engine waiting for its
+	// screen saver that someone is there).
+	void queueEvent(const Event &event) {
+		_queuedEvent = event;
+		_eventQueued = true;
+	}
 	uint32 getMillis() override { return _millis; }
 	void delayMillis(uint ms) override {
 		for (uint i = 0; i < ms; i++) {
@@ -123,6 +141,10 @@ private:
 	void *_param = nullptr;
 	TimerProc _timerProc = nullptr;
 	bool _drainAudio = false;
+	int _cursorsSet = 0;
+	long _screenCopies = 0, _screenUpdates = 0;
+	Event _queuedEvent = {};
+	bool _eventQueued = false;
 };
 
 inline OSystem *createBenchSystem() {

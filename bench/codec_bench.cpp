@@ -185,23 +185,38 @@ uint64 tremorDirect(const std::string &data) {
 	return total;
 }
 
-template <typename F>
-double bestSeconds(F f) {
-	double best = 1e30;
-	for (int i = 0; i < 3; ++i) {
-		auto start = std::chrono::steady_clock::now();
-		f();
-		best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-	}
-	return best;
+double seconds(std::chrono::steady_clock::time_point since) {
+	return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// audio_x: seconds of audio per second of decoding; x_direct: the decoder alone's
-// speed over this one's (1 means no overhead).
-void report(benchmark::State &state, double directSeconds) {
-	state.counters["audio_x"] = benchmark::Counter((double)state.iterations() * kSeconds, benchmark::Counter::kIsRate);
-	state.counters["direct_audio_x"] = kSeconds / directSeconds;
-	state.counters["x_direct"] = benchmark::Counter(directSeconds, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+double median(std::vector<double> v) {
+	std::sort(v.begin(), v.end());
+	return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Each iteration decodes the file through the stream (the time the benchmark reports) and
+// then through the decoder alone, so both meet the same load. audio_x: seconds of audio per
+// second of decoding through the stream; x_direct: the median stream time over the median
+// time of the decoder alone (1 means no overhead). Both must give the same samples.
+template <typename Direct>
+void compare(benchmark::State &state, const char *name, bool mp3, Direct direct) {
+	const std::string data = files().bytes(name);
+	std::vector<double> own, alone;
+	uint64 streamed = 0, decoded = 0;
+	for (auto _ : state) {
+		auto start = std::chrono::steady_clock::now();
+		streamed = drainStream(name, mp3);
+		own.push_back(seconds(start));
+		state.SetIterationTime(own.back());
+		start = std::chrono::steady_clock::now();
+		decoded = direct(data);
+		alone.push_back(seconds(start));
+	}
+	state.counters["audio_x"] = kSeconds / median(own);
+	state.counters["direct_audio_x"] = kSeconds / median(alone);
+	state.counters["x_direct"] = median(own) / median(alone);
+	if (streamed == 0 || streamed != decoded)
+		state.SkipWithError("the stream and the decoder alone gave different samples");
 }
 
 void BM_Mp3Stream(benchmark::State &state) {
@@ -209,23 +224,17 @@ void BM_Mp3Stream(benchmark::State &state) {
 		state.SkipWithError("lame not found");
 		return;
 	}
-	for (auto _ : state)
-		benchmark::DoNotOptimize(drainStream("a.mp3", true));
-	const std::string data = files().bytes("a.mp3");
-	report(state, bestSeconds([&] { madDirect(data); }));
+	compare(state, "a.mp3", true, madDirect);
 }
-BENCHMARK(BM_Mp3Stream)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mp3Stream)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_VorbisStream(benchmark::State &state) {
 	if (!files().oggOk) {
 		state.SkipWithError("oggenc not found");
 		return;
 	}
-	for (auto _ : state)
-		benchmark::DoNotOptimize(drainStream("a.ogg", false));
-	const std::string data = files().bytes("a.ogg");
-	report(state, bestSeconds([&] { tremorDirect(data); }));
+	compare(state, "a.ogg", false, tremorDirect);
 }
-BENCHMARK(BM_VorbisStream)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_VorbisStream)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace codec_bench

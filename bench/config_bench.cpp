@@ -4,6 +4,8 @@
 #include "common/map.h"
 #include "common/str.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -79,6 +81,10 @@ void loadFile(benchmark::State &state, const std::string &path) {
 	for (auto _ : state)
 		cm.loadConfigFile(path.c_str());
 	state.counters["keys"] = (double)(state.range(0) * state.range(1));
+	char domain[16], key[16];
+	snprintf(domain, sizeof(domain), "game%06d", (int)state.range(0) - 1);
+	snprintf(key, sizeof(key), "key%06d", (int)state.range(1) - 1);
+	Bench::check(state, cm.hasKey(key, domain), "the file's last key was not loaded");
 }
 
 // 200,000 keys in one domain, and 20,000 domains of 3 keys.
@@ -98,6 +104,7 @@ void BM_MapSortedInsertAndLookup(benchmark::State &state) {
 		snprintf(text, sizeof(text), "k%07d", i);
 		keys.push_back(text);
 	}
+	int found = 0;
 	for (auto _ : state) {
 		Common::Map<Common::String, int, Common::IgnoreCaseComparator> m;
 		for (int i = 0; i < n; i++)
@@ -106,7 +113,9 @@ void BM_MapSortedInsertAndLookup(benchmark::State &state) {
 		for (int i = 0; i < n; i++)
 			sum += m.contains(keys[i]);
 		benchmark::DoNotOptimize(sum);
+		found = sum;
 	}
+	Bench::check(state, found == n, "keys were not found");
 }
 BENCHMARK(BM_MapSortedInsertAndLookup)->Arg(1000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
@@ -157,6 +166,11 @@ void BM_ConfigLoadPerByteRatio(benchmark::State &state) {
 	state.counters["large_ns_per_byte"] = largePerByte * 1e9 / (double)state.iterations();
 	state.counters["ratio"] = largePerByte / smallPerByte;
 	state.counters["large_MB"] = (double)largeSize / 1e6;
+	// The large file was read last: what its last line made is there.
+	char last[32];
+	snprintf(last, sizeof(last), shape == 1 ? "key%07d" : "game%07d", smallLines * factor - 1);
+	const bool loaded = shape == 0 ? cm.hasGameDomain("sky") : shape == 1 ? cm.hasKey(last, "pellmar") : cm.hasKey("gameid", last);
+	Bench::check(state, loaded, "the file was not loaded");
 }
 BENCHMARK(BM_ConfigLoadPerByteRatio)
     ->Args({0, 10000})

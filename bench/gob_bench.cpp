@@ -22,6 +22,8 @@
 
 #include "bench_system.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -50,9 +52,9 @@ void BM_MemcpyBlock(benchmark::State &state) {
 	const Bytes raw = roomLike();
 	std::vector<uint8_t> out(kBlock);
 	for (auto _ : state) {
-		memcpy(out.data(), raw.data(), kBlock);
-		benchmark::DoNotOptimize(out.data());
+		Bench::escapedCopy(out.data(), raw.data(), kBlock);
 	}
+	Bench::check(state, memcmp(out.data(), raw.data(), kBlock) == 0, "nothing was copied");
 	state.SetBytesProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_MemcpyBlock);
@@ -64,6 +66,7 @@ void BM_UnpackLzss64K(benchmark::State &state) {
 		Gob::unpackData(packed.data(), (uint32)packed.size(), out.data(), kBlock);
 		benchmark::DoNotOptimize(out.data());
 	}
+	Bench::check(state, memcmp(out.data(), roomLike().data(), kBlock) == 0, "the block was not unpacked");
 	state.SetBytesProcessed(state.iterations() * kBlock);
 }
 BENCHMARK(BM_UnpackLzss64K);
@@ -78,6 +81,7 @@ void drawScreenSprite(benchmark::State &state, const Bytes &sprite) {
 		Gob::vid_drawPackedSprite(sprite.data(), (uint32)sprite.size(), 320, 200, 0, 0, 0, dest);
 		benchmark::DoNotOptimize(dest->pixels);
 	}
+	Bench::check(state, Bench::countOtherThan(dest->pixels, 64000, 0) > 32000, "the sprite was not drawn");
 	state.SetBytesProcessed(state.iterations() * 64000);
 	Gob::vid_freeSurfDesc(dest);
 	Gob::gob_resetState();
@@ -96,9 +100,9 @@ void BM_MemcpyScreen(benchmark::State &state) {
 	const Bytes raw = screenPixels(false);
 	std::vector<uint8_t> out(64000);
 	for (auto _ : state) {
-		memcpy(out.data(), raw.data(), 64000);
-		benchmark::DoNotOptimize(out.data());
+		Bench::escapedCopy(out.data(), raw.data(), 64000);
 	}
+	Bench::check(state, memcmp(out.data(), raw.data(), 64000) == 0, "nothing was copied");
 	state.SetBytesProcessed(state.iterations() * 64000);
 }
 BENCHMARK(BM_MemcpyScreen);
@@ -129,6 +133,8 @@ void BM_BlitInvalidatedFrame(benchmark::State &state) {
 		Gob::util_waitEndFrame();
 		benchmark::DoNotOptimize(Gob::draw_frontSurface->pixels);
 	}
+	// The first rectangle is copied from the back surface's 7s.
+	Bench::check(state, Gob::draw_frontSurface->pixels[320 + 1] == 7, "nothing was blitted");
 	Gob::vid_freeSurfDesc(Gob::draw_backSurface);
 	Gob::draw_backSurface = nullptr;
 	Gob::gob_resetState();
@@ -144,6 +150,7 @@ void BM_SquareWave(benchmark::State &state) {
 		wave.readBuffer(buf.data(), (int)buf.size());
 		benchmark::DoNotOptimize(buf.data());
 	}
+	Bench::check(state, Bench::countOtherThan(buf.data(), buf.size() * 2, 0) > buf.size(), "the wave made no samples");
 	state.SetItemsProcessed(state.iterations() * (int64_t)buf.size());
 }
 BENCHMARK(BM_SquareWave);
@@ -172,6 +179,7 @@ void BM_ScriptCountingLoop(benchmark::State &state) {
 		Gob::inter_callSub(2);
 		benchmark::DoNotOptimize(Gob::VAR(30));
 	}
+	Bench::check(state, Gob::VAR(30) == (uint32)n, "the loop did not count");
 	state.SetItemsProcessed(state.iterations() * n);
 	Gob::gob_resetState();
 }
@@ -252,6 +260,7 @@ void BM_MultAnimate20(benchmark::State &state) {
 				Gob::mult_setX(&Gob::mult_objects[i], 0);
 		benchmark::DoNotOptimize(Gob::draw_frontSurface->pixels);
 	}
+	Bench::check(state, Bench::countOtherThan(Gob::draw_frontSurface->pixels, 64000, 0) > 0, "nothing was drawn");
 	Gob::gob_resetState();
 }
 BENCHMARK(BM_MultAnimate20);
@@ -362,6 +371,7 @@ void BM_GoblinSceneFrame(benchmark::State &state) {
 		frame++;
 		benchmark::DoNotOptimize(Gob::draw_frontSurface->pixels);
 	}
+	Bench::check(state, Bench::countOtherThan(Gob::draw_frontSurface->pixels, 64000, 0) > 0, "nothing was drawn");
 	Gob::gob_resetState();
 }
 BENCHMARK(BM_GoblinSceneFrame);
@@ -469,6 +479,7 @@ void BM_GobGameResident(benchmark::State &state) {
 		cm.removeKey("path", Common::ConfigManager::kTransientDomain);
 	}
 	state.counters["resident_MB"] = mb;
+	Bench::check(state, mb > 0, "the game did not run");
 }
 BENCHMARK(BM_GobGameResident)->Iterations(1);
 

@@ -95,6 +95,37 @@ private:
 	std::chrono::steady_clock::time_point _start;
 };
 
+// The overlay as the platform shows it, once the GUI's screen copy reached it.
+std::vector<OverlayColor> shownOverlay() {
+	g_gui.addDirtyRect(0, 0, 320, 240);
+	std::vector<OverlayColor> shown(320 * 240);
+	OSystem::instance()->grabOverlay(shown.data(), 320);
+	return shown;
+}
+
+// After the timed loop: a pixel of a known colour comes out of one more blend as the blend
+// of the two colours, so the loop blended a screen that was there.
+bool blendsThePicture(GUI::NewGui &gui) {
+	OSystem *sys = OSystem::instance();
+	const OverlayColor red = sys->RGBToColor(250, 10, 10);
+	gui.fillRect(0, 0, 1, 1, red);
+	gui.blendRect(0, 0, 320, 240, gui._bgcolor, 3);
+	uint8 r, g, b, br, bg, bb;
+	sys->colorToRGB(gui._bgcolor, br, bg, bb);
+	sys->colorToRGB(red, r, g, b);
+	const OverlayColor want = sys->RGBToColor((uint8)((r + 3 * br) / 4), (uint8)((g + 3 * bg) / 4), (uint8)((b + 3 * bb) / 4));
+	return shownOverlay()[0] == want;
+}
+
+// Pixels of the colour in rows y to y + h of the shown overlay.
+int pixelsOf(OverlayColor colour, int y, int h) {
+	const std::vector<OverlayColor> shown = shownOverlay();
+	int n = 0;
+	for (int i = y * 320; i < (y + h) * 320; ++i)
+		n += shown[i] == colour;
+	return n;
+}
+
 void BM_BlendRectOverlay(benchmark::State &state) {
 	setUpOnce();
 	whileGuiActive([&] {
@@ -105,21 +136,32 @@ void BM_BlendRectOverlay(benchmark::State &state) {
 			benchmark::ClobberMemory();
 		}
 		timer.report(state);
+		if (!blendsThePicture(gui))
+			state.SkipWithError("nothing was blended");
 	});
 }
 BENCHMARK(BM_BlendRectOverlay);
 
-// The dialog background's blend over a game picture of many colours, as a dialog opens
-// over a game; the picture is put back each time (a plain copy of the overlay).
+// The dialog background's blend over a game picture of 256 colours, as a dialog opens over a
+// game; the picture is put back each time (a plain copy of the overlay). Range 0: no two
+// neighbours alike; 1: runs of one colour from 4 to 10 pixels long, of colours anywhere in
+// the 16-bit range, as in a drawn picture.
 void BM_BlendRectOverGamePicture(benchmark::State &state) {
 	setUpOnce();
+	const bool runs = state.range(0) != 0;
 	whileGuiActive([&] {
 		GUI::NewGui &gui = g_gui;
 		OSystem *sys = OSystem::instance();
+		OverlayColor palette[256];
+		uint32 seed = 77;
+		for (int c = 0; c < 256; ++c) {
+			seed = seed * 1103515245 + 12345;
+			palette[c] = runs ? (OverlayColor)(seed >> 12) : sys->RGBToColor((uint8)c, (uint8)(255 - c), (uint8)(c * 7));
+		}
 		std::vector<OverlayColor> picture(320 * 240);
 		for (int i = 0; i < 320 * 240; ++i) {
-			const int c = (i * 31 + i / 320) & 255; // a 256-colour game screen
-			picture[i] = sys->RGBToColor((uint8)c, (uint8)(255 - c), (uint8)(c * 7));
+			const uint32 h = (uint32)i * 2246822519u;
+			picture[i] = palette[(runs ? i / 7 + ((h ^ h >> 13) & 3) : i * 31 + i / 320) & 255];
 		}
 		Graphics::Surface s{};
 		s.w = 320;
@@ -134,9 +176,11 @@ void BM_BlendRectOverGamePicture(benchmark::State &state) {
 			benchmark::ClobberMemory();
 		}
 		timer.report(state);
+		if (!blendsThePicture(gui))
+			state.SkipWithError("nothing was blended");
 	});
 }
-BENCHMARK(BM_BlendRectOverGamePicture);
+BENCHMARK(BM_BlendRectOverGamePicture)->Arg(0)->Arg(1);
 
 void BM_FillRect(benchmark::State &state) {
 	setUpOnce();
@@ -149,6 +193,8 @@ void BM_FillRect(benchmark::State &state) {
 			benchmark::ClobberMemory();
 		}
 		timer.report(state);
+		if (pixelsOf(gui._textcolor, 0, h) < w * h)
+			state.SkipWithError("the rectangle was not filled");
 	});
 }
 BENCHMARK(BM_FillRect)->Args({320, 240})->Args({72, 16});
@@ -156,14 +202,22 @@ BENCHMARK(BM_FillRect)->Args({320, 240})->Args({72, 16});
 void BM_DrawString(benchmark::State &state, const char *text) {
 	setUpOnce();
 	const Common::String str(text);
+	if ((byte)text[0] >= 0x80 && !Graphics::getKoreanFontHeight()) {
+		state.SkipWithError("the Korean font was not made");
+		return;
+	}
 	whileGuiActive([&] {
 		GUI::NewGui &gui = g_gui;
+		gui.fillRect(0, 100, 320, 20, gui._bgcolor);
 		const TickTimer timer;
 		for (auto _ : state) {
 			gui.drawString(str, 10, 100, 300, gui._textcolor, Graphics::kTextAlignLeft, 0, true);
 			benchmark::ClobberMemory();
 		}
 		timer.report(state);
+		// Glyphs of about 40% ink over at least ten characters' width.
+		if (pixelsOf(gui._textcolor, 100, 20) < 100)
+			state.SkipWithError("no text was drawn");
 	});
 	state.SetItemsProcessed(state.iterations() * str.size());
 }

@@ -3,6 +3,8 @@
 #include "graphics/ilbm.h"
 #include "graphics/surface.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -57,15 +59,18 @@ std::vector<byte> picture(bool packed) {
 
 void BM_DecodeILBM(benchmark::State &state) {
 	const std::vector<byte> file = picture(state.range(0) != 0);
+	size_t inked = 0;
 	for (auto _ : state) {
 		Common::MemoryReadStream stream(file.data(), (uint32)file.size());
 		Graphics::Surface surface = {};
 		byte *palette = nullptr;
 		Graphics::decodeILBM(stream, surface, palette);
 		benchmark::DoNotOptimize(surface.pixels);
+		inked = surface.pixels && surface.w == 320 && surface.h == 200 ? Bench::countOtherThan(surface.pixels, 320 * 200, 0) : 0;
 		surface.free();
 		free(palette);
 	}
+	Bench::check(state, inked > 0, "the picture was not decoded");
 	state.SetItemsProcessed(state.iterations() * 320 * 200);
 }
 BENCHMARK(BM_DecodeILBM)->Arg(1)->Arg(0);

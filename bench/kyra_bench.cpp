@@ -18,6 +18,8 @@
 
 #include "bench_system.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -50,9 +52,9 @@ void BM_MemcpyPage(benchmark::State &state) {
 	const Bytes image = roomPicture();
 	std::vector<uint8_t> page(64000);
 	for (auto _ : state) {
-		memcpy(page.data(), image.data(), 64000);
-		benchmark::DoNotOptimize(page.data());
+		Bench::escapedCopy(page.data(), image.data(), 64000);
 	}
+	Bench::check(state, memcmp(page.data(), image.data(), 64000) == 0, "nothing was copied");
 	state.SetBytesProcessed(state.iterations() * 64000);
 }
 BENCHMARK(BM_MemcpyPage);
@@ -64,6 +66,7 @@ void BM_DecodeFrame3Page(benchmark::State &state) {
 		Kyra::Screen::decodeFrame3(encoded.data(), (uint32)encoded.size(), page.data(), 64000);
 		benchmark::DoNotOptimize(page.data());
 	}
+	Bench::check(state, memcmp(page.data(), roomPicture().data(), 64000) == 0, "the page was not decoded");
 	state.SetBytesProcessed(state.iterations() * 64000);
 }
 BENCHMARK(BM_DecodeFrame3Page);
@@ -75,6 +78,7 @@ void BM_DecodeFrame4Page(benchmark::State &state) {
 		Kyra::Screen::decodeFrame4(encoded.data(), (uint32)encoded.size(), page.data(), 64000);
 		benchmark::DoNotOptimize(page.data());
 	}
+	Bench::check(state, memcmp(page.data(), roomPicture().data(), 64000) == 0, "the page was not decoded");
 	state.SetBytesProcessed(state.iterations() * 64000);
 }
 BENCHMARK(BM_DecodeFrame4Page);
@@ -90,6 +94,9 @@ void BM_DecodeFrameDeltaPage(benchmark::State &state) {
 		Kyra::Screen::decodeFrameDeltaPage(page.data(), (uint32)page.size(), delta.data(), (uint32)delta.size(), 320);
 		benchmark::DoNotOptimize(page.data());
 	}
+	// Each pass xors the changes in again: an even number of passes leaves the page as it was.
+	Bench::check(state, Bench::countOtherThan(page.data(), 64000, 0) == (state.iterations() % 2 ? Bench::countChanged(from.data(), to.data(), 64000) : 0),
+	             "the delta was not applied");
 	state.SetBytesProcessed(state.iterations() * 64000);
 }
 BENCHMARK(BM_DecodeFrameDeltaPage);
@@ -110,6 +117,7 @@ void BM_DrawShapeScaledLayered(benchmark::State &state) {
 		screen.drawShape(2, shape.data(), 150, 80, 0, 0x0804, 3, 230, 230);
 		benchmark::DoNotOptimize(screen.getPagePtr(2));
 	}
+	Bench::check(state, Bench::countOtherThan(screen.getPagePtr(2), 64000, 0) > 0, "the shape was not drawn");
 }
 BENCHMARK(BM_DrawShapeScaledLayered);
 
@@ -120,6 +128,7 @@ void BM_MemcpyShapeBlock(benchmark::State &state) {
 			memcpy(page.data() + (80 + y) * 320 + 150, src.data() + y * 24, 24);
 		benchmark::DoNotOptimize(page.data());
 	}
+	Bench::check(state, Bench::countOtherThan(page.data(), page.size(), 0) == src.size(), "nothing was copied");
 }
 BENCHMARK(BM_MemcpyShapeBlock);
 
@@ -147,6 +156,8 @@ void BM_EmcCountingLoop(benchmark::State &state) {
 	}
 	helper.unloadScript(&data);
 	state.counters["instructions/s"] = benchmark::Counter((double)instructions, benchmark::Counter::kIsRate);
+	// Each pass counts to 30,000 in several instructions a step.
+	Bench::check(state, instructions >= (int64_t)state.iterations() * 30000, "the script did not run");
 }
 BENCHMARK(BM_EmcCountingLoop);
 
@@ -206,6 +217,7 @@ void BM_MainLoopFrameBusyRoom(benchmark::State &state) {
 		vm->updateAllObjectShapes();
 		OSystem::instance()->delayMillis(50);
 	}
+	Bench::check(state, Bench::countOtherThan(Bench::benchSystem().screen(), 320 * 200, 0) > 0, "the room did not reach the screen");
 	delete vm;
 	cm.removeKey("path", Common::ConfigManager::kTransientDomain);
 	const std::string cleanup = std::string("rm -rf '") + dir + "'";
@@ -276,6 +288,7 @@ void BM_WsaFullScreenFrame(benchmark::State &state) {
 		frame = (frame + 1) % 4;
 		game.vm->wsa_play(wsa, frame, 0, 0, 2);
 	}
+	Bench::check(state, Bench::countOtherThan(game.vm->screen()->getPagePtr(2), 64000, 0) > 32000, "the frames were not drawn");
 	state.SetBytesProcessed((int64_t)state.iterations() * 64000);
 	state.counters["of_frame_pct"] =
 	    benchmark::Counter((double)state.iterations() * 50 / 100000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -323,6 +336,7 @@ void BM_MusicPlayerAdlib(benchmark::State &state) {
 		stream->readBuffer(buffer.data(), 1024);
 		benchmark::DoNotOptimize(buffer.data());
 	}
+	Bench::check(state, Bench::countOtherThan(buffer.data(), buffer.size() * 2, 0) > 0, "the music made no samples");
 	state.counters["audio_s_per_cpu_s"] =
 	    benchmark::Counter((double)state.iterations() * 1024 / Bench::kOutputRate, benchmark::Counter::kIsRate);
 }
@@ -349,6 +363,7 @@ void BM_FindWayThreeObstacles(benchmark::State &state) {
 		benchmark::DoNotOptimize(table);
 	}
 	state.counters["moves"] = moves;
+	Bench::check(state, moves > 0, "no way was found");
 	state.counters["of_frame_pct"] =
 	    benchmark::Counter((double)state.iterations() * 50 / 100000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -366,6 +381,7 @@ void BM_CdGameResident(benchmark::State &state) {
 		mb = Bench::residentMB();
 	}
 	state.counters["resident_MB"] = mb;
+	Bench::check(state, mb > 0, "the game did not start");
 }
 BENCHMARK(BM_CdGameResident)->Iterations(1);
 

@@ -1,6 +1,8 @@
 // md5_file over a 1 MB file, and md5_add over the same bytes in memory.
 #include "common/md5.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -51,7 +53,7 @@ ScratchFile &scratch() {
 
 void BM_Md5File1MB(benchmark::State &state) {
 	const std::string &path = scratch().path();
-	byte digest[16];
+	byte digest[16] = {};
 	for (auto _ : state) {
 		if (!md5_file(path.c_str(), digest, 0, (uint32)kFileSize)) {
 			state.SkipWithError("cannot open the scratch file");
@@ -59,13 +61,14 @@ void BM_Md5File1MB(benchmark::State &state) {
 		}
 		benchmark::DoNotOptimize(digest);
 	}
+	Bench::check(state, Bench::countOtherThan(digest, 16, 0) > 0, "no digest made");
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)kFileSize);
 }
 BENCHMARK(BM_Md5File1MB);
 
 void BM_Md5Memory1MB(benchmark::State &state) {
 	std::vector<byte> data(kFileSize, 0x5A);
-	byte digest[16];
+	byte digest[16] = {};
 	for (auto _ : state) {
 		Common::MD5Context ctx;
 		md5_begin(&ctx);
@@ -73,6 +76,7 @@ void BM_Md5Memory1MB(benchmark::State &state) {
 		md5_end(&ctx, digest);
 		benchmark::DoNotOptimize(digest);
 	}
+	Bench::check(state, Bench::countOtherThan(digest, 16, 0) > 0, "no digest made");
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)kFileSize);
 }
 BENCHMARK(BM_Md5Memory1MB);

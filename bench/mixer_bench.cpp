@@ -6,6 +6,8 @@
 
 #include "bench_system.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -45,6 +47,7 @@ void runCallbacks(benchmark::State &state, BenchSystem &sys) {
 		benchmark::DoNotOptimize(out.data());
 		benchmark::ClobberMemory();
 	}
+	Bench::check(state, Bench::countOtherThan(out.data(), out.size() * 2, 0) > out.size(), "the mixer made no samples");
 	state.counters["audio_s_per_cpu_s"] = benchmark::Counter((double)state.iterations() * kFrames / kOutputRate, benchmark::Counter::kIsRate);
 }
 

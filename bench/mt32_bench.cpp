@@ -5,6 +5,8 @@
 
 #include "test/support/mt32_roms.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -127,6 +129,7 @@ void BM_Render(benchmark::State &state) {
 		synth->render(buffer, frames);
 		benchmark::DoNotOptimize(buffer);
 	}
+	Bench::check(state, Bench::countOtherThan(buffer, sizeof(buffer), 0) > frames, "the synthesizer made no samples");
 	state.counters["audio_s_per_cpu_s"] = benchmark::Counter((double)frames / kRate * state.iterations(),
 		benchmark::Counter::kIsRate);
 }
@@ -148,11 +151,14 @@ void tableBuild(benchmark::State &state, bool cached) {
 			fclose(f);
 		setenv("XDG_CACHE_HOME", blocker.c_str(), 1);
 	}
+	bool built = false;
 	for (auto _ : state) {
 		std::unique_ptr<MT32Emu::LookupTables> tables(new MT32Emu::LookupTables());
 		bool ok = tables->build(synth.get(), synth->pcmWaves(), synth->pcmWaveCount(), kRate, 440.0f);
 		benchmark::DoNotOptimize(ok);
+		built = ok;
 	}
+	Bench::check(state, built, "the tables were not built");
 	setenv("XDG_CACHE_HOME", cacheHome(), 1);
 }
 

@@ -1,6 +1,8 @@
 // OPL2 emulator speed: nine melodic voices and rhythm mode, in seconds of audio per CPU second.
 #include "sound/fmopl.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -30,7 +32,8 @@ void keyNote(FmOplChip *chip, int c, int fnum, int block) {
 	oplWriteRegister(chip, 0xB0 + c, 0x20 | (block << 2) | (fnum >> 8));
 }
 
-void reportRate(benchmark::State &state) {
+void reportRate(benchmark::State &state, const std::vector<int16> &buffer) {
+	Bench::check(state, Bench::countOtherThan(buffer.data(), buffer.size() * 2, 0) > buffer.size(), "the chip made no samples");
 	state.counters["audio_s_per_cpu_s"] =
 		benchmark::Counter((double)state.iterations() * kBlock / kRate, benchmark::Counter::kIsRate);
 }
@@ -48,7 +51,7 @@ void BM_Opl9Voices(benchmark::State &state) {
 		oplGenerateSamples(chip, buffer.data(), kBlock);
 		benchmark::DoNotOptimize(buffer.data());
 	}
-	reportRate(state);
+	reportRate(state, buffer);
 	oplDestroy(chip);
 }
 BENCHMARK(BM_Opl9Voices);
@@ -72,7 +75,7 @@ void BM_OplRhythm(benchmark::State &state) {
 		oplGenerateSamples(chip, buffer.data(), kBlock);
 		benchmark::DoNotOptimize(buffer.data());
 	}
-	reportRate(state);
+	reportRate(state, buffer);
 	oplDestroy(chip);
 }
 BENCHMARK(BM_OplRhythm);

@@ -9,6 +9,7 @@
 #include "queen/logic.h"
 #include "queen/queen.h"
 
+#include "bench_checks.h"
 #include "bench_system.h"
 #include "../test/support/game_data.h"
 
@@ -16,8 +17,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,22 +50,29 @@ struct QueenRoom {
 		Queen::Logic *logic = engine->logic();
 		logic->start();
 		logic->gameState(117, 1);
-		// The dearest room: each room's frames timed once, with the logic's own update.
-		double dearest = -1.0;
-		for (uint16 r = 1; r <= logic->numRooms(); ++r) {
-			if (r == 7 || r == 95)
-				continue;
-			enter(r);
-			room = r;
-			const auto start = std::chrono::steady_clock::now();
-			for (int i = 0; i < 10; ++i)
-				frame();
-			const double cost = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-			if (cost > dearest) {
-				dearest = cost;
-				dearestRoom = r;
+		// The dearest room: each room's ten frames, with the logic's own update, timed in five
+		// passes over all rooms. A room's cost is its fastest pass, which other load on the
+		// machine cannot make dearer, so every run finds the same room.
+		std::vector<double> cost(logic->numRooms() + 1, 1e30);
+		for (int pass = 0; pass < 5; ++pass) {
+			for (uint16 r = 1; r <= logic->numRooms(); ++r) {
+				if (r == 7 || r == 95)
+					continue;
+				// A pointer move now and then keeps the screen saver away.
+				OSystem::Event move = {};
+				move.type = OSystem::kEventMouseMove;
+				Bench::benchSystem().queueEvent(move);
+				enter(r);
+				room = r;
+				const auto start = std::chrono::steady_clock::now();
+				for (int i = 0; i < 10; ++i)
+					frame();
+				cost[r] = std::min(cost[r], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 			}
 		}
+		for (uint16 r = 1; r <= logic->numRooms(); ++r)
+			if (cost[r] < 1e30 && cost[r] > cost[dearestRoom])
+				dearestRoom = r;
 		room = dearestRoom;
 		enter(room);
 		for (int b = 0; b < Queen::MAX_BOBS_NUMBER; ++b)
@@ -104,10 +114,14 @@ void BM_QueenBusyRoomFrame(benchmark::State &state) {
 			return;
 		}
 	}
+	Bench::benchSystem().clearScreen();
 	const auto start = std::chrono::steady_clock::now();
 	for (auto _ : state)
 		g_room->frame();
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	// The frame's copy brings the room back to the cleared screen.
+	Bench::check(state, Bench::countOtherThan(Bench::benchSystem().screen(), 320 * 200, 0) > 320 * 100,
+	             "the room did not reach the screen");
 	state.counters["room"] = g_room->room;
 	state.counters["bobs"] = g_room->bobs;
 	// Share of the game's 100 ms frame period, in percent.

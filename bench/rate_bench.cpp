@@ -3,6 +3,8 @@
 #include "sound/audiostream.h"
 #include "sound/rate.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -46,6 +48,7 @@ void BM_RateConverter(benchmark::State &state) {
 		benchmark::DoNotOptimize(out.data());
 		benchmark::ClobberMemory();
 	}
+	Bench::check(state, Bench::countOtherThan(out.data(), out.size() * 2, 0) > out.size(), "the converter made no samples");
 	state.counters["audio_s_per_cpu_s"] = benchmark::Counter((double)state.iterations() * kFrames / outRate, benchmark::Counter::kIsRate);
 }
 

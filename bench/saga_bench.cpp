@@ -21,6 +21,7 @@
 #include "saga/script.h"
 #include "support/saga/saga_builder.h"
 
+#include "bench_checks.h"
 #include "bench_system.h"
 
 #include <benchmark/benchmark.h>
@@ -43,14 +44,17 @@ std::string picture(int w, int h) {
 void BM_SagaDecodeBGImage(benchmark::State &state) {
 	const int w = (int)state.range(0), h = (int)state.range(1);
 	const std::string image = picture(w, h);
+	size_t decoded = 0;
 	for (auto _ : state) {
 		byte *out;
 		size_t length;
 		int ow, oh;
 		Saga::decodeImage((const byte *)image.data(), image.size(), false, false, out, length, ow, oh);
 		benchmark::DoNotOptimize(out);
+		decoded = out && ow == w && oh == h ? Bench::countOtherThan(out, length, 0) : 0;
 		free(out);
 	}
+	Bench::check(state, decoded > 0, "the image was not decoded");
 	state.SetBytesProcessed(state.iterations() * (int64_t)w * h);
 }
 BENCHMARK(BM_SagaDecodeBGImage)->Args({ 320, 200 })->Args({ 640, 480 });
@@ -58,12 +62,14 @@ BENCHMARK(BM_SagaDecodeBGImage)->Args({ 320, 200 })->Args({ 640, 480 });
 void BM_SagaCopyPixels(benchmark::State &state) {
 	const size_t n = (size_t)state.range(0) * state.range(1);
 	std::string src(n, 'x');
+	bool copied = false;
 	for (auto _ : state) {
 		byte *out = (byte *)malloc(n);
-		memcpy(out, src.data(), n);
-		benchmark::DoNotOptimize(out);
+		Bench::escapedCopy(out, src.data(), n);
+		copied = out[n - 1] == 'x';
 		free(out);
 	}
+	Bench::check(state, copied, "nothing was copied");
 	state.SetBytesProcessed(state.iterations() * (int64_t)n);
 }
 BENCHMARK(BM_SagaCopyPixels)->Args({ 320, 200 })->Args({ 640, 480 });
@@ -80,11 +86,23 @@ void BM_SagaDecodeFrame(benchmark::State &state) {
 		Saga::decodeFrame(&anim, anim.frameOffsets[0], buffer.data(), buffer.size(), longForm);
 		benchmark::DoNotOptimize(buffer.data());
 	}
+	Bench::check(state, Bench::countOtherThan(buffer.data(), buffer.size(), 0) > buffer.size() / 2, "the frame was not decoded");
 	state.SetBytesProcessed(state.iterations() * (int64_t)w * h);
 }
 BENCHMARK(BM_SagaDecodeFrame)->Args({ 320, 200 })->Args({ 640, 480 });
 
 // A built game in a scratch folder, the engine standing in its scene.
+// The engine's back buffer: cleared before a loop, its drawn pixels counted after.
+void clearBackBuffer(Saga::SagaEngine *vm) {
+	Saga::Surface &b = vm->_screen->backBuffer();
+	memset(b.pixels, 0, (size_t)b.pitch * b.h);
+}
+
+size_t backBufferInk(Saga::SagaEngine *vm) {
+	const Saga::Surface &b = vm->_screen->backBuffer();
+	return Bench::countOtherThan(b.pixels, (size_t)b.pitch * b.h, 0);
+}
+
 struct SagaScene {
 	char dir[64];
 	GameDetector detector;
@@ -175,10 +193,12 @@ double peakResidentMB() {
 
 void BM_SagaDrawScene(benchmark::State &state) {
 	SagaScene scene((int)state.range(0));
+	clearBackBuffer(scene.engine);
 	const auto begin = std::chrono::steady_clock::now();
 	for (auto _ : state)
 		scene.engine->_render->drawScene();
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	Bench::check(state, backBufferInk(scene.engine) > 0, "the scene was not drawn");
 	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
 	state.counters["peak_rss_MB"] = peakResidentMB();
 }
@@ -188,12 +208,14 @@ BENCHMARK(BM_SagaDrawScene)->Arg(11)->Arg(17)->Unit(benchmark::kMicrosecond);
 // A frame with an animation step and three wrapped text lines.
 void BM_SagaDrawBusyScene(benchmark::State &state) {
 	SagaScene scene((int)state.range(0), true);
+	clearBackBuffer(scene.engine);
 	const auto begin = std::chrono::steady_clock::now();
 	for (auto _ : state) {
 		scene.engine->_events->step(10);
 		scene.engine->_render->drawScene();
 	}
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	Bench::check(state, backBufferInk(scene.engine) > 0, "the scene was not drawn");
 	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
 }
 BENCHMARK(BM_SagaDrawBusyScene)->Arg(11)->Arg(17)->Unit(benchmark::kMicrosecond);
@@ -205,8 +227,10 @@ void BM_SagaWrappedText(benchmark::State &state) {
 	const char *text = "Rif, you must find the Orb of Storms before the elders of the village cast you out for good, "
 	                   "and take Eeah and Okk with you, for the road is long.";
 	Saga::Font *font = scene.engine->_font;
+	memset(surface.pixels, 0, (size_t)surface.pitch * surface.h);
 	for (auto _ : state)
 		font->drawTextInRect(1, &surface, text, Common::Rect(40, 20, 280, 120), 1, 15, Saga::kFontEffectOutline);
+	Bench::check(state, Bench::countOtherThan(surface.pixels, (size_t)surface.pitch * surface.h, 0) > 0, "no text was drawn");
 }
 BENCHMARK(BM_SagaWrappedText)->Unit(benchmark::kMicrosecond);
 
@@ -230,13 +254,20 @@ void BM_SagaScriptDispatch(benchmark::State &state) {
 	SagaScene scene(11, false, &module);
 	Saga::Script *script = scene.engine->_script;
 	const int threads = (int)state.range(0);
-	for (int i = 0; i < threads; i++)
-		script->createThread(0, 0);
+	Saga::ScriptThread *first = nullptr;
+	for (int i = 0; i < threads; i++) {
+		Saga::ScriptThread *t = script->createThread(0, 0);
+		first = first ? first : t;
+	}
+	// The loop counts up its static word 0 (which every thread shares).
+	int16 *counter = first ? (int16 *)first->varAddress(Saga::kAddressStatic, 0, 2) : nullptr;
+	const int16 before = counter ? *counter : 0;
 	const auto begin = std::chrono::steady_clock::now();
 	for (auto _ : state)
 		script->stepThreads(10);
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 	state.SetItemsProcessed(state.iterations() * threads * Saga::kScriptTimeslice);
+	Bench::check(state, counter && *counter != before, "the threads did not run");
 	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
 }
 // One thread: opcodes per second; twenty: a busy scene's scheduler step.
@@ -312,6 +343,7 @@ void BM_SagaDrawSceneActors(benchmark::State &state) {
 	for (int i = 0; i < 10; i++)
 		vm->_actor->actorAt(i)->_frameNumber = i % 8;
 	vm->_actor->drawSceneActors();
+	clearBackBuffer(vm);
 	int scaled = 0;
 	for (int i = 0; i < 10; i++)
 		scaled += vm->_actor->actorAt(i)->_screenScale < 256;
@@ -319,6 +351,7 @@ void BM_SagaDrawSceneActors(benchmark::State &state) {
 	for (auto _ : state)
 		vm->_actor->drawSceneActors();
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	Bench::check(state, backBufferInk(vm) > 0, "the actors were not drawn");
 	state.counters["scaled"] = scaled;
 	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
 }
@@ -362,11 +395,13 @@ void BM_SagaInterfaceFrame(benchmark::State &state) {
 	for (int i = 0; i < vm->_actor->actorsCount(); i++)
 		actors += vm->_actor->actorAt(i)->_inScene;
 	const auto begin = std::chrono::steady_clock::now();
+	clearBackBuffer(vm);
 	for (auto _ : state) {
 		ui->redraw();
 		vm->_render->drawScene();
 	}
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	Bench::check(state, backBufferInk(vm) > 0, "the frame was not drawn");
 	state.counters["actors"] = actors;
 	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
 }
@@ -383,12 +418,15 @@ void BM_SagaVoxDecode(benchmark::State &state) {
 		b = (byte)(seed >> 16);
 	}
 	const auto begin = std::chrono::steady_clock::now();
+	size_t made = 0;
 	for (auto _ : state) {
 		Saga::SoundBuffer buffer;
 		Saga::SndRes::decode(vox.data(), vox.size(), info, false, buffer);
 		benchmark::DoNotOptimize(buffer.buffer);
+		made = buffer.buffer ? Bench::countOtherThan(buffer.buffer, buffer.size, 0) : 0;
 		free(buffer.buffer);
 	}
+	Bench::check(state, made > 0, "no samples decoded");
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 	state.counters["x_real_time"] = seconds > 0 ? state.iterations() * 10.0 / seconds : 0;
 }
@@ -415,6 +453,7 @@ void BM_SagaDigitalMusic(benchmark::State &state) {
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 	state.counters["x_real_time"] = seconds > 0 ? samples / 2.0 / 11025.0 / seconds : 0;
 	state.counters["playing"] = vm->_music->isPlaying();
+	Bench::check(state, samples > 0 && Bench::countOtherThan(buffer.data(), buffer.size() * 2, 0) > 0, "the music made no samples");
 	state.counters["resident_MB"] = Bench::residentMB();
 }
 BENCHMARK(BM_SagaDigitalMusic)->Unit(benchmark::kMicrosecond);
@@ -449,10 +488,12 @@ struct SagaIsoScene : SagaScene {
 
 void BM_SagaDrawIsoScene(benchmark::State &state) {
 	SagaIsoScene scene;
+	clearBackBuffer(scene.engine);
 	const auto begin = std::chrono::steady_clock::now();
 	for (auto _ : state)
 		scene.engine->_render->drawScene();
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	Bench::check(state, backBufferInk(scene.engine) > 0, "the scene was not drawn");
 	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
 }
 BENCHMARK(BM_SagaDrawIsoScene)->Unit(benchmark::kMicrosecond);
@@ -472,6 +513,7 @@ void BM_SagaIsoRoute(benchmark::State &state) {
 			scene.engine->_isoMap->findRoute(rif, from, to);
 		benchmark::DoNotOptimize(rif->_walkStepsCount);
 	}
+	Bench::check(state, rif->_walkStepsCount > 0, "no route was found");
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 	state.counters["percent_of_66ms_step"] =
 	    state.iterations() ? seconds / state.iterations() / (1.0 / 15) * 100.0 : 0;

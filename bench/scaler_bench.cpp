@@ -1,38 +1,22 @@
-// Scaler and aspect-stretch speed, each as a ratio to a plain memcpy of the same bytes.
+// Scaler and aspect-stretch speed, each beside SDL's own blit of a 320x200 frame.
 #include "common/scaler/scaler.h"
+
+#include "bench_checks.h"
+#include "yardstick.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-// Nanoseconds of one memcpy of n bytes (best of several timed batches).
-double memcpyNanos(size_t n) {
-	std::vector<uint8> a(n, 1), b(n, 2);
-	double best = 1e30;
-	for (int batch = 0; batch < 7; ++batch) {
-		const int reps = 200;
-		auto start = std::chrono::steady_clock::now();
-		for (int i = 0; i < reps; ++i) {
-			memcpy(b.data(), a.data(), n);
-			benchmark::DoNotOptimize(b.data());
-			benchmark::ClobberMemory();
-		}
-		auto end = std::chrono::steady_clock::now();
-		best = std::min(best, std::chrono::duration<double, std::nano>(end - start).count() / reps);
-	}
-	return best;
-}
-
-void reportRatio(benchmark::State &state, size_t bytes) {
-	const double nanosPerOp = memcpyNanos(bytes);
-	state.counters["memcpy_ns"] = nanosPerOp;
-	state.counters["x_memcpy"] = benchmark::Counter(nanosPerOp * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+// x_sdl: the time over SDL's blit of a 320x200 frame (the display's yardstick), with
+// memcpy_ns for information; a benchmark whose output holds no picture fails.
+void report(benchmark::State &state, const Yardstick::LoopClock &clock, size_t bytes, const void *out) {
+	Yardstick::report(state, clock, bytes);
 	state.SetBytesProcessed((int64_t)state.iterations() * bytes);
+	Bench::check(state, Bench::countOtherThan(out, bytes, 0) > bytes / 2, "nothing was scaled");
 }
 
 // A 16-bit picture with the border the scalers expect.
@@ -51,12 +35,13 @@ struct Frame {
 void BM_Normal1x(benchmark::State &state) {
 	Frame in(320, 200);
 	std::vector<uint16> out(320 * 240);
+	const Yardstick::LoopClock clock;
 	for (auto _ : state) {
 		Normal1x(in.origin(), in.pitch(), (uint8 *)out.data(), 640, 320, 200);
 		benchmark::DoNotOptimize(out.data());
 		benchmark::ClobberMemory();
 	}
-	reportRatio(state, 320 * 200 * 2);
+	report(state, clock, 320 * 200 * 2, out.data());
 }
 BENCHMARK(BM_Normal1x);
 
@@ -72,6 +57,8 @@ std::vector<uint16> stretchGame() {
 void BM_StretchTo240Lines(benchmark::State &state) {
 	std::vector<uint16> display(320 * 240);
 	std::vector<uint16> game = stretchGame();
+	// The game picture copied in for each stretch, outside the time (so x_sdl comes from the
+	// framework's time of the stretch alone).
 	for (auto _ : state) {
 		state.PauseTiming();
 		memcpy(display.data(), game.data(), game.size() * 2);
@@ -79,7 +66,12 @@ void BM_StretchTo240Lines(benchmark::State &state) {
 		benchmark::DoNotOptimize(stretchTo240Lines((uint8 *)display.data(), 640, 320, 200, 0, 0, 0));
 		benchmark::ClobberMemory();
 	}
-	reportRatio(state, 320 * 240 * 2);
+	const double sdl = Yardstick::sdlBlitNanos();
+	state.counters["sdl_ns"] = sdl;
+	state.counters["x_sdl"] = benchmark::Counter(sdl * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+	state.counters["memcpy_ns"] = Yardstick::memcpyNanos(320 * 240 * 2);
+	state.SetBytesProcessed((int64_t)state.iterations() * 320 * 240 * 2);
+	Bench::check(state, Bench::countOtherThan(display.data(), display.size() * 2, 0) > display.size(), "nothing was stretched");
 }
 BENCHMARK(BM_StretchTo240Lines);
 
@@ -92,33 +84,36 @@ const uint16 *gameRow(void *context, int index, uint16 *) {
 void BM_StretchRowsTo240Lines(benchmark::State &state) {
 	std::vector<uint16> display(320 * 240);
 	std::vector<uint16> game = stretchGame();
+	const Yardstick::LoopClock clock;
 	for (auto _ : state) {
 		benchmark::DoNotOptimize(stretchRowsTo240Lines((uint8 *)display.data(), 640, 320, 200, 0, gameRow, game.data()));
 		benchmark::ClobberMemory();
 	}
-	reportRatio(state, 320 * 240 * 2);
+	report(state, clock, 320 * 240 * 2, display.data());
 }
 BENCHMARK(BM_StretchRowsTo240Lines);
 
 void BM_Normal2x(benchmark::State &state) {
 	Frame in(320, 200);
 	std::vector<uint32> out(640 * 400 / 2);
+	const Yardstick::LoopClock clock;
 	for (auto _ : state) {
 		Normal2x(in.origin(), in.pitch(), (uint8 *)out.data(), 1280, 320, 200);
 		benchmark::ClobberMemory();
 	}
-	reportRatio(state, 640 * 400 * 2);
+	report(state, clock, 640 * 400 * 2, out.data());
 }
 BENCHMARK(BM_Normal2x);
 
 void BM_Scale2xFilter(benchmark::State &state) {
 	Frame in(320, 200);
 	std::vector<uint16> out(640 * 400);
+	const Yardstick::LoopClock clock;
 	for (auto _ : state) {
 		Scale2xFilter(in.origin(), in.pitch(), (uint8 *)out.data(), 1280, 320, 200);
 		benchmark::ClobberMemory();
 	}
-	reportRatio(state, 640 * 400 * 2);
+	report(state, clock, 640 * 400 * 2, out.data());
 }
 BENCHMARK(BM_Scale2xFilter);
 

@@ -1,13 +1,14 @@
-// Screen update speed on SDL's dummy display: full and partial frames with and without
-// aspect correction, the dirty-block checksums and the 8-to-16-bit conversion, each as
-// a ratio to a plain memcpy of the bytes written (the conversion also to SDL's blit).
+// Screen update speed on SDL's dummy display: frames in which every pixel changed, typical
+// game frames (a whole copy with a few moving sprites, by rows compared or by the dirty-block
+// checksums), partial frames, the checksums and the 8-to-16-bit conversion alone, each beside
+// SDL's own blit of a 320x200 frame measured in the same run (x_sdl).
 #include "backends/gp2x/pixel-convert.h"
 #include "backends/gp2x/sdl-system.h"
+#include "common/scaler/scaler.h"
+#include "yardstick.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -15,29 +16,7 @@
 
 namespace {
 
-double memcpyNanos(size_t n) {
-	std::vector<uint8> a(n, 1), b(n, 2);
-	double best = 1e30;
-	for (int batch = 0; batch < 7; ++batch) {
-		const int reps = 200;
-		auto start = std::chrono::steady_clock::now();
-		for (int i = 0; i < reps; ++i) {
-			memcpy(b.data(), a.data(), n);
-			benchmark::DoNotOptimize(b.data());
-			benchmark::ClobberMemory();
-		}
-		auto end = std::chrono::steady_clock::now();
-		best = std::min(best, std::chrono::duration<double, std::nano>(end - start).count() / reps);
-	}
-	return best;
-}
-
-// x_memcpy: the time of one iteration divided by that of the memcpy of bytes.
-void reportRatio(benchmark::State &state, size_t bytes) {
-	const double nanos = memcpyNanos(bytes);
-	state.counters["memcpy_ns"] = nanos;
-	state.counters["x_memcpy"] = benchmark::Counter(nanos * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+byte gPalette[256 * 4];
 
 std::unique_ptr<OSystem_SDL> makeBackend(bool aspect, int width = 320, int height = 200) {
 	setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -45,49 +24,159 @@ std::unique_ptr<OSystem_SDL> makeBackend(bool aspect, int width = 320, int heigh
 	std::unique_ptr<OSystem_SDL> sys(new OSystem_SDL());
 	sys->initBackend();
 	sys->initSize(width, height, 1);
-	byte palette[256 * 4];
 	for (int i = 0; i < 256; ++i) {
-		palette[i * 4] = (byte)i;
-		palette[i * 4 + 1] = (byte)(255 - i);
-		palette[i * 4 + 2] = (byte)(i * 7);
-		palette[i * 4 + 3] = 0;
+		gPalette[i * 4] = (byte)i;
+		gPalette[i * 4 + 1] = (byte)(255 - i);
+		gPalette[i * 4 + 2] = (byte)(i * 7);
+		gPalette[i * 4 + 3] = 0;
 	}
-	sys->setPalette(palette, 0, 256);
+	sys->setPalette(gPalette, 0, 256);
 	if (aspect)
 		sys->setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
 	sys->updateScreen();
 	return sys;
 }
 
-std::vector<byte> makeFrame(int w, int h) {
+std::vector<byte> makeFrame(int w, int h, int shift = 0) {
 	std::vector<byte> frame(w * h);
 	for (size_t i = 0; i < frame.size(); ++i)
-		frame[i] = (byte)(i * 31 + i / 320);
+		frame[i] = (byte)(i * 31 + i / 320 + shift);
 	return frame;
 }
 
+uint16 displayPixel(OSystem_SDL &sys, int x, int row) {
+	SDL_Surface *hw = sys.hwScreen();
+	return ((const uint16 *)((const byte *)hw->pixels + row * hw->pitch))[x];
+}
+
+// Whether the display shows palette entry index at game pixel (x, y); y a multiple of 5, a
+// row the stretch copies.
+bool displayShows(OSystem_SDL &sys, int x, int y, byte index) {
+	const int row = sys.getFeatureState(OSystem::kFeatureAspectRatioCorrection) ? realToAspect(y) : y;
+	const byte *c = gPalette + index * 4;
+	return displayPixel(sys, x, row) == (uint16)SDL_MapRGB(sys.hwScreen()->format, c[0], c[1], c[2]);
+}
+
+const char *aspectLabel(bool aspect) {
+	return aspect ? "aspect 320x200 -> 320x240" : "320x200";
+}
+
+// Every pixel changes: two frames that differ in each byte, copied whole in turn.
 void BM_FullFrameUpdate(benchmark::State &state) {
 	const bool aspect = state.range(0) != 0;
 	std::unique_ptr<OSystem_SDL> sys = makeBackend(aspect);
-	std::vector<byte> frame = makeFrame(320, 200);
+	const std::vector<byte> frames[2] = {makeFrame(320, 200), makeFrame(320, 200, 1)};
+	int n = 0;
+	const Yardstick::LoopClock clock;
 	for (auto _ : state) {
-		sys->copyRectToScreen(frame.data(), 320, 0, 0, 320, 200);
+		n ^= 1;
+		sys->copyRectToScreen(frames[n].data(), 320, 0, 0, 320, 200);
 		sys->updateScreen();
 	}
-	reportRatio(state, aspect ? 320 * 240 * 2 : 320 * 200 * 2);
-	state.SetLabel(aspect ? "aspect 320x200 -> 320x240" : "320x200");
+	Yardstick::report(state, clock, aspect ? 320 * 240 * 2 : 320 * 200 * 2);
+	if (!displayShows(*sys, 0, 0, frames[n][0]) || !displayShows(*sys, 319, 195, frames[n][195 * 320 + 319]))
+		state.SkipWithError("the frame did not reach the display");
+	state.SetLabel(aspectLabel(aspect));
 }
 BENCHMARK(BM_FullFrameUpdate)->Arg(0)->Arg(1);
+
+// A typical game frame: the picture copied whole, in which a few 32x24 sprites moved by two
+// pixels (range 1: their count; 0 is a frame with nothing new). The frame lies on a 4-byte
+// boundary, as the checksums take it.
+class Sprites {
+public:
+	explicit Sprites(int count) : _count(count), _store(320 * 200 / 4), _background(makeFrame(320, 200)) {
+		memcpy(frame(), _background.data(), 320 * 200);
+		for (int j = 0; j < 24; ++j)
+			for (int i = 0; i < 32; ++i)
+				_image[j * 32 + i] = (byte)(200 + (i + j) % 3);
+	}
+	const byte *next() {
+		for (int s = 0; s < _count; ++s)
+			paint(s, _step, true);
+		++_step;
+		for (int s = 0; s < _count; ++s)
+			paint(s, _step, false);
+		return frame();
+	}
+	// The last frame's sprites are where the display shows them.
+	bool shown(OSystem_SDL &sys) {
+		for (int s = 0; s < _count; ++s) {
+			int x, y;
+			place(s, _step, x, y);
+			y = (y + 4) / 5 * 5;
+			if (!displayShows(sys, x + 3, y, frame()[y * 320 + x + 3]))
+				return false;
+		}
+		return true;
+	}
+
+private:
+	byte *frame() { return (byte *)_store.data(); }
+	static void place(int s, int step, int &x, int &y) {
+		x = (40 + s * 90 + step * 2) % (320 - 32);
+		y = (30 + s * 50 + step * 2) % (200 - 24);
+	}
+	void paint(int s, int step, bool erase) {
+		int x, y;
+		place(s, step, x, y);
+		for (int j = 0; j < 24; ++j) {
+			const int at = (y + j) * 320 + x;
+			memcpy(frame() + at, erase ? &_background[at] : &_image[j * 32], 32);
+		}
+	}
+	int _count, _step = 0;
+	std::vector<uint32> _store;
+	std::vector<byte> _background;
+	byte _image[32 * 24];
+};
+
+void typicalFrames(benchmark::State &state, bool aspect, bool autoDirty) {
+	const int count = (int)state.range(1);
+	std::unique_ptr<OSystem_SDL> sys = makeBackend(aspect);
+	if (autoDirty)
+		sys->setFeatureState(OSystem::kFeatureAutoDirtyRects, true);
+	Sprites sprites(count);
+	const Yardstick::LoopClock clock;
+	for (auto _ : state) {
+		sys->copyRectToScreen(sprites.next(), 320, 0, 0, 320, 200);
+		sys->updateScreen();
+	}
+	Yardstick::report(state, clock, 320 * 200);
+	if (!sprites.shown(*sys))
+		state.SkipWithError("the sprites did not reach the display");
+	state.SetLabel(aspectLabel(aspect));
+}
+
+void BM_TypicalFrameUpdate(benchmark::State &state) {
+	typicalFrames(state, state.range(0) != 0, false);
+}
+BENCHMARK(BM_TypicalFrameUpdate)->Args({0, 0})->Args({0, 3})->Args({1, 0})->Args({1, 3})->Args({1, 8});
+
+// The same frames with the dirty-block checksums on, as Simon, Saga and Gob have them.
+void BM_AutoDirtyFrameUpdate(benchmark::State &state) {
+	typicalFrames(state, state.range(0) != 0, true);
+}
+BENCHMARK(BM_AutoDirtyFrameUpdate)->Args({0, 3})->Args({1, 3});
 
 // A 640x480 game shown whole, reduced by 2: copy, 2x2 averages straight from the indices.
 void BM_LargeFrameUpdate(benchmark::State &state) {
 	std::unique_ptr<OSystem_SDL> sys = makeBackend(false, 640, 480);
-	std::vector<byte> frame = makeFrame(640, 480);
+	const std::vector<byte> frames[2] = {makeFrame(640, 480), makeFrame(640, 480, 1)};
+	int n = 0;
+	const Yardstick::LoopClock clock;
 	for (auto _ : state) {
-		sys->copyRectToScreen(frame.data(), 640, 0, 0, 640, 480);
+		n ^= 1;
+		sys->copyRectToScreen(frames[n].data(), 640, 0, 0, 640, 480);
 		sys->updateScreen();
 	}
-	reportRatio(state, 320 * 240 * 2);
+	Yardstick::report(state, clock, 320 * 240 * 2);
+	// The other frame changes what the display shows.
+	const uint16 before = displayPixel(*sys, 0, 0);
+	sys->copyRectToScreen(frames[n ^ 1].data(), 640, 0, 0, 640, 480);
+	sys->updateScreen();
+	if (displayPixel(*sys, 0, 0) == before)
+		state.SkipWithError("the frame did not reach the display");
 	state.SetLabel("640x480 -> 320x240");
 }
 BENCHMARK(BM_LargeFrameUpdate);
@@ -95,78 +184,77 @@ BENCHMARK(BM_LargeFrameUpdate);
 void BM_PartialUpdate(benchmark::State &state) {
 	const bool aspect = state.range(0) != 0;
 	std::unique_ptr<OSystem_SDL> sys = makeBackend(aspect);
-	std::vector<byte> frame = makeFrame(64, 50);
+	const std::vector<byte> frames[2] = {makeFrame(64, 50), makeFrame(64, 50, 1)};
+	int n = 0;
+	const Yardstick::LoopClock clock;
 	for (auto _ : state) {
-		sys->copyRectToScreen(frame.data(), 64, 100, 75, 64, 50);
+		n ^= 1;
+		sys->copyRectToScreen(frames[n].data(), 64, 100, 75, 64, 50);
 		sys->updateScreen();
 	}
 	// Bytes written to the display: the widened, aligned rectangle (66 x 52 or 60 rows).
-	reportRatio(state, aspect ? 66 * 63 * 2 : 66 * 52 * 2);
+	Yardstick::report(state, clock, aspect ? 66 * 63 * 2 : 66 * 52 * 2);
+	if (!displayShows(*sys, 100, 75, frames[n][0]))
+		state.SkipWithError("the rectangle did not reach the display");
 	state.SetLabel(aspect ? "aspect 64x50" : "64x50");
 }
 BENCHMARK(BM_PartialUpdate)->Arg(0)->Arg(1);
 
+// The checksums of one frame alone.
+class ChecksumSystem : public OSystem_SDL {
+public:
+	const uint32 *checksums() const { return _blockChecksums; }
+};
+
 void BM_DirtyChecksums(benchmark::State &state) {
-	std::unique_ptr<OSystem_SDL> sys = makeBackend(false);
+	setenv("SDL_VIDEODRIVER", "dummy", 0);
+	ChecksumSystem sys;
+	sys.initBackend();
+	sys.initSize(320, 200, 1);
 	std::vector<uint32> store(320 * 200 / 4);
 	byte *frame = (byte *)store.data();
 	std::vector<byte> f = makeFrame(320, 200);
 	memcpy(frame, f.data(), f.size());
-	sys->setFeatureState(OSystem::kFeatureAutoDirtyRects, true);
-	sys->copyRectToScreen(frame, 320, 0, 0, 320, 200);
-	sys->updateScreen();
+	const Yardstick::LoopClock clock;
 	for (auto _ : state) {
-		sys->addDirtyRgnAuto(frame);
+		sys.makeChecksums(frame);
 		benchmark::ClobberMemory();
 	}
-	reportRatio(state, 320 * 200);
+	Yardstick::report(state, clock, 320 * 200);
+	// The last block's sum is never the 1 of an empty sum.
+	if (sys.checksums()[40 * 25 - 1] == 0)
+		state.SkipWithError("no checksums made");
 }
 BENCHMARK(BM_DirtyChecksums);
 
-struct ConversionFixture {
-	SDL_Surface *src, *dst;
-	Gp2x::PixelTable lut;
-	ConversionFixture() {
-		src = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 200, 8, 0, 0, 0, 0);
-		dst = SDL_CreateRGBSurface(SDL_SWSURFACE, 323, 203, 16, 0xF800, 0x07E0, 0x001F, 0);
-		SDL_Color colors[256];
-		for (int i = 0; i < 256; ++i) {
-			colors[i].r = (Uint8)i;
-			colors[i].g = (Uint8)(255 - i);
-			colors[i].b = (Uint8)(i * 7);
-			lut.set(i, (uint16)SDL_MapRGB(dst->format, colors[i].r, colors[i].g, colors[i].b));
-		}
-		SDL_SetColors(src, colors, 0, 256);
-		std::vector<byte> f = makeFrame(320, 200);
-		for (int y = 0; y < 200; ++y)
-			memcpy((byte *)src->pixels + y * src->pitch, &f[y * 320], 320);
-	}
-	~ConversionFixture() {
-		SDL_FreeSurface(src);
-		SDL_FreeSurface(dst);
-	}
-};
-
 void BM_Convert8To16(benchmark::State &state) {
-	ConversionFixture fx;
+	Yardstick::SdlBlitFixture fx;
+	Gp2x::PixelTable lut;
+	for (int i = 0; i < 256; ++i) {
+		const SDL_Color &c = fx.src->format->palette->colors[i];
+		lut.set(i, (uint16)SDL_MapRGB(fx.dst->format, c.r, c.g, c.b));
+	}
+	uint8 *dst = (uint8 *)fx.dst->pixels + fx.dst->pitch + 2;
+	const Yardstick::LoopClock clock;
 	for (auto _ : state) {
-		Gp2x::convert8To16((const byte *)fx.src->pixels, fx.src->pitch, (uint8 *)fx.dst->pixels + fx.dst->pitch + 2,
-		                   fx.dst->pitch, 320, 200, fx.lut);
+		Gp2x::convert8To16((const byte *)fx.src->pixels, fx.src->pitch, dst, fx.dst->pitch, 320, 200, lut);
 		benchmark::ClobberMemory();
 	}
-	reportRatio(state, 320 * 200 * 2);
+	Yardstick::report(state, clock, 320 * 200 * 2);
+	if (!fx.blitted())
+		state.SkipWithError("the conversion wrote other pixels than SDL's blit");
 }
 BENCHMARK(BM_Convert8To16);
 
-// SDL 1.2's own palette blit of the same frame, the conversion's yardstick.
+// SDL 1.2's own palette blit of the same frame, the yardstick itself (x_sdl near 1).
 void BM_SdlBlit8To16(benchmark::State &state) {
-	ConversionFixture fx;
-	for (auto _ : state) {
-		SDL_Rect from = {0, 0, 320, 200}, to = {1, 1, 0, 0};
-		SDL_BlitSurface(fx.src, &from, fx.dst, &to);
-		benchmark::ClobberMemory();
-	}
-	reportRatio(state, 320 * 200 * 2);
+	Yardstick::SdlBlitFixture fx;
+	const Yardstick::LoopClock clock;
+	for (auto _ : state)
+		fx.blit();
+	Yardstick::report(state, clock, 320 * 200 * 2);
+	if (!fx.blitted())
+		state.SkipWithError("SDL's blit wrote nothing");
 }
 BENCHMARK(BM_SdlBlit8To16);
 

@@ -12,6 +12,7 @@
 #include "support/scumm/game.h"
 #include "support/scumm/image.h"
 
+#include "bench_checks.h"
 #include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
@@ -77,7 +78,7 @@ void BM_AkosFrame(benchmark::State &state) {
 	a->_costume = (uint16)codec;
 	a->_room = 1;
 	a->_cost.reset();
-	a->_facing = 90;
+	a->_facing = 270; // direction 0: animation 0 of frame 0
 	memset(a->_palette, 255, sizeof(a->_palette));
 	e->_costumeLoader->costumeDecodeData(a, 0, 0xFFFF);
 
@@ -102,6 +103,8 @@ void BM_AkosFrame(benchmark::State &state) {
 		}
 		benchmark::DoNotOptimize(screen.data());
 	}
+	// Thirteen limbs of 40 x 80, about half of them ink.
+	Bench::check(state, Bench::countOtherThan(screen.data(), screen.size(), 0) > 13 * 40 * 80 / 4, "the limbs drew too few pixels");
 	// Per cent of a 15 ms tick.
 	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
 	                                                             benchmark::Counter::kInvert);

@@ -16,6 +16,7 @@
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
 
+#include "bench_checks.h"
 #include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
@@ -63,9 +64,30 @@ struct BuiltGame : ScummBench::BenchGame {
 	}
 };
 
+Game busyGame();
+
+// One built game at a time, the search game or the busy room's: the benchmarks of both
+// run in one process.
+BuiltGame &gameOf(bool busy) {
+	static BuiltGame *current = nullptr;
+	static bool currentBusy = false;
+	if (!current || currentBusy != busy) {
+		if (current)
+			current->stop();
+		delete current;
+		current = new BuiltGame(busy ? busyGame() : BuiltGame::searchGame());
+		currentBusy = busy;
+	}
+	return *current;
+}
+
 BuiltGame &builtGame() {
-	static BuiltGame game;
-	return game;
+	return gameOf(false);
+}
+
+// Pixels of the platform's game screen other than colour 0.
+size_t shownPixels() {
+	return Bench::countOtherThan(Bench::benchSystem().screen(), 320 * 200, 0);
 }
 
 // A room of 960 pixels with 60 objects of 24 x 32 in state 1, each with a second image of
@@ -97,8 +119,7 @@ Game busyGame() {
 // its objects redraw, 20 blast objects are queued, the flashlight is drawn, and the screen
 // update draws and removes the blast objects.
 void BM_ScummBusyRoomFrame(benchmark::State &state) {
-	static BuiltGame game(busyGame());
-	Scumm::ScummEngine *e = game.engine;
+	Scumm::ScummEngine *e = gameOf(true).engine;
 	auto *v6 = static_cast<Scumm::ScummEngine_v6 *>(e);
 	e->_globalVars[e->VAR_EGO] = 1;
 	e->_actors[1]._room = e->_currentRoom;
@@ -120,6 +141,7 @@ void BM_ScummBusyRoomFrame(benchmark::State &state) {
 		e->drawDirtyScreenParts();
 		e->camera._previous = e->camera._cur;
 	}
+	Bench::check(state, shownPixels() > 320 * 100, "the room did not reach the screen");
 	state.SetItemsProcessed(state.iterations());
 	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
 	                                                                     benchmark::Counter::kInvert);
@@ -130,6 +152,7 @@ void BM_ScummGetResourceAddress(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
 	for (auto _ : state)
 		benchmark::DoNotOptimize(e->getResourceAddress(Scumm::rtScript, 1));
+	Bench::check(state, e->getResourceAddress(Scumm::rtScript, 1) != nullptr, "the script is not loaded");
 	state.SetItemsProcessed(state.iterations());
 	state.counters["max_rss_mb"] = maxRssMb();
 }
@@ -140,6 +163,7 @@ void BM_ScummFindResourceIn200Blocks(benchmark::State &state) {
 	const uint32 tag = Scumm::makeTag('B', 'O', 'X', 'D');
 	for (auto _ : state)
 		benchmark::DoNotOptimize(g.engine->findResource(tag, g.room));
+	Bench::check(state, g.engine->findResource(tag, g.room) != nullptr, "the block was not found");
 	state.SetItemsProcessed(state.iterations());
 	state.counters["max_rss_mb"] = maxRssMb();
 }
@@ -148,10 +172,14 @@ BENCHMARK(BM_ScummFindResourceIn200Blocks);
 // Input, variables and the room's frame work of one tick, the wait left out.
 void BM_ScummIdleTick(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
+	int32 &timerVar = *e->varAddress(e->VAR_TMR_1, "VAR_TMR_1", __FILE__, __LINE__);
+	const int32 timer = timerVar;
 	for (auto _ : state) {
 		e->pollInputEvents();
 		benchmark::DoNotOptimize(e->scummLoop(1));
 	}
+	// Each tick adds its delta to the game's timers.
+	Bench::check(state, timerVar == (int32)(timer + state.iterations()), "the ticks did not run");
 	state.SetItemsProcessed(state.iterations());
 	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
 	                                                                     benchmark::Counter::kInvert);
@@ -205,6 +233,7 @@ void BM_ScummStripCodec(benchmark::State &state) {
 		benchmark::DoNotOptimize(band.data());
 	}
 	e->_gameFeatures &= ~Scumm::GF_16_COLOURS;
+	Bench::check(state, Bench::countOtherThan(band.data(), band.size(), 0) > band.size() / 4, "no strips were decoded");
 	state.SetItemsProcessed(state.iterations() * width * height);
 }
 BENCHMARK(BM_ScummStripCodec)
@@ -221,11 +250,13 @@ void BM_ScummDrawDirtyScreenParts(benchmark::State &state) {
 	for (int y = 0; y < e->_screenHeight; y++)
 		for (int x = 0; x < e->_screenWidth; x++)
 			text[y * pitch + x] = (x / 3 + y) % 3 == 0 ? (byte)(x & 15) : (byte)Scumm::kTextTransparent;
+	Bench::benchSystem().clearScreen();
 	for (auto _ : state) {
 		vs->setDirtyRange(0, vs->h);
 		e->drawDirtyScreenParts();
 	}
 	memset(text, Scumm::kTextTransparent, (size_t)pitch * e->_screenHeight);
+	Bench::check(state, shownPixels() > 0, "nothing reached the screen");
 	state.SetItemsProcessed(state.iterations());
 	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
 	                                                                     benchmark::Counter::kInvert);
@@ -235,12 +266,15 @@ BENCHMARK(BM_ScummDrawDirtyScreenParts);
 // The dissolve in single pixels of the main band, its waits left out, in pixels per second.
 void BM_ScummDissolve1x1(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
-	const Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+	Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
 	const auto speed = e->_speedMode;
 	e->_speedMode = 2;
+	memset(vs.pixels, 1, (size_t)vs.pitch * vs.h);
+	Bench::benchSystem().clearScreen();
 	for (auto _ : state)
 		e->dissolveEffect(1, 1);
 	e->_speedMode = speed;
+	Bench::check(state, shownPixels() > 0, "the dissolve showed nothing");
 	state.SetItemsProcessed(state.iterations() * vs.w * vs.h);
 }
 BENCHMARK(BM_ScummDissolve1x1);
@@ -256,7 +290,8 @@ void BM_ScummCreateBoxMatrix64(benchmark::State &state) {
 	memcpy(p, data.data(), data.size());
 	for (auto _ : state)
 		e->createBoxMatrix();
-	benchmark::DoNotOptimize(e->getPathToDestBox(0, 63));
+	// From the first box of the grid the way to its neighbour leads straight there.
+	Bench::check(state, e->getPathToDestBox(0, 1) == 1, "the matrix has no way between neighbours");
 	state.SetItemsProcessed(state.iterations());
 	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
 	                                                                     benchmark::Counter::kInvert);
@@ -300,6 +335,8 @@ void BM_ScummClassicActorsFrame(benchmark::State &state) {
 		loader.costumeDecodeData(&a, 0, 0xFFFFFFFF);
 	}
 	Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+	const size_t bytes = (size_t)vs.pitch * vs.h;
+	memset(vs.pixels, 0, bytes);
 	for (auto _ : state) {
 		for (int i = 1; i <= 13; i++) {
 			const Scumm::Actor &a = actors[i];
@@ -314,6 +351,8 @@ void BM_ScummClassicActorsFrame(benchmark::State &state) {
 			benchmark::DoNotOptimize(renderer.drawCostume(vs, e->gdi._numStrips, &a, false));
 		}
 	}
+	// Thirteen actors of 40 x 80, about half of them ink.
+	Bench::check(state, Bench::countOtherThan(vs.pixels, bytes, 0) > 13 * 40 * 80 / 4, "the actors drew too few pixels");
 	state.SetItemsProcessed(state.iterations() * 13);
 	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
 	                                                                     benchmark::Counter::kInvert);

@@ -40,6 +40,14 @@ struct BenchGame {
 		rmdir((dir + "/.pellmar").c_str());
 		rmdir(dir.c_str());
 	}
+	// Ends the engine, which takes its folder off the file search list: another game's
+	// engine would otherwise find this one's files first.
+	void stop() {
+		delete engine;
+		engine = nullptr;
+		delete detector;
+		detector = nullptr;
+	}
 	BenchGame(const BenchGame &) = delete;
 	BenchGame &operator=(const BenchGame &) = delete;
 

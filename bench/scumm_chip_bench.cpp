@@ -13,6 +13,7 @@
 #include "scumm/scumm_v2.h"
 #include "support/scumm/chip_sounds.h"
 
+#include "bench_checks.h"
 #include "bench_system.h"
 
 #include <benchmark/benchmark.h>
@@ -55,13 +56,16 @@ void renderSeconds(benchmark::State &state, AudioStream &stream, Scumm::MusicEng
 	const int rate = stream.getRate();
 	const int ch = stream.isStereo() ? 2 : 1;
 	std::vector<int16> buf(512 * ch);
+	size_t heard = 0;
 	for (auto _ : state) {
 		for (int done = 0; done < rate; done += 512)
 			stream.readBuffer(buf.data(), 512 * ch);
 		if (!player.getSoundStatus(nr))
 			player.startSound(nr);
 		benchmark::DoNotOptimize(buf.data());
+		heard += Bench::countOtherThan(buf.data(), buf.size() * 2, 0);
 	}
+	Bench::check(state, heard > 0, "the player made no samples");
 	state.SetItemsProcessed(state.iterations() * rate);
 }
 
@@ -139,6 +143,7 @@ void BM_PlayerMOD24(benchmark::State &state) {
 			mod->readBuffer(buf.data(), 1024);
 		benchmark::DoNotOptimize(buf.data());
 	}
+	Bench::check(state, Bench::countOtherThan(buf.data(), buf.size() * 2, 0) > 0, "the channels made no samples");
 	state.SetItemsProcessed(state.iterations() * rate);
 	mod.reset();
 	delete vm;
@@ -150,13 +155,16 @@ BENCHMARK(BM_PlayerMOD24);
 void mixSeconds(benchmark::State &state, Scumm::ScummEngine *vm, Scumm::MusicEngine &player, int nr) {
 	const int rate = (int)vm->_mixer->getOutputRate();
 	std::vector<int16> buf(1024);
+	size_t heard = 0;
 	for (auto _ : state) {
 		for (int done = 0; done < rate; done += 512)
 			Audio::Mixer::mixCallback(vm->_mixer, (byte *)buf.data(), 2048);
 		if (!player.getSoundStatus(nr))
 			player.startSound(nr);
 		benchmark::DoNotOptimize(buf.data());
+		heard += Bench::countOtherThan(buf.data(), buf.size() * 2, 0);
 	}
+	Bench::check(state, heard > 0, "the player made no samples");
 	state.SetItemsProcessed(state.iterations() * rate);
 }
 

@@ -3,6 +3,8 @@
 #include "scumm/imuse_digi/dimuse_codecs.h"
 #include "support/scumm/digital.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -38,10 +40,13 @@ void BM_BlockCodec(benchmark::State &state) {
 	in.push_back(0);
 	std::vector<byte> out(Scumm::BundleCodecs::kBlockSize);
 	Scumm::BundleCodecs::initializeImcTables();
+	int32 made = 0;
 	for (auto _ : state) {
-		benchmark::DoNotOptimize(Scumm::BundleCodecs::decompressCodec(codec, in.data(), out.data(), (int32)block.size()));
+		made = Scumm::BundleCodecs::decompressCodec(codec, in.data(), out.data(), (int32)block.size());
+		benchmark::DoNotOptimize(made);
 		benchmark::ClobberMemory();
 	}
+	Bench::check(state, made > 0 && Bench::countOtherThan(out.data(), (size_t)made, 0) > 0, "the block was not decoded");
 	report(state, kBlockSeconds);
 }
 BENCHMARK(BM_BlockCodec)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(10)->Arg(11)->Arg(12)->Arg(13)->Arg(15);
@@ -49,11 +54,14 @@ BENCHMARK(BM_BlockCodec)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)
 void BM_Unpack12Bit(benchmark::State &state) {
 	// One tenth of a second of 22050 Hz mono: what the mixing step unpacks per tick.
 	const std::string packed = ScummTestData::pack12(ScummTestData::squareWaveSamples(2206, 50, 7000));
+	int32 made = 0;
 	for (auto _ : state) {
 		byte *out = nullptr;
-		benchmark::DoNotOptimize(Scumm::BundleCodecs::unpack12BitSamples((const byte *)packed.data(), &out, (int32)packed.size()));
+		made = Scumm::BundleCodecs::unpack12BitSamples((const byte *)packed.data(), &out, (int32)packed.size());
+		benchmark::DoNotOptimize(made);
 		free(out);
 	}
+	Bench::check(state, made > 0, "no samples unpacked");
 	report(state, 0.1);
 }
 BENCHMARK(BM_Unpack12Bit);

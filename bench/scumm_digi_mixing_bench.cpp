@@ -8,6 +8,7 @@
 #include "support/scumm/digital.h"
 #include "support/scumm/image.h"
 
+#include "bench_checks.h"
 #include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
@@ -97,6 +98,10 @@ void BM_MixingStepEightFadingTracks(benchmark::State &state) {
 		steps++;
 	}
 	state.counters["period_pct"] = 100.0 * (seconds / steps) / 0.1;
+	busy = 0;
+	for (int l = 0; l < 8; l++)
+		busy += imuse->_tracks[l]->used;
+	Bench::check(state, busy > 0, "no track was left to mix");
 	imuse->stopAllSounds();
 }
 BENCHMARK(BM_MixingStepEightFadingTracks);
@@ -130,6 +135,7 @@ void BM_OneSecondOfSixteenTracks(benchmark::State &state) {
 		state.ResumeTiming();
 	}
 	state.counters["resident_MB"] = peakMB;
+	Bench::check(state, Bench::countOtherThan(out.data(), out.size(), 0) > 0, "the tracks made no samples");
 	imuse->stopAllSounds();
 }
 BENCHMARK(BM_OneSecondOfSixteenTracks)->Unit(benchmark::kMillisecond);

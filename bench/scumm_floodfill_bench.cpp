@@ -1,6 +1,8 @@
-// HE flood fill of a 640 x 480 area, as a ratio to a plain memset of the same bytes; also a
+// HE flood fill of a 640 x 480 area, beside a plain memset of the same bytes; also a
 // ragged area of one-pixel teeth, the fill's worst shape.
 #include "scumm/floodfill_he.h"
+
+#include "bench_checks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,12 +33,11 @@ double memsetNanos(size_t n) {
 	return best;
 }
 
-void reportRatio(benchmark::State &state, size_t bytes) {
-	const double nanos = memsetNanos(bytes);
-	state.counters["memset_ns"] = nanos;
-	state.counters["x_memset"] = benchmark::Counter(
-	    nanos * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+// memset_ns for information; the fill must have left the last turn's colour at its start.
+void report(benchmark::State &state, const std::vector<byte> &pixels, size_t bytes) {
+	state.counters["memset_ns"] = memsetNanos(bytes);
 	state.SetBytesProcessed((int64_t)state.iterations() * bytes);
+	Bench::check(state, pixels[(kH - 1) * kW + kW / 2] == (state.iterations() & 1), "nothing was filled");
 }
 
 // Fills the buffer's area around the middle, from colour 0 to 1 and back on the next turn.
@@ -58,7 +59,7 @@ void fillTurns(benchmark::State &state, std::vector<byte> &pixels) {
 void BM_FloodFillScreen(benchmark::State &state) {
 	std::vector<byte> pixels(kW * kH, 0);
 	fillTurns(state, pixels);
-	reportRatio(state, kW * kH);
+	report(state, pixels, kW * kH);
 }
 BENCHMARK(BM_FloodFillScreen);
 
@@ -68,7 +69,7 @@ void BM_FloodFillComb(benchmark::State &state) {
 		for (int x = 1; x < kW; x += 2)
 			pixels[y * kW + x] = 9;
 	fillTurns(state, pixels);
-	reportRatio(state, kW * kH);
+	report(state, pixels, kW * kH);
 }
 BENCHMARK(BM_FloodFillComb);
 

@@ -9,6 +9,8 @@
 
 #include "scumm_bench_game.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -54,6 +56,9 @@ void BM_HECopyArray(benchmark::State &state) {
 		e->copyArray(101, 0, kSide - 1, 0, kSide - 1, 100, 0, kSide - 1, 0, kSide - 1);
 		benchmark::ClobberMemory();
 	}
+	Bench::check(state, e->readArray(101, kSide - 1, kSide - 1) == e->readArray(100, kSide - 1, kSide - 1) &&
+	                        e->readArray(101, 1, 2) == e->readArray(100, 1, 2),
+	             "the array was not copied");
 	state.SetBytesProcessed(state.iterations() * (int64_t)kSide * kSide * 4);
 	state.counters["max_rss_mb"] = maxRssMb();
 }
@@ -62,10 +67,9 @@ BENCHMARK(BM_HECopyArray)->Unit(benchmark::kMillisecond);
 void BM_HECopyArrayMemcpy(benchmark::State &state) {
 	std::vector<byte> a((size_t)kSide * kSide * 4, 1), b(a.size());
 	for (auto _ : state) {
-		benchmark::DoNotOptimize(b.data());
-		memcpy(b.data(), a.data(), a.size());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(b.data(), a.data(), a.size());
 	}
+	Bench::check(state, memcmp(b.data(), a.data(), a.size()) == 0, "nothing was copied");
 	state.SetBytesProcessed(state.iterations() * (int64_t)a.size());
 }
 BENCHMARK(BM_HECopyArrayMemcpy)->Unit(benchmark::kMillisecond);
@@ -82,12 +86,15 @@ std::vector<byte> screen() {
 // Packs the picture row by row, as a saved screen rectangle is.
 void packPicture(benchmark::State &state, const std::vector<byte> &src) {
 	std::vector<byte> dst(src.size() * 2);
+	size_t packed = 0;
 	for (auto _ : state) {
 		byte *d = dst.data();
 		for (int y = 0; y < kScreenH; y++)
 			d += Scumm::ScummEngine_v60he::virtScreenSavePack(d, src.data() + (size_t)y * kScreenW, kScreenW, 0);
 		benchmark::DoNotOptimize(d);
+		packed = (size_t)(d - dst.data());
 	}
+	Bench::check(state, packed >= (size_t)kScreenH, "nothing was packed");
 	state.SetBytesProcessed(state.iterations() * (int64_t)src.size());
 }
 
@@ -131,11 +138,9 @@ void BM_HEPackScreenMemcpy(benchmark::State &state) {
 	const std::vector<byte> src = screen();
 	std::vector<byte> dst(src.size());
 	for (auto _ : state) {
-		// Seen as used, the copy is not optimised away.
-		benchmark::DoNotOptimize(dst.data());
-		memcpy(dst.data(), src.data(), src.size());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(dst.data(), src.data(), src.size());
 	}
+	Bench::check(state, memcmp(dst.data(), src.data(), src.size()) == 0, "nothing was copied");
 	state.SetBytesProcessed(state.iterations() * (int64_t)src.size());
 }
 BENCHMARK(BM_HEPackScreenMemcpy)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 // Windows executable.
 #include "scumm/resource_v7he.h"
 #include "scumm/scumm_he.h"
+#include "bench_checks.h"
 #include "scumm_bench_game.h"
 #include "support/scumm/executables.h"
 
@@ -56,17 +57,21 @@ void BM_SetCursorCacheHit(benchmark::State &state) {
 	Scumm::ScummEngine_v70he *e = cursorGame().engine;
 	Scumm::Win32ResExtractor extractor(e);
 	extractor.setCursor(2);
+	e->_cursor.width = 0;
 	for (auto _ : state)
 		extractor.setCursor(2);
+	Bench::check(state, e->_cursor.width > 0, "no cursor was set");
 }
 BENCHMARK(BM_SetCursorCacheHit);
 
 void BM_SetCursorCacheMiss(benchmark::State &state) {
 	Scumm::ScummEngine_v70he *e = cursorGame().engine;
+	e->_cursor.width = 0;
 	for (auto _ : state) {
 		Scumm::Win32ResExtractor extractor(e);
 		extractor.setCursor(2);
 	}
+	Bench::check(state, e->_cursor.width > 0, "no cursor was set");
 }
 BENCHMARK(BM_SetCursorCacheMiss)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,8 @@
 
 #include "scumm_bench_game.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -67,6 +69,13 @@ void sortBench(benchmark::State &state, int type) {
 	}
 	state.SetItemsProcessed(state.iterations() * kRows);
 	state.counters["max_rss_mb"] = maxRssMb();
+	// The key column in order, one way or the other.
+	int up = 0, down = 0;
+	for (int r = 1; r < kRows; r++) {
+		up += e->readArray(var, r, 2) >= e->readArray(var, r - 1, 2);
+		down += e->readArray(var, r, 2) <= e->readArray(var, r - 1, 2);
+	}
+	Bench::check(state, up == kRows - 1 || down == kRows - 1, "the array was not sorted");
 }
 
 void BM_HESortArrayDword(benchmark::State &state) {
@@ -83,9 +92,9 @@ BENCHMARK(BM_HESortArrayInt)->Unit(benchmark::kMillisecond);
 void BM_HESortArrayRestoreOnly(benchmark::State &state) {
 	std::vector<byte> a((size_t)kRows * kColumns * 4, 1), b(a.size());
 	for (auto _ : state) {
-		memcpy(b.data(), a.data(), a.size());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(b.data(), a.data(), a.size());
 	}
+	Bench::check(state, memcmp(b.data(), a.data(), a.size()) == 0, "nothing was copied");
 	state.SetBytesProcessed(state.iterations() * (int64_t)a.size());
 }
 BENCHMARK(BM_HESortArrayRestoreOnly)->Unit(benchmark::kMicrosecond);

@@ -6,6 +6,7 @@
 #include "support/scumm/image.h"
 #include "support/scumm/sprite_scripts.h"
 
+#include "bench_checks.h"
 #include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
@@ -55,6 +56,7 @@ void runRounds(benchmark::State &state, SpriteGame &game) {
 		e->runScript(2, false, false, nullptr);
 		benchmark::DoNotOptimize(e->_globalVars[101]);
 	}
+	Bench::check(state, e->_globalVars[100] == kRounds, "the rounds did not run");
 	// Per round: 16 moves and 16 priorities, three reads.
 	state.SetItemsProcessed(state.iterations() * (int64_t)kRounds * 35);
 }

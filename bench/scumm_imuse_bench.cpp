@@ -1,5 +1,6 @@
 // iMUSE: one sequencer timer step with every player and part busy, and a song played
 // through iMUSE on the AdLib driver in seconds of audio per CPU second.
+#include "bench_checks.h"
 #include "bench_system.h"
 #include "scumm/imuse.h"
 #include "scumm/imuse_internal.h"
@@ -60,6 +61,7 @@ void BM_IMuseTimerStep(benchmark::State &state) {
 	imuse->setBase(table.data(), sizes.data(), 9);
 	for (int i = 1; i <= 8; i++)
 		imuse->startSound(i);
+	const uint64_t events = driver->allEvents();
 	for (auto _ : state) {
 		imuse->onTimer(driver);
 		if (!imuse->getSoundStatus(8)) {
@@ -70,6 +72,7 @@ void BM_IMuseTimerStep(benchmark::State &state) {
 		}
 	}
 	// The AdLib driver's tick is the period the step must stay well inside.
+	Bench::check(state, driver->allEvents() > events, "the songs sent nothing");
 	Audio::Mixer mixer;
 	std::unique_ptr<MidiDriver> adlib(createAdlibMidiDriver(&mixer));
 	adlib->open();
@@ -98,6 +101,7 @@ void BM_IMuseAdlibSong(benchmark::State &state) {
 		if (!imuse->getSoundStatus(1))
 			imuse->startSound(1);
 	}
+	Bench::check(state, Bench::countOtherThan(buffer.data(), buffer.size() * 2, 0) > 0, "the song made no samples");
 	state.counters["audio_s_per_cpu_s"] =
 		benchmark::Counter((double)state.iterations() * kBlock / Bench::kOutputRate, benchmark::Counter::kIsRate);
 	imuse->terminate();

@@ -6,6 +6,7 @@
 #include "support/scumm/image.h"
 #include "support/scumm/insane.h"
 
+#include "bench_checks.h"
 #include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
@@ -41,6 +42,7 @@ void BM_FightFrame(benchmark::State &state) {
 	int &left = (int &)*vm->varAddress(vm->VAR_LEFTBTN_HOLD, "bench", __FILE__, __LINE__);
 	int &right = (int &)*vm->varAddress(vm->VAR_RIGHTBTN_HOLD, "bench", __FILE__, __LINE__);
 	int32 frame = 1;
+	const int32 before[4] = {ben.x, ben.steer, foe.x, foe.steer};
 	for (auto _ : state) {
 		// The pointer sweeps across the screen, the buttons come and go.
 		vm->_mousePos.x = (int16)((frame * 7) % 320);
@@ -59,6 +61,9 @@ void BM_FightFrame(benchmark::State &state) {
 	state.counters["period_pct"] = benchmark::Counter((double)state.iterations() / kFrameRate / 100.0,
 	                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 	state.counters["resident_MB"] = Bench::residentMB();
+	// The mouse steers Ben and the enemy fights back: someone moved.
+	const int32 after[4] = {ben.x, ben.steer, foe.x, foe.steer};
+	Bench::check(state, memcmp(before, after, sizeof(before)) != 0, "nobody moved in the fight");
 }
 BENCHMARK(BM_FightFrame)->Arg(Scumm::EN_ROTT1)->Arg(Scumm::EN_VULTF2)->Arg(Scumm::EN_CAVE);
 

@@ -6,6 +6,7 @@
 #include "scumm/logic_he.h"
 #include "scumm/scumm_he.h"
 
+#include "bench_checks.h"
 #include "bench_system.h"
 
 #include <benchmark/benchmark.h>
@@ -49,20 +50,26 @@ struct RaceEngine {
 void BM_RaceProjection(benchmark::State &state) {
 	RaceEngine r;
 	int32 point[3] = {300, 700, 1000};
+	r.engine->writeVar(108, -12345);
 	for (auto _ : state) {
 		point[0] = (point[0] + 37) % 5000;
 		benchmark::DoNotOptimize(r.race->dispatch(1120, 3, point));
 	}
+	Bench::check(state, r.engine->readVar(108) != -12345, "no position was projected");
 }
 BENCHMARK(BM_RaceProjection);
 
 void BM_RaceCameraTurn(benchmark::State &state) {
 	RaceEngine r;
 	int32 angles[3] = {-1000, 3000, 0};
+	int32 turned = 0;
 	for (auto _ : state) {
 		angles[1] = (angles[1] + 100) % 36000;
-		benchmark::DoNotOptimize(r.race->dispatch(1101, 3, angles));
+		turned = r.race->dispatch(1101, 3, angles);
+		benchmark::DoNotOptimize(turned);
 	}
+	// 1 tells that the angles changed the camera's matrices.
+	Bench::check(state, turned == 1, "the camera did not turn");
 }
 BENCHMARK(BM_RaceCameraTurn);
 

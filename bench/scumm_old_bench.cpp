@@ -10,6 +10,7 @@
 #include "support/scumm/blocks.h"
 #include "support/scumm/image_old.h"
 
+#include "bench_checks.h"
 #include "bench_system.h"
 
 #include <benchmark/benchmark.h>
@@ -81,11 +82,14 @@ Scumm::ScummEngine *engineWithRoom(const char *gameid, int platform, int version
 void drawAllStrips(benchmark::State &state, Scumm::ScummEngine *vm, uint32 imageOffset) {
 	Scumm::VirtScreen *vs = &vm->_virtScreens[Scumm::kMainVirtScreen];
 	const byte *image = vm->getResourceAddress(Scumm::rtRoom, 1) + imageOffset;
+	memset(vs->pixels, 0, (size_t)vs->pitch * vs->h);
 	for (auto _ : state) {
 		for (int s = 0; s < kWidth / 8; s++)
 			vm->gdi.drawBitmap(image, vs, s, 0, kWidth, kHeight, s, 1, 0);
 		benchmark::DoNotOptimize(vs->backPixels[0]);
 	}
+	Bench::check(state, Bench::countOtherThan(vs->pixels, (size_t)vs->pitch * vs->h, 0) > (size_t)kWidth * kHeight / 4,
+	             "the strips were not drawn");
 	state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 	state.counters["pixels/s"] = benchmark::Counter((double)kWidth * kHeight, benchmark::Counter::kIsIterationInvariantRate);
 	delete vm;
@@ -143,6 +147,7 @@ void BM_MemcpyOfTheSamePixels(benchmark::State &state) {
 				memcpy(&dst[(size_t)y * kWidth + 8 * s], &src[(size_t)y * kWidth + 8 * s], 8);
 		benchmark::DoNotOptimize(dst[0]);
 	}
+	Bench::check(state, dst == src, "nothing was copied");
 	state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 	state.counters["pixels/s"] = benchmark::Counter((double)kWidth * kHeight, benchmark::Counter::kIsIterationInvariantRate);
 }

@@ -6,6 +6,7 @@
 #include "support/scumm/game.h"
 #include "support/scumm/image.h"
 
+#include "bench_checks.h"
 #include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
@@ -49,8 +50,12 @@ SaveGame &game() {
 
 void BM_SaveState(benchmark::State &state) {
 	Scumm::ScummEngine *e = game().engine;
-	for (auto _ : state)
-		benchmark::DoNotOptimize(e->saveState(1, false));
+	bool saved = false;
+	for (auto _ : state) {
+		saved = e->saveState(1, false);
+		benchmark::DoNotOptimize(saved);
+	}
+	Bench::check(state, saved, "the game was not saved");
 	game().names.push_back(game().dir + "/tentacle.s01");
 }
 BENCHMARK(BM_SaveState)->Unit(benchmark::kMillisecond);
@@ -65,6 +70,7 @@ void BM_SerializeStateOnly(benchmark::State &state) {
 		bytes = out.bytes.size();
 	}
 	state.counters["state_bytes"] = (double)bytes;
+	Bench::check(state, bytes > 1000, "nothing was written");
 }
 BENCHMARK(BM_SerializeStateOnly)->Unit(benchmark::kMillisecond);
 
@@ -72,8 +78,12 @@ void BM_LoadState(benchmark::State &state) {
 	Scumm::ScummEngine *e = game().engine;
 	e->saveState(2, false);
 	game().names.push_back(game().dir + "/tentacle.s02");
-	for (auto _ : state)
-		benchmark::DoNotOptimize(e->loadState(2, false));
+	bool loaded = false;
+	for (auto _ : state) {
+		loaded = e->loadState(2, false);
+		benchmark::DoNotOptimize(loaded);
+	}
+	Bench::check(state, loaded, "the game was not loaded");
 }
 BENCHMARK(BM_LoadState)->Unit(benchmark::kMillisecond);
 

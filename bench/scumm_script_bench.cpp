@@ -11,6 +11,7 @@
 #include "support/scumm/image.h"
 #include "support/scumm/script_v5.h"
 
+#include "bench_checks.h"
 #include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
@@ -88,6 +89,7 @@ void BM_ScummV5CountingLoop(benchmark::State &state) {
 	}
 	state.SetItemsProcessed(state.iterations() * (int64_t)kLoopCount * kOpcodesPerRound);
 	state.counters["max_rss_mb"] = maxRssMb();
+	Bench::check(state, e->_globalVars[100] >= kLoopCount, "the loop did not count");
 }
 BENCHMARK(BM_ScummV5CountingLoop)->Unit(benchmark::kMillisecond);
 
@@ -98,6 +100,7 @@ void BM_ScummRunAllScripts79Slots(benchmark::State &state) {
 		e->runScript(3, false, true, nullptr);
 	for (auto _ : state)
 		e->runAllScripts();
+	Bench::check(state, e->isScriptRunning(3), "the scripts were not running");
 	e->stopScript(3);
 	state.SetItemsProcessed(state.iterations());
 	state.counters["tick_pct"] =
@@ -124,6 +127,8 @@ void BM_ScummBusyRoomFrame(benchmark::State &state) {
 		e->runPendingSentenceScript();
 		e->walkActors();
 	}
+	// Each walker goes to and fro between x 40 and 280: the first stands elsewhere than at 20.
+	Bench::check(state, e->_actors[1]._pos.x != 20, "the actors did not walk");
 	e->stopScript(4);
 	state.SetItemsProcessed(state.iterations());
 	state.counters["tick_pct"] =

@@ -7,6 +7,7 @@
 #include "support/scumm/script_v6.h"
 #include "support/scumm/script_v8.h"
 
+#include "bench_checks.h"
 #include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
@@ -59,6 +60,7 @@ void BM_ScummV6CountingLoop(benchmark::State &state) {
 		e->runScript(2, false, false, nullptr);
 		benchmark::DoNotOptimize(e->_globalVars[100]);
 	}
+	Bench::check(state, e->_globalVars[100] >= kLoopCount, "the loop did not count");
 	state.SetItemsProcessed(state.iterations() * (int64_t)kLoopCount * kOpcodesPerRound);
 	state.counters["max_rss_mb"] = maxRssMb();
 }
@@ -96,6 +98,7 @@ void BM_ScummV8CountingLoop(benchmark::State &state) {
 		e->runScript(2, false, false, nullptr);
 		benchmark::DoNotOptimize(e->_globalVars[100]);
 	}
+	Bench::check(state, e->_globalVars[100] >= kLoopCount, "the loop did not count");
 	state.SetItemsProcessed(state.iterations() * (int64_t)kLoopCount * kOpcodesPerRound);
 	state.counters["max_rss_mb"] = maxRssMb();
 }

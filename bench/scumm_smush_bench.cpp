@@ -12,6 +12,8 @@
 #include "sound/mixer.h"
 #include "support/scumm/smush.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -37,7 +39,9 @@ Pixels picture(int width, int height, int frame) {
 	return p;
 }
 
-void report(benchmark::State &state) {
+// The decoded frame must hold a picture.
+void report(benchmark::State &state, const std::vector<byte> &frame) {
+	Bench::check(state, Bench::countOtherThan(frame.data(), frame.size(), 0) > frame.size() / 4, "no frame was decoded");
 	state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 	state.counters["x_rate"] =
 	    benchmark::Counter((double)state.iterations() / kVideoRate, benchmark::Counter::kIsRate);
@@ -51,7 +55,7 @@ void BM_Codec1(benchmark::State &state) {
 		Scumm::smushDecodeCodec1(out.data(), (const byte *)data.data(), 0, 0, w, h, w, (uint32)data.size());
 		benchmark::DoNotOptimize(out.data());
 	}
-	report(state);
+	report(state, out);
 }
 
 // Frame 2 coded against frame 1 after a raw frame 1, decoded again and again: each
@@ -69,7 +73,7 @@ void BM_Codec37(benchmark::State &state) {
 		codec.decode(out.data(), (const byte *)next.data(), (uint32)next.size());
 		benchmark::DoNotOptimize(out.data());
 	}
-	report(state);
+	report(state, out);
 }
 
 void BM_Codec47(benchmark::State &state) {
@@ -91,17 +95,16 @@ void BM_Codec47(benchmark::State &state) {
 		benchmark::DoNotOptimize(out.data());
 		i = (i + 1) % frames.size();
 	}
-	report(state);
+	report(state, out);
 }
 
 void BM_FrameMemcpy(benchmark::State &state) {
 	const int w = (int)state.range(0), h = (int)state.range(1);
 	std::vector<byte> in((size_t)w * h, 3), out((size_t)w * h);
 	for (auto _ : state) {
-		memcpy(out.data(), in.data(), in.size());
-		benchmark::DoNotOptimize(out.data());
+		Bench::escapedCopy(out.data(), in.data(), in.size());
 	}
-	report(state);
+	report(state, out);
 }
 
 // Each frame every one of 16 SAUD tracks gets a piece of 1,470 samples (a 15 fps frame at
@@ -136,6 +139,9 @@ void BM_SixteenChannels(benchmark::State &state) {
 	// What the video's sound added (sanitizer builds inflate the whole-process figure).
 	state.counters["added_MB"] = Bench::residentMB() - before;
 	state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+	std::vector<byte> out(2048);
+	Bench::benchSystem().mix(out.data(), (int)out.size());
+	Bench::check(state, Bench::countOtherThan(out.data(), out.size(), 0) > 0, "the channels made no samples");
 }
 
 BENCHMARK(BM_SixteenChannels);

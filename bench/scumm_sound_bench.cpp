@@ -10,6 +10,7 @@
 #include "support/scumm/sounds.h"
 #include "support/scumm/speech.h"
 
+#include "bench_checks.h"
 #include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
@@ -71,6 +72,12 @@ void BM_ScummSoundFrameFullQueues(benchmark::State &state) {
 		e->_mixer->stopAll();
 	}
 	tickShare(state);
+	// The queue's sounds start, as in each pass.
+	for (int i = 1; i <= 10; i++)
+		s->addSoundToQueue(i);
+	s->processSound();
+	Bench::check(state, s->isSoundRunning(1) != 0, "the queued sounds did not start");
+	e->_mixer->stopAll();
 }
 BENCHMARK(BM_ScummSoundFrameFullQueues);
 
@@ -87,13 +94,25 @@ void BM_ScummSpeechFrameWithLipSync(benchmark::State &state) {
 		return;
 	}
 	std::vector<byte> audio(Bench::kOutputRate / 60 * 4);
+	int64_t frames = 0;
+	size_t heard = 0;
 	for (auto _ : state) {
+		// The minute of speech starts again every 30 seconds, so no frame mixes silence.
+		if (++frames % 1800 == 0) {
+			state.PauseTiming();
+			s->stopTalkSound();
+			s->talkSound(g.offsets[0], g.sizes[0], 2);
+			s->processSound();
+			state.ResumeTiming();
+		}
 		// A frame's audio advances the speech, so the mouth keeps moving.
 		Bench::benchSystem().mix(audio.data(), (int)audio.size());
 		Bench::benchSystem().delayMillis(16);
 		s->processSfxQueues();
+		heard += Bench::countOtherThan(audio.data(), audio.size(), 0) != 0;
 	}
 	tickShare(state);
+	Bench::check(state, heard == (size_t)frames, "frames of the speech were silent");
 	s->stopTalkSound();
 }
 BENCHMARK(BM_ScummSpeechFrameWithLipSync);
@@ -105,6 +124,7 @@ void BM_ScummSoundGameResident(benchmark::State &state) {
 		mb = Bench::residentMB();
 	}
 	state.counters["resident_MB"] = mb;
+	Bench::check(state, mb > 0, "the game did not start");
 }
 BENCHMARK(BM_ScummSoundGameResident)->Iterations(1);
 

@@ -7,6 +7,7 @@
 #include "support/scumm/blocks.h"
 #include "support/scumm/wiz.h"
 
+#include "bench_checks.h"
 #include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
@@ -85,6 +86,11 @@ void BM_SpriteFrame128(benchmark::State &state) {
 		sp->setSpritePriority(i, (i % 9) - 4);
 		sp->setSpriteFlagUpdateType(i, 0); // redrawn every frame: the worst case
 	}
+	// Past the room's first frame: images are drawn at once instead of waiting for the
+	// background's redraw (which this loop never makes, so the queue filled and dropped them).
+	e->_fullRedraw = false;
+	Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+	memset(vs.pixels, 0, (size_t)vs.pitch * vs.h);
 	for (auto _ : state) {
 		sp->resetBackground();
 		sp->sortActiveSprites();
@@ -95,6 +101,8 @@ void BM_SpriteFrame128(benchmark::State &state) {
 		sp->updateImages();
 		benchmark::ClobberMemory();
 	}
+	// 128 balls of about 700 pixels, many of them overlapping.
+	Bench::check(state, Bench::countOtherThan(vs.pixels, (size_t)vs.pitch * vs.h, 0) > 128 * 700 / 4, "the sprites were not drawn");
 	delete e;
 	bench.engine = nullptr;
 	delete bench.detector;

@@ -12,6 +12,7 @@
 #include "support/scumm/image.h"
 #include "support/scumm/korean_text.h"
 
+#include "bench_checks.h"
 #include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
@@ -56,6 +57,11 @@ TextGame &textGame() {
 void printLine(benchmark::State &state, const std::vector<int> &line) {
 	Scumm::ScummEngine *e = textGame().engine;
 	Scumm::CharsetRenderer *cr = e->_charset;
+	// The glyphs go to the text surface (or, with no mask, straight to the band).
+	Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+	Graphics::Surface &text = cr->_textSurface;
+	memset(vs.pixels, 0, (size_t)vs.pitch * vs.h);
+	memset(text.pixels, Scumm::kTextTransparent, (size_t)text.pitch * text.h);
 	for (auto _ : state) {
 		cr->_top = e->_virtScreens[Scumm::kMainVirtScreen].topLine + 20;
 		cr->_left = cr->_startLeft = 0;
@@ -65,6 +71,10 @@ void printLine(benchmark::State &state, const std::vector<int> &line) {
 		for (int chr : line)
 			cr->printChar(chr);
 	}
+	Bench::check(state,
+	             Bench::countOtherThan(vs.pixels, (size_t)vs.pitch * vs.h, 0) +
+	                     Bench::countOtherThan(text.pixels, (size_t)text.pitch * text.h, Scumm::kTextTransparent) > 0,
+	             "no text was drawn");
 	state.counters["tick_pct"] =
 	    benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -103,6 +113,9 @@ void BM_ScummKoreanSubtitleMiss(benchmark::State &state) {
 	Scumm::initKoreanText("bench");
 	for (auto _ : state)
 		benchmark::DoNotOptimize(Scumm::findKoreanSubtitle("That is the line number 99999 of the game.", false));
+	// The misses were looked for in the file's 5,000 lines.
+	Bench::check(state, Scumm::findKoreanSubtitle("That is the line number 4999 of the game.", false) != nullptr,
+	             "the subtitles were not loaded");
 	Scumm::unloadKoreanSubtitles();
 	remove("sub/bench.dat");
 	rmdir("sub");

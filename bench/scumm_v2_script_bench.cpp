@@ -10,6 +10,7 @@
 #include "support/scumm/blocks.h"
 #include "support/scumm/old_script_engine.h"
 
+#include "bench_checks.h"
 #include "bench_system.h"
 
 #include <benchmark/benchmark.h>
@@ -62,6 +63,7 @@ void countingLoop(benchmark::State &state, const char *gameid, int platform, Old
 	state.counters["opcodes/s"] = benchmark::Counter((double)kLoopCount * kOpcodesPerRound,
 	                                                 benchmark::Counter::kIsIterationInvariantRate);
 	state.counters["resident_mb"] = Bench::residentMB();
+	Bench::check(state, vm->_globalVars[100] >= kLoopCount, "the loop did not count");
 	delete vm;
 }
 

@@ -4,6 +4,8 @@
 #include "scumm/wiz_he.h"
 #include "support/scumm/wiz.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -23,10 +25,9 @@ WizPicture scene() {
 void BM_MemcpyScreen(benchmark::State &state) {
 	std::vector<uint8_t> src(kW * kH, 3), dst(kW * kH);
 	for (auto _ : state) {
-		memcpy(dst.data(), src.data(), dst.size());
-		benchmark::DoNotOptimize(dst.data());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(dst.data(), src.data(), dst.size());
 	}
+	Bench::check(state, dst == src, "nothing was copied");
 	state.SetBytesProcessed(state.iterations() * (int64_t)dst.size());
 }
 BENCHMARK(BM_MemcpyScreen);
@@ -43,6 +44,7 @@ void drawRle(benchmark::State &state, const WizPicture &p) {
 		benchmark::DoNotOptimize(dst.data());
 		benchmark::ClobberMemory();
 	}
+	Bench::check(state, Bench::countOtherThan(dst.data(), dst.size(), 0) > 0, "the image was not drawn");
 	state.SetBytesProcessed(state.iterations() * (int64_t)dst.size());
 }
 
@@ -68,6 +70,7 @@ void BM_WizRawTransparentIntoScreen(benchmark::State &state) {
 		benchmark::DoNotOptimize(dst.data());
 		benchmark::ClobberMemory();
 	}
+	Bench::check(state, Bench::countOtherThan(dst.data(), dst.size(), 0) > 0, "the image was not drawn");
 	state.SetBytesProcessed(state.iterations() * (int64_t)dst.size());
 }
 BENCHMARK(BM_WizRawTransparentIntoScreen);

@@ -6,6 +6,7 @@
 #include "support/scumm/image.h"
 #include "support/scumm/wiz.h"
 
+#include "bench_checks.h"
 #include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,7 @@ void BM_MemcpyPolygonArea(benchmark::State &state) {
 		benchmark::DoNotOptimize(dst.data());
 		benchmark::ClobberMemory();
 	}
+	Bench::check(state, Bench::countOtherThan(dst.data(), dst.size(), 0) == (size_t)kW * kH, "nothing was copied");
 	state.SetBytesProcessed(state.iterations() * (int64_t)kW * kH);
 }
 BENCHMARK(BM_MemcpyPolygonArea);
@@ -51,10 +53,13 @@ void BM_WizPolygonMapping(benchmark::State &state) {
 		e->_wiz->polygonStore(1, false, 4, 0, kW - 1, 6, kW - 5, kH - 1, 0, kH - 7);
 	else
 		e->_wiz->polygonStore(1, false, 0, 0, kW - 1, 0, kW - 1, kH - 1, 0, kH - 1);
+	Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+	memset(vs.pixels, 0, (size_t)vs.pitch * vs.h);
 	for (auto _ : state) {
 		e->_wiz->drawWizPolygon(1, 0, 1, Scumm::kWIFDrawFront, 0, 0, 0);
 		benchmark::ClobberMemory();
 	}
+	Bench::check(state, Bench::countOtherThan(vs.pixels, (size_t)vs.pitch * vs.h, 0) > (size_t)kW * kH / 2, "the image was not mapped");
 	state.SetBytesProcessed(state.iterations() * (int64_t)kW * kH);
 	delete bench.engine;
 }

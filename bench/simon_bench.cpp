@@ -11,6 +11,8 @@
 
 #include "bench_system.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -57,10 +59,9 @@ void BM_PlainCopy64k(benchmark::State &state) {
 	const std::string data = unpackable64k();
 	std::vector<byte> out(data.size());
 	for (auto _ : state) {
-		memcpy(out.data(), data.data(), data.size());
-		benchmark::DoNotOptimize(out.data());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(out.data(), data.data(), data.size());
 	}
+	Bench::check(state, memcmp(out.data(), data.data(), data.size()) == 0, "nothing was copied");
 	state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
 }
 BENCHMARK(BM_PlainCopy64k);
@@ -72,12 +73,13 @@ public:
 	public:
 		MidiDriver *owner = nullptr;
 		byte n = 0;
+		uint64_t *events = nullptr;
 		MidiDriver *device() override { return owner; }
 		byte getNumber() override { return n; }
 		void release() override {}
-		void send(uint32 b) override { benchmark::DoNotOptimize(b); }
-		void noteOff(byte) override {}
-		void noteOn(byte, byte) override {}
+		void send(uint32) override { ++*events; }
+		void noteOff(byte) override { ++*events; }
+		void noteOn(byte, byte) override { ++*events; }
 		void programChange(byte) override {}
 		void pitchBend(int16) override {}
 		void controlChange(byte, byte) override {}
@@ -88,6 +90,7 @@ public:
 		for (int i = 0; i < 16; i++) {
 			channels[i].owner = this;
 			channels[i].n = (byte)i;
+			channels[i].events = &events;
 		}
 	}
 	int open() override { return 0; }
@@ -101,6 +104,7 @@ public:
 	MidiChannel *allocateChannel() override { return &channels[next++ % 16]; }
 	MidiChannel *getPercussionChannel() override { return &channels[9]; }
 	Sink channels[16];
+	uint64_t events = 0;
 	int next = 0;
 	void *param = nullptr;
 	void (*proc)(void *) = nullptr;
@@ -147,8 +151,10 @@ void BM_MidiPlayerTick(benchmark::State &state) {
 	Common::MemoryReadStream stingIn((const byte *)sting.data(), (uint32)sting.size());
 	stingIn.seek(2);
 	player.loadSmfSong(&stingIn, 0, true);
+	const uint64_t before = driver.events;
 	for (auto _ : state)
 		driver.proc(driver.param);
+	Bench::check(state, driver.events > before, "the song sent nothing");
 	// Seconds per tick over the 10 ms period, in per cent.
 	state.counters["of_period_pct"] =
 	    benchmark::Counter((double)state.iterations() / 10000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -268,8 +274,11 @@ void frameTick(benchmark::State &state, int row, SimonData::Edition edition, Sim
 		state.SkipWithError("no scene");
 		return;
 	}
+	const uint16 ticks = scene.vm->_vgaWaitTicks;
 	for (auto _ : state)
 		scene.vm->vgaTimerCallback();
+	// A tick that runs the scripts and draws counts itself.
+	Bench::check(state, scene.vm->_vgaWaitTicks != ticks, "no frame ran");
 	// Seconds per tick over the frame period, in per cent.
 	state.counters["of_period_pct"] = benchmark::Counter((double)state.iterations() * periodMs / 100000.0,
 	                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -315,10 +324,17 @@ void drawForm(benchmark::State &state, SimonData::ImageForm form, int palette, i
 	vm->toGameUint16(record + 6, 0);
 	record[8] = ff ? (byte)flags : 0;
 	record[9] = (byte)flags;
+	// The image goes to the front buffer (the screen buffer while the front is not drawn on).
+	// A masked image lets the back buffer show through its pixels.
+	byte *front = vm->frontBuffer();
+	const size_t screenBytes = (size_t)img.width * img.height;
+	memset(front, 0, screenBytes);
+	memset(vm->backBuffer(), 0x33, screenBytes);
 	for (auto _ : state) {
 		vm->setVgaScript(record, record, record + (ff ? 9 : 10));
 		vm->vc10_draw();
 	}
+	Bench::check(state, Bench::countOtherThan(front, screenBytes, 0) > screenBytes / 2, "the image was not drawn");
 	state.SetItemsProcessed((int64_t)state.iterations() * img.width * img.height);
 }
 
@@ -380,8 +396,14 @@ void BM_UpdateScreen(benchmark::State &state) {
 		state.SkipWithError("no scene");
 		return;
 	}
+	// A picture in the game's screen and back buffers (each update starts the next frame
+	// from the back buffer), to be seen on the platform's screen.
+	memset(scene.vm->_screenBuf, 7, 64000);
+	memset(scene.vm->_backBuf, 7, 64000);
+	Bench::benchSystem().clearScreen();
 	for (auto _ : state)
 		scene.vm->updateScreen();
+	Bench::check(state, Bench::countOtherThan(Bench::benchSystem().screen(), 64000, 0) > 0, "nothing reached the screen");
 	state.SetBytesProcessed((int64_t)state.iterations() * 64000);
 }
 BENCHMARK(BM_UpdateScreen);
@@ -389,9 +411,9 @@ BENCHMARK(BM_UpdateScreen);
 void BM_FrameCopy(benchmark::State &state) {
 	std::vector<byte> a(64000, 1), b(64000);
 	for (auto _ : state) {
-		memcpy(b.data(), a.data(), a.size());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(b.data(), a.data(), a.size());
 	}
+	Bench::check(state, b == a, "nothing was copied");
 	state.SetBytesProcessed((int64_t)state.iterations() * 64000);
 }
 BENCHMARK(BM_FrameCopy);
@@ -417,6 +439,8 @@ void BM_IdleMainLoopFrame(benchmark::State &state) {
 		vm->handleMouseMoved();
 		vm->idleStep();
 	}
+	// The pointer sweeps over the 90 areas: the one under it is named.
+	Bench::check(state, vm->_namedHitArea != nullptr, "no hit area was found");
 	state.counters["of_period_pct"] =
 	    benchmark::Counter((double)state.iterations() * 50 / 100000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -462,8 +486,11 @@ void BM_PrintTextSubtitle(benchmark::State &state) {
 		return;
 	}
 	const std::string text = subtitle200();
+	const std::vector<unsigned char> before = Bench::snapshot(scene.vm->_vgaBufferBase, scene.vm->_vgaBufferSize);
 	for (auto _ : state)
 		scene.vm->printText(1, 2, text.c_str(), 40, 60, 240);
+	Bench::check(state, Bench::countChanged(before.data(), scene.vm->_vgaBufferBase, scene.vm->_vgaBufferSize) > 0,
+	             "no text was rendered");
 }
 BENCHMARK(BM_PrintTextSubtitle);
 
@@ -477,8 +504,11 @@ void BM_RenderStringSubtitle(benchmark::State &state) {
 	std::string text = subtitle200();
 	for (int i = 40; i < 200; i += 40)
 		text[i] = '\n';
+	const std::vector<unsigned char> before = Bench::snapshot(scene.vm->_vgaBufferBase, scene.vm->_vgaBufferSize);
 	for (auto _ : state)
 		scene.vm->render_string(1, 198, 240, 50, text.c_str());
+	Bench::check(state, Bench::countChanged(before.data(), scene.vm->_vgaBufferBase, scene.vm->_vgaBufferSize) > 0,
+	             "no text was rendered");
 	state.SetItemsProcessed((int64_t)state.iterations() * 200);
 }
 BENCHMARK(BM_RenderStringSubtitle);

@@ -14,6 +14,8 @@
 #include "bench_system.h"
 #include "../test/support/game_data.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -121,6 +123,7 @@ void BM_RncUnpackLargestFile(benchmark::State &state) {
 	}
 	state.SetBytesProcessed((int64_t)state.iterations() * s.unpackedLen);
 	// x_inflate: this unpacking's time over zlib's inflate of the same bytes.
+	Bench::check(state, Bench::countOtherThan(out.data(), out.size(), 0) > 0, "the file was not unpacked");
 	state.counters["inflate_ms"] = inflateMillis(out);
 	state.counters["x_inflate"] =
 	    benchmark::Counter(inflateMillis(out) * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -136,9 +139,9 @@ void BM_PlainCopyOfTheSameSize(benchmark::State &state) {
 	}
 	std::vector<byte> in(s.unpackedLen, 1), out(s.unpackedLen);
 	for (auto _ : state) {
-		memcpy(out.data(), in.data(), out.size());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(out.data(), in.data(), out.size());
 	}
+	Bench::check(state, out == in, "nothing was copied");
 	state.SetBytesProcessed((int64_t)state.iterations() * s.unpackedLen);
 }
 BENCHMARK(BM_PlainCopyOfTheSameSize)->Unit(benchmark::kMillisecond);
@@ -164,6 +167,7 @@ void BM_LogicCycleAndFrame(benchmark::State &state) {
 	engine->control()->restartFromBeginning();
 	for (int i = 0; i < 50; i++)
 		engine->runFrame();
+	Bench::benchSystem().clearScreen();
 	const auto start = std::chrono::steady_clock::now();
 	for (auto _ : state) {
 		engine->logic()->runCycle();
@@ -174,6 +178,8 @@ void BM_LogicCycleAndFrame(benchmark::State &state) {
 	// Time per iteration as a percentage of the 50 ms frame.
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	state.counters["frame_%"] = seconds / (double)state.iterations() / 0.050 * 100.0;
+	// The frame copies the blocks its sprites touched.
+	Bench::check(state, Bench::countOtherThan(Bench::benchSystem().screen(), 320 * 200, 0) > 0, "nothing reached the screen");
 }
 BENCHMARK(BM_LogicCycleAndFrame)->Unit(benchmark::kMicrosecond);
 

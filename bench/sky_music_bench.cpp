@@ -11,6 +11,7 @@
 #include "sound/mixer.h"
 
 #include "../test/sky/music_builder.h"
+#include "bench_checks.h"
 #include "bench_system.h"
 #include "../test/support/game_data.h"
 
@@ -107,16 +108,24 @@ class SinkMidiDriver : public MidiDriver {
 public:
 	int open() override { return 0; }
 	void close() override {}
-	void send(uint32 b) override { _last ^= b; }
-	void sendSysEx(const byte *msg, uint16 length) override { _last ^= length ? msg[0] : 0; }
+	void send(uint32 b) override {
+		_last ^= b;
+		++_events;
+	}
+	void sendSysEx(const byte *msg, uint16 length) override {
+		_last ^= length ? msg[0] : 0;
+		++_events;
+	}
 	void setTimerCallback(void *, void (*)(void *)) override {}
 	uint32 getBaseTempo() override { return 10000; }
 	MidiChannel *allocateChannel() override { return nullptr; }
 	MidiChannel *getPercussionChannel() override { return nullptr; }
 	uint32 last() const { return _last; }
+	uint64_t allEvents() const { return _events; }
 
 private:
 	uint32 _last = 0;
+	uint64_t _events = 0;
 };
 
 void reportSeconds(benchmark::State &state) {
@@ -148,6 +157,7 @@ void BM_SkyAdlibMusicSecond(benchmark::State &state) {
 		music.readBuffer(buffer.data(), (int)buffer.size());
 		benchmark::DoNotOptimize(buffer.data());
 	}
+	Bench::check(state, Bench::countOtherThan(buffer.data(), buffer.size() * 2, 0) > 0, "the music made no samples");
 	reportSeconds(state);
 }
 BENCHMARK(BM_SkyAdlibMusicSecond)->Unit(benchmark::kMillisecond);
@@ -159,6 +169,7 @@ void runMidiSecond(benchmark::State &state) {
 	M music(driver, src.disk.get());
 	music.loadMusicSection(src.section);
 	music.startMusic(1);
+	const uint64_t events = driver->allEvents();
 	for (auto _ : state) {
 		if (!music.isMusicPlaying()) { // a piece that ends starts again
 			state.PauseTiming();
@@ -171,6 +182,7 @@ void runMidiSecond(benchmark::State &state) {
 			music.musicTick();
 		benchmark::DoNotOptimize(driver->last());
 	}
+	Bench::check(state, driver->allEvents() > events, "the music sent nothing");
 	reportSeconds(state);
 }
 

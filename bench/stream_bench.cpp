@@ -2,6 +2,8 @@
 #include "common/file.h"
 #include "common/stream.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -107,10 +109,13 @@ void reportChainRatio(benchmark::State &state, Common::SeekableReadStream &s, Ki
 
 void BM_MemoryStreamInts(benchmark::State &state, Kind kind) {
 	Common::MemoryReadStream s(testData().data(), kDataSize);
+	uint32 sum = 0;
 	for (auto _ : state) {
 		s.seek(0);
-		benchmark::DoNotOptimize(readAll(s, kind));
+		sum = readAll(s, kind);
+		benchmark::DoNotOptimize(sum);
 	}
+	Bench::check(state, sum != 0 && s.pos() == kDataSize, "the stream was not read");
 	state.SetBytesProcessed((int64_t)state.iterations() * kDataSize);
 	reportChainRatio(state, s, kind);
 }
@@ -125,10 +130,13 @@ void BM_FileStreamInts(benchmark::State &state, Kind kind) {
 		state.SkipWithError("cannot open the scratch file");
 		return;
 	}
+	uint32 sum = 0;
 	for (auto _ : state) {
 		f.seek(0);
-		benchmark::DoNotOptimize(readAll(f, kind));
+		sum = readAll(f, kind);
+		benchmark::DoNotOptimize(sum);
 	}
+	Bench::check(state, sum != 0 && f.pos() == kDataSize, "the file was not read");
 	state.SetBytesProcessed((int64_t)state.iterations() * kDataSize);
 	reportChainRatio(state, f, kind);
 }

@@ -18,6 +18,8 @@
 #include "sword1/sword1.h"
 #include "sword1/text.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -170,21 +172,25 @@ void BM_Sword1ScriptDispatch(benchmark::State &state) {
 	BenchGame &g = benchGame();
 	Sword1::Object *cpt = g.objMan->fetchObject(0x3F0000);
 	byte *module = g.resMan->openScript(0x3F0001);
+	Sword1::Logic::_scriptVars[600] = 0;
 	for (auto _ : state)
 		benchmark::DoNotOptimize(g.logic->interpretScript(cpt, 0x3F0000, module, 0x3F0001, 1));
 	g.resMan->closeScript(0x3F0001);
+	Bench::check(state, Sword1::Logic::_scriptVars[600] == kLoopCount, "the loop did not count");
 	state.SetItemsProcessed(state.iterations() * kLoopCount * kOpsPerLoop);
 }
 BENCHMARK(BM_Sword1ScriptDispatch)->Unit(benchmark::kMicrosecond);
 
 void BM_Sword1Frame(benchmark::State &state) {
 	BenchGame &g = benchGame();
+	Bench::benchSystem().clearScreen();
 	for (auto _ : state) {
 		g.logic->engine();
 		g.screen->setScrollTarget(700, 0);
 		g.screen->buildFrame();
 		g.screen->updateDisplay();
 	}
+	Bench::check(state, Bench::countOtherThan(Bench::benchSystem().screen(), 640 * 400, 0) > 0, "nothing reached the screen");
 	// Share of the game's 83 ms frame.
 	state.counters["frame_pct"] = benchmark::Counter(0.00083, benchmark::Counter::kIsIterationInvariantRate |
 	                                                                     benchmark::Counter::kInvert);
@@ -205,6 +211,7 @@ void BM_Sword1Resident(benchmark::State &state) {
 		mb = Bench::residentMB();
 	}
 	state.counters["resident_MB"] = mb;
+	Bench::check(state, mb > 0, "the game did not run");
 }
 BENCHMARK(BM_Sword1Resident)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -212,17 +219,23 @@ void BM_Sword1TextSprite(benchmark::State &state) {
 	BenchGame &g = benchGame();
 	Sword1::Text *text = g.logic->textMan();
 	const uint8_t line[] = "Nobody would come to a place like this without a good reason, George.";
+	uint32 made = 0;
 	for (auto _ : state) {
 		const uint32 id = text->lowTextManager(line, 300, 33);
+		made = id;
 		text->releaseText(id);
 		g.objMan->fetchObject(id)->set(Sword1::kObjStatus, 0);
 	}
+	Bench::check(state, made != 0, "no text sprite was made");
 }
 BENCHMARK(BM_Sword1TextSprite)->Unit(benchmark::kMicrosecond);
 
 void BM_Sword1ObjectBarFadeFrame(benchmark::State &state) {
 	BenchGame &g = benchGame();
+	bool opened = false, closed = false;
 	for (auto _ : state) {
+		opened |= g.menu->objectBarState() == Sword1::kMenuOpen;
+		closed |= g.menu->objectBarState() == Sword1::kMenuClosed;
 		// Keep the bar fading: open it when closed, close it when open.
 		if (g.menu->objectBarState() == Sword1::kMenuClosed)
 			g.menu->openObjectBar();
@@ -230,6 +243,8 @@ void BM_Sword1ObjectBarFadeFrame(benchmark::State &state) {
 			g.menu->closeObjectBar();
 		g.menu->refresh(Sword1::kMenuTop);
 	}
+	// Long runs fade the bar in and out in turn.
+	Bench::check(state, state.iterations() < 100 || (opened && closed), "the bar did not fade");
 }
 BENCHMARK(BM_Sword1ObjectBarFadeFrame)->Unit(benchmark::kMicrosecond);
 
@@ -280,6 +295,7 @@ void BM_Sword1MusicCrossFade(benchmark::State &state) {
 		samples += kBlock / 2;
 	}
 	g.music->startMusic(0, 0);
+	Bench::check(state, Bench::countOtherThan(out.data(), out.size() * 2, 0) > 0, "the music made no samples");
 	state.counters["realtime"] =
 	    benchmark::Counter((double)samples / Bench::kOutputRate, benchmark::Counter::kIsRate);
 }
@@ -296,12 +312,15 @@ void BM_Sword1SpeechUnpack(benchmark::State &state) {
 	g.sound->enterScreen(1);
 	const uint32 index = 4 + 4 + 8;
 	const uint32 size = (uint32)packedSpeech(line, kSpeechRaw).size();
+	uint32 made = 0;
 	for (auto _ : state) {
 		uint32 bytes = 0;
 		int16 *samples = g.sound->uncompressSpeech(index, size, &bytes);
 		benchmark::DoNotOptimize(samples);
+		made = samples ? bytes : 0;
 		free(samples);
 	}
+	Bench::check(state, made > 0, "no speech was unpacked");
 	state.counters["realtime"] =
 	    benchmark::Counter(10.0, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -321,6 +340,7 @@ void BM_Sword1Decoder(benchmark::State &state) {
 	Bytes out(pixels.size());
 	for (auto _ : state)
 		benchmark::DoNotOptimize(Decode(packed.data(), (uint32_t)packed.size(), out.data(), (uint32_t)out.size()));
+	Bench::check(state, out == pixels, "the pixels were not decoded");
 	state.SetBytesProcessed(state.iterations() * (int64_t)out.size());
 }
 BENCHMARK_TEMPLATE(BM_Sword1Decoder, Sword1::Screen::unpackRuns7, encodeRuns7)->Name("BM_Sword1Runs7");
@@ -331,9 +351,9 @@ void BM_Sword1DecoderMemcpy(benchmark::State &state) {
 	const Bytes pixels = benchPixels();
 	Bytes out(pixels.size());
 	for (auto _ : state) {
-		memcpy(out.data(), pixels.data(), pixels.size());
-		benchmark::ClobberMemory();
+		Bench::escapedCopy(out.data(), pixels.data(), pixels.size());
 	}
+	Bench::check(state, out == pixels, "nothing was copied");
 	state.SetBytesProcessed(state.iterations() * (int64_t)out.size());
 }
 BENCHMARK(BM_Sword1DecoderMemcpy);

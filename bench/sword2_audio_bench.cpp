@@ -9,6 +9,8 @@
 
 #include "sword2_bench_engine.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -78,6 +80,7 @@ void BM_Sword2CluDecoding(benchmark::State &state) {
 		delete s;
 		Sword2::closeCluster(&cf);
 	}
+	Bench::check(state, samples > 0, "no speech was decoded");
 	state.counters["realtime"] = benchmark::Counter((double)samples / 22050, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Sword2CluDecoding)->Unit(benchmark::kMillisecond);
@@ -103,6 +106,7 @@ void BM_Sword2PremixOfTwoCrossFadingMp3Pieces(benchmark::State &state) {
 		for (int i = 0; i < 6 * 22050 / 4096; i++)
 			samples += sound->readBuffer(buf, 4096);
 	}
+	Bench::check(state, samples > 0 && Bench::countOtherThan(buf, sizeof(buf), 0) > 0, "the music made no samples");
 	state.counters["realtime"] = benchmark::Counter((double)samples / 22050, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Sword2PremixOfTwoCrossFadingMp3Pieces)->Unit(benchmark::kMillisecond);
@@ -111,8 +115,10 @@ void BM_Sword2CreditsStep(benchmark::State &state) {
 	AudioGame *g = game(state);
 	if (!g)
 		return;
+	const long copies = Bench::benchSystem().screenCopies();
 	for (auto _ : state)
 		g->engine->_screen->rollCredits();
+	Bench::check(state, Bench::benchSystem().screenCopies() > copies, "no credits were shown");
 	// share of the 25 ms step, in percent, with the idle passes between steps counted in
 	state.counters["step_pct"] = benchmark::Counter(0.025 / 100 * g->creditSteps,
 	                                                benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -12,6 +12,8 @@
 
 #include "sword2_bench_engine.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -84,6 +86,7 @@ void BM_Sword2InterpreterDispatch(benchmark::State &state) {
 		WRITE_LE_UINT32(data + 44 + 44 + 4, 0);
 		vm->_logic->runScript(data, data, 0);
 	}
+	Bench::check(state, (int32)READ_LE_UINT32(data + 44 + 44 + 4) == kLoopCount, "the loop did not count");
 	vm->_resman->closeResource(kLoopRes);
 	state.SetItemsProcessed(state.iterations() * kLoopCount * kOpcodesPerTurn);
 }
@@ -95,8 +98,11 @@ void BM_Sword2SessionOf30Objects(benchmark::State &state) {
 		return;
 	Sword2::Sword2Engine *vm = g->engine.get();
 	vm->_logic->changeSession(kBusyList);
+	const int32 sum = vm->_logic->readVar(1200);
 	for (auto _ : state)
 		vm->_logic->processSession();
+	// The objects' first scripts add one to global 1200 each time they start.
+	Bench::check(state, vm->_logic->readVar(1200) > sum, "the objects did not run");
 	// share of the 83 ms game cycle, in percent
 	state.counters["cycle_pct"] =
 	    benchmark::Counter(0.083 / 100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -110,6 +116,7 @@ void BM_Sword2ResidentMemory(benchmark::State &state) {
 	for (auto _ : state)
 		g->engine->runMainLoopPass();
 	state.counters["resident_MiB"] = Sword2Bench::residentKiB() / 1024.0;
+	Bench::check(state, Sword2Bench::residentKiB() > 0, "the resident size is not known");
 }
 BENCHMARK(BM_Sword2ResidentMemory)->Iterations(200)->Unit(benchmark::kMillisecond);
 

@@ -18,6 +18,8 @@
 
 #include "sword2_bench_engine.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -161,8 +163,10 @@ void BM_Sword2ScrollingLocationFrame(benchmark::State &state) {
 	if (!l)
 		return;
 	l->engine->_screen->setRenderDetail((int8)state.range(0));
+	const long copies = Bench::benchSystem().screenCopies();
 	for (auto _ : state)
 		l->frame();
+	Bench::check(state, Bench::benchSystem().screenCopies() > copies, "no frame reached the screen");
 	// share of the 83 ms game cycle, in percent
 	state.counters["cycle_pct"] =
 	    benchmark::Counter(0.083 / 100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -178,8 +182,10 @@ void BM_Sword2ScrollingLocationNewFrames(benchmark::State &state) {
 		return;
 	l->engine->_screen->setRenderDetail((int8)state.range(0));
 	l->turn = 0;
+	const long copies = Bench::benchSystem().screenCopies();
 	for (auto _ : state)
 		l->frame();
+	Bench::check(state, Bench::benchSystem().screenCopies() > copies, "no frame reached the screen");
 	l->turn = -1;
 	for (int i = 0; i < kSprites; i++) {
 		WRITE_LE_UINT32(l->vars + 80 * i + 4, kSpriteAnim);
@@ -214,11 +220,14 @@ void drawFrame(benchmark::State &state, uint16 type, int copies = 1) {
 	s.colourTable = table.data();
 	std::vector<Bytes> copy(copies, data);
 	int next = 0;
+	int32 result = -1;
 	for (auto _ : state) {
 		s.data = copy[next].data();
 		next = (next + 1) % copies;
-		benchmark::DoNotOptimize(l->engine->_screen->drawSprite(&s));
+		result = l->engine->_screen->drawSprite(&s);
+		benchmark::DoNotOptimize(result);
 	}
+	Bench::check(state, result == 0, "the sprite was not drawn");
 	state.SetBytesProcessed(state.iterations() * p.w * p.h);
 }
 
@@ -259,6 +268,7 @@ void BM_Sword2MemcpyOfAFrame(benchmark::State &state) {
 		benchmark::DoNotOptimize(dst.data());
 		benchmark::ClobberMemory();
 	}
+	Bench::check(state, dst == src, "nothing was copied");
 	state.SetBytesProcessed(state.iterations() * (int64_t)src.size());
 }
 BENCHMARK(BM_Sword2MemcpyOfAFrame)->Unit(benchmark::kMicrosecond);
@@ -271,6 +281,7 @@ void BM_Sword2ScaleBlended(benchmark::State &state) {
 	std::vector<byte> dst(256 * 256);
 	for (auto _ : state)
 		l->engine->_screen->scaleBlended(dst.data(), 256, 256, 256, p.pixels.data(), 128, 128, 128, 100, 100);
+	Bench::check(state, Bench::countOtherThan(dst.data(), dst.size(), 0) > dst.size() / 2, "nothing was scaled");
 	state.SetItemsProcessed(state.iterations() * 256 * 256);
 }
 BENCHMARK(BM_Sword2ScaleBlended)->Unit(benchmark::kMicrosecond);
@@ -281,6 +292,10 @@ void BM_Sword2InitBackground1280x800(benchmark::State &state) {
 		return;
 	for (auto _ : state)
 		l->engine->_screen->initBackground(kBigRoom, 0);
+	int blocks = 0;
+	for (int slot = 0; slot < 5; slot++)
+		blocks += l->engine->_screen->xBlocks(slot) * l->engine->_screen->yBlocks(slot);
+	Bench::check(state, blocks > 0, "no background layer was made");
 }
 BENCHMARK(BM_Sword2InitBackground1280x800)->Unit(benchmark::kMillisecond);
 

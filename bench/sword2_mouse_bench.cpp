@@ -14,6 +14,8 @@
 
 #include "sword2_bench_engine.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -93,6 +95,7 @@ void BM_Sword2RouteOver199Bars(benchmark::State &state) {
 		router->freeRouteSlot();
 	}
 	state.counters["routed"] = result;
+	Bench::check(state, result > 0, "no route was found");
 	// Per cent of the cycle one route takes.
 	state.counters["cycle_pct"] =
 	    benchmark::Counter(kCycleSeconds / 100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -122,7 +125,10 @@ void BM_Sword2AnimateMenus(benchmark::State &state) {
 		for (uint8 p = 0; p < 15; p++)
 			mouse->setPocketIcon(menu, p, icon);
 	int64_t steps = 0;
+	bool shown = false, hidden = false;
 	for (auto _ : state) {
+		shown |= mouse->getMenuStatus(0) == Sword2::kMenuShown;
+		hidden |= mouse->getMenuStatus(0) == Sword2::kMenuHidden;
 		for (uint8 menu = 0; menu < 2; menu++) {
 			if (mouse->getMenuStatus(menu) == Sword2::kMenuShown)
 				mouse->hideMenu(menu);
@@ -134,6 +140,7 @@ void BM_Sword2AnimateMenus(benchmark::State &state) {
 		steps++;
 	}
 	state.SetItemsProcessed(steps);
+	Bench::check(state, steps < 20 || (shown && hidden), "the menus did not move");
 }
 BENCHMARK(BM_Sword2AnimateMenus);
 
@@ -147,10 +154,12 @@ void BM_Sword2CursorComposition(benchmark::State &state) {
 	Sword2::Mouse *mouse = m.engine->_mouse;
 	mouse->setPointer(2600);
 	mouse->setLuggage(2601);
+	const int cursors = Bench::benchSystem().cursorsSet();
 	for (auto _ : state) {
 		mouse->advancePointerFrame();
 		mouse->drawMouse();
 	}
+	Bench::check(state, Bench::benchSystem().cursorsSet() > cursors, "no cursor was composed");
 	state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Sword2CursorComposition);

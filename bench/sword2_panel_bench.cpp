@@ -6,6 +6,8 @@
 
 #include "sword2_bench_engine.h"
 
+#include "bench_checks.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -31,8 +33,11 @@ void BM_Sword2ModalLoopPass(benchmark::State &state) {
 		return;
 	Sword2::SaveDialog dialog(vm);
 	dialog.paint();
+	const long updates = Bench::benchSystem().screenUpdates();
 	for (auto _ : state)
 		dialog.runPass();
+	// Each pass updates the display once.
+	Bench::check(state, Bench::benchSystem().screenUpdates() - updates == (long)state.iterations(), "the passes did not run");
 	state.counters["pass_pct"] =
 	    benchmark::Counter(0.020 / 100, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }

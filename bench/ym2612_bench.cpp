@@ -1,4 +1,5 @@
 // The FM Towns driver with all sixteen channels sounding, in seconds of audio per CPU second.
+#include "bench_checks.h"
 #include "bench_system.h"
 #include "sound/mixer.h"
 #include "sound/softsynth/ym2612.h"
@@ -51,6 +52,7 @@ void BM_YM2612AllChannels(benchmark::State &state) {
 		driver.readBuffer(buffer.data(), 2 * kBlock);
 		benchmark::DoNotOptimize(buffer.data());
 	}
+	Bench::check(state, Bench::countOtherThan(buffer.data(), buffer.size() * 2, 0) > buffer.size(), "the chip made no samples");
 	state.counters["audio_s_per_cpu_s"] =
 		benchmark::Counter((double)state.iterations() * kBlock / Bench::kOutputRate, benchmark::Counter::kIsRate);
 	driver.close();

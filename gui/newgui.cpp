@@ -292,31 +292,59 @@ void NewGui::blendRect(int x, int y, int w, int h, OverlayColor color, int level
 
 	uint8 cr, cg, cb;
 	_system->colorToRGB(color, cr, cg, cb);
+	auto blend = [&](OverlayColor p) {
+		uint8 pr, pg, pb;
+		_system->colorToRGB(p, pr, pg, pb);
+		return _system->RGBToColor((uint8)((pr + level * cr) / (level + 1)), (uint8)((pg + level * cg) / (level + 1)),
+		                           (uint8)((pb + level * cb) / (level + 1)));
+	};
 	// The blend maps each pixel value on its own, so a value once blended is remembered
-	// (a direct-mapped table; the platform's colour conversions are the slow part).
-	enum { kCacheBits = 10, kCacheSize = 1 << kCacheBits };
-	OverlayColor keys[kCacheSize], values[kCacheSize];
-	uint32 valid[kCacheSize / 32];
-	memset(valid, 0, sizeof(valid));
+	// (the platform's colour conversions are the slow part): a direct-mapped table of a slot
+	// per 16 pixels (64 to 4096). Every slot starts as value 0 with its blend, so none
+	// needs a mark of its own.
+	enum { kMinCacheBits = 6, kMaxCacheBits = 12 };
+	int bits = kMinCacheBits;
+	while (bits < kMaxCacheBits && (16 << bits) < r.width() * r.height())
+		++bits;
+	OverlayColor keys[1 << kMaxCacheBits], values[1 << kMaxCacheBits];
+	const OverlayColor blendOfZero = blend(0);
+	for (int i = 0; i < (1 << bits); i++) {
+		keys[i] = 0;
+		values[i] = blendOfZero;
+	}
+	OverlayColor last = 0, lastBlend = blendOfZero;
+	auto one = [&](OverlayColor *ptr) {
+		const OverlayColor p = *ptr;
+		const uint32 slot = (uint32)p * 2654435761u >> (32 - bits);
+		if (keys[slot] != p) {
+			keys[slot] = p;
+			values[slot] = blend(p);
+		}
+		last = p;
+		lastBlend = values[slot];
+		*ptr = lastBlend;
+	};
+	// Four pixels at a time where they all repeat the last value, as in dialog backgrounds.
+	const uint64 kFour = 0x0001000100010001ull;
+	static_assert(sizeof(OverlayColor) == 2, "four pixels in a 64-bit word");
 	for (int row = r.top; row < r.bottom; row++) {
 		OverlayColor *ptr = pixelAt(r.left, row);
-		for (int i = 0; i < r.width(); i++, ptr++) {
-			const OverlayColor p = *ptr;
-			const uint32 slot = (uint32)p * 2654435761u >> (32 - kCacheBits);
-			if ((valid[slot >> 5] >> (slot & 31) & 1) && keys[slot] == p) {
-				*ptr = values[slot];
+		OverlayColor *const end = ptr + r.width();
+		for (; end - ptr >= 4; ptr += 4) {
+			uint64 four;
+			memcpy(&four, ptr, 8);
+			if (four == last * kFour) {
+				const uint64 blended = lastBlend * kFour;
+				memcpy(ptr, &blended, 8);
 				continue;
 			}
-			uint8 pr, pg, pb;
-			_system->colorToRGB(p, pr, pg, pb);
-			const OverlayColor q = _system->RGBToColor((uint8)((pr + level * cr) / (level + 1)),
-			                                           (uint8)((pg + level * cg) / (level + 1)),
-			                                           (uint8)((pb + level * cb) / (level + 1)));
-			keys[slot] = p;
-			values[slot] = q;
-			valid[slot >> 5] |= 1u << (slot & 31);
-			*ptr = q;
+			one(ptr);
+			one(ptr + 1);
+			one(ptr + 2);
+			one(ptr + 3);
 		}
+		for (; ptr != end; ptr++)
+			one(ptr);
 	}
 }
 

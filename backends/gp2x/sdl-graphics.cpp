@@ -460,11 +460,18 @@ void OSystem_SDL::copyRectToScreen(const byte *buf, int pitch, int x, int y, int
 	if (!clipToArea(buf, pitch, x, y, w, h, _screenWidth, _screenHeight))
 		return;
 
-	if (((uintptr_t)buf & 3) == 0 && pitch == _screenWidth && x == 0 && y == 0 && w == _screenWidth &&
-	    h == _screenHeight && (_dirtyFlags & kDirtyAuto)) {
+	const bool autoWhole = ((uintptr_t)buf & 3) == 0 && pitch == _screenWidth && x == 0 && y == 0 && w == _screenWidth &&
+	                       h == _screenHeight && (_dirtyFlags & kDirtyAuto);
+	if (autoWhole) {
 		addDirtyRgnAuto(buf);
 	} else {
 		_checksumsValid = false;
+		// A shaken picture is stretched from other rows than its dirty rectangles were
+		// aligned to, so there a part drawn alone is not what the whole gives.
+		if (_screenShown && !_forceFullRedraw && !(_aspectCorrection && _shakeShown)) {
+			copyChangedRows(buf, pitch, x, y, w, h);
+			return;
+		}
 		addDirtyRect(x, y, w, h, false);
 	}
 
@@ -479,6 +486,140 @@ void OSystem_SDL::copyRectToScreen(const byte *buf, int pitch, int x, int y, int
 			buf += pitch;
 		}
 	}
+	SDL_UnlockSurface(_screen);
+}
+
+namespace {
+
+uint64 load64(const byte *p) {
+	uint64 v;
+	memcpy(&v, p, 8);
+	return v;
+}
+
+void store64(byte *p, uint64 v) {
+	memcpy(p, &v, 8);
+}
+
+// The columns of a row compared and copied: 16 bytes each, the last one possibly shorter;
+// rectangles of more than 64 columns are redrawn whole.
+const int kColumnBytes = 16;
+const int kMaxColumns = 64;
+
+// Copies a row of n bytes, 16 at a time (GCC makes a memcpy of a size it knows to be
+// bounded a "rep movs", which costs about a row's copy to start on some machines).
+void copyRow(byte *to, const byte *from, int n) {
+	int i = 0;
+	for (; i + 16 <= n; i += 16) {
+		const uint64 u = load64(from + i), v = load64(from + i + 8);
+		store64(to + i, u);
+		store64(to + i + 8, v);
+	}
+	for (; i < n; ++i)
+		to[i] = from[i];
+}
+
+// Copies n bytes from a to b; bit k of the result: whether column k differed.
+uint64 copyNotingColumns(const byte *a, byte *b, int n) {
+	const int whole = n / kColumnBytes;
+	uint64 mask = 0;
+	for (int k = 0; k < whole; ++k) {
+		const byte *p = a + k * kColumnBytes;
+		byte *q = b + k * kColumnBytes;
+		const uint64 u = load64(p), v = load64(p + 8);
+		const uint64 diff = (u ^ load64(q)) | (v ^ load64(q + 8));
+		store64(q, u);
+		store64(q + 8, v);
+		mask |= (uint64)(diff != 0) << k;
+	}
+	const int done = whole * kColumnBytes;
+	if (done < n && memcmp(a + done, b + done, n - done) != 0) {
+		copyRow(b + done, a + done, n - done);
+		mask |= 1ull << whole;
+	}
+	return mask;
+}
+
+} // End of anonymous namespace
+
+void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int w, int h) {
+	lockSurface(_screen);
+	byte *dst = (byte *)_screen->pixels + y * _screen->pitch + x;
+	const int columns = (w + kColumnBytes - 1) / kColumnBytes;
+	if (columns > kMaxColumns) {
+		addDirtyRect(x, y, w, h, false);
+		for (int i = 0; i < h; ++i)
+			memcpy(dst + i * _screen->pitch, buf + i * pitch, w);
+		SDL_UnlockSurface(_screen);
+		return;
+	}
+	// Bands of eight rows; in each, the runs of changed columns (two runs one column apart
+	// are one). A run with the same columns as one of the band above continues it, so a
+	// sprite is one rectangle however many bands it spans.
+	struct Span {
+		int from, to; // columns [from, to)
+		int top, bottom;
+	};
+	const int kMaxSpans = kMaxColumns / 2;
+	Span open[kMaxSpans], continued[kMaxSpans];
+	int openCount = 0;
+	auto mark = [&](const Span &s) {
+		const int left = s.from * kColumnBytes, right = s.to * kColumnBytes < w ? s.to * kColumnBytes : w;
+		addDirtyRect(x + left, y + s.top, right - left, s.bottom - s.top + 1, false);
+	};
+	auto set = [](uint64 mask, int k) { return k < 64 && ((mask >> k) & 1); };
+	const uint64 allColumns = columns == 64 ? ~0ull : (1ull << columns) - 1;
+	uint64 bandMask = 0;
+	for (int band = 0; band * 8 < h; ++band) {
+		// Below a band that changed everywhere (a scroll, a new room), a changed row is
+		// taken as changed in every column: copied at once, not compared column by column.
+		const bool wholeRows = bandMask == allColumns;
+		bandMask = 0;
+		int top = -1, bottom = -1;
+		for (int i = band * 8; i < h && i < band * 8 + 8; ++i) {
+			const byte *from = buf + i * pitch;
+			byte *to = dst + i * _screen->pitch;
+			// Most rows are as they were.
+			if (memcmp(from, to, w) == 0)
+				continue;
+			if (wholeRows) {
+				copyRow(to, from, w);
+				bandMask = allColumns;
+			} else {
+				bandMask |= copyNotingColumns(from, to, w);
+			}
+			if (top < 0)
+				top = i;
+			bottom = i;
+		}
+		int continuedCount = 0;
+		for (int k = 0; bandMask >> k;) {
+			if (!set(bandMask, k)) {
+				++k;
+				continue;
+			}
+			Span run = {k, k + 1, top, bottom};
+			while (set(bandMask, run.to) || set(bandMask, run.to + 1))
+				++run.to;
+			k = run.to;
+			for (int o = 0; o < openCount; ++o) {
+				if (open[o].from == run.from && open[o].to == run.to) {
+					run.top = open[o].top;
+					open[o].from = -1;
+					break;
+				}
+			}
+			continued[continuedCount++] = run;
+		}
+		for (int o = 0; o < openCount; ++o)
+			if (open[o].from >= 0)
+				mark(open[o]);
+		for (int o = 0; o < continuedCount; ++o)
+			open[o] = continued[o];
+		openCount = continuedCount;
+	}
+	for (int o = 0; o < openCount; ++o)
+		mark(open[o]);
 	SDL_UnlockSurface(_screen);
 }
 
@@ -503,6 +644,8 @@ void OSystem_SDL::clearScreen() {
 	for (int y = 0; y < _screenHeight; ++y)
 		memset((byte *)_screen->pixels + y * _screen->pitch, 0, _screenWidth);
 	SDL_UnlockSurface(_screen);
+	// The display keeps the old picture until the parts are copied again.
+	_screenShown = false;
 }
 
 void OSystem_SDL::updateScreen() {
@@ -930,6 +1073,8 @@ void OSystem_SDL::internUpdateScreen() {
 		_dirtyRects[0].y = 0;
 		_dirtyRects[0].w = (uint16)sourceWidth;
 		_dirtyRects[0].h = (uint16)sourceHeight;
+		if (!_overlayVisible)
+			_screenShown = true;
 	} else {
 		undrawMouse();
 	}

@@ -74,7 +74,7 @@ OSystem_SDL::OSystem_SDL()
       _cdStartFrame(0), _cdDuration(0), _cdEndTime(0), _cdStopTime(0), _forceFullRedraw(false), _scalerProc(nullptr),
       _scalerFamily(0), _scaleFactor(0), _graphicsMode(0), _transactionMode(kTransactionNone), _fullscreen(false),
       _dirtyFlags(0), _screenChangePending(false), _aspectCorrection(false), _dirtyRectCount(0),
-      _blockChecksums(nullptr), _checksumsValid(false), _checksumCount(0), _cursorVisible(false),
+      _blockChecksums(nullptr), _checksumsValid(false), _checksumCount(0), _screenShown(true), _cursorVisible(false),
       _cursorImage(nullptr), _cursorKeyColor(0), _cursorTargetScale(1), _cursorOwnPalette(false),
       _cursorPaletteDisabled(true), _mouseOrigSurface(nullptr), _mouseSurface(nullptr), _joystick(nullptr),
       _shakeShown(0), _shakeWanted(0), _gamePalette(nullptr), _paletteChangedFrom(0), _paletteChangedTo(0),

@@ -232,6 +232,9 @@ protected:
 	uint32 *_blockChecksums;
 	bool _checksumsValid;
 	int _checksumCount;
+	// The display shows _screen as it stands, but for the rectangles marked dirty (false
+	// after clearScreen until the game screen is drawn again whole).
+	bool _screenShown;
 
 	Gp2x::InputMapper _input; // the virtual pointer and the button states
 
@@ -286,6 +289,9 @@ private:
 	void presentDirtyRects();
 	// Whether this update draws Korean lines onto the work surface.
 	bool koreanTextToDraw() const;
+	// Copies the rows of a rectangle of the game screen that differ from what it holds and
+	// marks the changed parts dirty, so that a frame copied whole costs only what changed.
+	void copyChangedRows(const byte *buf, int pitch, int x, int y, int w, int h);
 	// w x h pixels of the game screen (converted) or the overlay at (x, y) to dst.
 	void copySourceRect(SDL_Surface *source, int x, int y, uint8 *dst, uint32 dstPitch, int w, int h);
 	// Gives _screen the palette entries from..to-1 and updates the conversion table.

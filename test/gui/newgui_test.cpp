@@ -350,31 +350,55 @@ TEST_F(DrawingTest, BlendRectMixesThreeQuartersOfTheColour) {
 }
 
 TEST_F(DrawingTest, BlendRectGivesEveryPixelValueItsOwnBlend) {
-	// Every 16-bit value once (and some twice), so that values sharing a slot of the
-	// blend's remembered results meet.
-	whileActive([&] {
-		std::vector<OverlayColor> picture(320 * 240);
-		for (size_t i = 0; i < picture.size(); i++)
-			picture[i] = (OverlayColor)(i * 7919u);
-		Graphics::Surface s{};
-		s.w = 320;
-		s.h = 240;
-		s.pitch = 320 * sizeof(OverlayColor);
-		s.bytesPerPixel = sizeof(OverlayColor);
-		s.pixels = picture.data();
-		g_gui.drawSurface(s, 0, 0);
-		const OverlayColor colour = rgb(40, 200, 120);
-		g_gui.blendRect(0, 0, 320, 240, colour, 2);
-		g_gui.addDirtyRect(0, 0, 320, 240);
-		uint8 cr, cg, cb;
-		sys->colorToRGB(colour, cr, cg, cb);
-		for (int i = 0; i < 320 * 240; i++) {
-			uint8 pr, pg, pb;
-			sys->colorToRGB(picture[i], pr, pg, pb);
-			const OverlayColor want = rgb((pr + 2 * cr) / 3, (pg + 2 * cg) / 3, (pb + 2 * cb) / 3);
-			ASSERT_EQ(want, pixel(i % 320, i / 320)) << i;
-		}
-	});
+	// Every 16-bit value once (and some twice), so that values sharing a slot of the blend's
+	// remembered results meet; runs of one value of 1 to 9 pixels (0 among them, the value
+	// the remembered results start from) in rectangles of every width modulo 4, where whole
+	// runs are blended at once.
+	struct Case {
+		const char *name;
+		int x, y, w, h;
+		bool runs;
+	} cases[] = {{"every value", 0, 0, 320, 240, false},
+	             {"runs", 0, 0, 320, 240, true},
+	             {"runs, odd rectangle", 3, 5, 313, 101, true},
+	             {"runs, narrow", 7, 2, 6, 50, true},
+	             {"one pixel", 9, 9, 1, 1, true}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		whileActive([&] {
+			std::vector<OverlayColor> picture(320 * 240);
+			uint32 seed = 3;
+			for (size_t i = 0; i < picture.size();) {
+				seed = seed * 1103515245 + 12345;
+				const size_t run = c.runs ? 1 + (seed >> 16) % 9 : 1;
+				const OverlayColor v = c.runs ? ((seed >> 8) % 5 == 0 ? 0 : (OverlayColor)(seed >> 12)) : (OverlayColor)(i * 7919u);
+				for (size_t k = 0; k < run && i < picture.size(); k++)
+					picture[i++] = v;
+			}
+			Graphics::Surface s{};
+			s.w = 320;
+			s.h = 240;
+			s.pitch = 320 * sizeof(OverlayColor);
+			s.bytesPerPixel = sizeof(OverlayColor);
+			s.pixels = picture.data();
+			g_gui.drawSurface(s, 0, 0);
+			const OverlayColor colour = rgb(40, 200, 120);
+			g_gui.blendRect(c.x, c.y, c.w, c.h, colour, 2);
+			g_gui.addDirtyRect(0, 0, 320, 240);
+			uint8 cr, cg, cb;
+			sys->colorToRGB(colour, cr, cg, cb);
+			for (int i = 0; i < 320 * 240; i++) {
+				const int x = i % 320, y = i / 320;
+				OverlayColor want = picture[i];
+				if (x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h) {
+					uint8 pr, pg, pb;
+					sys->colorToRGB(picture[i], pr, pg, pb);
+					want = rgb((pr + 2 * cr) / 3, (pg + 2 * cg) / 3, (pb + 2 * cb) / 3);
+				}
+				ASSERT_EQ(want, pixel(x, y)) << x << "," << y;
+			}
+		});
+	}
 }
 
 TEST_F(DrawingTest, DirtyRectsCopyOnlyTheVisiblePart) {

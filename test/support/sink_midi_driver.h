@@ -85,6 +85,14 @@ public:
 			_proc(_param);
 	}
 
+	// The events sent to the driver and to its channels.
+	uint64_t allEvents() const {
+		uint64_t n = _events;
+		for (const auto &c : _channels)
+			n += c->_events;
+		return n;
+	}
+
 	uint64_t _events = 0;
 
 private:

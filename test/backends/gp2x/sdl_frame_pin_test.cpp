@@ -1,9 +1,12 @@
 // The exact pixels of whole and partial screen updates, pinned as hashes of the display:
 // the conversion, the aspect stretch and the reduction may get faster, never different.
+// Sequences of frames pin what each update leaves on the display as a game plays.
 #include "backends/gp2x/sdl-system.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +101,217 @@ TEST(FramePinTest, DisplayPixelsStayTheSame) {
 	for (const Case &c : cases) {
 		const uint64 got = run(c);
 		EXPECT_EQ(c.want, got) << c.name << ": 0x" << std::hex << got;
+	}
+}
+
+// A game's frames as they come: a background with moving sprites, copied whole or in
+// parts, between palette changes, shakes, the cursor, the overlay and cleared screens.
+class Player {
+public:
+	explicit Player(int width = 320, int height = 200) : _w(width), _h(height), _frame(pattern(width, height, 11)) {
+		_sys.reset(new OSystem_SDL());
+		_sys->initBackend();
+		_sys->initSize(width, height, 1);
+		byte palette[256 * 4];
+		for (int i = 0; i < 256; ++i) {
+			palette[i * 4] = (byte)(i * 3);
+			palette[i * 4 + 1] = (byte)(i * 11 + 5);
+			palette[i * 4 + 2] = (byte)(255 - i);
+			palette[i * 4 + 3] = 0;
+		}
+		_sys->setPalette(palette, 0, 256);
+	}
+	OSystem_SDL &sys() { return *_sys; }
+	std::vector<byte> &frame() { return _frame; }
+
+	// Sprite n of the frame at step t: a patterned box that moves and changes.
+	void drawSprites(int t, int count) {
+		for (int n = 0; n < count; ++n) {
+			const int w = 9 + n * 7 % 23, h = 5 + n * 5 % 19;
+			const int x = (n * 67 + t * (3 + n)) % (_w - w), y = (n * 41 + t * (2 + n % 3)) % (_h - h);
+			for (int j = 0; j < h; ++j)
+				for (int i = 0; i < w; ++i)
+					_frame[(y + j) * _w + x + i] = (byte)(n * 29 + t + i * j);
+		}
+	}
+	void copyWhole() { _sys->copyRectToScreen(_frame.data(), _w, 0, 0, _w, _h); }
+	void copyPart(int x, int y, int w, int h) { _sys->copyRectToScreen(&_frame[y * _w + x], _w, x, y, w, h); }
+	// One update, folded into the sequence's hash.
+	void update() {
+		_sys->updateScreen();
+		_hash = (_hash ^ displayHash(_sys->hwScreen())) * 1099511628211ull;
+	}
+	uint64 hash() const { return _hash; }
+
+private:
+	int _w, _h;
+	std::vector<byte> _frame;
+	std::unique_ptr<OSystem_SDL> _sys;
+	uint64 _hash = 14695981039346656037ull;
+};
+
+struct Sequence {
+	const char *name;
+	std::function<void(Player &)> play;
+	uint64 want;
+};
+
+TEST(FramePinTest, SequencesOfFramesStayTheSame) {
+	auto movingSprites = [](bool aspect) {
+		return [aspect](Player &p) {
+			if (aspect)
+				p.sys().setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
+			for (int t = 0; t < 12; ++t) {
+				p.drawSprites(t, 1 + t % 4);
+				p.copyWhole();
+				p.update();
+			}
+		};
+	};
+	const Sequence sequences[] = {
+	    {"sprites over a whole copy", movingSprites(false), 0x76c5730777f9cd00ull},
+	    {"sprites over a whole copy, aspect", movingSprites(true), 0xc8acc2cbe4da8eecull},
+	    {"the same frame again and again", [](Player &p) {
+		     for (int t = 0; t < 4; ++t) {
+			     p.copyWhole();
+			     p.update();
+		     }
+	     }, 0xbe1554f0b874d3e5ull},
+	    {"parts copied, some unchanged", [](Player &p) {
+		     p.sys().setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
+		     p.copyWhole();
+		     p.update();
+		     for (int t = 0; t < 8; ++t) {
+			     p.drawSprites(t, 2);
+			     p.copyPart(0, 0, 160, 200);
+			     p.copyPart(160, t * 20, 160, 40);
+			     p.update();
+		     }
+	     }, 0x2dd9b5216916ad4aull},
+	    {"a cleared screen, then the same picture and then black", [](Player &p) {
+		     p.copyWhole();
+		     p.update();
+		     p.sys().clearScreen();
+		     p.update();
+		     p.copyWhole();
+		     p.update();
+		     p.sys().clearScreen();
+		     std::vector<byte> black(320 * 200, 0);
+		     p.sys().copyRectToScreen(black.data(), 320, 0, 0, 320, 200);
+		     p.update();
+	     }, 0xacf3380dfb4658b0ull},
+	    {"palette change and shake over the same frame", [](Player &p) {
+		     p.sys().setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
+		     p.copyWhole();
+		     p.update();
+		     byte grey[4 * 4] = {90, 90, 90, 0, 100, 100, 100, 0, 110, 110, 110, 0, 120, 120, 120, 0};
+		     p.sys().setPalette(grey, 40, 4);
+		     p.copyWhole();
+		     p.update();
+		     p.sys().setShakePos(4);
+		     p.copyWhole();
+		     p.update();
+		     p.drawSprites(3, 3);
+		     p.copyWhole();
+		     p.update();
+		     p.sys().setShakePos(0);
+		     p.copyWhole();
+		     p.update();
+	     }, 0x2d160013ade4b91eull},
+	    {"the cursor over changing and unchanged frames", [](Player &p) {
+		     std::vector<byte> cursor(11 * 13);
+		     for (size_t i = 0; i < cursor.size(); ++i)
+			     cursor[i] = i % 5 ? (byte)(i * 7) : 255;
+		     p.sys().setMouseCursor(cursor.data(), 11, 13, 5, 6, 255, 1);
+		     p.sys().showMouse(true);
+		     for (int t = 0; t < 8; ++t) {
+			     p.sys().warpMouse(30 + t * 17, 20 + t * 9);
+			     if (t % 2)
+				     p.drawSprites(t, 2);
+			     p.copyWhole();
+			     p.update();
+		     }
+	     }, 0x73d02c189d029b84ull},
+	    {"the overlay over the same frames", [](Player &p) {
+		     p.copyWhole();
+		     p.update();
+		     p.sys().showOverlay();
+		     p.update();
+		     p.copyWhole();
+		     p.update();
+		     p.drawSprites(1, 2);
+		     p.copyWhole();
+		     p.update();
+		     p.sys().hideOverlay();
+		     p.copyWhole();
+		     p.update();
+	     }, 0x2123022fe6ace9ceull},
+	    {"automatic dirty rectangles", [](Player &p) {
+		     p.sys().setFeatureState(OSystem::kFeatureAutoDirtyRects, true);
+		     std::vector<uint32> store(320 * 200 / 4);
+		     for (int t = 0; t < 6; ++t) {
+			     p.drawSprites(t, 3);
+			     memcpy(store.data(), p.frame().data(), 320 * 200);
+			     p.sys().copyRectToScreen((const byte *)store.data(), 320, 0, 0, 320, 200);
+			     p.update();
+			     p.copyPart(40, 40, 100, 100);
+			     p.update();
+		     }
+	     }, 0x7140c31ed5584013ull},
+	};
+	for (const Sequence &s : sequences) {
+		Player player;
+		s.play(player);
+		EXPECT_EQ(s.want, player.hash()) << s.name << ": 0x" << std::hex << player.hash();
+	}
+}
+
+// A frame copied whole redraws only the parts that changed, and the display then holds
+// what a full redraw of the same screen gives: random sprites over random frames, drawn
+// with and without the stretch, reduced, and under the cursor. The full redraw comes every
+// third frame, so that the parts drawn alone pile up between.
+TEST(FramePinTest, AWholeCopyRedrawsWhatChangedAsAFullRedrawWould) {
+	struct Shape {
+		const char *name;
+		int width, height;
+		bool aspect, cursor;
+	} shapes[] = {{"320x200", 320, 200, false, false},
+	              {"aspect", 320, 200, true, false},
+	              {"aspect and cursor", 320, 200, true, true},
+	              {"640x480 reduced", 640, 480, false, false}};
+	for (const Shape &c : shapes) {
+		SCOPED_TRACE(c.name);
+		Player p(c.width, c.height);
+		OSystem_SDL &sys = p.sys();
+		if (c.aspect)
+			sys.setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
+		std::vector<byte> cursor(7 * 9, 42);
+		if (c.cursor) {
+			sys.setMouseCursor(cursor.data(), 7, 9, 3, 4, 255, 1);
+			sys.showMouse(true);
+		}
+		uint32 seed = 5;
+		for (int t = 0; t < 30; ++t) {
+			seed = seed * 1103515245 + 12345;
+			const int sprites = (int)(seed >> 16) % 5;
+			p.drawSprites(t * 7 + (int)(seed >> 24), sprites);
+			if (c.cursor)
+				sys.warpMouse((t * 37) % c.width, (t * 23) % c.height);
+			p.copyWhole();
+			if (t > 0 && !sys.fullRedrawForced()) {
+				EXPECT_LE(sys.dirtyRectCount(), sprites * 2) << t;
+				if (sprites == 0 && !c.cursor)
+					EXPECT_EQ(0, sys.dirtyRectCount()) << t;
+			}
+			sys.updateScreen();
+			if (t % 3 != 2)
+				continue;
+			const uint64 drawn = displayHash(sys.hwScreen());
+			// Hiding the hidden overlay makes the next update draw everything.
+			sys.hideOverlay();
+			sys.updateScreen();
+			ASSERT_EQ(displayHash(sys.hwScreen()), drawn) << "frame " << t;
+		}
 	}
 }
 
