@@ -128,17 +128,34 @@ TEST_F(LogicTest, ALevelZeroScriptThatEndsIsFatal) {
 	EXPECT_DEATH(world.logic->runCycle(), "Invalid Mode \\(65532\\)");
 }
 
+// A console waiting for digits goes on at once, the pass run again with its command: the
+// reactor's console takes any code; a LINC terminal's security check, whose code is printed in
+// the manual and checked by nothing in the data, leads on to the security services menu.
 TEST_F(LogicTest, TheDigitConsoleRunsThePassAgain) {
+	const struct {
+		uint32 console;
+		uint32 command;
+	} cases[] = {{5, 240}, {0, 337}};
 	build({101});
 	world.c(101)->status = Sky::kStatusLogic;
 	world.c(101)->logic = 14;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.console);
+		world.c(101)->flag = 10;
+		world.var(Sky::kVarEnterDigits) = 12;
+		world.var(Sky::kVarConsoleType) = c.console;
+		world.var(Sky::kVarFsCommand) = 0;
+		world.logic->runCycle();
+		EXPECT_EQ(world.c(101)->flag, 8) << "two passes";
+		EXPECT_EQ(world.var(Sky::kVarFsCommand), c.command);
+		EXPECT_EQ(world.var(Sky::kVarEnterDigits), 0u);
+	}
+	// Without digits awaited, one pass and no command.
 	world.c(101)->flag = 10;
-	world.var(Sky::kVarEnterDigits) = 1;
-	world.var(Sky::kVarConsoleType) = 5;
+	world.var(Sky::kVarFsCommand) = 0;
 	world.logic->runCycle();
-	EXPECT_EQ(world.c(101)->flag, 8);
-	EXPECT_EQ(world.var(Sky::kVarFsCommand), 240u);
-	EXPECT_EQ(world.var(Sky::kVarEnterDigits), 0u);
+	EXPECT_EQ(world.c(101)->flag, 9);
+	EXPECT_EQ(world.var(Sky::kVarFsCommand), 0u);
 }
 
 TEST_F(LogicTest, SimpleModes) {

@@ -8,8 +8,7 @@
 #include "sky/control.h"
 #include "sky/logic.h"
 
-#include "audio_system.h"
-#include "play_fixture.h"
+#include "story_play.h"
 
 #include <gtest/gtest.h>
 
@@ -17,75 +16,14 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace SkyTest {
 
 using Sky::Compact;
-using Sky::SkyEngine;
 
-class OpeningPlay : public SkyTest::PlayFixture {
-protected:
-	void TearDown() override {
-		_system.afterTick = nullptr;
-		_pump.reset();
-		SkyTest::EngineFixture::TearDown();
-	}
-
-	void startPlaying() {
-		set("path", linkData());
-		set("savepath", _linked->path());
-		TestSupport::RecordingSystem &audio = *static_cast<TestSupport::RecordingSystem *>(OSystem::instance());
-		audio.soundAvailable = true;
-		_engine.reset(new SkyEngine(_detector.get(), &_system));
-		ASSERT_EQ(_engine->init(*_detector), 0);
-		_engine->control()->messageHook = [this](const char *m) { _messages.push_back(m); };
-		_engine->logic()->random().setSeed(1);
-		// Text in place of speech, as the control panel sets it: the player reads what is
-		// said and acts as soon as the game lets him (the maintenance man's cupboard stays
-		// unwatched only as long as his walk back takes).
-		SkyEngine::_systemVars.flags = (SkyEngine::_systemVars.flags & ~Sky::kFlagAllowSpeech) | Sky::kFlagAllowText;
-		// Sound effects end only when the mixer plays them, as the audio thread would.
-		_pump.reset(new SkyTest::AudioPump(_system, audio));
-		std::function<void()> mix = _system.afterTick;
-		_system.afterTick = [this, mix]() {
-			mix();
-			if (_releaseAt && _system.millis >= _releaseAt) {
-				_releaseAt = 0;
-				_system.pushMouse(OSystem::kEventLButtonUp, _lastX, _lastY);
-			}
-			// A frame that sleeps for seconds waits for input it will never get: the test
-			// lets the button go to get on, and the step fails.
-			if (_system.millis - _frameStart > 5000 && _system.events.empty()) {
-				_stuck++;
-				_system.pushMouse(OSystem::kEventLButtonUp, _lastX, _lastY);
-			}
-		};
-		_system.pushKey(27, 27);
-		_engine->startGame();
-		settle();
-	}
-
-	// What the inventory bar shows when opened, then closed again.
-	std::vector<std::string> inventory() {
-		point(160, 0);
-		frames(2);
-		std::vector<std::string> names;
-		for (const char *item : {"crow_bar_menu", "joeyb_menu", "sarnie_menu", "spanner_menu"})
-			if (shown(item))
-				names.push_back(item);
-		point(160, 100);
-		frames(5);
-		return names;
-	}
-
-	std::unique_ptr<SkyTest::AudioPump> _pump;
-	uint32 _releaseAt = 0;  // virtual time at which the left button goes up, 0 for none
-};
-
-TEST_F(OpeningPlay, RealDataLedgeFactoryJoeysNewBodyAndTheFurnace) {
-	if (_data.empty())
-		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
-	testing::internal::CaptureStderr();
-	startPlaying();
+void StoryPlay::playToTheUpperLevels() {
+	if (!_engine)
+		startPlaying();
+	ASSERT_FALSE(HasFatalFailure());
 	Compact *foster = cpt(Sky::kCptFoster);
 	Compact *joey = cpt(Sky::kCptJoey);
 	ASSERT_EQ(var(Sky::kVarScreen), 0u) << "the first ledge";
@@ -234,7 +172,16 @@ TEST_F(OpeningPlay, RealDataLedgeFactoryJoeysNewBodyAndTheFurnace) {
 	EXPECT_EQ(var(Sky::kVarScreen), 6u);
 	EXPECT_EQ(var(Sky::kVarCurSection), 1u);
 	EXPECT_TRUE(shown("stairs6"));
+	keep(kToTheUpperLevels);
+}
 
+namespace {
+
+TEST_F(StoryPlay, RealDataLedgeFactoryJoeysNewBodyAndTheFurnace) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	testing::internal::CaptureStderr();
+	playToTheUpperLevels();
 	const std::string log = testing::internal::GetCapturedStderr();
 	EXPECT_EQ(log.find("is not there"), std::string::npos) << log;
 	EXPECT_TRUE(_messages.empty());
@@ -242,7 +189,7 @@ TEST_F(OpeningPlay, RealDataLedgeFactoryJoeysNewBodyAndTheFurnace) {
 
 // A look at an inventory item shows its text while the left button is held and lets the game
 // go on once it is up, whatever the order in which the press and the release reach the game.
-TEST_F(OpeningPlay, RealDataLookingAtAnInventoryItemLetsTheGameGoOn) {
+TEST_F(StoryPlay, RealDataLookingAtAnInventoryItemLetsTheGameGoOn) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	startPlaying();
@@ -290,3 +237,5 @@ TEST_F(OpeningPlay, RealDataLookingAtAnInventoryItemLetsTheGameGoOn) {
 }
 
 } // End of anonymous namespace
+
+} // End of namespace SkyTest

@@ -1,0 +1,167 @@
+// The real release played through in stretches, as a player plays it: each stretch starts
+// from the save the play of the one before made in the same test run, played first when it
+// was not.
+#ifndef TEST_SKY_STORY_PLAY_H
+#define TEST_SKY_STORY_PLAY_H
+
+#include "sky/control.h"
+#include "sky/logic.h"
+#include "sky/sky.h"
+
+#include "audio_system.h"
+#include "play_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace SkyTest {
+
+class StoryPlay : public PlayFixture {
+protected:
+	// The stretches in the order of the game, each named by where it ends.
+	enum Stretch {
+		kToTheUpperLevels, // the ledge, the factory floor, Joey's body, the furnace: screen 6
+		kOutOfTheStoreroom, // the factory, the welder's shell, the storeroom's putty
+		kDownToTheMiddleLevel, // the power room, the cable, the lift down: screen 29
+		kNumStretches
+	};
+
+	void TearDown() override {
+		_system.afterTick = nullptr;
+		_pump.reset();
+		EngineFixture::TearDown();
+	}
+
+	// The game from its start, with text in place of speech, as the control panel sets it:
+	// the player reads what is said and acts as soon as the game lets him.
+	void startPlaying() {
+		set("path", linkData());
+		set("savepath", _linked->path());
+		TestSupport::RecordingSystem &audio = *static_cast<TestSupport::RecordingSystem *>(OSystem::instance());
+		audio.soundAvailable = true;
+		_engine.reset(new Sky::SkyEngine(_detector.get(), &_system));
+		ASSERT_EQ(_engine->init(*_detector), 0);
+		_engine->control()->messageHook = [this](const char *m) { _messages.push_back(m); };
+		_engine->logic()->random().setSeed(1);
+		Sky::SkyEngine::_systemVars.flags =
+		    (Sky::SkyEngine::_systemVars.flags & ~Sky::kFlagAllowSpeech) | Sky::kFlagAllowText;
+		// Sound effects end only when the mixer plays them, as the audio thread would.
+		_pump.reset(new AudioPump(_system, audio));
+		std::function<void()> mix = _system.afterTick;
+		_system.afterTick = [this, mix]() {
+			mix();
+			if (_releaseAt && _system.millis >= _releaseAt) {
+				_releaseAt = 0;
+				_system.pushMouse(OSystem::kEventLButtonUp, _lastX, _lastY);
+			}
+			// A frame that sleeps for seconds waits for input it will never get: the test
+			// lets the button go to get on, and the step fails.
+			if (_system.millis - _frameStart > 5000 && _system.events.empty()) {
+				_stuck++;
+				_system.pushMouse(OSystem::kEventLButtonUp, _lastX, _lastY);
+			}
+		};
+		_system.pushKey(27, 27);
+		_engine->startGame();
+		settle();
+	}
+
+	// The game as the stretch before left it: its save restored (the stretch is played
+	// first when this run has not played it yet) into the running game, or a new one.
+	::testing::AssertionResult resumeAfter(Stretch before) {
+		if (!saves().count(before)) {
+			(this->*kPlays[before])();
+			if (::testing::Test::HasFatalFailure() || !saves().count(before))
+				return ::testing::AssertionFailure() << "stretch " << before << " did not play through";
+		}
+		if (!_engine) {
+			startPlaying();
+			if (::testing::Test::HasFatalFailure())
+				return ::testing::AssertionFailure() << "the game did not start";
+		}
+		const std::vector<byte> &block = saves()[before];
+		if (_engine->control()->parseSaveData(block.data(), (uint32)block.size()) != Sky::Control::kGameRestored)
+			return ::testing::AssertionFailure() << "the save of stretch " << before << " does not restore";
+		// The same chances whether the stretch before was played in this test or earlier.
+		_engine->logic()->random().setSeed(2 + before);
+		if (!settle())
+			return ::testing::AssertionFailure() << "the player never got the pointer after the restore";
+		return ::testing::AssertionSuccess();
+	}
+	// The game as it stands now starts the next stretch.
+	void keep(Stretch done) {
+		std::vector<byte> block(Sky::Control::kMaxSaveBlock);
+		const uint32 size = _engine->control()->buildSaveBlock(block.data());
+		ASSERT_GT(size, 0u);
+		block.resize(size);
+		saves()[done] = block;
+	}
+
+	// The plays, each in the test file of its part of the game.
+	void playToTheUpperLevels();
+	void playOutOfTheStoreroom();
+	void playDownToTheMiddleLevel();
+
+	// The objects the menu bar shows when opened, then closed again.
+	std::vector<std::string> inventory() {
+		point(160, 0);
+		frames(2);
+		std::vector<std::string> names;
+		for (const std::string &item : held())
+			if (shown(item.c_str()))
+				names.push_back(item);
+		point(160, 100);
+		frames(5);
+		return names;
+	}
+	// Takes the object from the menu bar and uses it on the one the name shows.
+	::testing::AssertionResult useOn(const char *item, const char *name) {
+		::testing::AssertionResult taken = take(item);
+		if (!taken)
+			return taken;
+		return click(name, false);
+	}
+	// Runs the game until the named object is not on the screen, then until the player may act.
+	::testing::AssertionResult waitGone(const char *name, int limit = 6000) {
+		for (int i = 0; i < limit && shown(name) && !Sky::SkyEngine::_systemVars.quitGame; i++)
+			frame();
+		if (shown(name))
+			return ::testing::AssertionFailure() << name << " never left";
+		if (!settle())
+			return ::testing::AssertionFailure() << "the player never got the pointer back when " << name << " left";
+		return ::testing::AssertionSuccess();
+	}
+	// Runs the game until the named object has left the screen and come back.
+	::testing::AssertionResult awayAndBack(const char *name, int limit = 6000) {
+		for (int i = 0; i < limit && shown(name) && !Sky::SkyEngine::_systemVars.quitGame; i++)
+			frame();
+		if (shown(name))
+			return ::testing::AssertionFailure() << name << " never left";
+		return waitFor(name, limit);
+	}
+
+	// Script variables the plays watch: the surge test buttons held down (1: one of them),
+	// and the power of the lift between the upper and middle levels.
+	enum { kVarSurgeButtons = 426, kVarLiftPower = 445 };
+
+	std::unique_ptr<AudioPump> _pump;
+	uint32 _releaseAt = 0; // virtual time at which the left button goes up, 0 for none
+
+private:
+	// The saves the stretches made in this run, by stretch.
+	static std::map<int, std::vector<byte>> &saves() {
+		static std::map<int, std::vector<byte>> made;
+		return made;
+	}
+	static constexpr void (StoryPlay::*kPlays[kNumStretches])() = {
+	    &StoryPlay::playToTheUpperLevels, &StoryPlay::playOutOfTheStoreroom, &StoryPlay::playDownToTheMiddleLevel};
+};
+
+} // End of namespace SkyTest
+
+#endif
