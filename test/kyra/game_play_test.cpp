@@ -127,44 +127,8 @@ protected:
 		     ", notes " + std::to_string(_notes.size()) + ", speaking " + std::to_string(speaking()) + ", key gone " +
 		     std::to_string(keyGone()) + ", key pointer " + std::to_string(pointerIsKey()) + ", sentence ink " +
 		     std::to_string(count({8, 143, 304, 10}, 255)) + ", top ink " + std::to_string(count({0, 11, 320, 10}, 0x0F));
-		s += ", movie frames seen " + std::to_string(_movieFrames.size()) + ", movie corner " +
-		     std::to_string(screenAt(l().movieX, l().movieY)) + " inside " + std::to_string(screenAt(l().movieX + 12, l().movieY + 12)) +
-		     ", glade notes " + std::to_string(heard(l().gladeNote));
-		s += ", page " + std::to_string(_vm->screen()->_currentPage);
-		for (const Kyra::AnimObject *o = _vm->_drawQueue; o; o = o->nextAnimObject)
-			s += " {obj " + std::to_string(o->index) + " active " + std::to_string(o->active) + " at " + std::to_string(o->x1) + "," +
-			     std::to_string(o->y1) + " w " + std::to_string(o->width) + " h " + std::to_string(o->height) + "}";
-		for (int band = 8; band < 136; band += 8) {
-			int d0 = 0, d2 = 0;
-			for (int y = band; y < band + 8; ++y)
-				for (int x = 8; x < 312; ++x) {
-					d0 += screenAt(x, y) != AdventureLayout::hallColour(x, y);
-					d2 += _vm->screen()->getPagePtr(2)[y * 320 + x] != AdventureLayout::hallColour(x, y);
-				}
-			s += " [" + std::to_string(band) + ":" + std::to_string(d0) + "/" + std::to_string(d2) + "]";
-		}
-		for (int y = 8; y < 136; ++y)
-			for (int x = 8; x < 312; ++x)
-				if (screenAt(x, y) != AdventureLayout::hallColour(x, y)) {
-					s += ", differs at " + std::to_string(x) + "," + std::to_string(y) + ":" + std::to_string(screenAt(x, y));
-					y = 1000;
-					break;
-				}
-		{
-			int n0 = 0, n2 = 0;
-			for (int y = 143; y < 153; ++y)
-				for (int x = 8; x < 312; ++x) {
-					n0 += _vm->screen()->getPagePtr(0)[y * 320 + x] == 255;
-					n2 += _vm->screen()->getPagePtr(2)[y * 320 + x] == 255;
-				}
-			s += ", page 0 ink " + std::to_string(n0) + ", page 2 ink " + std::to_string(n2);
-		}
-		std::set<int> colours;
-		for (int y = 143; y < 153; ++y)
-			for (int x = 8; x < 312; ++x)
-				colours.insert(screenAt(x, y));
-		for (int c : colours)
-			s += " " + std::to_string(c);
+		s += ", movie frames seen " + std::to_string(_movieFrames.size()) + ", current page " +
+		     std::to_string(_vm->screen()->_currentPage);
 		return s;
 	}
 
@@ -193,7 +157,8 @@ protected:
 					return false;
 		return true;
 	}
-	// The room picture in the room area's corners, away from Brandon, the door and the text.
+	// The room picture in two patches of the room area away from Brandon, the key, the door
+	// and the talk text.
 	bool hallShown() const {
 		return _vm->_currentRoom == l().hallRoom && pictureIn({48, 24, 60, 32}, &AdventureLayout::hallColour) &&
 		       pictureIn({272, 110, 30, 20}, &AdventureLayout::hallColour);
@@ -239,10 +204,16 @@ protected:
 	bool saysOnTop(const std::string &text) const { return textLine({0, 11, 320, 10}, 0x0F, text); }
 	bool sentence(const std::string &text) const { return textLine({8, 143, 304, 10}, 255, text); }
 	bool speaking() const { return _vm->_mixer->isSoundHandleActive(_vm->_speechHandle); }
-	bool heard(int note) const { return std::find(_notes.begin(), _notes.end(), note) != _notes.end(); }
+	bool heard(int note, size_t from = 0) const {
+		return std::find(_notes.begin() + (long)std::min(from, _notes.size()), _notes.end(), note) != _notes.end();
+	}
 
 	// Once per tick: the frames Brandon showed while walking, the movie frames seen.
 	void watch() {
+		if (_vm->_currentRoom != _lastRoom) {
+			_lastRoom = _vm->_currentRoom;
+			_roomNotes = _notes.size();
+		}
 		const Kyra::Character *c = _vm->_currentCharacter;
 		if (c && (c->x1 != _lastX || c->y1 != _lastY)) {
 			_walkFrames.insert(c->currentAnimFrame);
@@ -300,7 +271,8 @@ protected:
 	byte _status = 0;
 	std::vector<int> _notes;
 	bool _heardNow = false, _voiceHeard = false;
-	int _lastX = -1, _lastY = -1;
+	int _lastX = -1, _lastY = -1, _lastRoom = -1;
+	size_t _roomNotes = 0;
 	std::set<int> _walkFrames, _movieFrames;
 };
 
@@ -362,7 +334,6 @@ TEST_F(KyraAdventurePlay, FromStartToEndWithASaveInTheMiddle) {
 			 EXPECT_TRUE(_voiceHeard) << "the speech reached the mixer's output";
 			 EXPECT_EQ(-1, _vm->_itemInHand);
 			 EXPECT_EQ(1, _vm->queryGameFlag(l().doorFlag));
-			 _notes.clear();
 			 click(l().exitX, l().exitY);
 		 }},
 		{"the glade, its music, the closing movie",
@@ -376,8 +347,8 @@ TEST_F(KyraAdventurePlay, FromStartToEndWithASaveInTheMiddle) {
 		{"the end",
 		 [&] { return _vm->queryGameFlag(l().endFlag) && sentence(l().endSentence); },
 		 [&] {
-			 EXPECT_TRUE(heard(l().gladeNote)) << "the glade's theme";
-			 EXPECT_FALSE(heard(l().hallNote)) << "the hall's theme stopped";
+			 EXPECT_TRUE(heard(l().gladeNote, _roomNotes)) << "the glade's theme";
+			 EXPECT_FALSE(heard(l().hallNote, _roomNotes)) << "the hall's theme stopped";
 			 EXPECT_EQ(l().gladeEntryX, _vm->_currentCharacter->x1) << "Brandon walked in from the west";
 			 press('q');
 		 }},

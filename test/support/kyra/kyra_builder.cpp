@@ -162,7 +162,7 @@ void KyraDatWriter::fullEdition(uint32_t flags, const EditionTables &tables) {
 	stringList("ROOM-FILENAMES.TXT" + sfx,
 	           tables.roomNames.empty() ? std::vector<std::string>{"GEMCUT", "FOREST"} : tables.roomNames);
 	std::vector<RoomRow> rooms = tables.rooms;
-	for (int i = 0; rooms.empty() && i < kBuiltRooms; ++i)
+	for (int i = 0; tables.rooms.empty() && i < kBuiltRooms; ++i)
 		rooms.push_back({(uint8_t)(i & 1), 0xFFFF, (uint16_t)((i + 1) % kBuiltRooms), 0xFFFF,
 		                 (uint16_t)((i + kBuiltRooms - 1) % kBuiltRooms)});
 	roomTable("ROOM-TABLE.ROOM" + sfx, rooms);
