@@ -160,7 +160,7 @@ protected:
 	// The room picture in two patches of the room area away from Brandon, the key, the door
 	// and the talk text.
 	bool hallShown() const {
-		return _vm->_currentRoom == l().hallRoom && pictureIn({48, 24, 60, 32}, &AdventureLayout::hallColour) &&
+		return _vm->_currentRoom == l().hallRoom && pictureIn({8, 24, 100, 32}, &AdventureLayout::hallColour) &&
 		       pictureIn({272, 110, 30, 20}, &AdventureLayout::hallColour);
 	}
 	bool doorShown(bool open) const {
