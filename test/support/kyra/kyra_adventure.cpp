@@ -178,7 +178,8 @@ Bytes xmiFile(const std::vector<std::vector<int>> &songs, int gap) {
 	return out;
 }
 
-bool writeAdventure(const std::string &dir) {
+std::vector<AdventureFile> adventureFiles() {
+	std::vector<AdventureFile> files;
 	const AdventureLayout &l = adventureLayout();
 	const uint32_t features = kCD | kEnglish;
 
@@ -190,14 +191,12 @@ bool writeAdventure(const std::string &dir) {
 	tables.items = {l.keyName, "Stone"};
 	KyraDatWriter dat;
 	dat.fullEdition(features, tables);
-	bool ok = dat.write(dir + "/KYRA.DAT");
+	files.push_back({"KYRA.DAT", dat.build(), {}});
 
 	EmcAssembler check;
 	check.text("Kyrandia adventure of the tests");
 	check.entry(0, "r").label("r").op("setRetAndJmp");
-	PakWriter gemcut;
-	gemcut.add("GEMCUT.EMC", check.build());
-	ok = ok && gemcut.write(dir + "/GEMCUT.PAK");
+	files.push_back({"GEMCUT.PAK", {}, {{"GEMCUT.EMC", check.build()}}});
 
 	// Start-up: font, palette, scripts, the pictures the fixed shapes are cut from.
 	EmcAssembler npc;
@@ -209,55 +208,55 @@ bool writeAdventure(const std::string &dir) {
 	fillRect(items, 12, 8, 2, 4, l.keyColour); // the bit
 	Bytes heights(107, 8);
 	heights[l.keyItem] = (uint8_t)l.keyHeight;
-	PakWriter startup;
-	startup.add("8FAT.FNT", blockFont(8, 6));
-	startup.add("PALETTE.COL", testPalette());
-	startup.add("_STARTUP.EMC", startupScript(l));
-	startup.add("_NPC.EMC", npc.build());
-	startup.add("MOUSE.CPS", patternPicture(10));
-	startup.add("EFFECTS.CPS", patternPicture(20));
-	startup.add("JEWELS3.CPS", patternPicture(30));
-	startup.add("ITEMS.CPS", cpsFile(4, items, Bytes()));
-	startup.add("BRANDON.CPS", patternPicture(50));
-	startup.add("_ITEM_HT.DAT", heights);
+	AdventureFile startup{"STARTUP.PAK", {}, {}};
+	startup.members.emplace_back("8FAT.FNT", blockFont(8, 6));
+	startup.members.emplace_back("PALETTE.COL", testPalette());
+	startup.members.emplace_back("_STARTUP.EMC", startupScript(l));
+	startup.members.emplace_back("_NPC.EMC", npc.build());
+	startup.members.emplace_back("MOUSE.CPS", patternPicture(10));
+	startup.members.emplace_back("EFFECTS.CPS", patternPicture(20));
+	startup.members.emplace_back("JEWELS3.CPS", patternPicture(30));
+	startup.members.emplace_back("ITEMS.CPS", cpsFile(4, items, Bytes()));
+	startup.members.emplace_back("BRANDON.CPS", patternPicture(50));
+	startup.members.emplace_back("_ITEM_HT.DAT", heights);
 	Bytes main(64000, 12);
 	fillRect(main, 0, 0, 320, 136, 0);
-	startup.add("MAIN_ENG.CPS", cpsFile(4, main, Bytes()));
-	ok = ok && startup.write(dir + "/STARTUP.PAK");
+	startup.members.emplace_back("MAIN_ENG.CPS", cpsFile(4, main, Bytes()));
+	files.push_back(startup);
 
 	// The hall: its picture with the closed door, and the open door below the room area.
 	Bytes hall = picture(&AdventureLayout::hallColour);
 	fillRect(hall, l.doorX, l.doorY, l.doorW, l.doorH, l.doorColour);
 	fillRect(hall, 0, 150, l.doorW, l.doorH, l.openDoorColour);
 	fillRect(hall, 4, 154, l.doorW - 8, l.doorH - 4, l.openDoorInside);
-	PakWriter foyer;
-	foyer.add("FOYER.DAT", roomDat(1, 300, 100, 3, l.westEntryX, l.westEntryY));
-	foyer.add("FOYER.MSC", cpsFile(4, Bytes(64000, 1), Bytes()));
-	foyer.add("FOYER.CPS", cpsFile(4, hall, Bytes()));
-	foyer.add("FOYER.EMC", hallScript(l));
-	ok = ok && foyer.write(dir + "/FOYER.PAK");
-	PakWriter foyerSpeech;
-	foyerSpeech.add("001.VOC", vocFile(squareWave(4000, 20)));
-	foyerSpeech.add("002.VOC", vocFile(squareWave(3000, 30)));
-	ok = ok && foyerSpeech.write(dir + "/FOYER.VRM");
+	AdventureFile foyer{"FOYER.PAK", {}, {}};
+	foyer.members.emplace_back("FOYER.DAT", roomDat(1, 300, 100, 3, l.westEntryX, l.westEntryY));
+	foyer.members.emplace_back("FOYER.MSC", cpsFile(4, Bytes(64000, 1), Bytes()));
+	foyer.members.emplace_back("FOYER.CPS", cpsFile(4, hall, Bytes()));
+	foyer.members.emplace_back("FOYER.EMC", hallScript(l));
+	files.push_back(foyer);
+	AdventureFile foyerSpeech{"FOYER.VRM", {}, {}};
+	foyerSpeech.members.emplace_back("001.VOC", vocFile(squareWave(4000, 20)));
+	foyerSpeech.members.emplace_back("002.VOC", vocFile(squareWave(3000, 30)));
+	files.push_back(foyerSpeech);
 
-	PakWriter glade;
-	glade.add("GLADE.DAT", roomDat(3, l.gladeEntryX, 100));
-	glade.add("GLADE.MSC", cpsFile(4, Bytes(64000, 1), Bytes()));
-	glade.add("GLADE.CPS", cpsFile(4, picture(&AdventureLayout::gladeColour), Bytes()));
-	glade.add("GLADE.EMC", gladeScript(l));
-	ok = ok && glade.write(dir + "/GLADE.PAK");
-	PakWriter gladeSpeech;
-	gladeSpeech.add("003.VOC", vocFile(squareWave(4000, 10)));
-	ok = ok && gladeSpeech.write(dir + "/GLADE.VRM");
+	AdventureFile glade{"GLADE.PAK", {}, {}};
+	glade.members.emplace_back("GLADE.DAT", roomDat(3, l.gladeEntryX, 100));
+	glade.members.emplace_back("GLADE.MSC", cpsFile(4, Bytes(64000, 1), Bytes()));
+	glade.members.emplace_back("GLADE.CPS", cpsFile(4, picture(&AdventureLayout::gladeColour), Bytes()));
+	glade.members.emplace_back("GLADE.EMC", gladeScript(l));
+	files.push_back(glade);
+	AdventureFile gladeSpeech{"GLADE.VRM", {}, {}};
+	gladeSpeech.members.emplace_back("003.VOC", vocFile(squareWave(4000, 10)));
+	files.push_back(gladeSpeech);
 
 	// Music: the intro's file (song 2 plays), the start-up theme and the glade's theme.
-	PakWriter xmi;
-	xmi.add("INTRO.XMI", xmiFile({{l.introNote}, {l.introNote}, {l.introNote, l.introNote}}));
+	AdventureFile xmi{"XMI.PAK", {}, {}};
+	xmi.members.emplace_back("INTRO.XMI", xmiFile({{l.introNote}, {l.introNote}, {l.introNote, l.introNote}}));
 	std::vector<int> hallTune(40, l.hallNote), gladeTune(40, l.gladeNote);
-	xmi.add("KYRA1A.XMI", xmiFile({hallTune}));
-	xmi.add("KYRA1B.XMI", xmiFile({gladeTune}));
-	ok = ok && xmi.write(dir + "/XMI.PAK");
+	xmi.members.emplace_back("KYRA1A.XMI", xmiFile({hallTune}));
+	xmi.members.emplace_back("KYRA1B.XMI", xmiFile({gladeTune}));
+	files.push_back(xmi);
 
 	std::vector<Bytes> frames;
 	for (int k = 0; k < l.movieFrames; ++k) {
@@ -269,11 +268,35 @@ bool writeAdventure(const std::string &dir) {
 	}
 	WsaOptions cd;
 	cd.cd = true;
-	PakWriter finale;
-	finale.add("THEEND.WSA", wsaFile(frames, l.movieW, l.movieH, cd));
-	ok = ok && finale.write(dir + "/FINALE.PAK");
-	ok = ok && writeFile(dir + "/INTRO.VRM", PakWriter().build());
-	return ok;
+	AdventureFile finale{"FINALE.PAK", {}, {}};
+	finale.members.emplace_back("THEEND.WSA", wsaFile(frames, l.movieW, l.movieH, cd));
+	files.push_back(finale);
+	files.push_back({"INTRO.VRM", {}, {}});
+	return files;
+}
+
+Bytes AdventureFile::bytes() const {
+	if (members.empty() && !data.empty())
+		return data;
+	PakWriter pak;
+	for (const auto &m : members)
+		pak.add(m.first, m.second);
+	return pak.build();
+}
+
+bool writeAdventure(const std::string &dir) {
+	for (const AdventureFile &f : adventureFiles())
+		if (!writeFile(dir + "/" + f.name, f.bytes()))
+			return false;
+	return true;
+}
+
+Bytes adventureMember(const std::string &name) {
+	for (const AdventureFile &f : adventureFiles())
+		for (const auto &m : f.members)
+			if (m.first == name)
+				return m.second;
+	return Bytes();
 }
 
 } // End of namespace KyraTest

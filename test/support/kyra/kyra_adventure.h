@@ -7,6 +7,8 @@
 #include "support/kyra/kyra_builder.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace KyraTest {
 
@@ -38,6 +40,17 @@ struct AdventureLayout {
 };
 
 const AdventureLayout &adventureLayout();
+
+// A file of the game's folder: an archive of its members, or a plain file.
+struct AdventureFile {
+	std::string name;
+	Bytes data;
+	std::vector<std::pair<std::string, Bytes>> members;
+	Bytes bytes() const;
+};
+std::vector<AdventureFile> adventureFiles();
+// A member of one of the game's archives ("FOYER.EMC"), empty when there is none.
+Bytes adventureMember(const std::string &name);
 
 // Writes the game into dir (which must exist): the check archive GEMCUT.PAK, STARTUP.PAK,
 // the rooms' archives FOYER.PAK and GLADE.PAK with their speech in FOYER.VRM and GLADE.VRM,
