@@ -5,7 +5,6 @@
 // the speech on the mixer and the notes the music driver sent.
 #include "kyra/kyra.h"
 
-#include "common/savefile.h"
 #include "common/timer.h"
 #include "kyra_fixture.h"
 #include "support/kyra/kyra_adventure.h"
