@@ -55,6 +55,11 @@ function(pellmar_test folder)
   if(PELLMAR_FUZZ)
     target_compile_options(${exe} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
+  # The thread-race run uses only the threaded cases, a few seconds in all: the cases' own
+  # code is built unoptimised, three times as fast (the libraries they call stay optimised).
+  if(PELLMAR_TSAN)
+    target_compile_options(${exe} PRIVATE -O0)
+  endif()
   # One CTest entry per suite, named <folder>:<suite>, listed once the program is linked.
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
   add_custom_command(TARGET ${exe} POST_BUILD
