@@ -164,10 +164,13 @@ const SmallGameLayout &smallGameLayout() {
 	return layout;
 }
 
-GameBuilder smallGame() {
+std::vector<ModuleSpec> smallGameModules() {
 	const SmallGameLayout &l = smallGameLayout();
-	GameBuilder g(l.row);
-	g.addIntro();
+	return { globalModule(l), cellarModule(l), gardenModule(l) };
+}
+
+std::vector<SceneSpec> smallGameScenes() {
+	const SmallGameLayout &l = smallGameLayout();
 	const int w = 320, h = 137;
 
 	// The cellar: wall, floor and the door in the picture; the door band in the mask.
@@ -197,7 +200,6 @@ GameBuilder smallGame() {
 	                                     false) },
 	                       false) });
 	cellar.resources.push_back({ 12, makeEntryList({ { l.entryX, l.entryY, 0, 2 } }, false) });
-	g.addScene(l.cellar, cellar);
 
 	// The garden: sky and grass, all of it floor.
 	SceneSpec garden;
@@ -210,11 +212,19 @@ GameBuilder smallGame() {
 	garden.resources.push_back({ 3, makeImage(w, h, std::vector<uint8_t>((size_t)w * h, kMaskFloor), rampPalette(0), false) });
 	garden.resources.push_back({ 5, makeStrings({ "the garden" }, false) });
 	garden.resources.push_back({ 12, makeEntryList({ { l.gardenEntryX, l.gardenEntryY, 0, 2 } }, false) });
-	g.addScene(l.garden, garden);
+	return { cellar, garden };
+}
 
-	g.addModule(0, globalModule(l));
-	g.addModule(1, cellarModule(l));
-	g.addModule(2, gardenModule(l));
+GameBuilder smallGame() {
+	const SmallGameLayout &l = smallGameLayout();
+	GameBuilder g(l.row);
+	g.addIntro();
+	const std::vector<SceneSpec> scenes = smallGameScenes();
+	g.addScene(l.cellar, scenes[0]);
+	g.addScene(l.garden, scenes[1]);
+	const std::vector<ModuleSpec> modules = smallGameModules();
+	for (size_t i = 0; i < modules.size(); i++)
+		g.addModule((int)i, modules[i]);
 
 	g.put(kSound, l.takeEffect, makeWav(square(l.takeSamples, 20), 22050, 1));
 	g.put(kSound, l.doorEffect, makeWav(square(l.doorSamples, 40), 22050, 1));

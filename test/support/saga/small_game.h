@@ -51,6 +51,9 @@ struct SmallGameLayout {
 const SmallGameLayout &smallGameLayout();
 // The game's folder contents; its scripts are the game's own byte code.
 GameBuilder smallGame();
+// Its parts: the cellar and the garden; modules 0 (the key's), 1 (the cellar's), 2.
+std::vector<SceneSpec> smallGameScenes();
+std::vector<ModuleSpec> smallGameModules();
 
 } // End of namespace SagaData
 
