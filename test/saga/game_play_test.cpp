@@ -44,6 +44,7 @@ const Common::Point kOptionContinue(8 + 13 + 67, 8 + 98 + 8);
 const Common::Point kOptionQuit(8 + 13 + 67, 8 + 79 + 8);
 const Common::Point kQuitQuit(64 + 11 + 30, 54 + 17 + 8);
 const Common::Point kSaveBoxSave(74 + 11 + 30, 44 + 37 + 8);
+const int kStatusTextColor = 186, kStatusBackground = 15;
 // The save list's second line (the first is the new save's).
 const Common::Point kSaveListLine1(8 + 166 + 20, 8 + 20 + 1 + 9 + 4);
 
@@ -118,7 +119,8 @@ protected:
 		       std::to_string(rif()->_frameNumber) + ", cellar " + std::to_string(cellarShown()) + ", garden " +
 		       std::to_string(gardenShown()) + ", " + std::to_string(_sequencer.notes.size()) + " notes, speech " +
 		       (sp.stringsCount ? sp.strings[0] : "(none)") + ", inventory " +
-		       std::to_string(_engine->_interface->inventoryCount());
+		       std::to_string(_engine->_interface->inventoryCount()) + ", status \"" +
+		       _engine->_interface->statusText() + "\"";
 	}
 	// ---- input as the platform delivers it ----
 	void moveTo(const Common::Point &p) { _system.pushMouse(OSystem::kEventMouseMove, p.x, p.y); }
@@ -136,6 +138,10 @@ protected:
 			                   press(p);
 			                   release(p);
 		                   } });
+	}
+	// The pointer goes there after the input queued before.
+	void point(const Common::Point &p) {
+		_inputs.push_back({ _inputs.empty() ? _system.millis : _inputs.back().first + 100, [this, p]() { moveTo(p); } });
 	}
 	void key(int k) { _system.pushKey(k, (uint16)k); }
 	void type(const std::string &text) {
@@ -240,6 +246,14 @@ protected:
 			return false;
 		return count(0, 0, 320, 137, rif()->_speechColor) > 10;
 	}
+	// The status line: the engine's text, its letters in the status colour over the
+	// status line's background (left of the save reminder, whose sprite reaches x 304).
+	bool statusShows(const std::string &text) const {
+		if (text != _engine->_interface->statusText())
+			return false;
+		const int ink = count(0, 137, 300, 148, kStatusTextColor);
+		return ink > 10 && ink + count(0, 137, 300, 148, kStatusBackground) == 300 * 11;
+	}
 	bool silentScene() const {
 		return _engine->_actor->activeSpeech().stringsCount == 0 && count(0, 0, 320, 137, rif()->_speechColor) == 0;
 	}
@@ -317,10 +331,14 @@ TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {
 		      EXPECT_EQ(Saga::kModeMain, ui->getMode());
 	      } },
 	    { "Rif wonders where the way out is", [&]() { return says(l().greeting); }, nullptr, 0 },
-	    { "then the pick-up verb and the key on the floor", [&]() { return silentScene(); },
+	    { "then the pick-up verb, and the pointer on the key", [&]() { return silentScene(); },
+	      [&]() {
+		      click(kPickUpVerb);
+		      point(Common::Point(l().keyX, l().keyY - 5));
+	      } },
+	    { "the status line names the verb and the key", [&]() { return statusShows("Pick Up the key"); },
 	      [&]() {
 		      watchWalk();
-		      click(kPickUpVerb);
 		      click(Common::Point(l().keyX, l().keyY - 5));
 	      } },
 	    { "Rif walks to the key", [&]() { return rif()->_currentAction != Saga::kActionIdle; },
@@ -339,6 +357,8 @@ TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {
 		      _watch = nullptr;
 	      },
 	      0 },
+	    { "a click on it in the box", [&]() { return silentScene() && idle(); }, [&]() { click(kFirstBox); } },
+	    { "Rif looks at it", [&]() { return says(l().looked); }, [&]() { EXPECT_TRUE(keyInFirstBox()); }, 0 },
 	    { "the door will not open by hand", [&]() { return silentScene() && idle(); },
 	      [&]() {
 		      click(kOpenVerb);
