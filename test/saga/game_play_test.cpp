@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <deque>
 #include <functional>
+#include <map>
 #include <set>
 
 using namespace SagaTest;
@@ -254,6 +255,40 @@ protected:
 		const int ink = count(0, 137, 300, 148, kStatusTextColor);
 		return ink > 10 && ink + count(0, 137, 300, 148, kStatusBackground) == 300 * 11;
 	}
+	// The sentence's letters as the builder's font of that height draws them (a glyph's
+	// set bits in the speaker's colour, its advance after it), somewhere in the scene.
+	bool lettersShown(const std::string &text, int height, int colour) const {
+		const std::map<int, SagaData::GlyphSpec> glyphs = SagaData::standardGlyphs(height);
+		std::vector<std::pair<int, int>> ink;
+		int pen = 0;
+		for (unsigned char c : text) {
+			const SagaData::GlyphSpec &g = glyphs.at(c);
+			for (int r = 0; r < (int)g.rows.size(); r++)
+				for (int x = 0; x < g.width; x++)
+					if (g.rows[(size_t)r] >> (g.width - 1 - x) & 1)
+						ink.push_back({ pen + x, r });
+			pen += g.tracking;
+		}
+		for (int y0 = 0; y0 + height <= 137; y0++)
+			for (int x0 = 0; x0 + pen <= 320; x0++) {
+				bool all = true;
+				for (const auto &p : ink)
+					if (screenAt(x0 + p.first, y0 + p.second) != colour) {
+						all = false;
+						break;
+					}
+				if (all)
+					return true;
+			}
+		return false;
+	}
+	// The fonts of the release are 8, 9 and 10 rows high.
+	bool inTheGamesFont(const std::string &text) const {
+		for (int h = 8; h <= 10; h++)
+			if (lettersShown(text, h, rif()->_speechColor))
+				return true;
+		return false;
+	}
 	bool silentScene() const {
 		return _engine->_actor->activeSpeech().stringsCount == 0 && count(0, 0, 320, 137, rif()->_speechColor) == 0;
 	}
@@ -330,7 +365,8 @@ TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {
 		      EXPECT_TRUE(rifShown(rif()->_frameNumber)) << rif()->_frameNumber;
 		      EXPECT_EQ(Saga::kModeMain, ui->getMode());
 	      } },
-	    { "Rif wonders where the way out is", [&]() { return says(l().greeting); }, nullptr, 0 },
+	    { "Rif wonders where the way out is, in the game's letters", [&]() { return says(l().greeting); },
+	      [&]() { EXPECT_TRUE(inTheGamesFont(l().greeting)); }, 0 },
 	    { "then the pick-up verb, and the pointer on the key", [&]() { return silentScene(); },
 	      [&]() {
 		      click(kPickUpVerb);
@@ -358,7 +394,12 @@ TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {
 	      },
 	      0 },
 	    { "a click on it in the box", [&]() { return silentScene() && idle(); }, [&]() { click(kFirstBox); } },
-	    { "Rif looks at it", [&]() { return says(l().looked); }, [&]() { EXPECT_TRUE(keyInFirstBox()); }, 0 },
+	    { "Rif looks at it", [&]() { return says(l().looked); },
+	      [&]() {
+		      EXPECT_TRUE(inTheGamesFont(l().looked));
+		      EXPECT_TRUE(keyInFirstBox());
+	      },
+	      0 },
 	    { "the door will not open by hand", [&]() { return silentScene() && idle(); },
 	      [&]() {
 		      click(kOpenVerb);
@@ -431,7 +472,8 @@ TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {
 		      EXPECT_TRUE(keyInFirstBox()) << "the key goes along";
 		      _watch = nullptr;
 	      } },
-	    { "Rif is free: the garden's script ends the game", [&]() { return says(l().farewell); }, nullptr, 0 },
+	    { "Rif is free: the garden's script ends the game", [&]() { return says(l().farewell); },
+	      [&]() { EXPECT_TRUE(inTheGamesFont(l().farewell)); }, 0 },
 	};
 	EXPECT_TRUE(play(second));
 }
