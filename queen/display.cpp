@@ -163,6 +163,76 @@ void Display::loadRoom(const char *name, uint16 room) {
 
 // ---- drawing primitives ----
 
+namespace {
+
+// Eight pixels at a time: the bytes of s that are not colour 0 replace those of d.
+const uint64 kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+
+// The top bit of each byte of s that is not zero.
+inline uint64 opaqueBytes(uint64 s) {
+	return (((s & kLow7) + kLow7) | s) & ~kLow7;
+}
+
+// The opaque bytes (top bits as opaqueBytes gives them) of s over d.
+inline uint64 maskedWord(uint64 s, uint64 top, uint64 d) {
+	const uint64 mask = (top >> 7) * 0xFF;
+	return (s & mask) | (d & ~mask);
+}
+
+// Stores the opaque bytes of s at to, reading what is there only where a word is mixed.
+inline void maskedStore(uint8 *to, uint64 s) {
+	const uint64 top = opaqueBytes(s);
+	if (top == ~kLow7) {
+		memcpy(to, &s, 8);
+		return;
+	}
+	uint64 d;
+	memcpy(&d, to, 8);
+	d = maskedWord(s, top, d);
+	memcpy(to, &d, 8);
+}
+
+inline uint64 reversedBytes(uint64 v) {
+#if defined(__GNUC__)
+	return __builtin_bswap64(v);
+#else
+	v = ((v & 0x00FF00FF00FF00FFULL) << 8) | ((v >> 8) & 0x00FF00FF00FF00FFULL);
+	v = ((v & 0x0000FFFF0000FFFFULL) << 16) | ((v >> 16) & 0x0000FFFF0000FFFFULL);
+	return (v << 32) | (v >> 32);
+#endif
+}
+
+// Bob pictures are mostly opaque runs and transparent margins: whole words of either are
+// stored or skipped at once, mixed words are merged.
+void maskedRow(uint8 *dst, const uint8 *src, int w) {
+	int i = 0;
+	for (; i + 8 <= w; i += 8) {
+		uint64 s;
+		memcpy(&s, src + i, 8);
+		if (s)
+			maskedStore(dst + i, s);
+	}
+	for (; i < w; ++i)
+		if (src[i] != 0)
+			dst[i] = src[i];
+}
+
+// The same mirrored: source byte i goes to dst - i.
+void maskedRowMirrored(uint8 *dst, const uint8 *src, int w) {
+	int i = 0;
+	for (; i + 8 <= w; i += 8) {
+		uint64 s;
+		memcpy(&s, src + i, 8);
+		if (s)
+			maskedStore(dst - i - 7, reversedBytes(s));
+	}
+	for (; i < w; ++i)
+		if (src[i] != 0)
+			*(dst - i) = src[i];
+}
+
+} // End of anonymous namespace
+
 void Display::blit(uint8 *dstBuf, uint16 dstPitch, uint16 x, uint16 y, const uint8 *srcBuf, uint16 srcPitch,
                    uint16 w, uint16 h, bool xflip, bool masked) {
 	assert(w <= dstPitch);
@@ -173,21 +243,12 @@ void Display::blit(uint8 *dstBuf, uint16 dstPitch, uint16 x, uint16 y, const uin
 			srcBuf += srcPitch;
 			dstBuf += dstPitch;
 		}
-	} else if (!xflip) {
-		while (h--) {
-			for (int i = 0; i < w; ++i) {
-				if (srcBuf[i] != 0)
-					dstBuf[i] = srcBuf[i];
-			}
-			srcBuf += srcPitch;
-			dstBuf += dstPitch;
-		}
 	} else {
 		while (h--) {
-			for (int i = 0; i < w; ++i) {
-				if (srcBuf[i] != 0)
-					*(dstBuf - i) = srcBuf[i];
-			}
+			if (xflip)
+				maskedRowMirrored(dstBuf, srcBuf, w);
+			else
+				maskedRow(dstBuf, srcBuf, w);
 			srcBuf += srcPitch;
 			dstBuf += dstPitch;
 		}

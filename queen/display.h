@@ -103,6 +103,9 @@ public:
 	uint8 *screen() { return _screenBuf; }
 	uint8 *panel() { return _panelBuf; }
 	uint8 *backdrop() { return _backdropBuf; }
+	const uint8 *screen() const { return _screenBuf; }
+	const uint8 *panel() const { return _panelBuf; }
+	const uint8 *backdrop() const { return _backdropBuf; }
 	const uint8 *dirtyGrid() const { return _dirtyBlocks; }
 	const uint8 *roomPal() const { return _pal.room; }
 	const uint8 *screenPal() const { return _pal.screen; }

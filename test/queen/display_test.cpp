@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 using namespace QueenTest;
 
@@ -117,6 +118,44 @@ TEST_F(QueenDisplay, MaskedAndMirroredSprites) {
 	EXPECT_EQ(1, d->screen()[320 + 13]);
 	EXPECT_EQ(3, d->screen()[320 + 11]);
 	EXPECT_EQ(4, d->screen()[320 + 10]);
+}
+
+// Sprites of every width around the eight-pixel words, plain and mirrored, with runs of
+// colour 0, opaque runs and scattered holes, over a screen that is not blank: each pixel is
+// the sprite's where it is not 0 and the screen's before elsewhere.
+TEST_F(QueenDisplay, MaskedSpritesOfEveryWidth) {
+	Queen::Display *d = display();
+	uint32 seed = 7;
+	auto next = [&seed]() {
+		seed = seed * 1103515245u + 12345u;
+		return (uint8)(seed >> 16);
+	};
+	const int widths[] = { 1, 2, 7, 8, 9, 15, 16, 17, 31, 64, 75, 319, 320 };
+	for (int w : widths) {
+		for (int flip = 0; flip < 2; ++flip) {
+			const int h = 5, pitch = w + 3;
+			std::vector<uint8> sprite((size_t)pitch * h);
+			for (size_t i = 0; i < sprite.size(); ++i) {
+				const uint8 r = next();
+				// a quarter of the rows empty, otherwise runs and holes
+				sprite[i] = ((i / pitch) % 4 == 1) ? 0 : (r < 90 ? 0 : r);
+			}
+			if (w >= 16)
+				memset(&sprite[2 * pitch + 3], 0x80, 9); // an opaque run of the top-bit colour
+			for (int i = 0; i < 320 * 200; ++i)
+				d->screen()[i] = (uint8)(i * 13 + 1);
+			std::vector<uint8> expected(d->screen(), d->screen() + 320 * 200);
+			const int x = flip ? w - 1 : 0, y = 20;
+			for (int j = 0; j < h; ++j)
+				for (int i = 0; i < w; ++i) {
+					const uint8 c = sprite[j * pitch + i];
+					if (c)
+						expected[(y + j) * 320 + (flip ? x - i : x + i)] = c;
+				}
+			d->drawBobSprite(sprite.data(), (uint16)x, (uint16)y, (uint16)w, (uint16)h, (uint16)pitch, flip != 0);
+			ASSERT_EQ(0, memcmp(expected.data(), d->screen(), expected.size())) << "width " << w << " mirrored " << flip;
+		}
+	}
 }
 
 TEST_F(QueenDisplay, Texts) {
