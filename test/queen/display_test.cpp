@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -260,6 +261,49 @@ TEST_F(QueenDisplay, PicturesAndPanel) {
 	EXPECT_FALSE(d->fullscreen());
 	d->composeFrame();
 	EXPECT_EQ(d->panel()[10 * 320], d->screen()[160 * 320]);
+}
+
+// The frame is composed again only where something was drawn over it, or whole after the
+// pictures, the scroll or the panel's place changed: after each composition it must be the
+// room picture's window and the panel, whatever was drawn before.
+TEST_F(QueenDisplay, ComposingRestoresEverythingDrawnOver) {
+	Queen::Display *d = display();
+	d->loadPanel();
+	d->loadRoom("ROOMB", 2);
+	for (int i = 0; i < 640 * 200; ++i)
+		d->backdrop()[i] = (uint8)(i * 7 + i / 640);
+	d->fullscreen(false);
+	d->composeFrame();
+	ASSERT_TRUE(composedFrameIsWhole(*d));
+
+	std::vector<uint8> sprite(40 * 12);
+	for (size_t i = 0; i < sprite.size(); ++i)
+		sprite[i] = (uint8)(i % 5 ? 200 + i % 50 : 0);
+	struct Case {
+		const char *what;
+		std::function<void()> draw;
+	};
+	const Case cases[] = {
+		{ "a sprite", [&] { d->drawBobSprite(sprite.data(), 5, 3, 40, 12, 40, false); } },
+		{ "a mirrored sprite at the right edge", [&] { d->drawBobSprite(sprite.data(), 319, 60, 40, 12, 40, true); } },
+		{ "a sprite over the panel's first line", [&] { d->drawBobSprite(sprite.data(), 100, 145, 40, 12, 40, false); } },
+		{ "an outlined text at the top left", [&] { d->drawText(0, 0, 33, "Hello there", true); } },
+		{ "a text at the bottom right", [&] { d->drawText(300, 196, 34, "xyz", false); } },
+		{ "a box across the panel", [&] { d->drawBox(-3, 140, 330, 170, 9); } },
+		{ "a panel item", [&] { d->drawPanelItem(sprite.data(), 290, 40, 40, 10); } },
+		{ "an empty panel item", [&] { d->drawPanelItem(nullptr, 8, 12, 16, 16); } },
+		{ "a picture pasted into the room", [&] { d->pasteToBackdrop(sprite.data(), 30, 30, 40, 12); } },
+		{ "a scroll", [&] { d->setHorizontalScroll(100); } },
+		{ "the room over the whole screen", [&] { d->fullscreen(true); } },
+		{ "a sprite over the whole screen's last lines", [&] { d->drawBobSprite(sprite.data(), 0, 188, 40, 12, 40, false); } },
+		{ "the panel back", [&] { d->fullscreen(false); } },
+		{ "nothing", [] {} },
+	};
+	for (const Case &c : cases) {
+		c.draw();
+		d->composeFrame();
+		EXPECT_TRUE(composedFrameIsWhole(*d)) << c.what;
+	}
 }
 
 TEST_F(QueenDisplay, PcxRunsNeverPassTheBuffer) {
