@@ -377,7 +377,7 @@ void Display::drawnOver(int x, int y, int w, int h) {
 void Display::composeRect(int x, int y, int w, int h) {
 	// The scroll is the backdrop column at screen x 0; it never passes the buffer.
 	const uint16 scroll = MIN<uint16>(_horizontalScroll, BACKDROP_W - SCREEN_W);
-	const int lines = _fullscreen ? SCREEN_H : ROOM_ZONE_HEIGHT;
+	const int lines = _fullscreen ? (int)SCREEN_H : (int)ROOM_ZONE_HEIGHT;
 	for (int j = y; j < y + h; ++j) {
 		const uint8 *src = j < lines ? _backdropBuf + j * BACKDROP_W + scroll : _panelBuf + (j - ROOM_ZONE_HEIGHT) * PANEL_W;
 		memcpy(_screenBuf + j * SCREEN_W + x, src + x, (size_t)w);
