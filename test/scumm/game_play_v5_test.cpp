@@ -1,7 +1,8 @@
 // The built version 5 game played from its start to its end through the engine's main loop:
 // the pointer moves onto what the screen shows and clicks there; the game is saved through
 // the main menu in the middle, quit, started again on the same folder and loaded, and then
-// played on to the end that its last script brings.
+// played on to the end that its last script brings. It is played with the AdLib driver, its
+// songs heard in the mix, and with the sequencer driver, its songs' notes read from the device.
 #include "gui/ListWidget.h"
 #include "gui/newgui.h"
 #include "scumm/actor.h"
@@ -17,9 +18,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace ScummTest {
@@ -87,12 +91,70 @@ private:
 	}
 };
 
-class GamePlayV5 : public ScummFixture {
+// The game is played with each music driver: AdLib, whose songs are heard in the mix, and
+// the sequencer, whose device is a FIFO read here for the songs' notes.
+class GamePlayV5 : public ScummFixture, public testing::WithParamInterface<const char *> {
 protected:
 	void SetUp() override {
 		ScummFixture::SetUp();
-		set("music_driver", "adlib");
+		if (sequencer()) {
+			const std::string fifo = _home->path() + "/sequencer";
+			ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+			_fifoFd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+			ASSERT_GE(_fifoFd, 0);
+			setenv("PELLMAR_MIDI", fifo.c_str(), 1);
+			unsetenv("PELLMAR_MIDIPORT");
+		}
+		set("music_driver", GetParam());
 		writeFiles(G::files());
+	}
+	void TearDown() override {
+		// The engine's driver sends its last notes as it ends, while the FIFO still has a reader.
+		_engine.reset();
+		if (_fifoFd >= 0)
+			close(_fifoFd);
+		unsetenv("PELLMAR_MIDI");
+		ScummFixture::TearDown();
+	}
+	bool sequencer() const { return std::string(GetParam()) == "seq"; }
+	int _fifoFd = -1;
+
+	// Every frame on the sequencer: the timer that plays its music, then the notes struck,
+	// from the device's 4-byte packets (the second byte of each a MIDI byte).
+	std::vector<int> _notes;
+	byte _status = 0;
+	std::vector<byte> _data, _packets;
+	void musicFrame() {
+		if (!sequencer())
+			return;
+		_system->fireTimer();
+		byte buf[4096];
+		ssize_t n;
+		while ((n = read(_fifoFd, buf, sizeof(buf))) > 0)
+			_packets.insert(_packets.end(), buf, buf + n);
+		size_t at = 0;
+		for (; at + 4 <= _packets.size(); at += 4) {
+			const byte b = _packets[at + 1];
+			if (b & 0x80) {
+				_status = b;
+				_data.clear();
+				continue;
+			}
+			_data.push_back(b);
+			if ((_status >> 4) == 0x9 && _data.size() == 2 && _data[1])
+				_notes.push_back(_data[0]);
+			if (_data.size() == 2 || ((_status >> 4) >= 0xC && (_status >> 4) <= 0xD))
+				_data.clear();
+		}
+		_packets.erase(_packets.begin(), _packets.begin() + (std::ptrdiff_t)at);
+	}
+	int struck(int note) const { return (int)std::count(_notes.begin(), _notes.end(), note); }
+	// A step: a song is heard in the mix (AdLib), or its note is struck on the sequencer.
+	void songPlays(Director &d, const std::string &what, int note) {
+		if (sequencer())
+			d.then(what, [=]() { return struck(note) > 0; }, nullptr);
+		else
+			d.then(what, nullptr, [=]() { EXPECT_GT(listen(), 500u) << what; });
 	}
 
 	Scumm::ScummEngine *start() {
@@ -267,7 +329,7 @@ struct WalkWatch {
 	int frames = 0;
 };
 
-TEST_F(GamePlayV5, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
+TEST_P(GamePlayV5, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 	Scumm::ScummEngine *e = nullptr;
 	const Scumm::Actor *ego = nullptr;
 	auto body = [&]() { return roomPixel(ego->_pos.x, ego->_pos.y - G::kEgoHeight / 2); };
@@ -310,7 +372,10 @@ TEST_F(GamePlayV5, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 	// ---- the first session: the key, then a save ----
 	{
 		Director d(*_system);
-		d.everyFrame = watchWalk;
+		d.everyFrame = [&]() {
+			musicFrame();
+			watchWalk();
+		};
 		d.then("the hall with Indy in it", [&]() { return e->_currentRoom == G::kHall && ego->_visible && lineSays("Walk to "); },
 		       [&]() {
 			       EXPECT_EQ(roomDifferences(G::kHall, ego), 0) << "the hall's picture, the key and the closed door in it";
@@ -324,8 +389,8 @@ TEST_F(GamePlayV5, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 					       EXPECT_EQ(_system->palette[c * 4 + k], (uint8_t)rgb[c * 3 + k]) << "colour " << c;
 			       ASSERT_NE(e->_imusePlayer, nullptr);
 			       EXPECT_EQ(e->_imusePlayer->getSoundStatus(G::kHallMusic), 1) << "the hall's music";
-			       EXPECT_GT(listen(), 500u) << "and it is heard";
 		       });
+		songPlays(d, "the hall's song is heard", G::kHallNote);
 		// The sentence line names what is under the pointer.
 		d.then("the pointer onto the key", nullptr, [&]() { move(shownAt(G::kKeyObject)); });
 		d.then("the line names the key", [&]() { return lineSays("Walk to key"); }, nullptr);
@@ -391,6 +456,7 @@ TEST_F(GamePlayV5, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 	{
 		Director d(*_system);
 		d.everyFrame = [&]() {
+			musicFrame();
 			watchWalk();
 			if (e && talkInk() == G::textInk(G::kTheEnd) && e->_currentRoom == G::kInnerHall)
 				endShown = true;
@@ -423,8 +489,9 @@ TEST_F(GamePlayV5, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			           << "the key's icon";
 			       expectVerbs();
 			       EXPECT_EQ(e->_imusePlayer->getSoundStatus(G::kHallMusic), 1) << "the hall's music again";
-			       EXPECT_GT(listen(), 500u);
+			       _notes.clear();
 		       });
+		songPlays(d, "the hall's song is heard again", G::kHallNote);
 		// The door is locked.
 		moveAndClick(d, "Open", onVerb(G::kOpen), [&]() { return ink(G::kVerbHighlight, verbArea(G::kOpen)) > 0; });
 		moveAndClick(d, "the door", onObject(G::kDoorObject), [&]() { return lineSays("Open door"); });
@@ -454,11 +521,13 @@ TEST_F(GamePlayV5, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 		d.then("the inner hall", [&]() { return e->_currentRoom == G::kInnerHall && ego->_visible; }, [&]() {
 			EXPECT_EQ(e->_imusePlayer->getSoundStatus(G::kHallMusic), 0) << "the hall's music ends";
 			EXPECT_EQ(e->_imusePlayer->getSoundStatus(G::kInnerHallMusic), 1) << "the inner hall's begins";
+			_notes.clear();
 		});
+		songPlays(d, "the inner hall's song is heard", G::kInnerHallNote);
 		d.then("Indy walks in and looks round", [&]() { return talkInk() > 0; }, [&]() {
 			EXPECT_TRUE(at(G::kInnerHallWalk));
 			EXPECT_EQ(talkInk(), G::textInk(G::kArrived));
-			EXPECT_GT(listen(), 500u);
+			EXPECT_EQ(struck(G::kHallNote), 0) << "the hall's song is silent";
 		});
 		d.then("his line is gone", [&]() { return talkInk() == 0; }, [&]() {
 			EXPECT_EQ(roomDifferences(G::kInnerHall, ego), 0) << "the inner hall's picture";
@@ -493,6 +562,8 @@ TEST_F(GamePlayV5, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 	EXPECT_TRUE(endShown) << "the closing words";
 	EXPECT_TRUE(e->_quitRequested) << "the game ended itself";
 }
+
+INSTANTIATE_TEST_SUITE_P(MusicDrivers, GamePlayV5, testing::Values("adlib", "seq"));
 
 } // namespace game_play_v5_test
 } // End of namespace ScummTest
