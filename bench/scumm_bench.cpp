@@ -169,6 +169,34 @@ void BM_ScummFindResourceIn200Blocks(benchmark::State &state) {
 }
 BENCHMARK(BM_ScummFindResourceIn200Blocks);
 
+// The block that holds a pointer, as each verb's text asks every frame: 40 blocks asked for in
+// turn among 400 loaded in 4000 slots, and a pointer of no block; in look-ups per second.
+void BM_ScummFindBlock(benchmark::State &state) {
+	Scumm::ScummEngine *e = builtGame().engine;
+	e->allocResTypeData(Scumm::rtTemp, 0, 4000, "temp", 0);
+	std::vector<const byte *> asked;
+	for (int i = 0; i < 400; i++) {
+		const byte *b = e->res.createResource(Scumm::rtTemp, 10 * i + 7, 64);
+		if (i % 10 == 0)
+			asked.push_back(b + 30);
+	}
+	const std::string own(64, 'o');
+	asked.push_back((const byte *)own.data());
+	size_t found = 0;
+	for (auto _ : state) {
+		for (const byte *p : asked) {
+			const byte *start;
+			uint32 size;
+			found += e->res.findBlock(p, start, size);
+			benchmark::DoNotOptimize(start);
+		}
+	}
+	e->allocResTypeData(Scumm::rtTemp, 0, 10, "temp", 0);
+	Bench::check(state, found == (asked.size() - 1) * state.iterations(), "the blocks were not found");
+	state.SetItemsProcessed(state.iterations() * asked.size());
+}
+BENCHMARK(BM_ScummFindBlock);
+
 // Input, variables and the room's frame work of one tick, the wait left out.
 void BM_ScummIdleTick(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
