@@ -4,6 +4,7 @@
 #include "backends/gp2x/sdl-system.h"
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
+#include "common/timer.h"
 #include "scumm/actor.h"
 #include "scumm/debugger.h"
 #include "scumm/detection.h"
@@ -261,13 +262,15 @@ OSystem *createLoopSystem() {
 	return g_loopSystem;
 }
 
-// One back end for the process: the platform object, once made, stays the process's.
+// One back end for the process, with the timer manager the program starts on it (iMUSE
+// Digital's steps run from it): the platform object, once made, stays the process's.
 LoopSystem &loopSystem() {
 	if (!g_loopSystem) {
 		g_loopSystem = new LoopSystem();
 		OSystem::setCreateFunc(createLoopSystem);
 		OSystem::instance();
 		g_loopSystem->initBackend();
+		new Common::Timer(g_loopSystem);
 	}
 	return *g_loopSystem;
 }
@@ -335,10 +338,7 @@ void BM_ScummMainLoop(benchmark::State &state) {
 	const double runs = (double)state.iterations();
 	Bench::check(state, frames > runs * kGameSeconds * 30, "too few frames were shown");
 	Bench::check(state, movedActors >= runs * (f.actors - 1), "the actors did not walk");
-	// The Dig's state music is started from its bundle, but its track has not reached its
-	// first region by the end of the run: its samples are counted, not required.
-	if (f.version == 6)
-		Bench::check(state, loud > runs * kGameSeconds * 11025, "the music was not heard");
+	Bench::check(state, loud > runs * kGameSeconds * 11025, "the music was not heard");
 	state.counters["loud_per_s"] = gameSeconds > 0 ? loud / gameSeconds : 0;
 	const double pct = gameSeconds > 0 ? 100.0 * cpu / gameSeconds : 0;
 	state.counters["cpu_pct"] = pct;
