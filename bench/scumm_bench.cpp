@@ -18,6 +18,7 @@
 #include "support/scumm/v5_game.h"
 
 #include "bench_checks.h"
+#include "yardstick.h"
 #include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
@@ -208,6 +209,36 @@ void BM_ScummFindResourceIn200Blocks(benchmark::State &state) {
 }
 BENCHMARK(BM_ScummFindResourceIn200Blocks);
 
+// The block that holds a pointer, as each verb's text asks every frame: 40 blocks asked for in
+// turn among 400 loaded in 4000 slots, and a pointer of no block; in look-ups per second.
+void BM_ScummFindBlock(benchmark::State &state) {
+	Scumm::ScummEngine *e = builtGame().engine;
+	e->allocResTypeData(Scumm::rtTemp, 0, 4000, "temp", 0);
+	std::vector<const byte *> asked;
+	for (int i = 0; i < 400; i++) {
+		const byte *b = e->res.createResource(Scumm::rtTemp, 10 * i + 7, 64);
+		if (i % 10 == 0)
+			asked.push_back(b + 30);
+	}
+	const std::string own(64, 'o');
+	asked.push_back((const byte *)own.data());
+	size_t found = 0;
+	Yardstick::LoopClock clock;
+	for (auto _ : state) {
+		for (const byte *p : asked) {
+			const byte *start;
+			uint32 size;
+			found += e->res.findBlock(p, start, size);
+			benchmark::DoNotOptimize(start);
+		}
+	}
+	e->allocResTypeData(Scumm::rtTemp, 0, 10, "temp", 0);
+	Yardstick::report(state, clock, 64);
+	Bench::check(state, found == (asked.size() - 1) * state.iterations(), "the blocks were not found");
+	state.SetItemsProcessed(state.iterations() * asked.size());
+}
+BENCHMARK(BM_ScummFindBlock);
+
 // Input, variables and the room's frame work of one tick, the wait left out.
 void BM_ScummIdleTick(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
@@ -327,8 +358,10 @@ void BM_ScummCreateBoxMatrix64(benchmark::State &state) {
 	const std::string data = boxData(kBoxesV5, boxes);
 	byte *p = e->res.createResource(Scumm::rtMatrix, 2, (uint32)data.size());
 	memcpy(p, data.data(), data.size());
+	Yardstick::LoopClock clock;
 	for (auto _ : state)
 		e->createBoxMatrix();
+	Yardstick::report(state, clock, 64 * 64);
 	// From the first box of the grid the way to its neighbour leads straight there.
 	Bench::check(state, e->getPathToDestBox(0, 1) == 1, "the matrix has no way between neighbours");
 	state.SetItemsProcessed(state.iterations());
@@ -376,6 +409,7 @@ void BM_ScummClassicActorsFrame(benchmark::State &state) {
 	Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
 	const size_t bytes = (size_t)vs.pitch * vs.h;
 	memset(vs.pixels, 0, bytes);
+	Yardstick::LoopClock clock;
 	for (auto _ : state) {
 		for (int i = 1; i <= 13; i++) {
 			const Scumm::Actor &a = actors[i];
@@ -390,6 +424,7 @@ void BM_ScummClassicActorsFrame(benchmark::State &state) {
 			benchmark::DoNotOptimize(renderer.drawCostume(vs, e->gdi._numStrips, &a, false));
 		}
 	}
+	Yardstick::report(state, clock, 13 * 40 * 80);
 	// Thirteen actors of 40 x 80, about half of them ink.
 	Bench::check(state, Bench::countOtherThan(vs.pixels, bytes, 0) > 13 * 40 * 80 / 4, "the actors drew too few pixels");
 	state.SetItemsProcessed(state.iterations() * 13);
