@@ -2,12 +2,21 @@
 // video driver and the disk audio driver (written to /dev/null at the pace of a sound card),
 // as the handheld plays it, and a probe in front of SDL reports the main thread's CPU time.
 // Beneath a Steel Sky and Flight of the Amazon Queen play their real intros; the other
-// families play games made by their test data builders. cpu_pct is the main thread's CPU per
+// families play games made by their test data builders. Simon's built game cannot pass the
+// edition search (it knows the real files by their checksums): this program runs it itself,
+// on the same SDL back end and with the same probe, as the program would. cpu_pct is the main thread's CPU per
 // game second in percent, handheld_pct that times 50 (the handheld is about 50 times slower;
 // the target is 15%), x_sdl the CPU per game second over SDL's blit of a 320x200 frame.
+#include "backends/gp2x/sdl-create.h"
+#include "base/gameDetector.h"
+#include "common/config-manager.h"
+#include "common/timer.h"
+#include "simon/simon.h"
 #include "support/game_data.h"
+#include "support/gob/gob_builder.h"
 #include "support/kyra/kyra_builder.h"
 #include "support/saga/saga_builder.h"
+#include "support/simon/simon_data.h"
 #include "support/sword1/sword1_data.h"
 #include "support/sword2/audio.h"
 #include "support/sword2/builder.h"
@@ -22,6 +31,7 @@
 #include <poll.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -51,7 +61,9 @@ struct Play {
 };
 
 // Reads the probe's lines for as long as the play lasts; the program is ended after it.
-Play play(const std::string &folder, const std::vector<std::string> &args) {
+// program is the real program, or this one for a game it runs itself (env tells which).
+Play play(const std::string &folder, const std::vector<std::string> &args, const char *program = PELLMAR_PROGRAM,
+          const std::vector<std::string> &extraEnv = {}) {
 	Play p;
 	Bench::Scratch scratch;
 	int fds[2];
@@ -61,11 +73,12 @@ Play play(const std::string &folder, const std::vector<std::string> &args) {
 	}
 	std::vector<std::string> all = {"-p", folder};
 	all.insert(all.end(), args.begin(), args.end());
-	const pid_t pid = Bench::spawnProgram(PELLMAR_PROGRAM, scratch, all,
-	                                      {std::string("LD_PRELOAD=") + PELLMAR_MAINLOOP_PROBE,
-	                                       "PELLMAR_PROBE_FD=" + std::to_string(fds[1]), "SDL_AUDIODRIVER=disk",
-	                                       "SDL_DISKAUDIOFILE=/dev/null", "SDL_DISKAUDIODELAY=20",
-	                                       "ASAN_OPTIONS=verify_asan_link_order=0"});
+	std::vector<std::string> env = {std::string("LD_PRELOAD=") + PELLMAR_MAINLOOP_PROBE,
+	                                "PELLMAR_PROBE_FD=" + std::to_string(fds[1]), "SDL_AUDIODRIVER=disk",
+	                                "SDL_DISKAUDIOFILE=/dev/null", "SDL_DISKAUDIODELAY=20",
+	                                "ASAN_OPTIONS=verify_asan_link_order=0"};
+	env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+	const pid_t pid = Bench::spawnProgram(program, scratch, all, env);
 	close(fds[1]);
 	std::string pending;
 	bool started = false, done = false;
@@ -121,14 +134,15 @@ Play play(const std::string &folder, const std::vector<std::string> &args) {
 // music that is not silence; audio must be made in every run.
 enum Needs { kPicture = 1, kMusic = 2 };
 
-void mainLoop(benchmark::State &state, const std::string &folder, const std::vector<std::string> &args, int needs) {
+void mainLoop(benchmark::State &state, const std::string &folder, const std::vector<std::string> &args, int needs,
+              const char *program = PELLMAR_PROGRAM, const std::vector<std::string> &extraEnv = {}) {
 	if (folder.empty()) {
 		state.SkipWithError("the game's data was not found (tools/fetch-games.sh)");
 		return;
 	}
 	Play p;
 	for (auto _ : state) {
-		p = play(folder, args);
+		p = play(folder, args, program, extraEnv);
 		if (!p.ok) {
 			state.SkipWithError(p.why);
 			return;
@@ -227,4 +241,94 @@ void BM_SagaMainLoop(benchmark::State &state) {
 }
 BENCHMARK(BM_SagaMainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
+// Gobliiins: a built intro that shows a full-screen picture of bands and moves a band
+// across it every 50 ms, with a one-second sample started again every 16 frames.
+void BM_GobMainLoop(benchmark::State &state) {
+	using namespace GobTest;
+	TotFile intro;
+	intro.resourceTable = true;
+	ResourceItem pal, sound;
+	pal.data = testPalette6();
+	Bytes samples(8000);
+	for (size_t i = 0; i < samples.size(); i++)
+		samples[i] = (uint8_t)(i % 40 < 20 ? 0xE0 : 0x20);
+	sound.data = soundResource(samples, 8000);
+	intro.resources = {pal, sound};
+	ScriptAssembler &s = intro.script;
+	s.block([&] {
+		s.cmd("palLoad").b(53).w(0);
+		for (int band = 0; band < 10; band++)
+			s.cmd("fillRect").w(21).v(num(band * 32)).v(num(0)).v(num(32)).v(num(200)).v(num(40 + band * 16));
+		s.cmd("loadSound").v(num(0)).w(1);
+		s.whileDo({var(30), op("<"), num(30000)}, [&] {
+			s.ifThen({{var(30), op("%"), num(16)}, op("=="), num(0)},
+			         [&] { s.cmd("playSound").v(num(0)).v(num(1)).v(num(0)); });
+			s.assign(var(30), {var(30), op("+"), num(1)});
+			s.cmd("fillRect").w(21).v({var(30), op("%"), num(300)}).v(num(60)).v(num(20)).v(num(80))
+			    .v({num(100), op("+"), {var(30), op("%"), num(50)}});
+			s.cmd("keyFunc").w(50);
+		});
+	});
+	StkWriter stk;
+	stk.add("intro.tot", intro.build());
+	Bench::Scratch data;
+	const std::string bytes = toString(stk.build());
+	FILE *f = fopen((data.path + "/intro.stk").c_str(), "wb");
+	if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+		if (f)
+			fclose(f);
+		state.SkipWithError("the game could not be written");
+		return;
+	}
+	fclose(f);
+	mainLoop(state, data.path + "/", {"gob1"}, kPicture | kMusic);
+}
+BENCHMARK(BM_GobMainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// Simon the Sorcerer 1 (DOS CD): the small adventure of the test data builder, in its hall
+// with its tune, no one clicking.
+const char *const kSimonRunEnv = "PELLMAR_BENCH_SIMON_ROW";
+const int kRowSimon1DosCd = 15;
+
+void BM_SimonMainLoop(benchmark::State &state) {
+	Bench::Scratch data;
+	SimonData::writeFiles(data.path, SimonData::adventureGame(SimonData::kSimon1DosCd));
+	mainLoop(state, data.path + "/", {}, kPicture | kMusic, "/proc/self/exe",
+	         {std::string(kSimonRunEnv) + "=" + std::to_string(kRowSimon1DosCd)});
+}
+BENCHMARK(BM_SimonMainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// The program's start-up, with the edition given in place of searched for: the SDL back
+// end, the timer, the main defaults and the folder of "-p", then the engine's own loop.
+int runSimon(int row, int argc, char **argv) {
+	if (argc != 3 || strcmp(argv[1], "-p") || row < 0 || row >= Simon::gameTables().gameCount)
+		return 2;
+	OSystem::setCreateFunc(OSystem_SDL_create);
+	GameDetector detector(GameDetector::registerMainDefaults);
+	Common::ConfigManager &cm = Common::ConfigManager::instance();
+	cm.set("path", argv[2], Common::ConfigManager::kTransientDomain);
+	cm.set("music_driver", "adlib", Common::ConfigManager::kTransientDomain);
+	cm.set("subtitles", "true", Common::ConfigManager::kTransientDomain);
+	OSystem *system = OSystem::instance();
+	system->initBackend();
+	Common::Timer *timer = new Common::Timer(system);
+	Simon::SimonEngine *vm = new Simon::SimonEngine(&detector, system);
+	vm->setGame(&Simon::gameTables().games[row]);
+	const int result = vm->init(detector) == 0 ? vm->run() : 1;
+	delete vm;
+	delete timer;
+	_exit(result);
+}
+
 } // End of anonymous namespace
+
+int main(int argc, char **argv) {
+	if (const char *row = getenv(kSimonRunEnv))
+		return runSimon(atoi(row), argc, argv);
+	benchmark::Initialize(&argc, argv);
+	if (benchmark::ReportUnrecognizedArguments(argc, argv))
+		return 1;
+	benchmark::RunSpecifiedBenchmarks();
+	benchmark::Shutdown();
+	return 0;
+}
