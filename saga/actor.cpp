@@ -104,14 +104,16 @@ Actor::Actor(SagaEngine *vm, const ActorTableData *actorTable, int actorTableCou
              int objectTableCount)
     : _protagonist(nullptr), _centerActor(nullptr), _dragonHunt(true), _vm(vm), _actorContext(nullptr),
       _actorsCount(0), _actors(nullptr), _objsCount(0), _objs(nullptr), _lastTickMsec(0), _handleActionDiv(15),
-      _protagState(0), _protagStates(nullptr), _protagStatesCount(0), _pathCells(nullptr), _xCellCount(0),
+      _protagState(0), _protagStates(nullptr), _protagStatesCount(0), _pathCells(nullptr), _pathPitch(0), _xCellCount(0),
       _yCellCount(0), _barrierCount(0), _pathListIndex(0) {
 	_emptyRange.frameIndex = 0;
 	_emptyRange.frameCount = 0;
 
 	_xCellCount = _vm->getDisplayInfo().logicalWidth;
 	_yCellCount = pathSceneHeight();
-	_pathCells = (byte *)malloc((size_t)_xCellCount * _yCellCount);
+	_pathPitch = _xCellCount + 2;
+	_pathGrid.assign((size_t)_pathPitch * (_yCellCount + 2), (byte)kPathCellBarrier);
+	_pathCells = _pathGrid.data() + _pathPitch + 1;
 	_pathRect.left = 0;
 	_pathRect.right = (int16)_xCellCount;
 	_pathRect.top = (int16)_vm->getDisplayInfo().pathStartY;
@@ -191,7 +193,6 @@ Actor::Actor(SagaEngine *vm, const ActorTableData *actorTable, int actorTableCou
 }
 
 Actor::~Actor() {
-	free(_pathCells);
 	_actorsStrings.freeMem();
 	_objectsStrings.freeMem();
 	clearActorList();

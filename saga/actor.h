@@ -373,8 +373,11 @@ private:
 	ActorFrameSet *_protagStates;
 	int _protagStatesCount;
 
-	// Path finding.
+	// Path finding. The grid lies inside a border of barriers (in _pathGrid), so that the
+	// fill's steps need no bounds test; _pathCells is its cell (0, 0).
+	std::vector<byte> _pathGrid;
 	byte *_pathCells;
+	int _pathPitch;
 	int _xCellCount, _yCellCount;
 	Common::Rect _pathRect;
 	Common::Rect _barrierList[kMaxPathBarriers];
@@ -384,8 +387,7 @@ private:
 		int16 x, y;
 	};
 	std::vector<PathDirectionData> _pathDirectionList;
-	// The fill's copy of the cells inside a border of barriers, and its queue of cells.
-	std::vector<byte> _paddedCells;
+	// The fill's queue of cells.
 	std::vector<int32> _fillQueue;
 	std::vector<Common::Point> _pathList;
 	int _pathListIndex;

@@ -81,13 +81,13 @@ int rasterLine(Common::Point *out, int capacity, const Common::Point &point1, co
 void Actor::setPathCell(const Common::Point &p, int8 value) {
 	if (p.x < 0 || p.x >= _xCellCount || p.y < 0 || p.y >= _yCellCount)
 		error("Actor::setPathCell wrong point");
-	_pathCells[p.x + p.y * _xCellCount] = (byte)value;
+	_pathCells[p.x + p.y * _pathPitch] = (byte)value;
 }
 
 int8 Actor::getPathCell(const Common::Point &p) {
 	if (p.x < 0 || p.x >= _xCellCount || p.y < 0 || p.y >= _yCellCount)
 		error("Actor::getPathCell wrong point");
-	return (int8)_pathCells[p.x + p.y * _xCellCount];
+	return (int8)_pathCells[p.x + p.y * _pathPitch];
 }
 
 void Actor::addBarrier(const Common::Rect &rect) {
@@ -100,7 +100,7 @@ bool Actor::isLineClear(const Common::Point &point1, const Common::Point &point2
 	walkLine(point1, point2, [&](const Common::Point &p) {
 		// Inside the grid by the first tests: the cell is read directly.
 		if (p.x < 0 || p.x >= _xCellCount || p.y < 0 || p.y >= _yCellCount ||
-		    _pathCells[p.x + p.y * _xCellCount] == (byte)kPathCellBarrier) {
+		    _pathCells[p.x + p.y * _pathPitch] == (byte)kPathCellBarrier) {
 			clear = false;
 			return false;
 		}
@@ -126,7 +126,7 @@ void Actor::findPath(ActorData *actor, const Common::Point &fromPoint, const Com
 		doorCell[type] = _vm->_scene->getDoorState(type) == 0 ? (int8)kPathCellEmpty : (int8)kPathCellBarrier;
 	const int maskColumns = MIN(maskWidth, _xCellCount);
 	for (int y = 0; y < _yCellCount; y++) {
-		byte *row = _pathCells + (size_t)y * _xCellCount;
+		byte *row = _pathCells + (size_t)y * _pathPitch;
 		int x = 0;
 		if (y < maskHeight)
 			for (const byte *m = mask + (size_t)y * maskWidth; x < maskColumns; x++)
@@ -164,21 +164,20 @@ int Actor::fillPathArray(const Common::Point &fromPoint, const Common::Point &to
 	const int width = _xCellCount, height = _yCellCount;
 	if (fromPoint.x < 0 || fromPoint.x >= width || fromPoint.y < 0 || fromPoint.y >= height)
 		return fillPathArrayFromOutside(fromPoint, toPoint, bestPoint);
-	// The cells inside a border of barriers, so that no step needs a bounds test; a queue
-	// entry is the cell's index in it times 8 plus the direction it was entered by.
-	const int pitch = width + 2;
-	_paddedCells.assign((size_t)pitch * (height + 2), (byte)kPathCellBarrier);
-	byte *cells = _paddedCells.data() + pitch + 1;
-	for (int y = 0; y < height; y++)
-		memcpy(cells + y * pitch, _pathCells + (size_t)y * width, width);
+	// The grid's border of barriers spares each step a bounds test. A queue entry is the
+	// cell's index times 8 plus the direction it was entered by.
+	const int pitch = _pathPitch;
+	byte *cells = _pathCells;
 	const size_t capacity = (size_t)width * height + 5;
 	if (_fillQueue.size() < capacity)
 		_fillQueue.resize(capacity);
 	int32 *queue = _fillQueue.data();
-	int32 offsets[8][3];
+	// A step's entry from the entry it leaves, less that one's direction: a cell's offset
+	// times 8 plus the step's direction.
+	int32 steps[8][3];
 	for (int d = 0; d < 8; d++)
 		for (int k = 0; k < 3; k++)
-			offsets[d][k] = kExpansions[d][k].y * pitch + kExpansions[d][k].x;
+			steps[d][k] = (kExpansions[d][k].y * pitch + kExpansions[d][k].x) * 8 + kExpansions[d][k].direction;
 	const int32 start = fromPoint.y * pitch + fromPoint.x;
 	const bool goalInside = toPoint.x >= 0 && toPoint.x < width && toPoint.y >= 0 && toPoint.y < height;
 	const int32 goal = goalInside ? toPoint.y * pitch + toPoint.x : INT32_MIN;
@@ -187,28 +186,30 @@ int Actor::fillPathArray(const Common::Point &fromPoint, const Common::Point &to
 		queue[tail++] = start * 8 + d;
 	cells[start] = 0;
 	bool reached = false;
-	for (size_t i = 0; i < tail; i++) {
+	for (size_t i = 0; i < tail && !reached; i++) {
 		const int32 entry = queue[i];
-		const int32 at = entry >> 3;
-		const int direction = entry & 7;
+		const int32 *step = steps[entry & 7];
+		const int32 base = entry & ~7;
+		// The three cells differ, so all are read before any is written: the reads do not
+		// wait for the writes.
+		int32 next[3];
+		byte seen[3];
 		for (int k = 0; k < 3; k++) {
-			const int32 to = at + offsets[direction][k];
-			byte &cell = cells[to];
-			const bool empty = cell == (byte)kPathCellEmpty;
-			const int8 stepDirection = kExpansions[direction][k].direction;
-			cell = empty ? (byte)stepDirection : cell;
-			queue[tail] = to * 8 + stepDirection;
+			next[k] = base + step[k];
+			seen[k] = cells[next[k] >> 3];
+		}
+		for (int k = 0; k < 3; k++) {
+			const int32 to = next[k] >> 3;
+			const bool empty = seen[k] == (byte)kPathCellEmpty;
+			cells[to] = empty ? (byte)(next[k] & 7) : seen[k];
+			queue[tail] = next[k];
 			tail += empty;
 			if (to == goal && empty) {
 				reached = true;
 				break;
 			}
 		}
-		if (reached)
-			break;
 	}
-	for (int y = 0; y < height; y++)
-		memcpy(_pathCells + (size_t)y * width, cells + y * pitch, width);
 	const int pointCounter = (int)(tail - 4);
 	if (reached) {
 		bestPoint = toPoint;
@@ -260,7 +261,7 @@ int Actor::fillPathArrayFromOutside(const Common::Point &fromPoint, const Common
 			if (x < 0 || x >= width || y < 0 || y >= height)
 				continue;
 			// Which cells the fill reaches cannot be guessed: no branch on it.
-			byte &cell = cells[(size_t)y * width + x];
+			byte &cell = cells[(size_t)y * _pathPitch + x];
 			const bool empty = cell == (byte)kPathCellEmpty;
 			cell = empty ? (byte)step.direction : cell;
 			queue[tail] = { step.direction, (int16)x, (int16)y };

@@ -36,6 +36,14 @@ protected:
 		actor()->findPath(rif(), from, to);
 		return steps(rif());
 	}
+	// Folds a route's points into an FNV-1a digest and counts them.
+	static void fold(uint64_t &digest, size_t &points, const std::vector<Common::Point> &route) {
+		for (const Common::Point &p : route) {
+			digest = (digest ^ (uint16_t)p.x) * 1099511628211ULL;
+			digest = (digest ^ (uint16_t)p.y) * 1099511628211ULL;
+			++points;
+		}
+	}
 	// Every point of the route on floor of the layout.
 	void expectOnFloor(const ActorScene &layout, const std::vector<Common::Point> &route, const char *what) {
 		for (const Common::Point &p : routePoints(route))
@@ -130,14 +138,30 @@ TEST_F(SagaPathTest, RoutesOverWallsAndBlocksStayTheSame) {
 	for (const auto &w : walks) {
 		if (layout.mask(w.first.x, w.first.y) == kWall)
 			continue;
-		for (const Common::Point &p : path(w.first, w.second)) {
-			digest = (digest ^ (uint16_t)p.x) * 1099511628211ULL;
-			digest = (digest ^ (uint16_t)p.y) * 1099511628211ULL;
-			++points;
-		}
+		fold(digest, points, path(w.first, w.second));
 	}
 	EXPECT_GT(points, 100u);
 	EXPECT_EQ(0xba2cba45cfaaebcdULL, digest) << std::hex << digest << std::dec << " from " << points << " points";
+}
+
+// Starts and goals off the grid (above its rows, below them, beyond its sides) take the
+// fill and the line tests that check every cell's bounds.
+TEST_F(SagaPathTest, RoutesWithEndsOffTheGridStayTheSame) {
+	ActorScene layout;
+	layout.mask = [](int x, int y) { return x % 60 >= 30 && x % 60 < 33 && ((x / 60) % 2 ? y >= 20 : y < 117) ? kWall : kFloor; };
+	enter(layout);
+	const std::vector<std::pair<Common::Point, Common::Point>> walks = {
+		{ Common::Point(10, 150), Common::Point(300, 20) }, { Common::Point(-5, 50), Common::Point(100, 100) },
+		{ Common::Point(100, 100), Common::Point(330, 60) }, { Common::Point(5, 130), Common::Point(160, 180) },
+		{ Common::Point(200, 140), Common::Point(20, 10) },  { Common::Point(50, 70), Common::Point(-20, -10) },
+		{ Common::Point(320, 136), Common::Point(0, 0) },    { Common::Point(250, 160), Common::Point(250, 170) },
+	};
+	uint64_t digest = 14695981039346656037ULL;
+	size_t points = 0;
+	for (const auto &w : walks)
+		fold(digest, points, path(w.first, w.second));
+	EXPECT_GT(points, 20u);
+	EXPECT_EQ(0x135c70bc7c8ce2adULL, digest) << std::hex << digest << std::dec << " from " << points << " points";
 }
 
 TEST_F(SagaPathTest, AStartWithNoWayOutIsTheWholeWalk) {
