@@ -127,9 +127,10 @@ protected:
 		unsetenv("PELLMAR_MIDI");
 		ScummFixture::TearDown();
 	}
-	// The game's files and its target.
+	// The game's files, its target and the version whose byte code its scripts are in.
 	virtual ScummTestData::Files gameFiles() const = 0;
 	virtual const char *target() const = 0;
+	virtual int version() const = 0;
 
 	bool sequencer() const { return std::string(GetParam()) == "seq"; }
 	int _fifoFd = -1;
@@ -388,6 +389,7 @@ protected:
 			};
 			d.then("the hall with Indy in it", [&]() { return e->_currentRoom == G::kHall && ego->_visible && lineSays("Walk to "); },
 			       [&]() {
+				       EXPECT_EQ(e->_version, version());
 				       EXPECT_EQ(roomDifferences(G::kHall, ego), 0) << "the hall's picture, the key and the closed door in it";
 				       EXPECT_TRUE(at(G::kEgoStart));
 				       EXPECT_EQ(body(), G::kEgoStandColour) << "Indy stands";
@@ -409,7 +411,7 @@ protected:
 			});
 			moveAndClick(d, "the key", onObject(G::kKeyObject), [&]() { return lineSays("Pick up key"); });
 			d.then("Indy walks to the key and takes it", [&]() { return talkInk() > 0 && !ego->_moving; }, [&]() {
-				EXPECT_TRUE(at(G::walkPlace(G::kKeyObject)));
+				EXPECT_TRUE(at(G::walkPlace(G::kKeyObject))) << "Indy at " << ego->_pos.x << ", " << ego->_pos.y;
 				EXPECT_GT(walk.frames, 3);
 				EXPECT_EQ(walk.colours, (std::set<uint8_t>{G::kEgoWalkColours[0], G::kEgoWalkColours[1]}))
 				    << "both walk frames, and no other picture";

@@ -10,6 +10,7 @@ class GamePlayV5 : public game_play::GamePlay {
 protected:
 	ScummTestData::Files gameFiles() const override { return ScummTestData::V5Game::files(); }
 	const char *target() const override { return ScummTestData::V5Game::kTarget; }
+	int version() const override { return 5; }
 };
 
 TEST_P(GamePlayV5, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {

@@ -376,6 +376,8 @@ ObjectSpec objectSpec(int object) {
 	const Place w = walkPlace(object);
 	o.walkX = w.x;
 	o.walkY = w.y;
+	// Version 6 takes the walk-to point from the image's hot spot.
+	o.hotspots = {{w.x - a.x, w.y - a.y}};
 	o.name = objectName(object);
 	return o;
 }
