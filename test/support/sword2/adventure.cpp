@@ -5,7 +5,6 @@
 #include "support/sword2/game.h"
 #include "support/sword2/graphics.h"
 #include "support/sword2/panel.h"
-#include "support/sword2/walk.h"
 
 #include <algorithm>
 
@@ -17,14 +16,6 @@ namespace {
 const int16_t kGLogic = 0, kGGraph = 8, kGMega = 20, kGWalk = 76, kGSize = 76 + 916;
 // An item's variable space: mouse and graphic records.
 const int16_t kIMouse = 0, kIGraph = 24, kISize = 36;
-const int kSlowOut = 6;
-
-WalkRecord georgeWalk() {
-	WalkRecord w;
-	w.slowOutFrames = kSlowOut;
-	return w;
-}
-
 // A room of two colours: the wall above row split, the floor below.
 Bytes roomPayload(uint8_t wall, uint8_t floor, int split) {
 	Location l;
@@ -103,6 +94,12 @@ std::string adventureLabel(int line) {
 	return line == 1 ? "key" : line == 2 ? "door" : "";
 }
 
+WalkRecord adventureWalk() {
+	WalkRecord w;
+	w.slowOutFrames = 6;
+	return w;
+}
+
 std::string adventureCredits() {
 	return "The End\n\nGeorge^Test\nKey^Brass\n\nThanks for playing\n";
 }
@@ -110,7 +107,7 @@ std::string adventureCredits() {
 Game adventureGame() {
 	Game g = smallGame();
 	addControlPanel(g);
-	const WalkRecord walk = georgeWalk();
+	const WalkRecord walk = adventureWalk();
 	// Each room's resources in a cluster of its own on the first CD, as the release has them.
 	const int cellar = g.addCluster("cellar.clu", 1), yard = g.addCluster("yard.clu", 1);
 

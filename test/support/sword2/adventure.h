@@ -13,6 +13,7 @@
 #define TEST_SUPPORT_SWORD2_ADVENTURE_H
 
 #include "support/sword2/builder.h"
+#include "support/sword2/walk.h"
 
 #include <string>
 
@@ -79,6 +80,8 @@ enum {
 std::string adventureLabel(int line);
 // The lines of "credits.clu".
 std::string adventureCredits();
+// George's walk data.
+WalkRecord adventureWalk();
 
 Game adventureGame();
 
