@@ -1,11 +1,12 @@
 // The small adventure of the test data builder played from start to end through the
 // engine's main loop, as a player would: the pointer over the key and its label, a click that
-// walks George to it and takes it, the inventory, a save through the system bar's dialog, the
+// walks George to it and takes it, his line spoken under a subtitle, the inventory, a save through the system bar's dialog, the
 // quit question, a new engine on the folder restoring through the start dialog, the key used
 // on the door, the walk into the yard and the credits the script rolls at the end. Each step
 // checks the frame the platform got, George's place and frame, the text, the inventory, the
 // effects on the mixer and the music that plays.
 #include "common/endian.h"
+#include "sword2/controls.h"
 #include "sword2/logic.h"
 #include "sword2/mouse.h"
 #include "sword2/resman.h"
@@ -37,6 +38,7 @@ protected:
 	void SetUp() override {
 		Sword2Fixture::SetUp();
 		_system.afterTick = [this] { feed(); };
+		set("subtitles", "true");
 	}
 	void TearDown() override {
 		_system.afterTick = nullptr;
@@ -227,7 +229,25 @@ TEST_F(Sword2AdventureTest, PlayedFromTheCellarThroughASaveToTheCredits) {
 	EXPECT_TRUE(effectPlays(kClinkFx));
 	passes(3);
 	EXPECT_NE(pixel(kKeyX + 5, kKeyY + 3), kKeyColour);
-	EXPECT_EQ(pixel(kKeyStandX, kKeyStandY - 10), 1 + frame() % 200);
+
+	// He says so: his voice on the speech channel, the subtitle over his head in his pen,
+	// both gone when the line is over and he is the player's again.
+	passes(2);
+	EXPECT_TRUE(_engine->_mixer->isSoundHandleActive(_engine->_sound->speechHandle()));
+	EXPECT_TRUE(colours(kKeyStandX - 80, kTop + kKeyStandY - 30 - 40, 160, 40).count(kSpeechPen)) << "no subtitle";
+	EXPECT_TRUE(_engine->_mouse->isPointerOff());
+	// His mouth moves while he talks.
+	std::set<byte> mouth;
+	ASSERT_TRUE(passUntil(100, [&] {
+		mouth.insert(pixel(kKeyStandX, kKeyStandY - 10));
+		return !_engine->_mouse->isPointerOff();
+	}));
+	for (int f = 0; f < 4; f++)
+		EXPECT_TRUE(mouth.count(kTalkColour + f)) << f;
+	passes(2);
+	EXPECT_EQ(frame(), 96u + 4);
+	EXPECT_FALSE(_engine->_mixer->isSoundHandleActive(_engine->_sound->speechHandle()));
+	EXPECT_FALSE(colours(0, kTop, 640, 400).count(kSpeechPen));
 
 	const uint32 cellar = checksum(0, kTop, 640, 400);
 

@@ -12,8 +12,8 @@ namespace Sword2Data {
 
 namespace {
 
-// George's variable space: logic, graphic, mega and walk data records.
-const int16_t kGLogic = 0, kGGraph = 8, kGMega = 20, kGWalk = 76, kGSize = 76 + 916;
+// George's variable space: logic, graphic, mega, walk data and speech records.
+const int16_t kGLogic = 0, kGGraph = 8, kGMega = 20, kGWalk = 76, kGSpeech = 76 + 916, kGSize = kGSpeech + 36;
 // An item's variable space: mouse and graphic records.
 const int16_t kIMouse = 0, kIGraph = 24, kISize = 36;
 // A room of two colours: the wall above row split, the floor below.
@@ -91,7 +91,7 @@ ScriptObject itemObject(uint32_t self, uint32_t sprite, int label, int16_t gone,
 } // End of anonymous namespace
 
 std::string adventureLabel(int line) {
-	return line == 1 ? "key" : line == 2 ? "door" : "";
+	return line == 1 ? "key" : line == 2 ? "door" : line == 3 ? "A brass key" : "";
 }
 
 WalkRecord adventureWalk() {
@@ -116,6 +116,18 @@ Game adventureGame() {
 	g.add(kCellarGrid, kWalkGrid, "cellar grid", walkGridPayload({{380, 200, 380, 280}}, {{380, 190}, {380, 290}}), cellar);
 	g.add(kYardGrid, kWalkGrid, "yard grid", walkGridPayload({}, {}), yard);
 	g.add(kGeorgeMegaset, kAnimation, "george megaset", megasetPayload(walk));
+	{
+		Animation talk;
+		for (int f = 0; f < 4; f++) {
+			Frame fr;
+			fr.type = 1;
+			fr.x = -5;
+			fr.y = -30;
+			fr.picture = Picture(10, 30, (uint8_t)(kTalkColour + f));
+			talk.frames.push_back(fr);
+		}
+		g.add(kGeorgeTalk, kAnimation, "george talk", animationBytes(talk));
+	}
 	g.add(kKeySprite, kAnimation, "key", spritePayload(kKeyX, kKeyY, kKeyW, kKeyH, {kKeyColour}), cellar);
 	g.add(kDoorSprite, kAnimation, "door", spritePayload(kDoorX, kDoorY, kDoorW, kDoorH, {kDoorClosedColour, kDoorOpenColour}), cellar);
 	g.add(kKeyIcon, kIcon, "key icon", iconPayload(0x50, 0xfd));
@@ -123,7 +135,7 @@ Game adventureGame() {
 	g.add(kHandPointer, kMouse, "hand", shapePayload(plainShape(16, 16, 1, 8, 8)));
 	g.add(kClinkFx, kWav, "clink", wavFile(squareWave(22050 / 2, 9000, 20)));
 	g.add(kCreakFx, kWav, "creak", wavFile(squareWave(22050, 6000, 200)));
-	g.add(kLabels, kText, "labels", textPayload({{0, ""}, {1, adventureLabel(1)}, {2, adventureLabel(2)}}));
+	g.add(kLabels, kText, "labels", textPayload({{0, ""}, {1, adventureLabel(1)}, {2, adventureLabel(2)}, {kKeyLine, adventureLabel(3)}}));
 
 	// The start: the cellar, its music, the human on, the cellar's session.
 	ScriptObject start;
@@ -150,6 +162,8 @@ Game adventureGame() {
 	george.setVar(kGMega + 36, kStartFeetY);
 	george.setVar(kGMega + 40, 2);
 	george.setVar(kGMega + 48, kGeorgeMegaset);
+	george.setVar(kGSpeech, kSpeechPen);
+	george.setVar(kGSpeech + 4, 400);
 	george.runsOwnScript(8, 1);
 	george.beginScript();
 	george.code.pushInt(0).pushLocalAddr(kGGraph).pushLocalAddr(kGMega).call("fnRegisterFrame", 3);
@@ -179,7 +193,10 @@ Game adventureGame() {
 	key.code.call("fnNoHuman", 0);
 	walkTo(key.code, kKeyStandX, kKeyStandY, 4);
 	key.code.pushInt(kClinkFx).pushInt(0).pushInt(0).pushInt(16).pushInt(0).call("fnPlayFx", 5);
-	key.code.pushInt(1).popGlobal(kVarKeyTaken).call("fnAddHuman", 0).end();
+	key.code.pushInt(1).popGlobal(kVarKeyTaken);
+	key.code.saveMcodeStart().pushStruct(kGGraph).pushStruct(kGSpeech).pushStruct(kGLogic).pushStruct(kGMega);
+	key.code.pushInt(kLabels * 65536 + kKeyLine).pushInt(0).pushInt(kGeorgeTalk).pushInt(0).call("fnISpeak", 8);
+	key.code.pushStruct(kGGraph).pushStruct(kGMega).pushInt(4).call("fnStand", 3).call("fnAddHuman", 0).end();
 	g.addObject(kKeyObject, "key", key, cellar);
 
 	// The door: the key opens it with a creak, then it leads to the yard.
@@ -250,6 +267,9 @@ Game adventureGame() {
 	music[kMenuMusic].data = cluEncode(squareWave(22050 * 2, 4000, 80));
 	music[kCreditsMusic].data = cluEncode(squareWave(22050 * 4, 8000, 40));
 	g.files["music1.clu"] = sampleCluster(music, true);
+	std::vector<ClusterSample> speech(kKeyLine + 1);
+	speech[kKeyLine].data = cluEncode(squareWave(22050, 9000, 80));
+	g.files["speech1.clu"] = sampleCluster(speech, true);
 	const std::string credits = adventureCredits();
 	g.files["credits.clu"] = Bytes(credits.begin(), credits.end());
 	g.files["credits.bmp"] = creditsBmp(64, 16, 0xfe);

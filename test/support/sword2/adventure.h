@@ -3,12 +3,12 @@
 //
 // The cellar (screen kCellar, run list kCellarList): George (8) stands at kStartFeet; a key
 // lies on the floor and a door stands in the right wall, both with labels; a bar crosses the
-// walk grid. A click on the key walks George to it, takes it with a clink and puts it in the
-// inventory. The key used on the door walks him there, opens it with a creak and takes the
-// key back; a click on the open door walks him through into the yard (screen kYard, run list
-// kYardList, its own music), where a short wait later the credits roll to their music and the
-// game is over. Music kCellarMusic plays in the cellar. The full control panel is there, so
-// the game saves and restores through the system bar and the start dialog.
+// walk grid. A click on the key walks George to it, takes it with a clink into the inventory,
+// and he says so. The key used on the door walks him there, opens it with a creak and takes
+// the key back; a click on the open door walks him through into the yard (screen kYard, run
+// list kYardList, its own music), where a short wait later the credits roll to their music
+// and the game is over. Music kCellarMusic plays in the cellar. The full control panel is
+// there, so the game saves and restores through the system bar and the start dialog.
 #ifndef TEST_SUPPORT_SWORD2_ADVENTURE_H
 #define TEST_SUPPORT_SWORD2_ADVENTURE_H
 
@@ -25,6 +25,7 @@ enum {
 	kCellarGrid = 2200,
 	kYardGrid = 2201,
 	kGeorgeMegaset = 2300,
+	kGeorgeTalk = 2310, // four frames by the feet, of colours kTalkColour on
 	kKeySprite = 2400,
 	kDoorSprite = 2410,
 	kKeyIcon = 2500,
@@ -66,17 +67,22 @@ enum {
 	kYardFeetX = 60,
 	kYardFeetY = 320,
 	kFinaleWait = 12,
+	// George's line on taking the key, spoken (its sample is entry kKeyLine of the speech
+	// cluster) under a subtitle in his pen.
+	kKeyLine = 3,
+	kSpeechPen = 187,
 	// Colours: the rooms' two colours, the key's, the door's two frames'.
 	kCellarWall = 0x49,
 	kCellarFloorColour = 0x24,
 	kYardSky = 0x17,
 	kYardGround = 0x88,
 	kKeyColour = 0xfc,
+	kTalkColour = 0xd0,
 	kDoorClosedColour = 0x60,
 	kDoorOpenColour = 0x03
 };
 
-// The label lines of text kLabels: 1 the key, 2 the door.
+// The lines of text kLabels: 1 the key's label, 2 the door's, 3 George's line.
 std::string adventureLabel(int line);
 // The lines of "credits.clu".
 std::string adventureCredits();
