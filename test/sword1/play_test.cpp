@@ -893,13 +893,49 @@ TEST_F(SmallGamePlay, TheSmallGamePlaysFromStartToEndWithASaveOnTheWay) {
 		     // "The End", right-aligned to x 480, in the panel font's solid glyphs.
 		     EXPECT_EQ(count(433, 230, 50, 1, 240), 50);
 		     EXPECT_EQ(count(400, 230, 33, 1, 240), 0);
-		     click(255, 341);
+		     EXPECT_EQ(Sword1::SwordEngine::_systemVars.panelMode, Sword1::kPanelEnd);
+		     click(255, 305);
+	     }},
+	    // Restart asks nothing at the end: a new game as the first start gave it.
+	    {"a new game in room 1, tune 2 faded out",
+	     [&] {
+		     const Sword1::Music &music = *_engine->music();
+		     return var(Sword1::SHOWN_SCREEN) == 1 && playerMayAct() && music.voice(0).streaming() != music.voice(1).streaming();
+	     },
+	     [&] {
+		     EXPECT_FALSE(Sword1::SwordEngine::_systemVars.quitRequested);
+		     EXPECT_EQ(roomMismatches(1, Small::kDoorX - 128), 0);
+		     EXPECT_TRUE(paletteIs(1));
+		     EXPECT_EQ(george()->get(Sword1::kObjXcoord), Small::kStartX);
+		     EXPECT_EQ(george()->get(Sword1::kObjYcoord), Small::kStartY);
+		     EXPECT_EQ(shownCode(), 96 + 4);
+		     EXPECT_EQ(keyPixels(), Small::kKeyW * Small::kKeyH) << "the key back on the floor";
+		     EXPECT_EQ(doorPixels(Small::kDoorLeaf), Small::kDoorW * Small::kDoorH) << "the door shut";
+		     EXPECT_EQ(var(Small::kVarKeyTaken), 0);
+		     EXPECT_EQ(var(Small::kVarDoorOpen), 0);
+		     EXPECT_EQ(var(Sword1::POCKET_1 + Small::kKeyNumber - 1), 0) << "an empty pocket";
+		     EXPECT_EQ(var(Small::kEndVar), 0);
+		     EXPECT_GT(musicLevel(), 300) << "tune 1";
+		     EXPECT_TRUE(channel(Small::kAmbienceFx));
+		     EXPECT_FALSE(channel(Small::kDoorFx));
+		     EXPECT_TRUE(cursorHas(100, 3)) << "the normal pointer";
+		     moveTo(20, 10);
+	     }},
+	    {"the object bar opens empty", [&] { return _engine->menu()->objectBarState() == Sword1::kMenuOpen; },
+	     [&] {
+		     EXPECT_EQ(count(0, 0, 640, 40, 199), 640 * 40) << "sixteen empty places";
+		     moveTo(320, 300);
+		     key(27);
+	     }},
+	    {"the panel", [&] { return panelShown(20); },
+	     [&] {
+		     EXPECT_EQ(Sword1::SwordEngine::_systemVars.panelMode, Sword1::kPanelNormal);
+		     click(150, 341);
 	     }},
 	    {"the question", [&] { return confirmShown(); }, [&] { click(300, 247); }},
 	};
 	EXPECT_TRUE(play(second, 1500));
 	EXPECT_TRUE(Sword1::SwordEngine::_systemVars.quitRequested);
-	EXPECT_EQ(Sword1::SwordEngine::_systemVars.panelMode, Sword1::kPanelEnd);
 }
 
 } // End of anonymous namespace
