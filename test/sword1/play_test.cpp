@@ -650,12 +650,14 @@ protected:
 			moves += a.x != b.x || a.y != b.y;
 			walkFrames += b.logic == Sword1::kLogicWalk && b.frame < 96 && b.shownCode == b.frame;
 			const bool crosses = (a.x < Small::kBar.x1) != (b.x < Small::kBar.x1);
-			if (room == 1)
+			if (room == 1) {
 				EXPECT_FALSE(crosses && std::max(a.y, b.y) >= Small::kBar.y1 - 1) << "frame " << i << " crosses the bar";
+			}
 			over |= crosses;
 		}
-		if (room == 1)
+		if (room == 1) {
 			EXPECT_TRUE(over) << "round the bar's top";
+		}
 		const int least = room == 1 ? 20 : 5;
 		EXPECT_GT(moves, least);
 		EXPECT_GT(walkFrames, least) << "the walking frames on the screen";
