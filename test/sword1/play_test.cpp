@@ -408,6 +408,8 @@ protected:
 	struct Seen {
 		int32_t x, y, frame, logic, screen, doorFrame;
 		int shownCode; // George's frame as the screen spells it, -1 when not readable
+		int top, bottom, left, right; // the box of his pixels on the screen (bottom -1: none)
+		bool scaledRows;              // as many rows as his room's scale at his feet gives
 	};
 
 	void SetUp() override {
@@ -514,6 +516,28 @@ protected:
 				if (_system.palette[4 * c + k] != Small::roomColour(room, c, k) * 4)
 					return false;
 		return true;
+	}
+	// The screen box of George's pixels near his feet, when his room is shown.
+	void georgeBox(Seen *s) {
+		Sword1::Object *g = george();
+		if (g->get(Sword1::kObjScreen) != var(Sword1::SHOWN_SCREEN))
+			return;
+		const int fx = screenX(g->get(Sword1::kObjXcoord)), fy = screenY(g->get(Sword1::kObjYcoord));
+		s->top = 480;
+		s->left = 640;
+		for (int y = std::max(40, fy - 80); y < std::min(440, fy + 8); y++)
+			for (int x = std::max(0, fx - 30); x < std::min(640, fx + 30); x++) {
+				const uint8_t p = screenAt(x, y);
+				if (p == Small::kBody || p == Small::kBitOne || p == Small::kBitZero) {
+					s->top = std::min(s->top, y);
+					s->bottom = std::max(s->bottom, y);
+					s->left = std::min(s->left, x);
+					s->right = std::max(s->right, x);
+				}
+			}
+		const int room = g->get(Sword1::kObjScreen);
+		const int scale = room == 7 ? (Small::kScale7A * g->get(Sword1::kObjYcoord) + Small::kScale7B) / 256 : 256;
+		s->scaledRows = s->bottom == fy - 1 && s->bottom - s->top + 1 == Small::kGeorgeH * scale / 256;
 	}
 	// George's frame as the screen spells it in his sprite's top rows, -1 when it does not.
 	int shownCode() {
@@ -633,11 +657,12 @@ protected:
 			door = object(Small::kDoor);
 		_seen.push_back({g->get(Sword1::kObjXcoord), g->get(Sword1::kObjYcoord), g->get(Sword1::kObjFrame),
 		                 g->get(Sword1::kObjLogic), var(Sword1::SHOWN_SCREEN), door ? door->get(Sword1::kObjFrame) : -1,
-		                 shownCode()});
+		                 shownCode(), 0, -1, 0, -1, false});
+		georgeBox(&_seen.back());
 	}
 
 	// George's walk since frame from in the room: a new position in most frames, the walking
-	// frames on the screen, in room 1 round the bar's top and never through it; it ends with him
+	// frames on the screen (in room 7 at the floor's scale), in room 1 round the bar's top and never through it; it ends with him
 	// standing at (x, y) facing dir.
 	void checkWalk(size_t from, int room, int x, int y, int dir) {
 		ASSERT_LT(from, _seen.size());
@@ -648,7 +673,8 @@ protected:
 			if (b.screen != room || a.screen != room)
 				continue;
 			moves += a.x != b.x || a.y != b.y;
-			walkFrames += b.logic == Sword1::kLogicWalk && b.frame < 96 && b.shownCode == b.frame;
+			// Room 7 draws him scaled, too small to spell his frame.
+			walkFrames += b.logic == Sword1::kLogicWalk && b.frame < 96 && (room == 7 ? b.scaledRows : b.shownCode == b.frame);
 			const bool crosses = (a.x < Small::kBar.x1) != (b.x < Small::kBar.x1);
 			if (room == 1) {
 				EXPECT_FALSE(crosses && std::max(a.y, b.y) >= Small::kBar.y1 - 1) << "frame " << i << " crosses the bar";
@@ -887,6 +913,12 @@ TEST_F(SmallGamePlay, TheSmallGamePlaysFromStartToEndWithASaveOnTheWay) {
 	    {"George walks in and says the last line", [&] { return textShown() && channel(Sword1::Sound::kSpeechId); },
 	     [&] {
 		     checkWalk(mark, 7, Small::kWalkInX, Small::kWalkInY, 4);
+		     // Drawn at scale 200 where he stops: 37 of his 48 rows, his feet on his place.
+		     const Seen &now = _seen.back();
+		     EXPECT_EQ(now.bottom, screenY(Small::kWalkInY) - 1);
+		     EXPECT_EQ(now.bottom - now.top + 1, 48 * 200 / 256);
+		     EXPECT_NEAR((now.left + now.right) / 2, screenX(Small::kWalkInX), 1);
+		     EXPECT_LT(now.right - now.left + 1, Small::kGeorgeW);
 		     checkSpeaking(Small::kLineEnd);
 		     EXPECT_LT(musicLevel(), 0) << "tune 2";
 	     }},

@@ -1347,7 +1347,10 @@ ResourceSet resources() {
 	res.add(id(1, 3, 6), room7.build());
 	ObjectRecord arrival = scriptedObject(kArrival, 2);
 	arrival.w[kScreen] = 7;
-	res.add(id(2, 3, 6), objectList({floorObject(kGrid7, 7), arrival}));
+	ObjectRecord floor7 = floorObject(kGrid7, 7);
+	floor7.w[kScaleA] = kScale7A;
+	floor7.w[kScaleB] = kScale7B;
+	res.add(id(2, 3, 6), objectList({floor7, arrival}));
 	return res;
 }
 

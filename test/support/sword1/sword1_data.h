@@ -274,6 +274,9 @@ const int kAtKeyX = 290, kAtKeyY = 470;
 const int kDoorX = 640, kDoorY = 250, kDoorW = 60, kDoorH = 170;
 const int kAtDoorX = 670, kAtDoorY = 440, kInDoorY = 400;
 const int kArriveX = 400, kArriveY = 420, kWalkInX = 320, kWalkInY = 440;
+// Room 7's floor scales George by (kScale7A y + kScale7B) / 256 (256 full size): 180 where he
+// arrives, 200 where he stops.
+const int kScale7A = 256, kScale7B = -61440;
 
 // George's frames are 20 x 48 with his feet at the bottom middle; rows 0 and 1 spell the frame
 // number (or 400 + n for talk frame n) in nine two-pixel bits, 190 for a one and 189 for a
