@@ -391,8 +391,9 @@ namespace Small = Sword1Data::SmallGame;
 
 // The small game of the test data builder played from start to end through the engine's main
 // loop, as a player would: pointer moves and clicks on what the screen shows, a save through
-// the game's own panel, quit, a new engine on the folder, the load through the start-up panel
-// and the end the game's script reaches. Each step checks the picture the platform got, George's
+// the game's own panel, quit, a new engine on the folder, the load through the start-up panel,
+// the end the game's script reaches, a restart from the end panel and the save loaded once more
+// over the new game. Each step checks the picture the platform got, George's
 // place and frame as the screen shows them, the text, the object bar, the pointer, the mixer's
 // channels and the tune that plays.
 class SmallGamePlay : public Sword1EngineTest {
@@ -964,8 +965,22 @@ TEST_F(SmallGamePlay, TheSmallGamePlaysFromStartToEndWithASaveOnTheWay) {
 	    {"the panel", [&] { return panelShown(20); },
 	     [&] {
 		     EXPECT_EQ(Sword1::SwordEngine::_systemVars.panelMode, Sword1::kPanelNormal);
-		     click(150, 341);
+		     click(150, 269);
 	     }},
+	    // The save of the first run once more, now from the panel in the new game.
+	    {"its restore panel", [&] { return panelShown(27); }, [&] { click(120, 77); }},
+	    {"slot 1 chosen again", [&] { return true; }, [&] { click(130, 383); }, 4},
+	    {"the saved game over the new one", [&] { return var(Sword1::SHOWN_SCREEN) == 1 && playerMayAct(); },
+	     [&] {
+		     EXPECT_EQ(roomMismatches(1, Small::kDoorX - 128), 0);
+		     EXPECT_EQ(george()->get(Sword1::kObjXcoord), Small::kAtKeyX);
+		     EXPECT_EQ(george()->get(Sword1::kObjYcoord), Small::kAtKeyY);
+		     EXPECT_EQ(shownCode(), 96 + 6);
+		     EXPECT_EQ(keyPixels(), 0) << "the key gone from the floor again";
+		     EXPECT_EQ(var(Sword1::POCKET_1 + Small::kKeyNumber - 1), 1);
+		     key(27);
+	     }},
+	    {"the panel to quit", [&] { return panelShown(20); }, [&] { click(150, 341); }},
 	    {"the question", [&] { return confirmShown(); }, [&] { click(300, 247); }},
 	};
 	EXPECT_TRUE(play(second, 1500));
