@@ -988,3 +988,51 @@ TEST_F(SmallGamePlay, TheSmallGamePlaysFromStartToEndWithASaveOnTheWay) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// Subtitles switched off on the game's panel: George's line is heard and not shown, his mouth
+// moves with it, and he stands again once the voice has ended.
+TEST_F(SmallGamePlay, WithoutSubtitlesALineIsHeardForAsLongAsItsVoice) {
+	startGame();
+	size_t spoke = 0;
+	bool textSeen = false;
+	std::vector<Step> steps = {
+	    {"the pointer rests in the room", [&] { return true; }, [&] { moveTo(320, 300); }, 1},
+	    {"control in room 1", [&] { return var(Sword1::SHOWN_SCREEN) == 1 && playerMayAct(); }, [&] { key(27); }},
+	    {"the panel", [&] { return panelShown(20); },
+	     [&] {
+		     EXPECT_EQ(Sword1::SwordEngine::_systemVars.subtitlesOn, 1);
+		     click(480, 269);
+	     }},
+	    {"subtitles off", [&] { return Sword1::SwordEngine::_systemVars.subtitlesOn == 0; }, [&] { click(480, 377); }, 1},
+	    {"back in the room", [&] { return !panelShown(20) && playerMayAct(); }, [&] { moveToSpot(Small::kKeyColour); }},
+	    {"over the key", [&] { return cursorHas(108, 3); }, [&] { clickSpot(Small::kKeyColour); }},
+	    {"George takes the key and speaks", [&] { return channel(Sword1::Sound::kSpeechId); },
+	     [&] {
+		     EXPECT_EQ(var(Small::kVarKeyTaken), 1);
+		     spoke = _seen.size();
+	     },
+	     1},
+	    {"the voice ends and he stands again",
+	     [&] {
+		     textSeen |= textShown() != nullptr;
+		     return playerMayAct();
+	     },
+	     [&] {
+		     EXPECT_FALSE(textSeen) << "no text";
+		     EXPECT_GE(talkCodes(spoke).size(), 2u) << "his mouth moved";
+		     // The line's voice is fourteen blocks of 918 samples, a frame each.
+		     EXPECT_NEAR((int)(_seen.size() - spoke), 14, 3);
+		     EXPECT_FALSE(channel(Sword1::Sound::kSpeechId));
+		     EXPECT_EQ(shownCode(), 96 + 6);
+		     OSystem::Event quit;
+		     quit.type = OSystem::kEventQuit;
+		     _system.pushEvent(quit);
+	     },
+	     1},
+	};
+	EXPECT_TRUE(play(steps));
+}
+
+} // End of anonymous namespace
