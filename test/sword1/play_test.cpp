@@ -1036,3 +1036,51 @@ TEST_F(SmallGamePlay, WithoutSubtitlesALineIsHeardForAsLongAsItsVoice) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The music knob turned down on the game's volume panel: the room's tune, started again as the
+// panel closes, is silent in the mix.
+TEST_F(SmallGamePlay, TheMusicKnobTurnsTheTuneDown) {
+	startGame();
+	int heldFrames = 0;
+	uint8 left = 1, right = 1;
+	// The music knob's middle is its corner (138, 135) + 48; 30 below it turns it down.
+	const int knobX = 138 + 48, knobY = 135 + 48 + 30;
+	std::vector<Step> steps = {
+	    {"the pointer rests in the room", [&] { return true; }, [&] { moveTo(320, 300); }, 1},
+	    {"tune 1 at its level", [&] { return playerMayAct() && musicLevel() > 2000; }, [&] { key(27); }},
+	    {"the panel", [&] { return panelShown(20); }, [&] { click(490, 233); }},
+	    {"the volume panel", [&] { return !panelShown(20); },
+	     [&] {
+		     moveTo(knobX, knobY);
+		     _system.pushMouse(OSystem::kEventLButtonDown, knobX, knobY);
+	     },
+	     2},
+	    {"the knob held down for 30 frames", [&] { return ++heldFrames > 30; },
+	     [&] {
+		     _engine->music()->giveVolume(&left, &right);
+		     _system.pushMouse(OSystem::kEventLButtonUp, knobX, knobY);
+	     },
+	     1},
+	    {"done", [&] { return true; }, [&] { click(490, 383); }, 2},
+	    {"the main panel again", [&] { return panelShown(20); }, [&] { click(490, 377); }},
+	    {"back in the room, the tune faded in again", [&] { return !panelShown(20) && playerMayAct(); },
+	     [&] {
+		     EXPECT_EQ(left, 0);
+		     EXPECT_EQ(right, 0);
+	     },
+	     40},
+	    {"silent", [&] { return true; },
+	     [&] {
+		     EXPECT_LT(std::abs(musicLevel()), 300) << "no tune in the mix";
+		     OSystem::Event quit;
+		     quit.type = OSystem::kEventQuit;
+		     _system.pushEvent(quit);
+	     },
+	     1},
+	};
+	EXPECT_TRUE(play(steps));
+}
+
+} // End of anonymous namespace
