@@ -455,9 +455,7 @@ protected:
 			} else if (since > limit && !timedOut) {
 				ADD_FAILURE() << "waited in vain for: " << steps[next].what;
 				timedOut = true;
-				OSystem::Event quit;
-				quit.type = OSystem::kEventQuit;
-				_system.pushEvent(quit);
+				quit();
 			}
 		};
 		EXPECT_EQ(_engine->run(), 0);
@@ -474,6 +472,12 @@ protected:
 		_system.pushMouse(OSystem::kEventLButtonUp, x, y);
 	}
 	void key(char c) { _system.pushKey(c, (uint16)c); }
+	// Closing the window.
+	void quit() {
+		OSystem::Event e;
+		e.type = OSystem::kEventQuit;
+		_system.pushEvent(e);
+	}
 	// A room position on the screen.
 	int screenX(int x) { return x - 128 - var(Sword1::SCROLL_X); }
 	int screenY(int y) { return y - 128 + 40 - var(Sword1::SCROLL_Y); }
@@ -1026,18 +1030,12 @@ TEST_F(SmallGamePlay, WithoutSubtitlesALineIsHeardForAsLongAsItsVoice) {
 		     EXPECT_NEAR((int)(_seen.size() - spoke), 14, 3);
 		     EXPECT_FALSE(channel(Sword1::Sound::kSpeechId));
 		     EXPECT_EQ(shownCode(), 96 + 6);
-		     OSystem::Event quit;
-		     quit.type = OSystem::kEventQuit;
-		     _system.pushEvent(quit);
+		     quit();
 	     },
 	     1},
 	};
 	EXPECT_TRUE(play(steps));
 }
-
-} // End of anonymous namespace
-
-namespace {
 
 // The music knob turned down on the game's volume panel: the room's tune, started again as the
 // panel closes, is silent in the mix.
@@ -1074,9 +1072,7 @@ TEST_F(SmallGamePlay, TheMusicKnobTurnsTheTuneDown) {
 	    {"silent", [&] { return true; },
 	     [&] {
 		     EXPECT_LT(std::abs(musicLevel()), 300) << "no tune in the mix";
-		     OSystem::Event quit;
-		     quit.type = OSystem::kEventQuit;
-		     _system.pushEvent(quit);
+		     quit();
 	     },
 	     1},
 	};
