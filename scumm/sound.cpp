@@ -54,7 +54,7 @@ void Sound::addSoundToQueue(int sound, int heOffset, int heChannel, int heFlags)
 	if (_vm->VAR_LAST_SOUND != 0xFF)
 		SOUND_VAR(VAR_LAST_SOUND) = sound;
 	// Ids past the sound count are HE music tracks or channels, which have no resource.
-	if (sound > 0 && sound <= _vm->_numSounds)
+	if (sound > 0 && sound < _vm->_numSounds)
 		_vm->ensureResourceLoaded(rtSound, sound);
 	addSoundToQueue2(sound, heOffset, heChannel, heFlags);
 }

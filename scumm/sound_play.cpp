@@ -118,7 +118,7 @@ void Sound::playSound(int soundID, int heOffset, int heChannel, int heFlags) {
 		size = (uint32)musicSize;
 	} else {
 		debugChannel(DEBUG_SOUND, "playSound #%d (room %d)", soundID,
-		             soundID > 0 && soundID <= _vm->_numSounds ? _vm->getResourceRoomNr(rtSound, soundID) : 0);
+		             soundID > 0 && soundID < _vm->_numSounds ? _vm->getResourceRoomNr(rtSound, soundID) : 0);
 		ptr = _vm->getResourceAddress(rtSound, soundID);
 		if (!ptr)
 			return;

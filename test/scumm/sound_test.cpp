@@ -150,6 +150,25 @@ TEST_F(SoundFrontEnd, QueuedSoundsStartNewestFirstAndStopsCancelThem) {
 	EXPECT_EQ(_spy->started.size(), 10u);
 }
 
+// The sound directory's last entry is one below its count. An id at the count is no
+// resource: queuing it loads nothing, and starting it stops the game with the resource
+// manager's message (its room was read from one past the directory's room table first).
+TEST_F(SoundFrontEnd, AnIdAtTheSoundCountIsNoResource) {
+	Scumm::ScummEngine *e = start();
+	ASSERT_NE(e, nullptr);
+	spyOnMusic(e);
+	Scumm::Sound *s = e->_soundFrontEnd;
+	const int count = e->_numSounds;
+	ASSERT_EQ(count, e->res.num[Scumm::rtSound]);
+	put(e, count - 1, "MUSC" + std::string(16, '\0'));
+	s->addSoundToQueue(count - 1);
+	s->processSound();
+	EXPECT_EQ(_spy->started, (std::vector<int>{count - 1}));
+	s->addSoundToQueue(count);
+	EXPECT_EQ(e->_globalVars[e->VAR_LAST_SOUND], count);
+	EXPECT_DEATH(s->processSound(), "getResourceAddress Illegal Glob type Sound \\(4\\) num " + std::to_string(count));
+}
+
 TEST_F(SoundFrontEnd, CommandListsQueueRunAtOnceOrAreDropped) {
 	Scumm::ScummEngine *e = start();
 	ASSERT_NE(e, nullptr);
