@@ -780,7 +780,8 @@ TEST_F(SmallGamePlay, TheSmallGamePlaysFromStartToEndWithASaveOnTheWay) {
 	     [&] { return _engine->menu()->objectBarState() == Sword1::kMenuOpen; },
 	     [&] {
 		     EXPECT_EQ(count(2, 4, 30, 30, Small::kIconLit), 30 * 30) << "the key's icon, lit";
-		     EXPECT_EQ(count(40, 0, 600, 40, 199), 600 * 40) << "fifteen empty places";
+		     EXPECT_EQ(count(42, 4, 30, 30, Small::kNoteLit), 30 * 30) << "the note's beside it, lit";
+		     EXPECT_EQ(count(80, 0, 560, 40, 199), 560 * 40) << "fourteen empty places";
 		     const Spot icon = spotOf(Small::kIconLit, 0, 40);
 		     moveTo(icon.x, icon.y);
 		     _system.pushMouse(OSystem::kEventRButtonDown, icon.x, icon.y);
@@ -952,7 +953,8 @@ TEST_F(SmallGamePlay, TheSmallGamePlaysFromStartToEndWithASaveOnTheWay) {
 		     EXPECT_EQ(doorPixels(Small::kDoorLeaf), Small::kDoorW * Small::kDoorH) << "the door shut";
 		     EXPECT_EQ(var(Small::kVarKeyTaken), 0);
 		     EXPECT_EQ(var(Small::kVarDoorOpen), 0);
-		     EXPECT_EQ(var(Sword1::POCKET_1 + Small::kKeyNumber - 1), 0) << "an empty pocket";
+		     EXPECT_EQ(var(Sword1::POCKET_1 + Small::kKeyNumber - 1), 0) << "no key in the pocket";
+		     EXPECT_EQ(var(Sword1::POCKET_1 + Small::kNoteNumber - 1), 1) << "the note";
 		     EXPECT_EQ(var(Small::kEndVar), 0);
 		     EXPECT_GT(musicLevel(), 300) << "tune 1";
 		     EXPECT_TRUE(channel(Small::kAmbienceFx));
@@ -960,9 +962,10 @@ TEST_F(SmallGamePlay, TheSmallGamePlaysFromStartToEndWithASaveOnTheWay) {
 		     EXPECT_TRUE(cursorHas(100, 3)) << "the normal pointer";
 		     moveTo(20, 10);
 	     }},
-	    {"the object bar opens empty", [&] { return _engine->menu()->objectBarState() == Sword1::kMenuOpen; },
+	    {"the object bar opens with the note alone", [&] { return _engine->menu()->objectBarState() == Sword1::kMenuOpen; },
 	     [&] {
-		     EXPECT_EQ(count(0, 0, 640, 40, 199), 640 * 40) << "sixteen empty places";
+		     EXPECT_EQ(count(2, 4, 30, 30, Small::kNoteLit), 30 * 30);
+		     EXPECT_EQ(count(40, 0, 600, 40, 199), 600 * 40) << "fifteen empty places";
 		     moveTo(320, 300);
 		     key(27);
 	     }},
@@ -1075,6 +1078,51 @@ TEST_F(SmallGamePlay, TheMusicKnobTurnsTheTuneDown) {
 		     quit();
 	     },
 	     1},
+	};
+	EXPECT_TRUE(play(steps));
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The key taken and used on the note in the object bar: the bar lights the pair, the engine runs
+// the pair's use script, and George says they do not go together; then his hands are empty.
+TEST_F(SmallGamePlay, TheKeyUsedOnTheNoteInTheBarGetsAnAnswer) {
+	startGame();
+	std::vector<Step> steps = {
+	    {"the pointer rests in the room", [&] { return true; }, [&] { moveTo(320, 300); }, 1},
+	    {"control in room 1", [&] { return var(Sword1::SHOWN_SCREEN) == 1 && playerMayAct(); },
+	     [&] { moveToSpot(Small::kKeyColour); }},
+	    {"over the key", [&] { return cursorHas(108, 3); }, [&] { clickSpot(Small::kKeyColour); }},
+	    {"George has taken it and said so", [&] { return var(Small::kVarKeyTaken) == 1 && playerMayAct(); },
+	     [&] { moveTo(20, 10); }},
+	    {"the bar with the key and the note", [&] { return _engine->menu()->objectBarState() == Sword1::kMenuOpen; },
+	     [&] { clickSpot(Small::kIconLit, 0, 40); }},
+	    {"the key on the pointer", [&] { return cursorHas(Small::kLuggageColour); },
+	     [&] {
+		     EXPECT_EQ(count(2, 4, 30, 30, Small::kIconColour), 30 * 30) << "the held key is not lit";
+		     EXPECT_EQ(count(42, 4, 30, 30, Small::kNoteLit), 30 * 30) << "the note is";
+		     clickSpot(Small::kNoteLit, 0, 40);
+	     }},
+	    {"George answers", [&] { return textShown() && channel(Sword1::Sound::kSpeechId); },
+	     [&] {
+		     EXPECT_EQ(var(Sword1::HELD_OBJECT), Small::kKeyNumber);
+		     EXPECT_EQ(var(Sword1::SECOND_OBJECT), Small::kNoteNumber);
+		     EXPECT_FALSE(cursorHas(Small::kLuggageColour)) << "the second object takes the key off the pointer";
+		     EXPECT_EQ(count(2, 4, 30, 30, Small::kIconLit), 30 * 30) << "the pair lit";
+		     EXPECT_EQ(count(42, 4, 30, 30, Small::kNoteLit), 30 * 30);
+		     checkSpeaking(Small::kLineNoMatch);
+	     }},
+	    {"his hands empty again", [&] { return playerMayAct(); },
+	     [&] {
+		     EXPECT_EQ(var(Sword1::HELD_OBJECT), 0);
+		     EXPECT_EQ(var(Sword1::SECOND_OBJECT), 0);
+		     EXPECT_EQ(var(Sword1::POCKET_1 + Small::kKeyNumber - 1), 1) << "both still carried";
+		     EXPECT_EQ(var(Sword1::POCKET_1 + Small::kNoteNumber - 1), 1);
+		     EXPECT_FALSE(cursorHas(Small::kLuggageColour));
+		     quit();
+	     }},
 	};
 	EXPECT_TRUE(play(steps));
 }

@@ -962,12 +962,13 @@ enum {
 	kVarStartPlace = 34,
 	kVarStartDir = 35,
 	kVarMusic = 52,
+	kVarSecond = 44,
 	kVarHeld = 903
 };
 
 const char *const kSection1Lines[] = {"", "A key. That might come in useful.", "It's locked.", "That did it."};
 const char *const kSection7Lines[] = {"", "At last, the way out."};
-const char kKeyLook[] = "A small brass key.";
+const char *const kSection0Lines[] = {"", "A small brass key.", "A note in my own hand.", "They don't go together."};
 
 Frame georgeFrame(int code, bool talking) {
 	Bytes px((size_t)kGeorgeW * kGeorgeH, 0);
@@ -1067,8 +1068,8 @@ const char *lineText(uint32_t textId) {
 		return kSection1Lines[n];
 	if (textId >> 16 == 7 && n < 2)
 		return kSection7Lines[n];
-	if (textId == kLineLook)
-		return kKeyLook;
+	if (textId >> 16 == 0 && n < 4)
+		return kSection0Lines[n];
 	return "";
 }
 
@@ -1109,7 +1110,7 @@ Frame fontGlyph(uint8_t c) {
 
 Bytes speechCluster1() {
 	std::vector<std::vector<Bytes>> sections(8);
-	sections[0] = {Bytes(), spokenLine(12)};
+	sections[0] = {Bytes(), spokenLine(12), spokenLine(6), spokenLine(10)};
 	sections[1] = {Bytes(), spokenLine(14), spokenLine(8), spokenLine(10)};
 	sections[7] = {Bytes(), spokenLine(16)};
 	return speechCluster(sections, kSpeechRaw);
@@ -1173,6 +1174,8 @@ ResourceSet resources() {
 		res.add(id(4, 1, p), pointerResource(3, 8, 8, 1, 2, (uint8_t)(100 + 4 * p)));
 	res.add(kKeyLuggage, pointerResource(1, 16, 12, 0, 0, kLuggageColour));
 	res.add(kKeyIcon, frameResource({solidFrame(30, 30, kIconColour), solidFrame(30, 30, kIconLit)}));
+	res.add(kNoteLuggage, pointerResource(1, 16, 12, 0, 0, kNoteLuggageColour));
+	res.add(kNoteIcon, frameResource({solidFrame(30, 30, kNoteColour), solidFrame(30, 30, kNoteLit)}));
 	std::vector<Frame> glyphs;
 	for (int c = 32; c < 256; c++)
 		glyphs.push_back(fontGlyph((uint8_t)c));
@@ -1181,7 +1184,7 @@ ResourceSet resources() {
 	addPanelResources(res);
 
 	// Texts: the key's look (section 0), room 1's and room 7's lines.
-	res.add(id(3, 0, 0), textResource({"", kKeyLook}));
+	res.add(id(3, 0, 0), textResource(std::vector<std::string>(kSection0Lines, kSection0Lines + 4)));
 	res.add(id(3, 0, 1), textResource(std::vector<std::string>(kSection1Lines, kSection1Lines + 4)));
 	res.add(id(3, 0, 7), textResource(std::vector<std::string>(kSection7Lines, kSection7Lines + 2)));
 
@@ -1206,15 +1209,16 @@ ResourceSet resources() {
 	player.script(0)
 	    .call("fnMegaSet", {(int32_t)kGeorgeWalk, (int32_t)kGeorgeSprites})
 	    .call("fnChangeSpeechText", {(int32_t)kGeorge, kTextWidth, kTextPen})
+	    .call("fnAddObject", {kNoteNumber})
 	    .call("fnAddHuman")
 	    .call("fnIdle")
 	    .end();
 	res.add(id(1, 1, 0), player.build());
 
 	// Section 0: the scripts the engine runs by number. 6 gives the pointer back after
-	// fnAddHuman, 24 is the player's look, 25 an object used with another.
+	// fnAddHuman, 24 is the player's look, 25 an object used with another; 26 is the game's own.
 	ScriptModule global;
-	for (int k = 0; k < 26; k++) {
+	for (int k = 0; k < 27; k++) {
 		global.script(k);
 		if (k == 6)
 			global.call("fnNormalMouse");
@@ -1222,6 +1226,16 @@ ResourceSet resources() {
 			global.call("fnNoHuman")
 			    .push((int32_t)kGeorgeTalk).pushVar(kVarObjectText).push(0).callPushed("fnISpeak", 3)
 			    .call("fnStand", {8})
+			    .call("fnWipeHands")
+			    .call("fnAddHuman")
+			    .call("fnIdle");
+		if (k == 25) // run by the mouse for no object: George answers the pair on his own script
+			global.call("cfnPresetScript", {(int32_t)kGeorge, 26});
+		if (k == 26)
+			global.call("fnNoHuman")
+			    .call("fnISpeak", {(int32_t)kGeorgeTalk, (int32_t)kLineNoMatch, 0})
+			    .call("fnStand", {8})
+			    .push(0).popVar(kVarSecond)
 			    .call("fnWipeHands")
 			    .call("fnAddHuman")
 			    .call("fnIdle");

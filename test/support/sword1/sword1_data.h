@@ -225,7 +225,9 @@ GameFolder standardGame();
 // round the bar to it, he takes it into the pocket (object 1 of the top bar) and says so; the key
 // taken from the bar and used on the door opens it, a click on the open door takes him into
 // room 7, whose script shuts the door behind him (effect 168), plays tune 2, walks him in, has
-// him speak and ends the game with the end-of-game panel. Room 1 plays tune 1 and its looped
+// him speak and ends the game with the end-of-game panel. George carries a note (object 2) from
+// the start: the key used with it in the bar has him say they do not go together (the engine's
+// script 25, which sets him on script 26). Room 1 plays tune 1 and its looped
 // ambience (effect 2). The numbers below are the game's own, for the test that plays it.
 namespace SmallGame {
 
@@ -252,16 +254,20 @@ enum : uint32_t {
 	kHoverPointer = 0x04010002,
 	kDoorPointer = 0x04010003,
 	kKeyIcon = 0x04030002,
-	kKeyLuggage = 0x04020000
+	kKeyLuggage = 0x04020000,
+	kNoteIcon = 0x04030003,
+	kNoteLuggage = 0x04020001
 };
 const int kKeyNumber = 1;      // pocket object 1
+const int kNoteNumber = 2;     // pocket object 2, carried from the start
 const int kVarKeyTaken = 720;  // the game's own script variables
 const int kVarDoorOpen = 721;
 const int kEndVar = 1040;      // 4: the end of the game
 const int kAmbienceFx = 2, kDoorFx = 168;
 const int kTune1 = 1, kTune2 = 2, kPanelTune = 61;
-// Texts: section 0 line 1 (the key's look), section 1 lines 1-3, section 7 line 1.
-enum : uint32_t { kLineLook = 1, kLineKey = 0x10001, kLineLocked = 0x10002, kLineOpened = 0x10003, kLineEnd = 0x70001 };
+// Texts: section 0 lines 1-3 (the key's look, the note's, the two used together), section 1
+// lines 1-3, section 7 line 1.
+enum : uint32_t { kLineLook = 1, kLineNoteLook = 2, kLineNoMatch = 3, kLineKey = 0x10001, kLineLocked = 0x10002, kLineOpened = 0x10003, kLineEnd = 0x70001 };
 const char *lineText(uint32_t textId);
 const int kTextWidth = 300;
 const uint8_t kTextPen = 214;
@@ -286,6 +292,7 @@ const uint8_t kBitOne = 190, kBitZero = 189, kBody = 186;
 const int kTalkCode = 400;
 // Colours: the key, the door's leaf and doorway, the icon (plain, lit), the luggage.
 const uint8_t kKeyColour = 251, kDoorLeaf = 240, kDoorway = 242, kIconColour = 251, kIconLit = 252, kLuggageColour = 120;
+const uint8_t kNoteColour = 247, kNoteLit = 248, kNoteLuggageColour = 121;
 // Room 1's first foreground layer: one block of a colour, in a column of cells of its mask grid
 // that George stands in at the start; its parallax: a beam of sparse pixels over the top rows
 // of the window (image column c of row l lit when c - l is a multiple of 23).
