@@ -419,17 +419,7 @@ protected:
 		Small::write(_data.path());
 	}
 
-	Sword1::SwordEngine *startGame() {
-		_engine.reset();
-		set("path", _data.path() + "/");
-		_detector->_game.gameid = "sword1";
-		_detector->_game.features = 0x40000000;
-		_engine.reset(new Sword1::SwordEngine(_detector.get(), &_system));
-		testing::internal::CaptureStderr();
-		EXPECT_EQ(_engine->init(*_detector), 0);
-		_initWarnings = testing::internal::GetCapturedStderr();
-		return _engine.get();
-	}
+	Sword1::SwordEngine *startGame() { return launch(_data.path()); }
 
 	// Runs the engine's main loop through the steps, each within limit shown frames of the one
 	// before; true when all were done and the game then ended.
