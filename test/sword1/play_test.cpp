@@ -255,6 +255,91 @@ bool panelShown(const std::vector<byte> &screen, byte colour) {
 	return screen[640 * 100 + 100] == colour;
 }
 
+// The object bar open with an object held when the panel opens: the panel covers the whole
+// screen, and once it closes the bar is drawn again as it was.
+TEST_F(Sword1EngineTest, TheOpenObjectBarIsShownAgainAfterThePanel) {
+	GameFolder game = standardGame();
+	game.res.add(0x04030002, frameResource({solidFrame(30, 30, 71), solidFrame(30, 30, 72)})); // object 1
+	game.res.add(0x04020000, pointerResource(1, 6, 6, 0, 0, 50));
+	Sword1::SwordEngine *engine = start(game, FolderKind::kFullGame);
+	int phase = 0, waitUntil = 0;
+	byte before = 0, during = 0, after = 0;
+	_system.onFrame = [&](int frame) {
+		if (frame < waitUntil || !_system.events.empty())
+			return;
+		waitUntil = frame + 2;
+		switch (phase) {
+		case 0: // playing: object 1 carried, the pointer in the room, then to the top
+			if (frame > 30 && (var(Sword1::MOUSE_MODE) & 1)) {
+				Sword1::Logic::_scriptVars[Sword1::POCKET_1] = 1;
+				_system.pushMouse(OSystem::kEventMouseMove, 320, 300);
+				phase = 8;
+			}
+			break;
+		case 8:
+			if (engine->menu()->objectBarState() == Sword1::kMenuClosed) {
+				_system.pushMouse(OSystem::kEventMouseMove, 10, 10);
+				phase = 1;
+			}
+			break;
+		case 1: // the bar open: take the object and leave the band with it
+			if (engine->menu()->objectBarState() == Sword1::kMenuOpen) {
+				_system.pushMouse(OSystem::kEventLButtonDown, 10, 10);
+				_system.pushMouse(OSystem::kEventLButtonUp, 10, 10);
+				phase = 2;
+			}
+			break;
+		case 2:
+			if (var(Sword1::HELD_OBJECT) == 1) {
+				_system.pushMouse(OSystem::kEventMouseMove, 320, 300);
+				phase = 7;
+			}
+			break;
+		case 7: // out of the band, the bar stays open
+			before = _system.screen[640 * 6 + 5];
+			_system.pushKey(27, 27);
+			phase = 3;
+			break;
+		case 3: // the panel: Done
+			if (panelShown(_system.screen, 20)) {
+				during = _system.screen[640 * 6 + 5];
+				_system.pushMouse(OSystem::kEventMouseMove, 490, 377);
+				_system.pushMouse(OSystem::kEventLButtonDown, 490, 377);
+				_system.pushMouse(OSystem::kEventLButtonUp, 490, 377);
+				phase = 4;
+			}
+			break;
+		case 4:
+			if (!panelShown(_system.screen, 20)) {
+				waitUntil = frame + 4;
+				phase = 5;
+			}
+			break;
+		case 5: {
+			after = _system.screen[640 * 6 + 5];
+			OSystem::Event quit;
+			quit.type = OSystem::kEventQuit;
+			_system.pushEvent(quit);
+			phase = 6;
+			break;
+		}
+		}
+		if (frame == 3000) {
+			ADD_FAILURE() << "stuck in phase " << phase;
+			OSystem::Event quit;
+			quit.type = OSystem::kEventQuit;
+			_system.pushEvent(quit);
+		}
+	};
+	EXPECT_EQ(engine->run(), 0);
+	ASSERT_EQ(phase, 6);
+	EXPECT_EQ(before, 71) << "the held object's icon, not lit";
+	EXPECT_NE(during, 71) << "the panel over it";
+	EXPECT_EQ(engine->menu()->objectBarState(), Sword1::kMenuOpen);
+	EXPECT_EQ(var(Sword1::HELD_OBJECT), 1);
+	EXPECT_EQ(after, 71) << "the bar again";
+}
+
 TEST_F(Sword1EngineTest, EscOpensThePanelAndASavedGameComesBack) {
 	// Section 3 has an object list that no script enters.
 	GameFolder game = standardGame();
