@@ -1174,8 +1174,17 @@ TEST_F(SmallGamePlay, TheKeyUsedOnTheNoteInTheBarGetsAnAnswer) {
 	     [&] { moveTo(20, 10); }},
 	    {"the bar with the key and the note", [&] { return _engine->menu()->objectBarState() == Sword1::kMenuOpen; },
 	     [&] { clickSpot(Small::kIconLit, 0, 40); }},
-	    {"the key on the pointer", [&] { return cursorHas(Small::kLuggageColour); },
+	    {"the key on the pointer", [&] { return cursorHas(Small::kLuggageColour); }, [&] { key(27); }},
+	    // The panel in between takes the key off the pointer and gives it back.
+	    {"the panel, with its own pointer", [&] { return panelShown(20); },
 	     [&] {
+		     EXPECT_FALSE(cursorHas(Small::kLuggageColour));
+		     click(490, 377);
+	     }},
+	    {"the bar as it was", [&] { return !panelShown(20) && _engine->menu()->objectBarState() == Sword1::kMenuOpen; },
+	     [&] {
+		     EXPECT_TRUE(cursorHas(Small::kLuggageColour)) << "the key on the pointer again";
+		     EXPECT_EQ(var(Sword1::HELD_OBJECT), Small::kKeyNumber);
 		     EXPECT_EQ(count(2, 4, 30, 30, Small::kIconColour), 30 * 30) << "the held key is not lit";
 		     EXPECT_EQ(count(42, 4, 30, 30, Small::kNoteLit), 30 * 30) << "the note is";
 		     clickSpot(Small::kNoteLit, 0, 40);
