@@ -2,6 +2,7 @@
 // Links with: pellmar_testdata_kyra
 #include "seeds.h"
 #include "support/kyra/emc_assembler.h"
+#include "support/kyra/kyra_adventure.h"
 #include "support/kyra/kyra_builder.h"
 
 #include <cstring>
@@ -17,9 +18,16 @@ Seeds kyraPakSeeds(const std::string &) {
 	w.add("A.TXT", KyraTest::toBytes("first member"));
 	w.add("EMPTY", Bytes());
 	w.add("B.BIN", Bytes(40, 7));
-	return {{"empty_name.pak", toString(w.build())},
-	        {"zero_end.pak", toString(w.build(KyraTest::PakWriter::kEndZero))},
-	        {"size_end.pak", toString(w.build(KyraTest::PakWriter::kEndSize))}};
+	Seeds seeds = {{"empty_name.pak", toString(w.build())},
+	               {"zero_end.pak", toString(w.build(KyraTest::PakWriter::kEndZero))},
+	               {"size_end.pak", toString(w.build(KyraTest::PakWriter::kEndSize))}};
+	// The small adventure's archives, but for the start-up one (too big for a seed).
+	for (const KyraTest::AdventureFile &f : KyraTest::adventureFiles()) {
+		const Bytes archive = f.bytes();
+		if (!f.members.empty() && archive.size() <= 16 * 1024)
+			seeds.push_back({"adventure_" + f.name, toString(archive)});
+	}
+	return seeds;
 }
 
 Seeds kyraDatSeeds(const std::string &) {
@@ -29,6 +37,7 @@ Seeds kyraDatSeeds(const std::string &) {
 		dat.fullEdition(flags);
 		seeds.push_back({"kyra_" + std::to_string(flags) + ".dat", toString(dat.build())});
 	}
+	seeds.push_back({"adventure.dat", toString(KyraTest::adventureFiles()[0].bytes())});
 	return seeds;
 }
 
@@ -39,7 +48,8 @@ Seeds kyraCpsSeeds(const std::string &) {
 	const Bytes pal = KyraTest::testPalette();
 	return {{"raw.cps", toString(KyraTest::cpsFile(0, Bytes(2000, 3), pal))},
 	        {"rle.cps", toString(KyraTest::cpsFile(3, image, pal))},
-	        {"lcw.cps", toString(KyraTest::cpsFile(4, image, Bytes()))}};
+	        {"lcw.cps", toString(KyraTest::cpsFile(4, image, Bytes()))},
+	        {"adventure_hall.cps", toString(KyraTest::adventureMember("FOYER.CPS"))}};
 }
 
 // Eight bytes of draw parameters, then the shape.
@@ -79,7 +89,10 @@ Seeds kyraEmcSeeds(const std::string &) {
 	a.label("loop").op("pushVar", 2).op("push", 1).eval("add").op("popVar", 2).op("pushVar", 2).op("push", 100)
 	    .eval("lt").ifNotJmp("end").jmp("loop");
 	a.label("end").op("setRetAndJmp");
-	return {{"calls.emc", toString(a.build())}, {"notext.emc", toString(a.build(false))}};
+	Seeds seeds = {{"calls.emc", toString(a.build())}, {"notext.emc", toString(a.build(false))}};
+	for (const char *name : {"_STARTUP.EMC", "FOYER.EMC", "GLADE.EMC"})
+		seeds.push_back({std::string("adventure_") + name, toString(KyraTest::adventureMember(name))});
+	return seeds;
 }
 
 // A movie of four 16 x 8 frames in each layout, behind the target's three control bytes.
@@ -101,6 +114,11 @@ Seeds kyraWsaSeeds(const std::string &) {
 		file.insert(file.end(), movie.begin(), movie.end());
 		seeds.push_back({"movie" + std::to_string(control) + ".wsa", toString(file)});
 	}
+	// The adventure's closing movie, in the CD layout.
+	Bytes end = {2, 37, 20};
+	const Bytes movie = KyraTest::adventureMember("THEEND.WSA");
+	end.insert(end.end(), movie.begin(), movie.end());
+	seeds.push_back({"adventure_end.wsa", toString(end)});
 	return seeds;
 }
 
@@ -167,7 +185,9 @@ Seeds kyraSceneDatSeeds(const std::string &) {
 		a.commands = {0xFF90, (uint16_t)i, 0xFF8A, 1, 0xFF8C, 0xFF92, 1, 0xFF8B};
 		dat.animations.push_back(a);
 	}
-	return {{"room.dat", toString(dat.build())}};
+	return {{"room.dat", toString(dat.build())},
+	        {"adventure_hall.dat", toString(KyraTest::adventureMember("FOYER.DAT"))},
+	        {"adventure_glade.dat", toString(KyraTest::adventureMember("GLADE.DAT"))}};
 }
 
 // A loop, a fill, a wait, a break and the end, in both tables' numbering.

@@ -3,6 +3,10 @@
 #include "seeds.h"
 #include "support/simon/simon_data.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 using namespace SimonData;
 
 namespace {
@@ -81,6 +85,21 @@ FuzzSeeds::Seeds pkdSeeds(const std::string &) {
 	return {{"copies", pack(data)}, {"literals", packLiterals(data.substr(0, 600))}};
 }
 
+// The first count sounds of a sound archive, as an archive of their own.
+std::string firstSounds(const std::string &archive, size_t count) {
+	auto le32 = [&](size_t at) {
+		return (size_t)(uint8_t)archive[at] | (size_t)(uint8_t)archive[at + 1] << 8 |
+		       (size_t)(uint8_t)archive[at + 2] << 16 | (size_t)(uint8_t)archive[at + 3] << 24;
+	};
+	const size_t entries = le32(4) / 4 - 1;
+	std::vector<std::string> sounds;
+	for (size_t i = 1; i <= count && i <= entries; i++) {
+		const size_t end = i < entries ? le32(4 * (i + 1)) : archive.size();
+		sounds.push_back(archive.substr(le32(4 * i), end - le32(4 * i)));
+	}
+	return soundArchive(sounds);
+}
+
 FuzzSeeds::Seeds soundSeeds(const std::string &) {
 	FuzzSeeds::Seeds seeds = {
 		{"wav", tagged(0, soundArchive({wav8(tone8(200), 22050), wavImaAdpcm(tone(200), 22050)}))},
@@ -88,7 +107,8 @@ FuzzSeeds::Seeds soundSeeds(const std::string &) {
 		{"raw", tagged(4, soundArchive({rawEntry(tone8(200))}, true))},
 		{"block", tagged(6, soundBlock({wav16(tone(200), 22050), wav8(tone8(100), 11025)}))},
 	};
-	seeds.push_back({"adventure_speech", tagged(1, adventure(false).at("SIMON.VOC"))});
+	// Two of its three lines: all three are over the seeds' size limit.
+	seeds.push_back({"adventure_speech", tagged(1, firstSounds(adventure(false).at("SIMON.VOC"), 2))});
 	seeds.push_back({"adventure_effects", tagged(1, adventure(false).at("EFFECTS.VOC"))});
 	const VoiceIndex vi = voiceIndex({{1, wav8(tone8(100), 22050)}});
 	seeds.push_back({"index", tagged(5, vi.idx + vi.files.at(1))});

@@ -369,6 +369,13 @@ void KyraEngine::animAddGameItem(int slot, uint16 sceneId) {
 		return;
 	}
 	restoreAllObjectBackground();
+	AnimObject *animObj = queueGameItem(slot, sceneId);
+	preserveAnyChangedBackgrounds();
+	animObj->refreshFlag = 1;
+	animObj->bkgdChangeFlag = 1;
+}
+
+AnimObject *KyraEngine::queueGameItem(int slot, uint16 sceneId) {
 	const Room &room = _roomTable[sceneId];
 	AnimObject *animObj = &_animStates[kFirstItemObject + slot];
 	animObj->active = 1;
@@ -387,9 +394,7 @@ void KyraEngine::animAddGameItem(int slot, uint16 sceneId) {
 	animObj->height2 = 0;
 	_drawQueue = objectRemoveQueue(_drawQueue, animObj);
 	_drawQueue = objectQueue(_drawQueue, animObj);
-	preserveAnyChangedBackgrounds();
-	animObj->refreshFlag = 1;
-	animObj->bkgdChangeFlag = 1;
+	return animObj;
 }
 
 void KyraEngine::animRemoveGameItem(int slot) {

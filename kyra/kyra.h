@@ -233,6 +233,8 @@ public:
 	void animRefreshNPC(int character);
 	void animAddNPC(int character);
 	void animAddGameItem(int slot, uint16 sceneId);
+	// Sets up and queues a room slot's item object, touching no background.
+	AnimObject *queueGameItem(int slot, uint16 sceneId);
 	void animRemoveGameItem(int slot);
 	int16 fetchAnimWidth(const uint8 *shape, int16 mult);
 	int16 fetchAnimHeight(const uint8 *shape, int16 mult);

@@ -315,16 +315,22 @@ void KyraEngine::initSceneObjectList(int restoring) {
 	}
 	_drawQueue = nullptr;
 
+	// The characters were drawn nowhere in this room yet: nothing is restored where they
+	// stood in the last one.
 	AnimObject *player = &_animStates[0];
 	player->active = 1;
 	_drawQueue = nullptr;
 	animRefreshNPC(0);
+	player->x2 = player->x1;
+	player->y2 = player->y1;
 
 	for (int i = 1; i < 5; ++i) {
 		if (_characterList[i].sceneId != _currentRoom)
 			continue;
 		_animStates[i].active = 1;
 		animRefreshNPC(i);
+		_animStates[i].x2 = _animStates[i].x1;
+		_animStates[i].y2 = _animStates[i].y1;
 		break;
 	}
 
@@ -352,13 +358,15 @@ void KyraEngine::initSceneObjectList(int restoring) {
 
 	const Room &room = _roomTable[_currentRoom];
 	for (int i = 0; i < 12; ++i) {
+		// No background is restored here: none was saved yet in this room.
 		if (room.itemsTable[i] != 0xFF)
-			animAddGameItem(i, _currentRoom);
+			queueGameItem(i, _currentRoom);
 		else
 			_animStates[16 + i].active = 0;
 	}
 
-	preserveAnyChangedBackgrounds();
+	// Every object's background comes from this room before anything is put back.
+	preserveAllBackgrounds();
 	for (AnimObject *cur = _drawQueue; cur; cur = cur->nextAnimObject) {
 		if (cur->active) {
 			cur->refreshFlag = 1;

@@ -305,12 +305,13 @@ int KyraEngine::cmd_runWSAFromBeginningToEnd(ScriptState *script) {
 	for (int frame = 0; !_quitFlag;) {
 		wsa_play(wsa, frame++, x, y, 0);
 		const bool last = frame >= wsa_getNumFrames(wsa);
+		// Shown during its own wait: set after it, each frame reached the screen a frame late.
+		_updateScreen = 1;
 		delay((uint32)(wait * _tickLength));
 		if (update) {
 			_sprites->updateSceneAnims();
 			updateAllObjectShapes();
 		}
-		_updateScreen = 1;
 		if (last)
 			break;
 	}
@@ -326,8 +327,8 @@ int KyraEngine::cmd_displayWSAFrame(ScriptState *script) {
 		return 0;
 	_screen->hideMouse();
 	wsa_play(wsa, stackPos(script, 0), stackPos(script, 1), stackPos(script, 2), 0);
-	delay((uint32)(stackPos(script, 3) * _tickLength));
 	_updateScreen = 1;
+	delay((uint32)(stackPos(script, 3) * _tickLength));
 	_screen->showMouse();
 	return 0;
 }
@@ -360,8 +361,8 @@ int KyraEngine::cmd_displayWSASequentialFrames(ScriptState *script) {
 	for (int pass = 0; pass < times && !_quitFlag; ++pass) {
 		for (int frame = start; !_quitFlag; frame += step) {
 			wsa_play(wsa, frame, x, y, 0);
-			delay((uint32)(wait * _tickLength));
 			_updateScreen = 1;
+			delay((uint32)(wait * _tickLength));
 			if (frame == end)
 				break;
 		}

@@ -410,6 +410,8 @@ void KyraEngine::drawSentenceCommand(const char *sentence, int color) {
 		_sentenceColorIndex = 0;
 	}
 	printTextWithColors(sentence, 8, 143, 0xFF, 12, 0);
+	// Nothing else may update the screen soon: with no object moving the line stayed unseen.
+	_updateScreen = 1;
 	_screen->showMouse();
 	setTextFadeTimerCountdown(15);
 	_fadeText = false;

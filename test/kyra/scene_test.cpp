@@ -136,3 +136,38 @@ TEST_F(SceneTest, TheOldRoomsAnimationsRestNothingBeforeTheNewListIsBuilt) {
 }
 
 } // End of anonymous namespace
+
+namespace {
+
+// The new room's picture stays whole where the player stood in the old one, where he
+// stands now, under its animations and under an item lying there: once every object is
+// taken away, page 2 shows the picture alone.
+TEST_F(SceneTest, EnteringARoomKeepsItsPicture) {
+	for (bool withItem : {false, true}) {
+		SCOPED_TRACE(withItem ? "an item in the room" : "no item");
+		Kyra::KyraEngine *vm = startGame(KyraTest::floppyEdition());
+		Kyra::Character *p = vm->_currentCharacter;
+		p->x1 = p->x2 = 200;
+		p->y1 = p->y2 = 100;
+		vm->updateAllObjectShapes();
+		if (withItem) {
+			Kyra::Room &next = vm->_roomTable[6];
+			next.itemsTable[0] = 1;
+			next.itemsXPos[0] = 60;
+			next.itemsYPos[0] = 120;
+		}
+		vm->_specialEnterX = 100;
+		vm->_specialEnterY = 100;
+		vm->enterNewScene(6, 2, 0, 0, 1);
+		vm->restoreAllObjectBackground();
+		const Bytes room = KyraTest::patternImage(120);
+		int stale = 0;
+		for (int y = 8; y < 136; ++y)
+			for (int x = 8; x < 312; ++x)
+				stale += vm->screen()->getPagePtr(2)[y * 320 + x] != room[y * 320 + x];
+		EXPECT_EQ(0, stale);
+		_engine.reset();
+	}
+}
+
+} // End of anonymous namespace

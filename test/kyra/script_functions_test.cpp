@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -446,7 +448,7 @@ TEST_F(ScriptFunctionsTest, MovieFrames) {
 	_vm->_updateScreen = 0;
 	call("cmd_displayWSAFrame", {4, x, y, 0, 3});
 	EXPECT_EQ(14, shown(0));
-	EXPECT_EQ(1, _vm->_updateScreen);
+	EXPECT_EQ(14, _system.screen[(y + 2) * 320 + x + 3]) << "on the platform's screen during the wait";
 	// Frames 5, 4, 3 and 2: the last one stays.
 	call("cmd_displayWSASequentialFrames", {5, 2, x, y, 0, 3, 0});
 	EXPECT_EQ(12, shown(0));
@@ -472,6 +474,32 @@ TEST_F(ScriptFunctionsTest, MovieFrames) {
 	call("cmd_closeWSAFile", {3});
 	EXPECT_EQ(nullptr, _vm->_wsaObjects[3]);
 	call("cmd_closeWSAFile", {3});
+}
+
+// Every frame of a movie reaches the platform's screen while its own wait runs.
+TEST_F(ScriptFunctionsTest, MovieFramesAreShownInTheirOwnWait) {
+	const int w = 16, h = 8, x = 100, y = 40;
+	std::vector<KyraTest::Bytes> frames;
+	for (int k = 0; k < 4; ++k)
+		frames.push_back(KyraTest::Bytes(w * h, (uint8_t)(20 + k)));
+	KyraTest::writeFile(_game.file("TEST.WSA"), KyraTest::wsaFile(frames, w, h));
+	EmcAssembler a;
+	a.text("TEST.WSA");
+	a.entry(0, "start").label("start").op("setRetAndJmp");
+	runScript(a);
+	call("cmd_openWSAFile", {0, 3});
+	std::vector<int> seen;
+	_system.afterTick = [&] {
+		const int v = _system.screen[(y + 2) * 320 + x + 3];
+		if (seen.empty() || seen.back() != v)
+			seen.push_back(v);
+	};
+	call("cmd_runWSAFromBeginningToEnd", {x, y, 5, 3, 0});
+	call("cmd_displayWSASequentialFrames", {2, 0, x, y, 5, 3, 1});
+	call("cmd_displayWSAFrame", {3, x, y, 5, 3});
+	_system.afterTick = nullptr;
+	seen.erase(std::remove_if(seen.begin(), seen.end(), [](int v) { return v < 20; }), seen.end());
+	EXPECT_EQ((std::vector<int>{20, 21, 22, 23, 22, 21, 20, 23}), seen);
 }
 
 TEST_F(ScriptFunctionsTest, BrynnsNoteComesAndGoes) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -153,6 +154,26 @@ TEST_F(TextTest, SentenceLineFades) {
 	_vm->_fadeText = 1;
 	_vm->updateTextFade();
 	EXPECT_FALSE(_vm->_fadeText);
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// With nothing moving in the room, the sentence line reaches the screen at the next frame.
+TEST_F(TextTest, SentenceLineIsShownWithoutMovingObjects) {
+	TestSupport::RecordingSystem &platform = _system;
+	_vm->_drawQueue = nullptr;
+	_vm->screen()->_currentPage = 0;
+	_vm->updateAllObjectShapes();
+	std::fill(platform.screen.begin(), platform.screen.end(), 0);
+	_vm->drawSentenceCommand("Garnet taken.", 40);
+	_vm->updateAllObjectShapes();
+	int ink = 0;
+	for (int y = 143; y < 153; ++y)
+		for (int x = 8; x < 312; ++x)
+			ink += platform.screen[(size_t)(y * 320 + x)] == 255;
+	EXPECT_GT(ink, 0);
 }
 
 } // End of anonymous namespace

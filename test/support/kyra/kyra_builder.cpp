@@ -149,7 +149,7 @@ void KyraDatWriter::shapeTable(const std::string &name, const std::vector<ShapeR
 	_pak.add(name, b);
 }
 
-void KyraDatWriter::fullEdition(uint32_t flags) {
+void KyraDatWriter::fullEdition(uint32_t flags, const EditionTables &tables) {
 	const std::string sfx = suffix(flags);
 	index("INDEX" + sfx, 4, 0, flags);
 	const char *seqs[] = {"FOREST.SEQ", "KALLAK-WRITING.SEQ", "KYRANDIA-LOGO.SEQ", "KALLAK-MALCOLM.SEQ", "MALCOLM-TREE.SEQ",
@@ -159,9 +159,10 @@ void KyraDatWriter::fullEdition(uint32_t flags) {
 	stringList("INTRO-CPS.TXT" + sfx, {"INTRO.CPS"});
 	stringList("INTRO-COL.TXT" + sfx, {"INTRO.COL"});
 	stringList("INTRO-WSA.TXT" + sfx, {"INTRO.WSA"});
-	stringList("ROOM-FILENAMES.TXT" + sfx, {"GEMCUT", "FOREST"});
-	std::vector<RoomRow> rooms;
-	for (int i = 0; i < kBuiltRooms; ++i)
+	stringList("ROOM-FILENAMES.TXT" + sfx,
+	           tables.roomNames.empty() ? std::vector<std::string>{"GEMCUT", "FOREST"} : tables.roomNames);
+	std::vector<RoomRow> rooms = tables.rooms;
+	for (int i = 0; tables.rooms.empty() && i < kBuiltRooms; ++i)
 		rooms.push_back({(uint8_t)(i & 1), 0xFFFF, (uint16_t)((i + 1) % kBuiltRooms), 0xFFFF,
 		                 (uint16_t)((i + kBuiltRooms - 1) % kBuiltRooms)});
 	roomTable("ROOM-TABLE.ROOM" + sfx, rooms);
@@ -180,7 +181,8 @@ void KyraDatWriter::fullEdition(uint32_t flags) {
 			continue;
 		const std::string l = languageSuffix(lang);
 		stringList("INTRO-STRINGS." + l + sfx, {"Once upon a time " + l});
-		stringList("ITEMLIST." + l + sfx, {"Garnet " + l, "Amethyst " + l});
+		stringList("ITEMLIST." + l + sfx,
+		           tables.items.empty() ? std::vector<std::string>{"Garnet " + l, "Amethyst " + l} : tables.items);
 		stringList("TAKEN." + l + sfx, {" taken."});
 		stringList("PLACED." + l + sfx, {" placed."});
 		stringList("DROPPED." + l + sfx, {" dropped."});

@@ -62,6 +62,13 @@ struct ShapeRow {
 	int8_t xOffset, yOffset;
 };
 
+// The room and item tables of a game of its own; the edition's defaults where empty.
+struct EditionTables {
+	std::vector<std::string> roomNames;
+	std::vector<RoomRow> rooms;
+	std::vector<std::string> items;
+};
+
 // The table file, a PAK archive of big-endian entries. Names are given whole
 // ("ROOM-TABLE.ROOM.CD"); suffix() gives an edition's ending.
 class KyraDatWriter {
@@ -76,7 +83,7 @@ public:
 	void shapeTable(const std::string &name, const std::vector<ShapeRow> &rows);
 	// Every entry of an edition: INDEX (version 4, game 0), the intro and game tables,
 	// every language's item lists for the languages in flags.
-	void fullEdition(uint32_t flags);
+	void fullEdition(uint32_t flags, const EditionTables &tables = EditionTables());
 
 	Bytes build() const { return _pak.build(); }
 	bool write(const std::string &path) const { return _pak.write(path); }
