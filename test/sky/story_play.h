@@ -6,6 +6,7 @@
 
 #include "sky/control.h"
 #include "sky/logic.h"
+#include "sky/screen.h"
 #include "sky/sky.h"
 
 #include "audio_system.h"
@@ -28,6 +29,7 @@ protected:
 		kToTheUpperLevels, // the ledge, the factory floor, Joey's body, the furnace: screen 6
 		kOutOfTheStoreroom, // the factory, the welder's shell, the storeroom's putty
 		kDownToTheMiddleLevel, // the power room, the cable, the lift down: screen 29
+		kAnitasJammer, // the magazine, the ticket, Lamb's tour, the jammer: screen 14
 		kNumStretches
 	};
 
@@ -59,9 +61,10 @@ protected:
 				_releaseAt = 0;
 				_system.pushMouse(OSystem::kEventLButtonUp, _lastX, _lastY);
 			}
-			// A frame that sleeps for seconds waits for input it will never get: the test
-			// lets the button go to get on, and the step fails.
-			if (_system.millis - _frameStart > 5000 && _system.events.empty()) {
+			// A frame that sleeps for seconds waits for input it will never get (unless it
+			// plays a sequence over the screen, as Foster's swing does): the test lets the
+			// button go to get on, and the step fails.
+			if (_system.millis - _frameStart > 5000 && _system.events.empty() && !_engine->screen()->sequenceRunning()) {
 				_stuck++;
 				_system.pushMouse(OSystem::kEventLButtonUp, _lastX, _lastY);
 			}
@@ -106,6 +109,7 @@ protected:
 	void playToTheUpperLevels();
 	void playOutOfTheStoreroom();
 	void playDownToTheMiddleLevel();
+	void playToAnitasJammer();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -159,7 +163,8 @@ private:
 		return made;
 	}
 	static constexpr void (StoryPlay::*kPlays[kNumStretches])() = {
-	    &StoryPlay::playToTheUpperLevels, &StoryPlay::playOutOfTheStoreroom, &StoryPlay::playDownToTheMiddleLevel};
+	    &StoryPlay::playToTheUpperLevels, &StoryPlay::playOutOfTheStoreroom, &StoryPlay::playDownToTheMiddleLevel,
+	    &StoryPlay::playToAnitasJammer};
 };
 
 } // End of namespace SkyTest
