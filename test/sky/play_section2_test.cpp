@@ -1,5 +1,6 @@
 // The real release played on through the tower block's middle level: Reich's apartment,
-// Trevor's travel agency, Lamb's ticket and his tour of the factory, and Anita's jammer.
+// Trevor's travel agency, Lamb's ticket and his tour of the factory, Anita's jammer, and
+// Burke's surgery, where Foster gets his Schriebmann port.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -129,12 +130,91 @@ void StoryPlay::playToAnitasJammer() {
 	keep(kAnitasJammer);
 }
 
+void StoryPlay::playToTheSchriebmannPort() {
+	ASSERT_TRUE(resumeAfter(kAnitasJammer));
+	ASSERT_EQ(var(Sky::kVarScreen), 14u);
+
+	// LINC space, where Anita was caught hacking, is entered through a Schriebmann port,
+	// which takes surgery.
+	ASSERT_TRUE(click("anita", true));
+	ASSERT_TRUE(say("made a D-LINC"));
+	ASSERT_TRUE(say("mean by LINC-SPACE"));
+	expectTexts({8646});
+	ASSERT_TRUE(say("Will the JAMMER"));
+	EXPECT_TRUE(textsShown()) << "Will the JAMMER get me into LINC-SPACE?";
+	expectTexts({8605});
+	ASSERT_TRUE(say("SCHRIEBMANN PORT?"));
+	EXPECT_TRUE(textsShown()) << "How do I get a SCHRIEBMANN PORT?";
+	ASSERT_TRUE(endTalk());
+
+	// Back down to the middle level with Joey: Lamb, who follows Foster out of the factory,
+	// takes the lift first, and Joey, stopped on his way into it, would be left behind.
+	ASSERT_TRUE(goThrough("fact3_exit_left"));
+	ASSERT_TRUE(goThrough("fact2_exit_left"));
+	ASSERT_TRUE(goThrough("factory_exit"));
+	ASSERT_EQ(var(Sky::kVarScreen), 7u);
+	ASSERT_TRUE(walkTo(60, 150));
+	ASSERT_TRUE(waitFor("lamb"));
+	ASSERT_TRUE(waitGone("lamb"));
+	frames(300);
+	ASSERT_TRUE(waitFor("joey"));
+	ASSERT_TRUE(useOn("citycard_menu", "s7_card_slot"));
+	ASSERT_TRUE(click("lift_s7", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 29u);
+	ASSERT_TRUE(waitFor("joey")) << "Joey came down too";
+	for (const char *exit : {"left_exit_29", "left_exit_28", "left_exit_19"}) {
+		ASSERT_TRUE(goThrough(exit));
+		ASSERT_TRUE(waitFor("joey")) << "Joey follows through " << exit;
+	}
+	ASSERT_EQ(var(Sky::kVarScreen), 26u) << "Burke's waiting room";
+
+	// Burke's hologram keeps his door shut to a customer without cash; Joey's natural charm
+	// opens it in Overmann's name.
+	ASSERT_TRUE(click("holo", false));
+	expectTexts({12905});
+	ASSERT_TRUE(say("SCHRIEBMANN"));
+	EXPECT_TRUE(textsShown()) << "Unless you wish to pay CASH, of course...";
+	ASSERT_TRUE(shown("bio_door"));
+	ASSERT_TRUE(click("joey", true));
+	ASSERT_TRUE(say("TALKING to that HOLOGRAM"));
+	expectTexts({13065, 13066});
+	ASSERT_TRUE(say("CHARM"));
+	EXPECT_TRUE(textsShown()) << "I take MINE from OVERMANN! Oh! Why didn't you SAY so BEFORE?";
+	ASSERT_TRUE(waitGone("bio_door")) << "the door opens";
+
+	// Dr Burke pays for his ports with organs: Foster's kidneys and lungs are too healthy to
+	// sell, but his testes, after his death, will do, and the port is fitted in the chair.
+	ASSERT_TRUE(goThrough("left_exit_26"));
+	ASSERT_EQ(var(Sky::kVarScreen), 27u) << "Burke's surgery";
+	expectTexts({12303});
+	ASSERT_TRUE(click("burke", true));
+	EXPECT_TRUE(textsShown()) << "No PARTS, no PORT.";
+	ASSERT_TRUE(click("burke", true));
+	ASSERT_TRUE(say("KIDNEY"));
+	ASSERT_TRUE(click("burke", true));
+	ASSERT_TRUE(say("LUNG"));
+	EXPECT_NE(var(kVarBurke), kBurkeFittedThePort);
+	expectTexts({12452, 12465});
+	ASSERT_TRUE(click("burke", true));
+	EXPECT_TRUE(textsShown()) << "Take a SEAT, please... You now have a Schriebmann port.";
+	EXPECT_EQ(var(kVarBurke), kBurkeFittedThePort);
+	keep(kTheSchriebmannPort);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataTheTicketLambsTourAndAnitasJammer) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToAnitasJammer();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataBurkesHologramAndTheSchriebmannPort) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToTheSchriebmannPort();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

@@ -30,6 +30,7 @@ protected:
 		kOutOfTheStoreroom, // the factory, the welder's shell, the storeroom's putty
 		kDownToTheMiddleLevel, // the power room, the cable, the lift down: screen 29
 		kAnitasJammer, // the magazine, the ticket, Lamb's tour, the jammer: screen 14
+		kTheSchriebmannPort, // Burke's hologram and surgery: screen 27
 		kNumStretches
 	};
 
@@ -110,6 +111,7 @@ protected:
 	void playOutOfTheStoreroom();
 	void playDownToTheMiddleLevel();
 	void playToAnitasJammer();
+	void playToTheSchriebmannPort();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -150,8 +152,10 @@ protected:
 	}
 
 	// Script variables the plays watch: the surge test buttons held down (1: one of them),
-	// and the power of the lift between the upper and middle levels.
-	enum { kVarSurgeButtons = 426, kVarLiftPower = 445 };
+	// the power of the lift between the upper and middle levels, and Burke's work on Foster
+	// (the value once the Schriebmann port is fitted).
+	enum { kVarSurgeButtons = 426, kVarLiftPower = 445, kVarBurke = 256 };
+	static constexpr uint32 kBurkeFittedThePort = 42;
 
 	std::unique_ptr<AudioPump> _pump;
 	uint32 _releaseAt = 0; // virtual time at which the left button goes up, 0 for none
@@ -164,7 +168,7 @@ private:
 	}
 	static constexpr void (StoryPlay::*kPlays[kNumStretches])() = {
 	    &StoryPlay::playToTheUpperLevels, &StoryPlay::playOutOfTheStoreroom, &StoryPlay::playDownToTheMiddleLevel,
-	    &StoryPlay::playToAnitasJammer};
+	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort};
 };
 
 } // End of namespace SkyTest
