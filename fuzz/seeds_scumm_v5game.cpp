@@ -1,9 +1,11 @@
 // Seeds of the SCUMM fuzz targets from the small version 5 game: its index, rooms, scripts,
-// costume, charset and sounds, as its scrambled files hold them.
+// costume, charset and sounds, as its scrambled files hold them; and the version 6 byte code
+// of the same game's scripts.
 // Links with: pellmar_testdata_scumm
 #include "seeds.h"
 #include "support/scumm/blocks.h"
 #include "support/scumm/v5_game.h"
+#include "support/scumm/v6_game.h"
 
 #include <map>
 #include <vector>
@@ -13,9 +15,9 @@ namespace {
 using namespace ScummTestData;
 namespace G = ScummTestData::V5Game;
 
-std::string fileOf(const char *suffix) {
-	for (const auto &f : G::files())
-		if (f.first == std::string(G::kTarget) + suffix)
+std::string fileOf(const char *suffix, const Files &files = G::files(), const char *target = G::kTarget) {
+	for (const auto &f : files)
+		if (f.first == std::string(target) + suffix)
 			return f.second;
 	return std::string();
 }
@@ -41,8 +43,8 @@ void collect(const std::string &data, size_t from, size_t to, std::map<std::stri
 	}
 }
 
-std::map<std::string, std::vector<std::string>> dataBlocks() {
-	std::string data = fileOf(".001");
+std::map<std::string, std::vector<std::string>> dataBlocks(const std::string &scrambled = fileOf(".001")) {
+	std::string data = scrambled;
 	for (char &c : data)
 		c = (char)(c ^ G::kKey);
 	std::map<std::string, std::vector<std::string>> out;
@@ -109,6 +111,16 @@ FuzzSeeds::Seeds scriptSeeds(const std::string &) {
 	return seeds;
 }
 
+// The version 6 game's global scripts, each as the boot script of Day of the Tentacle.
+FuzzSeeds::Seeds scriptV6Seeds(const std::string &) {
+	FuzzSeeds::Seeds seeds;
+	const auto blocks = dataBlocks(fileOf(".001", ScummTestData::V6Game::files(), ScummTestData::V6Game::kTarget));
+	int n = 0;
+	for (const std::string &script : blocks.at("SCRP"))
+		seeds.push_back({"v6game" + std::to_string(n++), u8(0) + script.substr(8)});
+	return seeds;
+}
+
 // The ego's costume in the version 5 form, facing right in its walk frame.
 FuzzSeeds::Seeds costumeSeeds(const std::string &) {
 	const auto blocks = dataBlocks();
@@ -159,6 +171,7 @@ FuzzSeeds::Seeds imuseSeeds(const std::string &) {
 PELLMAR_FUZZ_SEEDS(scumm_index, indexSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_room, roomSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_script, scriptSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_script_v6, scriptV6Seeds);
 PELLMAR_FUZZ_SEEDS(scumm_costume, costumeSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_charset, charsetSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_sound_resource, resourceSeeds);

@@ -29,40 +29,6 @@ const char *const kTheEnd = "THE END";
 
 namespace {
 
-// Engine variables of version 5 games, by their numbers in the scripts.
-enum {
-	kVarEgo = 1,
-	kVarHaveMsg = 3,
-	kVarTimerNext = 19,
-	kVarVirtMouseX = 20,
-	kVarVirtMouseY = 21,
-	kVarCutsceneExitKey = 24,
-	kVarVerbScript = 32,
-	kVarSentenceScript = 33,
-	kVarInventoryScript = 34,
-	kVarPauseKey = 43,
-	kVarMainMenuKey = 50,
-	kVarTalkStopKey = 57
-};
-
-// The game's own globals.
-enum {
-	kVarVerb = 100,      // the verb chosen in the panel
-	kVarHeld = 101,      // the held object a Use waits to use on something, or 0
-	kVarUnder = 102,     // the object the sentence line names
-	kVarRefresh = 103,   // the sentence line must be rebuilt
-	kVarLineVerb = 104,  // the sentence line's verb, object and second object
-	kVarLineObject = 105,
-	kVarLineObject2 = 106
-};
-
-// Global scripts; local scripts are numbered from 200.
-enum { kBootScript = 1, kInputScript = 2, kSentenceScript = 3, kInventoryScript = 4, kLineScript = 5 };
-enum { kArrivalScript = 200, kEndScript = 201 };
-
-const int kRoomOwner = 15;
-const int kPanelTop = 144;
-
 unsigned l(unsigned n) {
 	return localVar(n);
 }
@@ -410,6 +376,8 @@ ObjectSpec objectSpec(int object) {
 	const Place w = walkPlace(object);
 	o.walkX = w.x;
 	o.walkY = w.y;
+	// Version 6 takes the walk-to point from the image's hot spot.
+	o.hotspots = {{w.x - a.x, w.y - a.y}};
 	o.name = objectName(object);
 	return o;
 }
@@ -443,8 +411,9 @@ std::string charset() {
 
 // Indy: standing in one colour, walking in two frames of two others, talking in a fourth,
 // the same in every direction.
-std::string egoCostume() {
+std::string egoCostume(int version) {
 	CostumeSpec spec;
+	spec.version = version;
 	spec.palette = {0, kEgoStandColour, kEgoWalkColours[0], kEgoWalkColours[1], kEgoTalkColour};
 	spec.palette.resize(16, 0);
 	spec.commands = {0, 1, 2, 3};
@@ -466,7 +435,7 @@ std::string egoCostume() {
 		spec.anims[4 * 4 + dir] = {{0, 3, 0, false}}; // talk start
 		spec.anims[5 * 4 + dir] = {{0, 0, 0, false}}; // talk stop
 	}
-	return costumeBlock(kCostumeBig, spec);
+	return costumeBlock(version == 6 ? kCostumeBigV6 : kCostumeBig, spec);
 }
 
 // An audible two-operator AdLib instrument.
@@ -546,12 +515,12 @@ std::string walkBoxes(const std::vector<BoxSpec> &boxes, const std::vector<std::
 	return block("BOXD", boxData(kBoxesV5, all)) + block("BOXM", boxMatrix(links));
 }
 
-std::string roomStart(int room, int objects) {
-	return roomHeader(5, roomWidth(room), kRoomHeight, objects) + trnsBlock(0);
+std::string roomStart(int version, int room, int objects) {
+	return roomHeader(version, roomWidth(room), kRoomHeight, objects) + trnsBlock(0);
 }
 
 // The room's picture in its one z-plane, which covers the hall's pillar.
-std::string roomImage(int room, int code) {
+std::string roomImage(int version, int room, int code) {
 	const Picture background = roomPicture(room);
 	std::vector<std::string> plane = openPlane(background.width, background.height);
 	if (room == kHall) {
@@ -561,37 +530,41 @@ std::string roomImage(int room, int code) {
 		for (int strip = kPillar.x / 8; strip < (kPillar.x + kPillar.width) / 8; strip++)
 			plane[strip] = encodeMask(column);
 	}
-	return block("CLUT", palette()) + scalBlock({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}) +
+	const std::string rgb = palette();
+	const std::string colours =
+	    version == 6 ? palsBlock({std::vector<uint8_t>(rgb.begin(), rgb.end())}) : block("CLUT", rgb);
+	return colours + scalBlock({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}) +
 	       roomImageV5(imageBlock(kBigImage, encodePicture(background, code), {plane}), 2);
 }
 
-std::string hall() {
+std::string hall(int version, const Scripts &code) {
 	ObjectSpec key = objectSpec(kKeyObject);
 	key.images = {objectImageOf(objectPicture(kKeyObject), 14)};
-	key.verbs = verbBlock({{kPickUp, keyPickUp()}, {kUse, keyUse()}});
+	key.verbs = verbBlock({{kPickUp, code.keyPickUp}, {kUse, code.keyUse}});
 	ObjectSpec door = objectSpec(kDoorObject);
 	door.images = {objectImageOf(objectPicture(kDoorObject), 24)};
-	door.verbs = verbBlock({{kOpen, doorOpen()}, {kWalkTo, doorWalk()}});
+	door.verbs = verbBlock({{kOpen, code.doorOpen}, {kWalkTo, code.doorWalk}});
 	door.direction = 3; // Indy faces it from below
 	// Two floor boxes side by side; the left one lies behind the pillar (its mask is the
 	// room's z-plane 1).
 	BoxSpec left = rectBox(8, 112, 160, 140);
 	left.mask = 1;
-	return roomStart(kHall, 2) + walkBoxes({left, rectBox(160, 100, 312, 140)}, {{2}, {1}}) + roomImage(kHall, 24) +
-	       objectImage(5, key) + objectImage(5, door) + objectCode(5, key) + objectCode(5, door) +
-	       exitCode(std::string(1, '\0')) + entryCode(std::string(1, '\0')) + block("NLSC", le16(0));
+	return roomStart(version, kHall, 2) + walkBoxes({left, rectBox(160, 100, 312, 140)}, {{2}, {1}}) +
+	       roomImage(version, kHall, 24) + objectImage(version, key) + objectImage(version, door) +
+	       objectCode(version, key) + objectCode(version, door) + exitCode(code.stop) +
+	       entryCode(code.stop) + block("NLSC", le16(0));
 }
 
-std::string innerHall() {
+std::string innerHall(int version, const Scripts &code) {
 	ObjectSpec idol = objectSpec(kIdolObject);
 	idol.images = {objectImageOf(objectPicture(kIdolObject), 104)};
-	idol.verbs = verbBlock({{kPickUp, idolPickUp()}});
+	idol.verbs = verbBlock({{kPickUp, code.idolPickUp}});
 	ObjectSpec arch = objectSpec(kArchObject);
-	return roomStart(kInnerHall, 2) + walkBoxes({rectBox(8, 104, roomWidth(kInnerHall) - 8, 140)}, {{}}) +
-	       roomImage(kInnerHall, 104) +
-	       objectImage(5, idol) + objectImage(5, arch) + objectCode(5, idol) + objectCode(5, arch) +
-	       exitCode(std::string(1, '\0')) + entryCode(innerHallEntry()) + block("NLSC", le16(2)) +
-	       localScriptV5(kArrivalScript, arrivalScript()) + localScriptV5(kEndScript, endScript());
+	return roomStart(version, kInnerHall, 2) + walkBoxes({rectBox(8, 104, roomWidth(kInnerHall) - 8, 140)}, {{}}) +
+	       roomImage(version, kInnerHall, 104) + objectImage(version, idol) + objectImage(version, arch) +
+	       objectCode(version, idol) + objectCode(version, arch) + exitCode(code.stop) +
+	       entryCode(code.innerHallEntry) + block("NLSC", le16(2)) + localScriptV5(kArrivalScript, code.arrival) +
+	       localScriptV5(kEndScript, code.end);
 }
 
 // Icons of the things Indy can hold, as objects of a room of their own.
@@ -603,7 +576,7 @@ Picture icon(uint8_t colour) {
 	return p;
 }
 
-std::string iconRoom() {
+std::string iconRoom(int version) {
 	std::string images, code;
 	for (int object : {kKeyObject, kIdolObject}) {
 		ObjectSpec o;
@@ -612,10 +585,10 @@ std::string iconRoom() {
 		o.height = kIconHeight;
 		o.name = objectName(object);
 		o.images = {objectImageOf(icon(object == kKeyObject ? kKeyIconColour : kIdolIconColour), 68)};
-		images += objectImage(5, o);
-		code += objectCode(5, o);
+		images += objectImage(version, o);
+		code += objectCode(version, o);
 	}
-	return roomHeader(5, roomWidth(kIconRoom), kRoomHeight, 2) + roomImage(kIconRoom, 1) + images + code;
+	return roomHeader(version, roomWidth(kIconRoom), kRoomHeight, 2) + roomImage(version, kIconRoom, 1) + images + code;
 }
 
 } // End of anonymous namespace
@@ -749,18 +722,18 @@ int textWidth(const std::string &text) {
 	return n;
 }
 
-Files files() {
-	Game game(5);
-	game.addRoom(kHall, 1, hall());
-	game.addRoom(kInnerHall, 1, innerHall());
-	game.addRoom(kIconRoom, 1, iconRoom());
+Files gameFiles(int version, const std::string &target, const Scripts &code) {
+	Game game(version);
+	game.addRoom(kHall, 1, hall(version, code));
+	game.addRoom(kInnerHall, 1, innerHall(version, code));
+	game.addRoom(kIconRoom, 1, iconRoom(version));
 	game.roomNames = {{kHall, "hall"}, {kInnerHall, "inner"}, {kIconRoom, "icons"}};
-	game.addResource(kScriptResource, kBootScript, kHall, scriptBlock(bootScript()));
-	game.addResource(kScriptResource, kInputScript, kHall, scriptBlock(inputScript()));
-	game.addResource(kScriptResource, kSentenceScript, kHall, scriptBlock(sentenceScript()));
-	game.addResource(kScriptResource, kInventoryScript, kHall, scriptBlock(inventoryScript()));
-	game.addResource(kScriptResource, kLineScript, kHall, scriptBlock(lineScript()));
-	game.addResource(kCostumeResource, 1, kHall, egoCostume());
+	game.addResource(kScriptResource, kBootScript, kHall, scriptBlock(code.boot));
+	game.addResource(kScriptResource, kInputScript, kHall, scriptBlock(code.input));
+	game.addResource(kScriptResource, kSentenceScript, kHall, scriptBlock(code.sentence));
+	game.addResource(kScriptResource, kInventoryScript, kHall, scriptBlock(code.inventory));
+	game.addResource(kScriptResource, kLineScript, kHall, scriptBlock(code.line));
+	game.addResource(kCostumeResource, 1, kHall, egoCostume(version));
 	game.addResource(kCharsetResource, 1, kHall, charset());
 	game.addResource(kSoundResource, kDoorSound, kHall, doorSound());
 	game.addResource(kSoundResource, kHallMusic, kHall, song(kHallNote));
@@ -771,7 +744,26 @@ Files files() {
 	game.objects[kIdolObject] = GlobalObject{kRoomOwner, 0, kInnerHall, 0, ""};
 	game.objects[kArchObject] = GlobalObject{kRoomOwner, 0, kInnerHall, 0, ""};
 	game.sizes.globalObjects = 100;
-	return game.files(kTarget, kKey);
+	return game.files(target, kKey);
+}
+
+Files files() {
+	Scripts code;
+	code.stop = V5Script().ins("o5_stopObjectCode", {}).code();
+	code.boot = bootScript();
+	code.input = inputScript();
+	code.sentence = sentenceScript();
+	code.inventory = inventoryScript();
+	code.line = lineScript();
+	code.keyPickUp = keyPickUp();
+	code.keyUse = keyUse();
+	code.doorOpen = doorOpen();
+	code.doorWalk = doorWalk();
+	code.idolPickUp = idolPickUp();
+	code.innerHallEntry = innerHallEntry();
+	code.arrival = arrivalScript();
+	code.end = endScript();
+	return gameFiles(5, kTarget, code);
 }
 
 } // namespace V5Game

@@ -98,6 +98,54 @@ const int kDoorSoundLength = 2000;
 // The note each song holds, on its first channel.
 const int kHallNote = 60, kInnerHallNote = 67;
 
+// ---- what the version 6 game shares with this one: all but the scripts' byte code ----
+
+// Engine variables the scripts set (the same numbers in versions 5 and 6).
+enum {
+	kVarEgo = 1,
+	kVarHaveMsg = 3,
+	kVarTimerNext = 19,
+	kVarVirtMouseX = 20,
+	kVarVirtMouseY = 21,
+	kVarCutsceneExitKey = 24,
+	kVarVerbScript = 32,
+	kVarSentenceScript = 33,
+	kVarInventoryScript = 34,
+	kVarPauseKey = 43,
+	kVarMainMenuKey = 50,
+	kVarTalkStopKey = 57
+};
+
+// The game's own globals.
+enum {
+	kVarVerb = 100,      // the verb chosen in the panel
+	kVarHeld = 101,      // the held object a Use waits to use on something, or 0
+	kVarUnder = 102,     // the object the sentence line names
+	kVarRefresh = 103,   // the sentence line must be rebuilt
+	kVarLineVerb = 104,  // the sentence line's verb, object and second object
+	kVarLineObject = 105,
+	kVarLineObject2 = 106
+};
+
+// Global scripts; local scripts are numbered from 200.
+enum { kBootScript = 1, kInputScript = 2, kSentenceScript = 3, kInventoryScript = 4, kLineScript = 5 };
+enum { kArrivalScript = 200, kEndScript = 201 };
+
+// The owner of what lies in a room.
+const int kRoomOwner = 15;
+const int kPanelTop = 144;
+
+// The game's code in one version's byte code: the global scripts, the objects' verbs, the
+// inner hall's entry and local scripts.
+struct Scripts {
+	std::string stop; // code that only ends, for the empty entry and exit code
+	std::string boot, input, sentence, inventory, line;
+	std::string keyPickUp, keyUse, doorOpen, doorWalk, idolPickUp;
+	std::string innerHallEntry, arrival, end;
+};
+// The game's files in version 5 or 6 around that code (scrambled with kKey).
+Files gameFiles(int version, const std::string &target, const Scripts &code);
+
 } // namespace V5Game
 
 } // End of namespace ScummTestData
