@@ -6,6 +6,7 @@
 
 #include "sky/control.h"
 #include "sky/logic.h"
+#include "sky/screen.h"
 #include "sky/sky.h"
 
 #include "audio_system.h"
@@ -28,6 +29,8 @@ protected:
 		kToTheUpperLevels, // the ledge, the factory floor, Joey's body, the furnace: screen 6
 		kOutOfTheStoreroom, // the factory, the welder's shell, the storeroom's putty
 		kDownToTheMiddleLevel, // the power room, the cable, the lift down: screen 29
+		kAnitasJammer, // the magazine, the ticket, Lamb's tour, the jammer: screen 14
+		kTheSchriebmannPort, // Burke's hologram and surgery: screen 27
 		kNumStretches
 	};
 
@@ -59,9 +62,10 @@ protected:
 				_releaseAt = 0;
 				_system.pushMouse(OSystem::kEventLButtonUp, _lastX, _lastY);
 			}
-			// A frame that sleeps for seconds waits for input it will never get: the test
-			// lets the button go to get on, and the step fails.
-			if (_system.millis - _frameStart > 5000 && _system.events.empty()) {
+			// A frame that sleeps for seconds waits for input it will never get (unless it
+			// plays a sequence over the screen, as Foster's swing does): the test lets the
+			// button go to get on, and the step fails.
+			if (_system.millis - _frameStart > 5000 && _system.events.empty() && !_engine->screen()->sequenceRunning()) {
 				_stuck++;
 				_system.pushMouse(OSystem::kEventLButtonUp, _lastX, _lastY);
 			}
@@ -106,6 +110,8 @@ protected:
 	void playToTheUpperLevels();
 	void playOutOfTheStoreroom();
 	void playDownToTheMiddleLevel();
+	void playToAnitasJammer();
+	void playToTheSchriebmannPort();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -146,8 +152,10 @@ protected:
 	}
 
 	// Script variables the plays watch: the surge test buttons held down (1: one of them),
-	// and the power of the lift between the upper and middle levels.
-	enum { kVarSurgeButtons = 426, kVarLiftPower = 445 };
+	// the power of the lift between the upper and middle levels, and Burke's work on Foster
+	// (the value once the Schriebmann port is fitted).
+	enum { kVarSurgeButtons = 426, kVarLiftPower = 445, kVarBurke = 256 };
+	static constexpr uint32 kBurkeFittedThePort = 42;
 
 	std::unique_ptr<AudioPump> _pump;
 	uint32 _releaseAt = 0; // virtual time at which the left button goes up, 0 for none
@@ -159,7 +167,8 @@ private:
 		return made;
 	}
 	static constexpr void (StoryPlay::*kPlays[kNumStretches])() = {
-	    &StoryPlay::playToTheUpperLevels, &StoryPlay::playOutOfTheStoreroom, &StoryPlay::playDownToTheMiddleLevel};
+	    &StoryPlay::playToTheUpperLevels, &StoryPlay::playOutOfTheStoreroom, &StoryPlay::playDownToTheMiddleLevel,
+	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort};
 };
 
 } // End of namespace SkyTest
