@@ -50,8 +50,10 @@ inline StorySubject item(int n) {
 // What one sentence made happen.
 struct Happened {
 	std::vector<std::string> said;
-	std::vector<std::string> scenes; // cut-scenes played
-	std::vector<std::string> talks;  // conversations held
+	std::vector<std::string> scenes;  // cut-scenes played
+	std::vector<std::string> talks;   // conversations held
+	std::vector<std::string> credits; // credits started
+	bool completed = false;           // the game's end
 	bool saidOne(const std::string &words) const {
 		for (const std::string &s : said)
 			if (s.find(words) != std::string::npos)
@@ -63,12 +65,12 @@ struct Happened {
 	}
 };
 
-inline std::vector<std::string> namesAfter(const std::string &text, const std::string &key) {
+inline std::vector<std::string> namesAfter(const std::string &text, const std::string &key, char end = '"') {
 	std::vector<std::string> out;
 	size_t p = 0;
 	while ((p = text.find(key, p)) != std::string::npos) {
 		p += key.size();
-		out.push_back(text.substr(p, text.find('"', p) - p));
+		out.push_back(text.substr(p, text.find(end, p) - p));
 	}
 	return out;
 }
@@ -78,6 +80,7 @@ protected:
 	// The stretches of the story, in the order they are played.
 	enum Stretch {
 		kHotelToTraderBob,
+		kTraderBobToTheAmazons,
 		kStretchCount
 	};
 
@@ -96,6 +99,7 @@ protected:
 
 	// The stretches themselves, one a source file.
 	void playHotelToTraderBob();
+	void playTraderBobToTheAmazons();
 
 	// Plays the stretch: first those before it, or the save that the last of them left in
 	// this run; then it, and its own save when it did not stop short.
@@ -106,6 +110,9 @@ protected:
 		switch (s) {
 		case kHotelToTraderBob:
 			playHotelToTraderBob();
+			break;
+		case kTraderBobToTheAmazons:
+			playTraderBobToTheAmazons();
 			break;
 		default:
 			FAIL() << "no stretch " << s;
@@ -172,6 +179,11 @@ protected:
 	void answerMenu() {
 		if (!answering)
 			return;
+		// a long scene without a click blanks the screen: the player moves the mouse
+		if (vm()->input()->idleTime() >= Queen::Input::DELAY_SCREEN_BLANKER) {
+			platform.pushMouse(OSystem::kEventMouseMove, vm()->input()->mousePosX(), vm()->input()->mousePosY());
+			return;
+		}
 		if (mapTarget && logic()->currentRoom() == 7) {
 			chooseOnTheMap();
 			return;
@@ -299,6 +311,9 @@ protected:
 	// what was said and played until Joe is free again.
 	Happened act(uint16 verbZone, std::initializer_list<StorySubject> subjects,
 	             std::initializer_list<const char *> options = {}) {
+		Happened h;
+		if (::testing::Test::HasFatalFailure())
+			return h; // the story went astray already: no sentence on top of it
 		answers.assign(options.begin(), options.end());
 		lastMenu.clear();
 		polls = 0;
@@ -313,12 +328,25 @@ protected:
 		for (int i = 0; i < 8 && (logic()->joeWalk() == Queen::JWM_EXECUTE || logic()->newRoom() != 0); ++i)
 			vm()->mainLoopStep();
 		vm()->mainLoopStep();
-		Happened h;
 		h.said = trace.sentences();
 		h.scenes = namesAfter(trace.text(), "----- Cutaway::load(\"");
 		h.talks = namesAfter(trace.text(), "----- talk(\"");
+		h.credits = namesAfter(trace.text(), "Starting credits '", '\'');
+		h.completed = trace.text().find("Game completed.") != std::string::npos;
 		EXPECT_TRUE(answers.empty()) << answers.size() << " answers left, the first '" << answers.front() << "'";
 		return h;
+	}
+
+	// Joe leaves by each exit in turn, each into the room given.
+	struct Way {
+		int exit;
+		int room;
+	};
+	void walkThrough(std::initializer_list<Way> ways) {
+		for (const Way &w : ways) {
+			act(kStoryWalkTo, {w.exit});
+			ASSERT_EQ(w.room, logic()->currentRoom()) << "out by object " << w.exit;
+		}
 	}
 
 	// The names of the items Joe carries.
@@ -338,8 +366,8 @@ protected:
 	std::vector<std::string> lastMenu;
 	long polls = 0;
 	bool answering = false; // from the end of the intro on
-	int mapTarget = 0;       // the place to choose when the map shows
-	std::string mapShown;    // the name the map showed under the pointer
+	int mapTarget = 0;      // the place to choose when the map shows
+	std::string mapShown;   // the name the map showed under the pointer
 };
 
 } // End of namespace QueenTest
