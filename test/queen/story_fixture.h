@@ -81,6 +81,8 @@ protected:
 	enum Stretch {
 		kHotelToTraderBob,
 		kTraderBobToTheAmazons,
+		kTheFlodaCamp,
+		kToTheTemple,
 		kStretchCount
 	};
 
@@ -100,6 +102,8 @@ protected:
 	// The stretches themselves, one a source file.
 	void playHotelToTraderBob();
 	void playTraderBobToTheAmazons();
+	void playTheFlodaCamp();
+	void playToTheTemple();
 
 	// Plays the stretch: first those before it, or the save that the last of them left in
 	// this run; then it, and its own save when it did not stop short.
@@ -113,6 +117,12 @@ protected:
 			break;
 		case kTraderBobToTheAmazons:
 			playTraderBobToTheAmazons();
+			break;
+		case kTheFlodaCamp:
+			playTheFlodaCamp();
+			break;
+		case kToTheTemple:
+			playToTheTemple();
 			break;
 		default:
 			FAIL() << "no stretch " << s;
