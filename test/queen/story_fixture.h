@@ -83,6 +83,7 @@ protected:
 		kTraderBobToTheAmazons,
 		kTheFlodaCamp,
 		kToTheTemple,
+		kTheTemple,
 		kStretchCount
 	};
 
@@ -104,6 +105,7 @@ protected:
 	void playTraderBobToTheAmazons();
 	void playTheFlodaCamp();
 	void playToTheTemple();
+	void playTheTemple();
 
 	// Plays the stretch: first those before it, or the save that the last of them left in
 	// this run; then it, and its own save when it did not stop short.
@@ -123,6 +125,9 @@ protected:
 			break;
 		case kToTheTemple:
 			playToTheTemple();
+			break;
+		case kTheTemple:
+			playTheTemple();
 			break;
 		default:
 			FAIL() << "no stretch " << s;
