@@ -84,6 +84,8 @@ protected:
 		kTheFlodaCamp,
 		kToTheTemple,
 		kTheTemple,
+		kByRocketToTheValley,
+		kTheValleyToTheEnd,
 		kStretchCount
 	};
 
@@ -106,6 +108,8 @@ protected:
 	void playTheFlodaCamp();
 	void playToTheTemple();
 	void playTheTemple();
+	void playByRocketToTheValley();
+	void playTheValleyToTheEnd();
 
 	// Plays the stretch: first those before it, or the save that the last of them left in
 	// this run; then it, and its own save when it did not stop short.
@@ -128,6 +132,12 @@ protected:
 			break;
 		case kTheTemple:
 			playTheTemple();
+			break;
+		case kByRocketToTheValley:
+			playByRocketToTheValley();
+			break;
+		case kTheValleyToTheEnd:
+			playTheValleyToTheEnd();
 			break;
 		default:
 			FAIL() << "no stretch " << s;
