@@ -154,7 +154,10 @@ void QueenStory::playTheValleyToTheEnd() {
 	EXPECT_TRUE(h.saidOne("Hey Sparky!"));
 	// Frank's ray turned back on him by Faye's mirror, the valley shut again, the credits and
 	// the end.
+	::testing::internal::CaptureStderr();
 	h = act(kStoryUse, {item(Inv::kDinoRayGun), Obj::kMonsterFrank});
+	const std::string err = ::testing::internal::GetCapturedStderr();
+	EXPECT_EQ(std::string::npos, err.find("not in the music file")) << "the last song of the music file plays";
 	ASSERT_EQ(110, logic()->currentRoom());
 	EXPECT_TRUE(h.played("c69g.CUT"));
 	EXPECT_TRUE(h.saidOne("Now to get him in my sights..."));
