@@ -1,5 +1,6 @@
 // One frame of the dearest Queen room on the real data: the logic's update, bobs (animated,
-// scaled), the frame composition and the dirty-block copy, against the game's 100 ms frame.
+// scaled), the frame composition and the dirty-block copy, against the game's 100 ms frame
+// and SDL's blit of a 320x200 frame (x_sdl).
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
 #include "common/file.h"
@@ -11,6 +12,7 @@
 
 #include "bench_checks.h"
 #include "bench_system.h"
+#include "yardstick.h"
 #include "../test/support/game_data.h"
 
 #include <benchmark/benchmark.h>
@@ -115,10 +117,14 @@ void BM_QueenBusyRoomFrame(benchmark::State &state) {
 		}
 	}
 	Bench::benchSystem().clearScreen();
+	// The first frame then copies the whole room back.
+	g_room->engine->display()->forceFullRefresh();
 	const auto start = std::chrono::steady_clock::now();
+	const Yardstick::LoopClock clock;
 	for (auto _ : state)
 		g_room->frame();
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	Yardstick::report(state, clock, 320 * 200);
 	// The frame's copy brings the room back to the cleared screen.
 	Bench::check(state, Bench::countOtherThan(Bench::benchSystem().screen(), 320 * 200, 0) > 320 * 100,
 	             "the room did not reach the screen");

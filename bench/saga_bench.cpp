@@ -20,9 +20,11 @@
 #include "saga/sndres.h"
 #include "saga/script.h"
 #include "support/saga/saga_builder.h"
+#include "support/saga/small_game.h"
 
 #include "bench_checks.h"
 #include "bench_system.h"
+#include "yardstick.h"
 
 #include <benchmark/benchmark.h>
 
@@ -406,6 +408,42 @@ void BM_SagaInterfaceFrame(benchmark::State &state) {
 	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
 }
 BENCHMARK(BM_SagaInterfaceFrame)->Arg(11)->Arg(17)->Unit(benchmark::kMicrosecond);
+
+// One pass of the main loop in the small game's cellar, as the player sees it after the
+// intro: Rif and his followers idling, the key on the floor, the interface, the cellar's
+// threads and song. x_sdl: the pass over SDL's blit of a frame.
+void BM_SagaSmallGameFrame(benchmark::State &state) {
+	char dir[] = "/tmp/saga-bench-XXXXXX";
+	if (!mkdtemp(dir))
+		abort();
+	SagaData::smallGame().writeTo(dir);
+	Bench::benchSystem();
+	Common::ConfigManager &cm = Common::ConfigManager::instance();
+	cm.set("path", dir, Common::ConfigManager::kTransientDomain);
+	cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
+	GameDetector detector;
+	Saga::SagaEngine *engine = new Saga::SagaEngine(&detector, OSystem::instance());
+	if (engine->init(detector) != 0)
+		abort();
+	engine->_scene->changeScene((int16)SagaData::smallGameLayout().cellar, 0, Saga::kSceneCut);
+	for (int i = 0; i < 100; i++)
+		engine->mainLoopStep();
+	int actors = 0;
+	for (int i = 0; i < engine->_actor->actorsCount(); i++)
+		actors += engine->_actor->actorAt(i)->_inScene;
+	clearBackBuffer(engine);
+	const Yardstick::LoopClock clock;
+	for (auto _ : state)
+		engine->mainLoopStep();
+	Yardstick::report(state, clock, 320 * 200);
+	Bench::check(state, backBufferInk(engine) > 0 && actors == 3, "the cellar was not drawn with its three actors");
+	state.counters["actors"] = actors;
+	delete engine;
+	const std::string rm = std::string("rm -rf ") + dir;
+	if (system(rm.c_str()) != 0)
+		abort();
+}
+BENCHMARK(BM_SagaSmallGameFrame)->Unit(benchmark::kMicrosecond);
 
 // A voice sample of ten seconds in VOX (two 16-bit samples a byte at 22,050 Hz) decoded
 // whole, as speech does before it plays; in seconds of audio per CPU second.

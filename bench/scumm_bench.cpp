@@ -1,6 +1,6 @@
-// The SCUMM engine's hot paths on a built game: the address of a loaded resource, the search
-// for a sub-block in a room of 200 blocks, one tick of the idle game against its 15 ms; and
-// the resident memory of the headless game.
+// The SCUMM engine's hot paths on built games: a frame of a small adventure, the address of a
+// loaded resource, the search for a sub-block in a room of 200 blocks, one tick of the idle
+// game against its 15 ms; and the resident memory of the headless game.
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
 #include "scumm/detection.h"
@@ -15,8 +15,10 @@
 #include "support/scumm/costume.h"
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
+#include "support/scumm/v5_game.h"
 
 #include "bench_checks.h"
+#include "yardstick.h"
 #include "scumm_bench_game.h"
 
 #include <benchmark/benchmark.h>
@@ -57,8 +59,9 @@ struct BuiltGame : ScummBench::BenchGame {
 		return game;
 	}
 
-	explicit BuiltGame(const Game &game = searchGame()) {
-		start(game.files("tentacle", 0x69), "tentacle");
+	explicit BuiltGame(const Game &game = searchGame()) : BuiltGame(game.files("tentacle", 0x69), "tentacle") {}
+	BuiltGame(const Files &files, const char *gameid) {
+		start(files, gameid);
 		room = engine->getResourceAddress(Scumm::rtRoom, 1);
 		engine->getResourceAddress(Scumm::rtScript, 1);
 	}
@@ -66,23 +69,28 @@ struct BuiltGame : ScummBench::BenchGame {
 
 Game busyGame();
 
-// One built game at a time, the search game or the busy room's: the benchmarks of both
-// run in one process.
-BuiltGame &gameOf(bool busy) {
+enum class Which { kSearch, kBusy, kAdventure };
+
+// One built game at a time, the search game, the busy room's or the small adventure: the
+// benchmarks of all run in one process.
+BuiltGame &gameOf(Which which) {
 	static BuiltGame *current = nullptr;
-	static bool currentBusy = false;
-	if (!current || currentBusy != busy) {
+	static Which currentWhich = Which::kSearch;
+	if (!current || currentWhich != which) {
 		if (current)
 			current->stop();
 		delete current;
-		current = new BuiltGame(busy ? busyGame() : BuiltGame::searchGame());
-		currentBusy = busy;
+		if (which == Which::kAdventure)
+			current = new BuiltGame(V5Game::files(), V5Game::kTarget);
+		else
+			current = new BuiltGame(which == Which::kBusy ? busyGame() : BuiltGame::searchGame());
+		currentWhich = which;
 	}
 	return *current;
 }
 
 BuiltGame &builtGame() {
-	return gameOf(false);
+	return gameOf(Which::kSearch);
 }
 
 // Pixels of the platform's game screen other than colour 0.
@@ -119,7 +127,7 @@ Game busyGame() {
 // its objects redraw, 20 blast objects are queued, the flashlight is drawn, and the screen
 // update draws and removes the blast objects.
 void BM_ScummBusyRoomFrame(benchmark::State &state) {
-	Scumm::ScummEngine *e = gameOf(true).engine;
+	Scumm::ScummEngine *e = gameOf(Which::kBusy).engine;
 	auto *v6 = static_cast<Scumm::ScummEngine_v6 *>(e);
 	e->_globalVars[e->VAR_EGO] = 1;
 	e->_actors[1]._room = e->_currentRoom;
@@ -148,6 +156,38 @@ void BM_ScummBusyRoomFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_ScummBusyRoomFrame);
 
+// A frame of the small version 5 adventure's main loop while its hero walks to and fro across
+// the hall, behind the pillar and back: input, the game's scripts (the sentence line under
+// the pointer over the key), the walk and its animation, the masked costume, the verbs and
+// inventory, and the screen update, against the tick.
+void BM_ScummAdventureFrame(benchmark::State &state) {
+	Scumm::ScummEngine *e = gameOf(Which::kAdventure).engine;
+	e->runBootscript();
+	for (int i = 0; i < 5; i++)
+		e->scummLoop(1);
+	Scumm::Actor &ego = e->_actors[1];
+	const V5Game::Area key = V5Game::objectArea(V5Game::kKeyObject);
+	e->_mousePos.x = (int16)(key.x + key.width / 2);
+	e->_mousePos.y = (int16)(key.y + key.height / 2);
+	const int ends[2] = {40, 280};
+	int leg = 0, steps = 0;
+	for (auto _ : state) {
+		if (!ego._moving) {
+			leg ^= 1;
+			ego.startWalk(ends[leg], 130, -1);
+		}
+		e->pollInputEvents();
+		benchmark::DoNotOptimize(e->scummLoop(1));
+		steps += ego._moving != 0;
+	}
+	Bench::check(state, e->_currentRoom == V5Game::kHall && ego._visible && steps > 0, "the hero did not walk the hall");
+	Bench::check(state, shownPixels() > 320 * 100, "the hall did not reach the screen");
+	state.SetItemsProcessed(state.iterations());
+	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
+	                                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScummAdventureFrame);
+
 void BM_ScummGetResourceAddress(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
 	for (auto _ : state)
@@ -168,6 +208,36 @@ void BM_ScummFindResourceIn200Blocks(benchmark::State &state) {
 	state.counters["max_rss_mb"] = maxRssMb();
 }
 BENCHMARK(BM_ScummFindResourceIn200Blocks);
+
+// The block that holds a pointer, as each verb's text asks every frame: 40 blocks asked for in
+// turn among 400 loaded in 4000 slots, and a pointer of no block; in look-ups per second.
+void BM_ScummFindBlock(benchmark::State &state) {
+	Scumm::ScummEngine *e = builtGame().engine;
+	e->allocResTypeData(Scumm::rtTemp, 0, 4000, "temp", 0);
+	std::vector<const byte *> asked;
+	for (int i = 0; i < 400; i++) {
+		const byte *b = e->res.createResource(Scumm::rtTemp, 10 * i + 7, 64);
+		if (i % 10 == 0)
+			asked.push_back(b + 30);
+	}
+	const std::string own(64, 'o');
+	asked.push_back((const byte *)own.data());
+	size_t found = 0;
+	Yardstick::LoopClock clock;
+	for (auto _ : state) {
+		for (const byte *p : asked) {
+			const byte *start;
+			uint32 size;
+			found += e->res.findBlock(p, start, size);
+			benchmark::DoNotOptimize(start);
+		}
+	}
+	e->allocResTypeData(Scumm::rtTemp, 0, 10, "temp", 0);
+	Yardstick::report(state, clock, 64);
+	Bench::check(state, found == (asked.size() - 1) * state.iterations(), "the blocks were not found");
+	state.SetItemsProcessed(state.iterations() * asked.size());
+}
+BENCHMARK(BM_ScummFindBlock);
 
 // Input, variables and the room's frame work of one tick, the wait left out.
 void BM_ScummIdleTick(benchmark::State &state) {
@@ -288,8 +358,10 @@ void BM_ScummCreateBoxMatrix64(benchmark::State &state) {
 	const std::string data = boxData(kBoxesV5, boxes);
 	byte *p = e->res.createResource(Scumm::rtMatrix, 2, (uint32)data.size());
 	memcpy(p, data.data(), data.size());
+	Yardstick::LoopClock clock;
 	for (auto _ : state)
 		e->createBoxMatrix();
+	Yardstick::report(state, clock, 64 * 64);
 	// From the first box of the grid the way to its neighbour leads straight there.
 	Bench::check(state, e->getPathToDestBox(0, 1) == 1, "the matrix has no way between neighbours");
 	state.SetItemsProcessed(state.iterations());
@@ -337,6 +409,7 @@ void BM_ScummClassicActorsFrame(benchmark::State &state) {
 	Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
 	const size_t bytes = (size_t)vs.pitch * vs.h;
 	memset(vs.pixels, 0, bytes);
+	Yardstick::LoopClock clock;
 	for (auto _ : state) {
 		for (int i = 1; i <= 13; i++) {
 			const Scumm::Actor &a = actors[i];
@@ -351,6 +424,7 @@ void BM_ScummClassicActorsFrame(benchmark::State &state) {
 			benchmark::DoNotOptimize(renderer.drawCostume(vs, e->gdi._numStrips, &a, false));
 		}
 	}
+	Yardstick::report(state, clock, 13 * 40 * 80);
 	// Thirteen actors of 40 x 80, about half of them ink.
 	Bench::check(state, Bench::countOtherThan(vs.pixels, bytes, 0) > 13 * 40 * 80 / 4, "the actors drew too few pixels");
 	state.SetItemsProcessed(state.iterations() * 13);

@@ -4,6 +4,8 @@
 // <monotonic ms> <CPU ms of the process>". After the first picture the program ends.
 #include <SDL.h>
 
+#include "probe_picture.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,16 +38,6 @@ void report(const char *kind) {
 		_exit(3);
 }
 
-bool showsPicture(const SDL_Surface *s) {
-	for (int y = 0; y < s->h; ++y) {
-		const unsigned char *row = (const unsigned char *)s->pixels + y * s->pitch;
-		for (int x = 0; x < s->w * s->format->BytesPerPixel; ++x)
-			if (row[x])
-				return true;
-	}
-	return false;
-}
-
 bool s_updated = false;
 
 } // End of anonymous namespace
@@ -57,7 +49,7 @@ extern "C" void SDL_UpdateRects(SDL_Surface *screen, int numrects, SDL_Rect *rec
 		s_updated = true;
 		report("update");
 	}
-	if (screen && screen->pixels && showsPicture(screen)) {
+	if (screen && screen->pixels && Probe::showsPicture(screen)) {
 		report("picture");
 		_exit(0);
 	}

@@ -55,6 +55,11 @@ function(pellmar_test folder)
   if(PELLMAR_FUZZ)
     target_compile_options(${exe} PRIVATE -fno-sanitize=fuzzer-no-link)
   endif()
+  # The thread-race run uses only the threaded cases, a few seconds in all: the cases' own
+  # code is built unoptimised, three times as fast (the libraries they call stay optimised).
+  if(PELLMAR_TSAN)
+    target_compile_options(${exe} PRIVATE -O0)
+  endif()
   # One CTest entry per suite, named <folder>:<suite>, listed once the program is linked.
   set(suites ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
   add_custom_command(TARGET ${exe} POST_BUILD
@@ -100,5 +105,10 @@ function(pellmar_testdata engine)
   target_include_directories(pellmar_testdata_${engine} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/test
     ${PROJECT_SOURCE_DIR}/test/support)
   target_link_libraries(pellmar_testdata_${engine} PUBLIC pellmar_common)
+  # The fuzz targets build their games with it for every input: its own branches would only
+  # add to what the fuzzer tracks, and cost each input time.
+  if(PELLMAR_FUZZ)
+    target_compile_options(pellmar_testdata_${engine} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   set_property(GLOBAL APPEND PROPERTY PELLMAR_TESTDATA_LIBRARIES pellmar_testdata_${engine})
 endfunction()

@@ -143,7 +143,14 @@ void File::decRef() {
 }
 
 void File::addDefaultDirectory(const String &directory) {
-	defaultDirectories().push_back(directory);
+	// Each engine adds its folders when it is made: a game started again, or a second
+	// engine on the same game, must not lengthen every later search.
+	StringList &dirs = defaultDirectories();
+	for (const String &d : dirs) {
+		if (d == directory)
+			return;
+	}
+	dirs.push_back(directory);
 }
 
 void File::resetDefaultDirectories() {

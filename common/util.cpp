@@ -9,8 +9,20 @@
 
 namespace Common {
 
+namespace {
+
+bool s_seedFixed = false;
+uint32 s_fixedSeed = 0;
+
+} // End of anonymous namespace
+
 RandomSource::RandomSource() {
-	setSeed((uint32)time(0));
+	setSeed(s_seedFixed ? s_fixedSeed : (uint32)time(0));
+}
+
+void RandomSource::fixSeed(uint32 seed) {
+	s_seedFixed = true;
+	s_fixedSeed = seed;
 }
 
 void RandomSource::setSeed(uint32 seed) {

@@ -24,9 +24,12 @@ private:
 	uint32 _randSeed;
 
 public:
-	// Seeds from the system clock in seconds.
+	// Seeds from the system clock in seconds, or from the seed fixSeed gave.
 	RandomSource();
 	void setSeed(uint32 seed);
+	// Every source made from now on starts from seed instead of the clock, so that a run
+	// repeats exactly (the fuzz targets, whose findings must replay).
+	static void fixSeed(uint32 seed);
 
 	// 0 to max inclusive; advances the sequence once. max must be below 0xFFFFFFFF.
 	uint getRandomNumber(uint max);

@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 class AudioStream;
 
@@ -53,12 +56,37 @@ private:
 	uint32_t _state = 2166136261u;
 };
 
-// This process's scratch folder (made on first use, removed at exit), also registered
-// as a default directory of Common::File, so loaders that search for a file find it.
+// This process's scratch folder (made on first use, removed at exit; PELLMAR_FUZZ_SCRATCH
+// names it), also registered as a default directory of Common::File, so loaders that
+// search for a file find it.
 const std::string &scratchDir();
+
+// Common::File's default folders back to the scratch folder alone, as before any engine was
+// made: an engine adds its game's folders, and a target that makes one for each input
+// calls this after it, so no input searches the folders of the ones before.
+void resetDefaultDirectories();
 
 // Writes the bytes to name in the scratch folder and returns its path.
 std::string writeScratchFile(const char *name, const uint8_t *data, size_t size);
+
+// The files of a target's game in the scratch folder, kept from input to input. sync()
+// makes the folder's own files (not its subfolders) exactly the ones given: it writes a file
+// only when its bytes differ from those last written or an input changed it since, and
+// removes every other file, so that each input finds the folder as it would alone.
+class ScratchFiles {
+public:
+	typedef std::vector<std::pair<std::string, std::string>> Files; // (name, bytes)
+	void sync(const Files &files);
+
+private:
+	struct Kept {
+		std::string bytes;
+		unsigned long long inode = 0, size = 0;
+		long long mtime = 0;
+	};
+	bool unchanged(const std::string &name, const Kept &k) const;
+	std::map<std::string, Kept> _kept;
+};
 
 // Reads the stream to its end, or to limit values, in varied chunk sizes (even for
 // stereo streams), the way the mixer pulls it; then deletes it. Null is accepted.

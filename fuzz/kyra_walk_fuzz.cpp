@@ -5,6 +5,7 @@
 
 #include "kyra/screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 // data[0..7]: start and target (x and y, 16-bit little-endian each); data[8]: the table
@@ -14,9 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	Kyra::KyraEngine *vm = KyraFuzz::engine();
 	uint8 *mask = vm->screen()->getPagePtr(5);
-	const size_t n = size - 9;
-	for (size_t i = 0; i < 64000; ++i)
-		mask[i] = data[9 + i % n];
+	// The pattern repeated by doubling: the page is filled for every input.
+	const size_t n = std::min(size - 9, (size_t)64000);
+	memcpy(mask, data + 9, n);
+	for (size_t filled = n; filled < 64000; filled *= 2)
+		memcpy(mask + filled, mask, std::min(filled, 64000 - filled));
 	auto word = [&](int at) { return (int)(int16)(data[at] | data[at + 1] << 8); };
 	const int sizes[4] = {150, 1, 20, 149};
 	int32 table[151];

@@ -704,6 +704,44 @@ Seeds skySaveSeeds() {
 	};
 }
 
+// Patches of the running game's data: records of a count of fields (the target's own form),
+// spread over the whole range, each field given as a byte.
+std::string patchRecords(size_t fields, size_t count, uint32 seed) {
+	std::string s;
+	for (size_t i = 0; i < count; i++) {
+		seed = seed * 1103515245u + 12345u;
+		const uint16 at = (uint16)((i * 65536 / count + (seed >> 20)) & 0xFFFF);
+		if (fields == 4)
+			s += (char)(seed >> 8);
+		s += (char)(at >> 8);
+		s += (char)(at & 0xFF);
+		s += (char)((seed >> 16) & 0x0F);
+	}
+	return s;
+}
+
+// The first room's save block changed in a few places (an even first byte), or a whole block
+// (an odd one): the save target's blocks.
+Seeds skyRestoreSeeds() {
+	Seeds out = {
+		{ "patch-one", std::string(1, '\0') + patchRecords(3, 1, 1) },
+		{ "patch-some", std::string(1, '\2') + patchRecords(3, 12, 2) },
+		{ "patch-many", std::string(1, '\4') + patchRecords(3, 80, 3) },
+	};
+	for (const auto &block : skySaveSeeds())
+		out.push_back({ "block-" + block.first, std::string(1, '\1') + block.second });
+	return out;
+}
+
+// Patches of the first room's files: which file, where in it, the byte put there.
+Seeds skyDataSeeds() {
+	return {
+		{ "one", patchRecords(4, 1, 4) },
+		{ "some", patchRecords(4, 8, 5) },
+		{ "many", patchRecords(4, 64, 6) },
+	};
+}
+
 // A text section: the block lengths from byte 4, the table of text sizes (32 a block)
 // at the first word, the bit stream at the second.
 std::string skyTextSection(const std::vector<uint16> &blockLengths, const std::vector<byte> &sizes, size_t streamBytes,
@@ -976,6 +1014,29 @@ Seeds queenSaveSeeds() {
 		{ "short", good.substr(0, good.size() - 7) },
 	};
 }
+
+// The first room's save changed in a few places (an even first byte), or a whole save file
+// (an odd one): the 48-byte header (tag, version, flags, data size, description) and a block.
+Seeds queenRestoreSeeds() {
+	Seeds out = {
+		{ "patch-one", std::string(1, '\0') + patchRecords(3, 1, 7) },
+		{ "patch-some", std::string(1, '\2') + patchRecords(3, 10, 8) },
+		{ "patch-many", std::string(1, '\4') + patchRecords(3, 60, 9) },
+	};
+	auto be32 = [](std::string &s, uint32 v) {
+		QueenTest::putBE16(s, (uint16)(v >> 16));
+		QueenTest::putBE16(s, (uint16)v);
+	};
+	for (const auto &block : queenSaveSeeds()) {
+		std::string file = "TQRL";
+		be32(file, block.first == "version-0" ? 0 : 1);
+		be32(file, 0);
+		be32(file, (uint32)block.second.size());
+		file += std::string("fuzz").append(28, '\0');
+		out.push_back({ "file-" + block.first, std::string(1, '\1') + file + block.second });
+	}
+	return out;
+}
 #endif
 
 struct TargetSeeds {
@@ -1039,10 +1100,13 @@ int main(int argc, char **argv) {
 		{ "sky_save", [](const std::string &) { return skySaveSeeds(); } },
 		{ "sky_text", skyTextSeeds },
 		{ "sky_music", skyMusicSeeds },
+		{ "sky_restore", [](const std::string &) { return skyRestoreSeeds(); } },
+		{ "sky_data", [](const std::string &) { return skyDataSeeds(); } },
 #ifdef SEEDS_WITH_QUEEN
 		{ "queen_resource", queenResourceSeeds },
 		{ "queen_bank", queenBankSeeds },
 		{ "queen_save", [](const std::string &) { return queenSaveSeeds(); } },
+		{ "queen_restore", [](const std::string &) { return queenRestoreSeeds(); } },
 #endif
 	};
 

@@ -43,9 +43,12 @@ OSystem *createAnsweringSystem() {
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	QueenTest::World w = QueenTest::smallWorld();
-	w.objects[kGuardObject - 1][6] = 0x200; // one can talk to the guard
-	std::map<std::string, std::string> files = QueenTest::smallWorldEntries(w, "CEM10");
+	static const std::map<std::string, std::string> world = [] {
+		QueenTest::World w = QueenTest::smallWorld();
+		w.objects[kGuardObject - 1][6] = 0x200; // one can talk to the guard
+		return QueenTest::smallWorldEntries(w, "CEM10");
+	}();
+	std::map<std::string, std::string> files = world;
 	files["FUZZ.DOG"] = std::string((const char *)data, size);
 	g_talking = nullptr;
 	QueenFuzz::run(files, [size](Queen::QueenEngine *vm) {

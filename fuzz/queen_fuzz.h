@@ -19,10 +19,15 @@ inline OSystem *createSystem() {
 	return new Bench::BenchSystem();
 }
 
+// The small world's entries, built once.
+inline const std::map<std::string, std::string> &smallWorldEntries() {
+	static const std::map<std::string, std::string> e = QueenTest::smallWorldEntries(QueenTest::smallWorld(), "CEM10");
+	return e;
+}
+
 // The small world's entries with name set to the input's bytes.
 inline std::map<std::string, std::string> entries(const char *name, const uint8_t *data, size_t size) {
-	const QueenTest::World w = QueenTest::smallWorld();
-	std::map<std::string, std::string> e = QueenTest::smallWorldEntries(w, "CEM10");
+	std::map<std::string, std::string> e = smallWorldEntries();
 	e[name] = std::string((const char *)data, size);
 	return e;
 }
@@ -41,9 +46,12 @@ void run(const std::map<std::string, std::string> &files, F f, OSystem *(*create
 		cm.set("path", FuzzSupport::scratchDir().c_str(), Common::ConfigManager::kTransientDomain);
 		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
 	}
-	const std::string file = QueenTest::makeDataFile("CEM10", 1, files);
-	FuzzSupport::writeScratchFile("queen.1c", (const uint8_t *)file.data(), file.size());
+	// Only the data file: whatever an earlier input's game wrote beside it is gone.
+	static FuzzSupport::ScratchFiles scratch;
+	scratch.sync({{"queen.1c", QueenTest::makeDataFile("CEM10", 1, files)}});
 	GameDetector detector;
+	// A new engine for each input, over the default folders it would find alone.
+	FuzzSupport::resetDefaultDirectories();
 	std::unique_ptr<Queen::QueenEngine> engine(new Queen::QueenEngine(&detector, OSystem::instance()));
 	// A fatal error would open the engine's debugger console: it goes out as it is.
 	Common::setErrorFormatter(nullptr);

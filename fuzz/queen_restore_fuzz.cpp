@@ -108,6 +108,13 @@ QueenGame *game() {
 
 } // End of anonymous namespace
 
+// The game is opened and played to its first room before the fuzzer's clock starts: that
+// takes seconds, and counted in the first input it passes the time limit on a busy machine.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+	game();
+	return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	QueenGame *g = game();
 	if (!g || size == 0 || size > 1 << 16)

@@ -2,6 +2,7 @@
 // the first byte picks the game, the rest is the block's payload.
 // Links with: pellmar_scumm pellmar_testdata_scumm
 #include "scumm_fuzz_engine.h"
+#include "scumm_fuzz_game.h"
 #include "scumm/debugger.h"
 #include "support/scumm/game.h"
 #include "support/scumm/image.h"
@@ -16,14 +17,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static const char *const kGames[] = {"tentacle", "ft", "comi"};
 	const char *gameid = kGames[data[0] % 3];
 	const int version = Scumm::findGameEntry(gameid)->version;
-	ScummTestData::Game game(version);
-	game.addRoom(1, 1, ScummTestData::minimalRoom(version, 320, 200));
-	game.addResource(ScummTestData::kScriptResource, 1, 1, ScummTestData::scriptBlock(std::string(1, '\0')));
+	// Each game built once; the input is its arrays' index block.
+	auto make = [](int v) {
+		ScummTestData::Game game(v);
+		game.addRoom(1, 1, ScummTestData::minimalRoom(v, 320, 200));
+		game.addResource(ScummTestData::kScriptResource, 1, 1, ScummTestData::scriptBlock(std::string(1, '\0')));
+		return game;
+	};
+	static const ScummTestData::Game bases[3] = {make(6), make(7), make(8)};
+	ScummTestData::Game game = bases[version - 6];
 	game.arrays = std::string((const char *)data + 1, size - 1);
 	if (game.arrays.empty())
 		return 0;
-	for (const auto &f : game.files(gameid))
-		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
+	ScummFuzz::scratchFiles().sync(game.files(gameid));
+	// A new engine for each input, over the default folders it would find alone.
+	FuzzSupport::resetDefaultDirectories();
 	FuzzSupport::guarded([&] {
 		std::unique_ptr<Scumm::ScummEngine> engine(ScummFuzz::makeEngine(gameid));
 		delete engine->_debugConsole;

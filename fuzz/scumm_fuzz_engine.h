@@ -98,7 +98,7 @@ inline GameDetector &fuzzDetector() {
 
 // A script of random code that loops is stopped after this many opcodes rather than the
 // game's limit, so that one input stays well inside the fuzzer's time limit.
-const uint32 kFuzzRunawayOpcodes = 200000;
+const uint32 kFuzzRunawayOpcodes = 50000;
 
 // A new engine of the game's class, as creation would make it; the caller deletes it.
 inline Scumm::ScummEngine *makeEngineOfClass(const char *gameid) {
@@ -147,6 +147,7 @@ inline Scumm::ScummEngine *makeEngine(const char *gameid) {
 inline void runBootFrames(const char *gameid, int frames,
                           const std::function<void(Scumm::ScummEngine *)> &setup = nullptr) {
 	GameDetector &detector = fuzzDetector();
+	FuzzSupport::resetDefaultDirectories();
 	FuzzSupport::guarded([&] {
 		std::unique_ptr<Scumm::ScummEngine> engine(makeEngine(gameid));
 		if (engine->init(detector) != 0)

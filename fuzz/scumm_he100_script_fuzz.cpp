@@ -3,6 +3,7 @@
 // file a script opens or creates, is the scratch folder.
 // Links with: pellmar_scumm pellmar_testdata_scumm
 #include "scumm_fuzz_engine.h"
+#include "scumm_fuzz_game.h"
 #include "support/scumm/charset.h"
 #include "support/scumm/game.h"
 #include "support/scumm/he100_script.h"
@@ -19,11 +20,10 @@ const int kFrames = 8;
 
 // Script 2 loops yielding; a charset, a cursor image, a costume and a talkie line to load,
 // size and print; a stats file waits to be read.
-void writeGame(const std::string &boot) {
+Game makeGame() {
 	Game game(6, 100);
 	addHERoom(game, 1, 320, 200);
 	addHERoom(game, 2, 640, 480);
-	game.addResource(kScriptResource, 1, 1, scriptBlock(boot));
 	HE100Script idle;
 	idle.label("loop").ins("o6_breakHere").jump("o6_jump", "loop");
 	game.addResource(kScriptResource, 2, 1, scriptBlock(idle.code()));
@@ -37,9 +37,7 @@ void writeGame(const std::string &boot) {
 	game.sizes.globalObjects = 100;
 	game.sizes.talkies = 3;
 	game.sizes.images = 6;
-	for (const auto &f : game.files("basketball"))
-		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
-	FuzzSupport::writeScratchFile("stats.dat", (const uint8_t *)"\xFF\xFF\x01\x02\x03\x04", 6);
+	return game;
 }
 
 } // End of anonymous namespace
@@ -48,7 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > 4096)
 		return 0;
 	ScummFuzz::fuzzDetector();
-	writeGame(std::string((const char *)data, size));
+	static const Game base = makeGame();
+	ScummFuzz::writeGame(base, "basketball", std::string((const char *)data, size),
+	                     {{"stats.dat", std::string("\xFF\xFF\x01\x02\x03\x04", 6)}});
 	ScummFuzz::runBootFrames("basketball", kFrames);
 	return 0;
 }

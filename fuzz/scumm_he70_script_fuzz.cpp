@@ -4,6 +4,7 @@
 // measuring opcodes meet real data.
 // Links with: pellmar_scumm pellmar_testdata_scumm
 #include "scumm_fuzz_engine.h"
+#include "scumm_fuzz_game.h"
 #include "support/scumm/charset.h"
 #include "support/scumm/game.h"
 #include "support/scumm/he_game.h"
@@ -18,7 +19,8 @@ using namespace ScummTestData;
 
 const int kFrames = 8;
 
-void writeGame(const char *gameid, int he, const std::string &boot) {
+// The game around script 1.
+Game makeGame(int he) {
 	Game game(6, he);
 	ObjectSpec o;
 	o.number = 30;
@@ -32,7 +34,6 @@ void writeGame(const char *gameid, int he, const std::string &boot) {
 	                                   block("IM00", imageBlock(kBigImage, encodePicture(Picture(320, 200), 1))) +
 	                                   objectImage(6, o)));
 	addHERoom(game, 2, 320, 200);
-	game.addResource(kScriptResource, 1, 1, scriptBlock(boot));
 	HE60Script idle;
 	idle.label("loop").ins("o6_breakHere").jump("o6_jump", "loop");
 	game.addResource(kScriptResource, 2, 1, scriptBlock(idle.code()));
@@ -40,8 +41,7 @@ void writeGame(const char *gameid, int he, const std::string &boot) {
 	                 charBlock(1, 8, 128, {{'a', solidGlyph(5, 8, 1)}, {'b', solidGlyph(3, 8, 1, -1)}}));
 	game.objects[30] = GlobalObject{0, 0, 1, 0, ""};
 	game.arrays = arrayRecordsV6({{110, 2, 4, 5}, {111, 0, 9, 1}});
-	for (const auto &f : game.files(gameid))
-		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
+	return game;
 }
 
 } // End of anonymous namespace
@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static const char *const kGames[] = {"activity", "freddi"};
 	static const int kVersions[] = {70, 71};
 	const int pick = data[0] % 2;
-	writeGame(kGames[pick], kVersions[pick], std::string((const char *)data + 1, size - 1));
+	static const Game bases[2] = {makeGame(kVersions[0]), makeGame(kVersions[1])};
+	ScummFuzz::writeGame(bases[pick], kGames[pick], std::string((const char *)data + 1, size - 1));
 	ScummFuzz::runBootFrames(kGames[pick], kFrames);
 	return 0;
 }

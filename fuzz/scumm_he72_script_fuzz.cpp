@@ -4,6 +4,7 @@
 // the scratch folder.
 // Links with: pellmar_scumm pellmar_testdata_scumm
 #include "scumm_fuzz_engine.h"
+#include "scumm_fuzz_game.h"
 #include "support/scumm/game.h"
 #include "support/scumm/he72_script.h"
 #include "support/scumm/he_game.h"
@@ -19,11 +20,11 @@ using namespace ScummTestData;
 
 const int kFrames = 8;
 
-void writeGame(const std::string &boot) {
+// The game around script 1, built once.
+Game makeGame() {
 	Game game(6, 72);
 	addHERoom(game, 1, 320, 200);
 	addHERoom(game, 2, 320, 200);
-	game.addResource(kScriptResource, 1, 1, scriptBlock(boot));
 	HE72Script idle;
 	idle.label("loop").ins("o6_breakHere").jump("o6_jump", "loop");
 	game.addResource(kScriptResource, 2, 1, scriptBlock(idle.code()));
@@ -37,8 +38,7 @@ void writeGame(const std::string &boot) {
 	game.objects[40] = GlobalObject{0, 0, 1, 0, ""};
 	game.objects[41] = GlobalObject{0, 0, 1, 0, ""};
 	game.arrays = heArrayRecords({{110, 2, 4, 2}, {111, 0, 9, 1}});
-	for (const auto &f : game.files("puttzoo"))
-		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
+	return game;
 }
 
 } // End of anonymous namespace
@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > 4096)
 		return 0;
 	ScummFuzz::fuzzDetector();
-	writeGame(std::string((const char *)data, size));
+	static const Game base = makeGame();
+	ScummFuzz::writeGame(base, "puttzoo", std::string((const char *)data, size));
 	ScummFuzz::runBootFrames("puttzoo", kFrames);
 	return 0;
 }

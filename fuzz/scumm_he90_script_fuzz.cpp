@@ -3,6 +3,7 @@
 // its logic module, 9.9 and 10.0). The game's folder is the scratch folder.
 // Links with: pellmar_scumm pellmar_testdata_scumm
 #include "scumm_fuzz_engine.h"
+#include "scumm_fuzz_game.h"
 #include "support/scumm/game.h"
 #include "support/scumm/he90_script.h"
 #include "support/scumm/he_game.h"
@@ -29,18 +30,16 @@ const FuzzGame kGames[] = {
 
 // Script 2 loops yielding; room 1 holds objects of classes, room 2 one more; the index
 // lists two arrays.
-void writeGame(const FuzzGame &g, const std::string &boot) {
+Game makeGame(const FuzzGame &g) {
 	Game game(6, g.he);
 	addHEObjectRoom(game, 1, 320, 200, {{80, 8, 8, 16, 16, 2, 1u << 4, 1}, {81, 40, 0, 8, 8, 1, 1u << 6, 0}});
 	addHEObjectRoom(game, 2, 320, 200, {{90, 0, 0, 8, 8, 1, 0, 3}});
-	game.addResource(kScriptResource, 1, 1, scriptBlock(boot));
 	HEScript idle(g.table);
 	idle.label("loop").ins("o6_breakHere").jump("o6_jump", "loop");
 	game.addResource(kScriptResource, 2, 1, scriptBlock(idle.code()));
 	game.arrays = heArrayRecords({{110, 2, 4, 5}, {111, 0, 9, 1}});
 	game.sizes.globalObjects = 100;
-	for (const auto &f : game.files(g.gameid))
-		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
+	return game;
 }
 
 } // End of anonymous namespace
@@ -50,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	ScummFuzz::fuzzDetector();
 	const FuzzGame &g = kGames[data[0] % 4];
-	writeGame(g, std::string((const char *)data + 1, size - 1));
+	static const Game bases[4] = {makeGame(kGames[0]), makeGame(kGames[1]), makeGame(kGames[2]), makeGame(kGames[3])};
+	ScummFuzz::writeGame(bases[data[0] % 4], g.gameid, std::string((const char *)data + 1, size - 1));
 	ScummFuzz::runBootFrames(g.gameid, kFrames);
 	return 0;
 }

@@ -13,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static const char *const kGames[] = {"puttzoo", "pajama", "baseball", "football"};
 	const char *gameid = kGames[data[0] % 4];
 	FuzzSupport::writeScratchFile((std::string(gameid) + ".he0").c_str(), data + 1, size - 1);
+	// A new engine for each input, over the default folders it would find alone.
+	FuzzSupport::resetDefaultDirectories();
 	FuzzSupport::guarded([&] {
 		std::unique_ptr<Scumm::ScummEngine> engine(ScummFuzz::makeEngine(gameid));
 		engine->_numActors = 13;

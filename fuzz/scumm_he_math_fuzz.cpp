@@ -6,6 +6,7 @@
 // Links with: pellmar_scumm pellmar_testdata_scumm
 #include "scumm/sprite_he.h"
 #include "scumm_fuzz_engine.h"
+#include "scumm_fuzz_game.h"
 #include "support/scumm/game.h"
 #include "support/scumm/he_game.h"
 #include "support/scumm/he_math_script.h"
@@ -109,17 +110,15 @@ std::string script(HETable table, Input in) {
 	return s.stop().code();
 }
 
-void writeGame(const char *gameid, int he, const std::string &boot) {
+Game makeGame(int he) {
 	Game game(6, he);
 	addHERoom(game, 1, 640, 480);
 	addHERoom(game, 2, 320, 200);
-	game.addResource(kScriptResource, 1, 1, scriptBlock(boot));
 	game.sizes.globalObjects = 50;
 	game.sizes.sprites = 8;
 	game.sizes.images = 4;
 	game.arrays = heArrayRecords({{100, 3, 3, 2}, {101, 0, 9, 1}});
-	for (const auto &f : game.files(gameid))
-		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
+	return game;
 }
 
 Scumm::ScummEngine *makeGameEngine(const char *gameid, int he) {
@@ -149,7 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static const Choice kGames[] = {{"baseball", 90}, {"freddi4", 98}, {"basketball", 100}};
 	const Choice &c = kGames[data[0] % 3];
 	const HETable table = c.he >= 100 ? HETable::kHE100 : HETable::kHE90;
-	writeGame(c.gameid, c.he, script(table, Input{data + 1, size - 1}));
+	static const Game bases[3] = {makeGame(kGames[0].he), makeGame(kGames[1].he), makeGame(kGames[2].he)};
+	ScummFuzz::writeGame(bases[data[0] % 3], c.gameid, script(table, Input{data + 1, size - 1}));
+	// A new engine for each input, over the default folders it would find alone.
+	FuzzSupport::resetDefaultDirectories();
 	FuzzSupport::guarded([&] {
 		std::unique_ptr<Scumm::ScummEngine> engine(makeGameEngine(c.gameid, c.he));
 		if (engine->init(detector) != 0)

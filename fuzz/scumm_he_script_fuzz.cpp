@@ -3,6 +3,7 @@
 // with it every file a script opens or creates, is the scratch folder.
 // Links with: pellmar_scumm pellmar_testdata_scumm
 #include "scumm_fuzz_engine.h"
+#include "scumm_fuzz_game.h"
 #include "support/scumm/game.h"
 #include "support/scumm/he_game.h"
 #include "support/scumm/image.h"
@@ -17,19 +18,16 @@ const int kFrames = 8;
 
 // Script 2 loops yielding; room 1 holds object 40; the index lists two arrays; a score file
 // waits to be read.
-void writeGame(const char *gameid, const std::string &boot) {
+Game makeGame() {
 	Game game(6, 61);
 	game.addRoom(1, 1, minimalRoom(6, 320, 200));
 	game.addRoom(2, 1, minimalRoom(6, 320, 200));
-	game.addResource(kScriptResource, 1, 1, scriptBlock(boot));
 	HE60Script idle;
 	idle.label("loop").ins("o6_breakHere").jump("o6_jump", "loop");
 	game.addResource(kScriptResource, 2, 1, scriptBlock(idle.code()));
 	game.objects[40] = GlobalObject{0, 0, 1, 0, ""};
 	game.arrays = arrayRecordsV6({{110, 2, 4, 5}, {111, 0, 9, 1}});
-	for (const auto &f : game.files(gameid))
-		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
-	FuzzSupport::writeScratchFile("score.dat", (const uint8_t *)"\x01\x02\x03\x04", 4);
+	return game;
 }
 
 } // End of anonymous namespace
@@ -40,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	ScummFuzz::fuzzDetector();
 	static const char *const kGames[] = {"puttputt", "fbear"};
 	const char *gameid = kGames[data[0] % 2];
-	writeGame(gameid, std::string((const char *)data + 1, size - 1));
+	static const Game base = makeGame();
+	ScummFuzz::writeGame(base, gameid, std::string((const char *)data + 1, size - 1), {{"score.dat", "\x01\x02\x03\x04"}});
 	ScummFuzz::runBootFrames(gameid, kFrames);
 	return 0;
 }

@@ -3,6 +3,7 @@
 // picks the game.
 // Links with: pellmar_scumm pellmar_testdata_scumm
 #include "scumm_fuzz_engine.h"
+#include "scumm_fuzz_game.h"
 #include "support/scumm/game.h"
 #include "support/scumm/image.h"
 #include "support/scumm/wiz.h"
@@ -24,7 +25,7 @@ WizState solid(int w, int h, int colour) {
 	return s;
 }
 
-void writeGame(const char *gameid, int he, const std::string &boot) {
+Game makeGame(int he) {
 	Game game(6, he);
 	std::vector<uint8_t> greys;
 	for (int i = 0; i < 256; i++)
@@ -38,9 +39,7 @@ void writeGame(const char *gameid, int he, const std::string &boot) {
 	game.sizes.palettes = 4;
 	game.addResource(kImageResource, 1, 1, awizImage(solid(8, 8, 9)));
 	game.addResource(kImageResource, 2, 1, multImage({solid(6, 6, 10), solid(12, 4, 11)}));
-	game.addResource(kScriptResource, 1, 1, scriptBlock(boot));
-	for (const auto &f : game.files(gameid))
-		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
+	return game;
 }
 
 Scumm::ScummEngine *makeEngine(const char *gameid) {
@@ -72,7 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		int he;
 	} kGames[] = {{"baseball", 90}, {"lost", 98}, {"football", 99}, {"basketball", 100}};
 	const auto &g = kGames[data[0] % 4];
-	writeGame(g.gameid, g.he, std::string((const char *)data + 1, size - 1));
+	static const Game bases[4] = {makeGame(kGames[0].he), makeGame(kGames[1].he), makeGame(kGames[2].he), makeGame(kGames[3].he)};
+	ScummFuzz::writeGame(bases[data[0] % 4], g.gameid, std::string((const char *)data + 1, size - 1));
+	// A new engine for each input, over the default folders it would find alone.
+	FuzzSupport::resetDefaultDirectories();
 	FuzzSupport::guarded([&] {
 		std::unique_ptr<Scumm::ScummEngine> engine(makeEngine(g.gameid));
 		if (engine->init(detector) != 0)

@@ -4,6 +4,7 @@
 // byte, an operand count (low 3 bits) and that many 16-bit signed operands.
 // Links with: pellmar_scumm pellmar_testdata_scumm
 #include "scumm_fuzz_engine.h"
+#include "scumm_fuzz_game.h"
 #include "support/scumm/game.h"
 #include "support/scumm/he_wiz_script.h"
 #include "support/scumm/he_game.h"
@@ -36,7 +37,7 @@ std::string bootScript(const uint8_t *data, size_t size, bool he100) {
 	return s.stop().code();
 }
 
-void writeGame(const char *gameid, int he, const std::string &boot) {
+Game makeGame(int he) {
 	Game game(6, he);
 	addHERoom(game, 1, 640, 480);
 	WizState raw;
@@ -51,9 +52,7 @@ void writeGame(const char *gameid, int he, const std::string &boot) {
 	game.sizes.sprites = 16;
 	game.sizes.palettes = he >= 99 ? 3 : 0;
 	game.sizes.globalObjects = 10;
-	game.addResource(kScriptResource, 1, 1, scriptBlock(boot));
-	for (const auto &f : game.files(gameid))
-		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
+	return game;
 }
 
 } // End of anonymous namespace
@@ -65,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static const char *const kGames[] = {"baseball", "puttcircus", "basketball"};
 	static const int kVersions[] = {90, 99, 100};
 	const int g = data[0] % 3;
-	writeGame(kGames[g], kVersions[g], bootScript(data + 1, size - 1, kVersions[g] >= 100));
+	static const Game bases[3] = {makeGame(kVersions[0]), makeGame(kVersions[1]), makeGame(kVersions[2])};
+	ScummFuzz::writeGame(bases[g], kGames[g], bootScript(data + 1, size - 1, kVersions[g] >= 100));
 	ScummFuzz::runBootFrames(kGames[g], kFrames);
 	return 0;
 }

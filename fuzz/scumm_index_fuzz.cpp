@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const char *disk = version >= 7 ? ".la1" : (data[0] % 6 == 5 ? ".he1" : data[0] % 6 == 4 ? ".he1" : ".001");
 	FuzzSupport::writeScratchFile((base + index).c_str(), data + 1, size - 1);
 	FuzzSupport::writeScratchFile((base + disk).c_str(), data + 1, size - 1);
+	// A new engine for each input, over the default folders it would find alone.
+	FuzzSupport::resetDefaultDirectories();
 	FuzzSupport::guarded([&] {
 		std::unique_ptr<Scumm::ScummEngine> engine(ScummFuzz::makeEngine(gameid));
 		engine->_numActors = 13;

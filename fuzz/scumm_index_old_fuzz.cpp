@@ -31,6 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzSupport::writeScratchFile(v4 ? "000.LFL" : "00.LFL", (const uint8_t *)index.data(), index.size());
 	FuzzSupport::writeScratchFile("98.LFL", data + 1, size - 1);
 	FuzzSupport::writeScratchFile("902.LFL", data + 1, size - 1);
+	// A new engine for each input, over the default folders it would find alone.
+	FuzzSupport::resetDefaultDirectories();
 	FuzzSupport::guarded([&] {
 		std::unique_ptr<Scumm::ScummEngine> engine(ScummFuzz::makeOldEngine(pick.gameid, pick.platform, pick.features));
 		engine->_numActors = 13;

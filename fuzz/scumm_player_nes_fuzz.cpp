@@ -26,10 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (has1)
 		player->startSound(1);
 	int16 buf[1024];
-	// A second at the engine's rate.
-	for (int i = 0; i < 22; i++) {
+	// A quarter of a second at the engine's rate (about 17 frames of the sounds' data), the
+	// second sound joining after 5: each second costs the emulated sound chip's 1.79 million
+	// cycles, whatever the input.
+	for (int i = 0; i < 6; i++) {
 		player->readBuffer(buf, 1024);
-		if (i == 8 && has2)
+		if (i == 2 && has2)
 			player->startSound(2);
 	}
 	return 0;

@@ -2,6 +2,7 @@
 // built game, for a bounded number of frames.
 // Links with: pellmar_scumm pellmar_testdata_scumm
 #include "scumm_fuzz_engine.h"
+#include "scumm_fuzz_game.h"
 #include "scumm/actor.h"
 #include "scumm/debugger.h"
 #include "support/scumm/boxes.h"
@@ -70,20 +71,17 @@ std::string charset() {
 	return charBlock(1, 8, 128, glyphs);
 }
 
-void writeGame(const std::string &boot) {
-	static const std::string room1 = room(), costume1 = costume(), charset1 = charset();
+Game makeGame() {
 	Game game(5);
-	game.addRoom(1, 1, room1);
+	game.addRoom(1, 1, room());
 	game.addRoom(2, 1, minimalRoom(5, 320, 200));
-	game.addResource(kScriptResource, 1, 1, scriptBlock(boot));
 	game.addResource(kScriptResource, 2, 1, scriptBlock(std::string("\x80\x18\xFD\xFF", 4)));
-	game.addResource(kCostumeResource, 1, 1, costume1);
-	game.addResource(kCharsetResource, 1, 1, charset1);
+	game.addResource(kCostumeResource, 1, 1, costume());
+	game.addResource(kCharsetResource, 1, 1, charset());
 	game.objects[40] = GlobalObject{15, 0, 1, 0, ""};
 	game.sizes.globalObjects = 100;
 	game.count[kCostumeResource] = 10;
-	for (const auto &f : game.files("monkey2"))
-		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
+	return game;
 }
 
 } // End of anonymous namespace
@@ -92,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size > 4096)
 		return 0;
 	ScummFuzz::fuzzDetector();
-	writeGame(std::string((const char *)data, size));
+	static const Game base = makeGame();
+	ScummFuzz::writeGame(base, "monkey2", std::string((const char *)data, size));
 	// The ego in costume 1 at the top of the boxes' left arm, the charset loaded.
 	ScummFuzz::runBootFrames("monkey2", kFrames, [](Scumm::ScummEngine *engine) {
 		engine->createBoxMatrix();

@@ -2,6 +2,7 @@
 // of a built game, for a bounded number of frames; the first byte picks the game.
 // Links with: pellmar_scumm pellmar_testdata_scumm
 #include "scumm_fuzz_engine.h"
+#include "scumm_fuzz_game.h"
 #include "scumm/debugger.h"
 #include "support/scumm/game.h"
 #include "support/scumm/image.h"
@@ -16,21 +17,18 @@ using namespace ScummTestData;
 
 const int kFrames = 8;
 
-// The game's files with the input as script 1; script 2 is a second script that loops
-// yielding, room 1 the room the game starts in with object 40, and the index lists two
-// arrays.
-void writeGame(const char *gameid, int version, const std::string &boot) {
+// The game around script 1: script 2 loops yielding, room 1 is the room the game starts in
+// with object 40, and the index lists two arrays.
+Game makeGame(int version) {
 	Game game(version);
 	game.addRoom(1, 1, minimalRoom(version, 640, 200));
 	game.addRoom(2, 1, minimalRoom(version, 320, 200));
-	game.addResource(kScriptResource, 1, 1, scriptBlock(boot));
 	V6Script idle;
 	idle.label("loop").ins("o6_breakHere").jump("o6_jump", "loop");
 	game.addResource(kScriptResource, 2, 1, scriptBlock(idle.code()));
 	game.objects[40] = GlobalObject{0, 0, 1, 0, ""};
 	game.arrays = arrayRecordsV6({{110, 2, 4, 5}, {111, 0, 9, 1}});
-	for (const auto &f : game.files(gameid))
-		FuzzSupport::writeScratchFile(f.first.c_str(), (const uint8_t *)f.second.data(), f.second.size());
+	return game;
 }
 
 } // End of anonymous namespace
@@ -41,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	ScummFuzz::fuzzDetector();
 	static const char *const kGames[] = {"tentacle", "samnmax", "ft", "dig"};
 	const char *gameid = kGames[data[0] % 4];
-	writeGame(gameid, Scumm::findGameEntry(gameid)->version, std::string((const char *)data + 1, size - 1));
+	static const Game bases[2] = {makeGame(6), makeGame(7)};
+	ScummFuzz::writeGame(bases[Scumm::findGameEntry(gameid)->version - 6], gameid,
+	                     std::string((const char *)data + 1, size - 1));
 	ScummFuzz::runBootFrames(gameid, kFrames);
 	return 0;
 }

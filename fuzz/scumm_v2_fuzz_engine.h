@@ -25,6 +25,8 @@ const int kV2FuzzVerbs = 257;
 
 inline Scumm::ScummEngine_v2 *makeV2ScriptEngine(const char *gameid, int platform, int version) {
 	using namespace ScummTestData;
+	// A new engine for each input, over the default folders it would find alone.
+	FuzzSupport::resetDefaultDirectories();
 	Scumm::ScummEngine *vm = makeOldEngine(gameid, platform);
 	Scumm::g_currentScummEngine = vm;
 	// A fatal message ends the run instead of opening the console.

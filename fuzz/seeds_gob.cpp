@@ -1,6 +1,7 @@
 // Seeds for the Gob fuzz targets, made by the test data builder.
 // Links with: pellmar_testdata_gob
 #include "seeds.h"
+#include "support/gob/gob_adventure.h"
 #include "support/gob/gob_builder.h"
 
 namespace {
@@ -189,17 +190,35 @@ Seeds gobMapObjectsSeeds(const std::string &) {
 	return {{"scene.avo", toString(m.build())}};
 }
 
+// The small adventure's files whose names end in suffix, added to a target's seeds; the
+// ones over the seed limit (the archive, the EXT pictures) are left out.
+template <Seeds (*Maker)(const std::string &), const char *Suffix>
+Seeds withAdventure(const std::string &games) {
+	Seeds seeds = Maker(games);
+	const std::string suffix = Suffix;
+	for (const auto &f : adventureFiles()) {
+		const std::string &name = f.first;
+		if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+		    f.second.size() <= 16 * 1024) {
+			const size_t slash = name.rfind('/');
+			seeds.push_back({"adventure-" + name.substr(slash == std::string::npos ? 0 : slash + 1), toString(f.second)});
+		}
+	}
+	return seeds;
+}
+const char kTot[] = ".tot", kAvo[] = ".avo", kLet[] = ".let", kLic[] = ".lic";
+
 } // End of anonymous namespace
 
 PELLMAR_FUZZ_SEEDS(gob_stk, gobStkSeeds);
 PELLMAR_FUZZ_SEEDS(gob_lzss, gobLzssSeeds);
-PELLMAR_FUZZ_SEEDS(gob_font, gobFontSeeds);
+PELLMAR_FUZZ_SEEDS(gob_font, (withAdventure<gobFontSeeds, kLet>));
 PELLMAR_FUZZ_SEEDS(gob_expr, gobExprSeeds);
-PELLMAR_FUZZ_SEEDS(gob_tot, gobTotSeeds);
+PELLMAR_FUZZ_SEEDS(gob_tot, (withAdventure<gobTotSeeds, kTot>));
 PELLMAR_FUZZ_SEEDS(gob_sprite, gobSpriteSeeds);
-PELLMAR_FUZZ_SEEDS(gob_lic, gobLicSeeds);
+PELLMAR_FUZZ_SEEDS(gob_lic, (withAdventure<gobLicSeeds, kLic>));
 PELLMAR_FUZZ_SEEDS(gob_text, gobTextSeeds);
 PELLMAR_FUZZ_SEEDS(gob_collisions, gobCollisionsSeeds);
 PELLMAR_FUZZ_SEEDS(gob_scenery, gobScenerySeeds);
 PELLMAR_FUZZ_SEEDS(gob_mult, gobMultSeeds);
-PELLMAR_FUZZ_SEEDS(gob_mapobjects, gobMapObjectsSeeds);
+PELLMAR_FUZZ_SEEDS(gob_mapobjects, (withAdventure<gobMapObjectsSeeds, kAvo>));

@@ -2,6 +2,7 @@
 // Links with: pellmar_testdata_saga
 #include "seeds.h"
 #include "support/saga/saga_builder.h"
+#include "support/saga/small_game.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ Seeds sagaRscSeeds(const std::string &) {
 	seeds.push_back({ "macbinary", std::string(1, '\x11') + mac.fileBytes("ITE Scripts.bin") });
 	seeds.push_back({ "macbinary_midi", std::string(1, '\x12') + mac.fileBytes("ITE Music.bin") });
 	seeds.push_back({ "patch", std::string(1, '\x03') + ihnm.fileBytes("patch.re_") });
+	seeds.push_back({ "small_game_scripts", std::string(1, '\0') + SagaData::smallGame().fileBytes("scripts.rsc") });
 	return seeds;
 }
 
@@ -33,6 +35,10 @@ Seeds sagaImageSeeds(const std::string &) {
 	                                                                         SagaData::rampPalette(1), false) });
 	seeds.push_back({ "small_be_flip", std::string(1, '\x03') + SagaData::makeImage(40, 16, SagaData::patternPixels(40, 16, 2),
 	                                                                                SagaData::rampPalette(2), true, true) });
+	// The small game's cellar: its picture and its walk mask.
+	const SagaData::SceneSpec cellar = SagaData::smallGameScenes()[0];
+	seeds.push_back({ "cellar_picture", std::string(1, '\0') + cellar.resources[0].second });
+	seeds.push_back({ "cellar_mask", std::string(1, '\0') + cellar.resources[1].second });
 	return seeds;
 }
 
@@ -65,7 +71,11 @@ std::string zoneBytes(bool be) {
 }
 
 Seeds sagaObjectmapSeeds(const std::string &) {
-	return { { "le", std::string(1, '\0') + zoneBytes(false) }, { "be", std::string(1, '\x01') + zoneBytes(true) } };
+	const SagaData::SceneSpec cellar = SagaData::smallGameScenes()[0];
+	return { { "le", std::string(1, '\0') + zoneBytes(false) },
+		     { "be", std::string(1, '\x01') + zoneBytes(true) },
+		     { "cellar_objects", std::string(1, '\0') + cellar.resources[3].second },
+		     { "cellar_exits", std::string(1, '\0') + cellar.resources[4].second } };
 }
 
 Seeds sagaFontSeeds(const std::string &) {
@@ -95,13 +105,22 @@ std::string countingModule() {
 Seeds sagaScriptSeeds(const std::string &) {
 	SagaData::Bytes lut(false);
 	lut.u16(1).u16(2).u16(3).zeros(16).u16(4).u16(5).u16(0).zeros(16);
-	return { { "lut22", std::string(1, '\0') + lut.str() },
-		     { "module", std::string(1, '\x01') + countingModule() },
-		     { "voices_be", std::string(1, '\x12') + SagaData::Bytes(true).u16(4).u16(9).u16(65535).str() } };
+	Seeds seeds = { { "lut22", std::string(1, '\0') + lut.str() },
+		            { "module", std::string(1, '\x01') + countingModule() },
+		            { "voices_be", std::string(1, '\x12') + SagaData::Bytes(true).u16(4).u16(9).u16(65535).str() } };
+	const std::vector<SagaData::ModuleSpec> game = SagaData::smallGameModules();
+	for (size_t i = 0; i < game.size(); i++)
+		seeds.push_back({ "small_game_module" + std::to_string(i), std::string(1, '\x01') + game[i].code });
+	return seeds;
 }
 
 Seeds sagaThreadSeeds(const std::string &) {
-	return { { "counting", countingModule() } };
+	Seeds seeds = { { "counting", countingModule() } };
+	// The small game's scripts: the key's, the cellar's and the garden's.
+	const std::vector<SagaData::ModuleSpec> game = SagaData::smallGameModules();
+	for (size_t i = 0; i < game.size(); i++)
+		seeds.push_back({ "small_game_module" + std::to_string(i), game[i].code });
+	return seeds;
 }
 
 Seeds sagaSpriteSeeds(const std::string &) {

@@ -4,6 +4,7 @@
 #include "support/scumm/game.h"
 #include "support/scumm/he_game.h"
 #include "support/scumm/image.h"
+#include "support/scumm/polygons.h"
 
 namespace {
 
@@ -62,8 +63,72 @@ FuzzSeeds::Seeds heBlockSeeds(const std::string &) {
 	        {"flat", std::string("WIZD") + '\0' + heBlock("AWIZ", heBlock("WIZH", "abcd") + heBlock("WIZD", "pixels"))}};
 }
 
+// Width and height less 1, the seed point, the clip box and the fill colour (a byte each),
+// then the pixels (two bits each), repeated to fill the picture.
+FuzzSeeds::Seeds floodFillSeeds(const std::string &) {
+	auto fill = [](int w, int h, int sx, int sy, int clipLeft, int clipTop, int clipW, int clipH, int colour,
+	               const Picture &p) {
+		std::string s = {(char)(w - 1), (char)(h - 1), (char)(sx + 1), (char)(sy + 1), (char)(clipLeft + 4),
+		                 (char)(clipTop + 4), (char)clipW, (char)clipH, (char)colour};
+		for (uint8_t v : p.pixels)
+			s += (char)(v & 3);
+		return s;
+	};
+	Picture rings(40, 30);
+	for (int y = 0; y < 30; y++)
+		for (int x = 0; x < 40; x++)
+			rings.at(x, y) = (uint8_t)(((x - 20) * (x - 20) + (y - 15) * (y - 15)) / 40 % 3);
+	return {{"rings", fill(40, 30, 20, 15, 0, 0, 40, 30, 3, rings)},
+	        {"clipped", fill(32, 20, 5, 5, -3, 2, 20, 30, 1, testPicture(32, 20, 2, 7))},
+	        {"edge", fill(16, 16, -1, 8, 0, 0, 16, 16, 2, testPicture(16, 16, 1, 3))}};
+}
+
+// The POLD block after its tag: its size field, then the polygons.
+FuzzSeeds::Seeds poldSeeds(const std::string &) {
+	const std::vector<RoomPolygon> polygons = {{1, {0, 30, 30, 0}, {0, 0, 20, 20}},
+	                                           {2, {10, 60, 50, 5}, {10, 12, 40, 33}},
+	                                           {7, {5, 5, 5, 5}, {1, 1, 1, 1}}};
+	return {{"three", poldBlock(polygons).substr(4)}, {"one", poldBlock({polygons[1]}).substr(4)},
+	        {"counted-short", poldBlock(polygons, 5).substr(4)}};
+}
+
+// The math target's instruction stream: a handler byte, its operands (a kind byte, here a
+// small value), the pick of its sub-operation, its array variables. Byte 0 picks the game.
+FuzzSeeds::Seeds heMathSeeds(const std::string &) {
+	auto small = [](int v) { return (char)(((v + 4) << 3) | 3); };
+	// Handler number, operands, whether it takes a sub-operation, its variables.
+	struct Op {
+		int handler, operands;
+		bool sub;
+		int variables;
+	};
+	const Op ops[] = {{0, 1, false, 0}, {1, 1, false, 0}, {2, 1, false, 0}, {3, 2, false, 0}, {4, 4, false, 0},
+	                  {5, 6, true, 0},  {6, 8, false, 2}, {8, 5, true, 1},  {9, 5, true, 1},  {10, 4, true, 1},
+	                  {13, 1, true, 1}, {14, 2, true, 1}, {15, 5, true, 1}, {16, 2, true, 1}, {17, 4, true, 1}};
+	FuzzSeeds::Seeds seeds;
+	for (int game = 0; game < 3; game++) {
+		std::string s(1, (char)game);
+		for (const Op &op : ops) {
+			s += (char)op.handler;
+			for (int i = 0; i < op.operands; i++)
+				s += small((i * 3 + op.handler) % 20 - 2);
+			if (op.sub)
+				s += (char)(op.handler % 5);
+			for (int i = 0; i < op.variables; i++)
+				s += std::string{(char)0, (char)i};
+		}
+		// An array operation with its counted list.
+		s += std::string{(char)11, (char)3, small(1), small(2), small(3), (char)2, small(4), small(5), (char)1, (char)0, (char)1};
+		seeds.push_back({"ops" + std::to_string(game), s});
+	}
+	return seeds;
+}
+
 } // End of anonymous namespace
 
+PELLMAR_FUZZ_SEEDS(scumm_floodfill, floodFillSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_pold, poldSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_he_math, heMathSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_he_script, heScriptSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_he_index, heIndexSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_he_blocks, heBlockSeeds);

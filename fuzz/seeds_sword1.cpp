@@ -15,7 +15,8 @@ FuzzSeeds::Seeds resmanSeeds(const std::string &) {
 	set.add(id(1, 0, 0), frameResource({solidFrame(4, 4, 7), runs7Frame(4, 2, Bytes(8, 200))}));
 	set.add(id(1, 0, 2), Bytes{1, 2, 3});
 	set.add(id(2, 1, 0), objectList({ObjectRecord()}));
-	return {{"description.rif", text(set.description())}};
+	// The small game's as the CD has it: fourteen clusters, those without resources named only.
+	return {{"description.rif", text(set.description())}, {"release.rif", text(SmallGame::resources().description(true))}};
 }
 
 FuzzSeeds::Seeds decoderSeeds(const std::string &) {
@@ -38,7 +39,9 @@ FuzzSeeds::Seeds parallaxSeeds(const std::string &) {
 	std::vector<Bytes> rows(400, Bytes(700, 0));
 	for (int x = 0; x < 700; x += 3)
 		rows[x % 400][x] = 90;
-	return {{"parallax", text(parallax(700, 400, rows))}};
+	// The small game's beam: the smallest image a room takes.
+	const Bytes beam = SmallGame::resources().resources().at(0x06010008);
+	return {{"parallax", text(parallax(700, 400, rows))}, {"beam", text(beam)}};
 }
 
 } // End of anonymous namespace
@@ -58,7 +61,15 @@ FuzzSeeds::Seeds scriptSeeds(const std::string &) {
 	    .pushLong(44).popLong(100).call("fnSetFrame", {0x06010010, 0x06010010, 0}).end().label("c").end();
 	m.script(2).call("fnAddObject", {4}).call("fnRandom", {1, 9}).call("fnSubScript", {0x10000}).end();
 	const Bytes module = m.build();
-	return {{"module", std::string(module.begin() + 20, module.end())}};
+	FuzzSeeds::Seeds seeds = {{"module", std::string(module.begin() + 20, module.end())}};
+	// The small game's modules: the engine's numbered scripts and the two rooms'.
+	const ResourceSet game = SmallGame::resources();
+	const std::pair<const char *, uint32_t> modules[] = {{"global", id(1, 0, 0)}, {"room1", id(1, 3, 0)}, {"room7", id(1, 3, 6)}};
+	for (const auto &m : modules) {
+		const Bytes &b = game.resources().at(m.second);
+		seeds.push_back({m.first, std::string(b.begin() + 20, b.end())});
+	}
+	return seeds;
 }
 
 } // End of anonymous namespace

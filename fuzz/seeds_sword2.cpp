@@ -1,6 +1,7 @@
 // Fuzz seeds of the Broken Sword 2 targets, from the test data builder's small game.
 // Links with: pellmar_testdata_sword2
 #include "seeds.h"
+#include "support/sword2/adventure.h"
 #include "support/sword2/audio.h"
 #include "support/sword2/builder.h"
 #include "support/sword2/game.h"
@@ -73,7 +74,14 @@ FuzzSeeds::Seeds scriptSeeds(const std::string &) {
 	branching.code.bind(a).pushString("start").pushInt(1).call("fnRegisterStartPoint", 2).quit();
 	branching.code.bind(b).pushInt(4).popLocal(8).pushStruct(0).pushInt(7).call("fnPause", 2);
 	branching.code.bind(d).pushInt(1).pushInt(9).call("fnRandom", 2).jumpOnReturned({a}).end();
-	return {{"counting", objectBytes(counting)}, {"branching", objectBytes(branching)}};
+	FuzzSeeds::Seeds seeds = {{"counting", objectBytes(counting)}, {"branching", objectBytes(branching)}};
+	// The small adventure's objects: walks, pointer texts, effects, the session change.
+	const Game adventure = adventureGame();
+	for (const Game::Entry &e : adventure.entries)
+		for (uint32_t n : {8u, (uint32_t)kKeyObject, (uint32_t)kDoorObject, (uint32_t)kFinale, (uint32_t)kCellarFloor})
+			if (e.number == n)
+				seeds.push_back({"adventure_" + std::to_string(n), std::string(e.bytes.begin() + 44, e.bytes.end())});
+	return seeds;
 }
 
 FuzzSeeds::Seeds textSeeds(const std::string &) {
@@ -159,7 +167,9 @@ FuzzSeeds::Seeds wavSeeds(const std::string &) {
 
 FuzzSeeds::Seeds creditsSeeds(const std::string &) {
 	const Bytes bmp = creditsBmp(8, 4);
-	return {{"credits", le16(bmp.size()) + str(bmp) + "Broken Sword\n\nRole^Name\n^Right\nLeft\n\n@\n\nEnd\n"}};
+	const Bytes logo = creditsBmp(64, 16, 0xfe);
+	return {{"credits", le16(bmp.size()) + str(bmp) + "Broken Sword\n\nRole^Name\n^Right\nLeft\n\n@\n\nEnd\n"},
+	        {"adventure", le16(logo.size()) + str(logo) + adventureCredits()}};
 }
 
 // Save images as the builder writes them: one fitting the demo game's globals, one damaged.
@@ -196,7 +206,14 @@ FuzzSeeds::Seeds routeSeeds(const std::string &) {
 	slow.slowOutFrames = 2;
 	slow.walkingTurns = 1;
 	const Bytes slowWalk = walkDataRecord(slow);
-	return {{"walls", le16(grid.size()) + str(grid) + str(walk)}, {"slow", le16(grid.size()) + str(grid) + str(slowWalk)}};
+	FuzzSeeds::Seeds seeds = {{"walls", le16(grid.size()) + str(grid) + str(walk)},
+	                          {"slow", le16(grid.size()) + str(grid) + str(slowWalk)}};
+	// The small adventure's cellar: its bar and nodes, and George's walk with slowing out.
+	for (const Game::Entry &e : adventureGame().entries)
+		if (e.number == kCellarGrid)
+			seeds.push_back({"cellar", le16(e.bytes.size() - 44) + std::string(e.bytes.begin() + 44, e.bytes.end()) +
+			                               str(walkDataRecord(adventureWalk()))});
+	return seeds;
 }
 
 // An animated pointer with a hot spot and a luggage shape beneath it.

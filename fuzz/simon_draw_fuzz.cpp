@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const int g = data[0] & 3;
 	const int rows[4] = {SimonFuzz::kRowCd, SimonFuzz::kRowSimon2, SimonFuzz::kRowFeeble, SimonFuzz::kRowCd};
 	SimonFuzz::detector();
-	SimonData::writeFiles(FuzzSupport::scratchDir(), SimonData::miniGame(SimonData::kSimon1DosFloppy));
+	SimonFuzz::writeFiles(SimonFuzz::miniGame(SimonData::kSimon1DosFloppy));
 	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(rows[g]);
 	vm->allocScreenBuffers();
 	const std::string file((const char *)data + 3, size - 3);

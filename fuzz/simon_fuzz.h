@@ -9,10 +9,13 @@
 #include "fuzz_support.h"
 #include "simon/simon.h"
 #include "simon/sound.h"
+#include "support/simon/simon_data.h"
 
 #include "../bench/bench_system.h"
 
+#include <map>
 #include <memory>
+#include <string>
 
 namespace SimonFuzz {
 
@@ -32,9 +35,27 @@ inline GameDetector &detector() {
 	return *d;
 }
 
+// The mini game of the edition, built once.
+inline const std::map<std::string, std::string> &miniGame(SimonData::Edition edition) {
+	static std::map<int, std::map<std::string, std::string>> games;
+	auto it = games.find(edition);
+	if (it == games.end())
+		it = games.emplace(edition, SimonData::miniGame(edition)).first;
+	return it->second;
+}
+
+// The scratch folder's own files made exactly these: what an earlier input's engine wrote or
+// changed there is gone, and a file is written only when it differs.
+inline void writeFiles(const std::map<std::string, std::string> &files) {
+	static FuzzSupport::ScratchFiles scratch;
+	scratch.sync(FuzzSupport::ScratchFiles::Files(files.begin(), files.end()));
+}
+
 // The engine on row, with its heaps, VGA memory and sound layer.
 inline std::unique_ptr<Simon::SimonEngine> engine(int row) {
 	GameDetector &d = detector();
+	// A new engine for each input, over the default folders it would find alone.
+	FuzzSupport::resetDefaultDirectories();
 	std::unique_ptr<Simon::SimonEngine> vm(new Simon::SimonEngine(&d, OSystem::instance()));
 	vm->setGame(&Simon::gameTables().games[row]);
 	vm->init(d);

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	const int v = data[0] % 5;
 	SimonFuzz::detector();
-	std::map<std::string, std::string> files = SimonData::miniGame(kEditions[v]);
+	std::map<std::string, std::string> files = SimonFuzz::miniGame(kEditions[v]);
 	files[SimonData::gameScriptName(kEditions[v])] = std::string((const char *)data + 1, size - 1);
-	SimonData::writeFiles(FuzzSupport::scratchDir(), files);
+	SimonFuzz::writeFiles(files);
 	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(kRows[v]);
 	FuzzSupport::guarded([&] {
 		vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const bool archive = (data[0] & 4) != 0;
 	const SimonData::Edition edition = archive ? SimonData::kSimon1DosCd : SimonData::kSimon1DosFloppy;
 	SimonFuzz::detector();
-	std::map<std::string, std::string> files = SimonData::miniGame(edition);
+	std::map<std::string, std::string> files = SimonFuzz::miniGame(edition);
 	const std::string input((const char *)data + 1, size - 1);
 	if (which == 0) {
 		files["TBLLIST"] = input;
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		a.set(SimonData::tablesEntry(1, 1), which == 1 ? input : SimonData::subroutineBlock(SimonData::miniTables(edition)));
 		files["SIMON.GME"] = a.build();
 	}
-	SimonData::writeFiles(FuzzSupport::scratchDir(), files);
+	SimonFuzz::writeFiles(files);
 	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(archive ? SimonFuzz::kRowCd : SimonFuzz::kRowFloppy);
 	FuzzSupport::guarded([&] {
 		vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);

@@ -10,6 +10,16 @@ const int kRows[3] = {SimonFuzz::kRowFloppy, SimonFuzz::kRowSimon2, SimonFuzz::k
 const SimonData::Edition kEditions[3] = {SimonData::kSimon1DosFloppy, SimonData::kSimon2Talkie, SimonData::kFeeble};
 const SimonData::ZoneGame kGames[3] = {SimonData::kZoneSimon1, SimonData::kZoneSimon2, SimonData::kZoneFeeble};
 
+// Zone 2's two images in the game's form.
+std::string imagesOf(int g) {
+	SimonData::ImageDef image;
+	image.form = g == 2 ? SimonData::kImageFeeble : SimonData::kImage4Bit;
+	image.width = 16;
+	image.height = 4;
+	image.pixels.assign(64, 3);
+	return SimonData::imageFile(kGames[g], {image, image});
+}
+
 } // End of anonymous namespace
 
 // data[0] picks the game; zone 1's script file follows.
@@ -18,27 +28,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	const int g = data[0] % 3;
 	SimonFuzz::detector();
-	std::map<std::string, std::string> files = SimonData::miniGame(kEditions[g]);
-	SimonData::ImageDef image;
-	image.form = g == 2 ? SimonData::kImageFeeble : SimonData::kImage4Bit;
-	image.width = 16;
-	image.height = 4;
-	image.pixels.assign(64, 3);
+	std::map<std::string, std::string> files = SimonFuzz::miniGame(kEditions[g]);
+	// What the input does not change, made once for each game.
+	static const std::string images[3] = {imagesOf(0), imagesOf(1), imagesOf(2)};
+	static const std::string texts = SimonData::textFile(SimonData::miniTexts());
+	static const std::string tables = SimonData::subroutineBlock(SimonData::miniTables(kEditions[1]));
+	static const std::string effects = SimonData::soundArchive({SimonData::voc8(SimonData::tone8(64), 11025)});
 	const std::string script((const char *)data + 1, size - 1);
-	const std::string images = SimonData::imageFile(kGames[g], {image, image});
 	if (g == 1) {
 		SimonData::Archive a;
-		a.set(SimonData::textEntry(2, 1), SimonData::textFile(SimonData::miniTexts()));
-		a.set(SimonData::tablesEntry(2, 1), SimonData::subroutineBlock(SimonData::miniTables(kEditions[g])));
-		a.set(SimonData::simon2EffectsEntry(1), SimonData::soundArchive({SimonData::voc8(SimonData::tone8(64), 11025)}));
+		a.set(SimonData::textEntry(2, 1), texts);
+		a.set(SimonData::tablesEntry(2, 1), tables);
+		a.set(SimonData::simon2EffectsEntry(1), effects);
 		a.set(2, script);
-		a.set(3, images);
+		a.set(3, images[g]);
 		files["SIMON2.GME"] = a.build();
 	} else {
 		files[SimonData::vgaFileName(2, 1)] = script;
-		files[SimonData::vgaFileName(3, 2)] = images;
+		files[SimonData::vgaFileName(3, 2)] = images[g];
 	}
-	SimonData::writeFiles(FuzzSupport::scratchDir(), files);
+	SimonFuzz::writeFiles(files);
 	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(kRows[g]);
 	vm->allocScreenBuffers();
 	if (!FuzzSupport::guarded([&] {

@@ -25,6 +25,13 @@ SkyFuzz::SkyGame *game() {
 
 } // End of anonymous namespace
 
+// The game is opened and played to its first room before the fuzzer's clock starts: that
+// takes seconds, and counted in the first input it passes the time limit on a busy machine.
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+	game();
+	return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	SkyFuzz::SkyGame *g = game();
 	if (!g || size > Sky::Control::kMaxSaveBlock)

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const size_t pointerSize = std::min(size - 2, (size_t)(data[0] | data[1] << 8));
 	const Bytes pointer(data + 2, data + 2 + pointerSize), luggage(data + 2 + pointerSize, data + size);
 	FuzzSupport::guarded([&] {
-		Game g = smallGame(kDemoRelease);
+		static const Game base = smallGame(kDemoRelease);
+		Game g = base;
 		g.add(2600, kMouse, "pointer", pointer);
 		g.add(2601, kMouse, "luggage", luggage);
 		Sword2::Sword2Engine *vm = holder.start(g);

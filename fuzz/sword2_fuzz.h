@@ -34,6 +34,8 @@ struct EngineHolder {
 			Common::ConfigManager::instance().set("path", FuzzSupport::scratchDir().c_str(),
 			                                      Common::ConfigManager::kTransientDomain);
 		}
+		// The new engine over the default folders it would find alone.
+		FuzzSupport::resetDefaultDirectories();
 		engine.reset(new Sword2::Sword2Engine(detector.get(), OSystem::instance()));
 		// A fatal error would open the debugger's console and wait for a person there.
 		Common::setErrorFormatter(nullptr);

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static const bool platformReady = holder.make() != nullptr;
 	(void)platformReady;
 	FuzzSupport::guarded([&] {
-		Sword2::Sword2Engine *vm = holder.start(smallGame(kDemoRelease));
+		static const Game base = smallGame(kDemoRelease);
+		Sword2::Sword2Engine *vm = holder.start(base);
 		if (!vm)
 			return;
 		Sword2::Mouse *mouse = vm->_mouse;

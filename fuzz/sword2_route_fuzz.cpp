@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	auto next = [&random] { return random.next(); };
 
 	FuzzSupport::guarded([&] {
-		Game g = smallGame(kDemoRelease);
+		static const Game base = smallGame(kDemoRelease);
+		Game g = base;
 		g.add(kGrid, kWalkGrid, "grid", grid);
 		g.add(kMegaset, kAnimation, "megaset", megasetPayload(WalkRecord()));
 		ScriptObject holderObject;

@@ -121,7 +121,8 @@ SurfaceDesc *vid_initSurfDesc(int16 vidMode, int16 width, int16 height, int16 fl
 	if (flags & kPrimaryFlag) {
 		// Asked for twice at start: the one buffer serves.
 		if (!primaryPixels) {
-			primaryPixels = (byte *)malloc(320 * 200);
+			// Cleared: the screen is shown before anything is drawn on it.
+			primaryPixels = (byte *)calloc(320, 200);
 			if (!primaryPixels)
 				return nullptr;
 		}
@@ -142,7 +143,9 @@ SurfaceDesc *vid_initSurfDesc(int16 vidMode, int16 width, int16 height, int16 fl
 		return nullptr;
 	}
 	const int32 size = (flags & 0x20) ? 0 : vid_getRectSize(width, height, 0, vidMode);
-	SurfaceDesc *desc = (SurfaceDesc *)malloc(sizeof(SurfaceDesc) + size);
+	// Cleared: a surface nothing has drawn on yet (the cursor strip of a game that loads
+	// no cursor) is shown as colour 0, never as what the memory held.
+	SurfaceDesc *desc = (SurfaceDesc *)calloc(1, sizeof(SurfaceDesc) + size);
 	if (!desc) {
 		vid_allocatedSprites--;
 		return nullptr;

@@ -26,7 +26,8 @@ const uint32 kBlurRounds = 4000001;
 Display::Display(QueenEngine *vm, OSystem *system)
     : _screenBuf(nullptr), _panelBuf(nullptr), _backdropBuf(nullptr), _bdWidth(0), _bdHeight(0),
       _horizontalScroll(0), _fullscreen(true), _fullRedraw(1), _dirtyBlocks(nullptr),
-      _dirtyBlocksWidth(DIRTY_GRID_W), _dirtyBlocksHeight(DIRTY_GRID_H), _curTextColour(0), _font(_fontRegular),
+      _dirtyBlocksWidth(DIRTY_GRID_W), _dirtyBlocksHeight(DIRTY_GRID_H), _composeAll(true), _composedScroll(0),
+      _composedFullscreen(true), _curTextColour(0), _font(_fontRegular),
       _palScrollCounter(0), _glowALevel(0), _glowAStep(2), _glowBLevel(0), _glowBStep(2), _screenSaverEffect(0),
       _system(system), _vm(vm) {
 	if (_vm->resource() && _vm->resource()->getLanguage() == 'H') {
@@ -40,6 +41,7 @@ Display::Display(QueenEngine *vm, OSystem *system)
 	_panelBuf = new uint8[PANEL_W * PANEL_H]();
 	_backdropBuf = new uint8[BACKDROP_W * BACKDROP_H]();
 	_dirtyBlocks = new uint8[DIRTY_GRID_W * DIRTY_GRID_H]();
+	memset(_drawnOver, 0, sizeof(_drawnOver));
 
 	_pal.room = new uint8[256 * 3]();
 	_pal.screen = new uint8[256 * 3]();
@@ -129,6 +131,7 @@ void Display::loadPanel() {
 	          PANEL_H - 10);
 	memcpy(_pal.panel, pcxBuf + size - kPanelColours * 3, kPanelColours * 3);
 	delete[] pcxBuf;
+	_composeAll = true;
 	palSetPanel();
 }
 
@@ -158,10 +161,81 @@ void Display::loadRoom(const char *name, uint16 room) {
 	memcpy(_pal.room, pcxBuf + size - kRoomPaletteSize, palBytes);
 	delete[] pcxBuf;
 	palCustomColors(room);
+	_composeAll = true;
 	forceFullRefresh();
 }
 
 // ---- drawing primitives ----
+
+namespace {
+
+// Eight pixels at a time: the bytes of s that are not colour 0 replace those of d.
+const uint64 kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+
+// The top bit of each byte of s that is not zero.
+inline uint64 opaqueBytes(uint64 s) {
+	return (((s & kLow7) + kLow7) | s) & ~kLow7;
+}
+
+// The opaque bytes (top bits as opaqueBytes gives them) of s over d.
+inline uint64 maskedWord(uint64 s, uint64 top, uint64 d) {
+	const uint64 mask = (top >> 7) * 0xFF;
+	return (s & mask) | (d & ~mask);
+}
+
+// Stores the opaque bytes of s at to, reading what is there only where a word is mixed.
+inline void maskedStore(uint8 *to, uint64 s) {
+	const uint64 top = opaqueBytes(s);
+	if (top == ~kLow7) {
+		memcpy(to, &s, 8);
+		return;
+	}
+	uint64 d;
+	memcpy(&d, to, 8);
+	d = maskedWord(s, top, d);
+	memcpy(to, &d, 8);
+}
+
+inline uint64 reversedBytes(uint64 v) {
+#if defined(__GNUC__)
+	return __builtin_bswap64(v);
+#else
+	v = ((v & 0x00FF00FF00FF00FFULL) << 8) | ((v >> 8) & 0x00FF00FF00FF00FFULL);
+	v = ((v & 0x0000FFFF0000FFFFULL) << 16) | ((v >> 16) & 0x0000FFFF0000FFFFULL);
+	return (v << 32) | (v >> 32);
+#endif
+}
+
+// Bob pictures are mostly opaque runs and transparent margins: whole words of either are
+// stored or skipped at once, mixed words are merged.
+void maskedRow(uint8 *dst, const uint8 *src, int w) {
+	int i = 0;
+	for (; i + 8 <= w; i += 8) {
+		uint64 s;
+		memcpy(&s, src + i, 8);
+		if (s)
+			maskedStore(dst + i, s);
+	}
+	for (; i < w; ++i)
+		if (src[i] != 0)
+			dst[i] = src[i];
+}
+
+// The same mirrored: source byte i goes to dst - i.
+void maskedRowMirrored(uint8 *dst, const uint8 *src, int w) {
+	int i = 0;
+	for (; i + 8 <= w; i += 8) {
+		uint64 s;
+		memcpy(&s, src + i, 8);
+		if (s)
+			maskedStore(dst - i - 7, reversedBytes(s));
+	}
+	for (; i < w; ++i)
+		if (src[i] != 0)
+			*(dst - i) = src[i];
+}
+
+} // End of anonymous namespace
 
 void Display::blit(uint8 *dstBuf, uint16 dstPitch, uint16 x, uint16 y, const uint8 *srcBuf, uint16 srcPitch,
                    uint16 w, uint16 h, bool xflip, bool masked) {
@@ -173,21 +247,12 @@ void Display::blit(uint8 *dstBuf, uint16 dstPitch, uint16 x, uint16 y, const uin
 			srcBuf += srcPitch;
 			dstBuf += dstPitch;
 		}
-	} else if (!xflip) {
-		while (h--) {
-			for (int i = 0; i < w; ++i) {
-				if (srcBuf[i] != 0)
-					dstBuf[i] = srcBuf[i];
-			}
-			srcBuf += srcPitch;
-			dstBuf += dstPitch;
-		}
 	} else {
 		while (h--) {
-			for (int i = 0; i < w; ++i) {
-				if (srcBuf[i] != 0)
-					*(dstBuf - i) = srcBuf[i];
-			}
+			if (xflip)
+				maskedRowMirrored(dstBuf, srcBuf, w);
+			else
+				maskedRow(dstBuf, srcBuf, w);
 			srcBuf += srcPitch;
 			dstBuf += dstPitch;
 		}
@@ -205,6 +270,7 @@ void Display::fill(uint8 *dstBuf, uint16 dstPitch, uint16 x, uint16 y, uint16 w,
 
 void Display::drawBobSprite(const uint8 *data, uint16 x, uint16 y, uint16 w, uint16 h, uint16 pitch, bool xflip) {
 	blit(_screenBuf, SCREEN_W, x, y, data, pitch, w, h, xflip, true);
+	drawnOver(xflip ? x - w + 1 : x, y, w, h);
 	if (xflip)
 		markDirty(x - w + 1, y, w, h);
 	else
@@ -231,6 +297,7 @@ void Display::pasteToBackdrop(const uint8 *data, int16 x, int16 y, uint16 w, uin
 		ch = BACKDROP_H - dy;
 	if (cw <= 0 || ch <= 0)
 		return;
+	_composeAll = true;
 	blit(_backdropBuf, BACKDROP_W, (uint16)dx, (uint16)dy, data + srcY * w + srcX, w, (uint16)cw, (uint16)ch, false,
 	     true);
 }
@@ -245,6 +312,7 @@ void Display::drawPanelItem(const uint8 *data, uint16 x, uint16 y, uint16 w, uin
 		blit(_panelBuf, PANEL_W, x, y, data, w, cw, ch, false, false);
 	else
 		fill(_panelBuf, PANEL_W, x, y, cw, ch, 226);
+	drawnOver(x, y + ROOM_ZONE_HEIGHT, cw, ch);
 	markDirty(x, y + ROOM_ZONE_HEIGHT, w, h);
 }
 
@@ -261,6 +329,10 @@ void Display::drawBox(int16 x1, int16 y1, int16 x2, int16 y2, uint8 col) {
 		plot(x, y1);
 		plot(x, y2);
 	}
+	drawnOver(x1, y1, 1, y2 - y1 + 1);
+	drawnOver(x2, y1, 1, y2 - y1 + 1);
+	drawnOver(x1, y1, x2 - x1 + 1, 1);
+	drawnOver(x1, y2, x2 - x1 + 1, 1);
 	markDirty(x1, y1, 1, y2 - y1);
 	markDirty(x2, y1, 1, y2 - y1);
 	markDirty(x1, y1, x2 - x1, 1);
@@ -293,23 +365,49 @@ void Display::markDirty(uint16 x, uint16 y, uint16 w, uint16 h) {
 
 // ---- frame ----
 
-void Display::composeFrame() {
+void Display::drawnOver(int x, int y, int w, int h) {
+	const int x1 = MAX(x, 0), y1 = MAX(y, 0);
+	const int x2 = MIN(x + w, (int)SCREEN_W), y2 = MIN(y + h, (int)SCREEN_H);
+	if (x1 >= x2 || y1 >= y2)
+		return;
+	for (int j = y1 / 8; j <= (y2 - 1) / 8; ++j)
+		memset(_drawnOver + j * DIRTY_GRID_W + x1 / 8, 1, (size_t)((x2 - 1) / 8 - x1 / 8 + 1));
+}
+
+void Display::composeRect(int x, int y, int w, int h) {
 	// The scroll is the backdrop column at screen x 0; it never passes the buffer.
 	const uint16 scroll = MIN<uint16>(_horizontalScroll, BACKDROP_W - SCREEN_W);
-	uint16 lines;
-	if (!_fullscreen) {
-		memcpy(_screenBuf + SCREEN_W * ROOM_ZONE_HEIGHT, _panelBuf, PANEL_W * PANEL_H);
-		lines = ROOM_ZONE_HEIGHT;
+	const int lines = _fullscreen ? (int)SCREEN_H : (int)ROOM_ZONE_HEIGHT;
+	for (int j = y; j < y + h; ++j) {
+		const uint8 *src = j < lines ? _backdropBuf + j * BACKDROP_W + scroll : _panelBuf + (j - ROOM_ZONE_HEIGHT) * PANEL_W;
+		memcpy(_screenBuf + j * SCREEN_W + x, src + x, (size_t)w);
+	}
+}
+
+void Display::composeFrame() {
+	if (_composeAll || _composedScroll != _horizontalScroll || _composedFullscreen != _fullscreen) {
+		composeRect(0, 0, SCREEN_W, SCREEN_H);
+		_composeAll = false;
+		_composedScroll = _horizontalScroll;
+		_composedFullscreen = _fullscreen;
 	} else {
-		lines = SCREEN_H;
+		// The rest of the frame still holds what the last composition put there.
+		for (int j = 0; j < DIRTY_GRID_H; ++j) {
+			const uint8 *row = _drawnOver + j * DIRTY_GRID_W;
+			for (int i = 0; i < DIRTY_GRID_W;) {
+				if (!row[i]) {
+					++i;
+					continue;
+				}
+				int end = i;
+				while (end < DIRTY_GRID_W && row[end])
+					++end;
+				composeRect(i * 8, j * 8, (end - i) * 8, 8);
+				i = end;
+			}
+		}
 	}
-	const uint8 *src = _backdropBuf + scroll;
-	uint8 *dst = _screenBuf;
-	for (uint16 j = 0; j < lines; ++j) {
-		memcpy(dst, src, SCREEN_W);
-		dst += SCREEN_W;
-		src += BACKDROP_W;
-	}
+	memset(_drawnOver, 0, sizeof(_drawnOver));
 }
 
 void Display::update(bool dynalum, int16 dynaX, int16 dynaY) {
@@ -498,6 +596,7 @@ void Display::drawChar(uint16 x, uint16 y, uint8 color, const uint8 *chr) {
 	// Texts near the screen's edges would write past the frame: clip to it.
 	const int x0 = (int16)x;
 	const int y0 = (int16)y;
+	drawnOver(x0, y0, 8, 8);
 	for (int j = 0; j < 8; ++j) {
 		const int yy = y0 + j;
 		if (yy < 0 || yy >= SCREEN_H)
@@ -562,9 +661,11 @@ void Display::screenSaverBlur() {
 			uint8 *p = _screenBuf + y * SCREEN_W + x;
 			const uint8 avg = (uint8)((p[0] + p[1] + p[SCREEN_W] + p[SCREEN_W + 1]) / 4);
 			p[0] = p[1] = p[SCREEN_W] = p[SCREEN_W + 1] = avg;
+			drawnOver(x, y, 2, 2);
 			_system->copyRectToScreen(p, SCREEN_W, x, y, 2, 2);
 		} else {
 			memset(_screenBuf, 0, SCREEN_W * SCREEN_H);
+			_composeAll = true;
 			_system->copyRectToScreen(_screenBuf, SCREEN_W, 0, 0, SCREEN_W, SCREEN_H);
 		}
 		_system->updateScreen();

@@ -100,9 +100,13 @@ public:
 	static int roomColourCount(uint16 room);
 
 	// ---- buffers, for the bobs, the journal and tests ----
-	uint8 *screen() { return _screenBuf; }
-	uint8 *panel() { return _panelBuf; }
-	uint8 *backdrop() { return _backdropBuf; }
+	// Whoever may write a buffer directly gets the whole frame composed again.
+	uint8 *screen() { _composeAll = true; return _screenBuf; }
+	uint8 *panel() { _composeAll = true; return _panelBuf; }
+	uint8 *backdrop() { _composeAll = true; return _backdropBuf; }
+	const uint8 *screen() const { return _screenBuf; }
+	const uint8 *panel() const { return _panelBuf; }
+	const uint8 *backdrop() const { return _backdropBuf; }
 	const uint8 *dirtyGrid() const { return _dirtyBlocks; }
 	const uint8 *roomPal() const { return _pal.room; }
 	const uint8 *screenPal() const { return _pal.screen; }
@@ -137,6 +141,12 @@ private:
 
 	void initFont();
 	// Runs one screen-saver effect until input resets the idle time.
+	// The frame's blocks that were drawn over since it was composed.
+	void drawnOver(int x, int y, int w, int h);
+	// Copies the room picture's window (and the panel) into the frame's rows y..y+h-1,
+	// columns x..x+w-1.
+	void composeRect(int x, int y, int w, int h);
+
 	void screenSaverJitter();
 	void screenSaverSmear();
 	void screenSaverBlur();
@@ -151,6 +161,12 @@ private:
 	uint8 _fullRedraw;
 	uint8 *_dirtyBlocks;
 	uint16 _dirtyBlocksWidth, _dirtyBlocksHeight;
+	// The composition copies only the 8x8 blocks drawn over since the last one, unless the
+	// pictures, the scroll or the panel's place changed since.
+	bool _composeAll;
+	uint16 _composedScroll;
+	bool _composedFullscreen;
+	uint8 _drawnOver[DIRTY_GRID_W * DIRTY_GRID_H];
 
 	struct {
 		uint8 *room;   // 256 x 3

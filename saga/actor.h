@@ -289,6 +289,8 @@ public:
 	void findPath(ActorData *actor, const Common::Point &fromPoint, const Common::Point &toPoint);
 	bool isLineClear(const Common::Point &point1, const Common::Point &point2);
 	int fillPathArray(const Common::Point &fromPoint, const Common::Point &toPoint, Common::Point &bestPoint);
+	// The same from a start outside the grid, whose steps each test the bounds.
+	int fillPathArrayFromOutside(const Common::Point &fromPoint, const Common::Point &toPoint, Common::Point &bestPoint);
 	void setActorPath(ActorData *actor, const Common::Point &fromPoint, const Common::Point &toPoint);
 	void addBarrier(const Common::Rect &rect);
 	int barrierCount() const { return _barrierCount; }
@@ -382,6 +384,9 @@ private:
 		int16 x, y;
 	};
 	std::vector<PathDirectionData> _pathDirectionList;
+	// The fill's copy of the cells inside a border of barriers, and its queue of cells.
+	std::vector<byte> _paddedCells;
+	std::vector<int32> _fillQueue;
 	std::vector<Common::Point> _pathList;
 	int _pathListIndex;
 	struct PathNode {

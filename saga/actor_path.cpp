@@ -5,6 +5,7 @@
 #include "common/debug.h"
 #include "saga/scene.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace Saga {
@@ -97,7 +98,9 @@ void Actor::addBarrier(const Common::Rect &rect) {
 bool Actor::isLineClear(const Common::Point &point1, const Common::Point &point2) {
 	bool clear = true;
 	walkLine(point1, point2, [&](const Common::Point &p) {
-		if (p.x < 0 || p.x >= _xCellCount || p.y < 0 || p.y >= _yCellCount || getPathCell(p) == (int8)kPathCellBarrier) {
+		// Inside the grid by the first tests: the cell is read directly.
+		if (p.x < 0 || p.x >= _xCellCount || p.y < 0 || p.y >= _yCellCount ||
+		    _pathCells[p.x + p.y * _xCellCount] == (byte)kPathCellBarrier) {
 			clear = false;
 			return false;
 		}
@@ -158,6 +161,82 @@ void Actor::findPath(ActorData *actor, const Common::Point &fromPoint, const Com
 }
 
 int Actor::fillPathArray(const Common::Point &fromPoint, const Common::Point &toPoint, Common::Point &bestPoint) {
+	const int width = _xCellCount, height = _yCellCount;
+	if (fromPoint.x < 0 || fromPoint.x >= width || fromPoint.y < 0 || fromPoint.y >= height)
+		return fillPathArrayFromOutside(fromPoint, toPoint, bestPoint);
+	// The cells inside a border of barriers, so that no step needs a bounds test; a queue
+	// entry is the cell's index in it times 8 plus the direction it was entered by.
+	const int pitch = width + 2;
+	_paddedCells.assign((size_t)pitch * (height + 2), (byte)kPathCellBarrier);
+	byte *cells = _paddedCells.data() + pitch + 1;
+	for (int y = 0; y < height; y++)
+		memcpy(cells + y * pitch, _pathCells + (size_t)y * width, width);
+	const size_t capacity = (size_t)width * height + 5;
+	if (_fillQueue.size() < capacity)
+		_fillQueue.resize(capacity);
+	int32 *queue = _fillQueue.data();
+	int32 offsets[8][3];
+	for (int d = 0; d < 8; d++)
+		for (int k = 0; k < 3; k++)
+			offsets[d][k] = kExpansions[d][k].y * pitch + kExpansions[d][k].x;
+	const int32 start = fromPoint.y * pitch + fromPoint.x;
+	const bool goalInside = toPoint.x >= 0 && toPoint.x < width && toPoint.y >= 0 && toPoint.y < height;
+	const int32 goal = goalInside ? toPoint.y * pitch + toPoint.x : INT32_MIN;
+	size_t tail = 0;
+	for (int32 d = 0; d < 4; d++)
+		queue[tail++] = start * 8 + d;
+	cells[start] = 0;
+	bool reached = false;
+	for (size_t i = 0; i < tail; i++) {
+		const int32 entry = queue[i];
+		const int32 at = entry >> 3;
+		const int direction = entry & 7;
+		for (int k = 0; k < 3; k++) {
+			const int32 to = at + offsets[direction][k];
+			byte &cell = cells[to];
+			const bool empty = cell == (byte)kPathCellEmpty;
+			const int8 stepDirection = kExpansions[direction][k].direction;
+			cell = empty ? (byte)stepDirection : cell;
+			queue[tail] = to * 8 + stepDirection;
+			tail += empty;
+			if (to == goal && empty) {
+				reached = true;
+				break;
+			}
+		}
+		if (reached)
+			break;
+	}
+	for (int y = 0; y < height; y++)
+		memcpy(_pathCells + (size_t)y * width, cells + y * pitch, width);
+	const int pointCounter = (int)(tail - 4);
+	if (reached) {
+		bestPoint = toPoint;
+		return pointCounter;
+	}
+	// The best is the first cell in the order of the fill with the lowest rating, when it
+	// is lower than the start's.
+	int16 bestRating = quickDistance(fromPoint, toPoint);
+	bestPoint = fromPoint;
+	// Row = at / pitch by a multiply: exact while at times the reciprocal's error stays
+	// below 2^32, which the grid's size keeps.
+	const uint64 reciprocal = ((1ULL << 32) + pitch - 1) / pitch;
+	const bool exact = (uint64)pitch * pitch * (height + 2) < (1ULL << 32);
+	for (size_t i = 4; i < tail; i++) {
+		const uint32 at = (uint32)((queue[i] >> 3) + pitch + 1);
+		const uint32 row = exact ? (uint32)((at * reciprocal) >> 32) : at / (uint32)pitch;
+		const Common::Point p((int16)(at - row * pitch - 1), (int16)(row - 1));
+		const int16 rating = quickDistance(p, toPoint);
+		if (rating < bestRating) {
+			bestRating = rating;
+			bestPoint = p;
+		}
+	}
+	return pointCounter;
+}
+
+int Actor::fillPathArrayFromOutside(const Common::Point &fromPoint, const Common::Point &toPoint,
+                                    Common::Point &bestPoint) {
 	// Every cell is queued once at most, after the four entries of the start; one more
 	// slot takes the write of a step that queues nothing.
 	const size_t capacity = (size_t)_xCellCount * _yCellCount + 5;

@@ -457,8 +457,8 @@ bool SagaEngine::loadFromBytes(const byte *data, size_t size, const char *fileNa
 		a.finalTarget = readLocation(r);
 		a.partialTarget = readLocation(r);
 		a.walkFrameSequence = r.s32le();
-		if (a.walkStepsCount < 0 || (uint32)a.walkStepsCount > steps || a.walkStepIndex < 0 ||
-		    a.walkStepIndex > a.walkStepsCount)
+		// The index may pass the count: a walk that found no way keeps the index it set.
+		if (a.walkStepsCount < 0 || (uint32)a.walkStepsCount > steps || a.walkStepIndex < 0)
 			return refuse("an actor's walk does not fit its steps");
 	}
 	g.objects.resize(_actor->objsCount());

@@ -538,39 +538,63 @@ void ScummEngine::createBoxMatrix() {
 	if (num > 64)
 		error("Room %d has %d walk boxes; at most 64 are possible", _roomResource, num);
 
-	// The corners and flags once, not per pair.
+	// The corners, their bounds and the flags once, not per pair.
 	BoxCoords coords[64];
 	bool invisible[64];
+	int left[64], top[64], right[64], bottom[64];
 	for (int i = 0; i < num; i++) {
 		getBoxCoordinates(i, &coords[i]);
 		invisible[i] = (getBoxFlags(i) & kBoxInvisible) != 0;
+		const BoxCoords &b = coords[i];
+		left[i] = MIN(MIN(b.ul.x, b.ur.x), MIN(b.lr.x, b.ll.x));
+		right[i] = MAX(MAX(b.ul.x, b.ur.x), MAX(b.lr.x, b.ll.x));
+		top[i] = MIN(MIN(b.ul.y, b.ur.y), MIN(b.lr.y, b.ll.y));
+		bottom[i] = MAX(MAX(b.ul.y, b.ur.y), MAX(b.lr.y, b.ll.y));
 	}
+	// Whole rows of 64 are worked on below: the boxes past num take no part.
 	byte distance[64][64], next[64][64];
+	memset(distance, 255, sizeof(distance));
+	memset(next, Actor::kInvalidBox, sizeof(next));
 	for (int i = 0; i < num; i++) {
-		for (int j = 0; j < num; j++) {
-			if (i == j) {
-				distance[i][j] = 0;
-				next[i][j] = (byte)j;
-			} else if (!invisible[i] && !invisible[j] && boxesShareEdge(coords[i], coords[j])) {
-				distance[i][j] = 1;
-				next[i][j] = (byte)j;
-			} else {
-				distance[i][j] = 255;
-				next[i][j] = Actor::kInvalidBox;
-			}
+		distance[i][i] = 0;
+		next[i][i] = (byte)i;
+		// A shared edge works both ways, and lies inside both boxes' bounds.
+		for (int j = i + 1; j < num; j++) {
+			const bool near = !invisible[i] && !invisible[j] && left[i] <= right[j] && left[j] <= right[i] &&
+			                  top[i] <= bottom[j] && top[j] <= bottom[i] && boxesShareEdge(coords[i], coords[j]);
+			distance[i][j] = distance[j][i] = near ? 1 : 255;
+			next[i][j] = near ? (byte)j : Actor::kInvalidBox;
+			next[j][i] = near ? (byte)i : Actor::kInvalidBox;
 		}
 	}
-	for (int i = 0; i < num; i++)
-		for (int j = 0; j < num; j++)
-			for (int k = 0; k < num; k++) {
-				if (k == j)
-					continue;
-				const int sum = distance[j][i] + distance[i][k];
-				if (sum < distance[j][k]) {
-					distance[j][k] = (byte)sum;
-					next[j][k] = next[j][i];
-				}
+	// Shortest ways through each box in turn. A box with no way to i gains nothing through it,
+	// and no way beats a box's 0 to itself, so those rows and columns need no test.
+	for (int i = 0; i < num; i++) {
+		const byte *through = distance[i];
+		for (int j = 0; j < num; j++) {
+			const int toI = distance[j][i];
+			if (j == i || toI == 255)
+				continue;
+			// Row j in arrays of its own, which the compiler knows nothing else writes, so that
+			// the loop runs many boxes a step.
+			byte dist[64], hop[64];
+			memcpy(dist, distance[j], 64);
+			memcpy(hop, next[j], 64);
+			const byte first = next[j][i];
+			const byte room = (byte)(255 - toI);
+			for (int k = 0; k < 64; k++) {
+				// Sums of 255 and more are no way at all, as 255 is.
+				const byte t = through[k];
+				const byte sum = t > room ? 255 : (byte)(t + toI);
+				const byte d = dist[k];
+				const byte shortest = sum < d ? sum : d;
+				hop[k] = shortest != d ? first : hop[k];
+				dist[k] = shortest;
 			}
+			memcpy(distance[j], dist, 64);
+			memcpy(next[j], hop, 64);
+		}
+	}
 
 	// The largest table a count can need: per box its 0xFF and a triple per destination,
 	// then the closing 0xFF.

@@ -32,6 +32,28 @@ inline void putPixel(const GlyphTarget &t, int x, int y, byte color) {
 		t.pixels[y * t.pitch + x] = color;
 }
 
+// The columns c0..c1-1 of a glyph's rows, clipped to the target, at bpp bits a pixel packed
+// across rows. The map has 16 colours; an 8-bit glyph's other values are colours themselves.
+template <int bpp>
+void drawGlyphRows(const GlyphTarget &t, int x, int y, const byte *src, int width, int height, int c0, int c1,
+                   const byte *map) {
+	const int mask = (1 << bpp) - 1;
+	for (int row = 0; row < height; row++) {
+		const int ty = y + row + t.dy;
+		if (ty >= t.h)
+			break;
+		if (ty < 0)
+			continue;
+		byte *line = t.pixels + ty * t.pitch + x;
+		uint32 bitPos = (uint32)(row * width + c0) * bpp;
+		for (int col = c0; col < c1; col++, bitPos += bpp) {
+			const int value = (src[bitPos >> 3] >> (8 - bpp - (bitPos & 7))) & mask;
+			if (value)
+				line[col] = bpp < 8 || value < 16 ? map[value] : (byte)value;
+		}
+	}
+}
+
 // The escape introducer of message codes.
 inline bool isCodeByte(const ScummEngine *vm, byte b) {
 	return b == 0xFF || (b == 0xFE && vm->_version < 7);
@@ -331,14 +353,25 @@ void CharsetRenderer::addLinebreaks(int a, byte *str, int pos, int maxWidth, int
 
 CharsetRendererCommon::CharsetRendererCommon(ScummEngine *vm)
     : CharsetRenderer(vm), _bitsPerPixel(0), _fontHeight(0), _numChars(0), _shadowColor(0), _shadowMode(0),
-      _fontData(nullptr), _fontDataSize(0) {
+      _fontData(nullptr), _fontDataSize(0), _fontResource(nullptr), _fontResourceId(0), _fontResourceSize(0) {
 }
 
 bool CharsetRendererCommon::refreshFont() {
+	// The glyph table is worked out once per load of the charset; each use still counts as
+	// one, as getResourceAddress counts it.
+	ResourceManager &res = _vm->res;
+	if (_fontResource && _fontResourceId == _curId && res.address[rtCharset] && _curId < res.num[rtCharset] &&
+	    res.address[rtCharset][_curId] == _fontResource && ResourceManager::blockSize(_fontResource) == _fontResourceSize) {
+		res.setResourceCounter(rtCharset, _curId, 1);
+		return _fontData != nullptr;
+	}
 	const byte *ptr = _vm->getResourceAddress(rtCharset, _curId);
 	if (!ptr)
 		return false;
 	const uint32 size = _vm->getResourceSize(rtCharset, _curId);
+	_fontResource = ptr;
+	_fontResourceId = _curId;
+	_fontResourceSize = size;
 	const uint32 start = _vm->_version == 4 ? 17 : 29;
 	if (size < start + 4) {
 		_fontData = nullptr;
@@ -503,21 +536,14 @@ int CharsetRendererClassic::getCharWidth(byte chr) {
 
 void CharsetRendererClassic::drawBitsN(const GlyphTarget &t, int x, int y, const byte *src, int bpp, int width,
                                        int height) {
-	if (bpp != 1 && bpp != 2 && bpp != 4 && bpp != 8)
+	const int c0 = MAX(0, -x), c1 = MIN(width, t.w - x);
+	if (c0 >= c1)
 		return;
-	const int mask = (1 << bpp) - 1;
-	uint32 bitPos = 0;
-	for (int row = 0; row < height; row++) {
-		const int py = y + row;
-		if (py + t.dy >= t.h)
-			break;
-		for (int col = 0; col < width; col++, bitPos += bpp) {
-			const int value = (src[bitPos >> 3] >> (8 - bpp - (bitPos & 7))) & mask;
-			// The map has 16 colours; an 8-bit glyph's other values are colours themselves.
-			if (value)
-				putPixel(t, x + col, py, value < 16 ? _vm->_charsetColorMap[value] : (byte)value);
-		}
-	}
+	typedef void (*Rows)(const GlyphTarget &, int, int, const byte *, int, int, int, int, const byte *);
+	const Rows rows = bpp == 1 ? drawGlyphRows<1> : bpp == 2 ? drawGlyphRows<2>
+	                : bpp == 4 ? drawGlyphRows<4> : bpp == 8 ? drawGlyphRows<8> : nullptr;
+	if (rows)
+		rows(t, x, y, src, width, height, c0, c1, _vm->_charsetColorMap);
 }
 
 void CharsetRendererClassic::printChar(int chr) {

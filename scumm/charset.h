@@ -106,6 +106,12 @@ protected:
 
 	const byte *_fontData; // the glyph block
 	uint32 _fontDataSize;
+
+private:
+	// The charset resource _fontData was worked out from.
+	const byte *_fontResource;
+	byte _fontResourceId;
+	uint32 _fontResourceSize;
 };
 
 class CharsetRendererClassic : public CharsetRendererCommon {

@@ -618,60 +618,104 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 	const int pitch = _out.pitch, targetW = _out.w, targetH = _out.h;
 	const byte *table = v1.scaletable;
 	const byte *src = _srcptr, *end = v1.srcEnd;
-	const bool scaleY = _scaleY != 255, scaleX = _scaleX != 255;
+	const bool scaleX = _scaleX != 255;
+	// The z-plane is read by offsets from its first byte, so that rows above or below it are
+	// only numbers.
+	const bool masked = v1.mask_ptr != nullptr;
+	const byte *plane = v1.maskBegin;
+	const intptr_t planeSize = masked ? v1.maskEnd - v1.maskBegin : 0;
+	const intptr_t planePitch = masked ? v1.maskPitch : 0;
+	const intptr_t maskStart = masked ? (intptr_t)v1.mask_ptr - (intptr_t)plane : 0;
+
+	// Each column is read whole and then drawn; a picture of no height is one endless
+	// column, read 256 rows at a time.
+	const bool endless = _height == 0;
+	const int height = endless ? 256 : _height;
+	// The rows the vertical scale keeps, the same in every column; kept row j lies j rows
+	// below the column's top.
+	byte kept[256];
+	int numKept = 0;
+	for (int r = 0; r < height; r++)
+		if (_scaleY == 255 || table[(byte)(_scaleIndexY + r)] < _scaleY)
+			kept[numKept++] = (byte)r;
+	// Each colour number's colour, and whether it shades what is under it instead.
 	const bool shadowAll = (_shadowMode & 0x20) && _shadowTable;
-	const byte *maskBegin = v1.maskBegin, *maskEnd = v1.maskEnd;
+	const int colourCount = 256 >> v1.shr;
+	byte colours[32];
+	bool shaded[32];
+	for (int c = 0; c < colourCount; c++) {
+		colours[c] = _palette[c];
+		shaded[c] = shadowAll || (colours[c] == 13 && _shadowTable);
+	}
 
 	int x = v1.x, y = v1.y;
-	int height = _height;
 	int columns = v1.skip_width;
-	const byte rowIndex = _scaleIndexY;
-	byte scaleIndexY = rowIndex;
-	const byte *maskRow = v1.mask_ptr;
 	int color = v1.repcolor, len = v1.replen;
-
 	// Per column: whether it lies on the target, its mask byte and bit.
 	bool columnShown = x >= 0 && x < targetW;
 	int maskByte = x >> 3;
 	byte maskBit = (byte)(0x80 >> (x & 7));
 	intptr_t dst = (intptr_t)y * pitch + x;
+	intptr_t maskRow = maskStart;
+	byte column[256];
 
 	for (;;) {
-		if (!len && !readRun(src, end, v1, color, len))
-			return;
-		const byte pcolor = _palette[color];
-		const bool shadowed = shadowAll || (pcolor == 13 && _shadowTable);
-		for (; len > 0; len--) {
-			if (!scaleY || table[scaleIndexY++] < _scaleY) {
-				if (color && columnShown && (unsigned)y < (unsigned)targetH) {
-					const byte *m = maskRow ? maskRow + maskByte : nullptr;
-					if (!(m && m >= maskBegin && m < maskEnd && (*m & maskBit)))
-						pixels[dst] = shadowed ? _shadowTable[pixels[dst]] : pcolor;
-				}
-				y++;
-				dst += pitch;
-				if (maskRow)
-					maskRow += v1.maskPitch;
+		// The column's colour numbers; runs go on from one column into the next.
+		int got = 0;
+		bool ended = false;
+		while (got < height) {
+			if (!len && !readRun(src, end, v1, color, len)) {
+				ended = true;
+				break;
 			}
-			if (--height == 0) {
-				if (--columns == 0)
-					return;
-				height = _height;
-				y = v1.y;
-				maskRow = v1.mask_ptr;
-				scaleIndexY = rowIndex;
-				if (!scaleX || table[_scaleIndexX] < _scaleX) {
-					x += v1.scaleXstep;
-					if (x < 0 || x >= targetW)
-						return;
-					columnShown = true;
-					maskByte = x >> 3;
-					maskBit = (byte)(0x80 >> (x & 7));
+			const int n = MIN(len, height - got);
+			if (n == 1)
+				column[got] = (byte)color;
+			else
+				memset(column + got, color, n);
+			got += n;
+			len -= n;
+		}
+		if (columnShown) {
+			const int last = MIN(numKept, targetH - y);
+			for (int j = MAX(0, -y); j < last; j++) {
+				const int r = kept[j];
+				if (r >= got)
+					break;
+				const int c = column[r];
+				if (!c)
+					continue;
+				if (masked) {
+					const intptr_t at = maskRow + maskByte + j * planePitch;
+					if ((uintptr_t)at < (uintptr_t)planeSize && (plane[at] & maskBit))
+						continue;
 				}
-				dst = (intptr_t)y * pitch + x;
-				_scaleIndexX = (byte)(_scaleIndexX + v1.scaleXstep);
+				byte &p = pixels[dst + (intptr_t)j * pitch];
+				p = shaded[c] ? _shadowTable[p] : colours[c];
 			}
 		}
+		if (ended)
+			return;
+		if (endless) {
+			y += numKept;
+			dst += (intptr_t)numKept * pitch;
+			maskRow += numKept * planePitch;
+			continue;
+		}
+		if (--columns == 0)
+			return;
+		y = v1.y;
+		maskRow = maskStart;
+		if (!scaleX || table[_scaleIndexX] < _scaleX) {
+			x += v1.scaleXstep;
+			if (x < 0 || x >= targetW)
+				return;
+			columnShown = true;
+			maskByte = x >> 3;
+			maskBit = (byte)(0x80 >> (x & 7));
+		}
+		dst = (intptr_t)y * pitch + x;
+		_scaleIndexX = (byte)(_scaleIndexX + v1.scaleXstep);
 	}
 }
 

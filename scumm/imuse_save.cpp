@@ -262,8 +262,12 @@ void IMuseInternal::saveOrLoad(Serializer *s, ScummEngine *vm) {
 	if (_queueEnd >= kQueueSize || _queuePos >= kQueueSize)
 		s->fail("the iMUSE command queue position is out of range");
 	for (Player &p : _players) {
-		if (!p._active)
+		// A stopped player has released its parts; a list there would be released again.
+		if (!p._active) {
+			if (p._parts)
+				s->fail("the iMUSE parts of a player are damaged");
 			continue;
+		}
 		if (vm && (p._id <= 0 || p._id >= vm->res.num[rtSound]))
 			s->fail("an iMUSE player plays no such sound");
 		// Each player's parts form one list of its own parts, linked both ways.

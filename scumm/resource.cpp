@@ -13,6 +13,7 @@
 #include "scumm/sound.h"
 #include "scumm/util.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,6 +113,7 @@ byte *ResourceManager::createResource(int type, int idx, uint32 size) {
 	_allocatedSize += size;
 	WRITE_LE_UINT32(mem, size);
 	address[type][idx] = mem + kBlockHeader;
+	addBlock(mem + kBlockHeader, type, idx);
 	flags[type][idx] = 1;
 	return mem + kBlockHeader;
 }
@@ -127,6 +129,7 @@ void ResourceManager::nukeResource(int type, int idx) {
 	debugChannel(DEBUG_RESOURCE, "nukeResource(%s,%d)", nameOfResType(type), idx);
 	address[type][idx] = nullptr;
 	flags[type][idx] = 0;
+	removeBlock(ptr);
 	_allocatedSize -= blockSize(ptr);
 	free(blockMemory(ptr));
 }
@@ -255,30 +258,49 @@ bool ResourceManager::isResourceInUse(int type, int idx) const {
 	}
 }
 
+void ResourceManager::addBlock(const byte *start, int type, int idx) {
+	removeBlock(start);
+	BlockEntry e = {start, (byte)type, (uint16)idx};
+	_blocks.insert(std::upper_bound(_blocks.begin(), _blocks.end(), start, startsAfter), e);
+}
+
+void ResourceManager::removeBlock(const byte *start) {
+	auto it = std::upper_bound(_blocks.begin(), _blocks.end(), start, startsAfter);
+	if (it != _blocks.begin() && (it - 1)->start == start)
+		_blocks.erase(it - 1);
+}
+
+bool ResourceManager::blockHolds(int type, int idx, const byte *p, const byte *&start, uint32 &size) const {
+	if (!address[type] || idx >= num[type])
+		return false;
+	const byte *b = address[type][idx];
+	if (!b || p < b || p >= b + blockSize(b) + kBlockSpare)
+		return false;
+	start = b;
+	size = blockSize(b);
+	return true;
+}
+
 bool ResourceManager::findBlock(const byte *p, const byte *&start, uint32 &size) const {
-	if (_lastBlockType && address[_lastBlockType] && _lastBlockIdx < num[_lastBlockType]) {
-		const byte *b = address[_lastBlockType][_lastBlockIdx];
-		if (b && p >= b && p < b + blockSize(b) + kBlockSpare) {
-			start = b;
-			size = blockSize(b);
+	if (_lastBlockType && blockHolds(_lastBlockType, _lastBlockIdx, p, start, size))
+		return true;
+	// Blocks never overlap: the one that may hold p is the last that starts at or before it.
+	for (;;) {
+		auto it = std::upper_bound(_blocks.begin(), _blocks.end(), p, startsAfter);
+		if (it == _blocks.begin())
+			return false;
+		--it;
+		const BlockEntry e = *it;
+		if (address[e.type] && e.idx < num[e.type] && address[e.type][e.idx] == e.start) {
+			if (!blockHolds(e.type, e.idx, p, start, size))
+				return false;
+			_lastBlockType = e.type;
+			_lastBlockIdx = e.idx;
 			return true;
 		}
+		// A slot whose block was replaced behind the manager's back: forget the old one.
+		_blocks.erase(it);
 	}
-	for (int type = rtFirst; type <= rtLast; type++) {
-		if (!address[type])
-			continue;
-		for (int idx = 0; idx < num[type]; idx++) {
-			const byte *b = address[type][idx];
-			if (b && p >= b && p < b + blockSize(b) + kBlockSpare) {
-				_lastBlockType = type;
-				_lastBlockIdx = idx;
-				start = b;
-				size = blockSize(b);
-				return true;
-			}
-		}
-	}
-	return false;
 }
 
 const byte *searchLimit(const byte *p) {

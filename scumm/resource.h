@@ -4,6 +4,8 @@
 
 #include "common/types.h"
 
+#include <vector>
+
 namespace Scumm {
 
 class ScummEngine;
@@ -100,8 +102,23 @@ private:
 	ResourceManager(const ResourceManager &);
 	ResourceManager &operator=(const ResourceManager &);
 
+	// A loaded block by its payload's address.
+	struct BlockEntry {
+		const byte *start;
+		byte type;
+		uint16 idx;
+	};
+	// Every loaded block, in address order, kept as blocks are made and freed so that a
+	// look-up is a binary search rather than a scan of every slot of every type.
+	mutable std::vector<BlockEntry> _blocks;
 	// The block findBlock found last; checked again before it is trusted.
 	mutable int _lastBlockType, _lastBlockIdx;
+
+	static bool startsAfter(const byte *p, const BlockEntry &e) { return p < e.start; }
+	void addBlock(const byte *start, int type, int idx);
+	void removeBlock(const byte *start);
+	// Whether the entry is still the block its slot holds, with p inside.
+	bool blockHolds(int type, int idx, const byte *p, const byte *&start, uint32 &size) const;
 };
 
 // The end of the memory that a search from p may read: the end of the resource that

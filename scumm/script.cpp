@@ -588,7 +588,9 @@ void ScummEngine::runAllScripts() {
 		vm.slot[i].didExecute = false;
 	_runningScriptSlot = 0xFF;
 
-	const int numCycles = (_heversion >= 90) ? VAR(VAR_NUM_SCRIPT_CYCLES) : 1;
+	// A slot's cycle is a byte: passes past 255 can run nothing, and a script's huge count
+	// would only spin the frame for minutes.
+	const int numCycles = (_heversion >= 90) ? MIN<int>(VAR(VAR_NUM_SCRIPT_CYCLES), 255) : 1;
 	for (int cycle = 1; cycle <= numCycles; cycle++) {
 		for (int i = 0; i < NUM_SCRIPT_SLOT; i++) {
 			ScriptSlot &s = vm.slot[i];

@@ -283,8 +283,9 @@ void Sound::playSBL(byte *ptr, uint32 size, int soundID) {
 		warning("playSound: SBL sound %d is cut short", soundID);
 		return;
 	}
-	uint32 len = READ_BE_UINT32(ptr + 4);
-	len = len < 27 ? 0 : MIN(len - 27, size - 27);
+	// Inside a "SOU " block the size does not count the sub-block's 8-byte header.
+	const uint64 end = MIN<uint64>((uint64)READ_BE_UINT32(ptr + 4) + 8, size);
+	const uint32 len = end < 27 ? 0 : (uint32)(end - 27);
 	byte *block = ptr + 27;
 	if (len < 6) {
 		warning("playSound: SBL sound %d holds no sound block", soundID);

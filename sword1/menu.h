@@ -58,6 +58,8 @@ public:
 	void checkObjectBar();
 	// The chooser mode's step: true when a choice was made (it is in HELD_OBJECT).
 	bool chooserLogic(Object *compact);
+	// Draws the open bars whole again (also after the control panel covered them).
+	void redrawOpenBars();
 
 	uint8 objectBarState() const { return _objectBarStatus; }
 	uint8 subjectBarState() const { return _subjectBarStatus; }
@@ -79,7 +81,6 @@ private:
 	void buildSubjectIcons();
 	void deleteObjectIcons();
 	void deleteSubjectIcons();
-	void redrawOpenBars();
 	void drawBar(uint8 bar, const uint8 *mask, int8 level);
 	// The choice (position + 1) a release makes in a bar, else 0.
 	uint8 checkClick(uint8 bar);

@@ -201,9 +201,13 @@ void Sound::initCowSystem() {
 	if (file->read(word, 4) == 4)
 		headerSize = READ_LE_UINT32(word);
 	// The index holds at least its own size and lies inside the file.
-	if (headerSize % 4 || headerSize < 4 || headerSize > fileSize) {
+	if (headerSize % 4 || headerSize < 4) {
 		file->decRef();
 		error("Unexpected cow header size %d", (int)headerSize);
+	}
+	if (headerSize > fileSize) {
+		file->decRef();
+		error("Sound::initCowSystem: the speech index of %u bytes runs past %s", headerSize, name);
 	}
 	_cowHeader = (uint8 *)malloc(headerSize);
 	if (!_cowHeader) {

@@ -468,8 +468,11 @@ int SwordEngine::mainLoop() {
 			} else if (((_keyPressed == 27 || _keyPressed == 63) && (Logic::_scriptVars[MOUSE_MODE] & 1)) ||
 			           _systemVars.panelMode) {
 				result = _control->showPanel();
-				if (result == 0)
+				// The panel covered the whole screen: the room and the bars left open are drawn again.
+				if (result == 0) {
 					_screen->forceFullRefresh();
+					_menu->redrawOpenBars();
+				}
 			}
 			_keyPressed = 0;
 			_mouseButtons = 0;

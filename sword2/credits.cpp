@@ -319,7 +319,10 @@ void Screen::rollCredits() {
 
 		if (!skipped) {
 			fadeDown(0.75);
-			while (sound->getMusicTimeLeft() != 0 && !_vm->quitRequested()) {
+			// A sound device that plays nothing (none, or one that stalled) never ends the
+			// music: the wait also ends once its time has passed on the engine's clock.
+			const uint32 until = _vm->millis() + (uint32)sound->getMusicTimeLeft() * 1000 + 1000;
+			while (sound->getMusicTimeLeft() != 0 && !_vm->quitRequested() && (int32)(until - _vm->millis()) > 0) {
 				updateDisplay(false);
 				_vm->_system->delayMillis(100);
 			}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -127,6 +128,23 @@ TEST(RandomSourceTest, SameSeedSameSequenceAndRanges) {
 		EXPECT_LE(v, 20u);
 	}
 	EXPECT_EQ(7u, a.getRandomNumberRng(7, 7));
+}
+
+// Exits 0 when a source made after fixSeed(seed) runs as one given the seed by hand.
+void exitWhetherFixedSeedHolds(uint32 seed) {
+	Common::RandomSource::fixSeed(seed);
+	Common::RandomSource made;
+	Common::RandomSource seeded;
+	seeded.setSeed(seed);
+	bool same = true;
+	for (int i = 0; i < 50; i++)
+		same = same && made.getRandomNumber(1000000) == seeded.getRandomNumber(1000000);
+	exit(same ? 0 : 1);
+}
+
+TEST(RandomSourceTest, AFixedSeedReplacesTheClock) {
+	// In a child: the fixed seed holds for the rest of the process.
+	EXPECT_EXIT(exitWhetherFixedSeedHolds(4242), testing::ExitedWithCode(0), "");
 }
 
 std::string dump(const byte *data, int len, int perLine) {

@@ -2,6 +2,8 @@
 // letters, the three packed sprite forms and the palette.
 #include "gob_fixture.h"
 
+#include <algorithm>
+
 #include "gob/global.h"
 #include "gob/cdrom.h"
 #include "gob/collision.h"
@@ -87,6 +89,21 @@ TEST_F(GobVideoTest, SurfacesAreCountedAndRefusedWhenBad) {
 		EXPECT_EQ(Gob::vid_getRectSize(10, 3, 0, 0x14), 3 * 3 * 4);
 		EXPECT_EQ(Gob::vid_getRectSize(10, 3, 0, 0x10), 2 * 3 * 4);
 	});
+}
+
+// A surface nothing has drawn on yet (the cursor strip before a cursor is loaded) is
+// shown as it stands, so it must not hold what its memory held before.
+TEST_F(GobVideoTest, NewSurfacesStartCleared) {
+	Gob::SurfaceDesc *used = Gob::vid_initSurfDesc(0x13, 32, 16, 2);
+	ASSERT_NE(used, nullptr);
+	memset(used->pixels, 0xBE, 32 * 16);
+	Gob::vid_freeSurfDesc(used);
+	for (int16 flags : {0, 2}) {
+		Gob::SurfaceDesc *fresh = Gob::vid_initSurfDesc(0x13, 32, 16, flags);
+		ASSERT_NE(fresh, nullptr);
+		EXPECT_EQ(std::count(fresh->pixels, fresh->pixels + 32 * 16, 0), 32 * 16) << "flags " << flags;
+		Gob::vid_freeSurfDesc(fresh);
+	}
 }
 
 TEST_F(GobVideoTest, TheScreenModeIsChecked) {

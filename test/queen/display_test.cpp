@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace QueenTest;
 
@@ -119,6 +121,44 @@ TEST_F(QueenDisplay, MaskedAndMirroredSprites) {
 	EXPECT_EQ(4, d->screen()[320 + 10]);
 }
 
+// Sprites of every width around the eight-pixel words, plain and mirrored, with runs of
+// colour 0, opaque runs and scattered holes, over a screen that is not blank: each pixel is
+// the sprite's where it is not 0 and the screen's before elsewhere.
+TEST_F(QueenDisplay, MaskedSpritesOfEveryWidth) {
+	Queen::Display *d = display();
+	uint32 seed = 7;
+	auto next = [&seed]() {
+		seed = seed * 1103515245u + 12345u;
+		return (uint8)(seed >> 16);
+	};
+	const int widths[] = { 1, 2, 7, 8, 9, 15, 16, 17, 31, 64, 75, 319, 320 };
+	for (int w : widths) {
+		for (int flip = 0; flip < 2; ++flip) {
+			const int h = 5, pitch = w + 3;
+			std::vector<uint8> sprite((size_t)pitch * h);
+			for (size_t i = 0; i < sprite.size(); ++i) {
+				const uint8 r = next();
+				// a quarter of the rows empty, otherwise runs and holes
+				sprite[i] = ((i / pitch) % 4 == 1) ? 0 : (r < 90 ? 0 : r);
+			}
+			if (w >= 16)
+				memset(&sprite[2 * pitch + 3], 0x80, 9); // an opaque run of the top-bit colour
+			for (int i = 0; i < 320 * 200; ++i)
+				d->screen()[i] = (uint8)(i * 13 + 1);
+			std::vector<uint8> expected(d->screen(), d->screen() + 320 * 200);
+			const int x = flip ? w - 1 : 0, y = 20;
+			for (int j = 0; j < h; ++j)
+				for (int i = 0; i < w; ++i) {
+					const uint8 c = sprite[j * pitch + i];
+					if (c)
+						expected[(y + j) * 320 + (flip ? x - i : x + i)] = c;
+				}
+			d->drawBobSprite(sprite.data(), (uint16)x, (uint16)y, (uint16)w, (uint16)h, (uint16)pitch, flip != 0);
+			ASSERT_EQ(0, memcmp(expected.data(), d->screen(), expected.size())) << "width " << w << " mirrored " << flip;
+		}
+	}
+}
+
 TEST_F(QueenDisplay, Texts) {
 	Queen::Display *d = display();
 	d->textCurrentColor(33);
@@ -221,6 +261,49 @@ TEST_F(QueenDisplay, PicturesAndPanel) {
 	EXPECT_FALSE(d->fullscreen());
 	d->composeFrame();
 	EXPECT_EQ(d->panel()[10 * 320], d->screen()[160 * 320]);
+}
+
+// The frame is composed again only where something was drawn over it, or whole after the
+// pictures, the scroll or the panel's place changed: after each composition it must be the
+// room picture's window and the panel, whatever was drawn before.
+TEST_F(QueenDisplay, ComposingRestoresEverythingDrawnOver) {
+	Queen::Display *d = display();
+	d->loadPanel();
+	d->loadRoom("ROOMB", 2);
+	for (int i = 0; i < 640 * 200; ++i)
+		d->backdrop()[i] = (uint8)(i * 7 + i / 640);
+	d->fullscreen(false);
+	d->composeFrame();
+	ASSERT_TRUE(composedFrameIsWhole(*d));
+
+	std::vector<uint8> sprite(40 * 12);
+	for (size_t i = 0; i < sprite.size(); ++i)
+		sprite[i] = (uint8)(i % 5 ? 200 + i % 50 : 0);
+	struct Case {
+		const char *what;
+		std::function<void()> draw;
+	};
+	const Case cases[] = {
+		{ "a sprite", [&] { d->drawBobSprite(sprite.data(), 5, 3, 40, 12, 40, false); } },
+		{ "a mirrored sprite at the right edge", [&] { d->drawBobSprite(sprite.data(), 319, 60, 40, 12, 40, true); } },
+		{ "a sprite over the panel's first line", [&] { d->drawBobSprite(sprite.data(), 100, 145, 40, 12, 40, false); } },
+		{ "an outlined text at the top left", [&] { d->drawText(0, 0, 33, "Hello there", true); } },
+		{ "a text at the bottom right", [&] { d->drawText(300, 196, 34, "xyz", false); } },
+		{ "a box across the panel", [&] { d->drawBox(-3, 140, 330, 170, 9); } },
+		{ "a panel item", [&] { d->drawPanelItem(sprite.data(), 290, 40, 40, 10); } },
+		{ "an empty panel item", [&] { d->drawPanelItem(nullptr, 8, 12, 16, 16); } },
+		{ "a picture pasted into the room", [&] { d->pasteToBackdrop(sprite.data(), 30, 30, 40, 12); } },
+		{ "a scroll", [&] { d->setHorizontalScroll(100); } },
+		{ "the room over the whole screen", [&] { d->fullscreen(true); } },
+		{ "a sprite over the whole screen's last lines", [&] { d->drawBobSprite(sprite.data(), 0, 188, 40, 12, 40, false); } },
+		{ "the panel back", [&] { d->fullscreen(false); } },
+		{ "nothing", [] {} },
+	};
+	for (const Case &c : cases) {
+		c.draw();
+		d->composeFrame();
+		EXPECT_TRUE(composedFrameIsWhole(*d)) << c.what;
+	}
 }
 
 TEST_F(QueenDisplay, PcxRunsNeverPassTheBuffer) {

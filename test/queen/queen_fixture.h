@@ -7,6 +7,7 @@
 #include "common/config-manager.h"
 #include "common/debug.h"
 #include "common/file.h"
+#include "queen/display.h"
 #include "queen/queen.h"
 #include "support/game_data.h"
 #include "support/recording_system.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -378,6 +380,17 @@ public:
 	GameDetector detector;
 	Queen::QueenEngine *engine;
 };
+
+// After a composition the frame is the room picture's window and, below it, the panel.
+inline bool composedFrameIsWhole(const Queen::Display &d) {
+	const uint8 *screen = d.screen();
+	const int lines = d.fullscreen() ? 200 : 150;
+	const uint16 scroll = d.horizontalScroll() < 320 ? d.horizontalScroll() : 320;
+	for (int y = 0; y < lines; ++y)
+		if (memcmp(screen + y * 320, d.backdrop() + y * 640 + scroll, 320) != 0)
+			return false;
+	return d.fullscreen() || memcmp(screen + 150 * 320, d.panel(), 320 * 50) == 0;
+}
 
 // A temporary game folder holding one "queen.1c" made from the entries.
 class GameFolder {

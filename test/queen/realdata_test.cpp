@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -468,4 +469,56 @@ TEST_F(QueenRealData, SpecialMoveSwitchesOnAnAreaOfRoom103) {
 	const int16 off = area->mapNeighbours;
 	vm()->logic()->executeSpecialMove(23);
 	EXPECT_EQ(-off, area->mapNeighbours);
+}
+
+namespace {
+
+uint64_t fnv1a(uint64_t h, const uint8 *p, size_t n) {
+	for (size_t i = 0; i < n; ++i)
+		h = (h ^ p[i]) * 1099511628211ULL;
+	return h;
+}
+
+} // End of anonymous namespace
+
+// Every picture the intro and a walk through the rooms send to the screen folded into one
+// digest (the colour cycling's palette draws on the clock's seed, so it is left out): the drawing may get faster, never different. Between frames the
+// composed frame must equal the room picture and panel it is composed from.
+TEST_F(QueenRealData, IntroAndRoomsShowTheSamePictures) {
+	REQUIRE_REAL_DATA(dir);
+	harness.reset(new EngineHarness(dir));
+	TestSupport::RecordingSystem &sys = harness->system;
+	uint64_t digest = 14695981039346656037ULL;
+	int updates = 0;
+	sys.onUpdateScreen = [&]() {
+		digest = fnv1a(digest, sys.screen.data(), sys.screen.size());
+		++updates;
+	};
+	vm()->randomizer().setSeed(90);
+	Queen::Logic *l = vm()->logic();
+	l->start();
+	vm()->mainLoopStep(); // the intro, into the hotel room
+	ASSERT_EQ(70, l->currentRoom());
+	const uint16 rooms[] = { 70, 125, 20, 4, 41, 60, 111 };
+	int whole = 0, frames = 0;
+	for (uint16 room : rooms) {
+		l->joePos(0, 0);
+		l->entryObj((int16)(l->roomData(room) + 1));
+		l->newRoom(room);
+		vm()->mainLoopStep();
+		ASSERT_EQ(room, l->currentRoom());
+		Queen::BobSlot *joe = vm()->graphics()->bob(0);
+		for (int i = 0; i < 30; ++i) {
+			if (!joe->moving)
+				joe->move(joe->x < 160 ? 220 : 100, 140, 4);
+			vm()->update(true);
+			vm()->display()->composeFrame();
+			whole += composedFrameIsWhole(*vm()->display());
+			++frames;
+		}
+	}
+	sys.onUpdateScreen = nullptr;
+	EXPECT_EQ(frames, whole);
+	EXPECT_GT(updates, 300);
+	EXPECT_EQ(0x823d3747b431aa1eULL, digest) << std::hex << digest << std::dec << " after " << updates << " updates";
 }

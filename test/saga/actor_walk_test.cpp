@@ -100,6 +100,46 @@ TEST_F(SagaPathTest, AnUnreachableGoalGivesTheBestRatedCell) {
 	EXPECT_FALSE(seen[goal.y * 320 + goal.x]);
 }
 
+// Every route of many walks over walls in a maze, rings and scattered blocks, to goals that
+// can be reached, goals on walls and goals walled in (the best rated cell), from starts at
+// the grid's edges and corners, folded into one digest: the search may get faster, never
+// find other routes.
+TEST_F(SagaPathTest, RoutesOverWallsAndBlocksStayTheSame) {
+	ActorScene layout;
+	layout.mask = [](int x, int y) {
+		const bool mazeWall = x % 40 >= 20 && x % 40 < 22 && ((x / 40) % 2 ? y >= 12 : y < 125);
+		const bool ring = std::max(std::abs(x - 250), std::abs(y - 60)) == 9;
+		const bool block = ((x * 7 + y * 13) % 97 == 0) && x % 40 < 18;
+		return mazeWall || ring || block ? kWall : kFloor;
+	};
+	enter(layout);
+	uint64_t digest = 14695981039346656037ULL;
+	uint32_t seed = 90;
+	auto next = [&seed](int n) {
+		seed = seed * 1103515245u + 12345u;
+		return (int)((seed >> 16) % (uint32_t)n);
+	};
+	std::vector<std::pair<Common::Point, Common::Point>> walks = {
+		{ Common::Point(0, 0), Common::Point(319, 136) },   { Common::Point(319, 0), Common::Point(0, 136) },
+		{ Common::Point(5, 130), Common::Point(250, 60) },  { Common::Point(100, 100), Common::Point(21, 50) },
+		{ Common::Point(300, 5), Common::Point(10, 130) },
+	};
+	for (int i = 0; i < 40; ++i)
+		walks.push_back({ Common::Point((int16)next(320), (int16)next(137)), Common::Point((int16)next(320), (int16)next(137)) });
+	size_t points = 0;
+	for (const auto &w : walks) {
+		if (layout.mask(w.first.x, w.first.y) == kWall)
+			continue;
+		for (const Common::Point &p : path(w.first, w.second)) {
+			digest = (digest ^ (uint16_t)p.x) * 1099511628211ULL;
+			digest = (digest ^ (uint16_t)p.y) * 1099511628211ULL;
+			++points;
+		}
+	}
+	EXPECT_GT(points, 100u);
+	EXPECT_EQ(0xba2cba45cfaaebcdULL, digest) << std::hex << digest << std::dec << " from " << points << " points";
+}
+
 TEST_F(SagaPathTest, AStartWithNoWayOutIsTheWholeWalk) {
 	ActorScene layout;
 	layout.mask = [](int x, int y) { return std::max(std::abs(x - 100), std::abs(y - 100)) == 1 ? kWall : kFloor; };

@@ -2,6 +2,7 @@
 // folders: each starts at its start_scene and shows the scene.
 #include "support/program_run.h"
 #include "support/saga/saga_builder.h"
+#include "support/saga/small_game.h"
 #include "support/temp_dir.h"
 
 #include "saga_fixture.h"
@@ -220,6 +221,24 @@ TEST(SagaProgram, SceneMusicAndEffectsReachTheAudioOutput) {
 			loud += std::abs((int16_t)((uint8_t)audio[i] | ((uint8_t)audio[i + 1] << 8))) > 2000;
 		EXPECT_GT(loud, 4000u) << run.err;
 	}
+}
+
+} // End of anonymous namespace
+
+namespace {
+
+// The small game's folder through the real program: the release is recognised by its
+// files, the cellar's start script puts the key on the floor and its scene script greets.
+TEST(SagaProgram, TheSmallGameStartsInItsCellar) {
+	TestSupport::TempDir data, work;
+	SagaData::smallGame().writeTo(data.path());
+	work.writeFile("pellmar.ini", "[ite]\ngameid=ite\npath=" + data.path() + "\nstart_scene=" +
+	                                  std::to_string(SagaData::smallGameLayout().cellar) + "\n");
+	const ProgramRun run = runUntil(work, { "-c", work.file("pellmar.ini"), "-d3", "ite" }, "Calling #3 sfIsCarried");
+	EXPECT_EQ(0, run.status) << run.err;
+	for (const char *line : { "Loading scene number 32:", "Calling #3 sfIsCarried argCount=1",
+	                          "Calling #32 sfDropObject argCount=4", "Scene started" })
+		EXPECT_NE(std::string::npos, run.out.find(line)) << line << "\n" << run.out;
 }
 
 } // End of anonymous namespace

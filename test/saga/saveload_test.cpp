@@ -152,6 +152,17 @@ TEST_F(SagaSaveTest, LoadingPutsTheGameExactlyBack) {
 	EXPECT_EQ(5u, vm()->saveHeaderVersion());
 }
 
+// A walk asked for where the actor already stands ends with no steps and the step index
+// past them; the save of such a game loads back.
+TEST_F(SagaSaveTest, AWalkToWhereTheActorStandsLoadsBack) {
+	EXPECT_FALSE(actor()->startWalk(1, rif()->_location));
+	ASSERT_TRUE(vm()->save(slot(1).c_str(), "still"));
+	const State saved = state();
+	change(3, 0x4001, 44, 200);
+	ASSERT_TRUE(vm()->load(slot(1).c_str()));
+	EXPECT_TRUE(state() == saved);
+}
+
 // Older versions: the v5 file with its title cut and, per actor, the fields the version
 // lacks (fall: 6 bytes after the cycle fields, dragon: 3 bytes after those).
 std::string olderVersion(const std::string &v5, int version, Saga::Actor *actor, int inventory) {
@@ -223,7 +234,7 @@ TEST_F(SagaSaveTest, BadFilesChangeNothing) {
 	change(2, 0x4000, 33, 120);
 	ASSERT_TRUE(vm()->save(slot(2).c_str(), "good"));
 	const std::string good = read(slot(2));
-	std::string wrongType = good, future = good, noScene = good, badWalk = good;
+	std::string wrongType = good, future = good, noScene = good, badWalk = good, badIndex = good;
 	wrongType[0] = 'X';
 	putLe32(future, 8, 6);
 	putLe32(noScene, 40 + 80 + 4, 999);
@@ -232,6 +243,7 @@ TEST_F(SagaSaveTest, BadFilesChangeNothing) {
 	const uint32_t dirs = le32(good, rifWalk);
 	const uint32_t steps = le32(good, rifWalk + 4 + dirs);
 	putLe32(badWalk, rifWalk + 4 + dirs + 4 + 4 * steps, steps + 1);
+	putLe32(badIndex, rifWalk + 4 + dirs + 4 + 4 * steps + 4, 0xFFFFFFFF);
 	struct Case {
 		const char *what;
 		std::string bytes;
@@ -245,6 +257,7 @@ TEST_F(SagaSaveTest, BadFilesChangeNothing) {
 		{ "a later version", future },
 		{ "a scene the game lacks", noScene },
 		{ "a walk past its steps", badWalk },
+		{ "a step index below 0", badIndex },
 		{ "random bytes", std::string(3000, '\x5A') },
 	};
 	change(3, 0x4001, 44, 200);

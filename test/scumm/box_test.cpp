@@ -9,6 +9,7 @@
 #include "scumm_fixture.h"
 
 #include <cstring>
+#include <vector>
 
 namespace ScummTest {
 namespace box_test {
@@ -227,6 +228,83 @@ TEST_F(ScummBoxes, TheRouteTable) {
 	memcpy(m, cut, 5);
 	EXPECT_EQ(e->getPathToDestBox(0, 2), 1);
 	EXPECT_EQ(e->getPathToDestBox(3, 2), -1);
+}
+
+// Large rooms' route tables: every next hop is a neighbour one step nearer on a shortest way
+// (found here by a search of its own), and the tables' bytes are pinned by their digests.
+TEST_F(ScummBoxes, LargeRouteTablesAreShortestWays) {
+	struct Layout {
+		const char *what;
+		std::vector<BoxSpec> boxes;
+		uint32 digest[2]; // box 0 a box, box 0 no box
+	};
+	std::vector<Layout> layouts;
+	Layout grid{"an 8 x 8 grid", {}, {0x49584C36, 0x962A75F7}};
+	for (int i = 0; i < 64; i++)
+		grid.boxes.push_back(rectBox(40 * (i % 8), 16 * (i / 8), 40 * (i % 8) + 40, 16 * (i / 8) + 16));
+	layouts.push_back(grid);
+	// Rows of boxes of uneven widths, some hidden, some only touching at corners, some apart.
+	Layout uneven{"uneven rows with hidden and separate boxes", {}, {0xE98821EC, 0x70BA0428}};
+	for (int row = 0; row < 7; row++) {
+		int x = row % 2 ? 5 : 0;
+		for (int i = 0; i < 9 && uneven.boxes.size() < 60; i++) {
+			const int w = 12 + (row * 7 + i * 5) % 23;
+			BoxSpec b = rectBox(x, 20 * row, x + w, 20 * row + 20);
+			if ((row * 9 + i) % 11 == 4)
+				b.flags = Scumm::kBoxInvisible;
+			uneven.boxes.push_back(b);
+			x += w + ((row + i) % 5 == 0 ? 3 : 0); // a gap now and then
+		}
+	}
+	uneven.boxes.push_back(rectBox(400, 0, 420, 20)); // alone
+	uneven.boxes.push_back(rectBox(420, 20, 440, 40)); // its corner only
+	uneven.boxes.push_back(rectBox(440, 20, 460, 40));
+	layouts.push_back(uneven);
+
+	for (const Layout &l : layouts) {
+		for (int noBox = 0; noBox < 2; noBox++) {
+			SCOPED_TRACE(testing::Message() << l.what << (noBox ? ", box 0 no box" : ", box 0 a box"));
+			putBoxes(5, 0, kBoxesV5, l.boxes);
+			Scumm::Actor::kInvalidBox = noBox ? 0 : 255;
+			e->createBoxMatrix();
+			const byte *m = e->getResourceAddress(Scumm::rtMatrix, 1);
+			ASSERT_NE(m, nullptr);
+			uint32 digest = 2166136261u;
+			for (uint32 i = 0; i < e->getResourceSize(Scumm::rtMatrix, 1); i++)
+				digest = (digest ^ m[i]) * 16777619u;
+			EXPECT_EQ(digest, l.digest[noBox]) << "0x" << std::hex << digest;
+			if (noBox)
+				continue;
+			const int n = (int)l.boxes.size();
+			std::vector<std::vector<bool>> near((size_t)n, std::vector<bool>((size_t)n));
+			for (int a = 0; a < n; a++)
+				for (int b = 0; b < n; b++)
+					near[(size_t)a][(size_t)b] = e->areBoxesNeighbours(a, b);
+			for (int to = 0; to < n; to++) {
+				// Steps from every box to this one.
+				std::vector<int> steps((size_t)n, -1), queue = {to};
+				steps[(size_t)to] = 0;
+				for (size_t q = 0; q < queue.size(); q++)
+					for (int b = 0; b < n; b++)
+						if (steps[(size_t)b] < 0 && near[(size_t)queue[q]][(size_t)b]) {
+							steps[(size_t)b] = steps[(size_t)queue[q]] + 1;
+							queue.push_back(b);
+						}
+				for (int from = 0; from < n; from++) {
+					const int hop = e->getPathToDestBox((byte)from, (byte)to);
+					if (from == to)
+						continue;
+					if (steps[(size_t)from] < 0) {
+						EXPECT_EQ(hop, -1) << from << " to " << to;
+						continue;
+					}
+					ASSERT_GE(hop, 0) << from << " to " << to;
+					EXPECT_TRUE(near[(size_t)from][(size_t)hop]) << from << " to " << to;
+					EXPECT_EQ(steps[(size_t)hop], steps[(size_t)from] - 1) << from << " to " << to;
+				}
+			}
+		}
+	}
 }
 
 TEST_F(ScummBoxes, NeighboursMustShareMoreThanAPoint) {

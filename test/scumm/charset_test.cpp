@@ -148,6 +148,79 @@ TEST_F(Charset, GlyphsAtTheEdgesAndWithoutDataAreSkipped) {
 	EXPECT_EQ(cr->_top, _vs->topLine + 40); // the y offset is undone
 }
 
+// Glyphs of every depth drawn onto a small surface, whole and clipped at each edge, give
+// their pixels through the colour map; a charset replaced or expired is read again.
+TEST_F(Charset, GlyphsOfEveryDepthDrawClippedAtEachEdge) {
+	Scumm::ScummEngine *e = enter();
+	Scumm::CharsetRenderer *cr = e->_charset;
+	for (int i = 0; i < 16; i++)
+		e->_charsetColorMap[i] = (byte)(60 + i);
+	Graphics::Surface s = {};
+	s.create(12, 8, 1);
+	struct Place {
+		const char *where;
+		int x, y;
+	};
+	const Place places[] = {{"inside", 2, 1}, {"past the left edge", -3, 1}, {"past the right edge", 8, 2},
+	                        {"above the top", 3, -2}, {"below the bottom", 1, 5}, {"past two edges", -4, -3}};
+	for (int bpp : {1, 2, 4, 8}) {
+		// 'P' is 7 x 5 of every value the depth has, 'Q' 9 x 3, rows that start mid-byte.
+		std::map<int, CharGlyph> glyphs;
+		for (int c : {'P', 'Q'}) {
+			CharGlyph g;
+			g.width = c == 'P' ? 7 : 9;
+			g.height = c == 'P' ? 5 : 3;
+			for (int y = 0; y < g.height; y++)
+				for (int x = 0; x < g.width; x++)
+					g.pixels.push_back((uint8_t)((x * 37 + y * 11 + c) % (1 << bpp)));
+			glyphs[c] = g;
+		}
+		putCharset(e, 2, charBlock(bpp, 8, 128, glyphs));
+		cr->setCurID(2);
+		for (int c : {'P', 'Q'}) {
+			const CharGlyph &g = glyphs[c];
+			for (const Place &pl : places) {
+				SCOPED_TRACE(testing::Message() << bpp << " bits, '" << (char)c << "' " << pl.where);
+				memset(s.pixels, 0xEE, (size_t)s.pitch * s.h);
+				cr->setColor(9);
+				cr->drawChar(c, s, pl.x, pl.y);
+				int wrong = 0;
+				for (int y = 0; y < s.h; y++)
+					for (int x = 0; x < s.w; x++) {
+						const int gx = x - pl.x, gy = y - pl.y;
+						int want = 0xEE;
+						if (gx >= 0 && gy >= 0 && gx < g.width && gy < g.height) {
+							const int v = g.pixels[(size_t)(gy * g.width + gx)];
+							if (v)
+								want = v == 1 ? 9 : v < 16 ? 60 + v : v;
+						}
+						wrong += ((const byte *)s.pixels)[y * s.pitch + x] != want;
+					}
+				EXPECT_EQ(wrong, 0);
+			}
+		}
+	}
+
+	// A new charset at the same number draws its own glyphs, and one freed is loaded again.
+	std::map<int, CharGlyph> solid;
+	solid['P'] = solidGlyph(3, 3, 2);
+	putCharset(e, 2, charBlock(2, 8, 128, solid));
+	cr->setCurID(2);
+	memset(s.pixels, 0xEE, (size_t)s.pitch * s.h);
+	cr->drawChar('P', s, 0, 0);
+	EXPECT_EQ(((const byte *)s.pixels)[2 * s.pitch + 2], 62);
+	EXPECT_EQ(((const byte *)s.pixels)[3], 0xEE);
+	EXPECT_EQ(cr->getCharWidth('P'), 3);
+	cr->setCurID(1);
+	e->res.nukeResource(Scumm::rtCharset, 1);
+	memset(s.pixels, 0xEE, (size_t)s.pitch * s.h);
+	cr->drawChar('B', s, 0, 0);
+	EXPECT_EQ(((const byte *)s.pixels)[2 * s.pitch + 3], 63) << "'B' of charset 1, read again";
+	EXPECT_EQ(cr->getCharWidth('B'), 4);
+	EXPECT_TRUE(e->res.isResourceLoaded(Scumm::rtCharset, 1));
+	s.free();
+}
+
 TEST_F(Charset, BrokenGlyphTablesDrawNothing) {
 	Scumm::ScummEngine *e = enter();
 	Scumm::CharsetRenderer *cr = e->_charset;

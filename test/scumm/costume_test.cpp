@@ -391,6 +391,96 @@ TEST_F(ScummCostume, ScaledPicturesKeepTheTablesRowsAndColumns) {
 	EXPECT_EQ(screen(), expected(pic, 120, 60, true, false, costumeColour, nullptr));
 }
 
+// Pictures of long transparent and coloured runs drawn at every scale pair, both facings,
+// cut at each edge, under a patterned z-plane and through the shadow table: the screens are
+// pinned by their digests, taken from the renderer that walked every pixel.
+TEST_F(ScummCostume, ScaledCutMaskedAndShadedPicturesArePinned) {
+	CostumePicture pic = picture(37, 70, 16, 9);
+	for (int y = 0; y < pic.height; y++)
+		for (int x = 0; x < pic.width; x++)
+			if ((y / 9 + x / 6) % 3 == 0)
+				pic.pixels[(size_t)y * pic.width + x] = 0; // runs of holes longer than a column
+			else if (y % 7 == 3)
+				pic.pixels[(size_t)y * pic.width + x] = 13; // the shadow colour
+	pic.relX = 4;
+	pic.relY = -30;
+	put(3, costumeBlock(kCostumeBig, oneLimb(0x58, pic)));
+	for (int i = 0; i < 16; i++)
+		a->_palette[i] = (byte)(100 + i);
+	a->_palette[13] = 13;
+	byte table[256];
+	for (int i = 0; i < 256; i++)
+		table[i] = (byte)(i ^ 0x3C);
+	// Z-plane 1: a checker of bytes over lines 40 to 99.
+	ASSERT_GE(e->gdi._numZBuffer, 2);
+	for (int y = 40; y < 100; y++)
+		for (int strip = 0; strip < 40; strip++)
+			*e->gdi.getMaskBuffer(strip, y, 1) = (byte)((y + strip) % 3 ? 0 : 0xA5 >> (y & 3));
+
+	struct Case {
+		const char *what;
+		int x, y;
+		byte scaleX, scaleY;
+		int zbuf;
+		byte shadowMode;
+		uint32 digest[2]; // facing right, facing left
+	};
+	const Case cases[] = {
+		{"whole", 150, 60, 255, 255, 0, 0, {0xF4BB98FE, 0x86A78E36}},
+		{"scaled across", 150, 60, 200, 255, 0, 0, {0xA66E5A42, 0xD8302BE4}},
+		{"scaled down", 150, 60, 255, 128, 0, 0, {0x3F18C8A4, 0xCD9BA44}},
+		{"scaled both", 150, 60, 128, 60, 0, 0, {0x5DE1FD55, 0x2E9EDFAC}},
+		{"small", 150, 60, 30, 90, 0, 0, {0x99FA96AC, 0xDA7A964C}},
+		{"cut left", 10, 60, 255, 255, 0, 0, {0x5D6DE1F6, 0xF4BB7137}},
+		{"cut left, scaled", 10, 60, 180, 180, 0, 0, {0x97902951, 0xAB44D216}},
+		{"cut right", 305, 60, 255, 255, 0, 0, {0xCCF37B1D, 0x3E03E66C}},
+		{"cut right, scaled", 305, 60, 180, 200, 0, 0, {0x5DD99DB3, 0x65C77517}},
+		{"cut at the top", 150, 10, 255, 255, 0, 0, {0xE0E64F13, 0xF144E67B}},
+		{"cut at the top, scaled", 150, 20, 160, 160, 0, 0, {0xEB236F9D, 0xAE30BD23}},
+		{"cut at the bottom", 150, 130, 255, 255, 0, 0, {0x93F37816, 0xEEAFA19A}},
+		{"cut at the bottom, scaled", 150, 125, 220, 140, 0, 0, {0xE7DC8C30, 0xF6AF9ECC}},
+		{"masked", 150, 60, 255, 255, 1, 0, {0xE3082D0, 0xCC7B4EA2}},
+		{"masked, scaled, cut", 8, 110, 170, 190, 1, 0, {0x4C71A374, 0xDFFA8CF3}},
+		{"shaded colour 13", 150, 60, 255, 255, 0, 0x01, {0xD4AEE3BA, 0x1F3292E2}},
+		{"shaded all, masked, scaled", 150, 60, 150, 210, 1, 0x20, {0xA5E7D221, 0x56A2CBE1}},
+	};
+	for (const Case &c : cases) {
+		for (int f = 0; f < 2; f++) {
+			SCOPED_TRACE(testing::Message() << c.what << (f ? ", facing left" : ", facing right"));
+			a->_facing = f ? 270 : 90;
+			shadow = c.shadowMode ? table : nullptr;
+			shadowMode = c.shadowMode & 0x20;
+			clear();
+			e->_costumeLoader->costumeDecodeData(a, 0, 0xFFFFFFFF);
+			r.reset(new Scumm::ClassicCostumeRenderer(e));
+			r->_actorID = 1;
+			r->_actorX = c.x;
+			r->_actorY = c.y;
+			r->_scaleX = c.scaleX;
+			r->_scaleY = c.scaleY;
+			r->_zbuf = (byte)c.zbuf;
+			r->_shadowTable = shadow;
+			r->_shadowMode = shadowMode;
+			r->_drawTop = 0x7FFFFFFF;
+			r->_drawBottom = 0;
+			r->setCostume(a->_costume, 0);
+			r->setPalette(a->_palette);
+			r->setFacing(a);
+			r->drawCostume(main(), e->gdi._numStrips, a, false);
+			uint32 digest = 2166136261u;
+			int drawn = 0;
+			for (byte v : screen()) {
+				digest = (digest ^ v) * 16777619u;
+				drawn += v != kFill;
+			}
+			EXPECT_GT(drawn, 0);
+			EXPECT_EQ(digest, c.digest[f]) << "0x" << std::hex << digest;
+		}
+	}
+	shadow = nullptr;
+	shadowMode = 0;
+}
+
 TEST_F(ScummCostume, MasksShadowsAndLights) {
 	CostumePicture pic = picture(16, 8, 16, 2);
 	for (auto &v : pic.pixels)

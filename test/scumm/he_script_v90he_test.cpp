@@ -233,6 +233,29 @@ TEST_F(HE90Script_, ScriptStartsReadTheirFlagsByteAndCycle) {
 	}
 }
 
+TEST_F(HE90Script_, TheFramePassRunsTheCyclesTheVariableCounts) {
+	struct Case {
+		int cycles, slotCycle;
+		bool runs;
+	};
+	// The largest count a script can set ends the frame all the same.
+	const Case cases[] = {{1, 1, true}, {3, 2, true}, {3, 4, false}, {0, 1, false},
+	                      {-5, 1, false}, {254, 255, false}, {INT_MAX, 255, true}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.cycles << " cycles, slot in " << c.slotCycle);
+		// Script 2 waits a frame, then marks 310.
+		HEScript s(HETable::kHE90);
+		s.ins("o6_breakHere").push(1).setVar(310).ins("o6_stopObjectCode");
+		Scumm::ScummEngine_v90he *e = start(kHE90, {{2, s.code()}});
+		ASSERT_NE(e, nullptr);
+		e->runScript(2, false, false, nullptr, c.slotCycle);
+		ASSERT_EQ(e->readVar(310), 0);
+		e->writeVar(e->VAR_NUM_SCRIPT_CYCLES, c.cycles);
+		e->runAllScripts();
+		EXPECT_EQ(e->readVar(310), c.runs ? 1 : 0);
+	}
+}
+
 // ---- actors ----
 
 TEST_F(HE90Script_, ActorDataReadsTheFieldsByProperty) {

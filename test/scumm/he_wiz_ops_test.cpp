@@ -1,6 +1,7 @@
 // HE 9.0 and 10.0 Wiz, flood-fill, palette, video and font opcodes: each sub-operation's
 // byte and operand order in both tables, the requests they build and start, and built games
 // whose scripts draw, fill and recolour through them.
+#include "common/endian.h"
 #include "scumm/resource.h"
 #include "scumm/scumm_he.h"
 #include "scumm/wiz_he.h"

@@ -26,17 +26,7 @@ std::string loudInstrument() {
 class IMuseInGame : public ScummFixture {
 protected:
 	// Loud values heard in about a second of the platform's audio.
-	uint64_t listen() {
-		std::vector<int16_t> buffer(1024);
-		uint64_t loud = 0;
-		for (int i = 0; i < 44; i++) {
-			if (!_system->mix((byte *)buffer.data(), (int)buffer.size() * 2))
-				return 0;
-			for (int16_t v : buffer)
-				loud += std::abs(v) > 64;
-		}
-		return loud;
-	}
+	uint64_t listen() { return loudSamples(44); }
 };
 
 TEST_F(IMuseInGame, AnAdlibSongPlaysIntoTheMixerAndAgainAfterAStop) {

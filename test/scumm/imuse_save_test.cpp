@@ -196,6 +196,7 @@ TEST_F(IMuseSave, DamagedStatesAreRefusedAndNothingPlays) {
 	    {"a free part owned by the player", parts + ((slot + 1) % 32) * kPartBytes + 4, 1,
 	     "the iMUSE parts of a player are damaged", 0},
 	    {"a part of a stopped player", part + 4, 2, "the iMUSE parts of a player are damaged", 0},
+	    {"a stopped player's first part", players + kPlayerBytes, slot + 1, "the iMUSE parts of a player are damaged", 0},
 	    {"cut inside the players", 0, -1, "the state ends early", players + 40},
 	    {"cut inside the instruments", 0, -1, "the state ends early", good.size() - 3},
 	};

@@ -5,6 +5,7 @@
 #include "scumm_fixture.h"
 
 #include <cstring>
+#include <vector>
 
 namespace ScummTest {
 namespace {
@@ -224,6 +225,68 @@ TEST_F(ScummResources, SearchesStayInsideTheirResource) {
 	std::string own = block("ROOM", block("RMHD", "x"));
 	EXPECT_NE(e->findResource(makeTag('R', 'M', 'H', 'D'), (const byte *)own.data()), nullptr);
 	EXPECT_EQ(Scumm::findBigBlock(makeTag('R', 'M', 'H', 'D'), (const byte *)own.data(), 12), nullptr);
+}
+
+// The block that holds a pointer, asked for blocks in turn, after blocks come and go and
+// for memory of no block.
+TEST_F(ScummResources, TheBlockThatHoldsAPointer) {
+	Scumm::ScummEngine *e = engine();
+	Scumm::ResourceManager &res = e->res;
+	// Nothing expires while the blocks are asked for.
+	res._maxHeapThreshold = res._minHeapThreshold = 0x7FFFFFFF;
+	std::vector<const byte *> blocks;
+	for (int i = 1; i <= 6; i++)
+		blocks.push_back(e->getResourceAddress(Scumm::rtScript, i));
+	for (int i = 1; i <= 3; i++)
+		blocks.push_back(store(e, i, std::string((size_t)(7 * i), 't')));
+	blocks.push_back(e->getResourceAddress(Scumm::rtRoom, 1));
+	struct Case {
+		const char *what;
+		int at; // from the payload; negative from its end, -1 the last spare byte
+	};
+	const Case cases[] = {{"the first byte", 0}, {"the second byte", 1}, {"the last byte", -3}, {"the spare bytes", -1}};
+	auto expectFound = [&](const byte *b, const char *when) {
+		SCOPED_TRACE(when);
+		const uint32 size = Scumm::ResourceManager::blockSize(b);
+		for (const Case &c : cases) {
+			const byte *p = c.at >= 0 ? b + c.at : b + size + 2 + c.at;
+			if (p >= b + size + 2)
+				continue;
+			const byte *start = nullptr;
+			uint32 got = 0;
+			ASSERT_TRUE(res.findBlock(p, start, got)) << c.what;
+			EXPECT_EQ(start, b) << c.what;
+			EXPECT_EQ(got, size) << c.what;
+			EXPECT_EQ(Scumm::searchLimit(p), b + size) << c.what;
+		}
+	};
+	// Each block after each other one, backwards and forwards.
+	for (int pass = 0; pass < 2; pass++)
+		for (size_t i = 0; i < blocks.size(); i++)
+			expectFound(blocks[pass ? blocks.size() - 1 - i : i], "in turn");
+
+	// A freed block is no longer found; a new one at its number is, and the others stay.
+	res.nukeResource(Scumm::rtScript, 3);
+	const byte *start = nullptr;
+	uint32 size = 0;
+	const byte *again = e->getResourceAddress(Scumm::rtScript, 3);
+	expectFound(again, "reloaded");
+	res.nukeResource(Scumm::rtTemp, 2);
+	const byte *grown = store(e, 2, std::string(500, 'g'));
+	expectFound(grown, "made again larger");
+	expectFound(blocks[0], "an older block");
+	expectFound(blocks[6], "the first temporary block");
+
+	// Memory of the caller's own lies in no block.
+	const std::string own(64, 'o');
+	EXPECT_FALSE(res.findBlock((const byte *)own.data() + 10, start, size));
+	EXPECT_EQ(Scumm::searchLimit((const byte *)own.data()), nullptr);
+
+	// A type registered again forgets its blocks.
+	e->allocResTypeData(Scumm::rtTemp, 0, 4, "temp", 0);
+	const byte *fresh = store(e, 1, std::string(3, 'f'));
+	expectFound(fresh, "after the type was registered again");
+	expectFound(again, "a script after the temporary blocks went");
 }
 
 TEST_F(ScummResources, IllegalBlockLengthsAreFatal) {

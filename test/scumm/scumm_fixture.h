@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace ScummTest {
 
@@ -194,6 +195,19 @@ protected:
 		ASSERT_NE(out, nullptr);
 		out->write(bytes.data(), (uint32)bytes.size());
 		ASSERT_TRUE(out->finalize());
+	}
+
+	// Loud values heard in buffers of 1024 samples of the platform's audio; 0 when it gives none.
+	uint64_t loudSamples(int buffers) {
+		std::vector<int16_t> buffer(1024);
+		uint64_t loud = 0;
+		for (int i = 0; i < buffers; i++) {
+			if (!_system->mix((byte *)buffer.data(), (int)buffer.size() * 2))
+				return 0;
+			for (int16_t v : buffer)
+				loud += std::abs(v) > 64;
+		}
+		return loud;
 	}
 
 	TestSupport::RecordingSystem *_system = nullptr;

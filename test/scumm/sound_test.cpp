@@ -245,6 +245,23 @@ TEST_F(SoundFrontEnd, EachSampledFormatPlaysThroughTheMixer) {
 	}
 }
 
+// A Sound Blaster sound is kept as the "SOU " block holds it, whose sub-block sizes leave
+// their 8-byte headers out: its samples play to the last one.
+TEST_F(SoundFrontEnd, ASoundBlasterSoundOfASoundBlockPlaysToItsEnd) {
+	Scumm::ScummEngine *e = start();
+	ASSERT_NE(e, nullptr);
+	// Silence, then a loud end.
+	const std::string samples = std::string(2000, '\x80') + squareWave(8, 2);
+	const uint32_t length = (uint32_t)samples.size() + 2; // the rate and packing bytes too
+	const std::string voice = u8(1) + u8(length & 0xFF) + u8((length >> 8) & 0xFF) + u8(length >> 16) + u8(0xA5) +
+	                          u8(0) + samples;
+	const std::string body = block("AUhd", std::string("\0\0\x80", 3)) + block("AUdt", voice);
+	put(e, 2, souPart("SBL ", body));
+	e->_soundFrontEnd->playSound(2);
+	EXPECT_TRUE(e->_mixer->isSoundIDActive(2));
+	EXPECT_GT(listen(8192), 0u) << "the loud end is heard";
+}
+
 TEST_F(SoundFrontEnd, DamagedSamplesGetTheirOwnWarningAndPlayNothing) {
 	const std::string loud = squareWave(400);
 	std::string shortHe = heDigital("DIGI", loud, 11025);

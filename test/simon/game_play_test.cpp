@@ -7,10 +7,7 @@
 
 #include "common/savefile.h"
 #include "simon/sound.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "support/play_steps.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,27 +28,14 @@ const Release kReleases[] = {
 	{kSimon2Talkie, kRowSimon2Talkie, "simon2.001"},
 };
 
-// One step of a play: it acts once it has been ready for settle milliseconds (0: at the
-// first timer tick it is ready), as a player reacts to what the screen shows: a click
-// right as an action ends is lost to the game's next wait for a sentence.
-struct Step {
-	std::string what;
-	std::function<bool()> ready;
-	std::function<void()> act;
-	uint32 settle = 300;
-};
+typedef TestSupport::PlayStep Step;
 
 class AdventurePlay : public EngineFixture, public testing::WithParamInterface<Release> {
 protected:
 	void SetUp() override {
 		EngineFixture::SetUp();
 		// The music goes to the sequencer driver, whose device is a FIFO read here.
-		_fifo = _home->path() + "/sequencer";
-		ASSERT_EQ(0, mkfifo(_fifo.c_str(), 0600));
-		_fifoFd = open(_fifo.c_str(), O_RDONLY | O_NONBLOCK);
-		ASSERT_GE(_fifoFd, 0);
-		setenv("PELLMAR_MIDI", _fifo.c_str(), 1);
-		unsetenv("PELLMAR_MIDIPORT");
+		ASSERT_TRUE(_sequencer.open(_home->path()));
 		set("music_driver", "seq");
 		set("language", "en");
 		set("subtitles", "true");
@@ -59,9 +43,6 @@ protected:
 	}
 	void TearDown() override {
 		_engine.reset();
-		if (_fifoFd >= 0)
-			close(_fifoFd);
-		unsetenv("PELLMAR_MIDI");
 		EngineFixture::TearDown();
 	}
 
@@ -71,9 +52,7 @@ protected:
 	// A new engine on the game's folder, set up.
 	Simon::SimonEngine *start() {
 		_engine.reset();
-		_notes.clear();
-		_programs.clear();
-		_volumes.clear();
+		_sequencer.clear();
 		return makeEngine(GetParam().row);
 	}
 
@@ -83,36 +62,16 @@ protected:
 	bool play(Simon::SimonEngine *vm, std::vector<Step> steps, uint32 limit = 20000) {
 		_vm = vm;
 		_system.millis = 0;
-		size_t next = 0;
-		uint32 since = 0, readySince = 0;
-		bool wasReady = false;
-		bool timedOut = false;
+		TestSupport::StepRunner runner(_system, std::move(steps), limit);
 		_system.afterTick = [&]() {
-			drainMidi();
+			_sequencer.drain();
 			pullMixer();
-			const bool ready = next < steps.size() && steps[next].ready();
-			if (ready && !wasReady)
-				readySince = _system.millis;
-			wasReady = ready;
-			if (ready && _system.millis - readySince >= steps[next].settle) {
-				wasReady = false;
-				SCOPED_TRACE(steps[next].what);
-				if (steps[next].act)
-					steps[next].act();
-				next++;
-				since = _system.millis;
-			} else if (!timedOut && _system.millis - since > limit) {
-				ADD_FAILURE() << "waited in vain for: " << (next < steps.size() ? steps[next].what : "the end");
-				timedOut = true;
-				OSystem::Event e;
-				e.type = OSystem::kEventQuit;
-				_system.pushEvent(e);
-			}
+			runner.tick();
 		};
 		EXPECT_EQ(0, vm->run());
 		_system.afterTick = nullptr;
-		EXPECT_EQ(steps.size(), next) << "steps done";
-		return !timedOut && next == steps.size();
+		EXPECT_EQ(runner.size(), runner.taken()) << "steps done";
+		return runner.finished();
 	}
 
 	// Input as the platform delivers it.
@@ -340,42 +299,6 @@ protected:
 		return textAt({p.x, p.y, p.w, 8}, p.x + 6, line);
 	}
 
-	// The sequencer's bytes: 4-byte packets, the second byte of each a MIDI byte.
-	void drainMidi() {
-		byte buf[4096];
-		for (;;) {
-			const ssize_t n = read(_fifoFd, buf, sizeof(buf));
-			if (n <= 0)
-				break;
-			for (ssize_t i = 0; i < n; i++)
-				_seqBytes.push_back(buf[i]);
-		}
-		while (_seqBytes.size() >= 4) {
-			midiByte(_seqBytes[1]);
-			_seqBytes.erase(_seqBytes.begin(), _seqBytes.begin() + 4);
-		}
-	}
-	void midiByte(byte b) {
-		if (b & 0x80) {
-			_status = b;
-			_data.clear();
-			return;
-		}
-		_data.push_back(b);
-		const int kind = _status >> 4;
-		if (kind == 0xC && _data.size() == 1) {
-			_programs.push_back(_data[0]);
-			_data.clear();
-		} else if (kind == 0x9 && _data.size() == 2) {
-			if (_data[1])
-				_notes.push_back(_data[0]);
-			_data.clear();
-		} else if (_data.size() == 2) {
-			if (kind == 0xB && _data[0] == 7)
-				_volumes.push_back(_data[1]);
-			_data.clear();
-		}
-	}
 	// 10 ms of the mixer's output, as the audio device takes it: whether it was silent;
 	// whether the voice playing now was heard and the player showed its talking frame;
 	// how long the last voice that ended played.
@@ -404,12 +327,7 @@ protected:
 		return (int)_voiceLength >= ms - 50 && (int)_voiceLength <= ms + 20;
 	}
 
-	std::string _fifo;
-	int _fifoFd = -1;
-	std::vector<byte> _seqBytes;
-	byte _status = 0;
-	std::vector<byte> _data;
-	std::vector<int> _notes, _programs, _volumes; // note-ons, program changes, channel volumes
+	TestSupport::SequencerFifo _sequencer;
 	std::map<int, std::vector<byte>> _pointers; // Simon 2's pointer image of each verb seen
 	bool _heard = false, _voiceOn = false, _heardVoice = false, _sawTalk = false;
 	uint32 _voiceStart = 0, _voiceLength = 0;
@@ -472,31 +390,31 @@ TEST_P(AdventurePlay, FromStartToEndWithASaveInTheMiddle) {
 			 EXPECT_TRUE(interfaceShown());
 			 moveTo(floorX, 100);
 		 }},
-		{"the tune's notes", [&]() { return std::count(_notes.begin(), _notes.end(), l.tuneNote) > 0; },
+		{"the tune's notes", [&]() { return std::count(_sequencer.notes.begin(), _sequencer.notes.end(), l.tuneNote) > 0; },
 		 [&]() {
 			 if (!simon2()) {
 				 // Simon 1's MT-32 programs reach a General MIDI device mapped.
-				 ASSERT_FALSE(_programs.empty());
-				 EXPECT_EQ(4, _programs.back());
+				 ASSERT_FALSE(_sequencer.programs.empty());
+				 EXPECT_EQ(4, _sequencer.programs.back());
 			 }
 		 }},
 		// The "m" key mutes the music: the channels' volumes go to 0 and the tune stops
 		// where it is; pressed again, they come back and the tune goes on.
 		{"the music muted", [&]() { return true; },
 		 [&]() {
-			 _volumes.clear();
+			 _sequencer.volumes.clear();
 			 key('m');
 		 }},
-		{"the channels silent", [&]() { return !_volumes.empty() && _volumes.back() == 0; },
-		 [&]() { notesWhenMuted = _notes.size(); }, 0},
+		{"the channels silent", [&]() { return !_sequencer.volumes.empty() && _sequencer.volumes.back() == 0; },
+		 [&]() { notesWhenMuted = _sequencer.notes.size(); }, 0},
 		{"no note while muted", [&]() { return true; },
 		 [&]() {
-			 EXPECT_EQ(notesWhenMuted, _notes.size());
-			 EXPECT_TRUE(std::all_of(_volumes.begin(), _volumes.end(), [](int v) { return v == 0; }));
-			 _volumes.clear();
+			 EXPECT_EQ(notesWhenMuted, _sequencer.notes.size());
+			 EXPECT_TRUE(std::all_of(_sequencer.volumes.begin(), _sequencer.volumes.end(), [](int v) { return v == 0; }));
+			 _sequencer.volumes.clear();
 			 key('m');
 		 }, 1000},
-		{"the music back", [&]() { return !_volumes.empty() && _volumes.back() > 0 && _notes.size() > notesWhenMuted; }, nullptr, 0},
+		{"the music back", [&]() { return !_sequencer.volumes.empty() && _sequencer.volumes.back() > 0 && _sequencer.notes.size() > notesWhenMuted; }, nullptr, 0},
 		{"the verb's name over the floor", [&]() { return nameLineShows("Walk to"); }, [&]() { click(floorX, 100); }},
 		{"the walk to the floor", watchWalk(floorColumn),
 		 [&]() {
@@ -574,7 +492,7 @@ TEST_P(AdventurePlay, FromStartToEndWithASaveInTheMiddle) {
 			 EXPECT_TRUE(inventoryEmpty());
 			 EXPECT_TRUE(interfaceShown());
 		 }},
-		{"the tune again", [&]() { return std::count(_notes.begin(), _notes.end(), l.tuneNote) > 0; }, [&]() { click(l.loadButton); }},
+		{"the tune again", [&]() { return std::count(_sequencer.notes.begin(), _sequencer.notes.end(), l.tuneNote) > 0; }, [&]() { click(l.loadButton); }},
 		{"the load panel lists the save", [&]() { return panelShows("1.Key"); }, [&]() { click(l.panel.x + 20, l.panel.y + 4); }},
 		{"the saved game: key in the inventory, the player by the key", [&]() {
 			 return !_vm->_regionCopyRequest && roomShown(1) && keyIconShown() && keyGone() && actorShown(1, keyColumn, l.standFrame);

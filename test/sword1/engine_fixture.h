@@ -71,6 +71,11 @@ protected:
 		if (dir.empty())
 			dir = _data.path();
 		game.write(dir, kind);
+		return launch(dir, asDemo);
+	}
+	// A new engine on the game folder dir, the old one gone first (they share static state).
+	Sword1::SwordEngine *launch(const std::string &dir, bool asDemo = false) {
+		_engine.reset();
 		set("path", dir + "/");
 		_detector->_game.gameid = asDemo ? "sword1demo" : "sword1";
 		_detector->_game.features = asDemo ? 0x40000001 : 0x40000000;

@@ -69,4 +69,30 @@ TEST(Sword1ProgramTest, TheMusicReachesTheAudioDevice) {
 	EXPECT_GT(peak, 1000) << run.err;
 }
 
+// The small game in the layout of the PC CD release: the program finds its data in CLUSTERS/,
+// SPEECH/ and MUSIC/ without a warning, starts the game and plays room 1's tune, which holds
+// its level once it has faded in.
+TEST(Sword1ProgramTest, TheProgramStartsTheSmallGameFromTheReleaseLayout) {
+	TestSupport::TempDir home, data, work;
+	Sword1Data::SmallGame::write(data.path());
+	TestSupport::ProgramOptions o;
+	o.args = {"-c", work.file("sword1.ini"), "-p", data.path() + "/", "sword1"};
+	o.workDir = work.path();
+	o.home = home.path();
+	o.env = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + work.file("audio.raw"), "SDL_DISKAUDIODELAY=20"};
+	const TestSupport::ProgramRun run = TestSupport::runProgram(PELLMAR_PROGRAM, o, 5000);
+	EXPECT_TRUE(run.stillRunning) << run.err;
+	EXPECT_TRUE(run.exitedWell) << run.err;
+	for (const char *complaint : {"missing", "speech file", "Can't open SPEECH", "Can't find music file", "CD2 data"})
+		EXPECT_EQ(run.err.find(complaint), std::string::npos) << run.err;
+	const std::string audio = work.readFile("audio.raw");
+	ASSERT_GT(audio.size(), 4u * 44100) << "the disk driver wrote the sound";
+	// The last second: tune 1 at its level, with room 1's ambience swinging about it.
+	long sum = 0;
+	const size_t from = audio.size() - 4 * 22050;
+	for (size_t i = from & ~(size_t)1; i + 1 < audio.size(); i += 2)
+		sum += (int16_t)((uint8_t)audio[i] | (uint8_t)audio[i + 1] << 8);
+	EXPECT_GT(sum / (long)((audio.size() - from) / 2), 500) << run.err;
+}
+
 } // End of anonymous namespace

@@ -348,12 +348,19 @@ TEST(Sword1SpeechTest, DamagedClustersAreRefused) {
 	EXPECT_NE(err.find("startSpeech(1, 0): the line lies outside the speech index"), std::string::npos);
 	EXPECT_NE(err.find("run past the"), std::string::npos) << err;
 	EXPECT_TRUE(w.sound().isSpeechFinished());
-	for (uint32_t size : {6u, 0u, 0x10000u}) {
+	// A size the index cannot have, and a good size in a file cut short before the index ends.
+	const struct {
+		uint32_t size;
+		const char *failure;
+	} headers[] = {{6, "Unexpected cow header size 6"},
+	               {0, "Unexpected cow header size 0"},
+	               {0x10000, "the speech index of 65536 bytes runs past"}};
+	for (const auto &h : headers) {
 		SoundWorld d;
 		Bytes bad = speechCluster({{}}, kSpeechRaw);
-		set32(bad, 0, size);
+		set32(bad, 0, h.size);
 		d.writeFile("speech1.clu", bad);
-		EXPECT_DEATH(d.enterCd1(), "Unexpected cow header size " + std::to_string(size)) << size;
+		EXPECT_DEATH(d.enterCd1(), h.failure) << h.size;
 	}
 }
 

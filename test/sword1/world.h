@@ -18,10 +18,12 @@
 #include "sword1/sound.h"
 #include "sword1/sword1.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Sword1Test {
 
@@ -37,6 +39,72 @@ struct SearchFolder {
 // Message boxes go to the error stream instead of a dialog that waits for the player.
 inline void boxesToStderr() {
 	Sword1::messageBoxHook = [](const char *text) { fprintf(stderr, "BOX[%s]", text); };
+}
+
+// A speech text's sprite as the game lays it out over a font: words of (glyph width - 3) each
+// plus 3, joined by the blank's width - 6, into centred lines no wider than maxWidth; glyphs
+// overlap by 3, letter pixels (193) take the pen and border pixels (200) show only where
+// nothing is drawn yet.
+struct SpeechImage {
+	int width = 0, height = 0;
+	std::vector<uint8_t> pixels;
+	uint8_t at(int x, int y) const { return pixels[(size_t)(y * width + x)]; }
+};
+template <typename GlyphOf>
+SpeechImage speechImage(const std::string &text, int maxWidth, uint8_t pen, GlyphOf glyphOf) {
+	auto width = [&](uint8_t c) { return (int)glyphOf(c < 32 ? 64 : c).width; };
+	struct Line {
+		int width = 0, length = 0;
+	};
+	std::vector<Line> lines(1);
+	const int join = width(' ') - 6;
+	bool first = true;
+	for (size_t i = 0; i < text.size();) {
+		int w = 0, n = 0;
+		do {
+			w += width((uint8_t)text[i + n]) - 3;
+			n++;
+		} while (i + n < text.size() && text[i + n] != ' ');
+		w += 3;
+		i += n;
+		if (i < text.size() && text[i] == ' ')
+			i++;
+		if (first) {
+			lines[0] = {w, n};
+			first = false;
+		} else if (lines.back().width + join + w > maxWidth) {
+			lines.push_back({w, n});
+		} else {
+			lines.back().width += join + w;
+			lines.back().length += n + 1;
+		}
+	}
+	SpeechImage img;
+	for (const Line &l : lines)
+		img.width = std::max(img.width, l.width);
+	const int rows = glyphOf(' ').height;
+	img.height = rows * (int)lines.size();
+	img.pixels.assign((size_t)img.width * img.height, 0);
+	size_t at = 0;
+	for (size_t l = 0; l < lines.size(); l++) {
+		int x = (img.width - lines[l].width) / 2;
+		for (int i = 0; i < lines[l].length && at < text.size(); i++, at++) {
+			const auto g = glyphOf((uint8_t)text[at]);
+			for (int y = 0; y < g.height && y < rows; y++)
+				for (int gx = 0; gx < g.width && x + gx < img.width; gx++) {
+					uint8_t &d = img.pixels[(size_t)((l * rows + y) * img.width + x + gx)];
+					const uint8_t p = g.data[(size_t)(y * g.width + gx)];
+					if (p == 193)
+						d = pen;
+					else if (p == 200 && !d)
+						d = 200;
+				}
+			x += g.width - 3;
+		}
+		if (at < text.size())
+			at++;
+	}
+	return img;
 }
 
 struct World {

@@ -178,6 +178,23 @@ TEST_F(Sword2CreditsTest, EscapeFadesOutWithoutWaitingForTheMusic) {
 	EXPECT_FALSE(_engine->_sound->isSfxMute());
 }
 
+TEST_F(Sword2CreditsTest, WithASoundDeviceThatPlaysNothingTheCreditsEndWhenTheirMusicsTimeHasPassed) {
+	start(creditsGame(true, 4.0));
+	const uint32 t0 = _system.millis;
+	// Nothing pulls the mixer: the music never runs out by itself. A minute later the
+	// program is asked to quit, which ends any wait.
+	_system.afterTick = [&] {
+		if (_system.millis - t0 == 60000)
+			_system.pushMouse(OSystem::kEventQuit, 0, 0);
+	};
+	_engine->playCredits();
+	EXPECT_FALSE(_engine->quitRequested());
+	// The scroll takes its 25 ms a row whatever the music does; the wait for the music's
+	// end its four seconds and one more.
+	EXPECT_LT(_system.millis - t0, 25000u);
+	EXPECT_FALSE(_engine->_sound->isSfxMute());
+}
+
 TEST_F(Sword2CreditsTest, MissingOrDamagedFilesEndTheCreditsCleanly) {
 	{
 		start(creditsGame(false));

@@ -2,6 +2,7 @@
 // sequences and hooks on a built game with a music bundle, Full Throttle's audio names and
 // cue points, The Curse of Monkey Island's rules, positions and lip sync, and saving.
 #include "scumm/imuse_digi/dimuse.h"
+#include "scumm/music_stream.h"
 
 #include "scumm/serializer.h"
 #include "support/memory_saves.h"

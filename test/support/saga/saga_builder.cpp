@@ -561,16 +561,16 @@ std::string makeWav(const std::vector<int16_t> &samples, int rate, int channels)
 	return b.str();
 }
 
-std::string makeSmf(int ticks) {
+std::string makeSmf(int ticks, int note) {
 	Bytes track(true);
-	track.u8(0).u8(0x90).u8(60).u8(100);
+	track.u8(0).u8(0x90).u8(note).u8(100);
 	// The delta as a variable-length number.
 	std::string delta;
 	int t = ticks;
 	delta.insert(delta.begin(), (char)(t & 0x7F));
 	while (t >>= 7)
 		delta.insert(delta.begin(), (char)(0x80 | (t & 0x7F)));
-	track.raw(delta).u8(0x80).u8(60).u8(0).u8(0).u8(0xFF).u8(0x2F).u8(0);
+	track.raw(delta).u8(0x80).u8(note).u8(0).u8(0).u8(0xFF).u8(0x2F).u8(0);
 	Bytes b(true);
 	b.raw("MThd").u32(6).u16(0).u16(1).u16(96).raw("MTrk").u32((uint32_t)track.size()).raw(track.str());
 	return b.str();

@@ -157,7 +157,7 @@ std::string pcmBytes(const std::vector<int16_t> &samples, bool bigEndian);
 
 // A Standard MIDI file of one track: a note on channel 0 and the track's end after
 // ticks ticks.
-std::string makeSmf(int ticks);
+std::string makeSmf(int ticks, int note = 60);
 
 // ---- sprites and actors ----
 

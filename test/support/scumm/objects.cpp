@@ -3,6 +3,8 @@
 
 #include "support/scumm/blocks.h"
 
+#include <algorithm>
+
 namespace ScummTestData {
 
 namespace {
@@ -43,7 +45,9 @@ std::string objectImage(int version, const ObjectSpec &o) {
 	std::string imhd;
 	const int count = (int)o.images.size();
 	std::string spots;
-	for (int i = 0; i < count; i++) {
+	// A hot spot for each image, and the walk-to point of an object without one.
+	const int spotCount = std::max(count, (int)o.hotspots.size());
+	for (int i = 0; i < spotCount; i++) {
 		const std::pair<int, int> h = i < (int)o.hotspots.size() ? o.hotspots[i] : std::make_pair(0, 0);
 		spots += version == 8 ? s32(h.first) + s32(h.second) : s16(h.first) + s16(h.second);
 	}

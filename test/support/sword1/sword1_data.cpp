@@ -669,7 +669,18 @@ void ResourceSet::reserve(uint32_t cluster, uint32_t group, uint32_t n) {
 	_groupSize[{cluster, group}] = n;
 }
 
-Bytes ResourceSet::description() const {
+namespace {
+
+std::string upper(std::string s) {
+	for (char &c : s)
+		if (c >= 'a' && c <= 'z')
+			c = (char)(c - 'a' + 'A');
+	return s;
+}
+
+} // End of anonymous namespace
+
+Bytes ResourceSet::description(bool release) const {
 	// cluster -> group -> count
 	std::map<uint32_t, std::map<uint32_t, uint32_t>> tree;
 	for (const auto &r : _res) {
@@ -682,18 +693,25 @@ Bytes ResourceSet::description() const {
 		if (g.second > n)
 			n = g.second;
 	}
-	const uint32_t clusters = tree.empty() ? 0 : tree.rbegin()->first;
+	uint32_t clusters = tree.empty() ? 0 : tree.rbegin()->first;
+	if (release && clusters < 14)
+		clusters = 14;
 	Bytes out;
 	put32(out, clusters);
 	for (uint32_t c = 1; c <= clusters; c++)
-		put32(out, tree.count(c) ? 1 : 0);
-	std::map<uint32_t, uint32_t> clusterOffset;
+		put32(out, tree.count(c) || (release && c <= 14) ? 1 : 0);
 	for (uint32_t c = 1; c <= clusters; c++) {
-		if (!tree.count(c))
+		const bool named = tree.count(c) || (release && c <= 14);
+		if (!named)
 			continue;
 		char label[32] = {};
-		snprintf(label, sizeof(label), "%s", c <= 14 ? kClusterNames[c - 1] : "extra");
+		const std::string name = c <= 14 ? kClusterNames[c - 1] : "extra";
+		snprintf(label, sizeof(label), "%s", (release ? upper(name) : name).c_str());
 		out.insert(out.end(), label, label + 32);
+		if (!tree.count(c)) {
+			put32(out, 0);
+			continue;
+		}
 		const auto &groups = tree.at(c);
 		const uint32_t ngroups = groups.rbegin()->first + 1;
 		put32(out, ngroups);
@@ -733,6 +751,19 @@ void ResourceSet::write(const std::string &dir) const {
 	}
 	for (const auto &f : files)
 		writeFile(dir + "/" + (f.first <= 14 ? kClusterNames[f.first - 1] : "extra") + ".clu", f.second);
+}
+
+void ResourceSet::writeRelease(const std::string &dir) const {
+	writeFile(dir + "/CLUSTERS/SWORDRES.RIF", description(true));
+	std::map<uint32_t, Bytes> files;
+	for (uint32_t c = 1; c <= 14; c++)
+		files[c];
+	for (const auto &r : _res) {
+		Bytes &f = files[r.first >> 24];
+		f.insert(f.end(), r.second.begin(), r.second.end());
+	}
+	for (const auto &f : files)
+		writeFile(dir + "/CLUSTERS/" + upper(f.first <= 14 ? kClusterNames[f.first - 1] : "extra") + ".CLU", f.second);
 }
 
 // ---- a whole game ----
@@ -912,5 +943,444 @@ GameFolder standardGame() {
 	    .skip("wait");
 	return g;
 }
+
+} // End of namespace Sword1Data
+
+namespace Sword1Data {
+
+namespace SmallGame {
+
+namespace {
+
+// Script variables of the engine the game's scripts use.
+enum {
+	kVarObjectText = 4,
+	kVarHover = 25,
+	kVarClicked = 26,
+	kVarStartX = 32,
+	kVarStartY = 33,
+	kVarStartPlace = 34,
+	kVarStartDir = 35,
+	kVarMusic = 52,
+	kVarSecond = 44,
+	kVarHeld = 903
+};
+
+const char *const kSection1Lines[] = {"", "A key. That might come in useful.", "It's locked.", "That did it."};
+const char *const kSection7Lines[] = {"", "At last, the way out."};
+const char *const kSection0Lines[] = {"", "A small brass key.", "A note in my own hand.", "They don't go together."};
+
+Frame georgeFrame(int code, bool talking) {
+	Bytes px((size_t)kGeorgeW * kGeorgeH, 0);
+	for (int b = 0; b < 9; b++)
+		for (int r = 0; r < 2; r++)
+			for (int k = 0; k < 2; k++)
+				px[(size_t)(r * kGeorgeW + 1 + 2 * b + k)] = (code >> b) & 1 ? kBitOne : kBitZero;
+	for (int y = 2; y < kGeorgeH; y++)
+		for (int x = 3; x < kGeorgeW - 3; x++)
+			px[(size_t)(y * kGeorgeW + x)] = kBody;
+	const int16_t ox = -kGeorgeW / 2, oy = -kGeorgeH;
+	return talking ? runs7Frame(kGeorgeW, kGeorgeH, px, ox, oy) : zeroRunsFrame(kGeorgeW, kGeorgeH, px, ox, oy);
+}
+
+Frame doorFrame(int step) {
+	const int leaf = kDoorW - 15 * step;
+	Bytes px((size_t)kDoorW * kDoorH);
+	for (int y = 0; y < kDoorH; y++)
+		for (int x = 0; x < kDoorW; x++)
+			px[(size_t)(y * kDoorW + x)] = x < leaf ? kDoorLeaf : kDoorway;
+	return fillCopyFrame(kDoorW, kDoorH, px);
+}
+
+uint8_t ramp(int i, int seed, int k) {
+	return (uint8_t)((k == 0 ? i + seed : k == 1 ? 2 * i + 3 * seed : 5 * i + seed) % 64);
+}
+
+// n colours made of three different ramps.
+Bytes rampPalette(int n, int seed) {
+	Bytes out;
+	for (int i = 0; i < n; i++)
+		for (int k = 0; k < 3; k++)
+			out.push_back(ramp(i, seed, k));
+	return out;
+}
+
+Bytes roomBackground(int room, int w, int h) {
+	Bytes out((size_t)w * h);
+	for (int y = 0; y < h; y++)
+		for (int x = 0; x < w; x++)
+			out[(size_t)(y * w + x)] = roomPixel(room, x, y);
+	return out;
+}
+
+// Blocks of a foreground layer that cover cells of a column, with their mask grid.
+Bytes columnMask(int w, int h, int column, int fromRow, int toRow) {
+	std::map<std::pair<int, int>, uint16_t> cells;
+	for (int r = fromRow; r <= toRow; r++)
+		cells[{column, r}] = 1;
+	return maskGrid(w, h, cells);
+}
+
+// A spoken line of the given number of 918-sample blocks, loud in every other pair of them.
+Bytes spokenLine(int blocks) {
+	std::vector<int16_t> samples;
+	for (int b = 0; b < blocks; b++)
+		for (int i = 0; i < 918; i++)
+			samples.push_back((b / 2) % 2 ? (int16_t)(i % 20 < 10 ? 5000 : -5000) : (int16_t)(i % 2));
+	return packedSpeech(samples, kSpeechRaw);
+}
+
+Bytes tone(int samples, int period, int16_t level) {
+	std::vector<int16_t> out((size_t)samples);
+	for (int i = 0; i < samples; i++)
+		out[(size_t)i] = (i / (period / 2)) % 2 ? (int16_t)-level : level;
+	return effectSample(sampleBytes(out), 1, 16);
+}
+
+ObjectRecord mouseObject(uint32_t script, int32_t status, uint32_t resource, int x, int y, int w, int h) {
+	ObjectRecord o = scriptedObject(script, status);
+	o.w[kScreen] = 1;
+	o.w[kResource] = (int32_t)resource;
+	o.w[kAnimX] = x;
+	o.w[kAnimY] = y;
+	o.w[kMouseX1] = x;
+	o.w[kMouseY1] = y;
+	o.w[kMouseX2] = x + w;
+	o.w[kMouseY2] = y + h;
+	o.w[kMousePriority] = 1;
+	return o;
+}
+
+ObjectRecord floorObject(uint32_t grid, int screen) {
+	ObjectRecord floor;
+	floor.w[kScreen] = screen;
+	floor.w[kResource] = (int32_t)grid;
+	floor.w[kScaleA] = 0;
+	floor.w[kScaleB] = 256 * 256;
+	return floor;
+}
+
+} // End of anonymous namespace
+
+const char *lineText(uint32_t textId) {
+	const uint32_t n = textId & 0xFFFF;
+	if (textId >> 16 == 1 && n < 4)
+		return kSection1Lines[n];
+	if (textId >> 16 == 7 && n < 2)
+		return kSection7Lines[n];
+	if (textId >> 16 == 0 && n < 4)
+		return kSection0Lines[n];
+	return "";
+}
+
+uint8_t roomPixel(int room, int x, int y) {
+	if (room == 1) {
+		if (y < 40)
+			return 30;
+		if (y < 250)
+			return (uint8_t)(20 + (x / 49) % 8);
+		return (uint8_t)(40 + (x / 32 + y / 16) % 2);
+	}
+	if (y < 250)
+		return (uint8_t)(100 + (x / 40) % 6);
+	return (uint8_t)(110 + (x / 20 + y / 20) % 2);
+}
+
+uint8_t roomColour(int room, int colour, int k) {
+	if (colour < 184)
+		return ramp(colour, room == 1 ? 1 : 11, k);
+	return ramp(colour - 184, room == 1 ? 7 : 13, k);
+}
+
+Frame fontGlyph(uint8_t c) {
+	if (c == ' ')
+		return rawFrame(10, 12, Bytes(120, 0));
+	const uint16_t w = (uint16_t)(8 + c % 4), h = 12;
+	Bytes px((size_t)w * h, 0);
+	for (int y = 0; y < h; y++)
+		for (int x = 0; x < w; x++) {
+			const size_t at = (size_t)(y * w + x);
+			if (x == 0 || x == w - 1 || y == 0 || y == h - 1)
+				px[at] = 200;
+			else if ((x * 7 + y * 3 + c) % 5 < 2)
+				px[at] = 193;
+		}
+	return rawFrame(w, h, px);
+}
+
+Bytes speechCluster1() {
+	std::vector<std::vector<Bytes>> sections(8);
+	sections[0] = {Bytes(), spokenLine(12), spokenLine(6), spokenLine(10)};
+	sections[1] = {Bytes(), spokenLine(14), spokenLine(8), spokenLine(10)};
+	sections[7] = {Bytes(), spokenLine(16)};
+	return speechCluster(sections, kSpeechRaw);
+}
+
+ResourceSet resources() {
+	ResourceSet res;
+
+	// Room 1: 784 x 400, three layers (a foreground column at its right end), two mask grids,
+	// its palettes, and a parallax of a beam across the top.
+	res.add(0x06010002, roomBackground(1, 784, 400));
+	res.add(0x06010003, layer({Bytes(128, kMaskColour)}));
+	res.add(0x06010004, layer({}));
+	res.add(0x06010005, columnMask(784, 400, kMaskColumn, kMaskTopRow, kMaskBottomRow));
+	res.add(0x06010006, maskGrid(784, 400, {}));
+	res.add(0x06010001, rampPalette(184, 1));
+	res.add(0x06010000, rampPalette(72, 7));
+	std::vector<Bytes> rows(400, Bytes(640, 0));
+	for (int l = 0; l < kBeamRows; l++)
+		for (int x = l % 23; x < 640; x += 23)
+			rows[(size_t)l][(size_t)x] = kBeamColour;
+	res.add(0x06010008, parallax(640, 400, rows));
+	res.add(kGrid1, walkGrid({kBar}, {{390, 390}, {410, 390}}));
+	res.add(kKeySprite, frameResource({rawFrame(kKeyW, kKeyH, Bytes((size_t)kKeyW * kKeyH, kKeyColour))}));
+	res.add(kDoorSprite, frameResource({doorFrame(0), doorFrame(1), doorFrame(2), doorFrame(3)}));
+	res.add(kDoorFrames, animTable({{kDoorX, kDoorY, 0}, {kDoorX, kDoorY, 3}}));
+	res.add(kDoorOpening, animTable({{kDoorX, kDoorY, 0}, {kDoorX, kDoorY, 1}, {kDoorX, kDoorY, 2}, {kDoorX, kDoorY, 3}}));
+
+	// Room 7: 640 x 400, three layers, its palettes (the sprite palette is room 6's).
+	res.add(0x06070001, roomBackground(7, 640, 400));
+	res.add(0x06070002, layer({Bytes(128, 117)}));
+	res.add(0x06070003, layer({}));
+	res.add(0x06070004, columnMask(640, 400, 2, 44, 49));
+	res.add(0x06070005, maskGrid(640, 400, {}));
+	res.add(0x06070000, rampPalette(184, 11));
+	res.add(0x06060000, rampPalette(72, 13));
+	res.add(kGrid7, walkGrid({}, {}));
+
+	// The effects the two rooms play: 2 (room 1's loop), 3 (room 1's random one), 11 (room 7's
+	// random one) and 168 (the door in room 7).
+	res.add(0x06000012, tone(5512, 20, 2000));
+	res.add(0x06000007, tone(2205, 30, 1000));
+	res.add(0x06000036, tone(2205, 14, 1000));
+	res.add(0x0600003B, tone(3307, 8, 6000));
+
+	// George: his walk, stand and turn frames, his walk data, and his talk animation.
+	std::vector<Frame> walk;
+	for (int f = 0; f < 346; f++)
+		walk.push_back(georgeFrame(f, false));
+	res.add(kGeorgeSprites, frameResource(walk));
+	res.add(kGeorgeWalk, megaWalkResource(standardMegaWalk()));
+	std::vector<Frame> talk;
+	for (int f = 0; f < 4; f++)
+		talk.push_back(georgeFrame(kTalkCode + f, true));
+	res.add(kTalkSprite, frameResource(talk));
+	res.add(kTalkTable, animTable({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}}));
+	res.add(kGeorgeTalk, megaTable(std::vector<std::pair<uint32_t, uint32_t>>(8, {kTalkTable, kTalkSprite})));
+
+	// The pointers, the key's luggage and its icon, the font, the panel.
+	for (uint32_t p = 0; p < 17; p++)
+		res.add(id(4, 1, p), pointerResource(3, 8, 8, 1, 2, (uint8_t)(100 + 4 * p)));
+	res.add(kKeyLuggage, pointerResource(1, 16, 12, 0, 0, kLuggageColour));
+	res.add(kKeyIcon, frameResource({solidFrame(30, 30, kIconColour), solidFrame(30, 30, kIconLit)}));
+	res.add(kNoteLuggage, pointerResource(1, 16, 12, 0, 0, kNoteLuggageColour));
+	res.add(kNoteIcon, frameResource({solidFrame(30, 30, kNoteColour), solidFrame(30, 30, kNoteLit)}));
+	std::vector<Frame> glyphs;
+	for (int c = 32; c < 256; c++)
+		glyphs.push_back(fontGlyph((uint8_t)c));
+	res.add(id(4, 0, 0), frameResource(glyphs));
+	res.add(id(4, 0, 4), frameResource(glyphs));
+	addPanelResources(res);
+
+	// Texts: the key's look (section 0), room 1's and room 7's lines.
+	res.add(id(3, 0, 0), textResource(std::vector<std::string>(kSection0Lines, kSection0Lines + 4)));
+	res.add(id(3, 0, 1), textResource(std::vector<std::string>(kSection1Lines, kSection1Lines + 4)));
+	res.add(id(3, 0, 7), textResource(std::vector<std::string>(kSection7Lines, kSection7Lines + 2)));
+
+	// The always-open sections; section 149 holds the two text objects.
+	for (uint32_t r : {25u, 29u, 31u, 34u, 19u, 35u, 36u})
+		res.add(id(2, 1, r), objectList({}));
+	ObjectRecord text;
+	text.w[kType] = 7;
+	res.add(id(2, 0, 0), objectList({text, text}));
+
+	// George, section 128.
+	ObjectRecord george = scriptedObject(kGeorge, 2 | 32);
+	george.mega = true;
+	george.w[kType] = 5;
+	george.w[kScreen] = 1;
+	george.w[kMegaResource] = (int32_t)kGeorgeWalk;
+	george.w[kWalkResource] = (int32_t)kGeorgeSprites;
+	george.w[kResource] = (int32_t)kGeorgeSprites;
+	george.w[kDir] = 4;
+	res.add(id(2, 1, 0), objectList({george}));
+	ScriptModule player;
+	player.script(0)
+	    .call("fnMegaSet", {(int32_t)kGeorgeWalk, (int32_t)kGeorgeSprites})
+	    .call("fnChangeSpeechText", {(int32_t)kGeorge, kTextWidth, kTextPen})
+	    .call("fnAddObject", {kNoteNumber})
+	    .call("fnAddHuman")
+	    .call("fnIdle")
+	    .end();
+	res.add(id(1, 1, 0), player.build());
+
+	// Section 0: the scripts the engine runs by number. 6 gives the pointer back after
+	// fnAddHuman, 24 is the player's look, 25 an object used with another; 26 is the game's own.
+	ScriptModule global;
+	for (int k = 0; k < 27; k++) {
+		global.script(k);
+		if (k == 6)
+			global.call("fnNormalMouse");
+		if (k == 24) // George looks at what the bar's right click chose and says what it is
+			global.call("fnNoHuman")
+			    .push((int32_t)kGeorgeTalk).pushVar(kVarObjectText).push(0).callPushed("fnISpeak", 3)
+			    .call("fnStand", {8})
+			    .call("fnWipeHands")
+			    .call("fnAddHuman")
+			    .call("fnIdle");
+		if (k == 25) // run by the mouse for no object: George answers the pair on his own script
+			global.call("cfnPresetScript", {(int32_t)kGeorge, 26});
+		if (k == 26)
+			global.call("fnNoHuman")
+			    .call("fnISpeak", {(int32_t)kGeorgeTalk, (int32_t)kLineNoMatch, 0})
+			    .call("fnStand", {8})
+			    .push(0).popVar(kVarSecond)
+			    .call("fnWipeHands")
+			    .call("fnAddHuman")
+			    .call("fnIdle");
+		global.end();
+	}
+	res.add(id(1, 0, 0), global.build());
+
+	// Section 1: the floor, the key, the door and the room itself.
+	const int32_t talking = (int32_t)kGeorgeTalk;
+	ScriptModule room1;
+	room1.script(0).end();
+	room1.script(1) // the key: gone once taken
+	    .pushVar(kVarKeyTaken).skipOnFalse("key here")
+	    .call("fnKillId", {(int32_t)kKey})
+	    .label("key here")
+	    .call("fnIdle").end();
+	room1.script(2).call("fnSetMousePointer", {(int32_t)kHoverPointer}).end();
+	room1.script(3).call("fnNormalMouse").end();
+	room1.script(4) // a click: George sees to what was clicked
+	    .pushVar(kVarHover).popVar(kVarClicked)
+	    .pushVar(kVarClicked).callPushed("cfnClickInteract", 1).end();
+	room1.script(5) // George takes the key
+	    .call("fnNoHuman")
+	    .call("fnWalk", {kAtKeyX, kAtKeyY, 6, 0})
+	    .call("fnAddObject", {kKeyNumber})
+	    .call("fnKillId", {(int32_t)kKey})
+	    .push(1).popVar(kVarKeyTaken)
+	    .call("fnISpeak", {talking, (int32_t)kLineKey, 0})
+	    .call("fnStand", {8})
+	    .call("fnAddHuman")
+	    .call("fnIdle").end();
+	room1.script(6) // the door: shut until George sends it the sign, then it opens
+	    .pushVar(kVarDoorOpen).skipOnFalse("door shut")
+	    .call("fnSetFrame", {(int32_t)kDoorFrames, (int32_t)kDoorSprite, 1})
+	    .call("fnIdle")
+	    .label("door shut")
+	    .call("fnSetFrame", {(int32_t)kDoorFrames, (int32_t)kDoorSprite, 0})
+	    .call("fnWaitSync")
+	    .call("fnAnim", {(int32_t)kDoorOpening, (int32_t)kDoorSprite})
+	    .push(1).popVar(kVarDoorOpen)
+	    .call("fnIdle").end();
+	room1.script(7).call("fnSetMousePointer", {(int32_t)kDoorPointer}).end();
+	room1.script(8) // George at the door: locked, unlocked with the key, or through it
+	    .pushVar(kVarDoorOpen).skipOnTrue("through")
+	    .call("fnNoHuman")
+	    .pushVar(kVarHeld).push(kKeyNumber).op("IT_ISEQUAL").skipOnTrue("unlock")
+	    .call("fnWalk", {kAtDoorX, kAtDoorY, 0, 0})
+	    .call("fnISpeak", {talking, (int32_t)kLineLocked, 0})
+	    .call("fnStand", {8})
+	    .call("fnAddHuman")
+	    .call("fnIdle")
+	    .label("unlock")
+	    .call("fnWipeHands")
+	    .call("fnEndMenu")
+	    .call("fnWalk", {kAtDoorX, kAtDoorY, 0, 0})
+	    .call("fnRemoveObject", {kKeyNumber})
+	    .call("fnSendSync", {(int32_t)kDoor, 1})
+	    .call("fnISpeak", {talking, (int32_t)kLineOpened, 0})
+	    .call("fnStand", {8})
+	    .call("fnAddHuman")
+	    .call("fnIdle")
+	    .label("through")
+	    .call("fnNoHuman")
+	    .call("fnWalk", {kAtDoorX, kAtDoorY, 0, 0})
+	    .call("fnWalk", {kAtDoorX, kInDoorY, 0, 0})
+	    .push(kArriveX).popVar(kVarStartX)
+	    .push(kArriveY).popVar(kVarStartY)
+	    .push(4).popVar(kVarStartDir)
+	    .push((int32_t)kFloor7).popVar(kVarStartPlace)
+	    .call("fnLeaveSection", {1})
+	    .call("fnEnterSection", {7})
+	    .call("fnIdle").end();
+	room1.script(9) // the room: its tune and its ambience
+	    .pushVar(kVarMusic).push(kTune1).op("IT_NOTEQUAL").skipOnFalse("playing")
+	    .call("fnPlayMusic", {kTune1, 1})
+	    .label("playing")
+	    .call("fnPlayFx", {kAmbienceFx})
+	    .call("fnIdle").end();
+	res.add(id(1, 3, 0), room1.build());
+	res.add(id(2, 3, 0),
+	        objectList({floorObject(kGrid1, 1),
+	                    [] {
+		                    ObjectRecord key = mouseObject(kKey, 1 | 2 | 32, kKeySprite, kKeyX, kKeyY, kKeyW, kKeyH);
+		                    key.w[18] = 0x10002;
+		                    key.w[19] = 0x10003;
+		                    key.w[20] = 0x10004;
+		                    key.w[kInteractScript] = 0x10005;
+		                    return key;
+	                    }(),
+	                    [] {
+		                    ObjectRecord door = mouseObject(0x10006, 1 | 2 | 16, kDoorSprite, kDoorX, kDoorY, kDoorW, kDoorH);
+		                    door.w[18] = 0x10007;
+		                    door.w[19] = 0x10003;
+		                    door.w[20] = 0x10004;
+		                    door.w[kInteractScript] = 0x10008;
+		                    return door;
+	                    }(),
+	                    [] {
+		                    ObjectRecord room = scriptedObject(0x10009, 2);
+		                    room.w[kScreen] = 1;
+		                    return room;
+	                    }()}));
+
+	// Section 7: the floor and the arrival, which shuts the door, plays tune 2 and walks
+	// George in to say the last line and end the game.
+	ScriptModule room7;
+	room7.script(0).end();
+	room7.script(1)
+	    .call("fnPlayFx", {kDoorFx})
+	    .pushVar(kVarMusic).push(kTune2).op("IT_NOTEQUAL").skipOnFalse("same tune")
+	    .call("fnPlayMusic", {kTune2, 1})
+	    .label("same tune")
+	    .call("cfnSetScript", {(int32_t)kGeorge, 0x70002})
+	    .call("fnIdle").end();
+	room7.script(2)
+	    .call("fnNoHuman")
+	    .call("fnWalk", {kWalkInX, kWalkInY, 4, 0})
+	    .call("fnISpeak", {talking, (int32_t)kLineEnd, 0})
+	    .call("fnStand", {8})
+	    .push(4).popVar(kEndVar)
+	    .call("fnDeathScreen")
+	    .call("fnIdle").end();
+	res.add(id(1, 3, 6), room7.build());
+	ObjectRecord arrival = scriptedObject(kArrival, 2);
+	arrival.w[kScreen] = 7;
+	ObjectRecord floor7 = floorObject(kGrid7, 7);
+	floor7.w[kScaleA] = kScale7A;
+	floor7.w[kScaleB] = kScale7B;
+	res.add(id(2, 3, 6), objectList({floor7, arrival}));
+	return res;
+}
+
+void write(const std::string &dir) {
+	resources().writeRelease(dir);
+	writeFile(dir + "/SPEECH/SPEECH1.CLU", speechCluster1());
+	writeFile(dir + "/SPEECH/SPEECH2.CLU", speechCluster({}, kSpeechRaw));
+	const int seconds = 22050 * 2;
+	std::vector<int16_t> level(seconds, kTuneLevel), below(seconds, (int16_t)-kTuneLevel), swing(seconds);
+	for (int i = 0; i < seconds; i++)
+		swing[(size_t)i] = (int16_t)(i % 100 < 50 ? kTuneLevel : -kTuneLevel);
+	writeFile(dir + "/MUSIC/1M2.WAV", wavFile(level, 22050, 1));
+	writeFile(dir + "/MUSIC/1M3.WAV", wavFile(below, 22050, 1));
+	writeFile(dir + "/MUSIC/2M29.WAV", wavFile(swing, 22050, 1));
+}
+
+} // End of namespace SmallGame
 
 } // End of namespace Sword1Data

@@ -179,7 +179,12 @@ public:
 	// "swordres.rif" and the cluster files into dir; clusters without resources are written
 	// absent unless keepAll.
 	void write(const std::string &dir) const;
-	Bytes description() const;
+	// As the CD has them: "SWORDRES.RIF" and all fourteen cluster files in dir/CLUSTERS, names
+	// and labels in upper case; a cluster without resources is named with no groups and its
+	// file is empty.
+	void writeRelease(const std::string &dir) const;
+	Bytes description(bool release = false) const;
+	const std::map<uint32_t, Bytes> &resources() const { return _res; }
 	static const char *const kClusterNames[14];
 
 private:
@@ -212,6 +217,106 @@ void addPanelResources(ResourceSet &res);
 // moves 2 pixels right each cycle and counts its cycles in script variable 500; the known effects
 // have samples (kEffectSamples), section 0 its script 6, and the panel its resources.
 GameFolder standardGame();
+
+// The small game of two rooms in the file layout of the PC CD release: CLUSTERS/ with
+// "SWORDRES.RIF" and its fourteen clusters, SPEECH/ with "SPEECH1.CLU" (raw packed lines) and
+// "SPEECH2.CLU", MUSIC/ with the tunes it plays as WAV files. A new game starts George in room
+// 1 (784 x 400, three layers, a parallax, a bar in its walk grid); a click on the key walks him
+// round the bar to it, he takes it into the pocket (object 1 of the top bar) and says so; the key
+// taken from the bar and used on the door opens it, a click on the open door takes him into
+// room 7, whose script shuts the door behind him (effect 168), plays tune 2, walks him in, has
+// him speak and ends the game with the end-of-game panel. George carries a note (object 2) from
+// the start: the key used with it in the bar has him say they do not go together (the engine's
+// script 25, which sets him on script 26). Room 1 plays tune 1 and its looped
+// ambience (effect 2). The numbers below are the game's own, for the test that plays it.
+namespace SmallGame {
+
+enum : uint32_t {
+	kFloor1 = 0x10000,
+	kKey = 0x10001,
+	kDoor = 0x10002,
+	kRoom1 = 0x10003,
+	kFloor7 = 0x70000,
+	kArrival = 0x70001,
+	kGeorge = 0x800000,
+	kGeorgeSprites = 0x04060000, // 346 walk, stand and turn frames
+	kGeorgeWalk = 0x04060001,    // his mega walk resource
+	kGeorgeTalk = 0x04060002,    // mega table of the talk animation
+	kTalkTable = 0x04060003,
+	kTalkSprite = 0x04060004,
+	kGrid1 = 0x06010010,
+	kKeySprite = 0x06010011,
+	kDoorSprite = 0x06010012, // closed, two steps, open
+	kDoorFrames = 0x06010013, // the closed and the open frame
+	kDoorOpening = 0x06010014,
+	kGrid7 = 0x06070010,
+	kNormalPointer = 0x04010000,
+	kHoverPointer = 0x04010002,
+	kDoorPointer = 0x04010003,
+	kKeyIcon = 0x04030002,
+	kKeyLuggage = 0x04020000,
+	kNoteIcon = 0x04030003,
+	kNoteLuggage = 0x04020001
+};
+const int kKeyNumber = 1;      // pocket object 1
+const int kNoteNumber = 2;     // pocket object 2, carried from the start
+const int kVarKeyTaken = 720;  // the game's own script variables
+const int kVarDoorOpen = 721;
+const int kEndVar = 1040;      // 4: the end of the game
+const int kAmbienceFx = 2, kDoorFx = 168;
+const int kTune1 = 1, kTune2 = 2, kPanelTune = 61;
+// Texts: section 0 lines 1-3 (the key's look, the note's, the two used together), section 1
+// lines 1-3, section 7 line 1.
+enum : uint32_t { kLineLook = 1, kLineNoteLook = 2, kLineNoMatch = 3, kLineKey = 0x10001, kLineLocked = 0x10002, kLineOpened = 0x10003, kLineEnd = 0x70001 };
+const char *lineText(uint32_t textId);
+const int kTextWidth = 300;
+const uint8_t kTextPen = 214;
+
+// Places, in positions (room pixels + 128).
+const int kStartX = 481, kStartY = 413;
+const GridBar kBar = {400, 400, 400, 520};
+const int kKeyX = 250, kKeyY = 466, kKeyW = 16, kKeyH = 8;
+const int kAtKeyX = 290, kAtKeyY = 470;
+const int kDoorX = 640, kDoorY = 250, kDoorW = 60, kDoorH = 170;
+const int kAtDoorX = 670, kAtDoorY = 440, kInDoorY = 400;
+const int kArriveX = 400, kArriveY = 420, kWalkInX = 320, kWalkInY = 440;
+// Room 7's floor scales George by (kScale7A y + kScale7B) / 256 (256 full size): 180 where he
+// arrives, 200 where he stops.
+const int kScale7A = 256, kScale7B = -61440;
+
+// George's frames are 20 x 48 with his feet at the bottom middle; rows 0 and 1 spell the frame
+// number (or 400 + n for talk frame n) in nine two-pixel bits, 190 for a one and 189 for a
+// zero, lowest first; below them his body.
+const int kGeorgeW = 20, kGeorgeH = 48;
+const uint8_t kBitOne = 190, kBitZero = 189, kBody = 186;
+const int kTalkCode = 400;
+// Colours: the key, the door's leaf and doorway, the icon (plain, lit), the luggage.
+const uint8_t kKeyColour = 251, kDoorLeaf = 240, kDoorway = 242, kIconColour = 251, kIconLit = 252, kLuggageColour = 120;
+const uint8_t kNoteColour = 247, kNoteLit = 248, kNoteLuggageColour = 121;
+// Room 1's first foreground layer: one block of a colour, in a column of cells of its mask grid
+// that George stands in at the start; its parallax: a beam of sparse pixels over the top rows
+// of the window (image column c of row l lit when c - l is a multiple of 23).
+const uint8_t kMaskColour = 77, kBeamColour = 91;
+const int kMaskColumn = 22, kMaskTopRow = 30, kMaskBottomRow = 35, kBeamRows = 30;
+// Room pictures: the background pixel of room 1 or 7 at room pixel (x, y).
+uint8_t roomPixel(int room, int x, int y);
+// Component k (red, green, blue) of a colour of the room's palettes, 6 bits: colours 0-183
+// from the room palette, 184-255 from the sprite palette.
+uint8_t roomColour(int room, int colour, int k);
+// The game font's glyph of a character: width (from 8 to 11), 12 rows of letter (193),
+// border (200) and empty pixels.
+Frame fontGlyph(uint8_t c);
+// The tunes: tune 1 stays at +3000, tune 2 at -3000, the panel's tune swings by 3000 about 0.
+const int16_t kTuneLevel = 3000;
+
+// Every resource of the game.
+ResourceSet resources();
+// The speech clusters and the tune files.
+Bytes speechCluster1();
+// Writes the whole game into dir.
+void write(const std::string &dir);
+
+} // End of namespace SmallGame
 
 } // End of namespace Sword1Data
 

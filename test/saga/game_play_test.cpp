@@ -1,0 +1,481 @@
+// The builder's small Inherit the Earth game played from start to end through the engine's
+// main loop, as a player would: pointer moves and clicks on what the screen shows, the key
+// taken and used on the door, a save through the option panel, quit through its quit box,
+// a new engine on the folder, the load through the panel, the way out and the end the
+// garden's script reaches. Each step checks the frame, the palette, Rif's place and frame,
+// the text, the inventory strip, the effects in the mixer and the notes the songs send.
+#include "saga_fixture.h"
+
+#include "saga/actor.h"
+#include "saga/interface.h"
+#include "saga/scene.h"
+#include "saga/sound.h"
+#include "common/savefile.h"
+#include "support/saga/small_game.h"
+#include "support/play_steps.h"
+#include "support/ticking_system.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+
+using namespace SagaTest;
+using SagaData::SmallGameLayout;
+
+namespace game_play_test {
+
+// Steps the player takes when the screen shows what they wait for: speech at once, the
+// rest after a moment's look.
+typedef TestSupport::PlayStep Step;
+
+// Screen places of the interface, from the panels' tables.
+const Common::Point kPickUpVerb(52 + 28, 148 + 26 + 5);
+const Common::Point kWalkToVerb(52 + 28, 148 + 4 + 5);
+const Common::Point kOpenVerb(110 + 28, 148 + 4 + 5);
+const Common::Point kUseVerb(110 + 28, 148 + 26 + 5);
+const Common::Point kFirstBox(181 + 13, 148 + 6 + 9);
+const Common::Point kSaveReminder(308 + 6, 137 + 6);
+// The option panel at (8, 8), its quit box at (64, 54) and its save box at (74, 44).
+const Common::Point kOptionSave(8 + 241 + 28, 8 + 98 + 8);
+const Common::Point kOptionLoad(8 + 164 + 28, 8 + 98 + 8);
+const Common::Point kOptionContinue(8 + 13 + 67, 8 + 98 + 8);
+const Common::Point kOptionQuit(8 + 13 + 67, 8 + 79 + 8);
+const Common::Point kQuitQuit(64 + 11 + 30, 54 + 17 + 8);
+const Common::Point kSaveBoxSave(74 + 11 + 30, 44 + 37 + 8);
+const int kStatusTextColor = 186, kStatusBackground = 15;
+// The save list's second line (the first is the new save's).
+const Common::Point kSaveListLine1(8 + 166 + 20, 8 + 20 + 1 + 9 + 4);
+
+class SagaGamePlay : public ::testing::Test {
+protected:
+	void SetUp() override {
+		_home.reset(new TestSupport::TempDir());
+		_oldHome = getenv("HOME") ? getenv("HOME") : "";
+		setenv("HOME", _home->path().c_str(), 1);
+		// The songs go to the sequencer driver, whose device is a FIFO read here.
+		ASSERT_TRUE(_sequencer.open(_home->path()));
+		SagaData::smallGame().writeTo(_data.path());
+		setTransient("path", _data.path());
+		setTransient("music_driver", "seq");
+		setTransient("music_volume", "255");
+		setTransient("sfx_volume", "255");
+		setTransient("subtitles", "true");
+		_detector._targetName = "ite";
+		// The process's platform, which the engine's mixer plays through.
+		_platform = &TestSupport::recordingSystem();
+		_platform->soundAvailable = true;
+		_timer.reset(new Common::Timer(&_system));
+	}
+	void TearDown() override {
+		_engine.reset();
+		_timer.reset();
+		_platform->soundAvailable = false;
+		clearSagaSettings();
+		removeTransient("music_driver");
+		setenv("HOME", _oldHome.c_str(), 1);
+		Common::File::resetDefaultDirectories();
+	}
+	static const SmallGameLayout &l() { return SagaData::smallGameLayout(); }
+
+	// A new engine on the game's folder, set up.
+	Saga::SagaEngine *start() {
+		_engine.reset();
+		_sequencer.clear();
+		_engine.reset(new Saga::SagaEngine(&_detector, &_system));
+		EXPECT_EQ(0, _engine->init(_detector));
+		return _engine.get();
+	}
+
+	// Runs the main loop through the steps; each must come within limit ms of the one
+	// before. True when every step ran and the game then ended by itself.
+	bool play(std::vector<Step> steps, uint32 limit = 20000) {
+		TestSupport::StepRunner runner(_system, std::move(steps), limit);
+		_system.afterTick = [&]() {
+			_sequencer.drain();
+			pullMixer();
+			if (_watch)
+				_watch();
+			while (!_inputs.empty() && _inputs.front().first <= _system.millis) {
+				_inputs.front().second();
+				_inputs.pop_front();
+			}
+			runner.tick(!_inputs.empty(), [this]() { return state(); });
+		};
+		EXPECT_EQ(0, _engine->run());
+		_system.afterTick = nullptr;
+		_watch = nullptr;
+		EXPECT_EQ(runner.size(), runner.taken()) << "steps done";
+		return runner.finished();
+	}
+
+	// What the game shows, for a step waited for in vain.
+	std::string state() const {
+		const Saga::ActiveSpeech &sp = _engine->_actor->activeSpeech();
+		return "scene " + std::to_string(_engine->_scene->currentSceneNumber()) + ", mode " +
+		       std::to_string(_engine->_interface->getMode()) + ", Rif at " + std::to_string(rifX()) + "," +
+		       std::to_string(rifY()) + " action " + std::to_string(rif()->_currentAction) + " frame " +
+		       std::to_string(rif()->_frameNumber) + ", cellar " + std::to_string(cellarShown()) + ", garden " +
+		       std::to_string(gardenShown()) + ", " + std::to_string(_sequencer.notes.size()) + " notes, speech " +
+		       (sp.stringsCount ? sp.strings[0] : "(none)") + ", inventory " +
+		       std::to_string(_engine->_interface->inventoryCount()) + ", status \"" +
+		       _engine->_interface->statusText() + "\"";
+	}
+	// ---- input as the platform delivers it ----
+	void moveTo(const Common::Point &p) { _system.pushMouse(OSystem::kEventMouseMove, p.x, p.y); }
+	void press(const Common::Point &p) {
+		moveTo(p);
+		_system.pushMouse(OSystem::kEventLButtonDown, p.x, p.y);
+	}
+	void release(const Common::Point &p) { _system.pushMouse(OSystem::kEventLButtonUp, p.x, p.y); }
+	// The pointer goes there, and the button is pressed and let go a moment later, once the
+	// game has seen what is under the pointer. Clicks one after the other queue up.
+	void click(const Common::Point &p) {
+		uint32 at = _inputs.empty() ? _system.millis : _inputs.back().first + 100;
+		_inputs.push_back({ at, [this, p]() { moveTo(p); } });
+		_inputs.push_back({ at + 100, [this, p]() {
+			                   press(p);
+			                   release(p);
+		                   } });
+	}
+	// The pointer goes there after the input queued before.
+	void point(const Common::Point &p) {
+		_inputs.push_back({ _inputs.empty() ? _system.millis : _inputs.back().first + 100, [this, p]() { moveTo(p); } });
+	}
+	void key(int k) { _system.pushKey(k, (uint16)k); }
+	void type(const std::string &text) {
+		for (char c : text)
+			_system.pushKey(c, (uint16)c);
+	}
+
+	// ---- what the player sees and hears ----
+	int screenAt(int x, int y) const { return _system.screen[(size_t)(y * 320 + x)]; }
+	int count(int x0, int y0, int x1, int y1, int colour) const {
+		int n = 0;
+		for (int y = y0; y < y1; y++)
+			for (int x = x0; x < x1; x++)
+				n += screenAt(x, y) == colour;
+		return n;
+	}
+	// The scene's picture, away from the actors and the text: the whole band of rows
+	// from 124 down to the status line (where the followers' feet may stand), and the wall (or sky) rows 0 to 9.
+	// The intro's first narration: its picture (the whole screen) in its colours above
+	// the lines of text.
+	bool introShown() const {
+		const std::vector<uint8_t> p = SagaData::patternPixels(320, 200, 61);
+		for (int y = 0; y < 160; y++)
+			for (int x = 0; x < 320; x++)
+				if (screenAt(x, y) != p[(size_t)y * 320 + x])
+					return false;
+		const std::vector<uint8_t> c = SagaData::rampPalette(61);
+		for (int i = 0; i < 256; i++)
+			for (int k = 0; k < 3; k++)
+				if (_system.palette[i * 4 + k] != c[(size_t)i * 3 + k])
+					return false;
+		return true;
+	}
+	static bool actorColour(int c) { return c >= 100 && c < 108; }
+	bool cellarShown() const {
+		for (int x = 0; x < 320; x++) {
+			for (int y = 0; y < 10; y++) {
+				const bool door = x >= l().doorLeft && x < l().doorRight && y >= l().doorTop;
+				if (screenAt(x, y) != (door ? l().doorColor : l().wallColor))
+					return false;
+			}
+			for (int y = 124; y < 137; y++) {
+				const bool door = x >= l().doorLeft && x < l().doorRight;
+				if (screenAt(x, y) != (door ? l().doorColor : l().floorColor) && !actorColour(screenAt(x, y)))
+					return false;
+			}
+		}
+		return paletteOf(32);
+	}
+	bool gardenShown() const {
+		for (int x = 0; x < 320; x++) {
+			for (int y = 0; y < 10; y++)
+				if (screenAt(x, y) != l().gardenSkyColor)
+					return false;
+			for (int y = 124; y < 137; y++)
+				if (screenAt(x, y) != l().gardenGrassColor && !actorColour(screenAt(x, y)))
+					return false;
+		}
+		return paletteOf(33);
+	}
+	bool paletteOf(int seed) const {
+		const std::vector<uint8_t> p = SagaData::rampPalette(seed);
+		for (int c : { l().wallColor, l().floorColor, l().gardenSkyColor, 100, 101 })
+			for (int k = 0; k < 3; k++)
+				if (_system.palette[c * 4 + k] != p[(size_t)c * 3 + k])
+					return false;
+		return true;
+	}
+	Saga::ActorData *rif() const { return _engine->_actor->getActor(1); }
+	int rifX() const { return rif()->_location.x / 4; }
+	int rifY() const { return rif()->_location.y / 4; }
+	// Rif as drawn: his frame's colour (100 + frame) in the 7 x 16 block above his feet,
+	// but where a follower (drawn in the same colours) stands in front of him.
+	bool rifShown(int frame) const {
+		if (rif()->_frameNumber != frame)
+			return false;
+		int his = 0;
+		for (int y = rifY() - 16; y < rifY(); y++)
+			for (int x = rifX() - 3; x < rifX() + 4; x++) {
+				if (!actorColour(screenAt(x, y)))
+					return false;
+				his += screenAt(x, y) == 100 + frame;
+			}
+		return his >= 7 * 16 / 2;
+	}
+	bool idle() const { return rif()->_currentAction == Saga::kActionIdle; }
+	// The key lying in the cellar: its 9 x 10 block (the first column is transparent).
+	bool keyOnTheFloor() const {
+		const int x = l().keyX + l().keyAnchorX + 1, y = l().keyY + l().keyAnchorY;
+		return count(x, y, x + l().keyWidth - 1, y + l().keyHeight, l().keyColor) == (l().keyWidth - 1) * l().keyHeight;
+	}
+	bool keyInTheScene() const { return count(0, 0, 320, 137, l().keyColor) > 0; }
+	// In the first inventory box (27 x 18 at 181, 154): centred, moved by its anchor.
+	bool keyInFirstBox() const {
+		const int x = 181 + l().keyAnchorX + (27 - l().keyWidth) / 2 + 1, y = 154 + l().keyAnchorY + (18 - l().keyHeight) / 2;
+		return count(x, y, x + l().keyWidth - 1, y + l().keyHeight, l().keyColor) == (l().keyWidth - 1) * l().keyHeight;
+	}
+	// What Rif says: the engine's sentence and its letters in his colour over the scene.
+	bool says(const std::string &text) const {
+		const Saga::ActiveSpeech &s = _engine->_actor->activeSpeech();
+		if (s.stringsCount == 0 || text != s.strings[0])
+			return false;
+		return count(0, 0, 320, 137, rif()->_speechColor) > 10;
+	}
+	// The status line: the engine's text, its letters in the status colour over the
+	// status line's background (left of the save reminder, whose sprite reaches x 304).
+	bool statusShows(const std::string &text) const {
+		if (text != _engine->_interface->statusText())
+			return false;
+		const int ink = count(0, 137, 300, 148, kStatusTextColor);
+		return ink > 10 && ink + count(0, 137, 300, 148, kStatusBackground) == 300 * 11;
+	}
+	// The sentence's letters as the builder's font of that height draws them (a glyph's
+	// set bits in the speaker's colour, its advance after it), somewhere in the scene.
+	bool lettersShown(const std::string &text, int height, int colour) const {
+		const std::map<int, SagaData::GlyphSpec> glyphs = SagaData::standardGlyphs(height);
+		std::vector<std::pair<int, int>> ink;
+		int pen = 0;
+		for (unsigned char c : text) {
+			const SagaData::GlyphSpec &g = glyphs.at(c);
+			for (int r = 0; r < (int)g.rows.size(); r++)
+				for (int x = 0; x < g.width; x++)
+					if (g.rows[(size_t)r] >> (g.width - 1 - x) & 1)
+						ink.push_back({ pen + x, r });
+			pen += g.tracking;
+		}
+		for (int y0 = 0; y0 + height <= 137; y0++)
+			for (int x0 = 0; x0 + pen <= 320; x0++) {
+				bool all = true;
+				for (const auto &p : ink)
+					if (screenAt(x0 + p.first, y0 + p.second) != colour) {
+						all = false;
+						break;
+					}
+				if (all)
+					return true;
+			}
+		return false;
+	}
+	// The fonts of the release are 8, 9 and 10 rows high.
+	bool inTheGamesFont(const std::string &text) const {
+		for (int h = 8; h <= 10; h++)
+			if (lettersShown(text, h, rif()->_speechColor))
+				return true;
+		return false;
+	}
+	bool silentScene() const {
+		return _engine->_actor->activeSpeech().stringsCount == 0 && count(0, 0, 320, 137, rif()->_speechColor) == 0;
+	}
+	bool panelShown(int colour, int x0, int y0, int x1, int y1) const {
+		return count(x0, y0, x1, y1, colour) > (x1 - x0) * (y1 - y0) / 2;
+	}
+	bool optionPanelShown() const {
+		return _engine->_interface->getMode() == Saga::kModeOptions &&
+		       count(8, 8, 8 + 304, 8 + 184, SagaData::GameBuilder::kOptionPanelColor) > 0;
+	}
+	// An effect in the mixer, and heard in its output.
+	bool effectHeard() const {
+		return _engine->_mixer->hasActiveChannelOfType(Audio::Mixer::kSoundTypeEffects) && _heard;
+	}
+	bool heardNote(int note) const {
+		return std::find(_sequencer.notes.begin(), _sequencer.notes.end(), note) != _sequencer.notes.end();
+	}
+
+	// 10 ms of the mixer's output, as the audio device takes it.
+	void pullMixer() {
+		std::vector<int16> out((size_t)(_platform->outputRate / 100) * 2);
+		_platform->mix((byte *)out.data(), (int)(out.size() * sizeof(int16)));
+		_heard = std::any_of(out.begin(), out.end(), [](int16 v) { return v != 0; });
+	}
+
+	TestSupport::TickingSystem _system;
+	TestSupport::RecordingSystem *_platform = nullptr;
+	TestSupport::TempDir _data;
+	std::unique_ptr<TestSupport::TempDir> _home;
+	std::string _oldHome;
+	TestSupport::SequencerFifo _sequencer;
+	GameDetector _detector;
+	std::unique_ptr<Common::Timer> _timer;
+	std::unique_ptr<Saga::SagaEngine> _engine;
+	bool _heard = false;
+	std::deque<std::pair<uint32, std::function<void()>>> _inputs;
+	// Runs at every timer tick while the game plays.
+	std::function<void()> _watch;
+};
+
+TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {
+	Saga::SagaEngine *vm = start();
+	Saga::Interface *ui = vm->_interface;
+	// Rif on his way: every frame drawn as the engine has it, the walking frames among them.
+	std::set<int> walkFrames;
+	int steps = 0, lastX = 0;
+	auto watchWalk = [&]() {
+		walkFrames.clear();
+		steps = 0;
+		lastX = rifX();
+		_watch = [&]() {
+			const int a = rif()->_currentAction;
+			if (a != Saga::kActionWalkShort && a != Saga::kActionWalkLong)
+				return;
+			// The key, lying lower, is drawn in front of him where they meet.
+			const bool byTheKey = keyOnTheFloor() && std::abs(rifX() - l().keyX) < 10;
+			EXPECT_TRUE(byTheKey || rifShown(rif()->_frameNumber)) << "frame " << rif()->_frameNumber << " at " << rifX();
+			if (rif()->_frameNumber >= 1 && rif()->_frameNumber <= 3)
+				walkFrames.insert(rif()->_frameNumber);
+			steps += rifX() != lastX;
+			lastX = rifX();
+		};
+	};
+	Saga::Location saved;
+
+	std::vector<Step> first = {
+	    { "the intro's narration", [&]() { return introShown(); }, nullptr, 1000 },
+	    { "Esc leaves the intro for the cellar", [&]() { return true; }, [&]() { key(27); } },
+	    { "the cellar, Rif at the door he came in by, the cellar's song",
+	      [&]() { return cellarShown() && rifX() == l().entryX && rifY() == l().entryY && heardNote(l().cellarNote); },
+	      [&]() {
+		      EXPECT_EQ(l().cellar, vm->_scene->currentSceneNumber());
+		      EXPECT_TRUE(keyOnTheFloor());
+		      EXPECT_TRUE(rifShown(rif()->_frameNumber)) << rif()->_frameNumber;
+		      EXPECT_EQ(Saga::kModeMain, ui->getMode());
+	      } },
+	    { "Rif wonders where the way out is, in the game's letters", [&]() { return says(l().greeting); },
+	      [&]() { EXPECT_TRUE(inTheGamesFont(l().greeting)); }, 0 },
+	    { "then the pick-up verb, and the pointer on the key", [&]() { return silentScene(); },
+	      [&]() {
+		      click(kPickUpVerb);
+		      point(Common::Point(l().keyX, l().keyY - 5));
+	      } },
+	    { "the status line names the verb and the key", [&]() { return statusShows("Pick Up the key"); },
+	      [&]() {
+		      watchWalk();
+		      click(Common::Point(l().keyX, l().keyY - 5));
+	      } },
+	    { "Rif walks to the key", [&]() { return rif()->_currentAction != Saga::kActionIdle; },
+	      [&]() { EXPECT_FALSE(keyInFirstBox()); }, 0 },
+	    { "he takes it: the effect plays, the key is in the first box and gone from the floor",
+	      [&]() { return says(l().found); },
+	      [&]() {
+		      EXPECT_EQ(3u, walkFrames.size()) << "walking frames seen";
+		      EXPECT_GT(steps, 10);
+		      EXPECT_TRUE(effectHeard());
+		      EXPECT_TRUE(keyInFirstBox());
+		      EXPECT_FALSE(keyInTheScene());
+		      ASSERT_EQ(1, ui->inventoryCount());
+		      EXPECT_EQ(l().key, ui->inventoryItem(0));
+		      EXPECT_LT(std::abs(rifX() - l().keyX), 30);
+		      _watch = nullptr;
+	      },
+	      0 },
+	    { "a click on it in the box", [&]() { return silentScene() && idle(); }, [&]() { click(kFirstBox); } },
+	    { "Rif looks at it", [&]() { return says(l().looked); },
+	      [&]() {
+		      EXPECT_TRUE(inTheGamesFont(l().looked));
+		      EXPECT_TRUE(keyInFirstBox());
+	      },
+	      0 },
+	    { "the door will not open by hand", [&]() { return silentScene() && idle(); },
+	      [&]() {
+		      click(kOpenVerb);
+		      click(Common::Point(l().doorLeft + 10, 100));
+	      } },
+	    { "it is locked", [&]() { return says(l().locked); }, [&]() { EXPECT_LT(rifX(), l().maskDoorLeft); }, 0 },
+	    { "the key on the door", [&]() { return silentScene() && idle(); },
+	      [&]() {
+		      click(kUseVerb);
+		      click(kFirstBox);
+		      click(Common::Point(l().doorLeft + 10, 100));
+	      } },
+	    { "the door opens", [&]() { return says(l().opened); }, [&]() { EXPECT_TRUE(effectHeard()); }, 0 },
+	    { "the save reminder opens the options", [&]() { return silentScene() && idle(); },
+	      [&]() {
+		      saved = rif()->_location;
+		      click(kSaveReminder);
+	      } },
+	    { "the option panel; its Save", [&]() { return optionPanelShown(); }, [&]() { click(kOptionSave); } },
+	    { "the save box takes a name", [&]() { return ui->getMode() == Saga::kModeSave; }, [&]() { type("middle"); } },
+	    { "and saves it", [&]() { return true; }, [&]() { click(kSaveBoxSave); } },
+	    { "the saved game in the list; quit the game", [&]() { return optionPanelShown(); },
+	      [&]() {
+		      ASSERT_EQ(1u, vm->saveFilesCount());
+		      EXPECT_STREQ("middle", vm->saveFile(0).name);
+		      Common::InSaveFile *file = vm->getSaveFileManager()->openForLoading("ite.s00");
+		      EXPECT_NE(nullptr, file) << "the first slot's file, named after the game";
+		      delete file;
+		      click(kOptionQuit);
+	      } },
+	    { "the quit box: quit", [&]() { return ui->getMode() == Saga::kModeQuit; }, [&]() { click(kQuitQuit); } },
+	};
+	ASSERT_TRUE(play(first));
+
+	// A new engine on the same folder: the intro skipped again, the cellar as at the
+	// start, then the save.
+	vm = start();
+	ui = vm->_interface;
+	std::vector<Step> second = {
+	    { "the intro again", [&]() { return introShown(); }, [&]() { key(27); } },
+	    { "the cellar as new: the key on the floor, the door shut",
+	      [&]() { return cellarShown() && keyOnTheFloor() && silentScene(); },
+	      [&]() {
+		      EXPECT_EQ(0, ui->inventoryCount());
+		      click(kSaveReminder);
+	      } },
+	    { "the options: the saved line", [&]() { return optionPanelShown(); }, [&]() { click(kSaveListLine1); } },
+	    { "load it", [&]() { return true; }, [&]() { click(kOptionLoad); } },
+	    { "the game as saved: the key in the first box, Rif by the door",
+	      [&]() { return ui->getMode() == Saga::kModeMain && cellarShown() && keyInFirstBox(); },
+	      [&]() {
+		      EXPECT_FALSE(keyInTheScene());
+		      EXPECT_EQ(saved, rif()->_location);
+		      EXPECT_TRUE(rifShown(rif()->_frameNumber));
+		      EXPECT_TRUE(heardNote(l().cellarNote));
+	      } },
+	    { "walk to the way out", [&]() { return silentScene() && idle(); },
+	      [&]() {
+		      watchWalk();
+		      click(kWalkToVerb);
+		      click(Common::Point(l().exitLeft + 10, 100));
+	      } },
+	    { "through the door, which the save left open", [&]() { return rifX() >= l().maskDoorRight; }, nullptr, 0 },
+	    { "the garden, its song", [&]() { return gardenShown() && heardNote(l().gardenNote); },
+	      [&]() {
+		      EXPECT_EQ(3u, walkFrames.size()) << "walking frames seen";
+		      EXPECT_EQ(l().garden, vm->_scene->currentSceneNumber());
+		      EXPECT_EQ(l().gardenEntryX, rifX());
+		      EXPECT_EQ(l().gardenEntryY, rifY());
+		      EXPECT_TRUE(keyInFirstBox()) << "the key goes along";
+		      _watch = nullptr;
+	      } },
+	    { "Rif is free: the garden's script ends the game", [&]() { return says(l().farewell); },
+	      [&]() { EXPECT_TRUE(inTheGamesFont(l().farewell)); }, 0 },
+	};
+	EXPECT_TRUE(play(second));
+}
+
+} // End of namespace game_play_test

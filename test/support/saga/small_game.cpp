@@ -1,0 +1,236 @@
+// The small Inherit the Earth game: pictures, masks, zones, scripts, sounds and songs.
+#include "support/saga/small_game.h"
+
+#include <functional>
+
+namespace SagaData {
+
+namespace {
+
+// Address spaces of the variable opcodes and the byte offsets of a thread's variables.
+enum {
+	kSpaceStatic = 1,
+	kSpaceThread = 4,
+	kVarObject = 0,
+	kVarWithObject = 2,
+	kVarAction = 4
+};
+
+// Verbs as the scripts see them in a thread's action variable.
+enum {
+	kPickUp = 1,
+	kLookAt = 2,
+	kOpen = 5,
+	kUse = 8
+};
+
+// Mask bytes: (type << 4) | depth. Type 0 is open floor, type 1 the door, type 10 a wall.
+enum {
+	kMaskFloor = 0x0F,
+	kMaskDoor = 0x1F,
+	kMaskWall = 0xAF
+};
+
+// Hit zone flags.
+enum {
+	kZoneEnabled = 0x01,
+	kZoneExit = 0x02
+};
+
+// Pushes the arguments so that the function pops them in order, then calls it.
+void call(ScriptAssembler &a, const char *function, const std::vector<int> &args, bool keep = false) {
+	for (auto it = args.rbegin(); it != args.rend(); ++it)
+		a.constint(*it);
+	a.ccall(function, (int)args.size(), keep);
+}
+
+// The protagonist says module string s and the thread waits until he is done.
+void say(ScriptAssembler &a, int s) {
+	a.strlit(s).speak(1, 1, 0);
+}
+
+// Jumps to label unless the thread's action is verb.
+void unlessAction(ScriptAssembler &a, int verb, const std::string &label) {
+	a.var("opGetInt", kSpaceThread, kVarAction).constint(verb).op("opEq").jump("opJmpFalseV", label);
+}
+
+std::vector<uint8_t> picture(int w, int h, const std::function<int(int, int)> &color) {
+	std::vector<uint8_t> p((size_t)w * h);
+	for (int y = 0; y < h; y++)
+		for (int x = 0; x < w; x++)
+			p[(size_t)y * w + x] = (uint8_t)color(x, y);
+	return p;
+}
+
+std::vector<int16_t> square(int samples, int period) {
+	std::vector<int16_t> s((size_t)samples);
+	for (int i = 0; i < samples; i++)
+		s[(size_t)i] = (i / period) % 2 ? 9000 : -9000;
+	return s;
+}
+
+// Module 0: the followers' and the key's scripts. Entry 4 is the key's (the object
+// table names it).
+ModuleSpec globalModule(const SmallGameLayout &l) {
+	ScriptAssembler a(false, moduleCodeBase(5));
+	std::vector<int> entries;
+	for (int e = 0; e < 4; e++) {
+		entries.push_back(a.here());
+		a.enter(0).op("opReturnV");
+	}
+	entries.push_back(a.here());
+	a.enter(0);
+	unlessAction(a, kPickUp, "notTaken");
+	call(a, "sfTakeObject", { l.key });
+	call(a, "sfPlaySound", { l.takeEffect });
+	say(a, 1);
+	a.op("opReturnV");
+	a.label("notTaken");
+	unlessAction(a, kLookAt, "done");
+	say(a, 2);
+	a.label("done").op("opReturnV");
+	ModuleSpec m;
+	m.code = makeModule(entries, 0, a.code(), false);
+	m.strings = { "", l.found, l.looked };
+	return m;
+}
+
+// Module 1: the cellar. Static word 0: the door is open; word 2: the greeting was said.
+// Entry 1 sets the scene up as the player left it, entry 2 greets, entry 3 is the door's.
+ModuleSpec cellarModule(const SmallGameLayout &l) {
+	ScriptAssembler a(false, moduleCodeBase(4));
+	std::vector<int> entries;
+	entries.push_back(a.here());
+	a.enter(0).op("opReturnV");
+
+	entries.push_back(a.here());
+	a.enter(0);
+	a.constint(l.key).ccall("sfIsCarried", 1).jump("opJmpTrueV", "carried");
+	call(a, "sfDropObject", { l.key, l.keyImage, l.keyX * 4, l.keyY * 4 });
+	a.label("carried");
+	a.var("opGetInt", kSpaceStatic, 0).jump("opJmpFalseV", "closed");
+	call(a, "sfScriptOpenDoor", { 1 });
+	a.label("closed").op("opReturnV");
+
+	entries.push_back(a.here());
+	a.enter(0);
+	a.var("opGetInt", kSpaceStatic, 2).jump("opJmpTrueV", "greeted");
+	a.constint(1).var("opPutIntV", kSpaceStatic, 2);
+	say(a, 1);
+	a.label("greeted").op("opReturnV");
+
+	entries.push_back(a.here());
+	a.enter(0);
+	unlessAction(a, kUse, "notUsed");
+	a.var("opGetInt", kSpaceThread, kVarWithObject).constint(l.key).op("opEq").jump("opJmpFalseV", "notUsed");
+	a.constint(1).var("opPutIntV", kSpaceStatic, 0);
+	call(a, "sfScriptOpenDoor", { 1 });
+	call(a, "sfPlaySound", { l.doorEffect });
+	say(a, 3);
+	a.op("opReturnV");
+	a.label("notUsed");
+	unlessAction(a, kOpen, "end");
+	a.var("opGetInt", kSpaceStatic, 0).jump("opJmpTrueV", "end");
+	say(a, 2);
+	a.label("end").op("opReturnV");
+
+	ModuleSpec m;
+	m.code = makeModule(entries, 4, a.code(), false);
+	m.strings = { "", l.greeting, l.locked, l.opened };
+	return m;
+}
+
+// Module 2: the garden, whose scene script says goodbye and ends the game.
+ModuleSpec gardenModule(const SmallGameLayout &l) {
+	ScriptAssembler a(false, moduleCodeBase(2));
+	std::vector<int> entries;
+	entries.push_back(a.here());
+	a.enter(0).op("opReturnV");
+	entries.push_back(a.here());
+	a.enter(0);
+	say(a, 1);
+	call(a, "sfScriptGotoScene", { -1, 0 });
+	a.op("opReturnV");
+	ModuleSpec m;
+	m.code = makeModule(entries, 0, a.code(), false);
+	m.strings = { "", l.farewell };
+	return m;
+}
+
+} // End of anonymous namespace
+
+const SmallGameLayout &smallGameLayout() {
+	static const SmallGameLayout layout;
+	return layout;
+}
+
+std::vector<ModuleSpec> smallGameModules() {
+	const SmallGameLayout &l = smallGameLayout();
+	return { globalModule(l), cellarModule(l), gardenModule(l) };
+}
+
+std::vector<SceneSpec> smallGameScenes() {
+	const SmallGameLayout &l = smallGameLayout();
+	const int w = 320, h = 137;
+
+	// The cellar: wall, floor and the door in the picture; the door band in the mask.
+	SceneSpec cellar;
+	cellar.module = 1;
+	cellar.startScript = 1;
+	cellar.sceneScript = 2;
+	cellar.music = l.cellarSong;
+	const std::vector<uint8_t> cellarPixels = picture(w, h, [&](int x, int y) {
+		if (x >= l.doorLeft && x < l.doorRight && y >= l.doorTop)
+			return l.doorColor;
+		return y < l.horizon ? l.wallColor : l.floorColor;
+	});
+	const std::vector<uint8_t> cellarMask = picture(w, h, [&](int x, int y) {
+		if (y < l.horizon)
+			return (int)kMaskWall;
+		return x >= l.maskDoorLeft && x < l.maskDoorRight ? (int)kMaskDoor : (int)kMaskFloor;
+	});
+	cellar.resources.push_back({ 2, makeImage(w, h, cellarPixels, rampPalette(32), false) });
+	cellar.resources.push_back({ 3, makeImage(w, h, cellarMask, rampPalette(0), false) });
+	cellar.resources.push_back({ 5, makeStrings({ "the door", "the way out" }, false) });
+	cellar.resources.push_back(
+	    { 6, makeObjectMap({ makeHitZone(kZoneEnabled, 0, 0, 3, { { l.doorLeft, l.doorTop, l.doorRight, h - 1 } }, false) },
+	                       false) });
+	cellar.resources.push_back(
+	    { 7, makeObjectMap({ makeHitZone(kZoneEnabled | kZoneExit, 0, l.garden, 0, { { l.exitLeft, l.horizon, w - 1, h - 1 } },
+	                                     false) },
+	                       false) });
+	cellar.resources.push_back({ 12, makeEntryList({ { l.entryX, l.entryY, 0, 2 } }, false) });
+
+	// The garden: sky and grass, all of it floor.
+	SceneSpec garden;
+	garden.module = 2;
+	garden.sceneScript = 1;
+	garden.music = l.gardenSong;
+	const std::vector<uint8_t> gardenPixels =
+	    picture(w, h, [&](int, int y) { return y < l.horizon ? l.gardenSkyColor : l.gardenGrassColor; });
+	garden.resources.push_back({ 2, makeImage(w, h, gardenPixels, rampPalette(33), false) });
+	garden.resources.push_back({ 3, makeImage(w, h, std::vector<uint8_t>((size_t)w * h, kMaskFloor), rampPalette(0), false) });
+	garden.resources.push_back({ 5, makeStrings({ "the garden" }, false) });
+	garden.resources.push_back({ 12, makeEntryList({ { l.gardenEntryX, l.gardenEntryY, 0, 2 } }, false) });
+	return { cellar, garden };
+}
+
+GameBuilder smallGame() {
+	const SmallGameLayout &l = smallGameLayout();
+	GameBuilder g(l.row);
+	g.addIntro();
+	const std::vector<SceneSpec> scenes = smallGameScenes();
+	g.addScene(l.cellar, scenes[0]);
+	g.addScene(l.garden, scenes[1]);
+	const std::vector<ModuleSpec> modules = smallGameModules();
+	for (size_t i = 0; i < modules.size(); i++)
+		g.addModule((int)i, modules[i]);
+
+	g.put(kSound, l.takeEffect, makeWav(square(l.takeSamples, 20), 22050, 1));
+	g.put(kSound, l.doorEffect, makeWav(square(l.doorSamples, 40), 22050, 1));
+	g.put(kResource, l.cellarSong, makeSmf(96, l.cellarNote));
+	g.put(kResource, l.gardenSong, makeSmf(96, l.gardenNote));
+	return g;
+}
+
+} // End of namespace SagaData
