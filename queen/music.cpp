@@ -194,8 +194,10 @@ bool MusicPlayer::songBounds(uint16 songNum, uint32 &offset, uint32 &length) con
 		return (high << 4) | low;
 	};
 	offset = songOffset(songNum);
+	// The table holds one offset a song: the last song runs to the end of the file, and the
+	// place after its offset is where the first song's data begin.
 	uint32 end = _musicDataSize;
-	if (songNum < _numSongs && 4u * songNum + 10 <= _musicDataSize)
+	if (songNum + 1u < _numSongs && 4u * songNum + 10 <= _musicDataSize)
 		end = songOffset(songNum + 1u);
 	if (offset >= end || end > _musicDataSize)
 		return false;

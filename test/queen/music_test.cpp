@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -343,6 +344,38 @@ TEST_F(QueenMusic, CompressedSongs) {
 		driver->tick(1);
 		ASSERT_GE(driver->log.size(), 2u) << marker;
 		EXPECT_EQ(0x07B0u | ((uint32)(80 * 192 / 255) << 16), driver->log[0]) << marker;
+	}
+}
+
+TEST_F(QueenMusic, TheLastSongRunsToTheEndOfTheFile) {
+	// as the released file is laid out: one offset a song, two spare bytes, then the songs,
+	// so that what follows the last offset is the start of the first song
+	std::vector<std::string> songs(6, noteSong(0));
+	songs[5] = noteSong(2, 9, 90);
+	data.clear();
+	putLE16(data, (int)songs.size());
+	uint32_t offset = 2 + 4 * (uint32_t)songs.size() + 2;
+	for (const std::string &song : songs) {
+		putLE16(data, (int)(offset & 0xF));
+		putLE16(data, (int)(offset >> 4));
+		offset += (uint32_t)song.size();
+	}
+	putLE16(data, 0x80);
+	for (const std::string &song : songs)
+		data += song;
+	driver = new RecordingDriver();
+	player.reset(new Queen::MusicPlayer(driver, (byte *)&data[0], (uint32)data.size()));
+	for (int song : { 5, 4 }) {
+		driver->log.clear();
+		player->queueClear();
+		ASSERT_TRUE(player->queueSong((uint16)song));
+		testing::internal::CaptureStderr();
+		player->playMusic();
+		EXPECT_EQ("", testing::internal::GetCapturedStderr()) << song;
+		EXPECT_TRUE(player->isPlaying()) << song;
+		driver->tick(1);
+		const uint32 volume = 0x07B0u | ((uint32)((song == 5 ? 90 : 100) * 192 / 255) << 16);
+		EXPECT_TRUE(std::any_of(driver->log.begin(), driver->log.end(), [volume](uint32 b) { return (b & 0xFFFFF0u) == volume; })) << song;
 	}
 }
 

@@ -2,21 +2,10 @@
 // room by a rope of sheets, the theatre's back stage, the bellboy's key, Lola's dress, the
 // lobby, the chase to the dock and the flight, the crash in the jungle, the lily pad to the
 // river bank, the jungle's first paths and the map to Trader Bob.
-#include "queen/command.h"
-#include "queen/display.h"
-#include "queen/graphics.h"
-#include "queen/grid.h"
-#include "queen/input.h"
-#include "queen/logic.h"
-#include "queen/queen.h"
-
-#include "script_fixture.h"
+#include "story_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <deque>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,202 +13,6 @@
 using namespace QueenTest;
 
 namespace {
-
-// Panel zones of the verbs.
-enum {
-	kStoryOpen = 1,
-	kStoryMove = 3,
-	kStoryGive = 4,
-	kStoryLookAt = 5,
-	kStoryPickUp = 6,
-	kStoryTalkTo = 7,
-	kStoryUse = 8,
-	kStoryWalkTo = 0 // no verb: a click walks there
-};
-
-// A subject of a sentence: a room object, or an inventory item (a negative number).
-typedef int Subject;
-Subject item(int n) {
-	return -n;
-}
-
-// What one sentence made happen.
-struct Happened {
-	std::vector<std::string> said;
-	std::vector<std::string> scenes; // cut-scenes played
-	std::vector<std::string> talks;  // conversations held
-	bool saidOne(const std::string &words) const {
-		for (const std::string &s : said)
-			if (s.find(words) != std::string::npos)
-				return true;
-		return false;
-	}
-	bool played(const std::string &scene) const {
-		return std::find(scenes.begin(), scenes.end(), scene) != scenes.end();
-	}
-};
-
-std::vector<std::string> namesAfter(const std::string &text, const std::string &key) {
-	std::vector<std::string> out;
-	size_t p = 0;
-	while ((p = text.find(key, p)) != std::string::npos) {
-		p += key.size();
-		out.push_back(text.substr(p, text.find('"', p) - p));
-	}
-	return out;
-}
-
-class QueenStory : public ::testing::Test {
-protected:
-	void SetUp() override {
-		dir = realDataDir();
-		if (dir.empty())
-			return;
-		harness.reset(new EngineHarness(dir, false, &platform));
-		// the options of each conversation, chosen by their text as they show
-		platform.onIdle = [this]() { answerMenu(); };
-	}
-	void TearDown() override {
-		platform.onIdle = nullptr;
-		harness.reset();
-	}
-
-	Queen::QueenEngine *vm() { return harness->engine; }
-	Queen::Logic *logic() { return vm()->logic(); }
-
-	// The options shown on the panel during a conversation, top to bottom.
-	std::vector<std::string> shownOptions() {
-		std::vector<std::string> rows;
-		for (int r = 0; r < 4; ++r) {
-			const std::string t = vm()->display()->lineText((uint16)(156 + 10 * r));
-			if (!t.empty())
-				rows.push_back(t);
-		}
-		return rows;
-	}
-	void answerMenu() {
-		if (!answering)
-			return;
-		if (mapTarget && logic()->currentRoom() == 7) {
-			chooseOnTheMap();
-			return;
-		}
-		if (++polls > 2000000) {
-			if (polls == 2000001)
-				ADD_FAILURE() << "the game waits for something the story does not give";
-			vm()->quitGame();
-			return;
-		}
-		const std::vector<std::string> rows = shownOptions();
-		if (rows.empty() || rows == lastMenu)
-			return;
-		lastMenu = rows;
-		if (answers.empty()) {
-			ADD_FAILURE() << "a conversation asks more than the story answers: " << rows[0];
-			platform.pushKey(27, 27);
-			return;
-		}
-		const std::string want = answers.front();
-		answers.pop_front();
-		for (size_t i = 0; i < rows.size(); ++i) {
-			if (rows[i].compare(0, want.size(), want) == 0) {
-				platform.pushKey('1' + (int)i, (uint16)('1' + i));
-				return;
-			}
-		}
-		ADD_FAILURE() << "no option '" << want << "' among '" << rows[0] << "'...";
-		platform.pushKey('1', '1');
-	}
-
-	// The map follows the pointer, its view scrolling with it (screen x s shows map x 2s):
-	// the pointer over the place, its name shown, then the click.
-	void chooseOnTheMap() {
-		const Queen::Box &b = vm()->grid()->objectBox((uint16)mapTarget);
-		const int x = (b.x1 + b.x2) / 4, y = (b.y1 + MIN<int>(b.y2, 149)) / 2;
-		if (vm()->input()->mousePosX() != x || vm()->input()->mousePosY() != y) {
-			platform.pushMouse(OSystem::kEventMouseMove, x, y);
-			return;
-		}
-		if (vm()->display()->horizontalScroll() != x || !vm()->display()->lineText(5)[0])
-			return;
-		mapShown = vm()->display()->lineText(5);
-		platform.pushMouse(OSystem::kEventLButtonDown, x, y);
-		mapTarget = 0;
-	}
-
-	void click(int x, int y) {
-		platform.pushMouse(OSystem::kEventMouseMove, x, y);
-		platform.pushMouse(OSystem::kEventLButtonDown, x, y);
-		vm()->mainLoopStep();
-	}
-	void clickZone(uint16 zone) {
-		const Queen::Box &b = vm()->grid()->zone(Queen::GS_PANEL, zone);
-		click((b.x1 + b.x2) / 2, 150 + (b.y1 + b.y2) / 2);
-	}
-	// A room object where the screen shows it; an item in its inventory slot, the strip
-	// scrolled down until it shows.
-	void clickSubject(Subject s) {
-		if (s > 0) {
-			const Queen::Box &b = vm()->grid()->objectBox((uint16)s);
-			const int x = (b.x1 + b.x2) / 2 - vm()->display()->horizontalScroll();
-			ASSERT_TRUE(x >= 0 && x < 320) << "object " << s << " is off the screen";
-			click(x, (b.y1 + b.y2) / 2);
-			return;
-		}
-		for (int tries = 0; tries < 30; ++tries) {
-			for (int slot = 0; slot < 4; ++slot)
-				if (logic()->findInventoryItem(slot) == (uint16)-s) {
-					clickZone((uint16)(11 + slot));
-					return;
-				}
-			clickZone(10);
-		}
-		FAIL() << "item " << -s << " is not in the inventory";
-	}
-
-	// A sentence from the panel, then its answers chosen in the conversations it opens:
-	// what was said and played until Joe is free again.
-	Happened act(uint16 verbZone, std::initializer_list<Subject> subjects,
-	             std::initializer_list<const char *> options = {}) {
-		answers.assign(options.begin(), options.end());
-		lastMenu.clear();
-		polls = 0;
-		TraceCapture trace;
-		if (verbZone != kStoryWalkTo)
-			clickZone(verbZone);
-		for (Subject s : subjects)
-			clickSubject(s);
-		for (int i = 0; i < 8 && (logic()->joeWalk() == Queen::JWM_EXECUTE || logic()->newRoom() != 0); ++i)
-			vm()->mainLoopStep();
-		vm()->mainLoopStep();
-		Happened h;
-		h.said = trace.sentences();
-		h.scenes = namesAfter(trace.text(), "----- Cutaway::load(\"");
-		h.talks = namesAfter(trace.text(), "----- talk(\"");
-		EXPECT_TRUE(answers.empty()) << answers.size() << " answers left, the first '" << answers.front() << "'";
-		return h;
-	}
-
-	// The names of the items Joe carries.
-	std::set<std::string> carried() {
-		std::set<std::string> out;
-		for (uint16 i = 1; i <= logic()->itemDataCount(); ++i)
-			if (logic()->itemData(i)->name > 0)
-				out.insert(logic()->objectName((uint16)logic()->itemData(i)->name));
-		return out;
-	}
-	bool carries(const char *name) { return carried().count(name) != 0; }
-
-	std::string dir;
-	HookedSystem platform;
-	std::unique_ptr<EngineHarness> harness;
-	std::deque<std::string> answers;
-	std::vector<std::string> lastMenu;
-	long polls = 0;
-	bool answering = false; // from the end of the intro on
-	int mapTarget = 0;       // the place to choose when the map shows
-	std::string mapShown;    // the name the map showed under the pointer
-};
 
 // Objects of the hotel and its theatre (rooms 70 to 73) and of the chase (74).
 enum {
@@ -278,10 +71,7 @@ enum {
 
 } // End of anonymous namespace
 
-TEST_F(QueenStory, FromTheHotelRoomThroughTheJungleToTraderBob) {
-	if (dir.empty())
-		GTEST_SKIP() << "queen.1c not found (PELLMAR_GAMES or ~/.cache/pellmar-games/queen)";
-	logic()->start();
+void QueenStory::playHotelToTraderBob() {
 	vm()->mainLoopStep(); // the intro, into the hotel room
 	for (int i = 0; i < 3; ++i)
 		vm()->mainLoopStep();
@@ -481,4 +271,10 @@ TEST_F(QueenStory, FromTheHotelRoomThroughTheJungleToTraderBob) {
 	EXPECT_EQ(" Trader Bob", mapShown);
 	EXPECT_EQ(20, logic()->currentRoom());
 	EXPECT_FALSE(vm()->quitRequested());
+}
+
+TEST_F(QueenStory, FromTheHotelRoomThroughTheJungleToTraderBob) {
+	if (dir.empty())
+		GTEST_SKIP() << "queen.1c not found (PELLMAR_GAMES or ~/.cache/pellmar-games/queen)";
+	play(kHotelToTraderBob);
 }
