@@ -300,8 +300,9 @@ TEST(FramePinTest, AWholeCopyRedrawsWhatChangedAsAFullRedrawWould) {
 			p.copyWhole();
 			if (t > 0 && !sys.fullRedrawForced()) {
 				EXPECT_LE(sys.dirtyRectCount(), sprites * 2) << t;
-				if (sprites == 0 && !c.cursor)
+				if (sprites == 0 && !c.cursor) {
 					EXPECT_EQ(0, sys.dirtyRectCount()) << t;
+				}
 			}
 			sys.updateScreen();
 			if (t % 3 != 2)
