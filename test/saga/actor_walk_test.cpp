@@ -132,8 +132,15 @@ TEST_F(SagaPathTest, RoutesOverWallsAndBlocksStayTheSame) {
 		{ Common::Point(5, 130), Common::Point(250, 60) },  { Common::Point(100, 100), Common::Point(21, 50) },
 		{ Common::Point(300, 5), Common::Point(10, 130) },
 	};
-	for (int i = 0; i < 40; ++i)
-		walks.push_back({ Common::Point((int16)next(320), (int16)next(137)), Common::Point((int16)next(320), (int16)next(137)) });
+	// One draw per statement: a call's arguments are evaluated in no set order, and GCC and
+	// clang take them in different ones.
+	for (int i = 0; i < 40; ++i) {
+		const int16 fromX = (int16)next(320);
+		const int16 fromY = (int16)next(137);
+		const int16 toX = (int16)next(320);
+		const int16 toY = (int16)next(137);
+		walks.push_back({ Common::Point(fromX, fromY), Common::Point(toX, toY) });
+	}
 	size_t points = 0;
 	for (const auto &w : walks) {
 		if (layout.mask(w.first.x, w.first.y) == kWall)
