@@ -196,6 +196,13 @@ void Player::saveLoadWithSerializer(Serializer *s) {
 	if (s->isSaving())
 		return;
 
+	// A running fade always has a length and has not passed it; the timer divides by it.
+	for (ParameterFader &fader : _faders) {
+		if (fader.param && (fader.totalTime == 0 || fader.currentTime > fader.totalTime)) {
+			s->fail("an iMUSE fader is damaged");
+			fader.param = 0;
+		}
+	}
 	if (head > IMuseInternal::kNumParts) {
 		s->fail("an iMUSE player starts at no such part");
 		head = 0;

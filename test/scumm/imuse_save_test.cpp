@@ -197,6 +197,8 @@ TEST_F(IMuseSave, DamagedStatesAreRefusedAndNothingPlays) {
 	     "the iMUSE parts of a player are damaged", 0},
 	    {"a part of a stopped player", part + 4, 2, "the iMUSE parts of a player are damaged", 0},
 	    {"a stopped player's first part", players + kPlayerBytes, slot + 1, "the iMUSE parts of a player are damaged", 0},
+	    // A player's four faders end its record; the first one made to run with no length.
+	    {"a fade of no length", players + kPlayerBytes - 4 * 14, 1, "an iMUSE fader is damaged", 0},
 	    {"cut inside the players", 0, -1, "the state ends early", players + 40},
 	    {"cut inside the instruments", 0, -1, "the state ends early", good.size() - 3},
 	};
