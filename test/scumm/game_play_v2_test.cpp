@@ -312,6 +312,13 @@ TEST_P(GamePlayV2, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(roomDiffers(V::kInnerHall, ego), 0) << "the inner hall's picture";
 			EXPECT_TRUE(inventoryShows("key"));
 		});
+		// A click on the floor walks there, to the 8-pixel column and the even line.
+		pointAndClick(d, "the floor", {100, V::kRoomTop + 121}, [&]() { return lineSays("Walk to"); });
+		d.then("Dave walks to where the floor was clicked", [&]() { return ego->_moving; }, nullptr);
+		d.then("Dave stops", [&]() { return !ego->_moving; }, [&]() {
+			EXPECT_TRUE(at(V::Place{96, 120})) << ego->_pos.x << ", " << ego->_pos.y;
+			EXPECT_EQ(body(), V::kEgoStandColour);
+		});
 		chooseVerb(d, V::kPickUp);
 		pointAndClick(d, "the idol", onObject(V::kIdolObject), [&]() { return lineSays("Pick up idol"); });
 		d.then("Dave takes the idol", [&]() { return talkInk() > 0 && !ego->_moving; }, [&]() {

@@ -320,8 +320,9 @@ std::string chipSound(int priority, int note, int ticks, int notes) {
 std::string hallRoom() {
 	V2RoomSpec r;
 	r.image = v2Picture(roomPicture(kHall));
-	r.boxes = {{96, 126, 8, 312, 8, 312}};
-	r.route = {{0}};
+	// Two floor boxes side by side: Dave crosses from one to the other for the key.
+	r.boxes = {{96, 126, 8, 160, 8, 160}, {96, 126, 160, 312, 160, 312}};
+	r.route = {{0, 1}, {0, 1}};
 	r.objects = {{v2Picture(objectPicture(kKeyObject)),
 	              oldObjectCode(objectCode(kKeyObject, {{kPickUp, keyPickUp()}, {kUse, keyUse()}}))},
 	             {v2Picture(objectPicture(kDoorObject)),
