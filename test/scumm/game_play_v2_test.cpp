@@ -77,7 +77,7 @@ protected:
 	}
 	// Pixels of a picture placed at (px, py) of the room that the screen shows otherwise,
 	// outside the ego and the spoken text.
-	int differs(const Picture &p, int px, int py, const Scumm::Actor *ego) const {
+	int differs(const ScummTestData::Picture &p, int px, int py, const Scumm::Actor *ego) const {
 		int n = 0;
 		for (int y = 0; y < p.height; y++)
 			for (int x = 0; x < p.width; x++) {
@@ -96,8 +96,8 @@ protected:
 	}
 	bool backgroundShown(int room, int object, const Scumm::Actor *ego) const {
 		const V::Area a = V::objectArea(object);
-		const Picture all = V::roomPicture(room);
-		Picture part(a.width, a.height);
+		const ScummTestData::Picture all = V::roomPicture(room);
+		ScummTestData::Picture part(a.width, a.height);
 		for (int y = 0; y < a.height; y++)
 			for (int x = 0; x < a.width; x++)
 				part.at(x, y) = all.at(a.x + x, a.y + y);
@@ -106,7 +106,7 @@ protected:
 	// The pixels of a room an object's image changes, outside the ego.
 	int imageChange(int room, int object, const Scumm::Actor *ego) const {
 		const V::Area a = V::objectArea(object);
-		const Picture all = V::roomPicture(room), image = V::objectPicture(object);
+		const ScummTestData::Picture all = V::roomPicture(room), image = V::objectPicture(object);
 		int n = 0;
 		for (int y = 0; y < a.height; y++)
 			for (int x = 0; x < a.width; x++)
