@@ -39,12 +39,13 @@ std::string egoCostume() {
 	return c.build();
 }
 
-// A song: a square wave of its own period, looping by a jump from its end to its start.
+// A song: a quarter of a second of a square wave of its own period, looping by a jump from
+// its end to its start (small enough to seed the fuzz targets).
 std::string song(int period) {
 	DigiSound s;
 	s.bits = 16;
 	s.freq = kSongRate;
-	s.samples = be16Samples(squareWaveSamples(kSongRate, period, 8000));
+	s.samples = be16Samples(squareWaveSamples(kSongRate / 4, period, 8000));
 	const uint32_t length = (uint32_t)s.samples.size();
 	s.regions = {{0, length}, {length, 0}};
 	s.jumps = {{length, 0, 0, 0}};
