@@ -335,8 +335,9 @@ TEST_P(GamePlayV2, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_TRUE(at(V::kEgoStart));
 			EXPECT_TRUE(backgroundShown(V::kHall, V::kKeyObject, ego)) << "the key lies on the floor again";
 			EXPECT_EQ(inkIn(V::kInventoryColour, 0, kInventoryY, 320, 16), 0) << "nothing held";
-			press(319);
 		});
+		heard(d, "the hall's music from the start", V::kHallMusic);
+		d.then("the main menu", nullptr, [&]() { press(319); });
 		menuButton(d, "Quit");
 		runSession(d, ego);
 	}
