@@ -3,11 +3,13 @@
 // the screen shows: the title with its tune on the speaker and its sample, room one where
 // the first goblin takes the key and the game is saved with its own key, a quit, a new
 // engine on the same folder that continues the save, the door opened with the key, and
-// room two where control goes to the second goblin, whose walk to the chest ends it.
+// room two where control goes to the second goblin, whose walk to the chest starts the
+// finale, a MULT with a sound key, and then the end.
 #include "adventure_play.h"
 
 #include "base/gameDetector.h"
 #include "common/fs.h"
+#include "gob/mult.h"
 #include "support/gob/gob2_adventure.h"
 #include "support/gob/gob_adventure.h"
 
@@ -27,6 +29,8 @@ protected:
 	}
 
 	std::string saveText() { return fileText(L::saveFile()); }
+	// Where the first goblin stood when control went to the second.
+	std::pair<int, int> _firstAt;
 
 	// The title screen, checked, then a click on the choice.
 	PlayStep title(bool offersContinue, uint32_t *frame, int clickY) {
@@ -151,11 +155,24 @@ TEST_F(Gob2AdventurePlay, TheGameIsSavedMidwayAndFinishedFromTheSave) {
 		     EXPECT_EQ(goblin(0)->state, 21) << "the first goblin rests";
 		     click(L::kChestCellX * 12 + 5, L::kChestCellY * 6 + 2);
 	     }},
-	    {"the second goblin walks", [] { return Gob::gob_pathExistence != 0; }, nullptr, 0},
-	    {"the end", [this] { return inTot("salle2.tot") && showsText(L::endText(), L::kEndX, L::kEndY, 5); },
+	    {"the second goblin walks", [] { return Gob::gob_pathExistence != 0; },
+	     [this] { _firstAt = {goblin(0)->left, goblin(0)->top}; }, 0},
+	    {"the finale",
+	     [] { return Gob::mult_multData && Gob::mult_frame > L::kFanfareFrame && Gob::mult_frame < L::kWalkFrame; },
 	     [this] {
 		     EXPECT_EQ(goblinCell(1), std::make_pair(L::kChestCellX, L::kChestCellY)) << "the second goblin at the chest";
-		     EXPECT_EQ(goblinCell(0), std::make_pair(L::kGoblinCellX, L::kGoblinCellY)) << "the first stayed";
+		     EXPECT_EQ(px(L::kFinaleX + 5, L::kFinaleY + 10), 12) << "the acting goblin of the MULT";
+		     EXPECT_EQ(px(L::kFinaleX + 0, L::kFinaleY + 6), 12) << "its arms";
+		     EXPECT_NE(px(_firstAt.first + 4, _firstAt.second + 1), 14) << "the room's goblins are gone";
+		     EXPECT_EQ(px(200, 180), L::kRoom2Floor) << "over the room's picture";
+		     EXPECT_EQ(_sounded.count(L::kFanfareSamples), 1u) << "the fanfare of the sound key";
+	     },
+	     0},
+	    {"the end", [this] { return inTot("salle2.tot") && showsText(L::endText(), L::kEndX, L::kEndY, 5); },
+	     [this] {
+		     EXPECT_EQ(Gob::mult_multData, nullptr) << "the finale was freed";
+		     EXPECT_EQ(px(L::kWalkX + 4, L::kFinaleY + 1), 14) << "the goblin walked on at the finale's end";
+		     EXPECT_NE(px(L::kFinaleX + 5, L::kFinaleY + 10), 12) << "and left the acting place";
 	     },
 	     0},
 	};

@@ -1,7 +1,7 @@
 // The small Gobliins 2 adventure: a title with a speaker tune that offers to continue a
 // saved game, a room where the first goblin takes a key (and the game can be saved) and
 // opens a door with it, and a second room where the player hands control to the second
-// goblin, whose walk to the chest ends the game.
+// goblin, whose walk to the chest starts the finale, a MULT, and ends the game.
 #include "support/gob/gob2_adventure.h"
 
 #include "support/gob/gob_adventure.h"
@@ -119,8 +119,22 @@ TotFile room1Tot() {
 	return tot;
 }
 
+MultFile finale() {
+	MultFile m;
+	m.statics = 1;
+	m.anims = 1;
+	m.frameRate = 10;
+	m.staticKeys = {{0, 0}, {L::kFinaleFrames, -1}};
+	m.animKeys[0] = {{0, kActLayer, L::kFinaleX, L::kFinaleY, 0}, {L::kWalkFrame, kWalkLayer, L::kWalkX, L::kFinaleY, 0}};
+	m.soundKeys = {{L::kFanfareFrame, 1, 0, 0, 1}};
+	return m;
+}
+
 TotFile room2Tot() {
 	TotFile tot = roomTot();
+	ResourceItem fanfare;
+	fanfare.data = soundResource(sweep(L::kFanfareSamples, 20), L::kFanfareRate);
+	tot.resources.push_back(fanfare);
 	ScriptAssembler &s = tot.script;
 	s.block([&] {
 		roomStart(s, "salle2.map");
@@ -132,6 +146,18 @@ TotFile room2Tot() {
 			s.ifThen({var(kControlled), op("=="), num(1)}, [&] {
 				goblin(s, 502, {1});
 				s.ifThen({var(kQuery), op("=="), num(L::kChestCellX)}, [&] {
+					// The finale takes the screen: the goblins and the room's objects go.
+					goblin(s, 1001, {});
+					s.cmd("drawOperations").b(21);
+					// Its static and animation are the room's, already loaded; its one
+					// sound key's sample is the fanfare.
+					s.cmd("drawOperations").b(0).w(30001);
+					staticDescription(s);
+					animDescription(s);
+					s.w(kFirstFreeRes);
+					s.assign(var(57), num(-1));
+					s.cmd("drawOperations").b(1).w(0);
+					s.cmd("drawOperations").b(2).w(0);
 					print(s, L::kEndX, L::kEndY, L::endText());
 					s.cmd("keyFunc").w(1500);
 					s.assign(var(kDone), num(1));
@@ -155,7 +181,10 @@ std::map<std::string, Bytes> gob2AdventureFiles() {
 	members["salle1.ext"] = Rooms::extOf(Rooms::roomPicture(3, Gob2Layout::kRoom1Wall, Gob2Layout::kRoom1Floor));
 	members["salle1.avo"] = Rooms::roomMap(true).build();
 	members["salle2.tot"] = Gob2Game::room2Tot().build();
-	members["salle2.ext"] = Rooms::extOf(Rooms::roomPicture(5, Gob2Layout::kRoom2Wall, Gob2Layout::kRoom2Floor));
+	ResourceItem finale;
+	finale.data = Gob2Game::finale().build();
+	members["salle2.ext"] =
+	    Rooms::extOf(Rooms::roomPicture(5, Gob2Layout::kRoom2Wall, Gob2Layout::kRoom2Floor), {finale});
 	members["salle2.avo"] = Rooms::roomMap(false).build();
 	members["diamant1.snd"] = Rooms::sweep(Gob2Layout::kPickSamples, 14);
 

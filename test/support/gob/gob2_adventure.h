@@ -31,7 +31,13 @@ struct Gob2Layout : RoomLayout {
 	static constexpr int kSaveVar = 300, kSaveCells = 6;
 	static constexpr int32_t kSaveMagic = 0x32424F47; // "GOB2"
 	static const char *saveFile() { return "gob2.sav"; }
-	// The end text, shown when the second goblin reaches the chest.
+	// The finale when the second goblin reaches the chest: a MULT over the room's clean
+	// picture, a goblin acting at kFinaleX, kFinaleY (12 frames), then walking at kWalkX,
+	// with a fanfare at frame kFanfareFrame, till frame kFinaleFrames.
+	static constexpr int kFinaleX = 200, kFinaleY = 100, kWalkX = 240, kWalkFrame = 12, kFanfareFrame = 4;
+	static constexpr int kFinaleFrames = 20;
+	static constexpr int kFanfareSamples = 1800, kFanfareRate = 8000;
+	// The end text, shown after the finale.
 	static constexpr int kEndX = 120, kEndY = 40;
 	static const char *endText() { return "THE END"; }
 	// Colours: the title's background and the rooms' walls and floors.

@@ -14,8 +14,6 @@ typedef RoomLayout L;
 
 // Pieces of the sheet that the rooms draw from.
 enum { kGoblinA, kGoblinB, kGoblinAct, kKeyPiece, kDoorClosed, kDoorOpen, kWindow };
-// Layers of the rooms' animation.
-enum { kWalkLayer, kStillLayer, kActLayer, kKeyLayer, kDoorLayer, kOpenLayer };
 const int kSheetW = 96, kSheetH = 40, kWalkFrames = 7, kActFrames = 12;
 
 void box(Bytes &px, int w, int x0, int y0, int x1, int y1, uint8_t c) {
@@ -155,15 +153,23 @@ TotFile roomTot() {
 	return tot;
 }
 
-Bytes extOf(const Bytes &picture) {
-	ResourceItem bg;
-	bg.data = picture;
-	bg.width = 320;
-	bg.height = 200;
-	bg.packed = true;
+Bytes extOf(const Bytes &picture, const std::vector<ResourceItem> &more) {
+	std::vector<ResourceItem> items(1);
+	items[0].data = picture;
+	items[0].width = 320;
+	items[0].height = 200;
+	items[0].packed = true;
+	items.insert(items.end(), more.begin(), more.end());
 	Bytes common;
-	return extFile({bg}, common);
+	return extFile(items, common);
 }
+
+void staticDescription(ScriptAssembler &s) {
+	// Slot 0; one layer on the EXT picture; the sheet as picture 1.
+	s.e(num(0)).w(1).w(30000).w(1).w(kStaticRes).w(kPiecesRes).w(kSheetW).w(kSheetH).w(kSheetRes);
+}
+
+void animDescription(ScriptAssembler &s) { s.e(num(0)).w(1).w(kAnimRes).w(kPiecesRes).w(kSheetW).w(kSheetH).w(kSheetRes); }
 
 Bytes sweep(int n, int period) {
 	Bytes b((size_t)n);
@@ -213,10 +219,12 @@ Expr inRect(int x0, int y0, int x1, int y1) {
 void roomStart(ScriptAssembler &s, const std::string &map) {
 	s.cmd("setFrameRate").v(num(10));
 	// The static: its one layer's background from the EXT file, the sheet as picture 1.
-	s.cmd("drawOperations").b(26).e(num(0)).w(1).w(30000).w(1).w(kStaticRes).w(kPiecesRes).w(kSheetW).w(kSheetH).w(kSheetRes);
+	s.cmd("drawOperations").b(26);
+	staticDescription(s);
 	s.cmd("drawOperations").b(28).e(num(0)).e(num(0));
 	s.cmd("drawOperations").b(29).e(num(0)).e(num(0));
-	s.cmd("drawOperations").b(16).e(num(0)).w(1).w(kAnimRes).w(kPiecesRes).w(kSheetW).w(kSheetH).w(kSheetRes);
+	s.cmd("drawOperations").b(16);
+	animDescription(s);
 	s.cmd("drawOperations").b(20).w(0).w(0).w(320).w(200).w(1).r(var(240)).r(var(241)).r(var(242));
 	s.assign(strVar(kMapName), str(map));
 	goblin(s, 1000, {kMapName});

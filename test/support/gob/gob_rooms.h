@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace GobTest {
 
@@ -42,6 +43,12 @@ enum {
 };
 // Resources of a room TOT made by roomTot.
 enum { kStaticRes, kAnimRes, kSheetRes, kPiecesRes, kFirstFreeRes };
+// Layers of the rooms' animation.
+enum { kWalkLayer, kStillLayer, kActLayer, kKeyLayer, kDoorLayer, kOpenLayer };
+// The descriptions of the room's static and animation, as the commands that load them
+// (and a MULT that names them) read them.
+void staticDescription(ScriptAssembler &s);
+void animDescription(ScriptAssembler &s);
 
 // A room picture: sky, the wall on rows 60 to 119, the floor below; RLE-packed.
 Bytes roomPicture(uint8_t sky, uint8_t wall, uint8_t floor);
@@ -50,8 +57,8 @@ Bytes roomPicture(uint8_t sky, uint8_t wall, uint8_t floor);
 MapObjectsFile roomMap(bool first);
 // A TOT holding the room's static, animation, sheet and pieces (script still empty).
 TotFile roomTot();
-// An EXT file holding the picture, packed, as its one item.
-Bytes extOf(const Bytes &picture);
+// An EXT file holding the picture, packed, as its first item (30000), then more.
+Bytes extOf(const Bytes &picture, const std::vector<ResourceItem> &more = {});
 // A square-ish wave of n unsigned samples.
 Bytes sweep(int n, int period);
 
