@@ -182,4 +182,27 @@ TEST_F(Gob2AdventurePlay, TheGameIsSavedMidwayAndFinishedFromTheSave) {
 	EXPECT_EQ(saveText().size(), (size_t)L::kSaveCells * 4) << "the save is kept";
 }
 
+TEST_F(Gob2AdventurePlay, ADamagedSaveIsNotContinuedAndIsKept) {
+	// Cut short, or of another game: the title offers it, but continuing does nothing.
+	const std::string shortSave = std::string("GOB2\1\0\0\0", 8);
+	const std::string otherGame = std::string(L::kSaveCells * 4, '\7');
+	for (const std::string &damaged : {shortSave, otherGame}) {
+		SCOPED_TRACE(damaged.size());
+		_game.writeFile(L::saveFile(), damaged);
+		uint32_t frame = 0;
+		ASSERT_TRUE(play({title(true, &frame, L::kContinueY + 4),
+		                  {"the title waits on", [this] { return inTot("intro.tot") && !_releaseAt; },
+		                   [this] { click(160, L::kNewY + 4); }, 500},
+		                  {"a new game", [this] { return roomOneStands(); },
+		                   [this] {
+			                   EXPECT_EQ(Gob::gob_itemIdInPocket, 0) << "nothing of the damaged save";
+			                   EXPECT_EQ(px(L::kKeyX + 4, L::kKeyY + 1), 14) << "the key lies on the floor";
+			                   event(OSystem::kEventQuit, 0, 0);
+		                   }}}));
+		EXPECT_EQ(saveText(), damaged) << "the damaged save is left as it was";
+		_sounded.clear();
+		_tones.clear();
+	}
+}
+
 } // End of namespace game_play_gob2_test
