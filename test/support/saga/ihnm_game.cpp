@@ -278,10 +278,21 @@ void addSelection(GameBuilder &g, const IhnmGameLayout &l) {
 	g.addScene(l.selection, s);
 }
 
+// Gorrister's frame records: IHNM walks by record 5 and speaks by record 1. Record t
+// shows frame t in every direction but the walk, frames 1 to 3, and the speech, frame 5.
+std::vector<FrameRecord> gorristerFrames() {
+	std::vector<FrameRecord> records;
+	for (int t = 0; t < 8; t++)
+		records.push_back(FrameRecord(4, { t, 1 }));
+	records[5] = FrameRecord(4, { 1, 3 });
+	records[1] = FrameRecord(4, { 5, 1 });
+	return records;
+}
+
 // Chapter 1: Gorrister, the photograph he carries, the key in the hall.
 void addGorrister(GameBuilder &g, const IhnmGameLayout &l) {
 	const uint32_t frameList = g.allocate(), sprites = g.allocate();
-	g.put(kResource, frameList, makeFrameList(standardFrames(), false));
+	g.put(kResource, frameList, makeFrameList(gorristerFrames(), false));
 	std::vector<SpriteSpec> frames;
 	for (int f = 0; f < 8; f++)
 		frames.push_back(standing(l.actorWidth, l.actorHeight, l.frameColor + f));
