@@ -4,30 +4,21 @@
 // end the yard's script reaches. Each step checks the frame, the palette, Gorrister's place
 // and frame, the text, the inventory strip, the effects in the mixer and the songs' notes.
 // The game has no save of its own: its option, save and load panels have no buttons.
-#include "saga_fixture.h"
+#include "game_play_fixture.h"
 
 #include "saga/actor.h"
 #include "saga/interface.h"
 #include "saga/scene.h"
 #include "saga/script.h"
-#include "saga/sound.h"
 #include "support/saga/ihnm_game.h"
-#include "support/play_steps.h"
-#include "support/ticking_system.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <deque>
-#include <functional>
-#include <map>
 #include <set>
 
 using namespace SagaTest;
 using SagaData::IhnmGameLayout;
 
 namespace game_play_ihnm_test {
-
-typedef TestSupport::PlayStep Step;
 
 // Screen places of the interface, from the panel's tables: the main panel at (0, 328).
 const int kPanelTop = 328;
@@ -36,68 +27,15 @@ const Common::Point kLookAtVerb(106 + 57, kPanelTop + 44 + 15);
 const Common::Point kUseVerb(106 + 57, kPanelTop + 108 + 15);
 // Inventory boxes of 54 x 54 from (357, 18), 64 apart.
 const Common::Point kFirstBox(357 + 27, kPanelTop + 18 + 27);
-const Common::Point kSecondBox(421 + 27, kPanelTop + 18 + 27);
 const int kStatusTop = 304, kStatusHeight = 24, kStatusTextColor = 253, kStatusBackground = 250;
 const int kSceneHeight = 304;
 
-class SagaIhnmGamePlay : public ::testing::Test {
+class SagaIhnmGamePlay : public SagaPlayFixture {
 protected:
-	void SetUp() override {
-		_home.reset(new TestSupport::TempDir());
-		_oldHome = getenv("HOME") ? getenv("HOME") : "";
-		setenv("HOME", _home->path().c_str(), 1);
-		ASSERT_TRUE(_sequencer.open(_home->path()));
-		SagaData::ihnmGame().writeTo(_data.path());
-		setTransient("path", _data.path());
-		setTransient("music_driver", "seq");
-		setTransient("music_volume", "255");
-		setTransient("sfx_volume", "255");
-		setTransient("subtitles", "true");
-		_detector._targetName = "ihnm";
-		_platform = &TestSupport::recordingSystem();
-		_platform->soundAvailable = true;
-		_timer.reset(new Common::Timer(&_system));
-	}
-	void TearDown() override {
-		_engine.reset();
-		_timer.reset();
-		_platform->soundAvailable = false;
-		clearSagaSettings();
-		removeTransient("music_driver");
-		setenv("HOME", _oldHome.c_str(), 1);
-		Common::File::resetDefaultDirectories();
-	}
+	void SetUp() override { setUpGame(SagaData::ihnmGame(), "ihnm", 640); }
 	static const IhnmGameLayout &l() { return SagaData::ihnmGameLayout(); }
 
-	Saga::SagaEngine *start() {
-		_engine.reset();
-		_sequencer.clear();
-		_engine.reset(new Saga::SagaEngine(&_detector, &_system));
-		EXPECT_EQ(0, _engine->init(_detector));
-		return _engine.get();
-	}
-
-	bool play(std::vector<Step> steps, uint32 limit = 30000) {
-		TestSupport::StepRunner runner(_system, std::move(steps), limit);
-		_system.afterTick = [&]() {
-			_sequencer.drain();
-			pullMixer();
-			if (_watch)
-				_watch();
-			while (!_inputs.empty() && _inputs.front().first <= _system.millis) {
-				_inputs.front().second();
-				_inputs.pop_front();
-			}
-			runner.tick(!_inputs.empty(), [this]() { return state(); });
-		};
-		EXPECT_EQ(0, _engine->run());
-		_system.afterTick = nullptr;
-		_watch = nullptr;
-		EXPECT_EQ(runner.size(), runner.taken()) << "steps done";
-		return runner.finished();
-	}
-
-	std::string state() const {
+	std::string state() const override {
 		const Saga::ActiveSpeech &sp = _engine->_actor->activeSpeech();
 		std::string s = "scene " + std::to_string(_engine->_scene->currentSceneNumber()) + " chapter " +
 		                std::to_string(_engine->_scene->currentChapterNumber()) + ", mode " +
@@ -112,35 +50,7 @@ protected:
 		     _engine->_interface->statusText() + "\", hover " + std::to_string(_engine->_script->_hoverObject);
 		return s;
 	}
-	// ---- input as the platform delivers it ----
-	void moveTo(const Common::Point &p) { _system.pushMouse(OSystem::kEventMouseMove, p.x, p.y); }
-	void press(const Common::Point &p) {
-		moveTo(p);
-		_system.pushMouse(OSystem::kEventLButtonDown, p.x, p.y);
-	}
-	void release(const Common::Point &p) { _system.pushMouse(OSystem::kEventLButtonUp, p.x, p.y); }
-	void click(const Common::Point &p) {
-		uint32 at = _inputs.empty() ? _system.millis : _inputs.back().first + 100;
-		_inputs.push_back({ at, [this, p]() { moveTo(p); } });
-		_inputs.push_back({ at + 100, [this, p]() {
-			                   press(p);
-			                   release(p);
-		                   } });
-	}
-	void point(const Common::Point &p) {
-		_inputs.push_back({ _inputs.empty() ? _system.millis : _inputs.back().first + 100, [this, p]() { moveTo(p); } });
-	}
-	void key(int k) { _system.pushKey(k, (uint16)k); }
-
 	// ---- what the player sees and hears ----
-	int screenAt(int x, int y) const { return _system.screen[(size_t)(y * 640 + x)]; }
-	int count(int x0, int y0, int x1, int y1, int colour) const {
-		int n = 0;
-		for (int y = y0; y < y1; y++)
-			for (int x = x0; x < x1; x++)
-				n += screenAt(x, y) == colour;
-		return n;
-	}
 	bool paletteIs(int colour, const std::vector<uint8_t> &p) const {
 		for (int k = 0; k < 3; k++)
 			if (_system.palette[colour * 4 + k] != p[(size_t)colour * 3 + k])
@@ -241,59 +151,8 @@ protected:
 		return ink > 10 &&
 		       ink + count(0, kStatusTop, 600, kStatusTop + kStatusHeight, kStatusBackground) == 600 * kStatusHeight;
 	}
-	// The sentence's letters as the builder's font of that height draws them, somewhere
-	// in the scene.
-	bool lettersShown(const std::string &text, int height, int colour) const {
-		const std::map<int, SagaData::GlyphSpec> glyphs = SagaData::standardGlyphs(height);
-		std::vector<std::pair<int, int>> ink;
-		int pen = 0;
-		for (unsigned char c : text) {
-			const SagaData::GlyphSpec &g = glyphs.at(c);
-			for (int r = 0; r < (int)g.rows.size(); r++)
-				for (int x = 0; x < g.width; x++)
-					if (g.rows[(size_t)r] >> (g.width - 1 - x) & 1)
-						ink.push_back({ pen + x, r });
-			pen += g.tracking;
-		}
-		for (int y0 = 0; y0 + height <= kSceneHeight; y0++)
-			for (int x0 = 0; x0 + pen <= 640; x0++) {
-				bool all = true;
-				for (const auto &p : ink)
-					if (screenAt(x0 + p.first, y0 + p.second) != colour) {
-						all = false;
-						break;
-					}
-				if (all)
-					return true;
-			}
-		return false;
-	}
 	// Speech is drawn in the release's font of role 4, the seventh: 14 rows high here.
-	bool inTheGamesFont(const std::string &text) const { return lettersShown(text, 14, l().speechColor); }
-	bool effectHeard() const {
-		return _engine->_mixer->hasActiveChannelOfType(Audio::Mixer::kSoundTypeEffects) && _heard;
-	}
-	bool heardNote(int note) const {
-		return std::find(_sequencer.notes.begin(), _sequencer.notes.end(), note) != _sequencer.notes.end();
-	}
-	void pullMixer() {
-		std::vector<int16> out((size_t)(_platform->outputRate / 100) * 2);
-		_platform->mix((byte *)out.data(), (int)(out.size() * sizeof(int16)));
-		_heard = std::any_of(out.begin(), out.end(), [](int16 v) { return v != 0; });
-	}
-
-	TestSupport::TickingSystem _system;
-	TestSupport::RecordingSystem *_platform = nullptr;
-	TestSupport::TempDir _data;
-	std::unique_ptr<TestSupport::TempDir> _home;
-	std::string _oldHome;
-	TestSupport::SequencerFifo _sequencer;
-	GameDetector _detector;
-	std::unique_ptr<Common::Timer> _timer;
-	std::unique_ptr<Saga::SagaEngine> _engine;
-	bool _heard = false;
-	std::deque<std::pair<uint32, std::function<void()>>> _inputs;
-	std::function<void()> _watch;
+	bool inTheGamesFont(const std::string &text) const { return lettersShown(text, 14, l().speechColor, kSceneHeight); }
 };
 
 TEST_F(SagaIhnmGamePlay, FromTheIntroThroughGorristersChapterToTheEnd) {

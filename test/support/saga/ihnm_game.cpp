@@ -1,8 +1,6 @@
 // The small I Have No Mouth game: intro, chapter choice, Gorrister's hall and yard.
 #include "support/saga/ihnm_game.h"
 
-#include <functional>
-
 namespace SagaData {
 
 namespace {
@@ -39,36 +37,6 @@ const int kEffectsOfChapter1 = 301, kEffectsOfChapter8 = 308;
 // Each chapter's table of speech samples, in the main file.
 const int kVoicesOfChapter1 = 23, kVoicesOfChapter8 = 22;
 
-void ihnmCall(ScriptAssembler &a, const char *function, const std::vector<int> &args) {
-	for (auto it = args.rbegin(); it != args.rend(); ++it)
-		a.constint(*it);
-	a.ccall(function, (int)args.size(), false);
-}
-
-// The protagonist says module string s and the thread waits until he is done.
-void ihnmSay(ScriptAssembler &a, int s) {
-	a.strlit(s).speak(1, 1, 0);
-}
-
-void ihnmUnlessAction(ScriptAssembler &a, int verb, const std::string &label) {
-	a.var("opGetInt", kIhnmSpaceThread, kIhnmVarAction).constint(verb).op("opEq").jump("opJmpFalseV", label);
-}
-
-std::vector<uint8_t> ihnmPicture(int w, int h, const std::function<int(int, int)> &color) {
-	std::vector<uint8_t> p((size_t)w * h);
-	for (int y = 0; y < h; y++)
-		for (int x = 0; x < w; x++)
-			p[(size_t)y * w + x] = (uint8_t)color(x, y);
-	return p;
-}
-
-std::vector<int16_t> ihnmSquare(int samples, int period) {
-	std::vector<int16_t> s((size_t)samples);
-	for (int i = 0; i < samples; i++)
-		s[(size_t)i] = (i / period) % 2 ? 9000 : -9000;
-	return s;
-}
-
 // Module 0: the chapter's objects. Entry 1 is the key's: used, it is taken; looked at,
 // Gorrister says what it is.
 ModuleSpec ihnmObjectsModule(const IhnmGameLayout &l) {
@@ -78,14 +46,14 @@ ModuleSpec ihnmObjectsModule(const IhnmGameLayout &l) {
 	a.enter(0).op("opReturnV");
 	entries.push_back(a.here());
 	a.enter(0);
-	ihnmUnlessAction(a, kIhnmUse, "notTaken");
-	ihnmCall(a, "sfTakeObject", { l.key });
-	ihnmCall(a, "sfPlaySound", { l.takeEffect });
-	ihnmSay(a, 1);
+	unlessAction(a, kIhnmUse, "notTaken");
+	callFunction(a, "sfTakeObject", { l.key });
+	callFunction(a, "sfPlaySound", { l.takeEffect });
+	protagonistSays(a, 1);
 	a.op("opReturnV");
 	a.label("notTaken");
-	ihnmUnlessAction(a, kIhnmLookAt, "done");
-	ihnmSay(a, 2);
+	unlessAction(a, kIhnmLookAt, "done");
+	protagonistSays(a, 2);
 	a.label("done").op("opReturnV");
 	ModuleSpec m;
 	m.code = makeModule(entries, 0, a.code(), false);
@@ -105,29 +73,29 @@ ModuleSpec ihnmHallModule(const IhnmGameLayout &l) {
 	entries.push_back(a.here());
 	a.enter(0);
 	a.var("opGetInt", kIhnmSpaceStatic, 0).jump("opJmpFalseV", "closed");
-	ihnmCall(a, "sfScriptOpenDoor", { 1 });
+	callFunction(a, "sfScriptOpenDoor", { 1 });
 	a.label("closed").op("opReturnV");
 
 	entries.push_back(a.here());
 	a.enter(0);
-	ihnmCall(a, "sfPlayMusic", { l.hallSong, 1 });
+	callFunction(a, "sfPlayMusic", { l.hallSong, 1 });
 	a.var("opGetInt", kIhnmSpaceStatic, 2).jump("opJmpTrueV", "greeted");
 	a.constint(1).var("opPutIntV", kIhnmSpaceStatic, 2);
-	ihnmSay(a, 1);
+	protagonistSays(a, 1);
 	a.label("greeted").op("opReturnV");
 
 	entries.push_back(a.here());
 	a.enter(0);
-	ihnmUnlessAction(a, kIhnmUse, "end");
+	unlessAction(a, kIhnmUse, "end");
 	a.var("opGetInt", kIhnmSpaceStatic, 0).jump("opJmpTrueV", "end");
 	a.var("opGetInt", kIhnmSpaceThread, kIhnmVarWithObject).constint(l.key).op("opEq").jump("opJmpFalseV", "locked");
 	a.constint(1).var("opPutIntV", kIhnmSpaceStatic, 0);
-	ihnmCall(a, "sfScriptOpenDoor", { 1 });
-	ihnmCall(a, "sfPlaySound", { l.doorEffect });
-	ihnmSay(a, 3);
+	callFunction(a, "sfScriptOpenDoor", { 1 });
+	callFunction(a, "sfPlaySound", { l.doorEffect });
+	protagonistSays(a, 3);
 	a.op("opReturnV");
 	a.label("locked");
-	ihnmSay(a, 2);
+	protagonistSays(a, 2);
 	a.label("end").op("opReturnV");
 
 	ModuleSpec m;
@@ -145,9 +113,9 @@ ModuleSpec ihnmYardModule(const IhnmGameLayout &l) {
 	a.enter(0).op("opReturnV");
 	entries.push_back(a.here());
 	a.enter(0);
-	ihnmCall(a, "sfPlayMusic", { l.yardSong, 1 });
-	ihnmSay(a, 1);
-	ihnmCall(a, "sfScriptGotoScene", { -1, 0 });
+	callFunction(a, "sfPlayMusic", { l.yardSong, 1 });
+	protagonistSays(a, 1);
+	callFunction(a, "sfScriptGotoScene", { -1, 0 });
 	a.op("opReturnV");
 	ModuleSpec m;
 	m.code = makeModule(entries, 0, a.code(), false);
@@ -163,7 +131,7 @@ ModuleSpec ihnmSelectionModule(const IhnmGameLayout &l) {
 	a.enter(0).op("opReturnV");
 	entries.push_back(a.here());
 	a.enter(0);
-	ihnmCall(a, "sfVsetTrack", { l.chapter, l.hall, 0 });
+	callFunction(a, "sfVsetTrack", { l.chapter, l.hall, 0 });
 	a.op("opReturnV");
 	ModuleSpec m;
 	m.code = makeModule(entries, 0, a.code(), false);
@@ -327,12 +295,12 @@ void addGorrister(GameBuilder &g, const IhnmGameLayout &l) {
 	hall.module = 1;
 	hall.startScript = 1;
 	hall.sceneScript = 2;
-	const std::vector<uint8_t> hallPixels = ihnmPicture(w, h, [&](int x, int y) {
+	const std::vector<uint8_t> hallPixels = paintPicture(w, h, [&](int x, int y) {
 		if (x >= l.doorLeft && x < l.doorRight && y >= l.doorTop)
 			return l.doorColor;
 		return y < l.horizon ? l.wallColor : l.floorColor;
 	});
-	const std::vector<uint8_t> hallMask = ihnmPicture(w, h, [&](int x, int y) {
+	const std::vector<uint8_t> hallMask = paintPicture(w, h, [&](int x, int y) {
 		if (y < l.horizon)
 			return (int)kIhnmMaskWall;
 		return x >= l.maskDoorLeft && x < l.maskDoorRight ? (int)kIhnmMaskDoor : (int)kIhnmMaskFloor;
@@ -355,7 +323,7 @@ void addGorrister(GameBuilder &g, const IhnmGameLayout &l) {
 	yard.module = 2;
 	yard.sceneScript = 1;
 	const std::vector<uint8_t> yardPixels =
-	    ihnmPicture(w, h, [&](int, int y) { return y < l.horizon ? l.skyColor : l.groundColor; });
+	    paintPicture(w, h, [&](int, int y) { return y < l.horizon ? l.skyColor : l.groundColor; });
 	yard.resources.push_back({ 2, makeImage(w, h, yardPixels, rampPalette(52), false) });
 	yard.resources.push_back(
 	    { 3, makeImage(w, h, std::vector<uint8_t>((size_t)w * h, kIhnmMaskFloor), rampPalette(0), false, true) });
@@ -386,8 +354,8 @@ GameBuilder ihnmGame() {
 	for (size_t i = 0; i < modules.size(); i++)
 		g.addModule((int)i, modules[i]);
 
-	g.put(kSound, l.takeSound, makeWav(ihnmSquare(l.takeSamples, 20), 22050, 1));
-	g.put(kSound, l.doorSound, makeWav(ihnmSquare(l.doorSamples, 40), 22050, 1));
+	g.put(kSound, l.takeSound, makeWav(squareWave(l.takeSamples, 20), 22050, 1));
+	g.put(kSound, l.doorSound, makeWav(squareWave(l.doorSamples, 40), 22050, 1));
 	for (const char *file : { "musicgm.res", "musicfm.res" }) {
 		g.putIn(file, l.hallMusic, makeSmf(96, l.hallNote));
 		g.putIn(file, l.yardMusic, makeSmf(96, l.yardNote));
