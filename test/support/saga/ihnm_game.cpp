@@ -235,15 +235,7 @@ void addSelection(GameBuilder &g, const IhnmGameLayout &l) {
 	g.put(kSound, kEffectsOfChapter8, Bytes(false).u16le(l.takeSound).u16le(64).str());
 	g.put(kResource, kVoicesOfChapter8, Bytes(false).u16le(0).str());
 
-	// The choice fills the screen: there is no panel below it.
-	SceneSpec s;
-	s.module = 3;
-	const int w = 640, h = 480;
-	s.resources.push_back({ 2, makeImage(w, h, std::vector<uint8_t>((size_t)w * h, (uint8_t)l.selectionColor),
-	                                     rampPalette(50), false) });
-	s.resources.push_back({ 5, makeStrings({ "the choice" }, false) });
-	s.resources.push_back({ 12, makeEntryList({ { 20, 290, 0, 2 } }, false) });
-	g.addScene(l.selection, s);
+	g.addScene(l.selection, ihnmGameScenes()[0]);
 }
 
 // Gorrister's frame records: IHNM walks by record 5 and speaks by record 1. Record t
@@ -290,6 +282,33 @@ void addGorrister(GameBuilder &g, const IhnmGameLayout &l) {
 	g.put(kSound, kEffectsOfChapter1, Bytes(false).u16le(l.takeSound).u16le(64).u16le(l.doorSound).u16le(64).str());
 	g.put(kResource, kVoicesOfChapter1, Bytes(false).u16le(0).str());
 
+	const std::vector<SceneSpec> scenes = ihnmGameScenes();
+	g.addScene(l.hall, scenes[1]);
+	g.addScene(l.yard, scenes[2]);
+}
+
+} // End of anonymous namespace
+
+const IhnmGameLayout &ihnmGameLayout() {
+	static const IhnmGameLayout layout;
+	return layout;
+}
+
+std::vector<ModuleSpec> ihnmGameModules() {
+	const IhnmGameLayout &l = ihnmGameLayout();
+	return { ihnmObjectsModule(l), ihnmHallModule(l), ihnmYardModule(l), ihnmSelectionModule(l) };
+}
+
+std::vector<SceneSpec> ihnmGameScenes() {
+	const IhnmGameLayout &l = ihnmGameLayout();
+	// The choice fills the screen: there is no panel below it.
+	SceneSpec choice;
+	choice.module = 3;
+	const std::vector<uint8_t> choicePixels((size_t)640 * 480, (uint8_t)l.selectionColor);
+	choice.resources.push_back({ 2, makeImage(640, 480, choicePixels, rampPalette(50), false) });
+	choice.resources.push_back({ 5, makeStrings({ "the choice" }, false) });
+	choice.resources.push_back({ 12, makeEntryList({ { 20, 290, 0, 2 } }, false) });
+
 	const int w = 640, h = 304;
 	SceneSpec hall;
 	hall.module = 1;
@@ -317,7 +336,6 @@ void addGorrister(GameBuilder &g, const IhnmGameLayout &l) {
 	                                     { { l.exitLeft, l.horizon, w - 1, h - 1 } }, false) },
 	                       false) });
 	hall.resources.push_back({ 12, makeEntryList({ { l.entryX, l.entryY, 0, 2 } }, false) });
-	g.addScene(l.hall, hall);
 
 	SceneSpec yard;
 	yard.module = 2;
@@ -329,19 +347,7 @@ void addGorrister(GameBuilder &g, const IhnmGameLayout &l) {
 	    { 3, makeImage(w, h, std::vector<uint8_t>((size_t)w * h, kIhnmMaskFloor), rampPalette(0), false, true) });
 	yard.resources.push_back({ 5, makeStrings({ "the yard" }, false) });
 	yard.resources.push_back({ 12, makeEntryList({ { l.yardEntryX, l.yardEntryY, 0, 2 } }, false) });
-	g.addScene(l.yard, yard);
-}
-
-} // End of anonymous namespace
-
-const IhnmGameLayout &ihnmGameLayout() {
-	static const IhnmGameLayout layout;
-	return layout;
-}
-
-std::vector<ModuleSpec> ihnmGameModules() {
-	const IhnmGameLayout &l = ihnmGameLayout();
-	return { ihnmObjectsModule(l), ihnmHallModule(l), ihnmYardModule(l), ihnmSelectionModule(l) };
+	return { choice, hall, yard };
 }
 
 GameBuilder ihnmGame() {

@@ -63,6 +63,8 @@ struct IhnmGameLayout {
 const IhnmGameLayout &ihnmGameLayout();
 // The game's folder contents; its scripts are the game's own byte code.
 GameBuilder ihnmGame();
+// Its scenes: the chapter choice, the hall and the yard.
+std::vector<SceneSpec> ihnmGameScenes();
 // Its modules: 0 (the objects'), 1 (the hall), 2 (the yard), 3 (the chapter choice).
 std::vector<ModuleSpec> ihnmGameModules();
 
