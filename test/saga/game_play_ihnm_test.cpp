@@ -240,6 +240,18 @@ TEST_F(SagaIhnmGamePlay, FromTheIntroThroughGorristersChapterToTheEnd) {
 		      click(kFirstBox);
 	      } },
 	    { "it is cold", [&]() { return says(l().looked); }, [&]() { EXPECT_TRUE(inTheGamesFont(l().looked)); }, 0 },
+	    { "F5 for the options", [&]() { return silentScene() && idle(); }, [&]() { key(286); } },
+	    { "the option panel over the whole screen, with nothing on it to save with",
+	      [&]() {
+		      return ui->getMode() == Saga::kModeOptions &&
+		             count(0, 0, 640, 480, SagaData::GameBuilder::kOptionPanelColor) == 640 * 480;
+	      },
+	      [&]() { key(27); } },
+	    { "Esc leads back to the hall as it was", [&]() { return ui->getMode() == Saga::kModeMain && hallShown(); },
+	      [&]() {
+		      EXPECT_TRUE(inBox(357, l().keyColor));
+		      EXPECT_TRUE(inBox(421, l().photoColor));
+	      } },
 	    { "the door will not open by hand", [&]() { return silentScene() && idle(); },
 	      [&]() {
 		      click(kUseVerb);
