@@ -31,6 +31,8 @@ protected:
 		kDownToTheMiddleLevel, // the power room, the cable, the lift down: screen 29
 		kAnitasJammer, // the magazine, the ticket, Lamb's tour, the jammer: screen 14
 		kTheSchriebmannPort, // Burke's hologram and surgery: screen 27
+		kTheGrapplingHook, // Anchor's call, the statue's anchor, the cable: screen 25
+		kIntoSecurityServices, // the swing from the first ledge, Reich's locker: screen 10
 		kNumStretches
 	};
 
@@ -64,8 +66,11 @@ protected:
 			}
 			// A frame that sleeps for seconds waits for input it will never get (unless it
 			// plays a sequence over the screen, as Foster's swing does): the test lets the
-			// button go to get on, and the step fails.
-			if (_system.millis - _frameStart > 5000 && _system.events.empty() && !_engine->screen()->sequenceRunning()) {
+			// button go to get on, and the step fails. The time a sequence plays is not
+			// counted, for the frame that waits for its end goes on once it has ended.
+			if (_engine->screen()->sequenceRunning())
+				_frameStart = _system.millis;
+			else if (_system.millis - _frameStart > 5000 && _system.events.empty()) {
 				_stuck++;
 				_system.pushMouse(OSystem::kEventLButtonUp, _lastX, _lastY);
 			}
@@ -112,6 +117,8 @@ protected:
 	void playDownToTheMiddleLevel();
 	void playToAnitasJammer();
 	void playToTheSchriebmannPort();
+	void playToTheGrapplingHook();
+	void playIntoSecurityServices();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -153,8 +160,8 @@ protected:
 
 	// Script variables the plays watch: the surge test buttons held down (1: one of them),
 	// the power of the lift between the upper and middle levels, and Burke's work on Foster
-	// (the value once the Schriebmann port is fitted).
-	enum { kVarSurgeButtons = 426, kVarLiftPower = 445, kVarBurke = 256 };
+	// (the value once the Schriebmann port is fitted), and Anchor away on his call.
+	enum { kVarSurgeButtons = 426, kVarLiftPower = 445, kVarBurke = 256, kVarAnchorAway = 467 };
 	static constexpr uint32 kBurkeFittedThePort = 42;
 
 	std::unique_ptr<AudioPump> _pump;
@@ -168,7 +175,8 @@ private:
 	}
 	static constexpr void (StoryPlay::*kPlays[kNumStretches])() = {
 	    &StoryPlay::playToTheUpperLevels, &StoryPlay::playOutOfTheStoreroom, &StoryPlay::playDownToTheMiddleLevel,
-	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort};
+	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort, &StoryPlay::playToTheGrapplingHook,
+	    &StoryPlay::playIntoSecurityServices};
 };
 
 } // End of namespace SkyTest

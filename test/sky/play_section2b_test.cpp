@@ -1,0 +1,165 @@
+// The real release played on from Burke's surgery: Anchor's special policy and his call,
+// the statue's anchor and the cable made a grappling hook, and the swing from the first
+// ledge through the window of Security Services.
+#include "sky/sky.h"
+
+#include "sky/compact.h"
+#include "sky/logic.h"
+
+#include "story_play.h"
+
+#include <gtest/gtest.h>
+
+namespace SkyTest {
+
+void StoryPlay::playToTheGrapplingHook() {
+	ASSERT_TRUE(resumeAfter(kTheSchriebmannPort));
+	ASSERT_EQ(var(Sky::kVarScreen), 27u);
+
+	// Burke will not help Foster down to ground level himself, but his friend Willy has a
+	// special policy.
+	ASSERT_TRUE(click("burke", true));
+	expectTexts({12548, 12873, 12875});
+	ASSERT_TRUE(say("GROUND LEVEL"));
+	EXPECT_TRUE(textsShown()) << "I have my REPUTATION to consider. ... You might ask my friend WILLY. ... He has a rather SPECIAL policy!";
+	ASSERT_TRUE(endTalk());
+
+	// Anchor Insurance, past the lifts, with Joey.
+	ASSERT_TRUE(goThrough("right_exit_27"));
+	for (const char *exit : {"right_exit_26", "right_exit_19", "right_exit_28", "right_exit_29", "anchor_exit_23"}) {
+		ASSERT_TRUE(waitFor("joey")) << "Joey follows to " << exit;
+		ASSERT_TRUE(goThrough(exit));
+	}
+	ASSERT_EQ(var(Sky::kVarScreen), 25u) << "Anchor Insurance";
+	ASSERT_TRUE(waitFor("joey"));
+	expectTexts({12777});
+	ASSERT_TRUE(click("statue_25", false));
+	EXPECT_TRUE(textsShown()) << "The anchor is firmly ATTACHED to the statue...";
+
+	// Willy Anchor sells first: Joey does not like the rogue robot policy.
+	expectTexts({12946, 12370});
+	ASSERT_TRUE(click("anchor", true));
+	EXPECT_TRUE(textsShown()) << "Hi! You look like a man who needs INSURANCE, yeah? ... a ROGUE ROBOT policy?";
+	expectTexts({12376, 12381});
+	ASSERT_TRUE(say("NEVER"));
+	EXPECT_TRUE(textsShown()) << "AH HA! So you THINK! ... This is BULLSHIT, Foster.";
+	ASSERT_TRUE(say("not interested"));
+	EXPECT_EQ(cpt(Sky::kCptFoster)->logic, 0) << "the talk is over";
+
+	// Burke's name gets the special policy: Anchor goes off to make a call.
+	ASSERT_TRUE(click("anchor", true));
+	expectTexts({12410});
+	ASSERT_TRUE(say("SPECIAL"));
+	EXPECT_TRUE(textsShown()) << "Who SENT you?";
+	expectTexts({12417, 12421, 12423});
+	ASSERT_TRUE(say("Doctor Burke"));
+	EXPECT_TRUE(textsShown()) << "The GHOUL, huh? He's COOL. ... Are you SURE you've got the BALLS? ... Wait here - I have to make a CALL.";
+	EXPECT_EQ(var(kVarAnchorAway), 1u);
+	EXPECT_FALSE(shown("anchor")) << "Anchor is away";
+
+	// While he is away Joey welds the anchor off the statue, and Foster takes it; Joey, by
+	// the statue, stands in his way until he steps back.
+	ASSERT_TRUE(click("joey", true));
+	expectTexts({12979, 12980});
+	ASSERT_TRUE(say("STATUE"));
+	EXPECT_TRUE(textsShown()) << "That ANCHOR could be USEFUL... I'm ALWAYS ready for a spot of WELDING!";
+	ASSERT_TRUE(shown("hook")) << "the anchor lies cut off";
+	for (int tries = 0; tries < 4 && !holds("anchor_menu"); tries++) {
+		frames(50);
+		ASSERT_TRUE(click("hook", false));
+	}
+	EXPECT_TRUE(holds("anchor_menu"));
+	EXPECT_FALSE(shown("hook"));
+	ASSERT_TRUE(waitFor("anchor")) << "Anchor comes back";
+	expectTexts({12552});
+	ASSERT_TRUE(click("statue_25", true));
+	EXPECT_TRUE(textsShown()) << "The rest of that statue is no use to me.";
+
+	// The anchor on the cable is a grappling hook.
+	ASSERT_TRUE(useOn("anchor_menu", "rope_menu"));
+	EXPECT_TRUE(holds("new_cable_menu"));
+	EXPECT_FALSE(holds("anchor_menu"));
+	EXPECT_FALSE(holds("rope_menu"));
+	keep(kTheGrapplingHook);
+}
+
+void StoryPlay::playIntoSecurityServices() {
+	ASSERT_TRUE(resumeAfter(kTheGrapplingHook));
+	ASSERT_EQ(var(Sky::kVarScreen), 25u);
+
+	// Up in the lift, past the guard of the upper levels, to the first ledge and the door
+	// out to the Security Services sign.
+	ASSERT_TRUE(goThrough("anchor_exit_25"));
+	ASSERT_TRUE(waitFor("joey"));
+	ASSERT_TRUE(goThrough("left_exit_23"));
+	ASSERT_EQ(var(Sky::kVarScreen), 29u);
+	ASSERT_TRUE(waitFor("joey"));
+	ASSERT_TRUE(useOn("citycard_menu", "s29_card_slot"));
+	ASSERT_TRUE(click("lift_29", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 7u);
+	EXPECT_EQ(var(Sky::kVarCurSection), 1u);
+	ASSERT_TRUE(goThrough("left_exit_s7"));
+	ASSERT_TRUE(goThrough("left_exit_s6"));
+	ASSERT_EQ(var(Sky::kVarScreen), 5u);
+	ASSERT_TRUE(goThrough("security_exit"));
+	ASSERT_EQ(var(Sky::kVarScreen), 0u) << "the factory floor below the first ledge";
+	EXPECT_EQ(var(Sky::kVarCurSection), 0u);
+	ASSERT_TRUE(click("stairs", false));
+	ASSERT_TRUE(shown("door")) << "up on the ledge";
+	ASSERT_TRUE(goThrough("door"));
+	ASSERT_EQ(var(Sky::kVarScreen), 1u);
+
+	// The hook caught on the sign, Foster swings down through a window of Security
+	// Services, on the middle level: the cable stays in his hands.
+	expectTexts({510});
+	ASSERT_TRUE(useOn("new_cable_menu", "ss_sign"));
+	EXPECT_TRUE(textsShown()) << "This could be the most STUPID thing I've ever done!";
+	ASSERT_EQ(var(Sky::kVarScreen), 11u) << "the locker room";
+	EXPECT_EQ(var(Sky::kVarCurSection), 2u);
+	EXPECT_FALSE(holds("new_cable_menu"));
+	EXPECT_TRUE(holds("rope_menu"));
+
+	// Reich's locker opens to his card; it holds nothing but bottles.
+	expectTexts({12709});
+	ASSERT_TRUE(click("locker_11", true));
+	EXPECT_TRUE(textsShown()) << "`Reich.'";
+	expectTexts({12711});
+	ASSERT_TRUE(click("locker_11", false));
+	EXPECT_TRUE(textsShown()) << "It's LOCKED...";
+	expectTexts({12710});
+	ASSERT_TRUE(useOn("citycard_menu", "slot_11"));
+	EXPECT_TRUE(textsShown()) << "I heard a little CLICK...!";
+	expectTexts({12712});
+	ASSERT_TRUE(click("locker_11", false));
+	EXPECT_TRUE(textsShown()) << "Nothing in HERE but some BOTTLES...";
+
+	// Next door, the LINC terminal wants a card.
+	ASSERT_TRUE(goThrough("right_exit_11"));
+	ASSERT_EQ(var(Sky::kVarScreen), 10u);
+	expectTexts({12699, 12700});
+	ASSERT_TRUE(click("terminal_10", true));
+	EXPECT_TRUE(textsShown()) << "`Welcome to LINC.' `Please insert your card.'";
+	keep(kIntoSecurityServices);
+}
+
+namespace {
+
+TEST_F(StoryPlay, RealDataAnchorsCallAndTheGrapplingHook) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToTheGrapplingHook();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataTheSwingIntoSecurityServices) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playIntoSecurityServices();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+} // End of anonymous namespace
+
+} // End of namespace SkyTest
