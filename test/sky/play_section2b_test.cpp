@@ -1,6 +1,6 @@
 // The real release played on from Burke's surgery: Anchor's special policy and his call,
-// the statue's anchor and the cable made a grappling hook, and the swing from the first
-// ledge through the window of Security Services.
+// the statue's anchor and the cable made a grappling hook, the swing from the first ledge
+// through the window of Security Services, their LINC terminal and the way into LINC space.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -9,6 +9,8 @@
 #include "story_play.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace SkyTest {
 
@@ -142,6 +144,65 @@ void StoryPlay::playIntoSecurityServices() {
 	keep(kIntoSecurityServices);
 }
 
+void StoryPlay::playIntoLincSpace() {
+	ASSERT_TRUE(resumeAfter(kIntoSecurityServices));
+	ASSERT_EQ(var(Sky::kVarScreen), 10u);
+	// A key of the terminal's pad, by the digit it shows: its buttons run 1-9, then 0.
+	auto key = [this](int digit) {
+		const std::string button = "button_" + std::to_string(digit ? digit - 1 : 9);
+		return click(button.c_str(), false);
+	};
+
+	// Reich's card logs on to the terminal; Anita's jammer on it gets Security Services'
+	// menu past the retina scan.
+	expectTexts({236, 237, 238, 239});
+	ASSERT_TRUE(useOn("citycard_menu", "terminal_10"));
+	EXPECT_TRUE(textsShown()) << "2 PERSONAL, 3 GAZETTEER, 4 UNION CITY NEWS, 5 SECURITY SERVICES";
+	ASSERT_EQ(var(Sky::kVarScreen), 101u) << "the terminal's screen";
+	expectTexts({312, 338, 339});
+	ASSERT_TRUE(key(5));
+	for (int i = 0; i < 1000 && _seen.size() < 3; i++)
+		frame();
+	EXPECT_TRUE(textsShown()) << "RETINA SCAN IN PROGRESS, then 2 VIEW DOCUMENTS, 3 SPECIAL OPERATIONS";
+	ASSERT_TRUE(settle());
+
+	// Its special operations adjust Lamb's file: his LINC status down to one, his account
+	// frozen.
+	expectTexts({545, 360});
+	ASSERT_TRUE(key(3));
+	EXPECT_TRUE(textsShown()) << "SPECIAL OPERATIONS: 2 FILE ADJUSTMENT";
+	expectTexts({361, 362, 363, 364, 365});
+	ASSERT_TRUE(key(2));
+	EXPECT_TRUE(textsShown()) << "LAMB, Gilbert: $45061, LINC Status: 4, 2 AUTHORIZE D-LINC, 3 FREEZE ASSETS";
+	expectTexts({336});
+	ASSERT_TRUE(key(2));
+	EXPECT_TRUE(textsShown()) << "LINC Status: 1";
+	expectTexts({335});
+	ASSERT_TRUE(key(3));
+	EXPECT_TRUE(textsShown()) << "Balance of account: $1";
+	expectTexts({318});
+	ASSERT_TRUE(click("cancel_button", false));
+	EXPECT_TRUE(textsShown()) << "THANK YOU FOR USING LINC";
+	for (int i = 0; i < 1000 && var(Sky::kVarScreen) == 101; i++)
+		frame();
+	ASSERT_TRUE(settle());
+	ASSERT_EQ(var(Sky::kVarScreen), 10u);
+
+	// The card in the console's slot, the chair takes Foster, by his Schriebmann port, into
+	// LINC space, where what he holds are programs.
+	ASSERT_TRUE(useOn("citycard_menu", "pod_light"));
+	ASSERT_TRUE(click("linc_10", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 90u) << "LINC space";
+	EXPECT_EQ(var(Sky::kVarCurSection), 5u);
+	EXPECT_TRUE(holds("open_menu"));
+	EXPECT_FALSE(holds("citycard_menu"));
+	ASSERT_TRUE(click("join_object", false));
+	EXPECT_TRUE(holds("join_menu"));
+	ASSERT_TRUE(useOn("open_menu", "door_r90"));
+	ASSERT_EQ(var(Sky::kVarScreen), 91u);
+	keep(kIntoLincSpace);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataAnchorsCallAndTheGrapplingHook) {
@@ -156,6 +217,14 @@ TEST_F(StoryPlay, RealDataTheSwingIntoSecurityServices) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playIntoSecurityServices();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataLambsFileAndIntoLincSpace) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playIntoLincSpace();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

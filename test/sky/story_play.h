@@ -33,6 +33,7 @@ protected:
 		kTheSchriebmannPort, // Burke's hologram and surgery: screen 27
 		kTheGrapplingHook, // Anchor's call, the statue's anchor, the cable: screen 25
 		kIntoSecurityServices, // the swing from the first ledge, Reich's locker: screen 10
+		kIntoLincSpace, // Lamb's file adjusted at the terminal, the LINC chair: screen 90
 		kNumStretches
 	};
 
@@ -119,6 +120,7 @@ protected:
 	void playToTheSchriebmannPort();
 	void playToTheGrapplingHook();
 	void playIntoSecurityServices();
+	void playIntoLincSpace();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -176,7 +178,7 @@ private:
 	static constexpr void (StoryPlay::*kPlays[kNumStretches])() = {
 	    &StoryPlay::playToTheUpperLevels, &StoryPlay::playOutOfTheStoreroom, &StoryPlay::playDownToTheMiddleLevel,
 	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort, &StoryPlay::playToTheGrapplingHook,
-	    &StoryPlay::playIntoSecurityServices};
+	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace};
 };
 
 } // End of namespace SkyTest
