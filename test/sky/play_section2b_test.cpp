@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-
 namespace SkyTest {
 
 void StoryPlay::playToTheGrapplingHook() {
@@ -147,11 +145,6 @@ void StoryPlay::playIntoSecurityServices() {
 void StoryPlay::playIntoLincSpace() {
 	ASSERT_TRUE(resumeAfter(kIntoSecurityServices));
 	ASSERT_EQ(var(Sky::kVarScreen), 10u);
-	// A key of the terminal's pad, by the digit it shows: its buttons run 1-9, then 0.
-	auto key = [this](int digit) {
-		const std::string button = "button_" + std::to_string(digit ? digit - 1 : 9);
-		return click(button.c_str(), false);
-	};
 
 	// Reich's card logs on to the terminal; Anita's jammer on it gets Security Services'
 	// menu past the retina scan.
@@ -160,7 +153,7 @@ void StoryPlay::playIntoLincSpace() {
 	EXPECT_TRUE(textsShown()) << "2 PERSONAL, 3 GAZETTEER, 4 UNION CITY NEWS, 5 SECURITY SERVICES";
 	ASSERT_EQ(var(Sky::kVarScreen), 101u) << "the terminal's screen";
 	expectTexts({312, 338, 339});
-	ASSERT_TRUE(key(5));
+	ASSERT_TRUE(terminalKey(5));
 	for (int i = 0; i < 1000 && _seen.size() < 3; i++)
 		frame();
 	EXPECT_TRUE(textsShown()) << "RETINA SCAN IN PROGRESS, then 2 VIEW DOCUMENTS, 3 SPECIAL OPERATIONS";
@@ -169,16 +162,16 @@ void StoryPlay::playIntoLincSpace() {
 	// Its special operations adjust Lamb's file: his LINC status down to one, his account
 	// frozen.
 	expectTexts({545, 360});
-	ASSERT_TRUE(key(3));
+	ASSERT_TRUE(terminalKey(3));
 	EXPECT_TRUE(textsShown()) << "SPECIAL OPERATIONS: 2 FILE ADJUSTMENT";
 	expectTexts({361, 362, 363, 364, 365});
-	ASSERT_TRUE(key(2));
+	ASSERT_TRUE(terminalKey(2));
 	EXPECT_TRUE(textsShown()) << "LAMB, Gilbert: $45061, LINC Status: 4, 2 AUTHORIZE D-LINC, 3 FREEZE ASSETS";
 	expectTexts({336});
-	ASSERT_TRUE(key(2));
+	ASSERT_TRUE(terminalKey(2));
 	EXPECT_TRUE(textsShown()) << "LINC Status: 1";
 	expectTexts({335});
-	ASSERT_TRUE(key(3));
+	ASSERT_TRUE(terminalKey(3));
 	EXPECT_TRUE(textsShown()) << "Balance of account: $1";
 	expectTexts({318});
 	ASSERT_TRUE(click("cancel_button", false));
@@ -203,6 +196,93 @@ void StoryPlay::playIntoLincSpace() {
 	keep(kIntoLincSpace);
 }
 
+void StoryPlay::playToTheSpecialStatus() {
+	ASSERT_TRUE(resumeAfter(kIntoLincSpace));
+	ASSERT_EQ(var(Sky::kVarScreen), 91u);
+
+	// The folder holds the decompression and decryption programs; decompressed, the join
+	// program is two code breakers, green and red.
+	ASSERT_TRUE(useOn("open_menu", "bag_91"));
+	ASSERT_TRUE(click("decomp_obj", false));
+	ASSERT_TRUE(click("decrypt_obj", false));
+	EXPECT_TRUE(holds("decomp_menu"));
+	EXPECT_TRUE(holds("decrypt_menu"));
+	ASSERT_TRUE(useOn("decomp_menu", "join_menu"));
+	EXPECT_FALSE(holds("join_menu"));
+	EXPECT_TRUE(holds("green_menu"));
+	EXPECT_TRUE(holds("red_menu"));
+
+	// The slabs of the next node, three rows of three, are joined by bridges that a code
+	// breaker put down on a slab lights; Foster sees only the slabs he can step to. The
+	// breakers go down and come up where he stands, and take him to the far corner, where
+	// the door is.
+	ASSERT_TRUE(goThrough("door_r91"));
+	ASSERT_EQ(var(Sky::kVarScreen), 92u);
+	EXPECT_FALSE(shown("slab2"));
+	struct Step {
+		const char *item; // the breaker put down, or null
+		const char *name; // what is clicked
+		const char *seen; // a slab then on the screen
+	};
+	const Step steps[] = {
+	    {"green_menu", "slab1", "slab2"}, {nullptr, "slab2", "slab1"},          {"red_menu", "slab2", "slab1"},
+	    {nullptr, "slab1", "slab4"},      {nullptr, "green_circle", "slab4"},   {nullptr, "slab4", "slab7"},
+	    {"green_menu", "slab4", "slab5"}, {nullptr, "slab5", "slab6"},          {nullptr, "slab2", "red_circle"},
+	    {nullptr, "red_circle", "slab5"}, {nullptr, "slab5", "slab2"},          {"red_menu", "slab5", "slab8"},
+	    {nullptr, "slab4", "slab7"},      {nullptr, "green_circle", "slab7"},   {nullptr, "slab7", "slab8"},
+	    {nullptr, "slab8", "slab5"},      {nullptr, "slab5", "slab6"},          {nullptr, "slab6", "slab3"},
+	    {"green_menu", "slab3", "slab2"}, {nullptr, "slab6", "slab9"},          {nullptr, "slab9", "door_r92"},
+	};
+	for (const Step &step : steps) {
+		ASSERT_TRUE(step.item ? useOn(step.item, step.name) : click(step.name, false));
+		ASSERT_TRUE(shown(step.seen)) << step.name << " shows " << step.seen;
+	}
+	EXPECT_FALSE(holds("green_menu"));
+	EXPECT_FALSE(holds("red_menu"));
+
+	// Behind it, the persona and the adjustment programs; the disconnect program takes
+	// Foster back to the chair.
+	ASSERT_TRUE(goThrough("door_r92"));
+	ASSERT_EQ(var(Sky::kVarScreen), 93u);
+	ASSERT_TRUE(click("persona", false));
+	ASSERT_TRUE(click("adjust_book", false));
+	EXPECT_TRUE(holds("persona_menu"));
+	EXPECT_TRUE(holds("adjust_menu"));
+	ASSERT_TRUE(take("read_menu"));
+	for (int i = 0; i < 1000 && var(Sky::kVarScreen) == 93; i++)
+		frame();
+	ASSERT_TRUE(settle());
+	ASSERT_EQ(var(Sky::kVarScreen), 10u);
+	EXPECT_EQ(var(Sky::kVarCurSection), 2u);
+	EXPECT_TRUE(holds("citycard_menu"));
+
+	// With the persona, special operations grant a special status: access to all sectors.
+	ASSERT_TRUE(useOn("citycard_menu", "terminal_10"));
+	expectTexts({338, 339});
+	ASSERT_TRUE(terminalKey(5));
+	for (int i = 0; i < 1000 && _seen.size() < 2; i++)
+		frame();
+	EXPECT_TRUE(textsShown()) << "2 VIEW DOCUMENTS, 3 SPECIAL OPERATIONS";
+	ASSERT_TRUE(settle());
+	expectTexts({359});
+	ASSERT_TRUE(terminalKey(3));
+	EXPECT_TRUE(textsShown()) << "3 SPECIAL STATUS REQUEST";
+	expectTexts({483, 484, 485, 486});
+	ASSERT_TRUE(terminalKey(3));
+	EXPECT_TRUE(textsShown()) << "Authority granted for temporary enhancement of LINC status. Agent granted access to all sectors. Duration: 59 hours.";
+	ASSERT_TRUE(click("cancel_button", false));
+	for (int i = 0; i < 1000 && var(Sky::kVarScreen) == 101; i++)
+		frame();
+	ASSERT_TRUE(settle());
+
+	// The lift of Security Services now takes the card, up to their offices on the upper
+	// level.
+	ASSERT_TRUE(useOn("citycard_menu", "lift_slot_10"));
+	ASSERT_EQ(var(Sky::kVarScreen), 9u);
+	EXPECT_EQ(var(Sky::kVarCurSection), 1u);
+	keep(kTheSpecialStatus);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataAnchorsCallAndTheGrapplingHook) {
@@ -225,6 +305,14 @@ TEST_F(StoryPlay, RealDataLambsFileAndIntoLincSpace) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playIntoLincSpace();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataTheCodeBreakersBridgesAndTheSpecialStatus) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToTheSpecialStatus();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

@@ -34,6 +34,7 @@ protected:
 		kTheGrapplingHook, // Anchor's call, the statue's anchor, the cable: screen 25
 		kIntoSecurityServices, // the swing from the first ledge, Reich's locker: screen 10
 		kIntoLincSpace, // Lamb's file adjusted at the terminal, the LINC chair: screen 90
+		kTheSpecialStatus, // the code breakers' bridges, the persona, all sectors: screen 9
 		kNumStretches
 	};
 
@@ -121,6 +122,7 @@ protected:
 	void playToTheGrapplingHook();
 	void playIntoSecurityServices();
 	void playIntoLincSpace();
+	void playToTheSpecialStatus();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -140,6 +142,11 @@ protected:
 		if (!taken)
 			return taken;
 		return click(name, false);
+	}
+	// A key of a LINC terminal's pad, by the digit it shows: its buttons run 1-9, then 0.
+	::testing::AssertionResult terminalKey(int digit) {
+		const std::string button = "button_" + std::to_string(digit ? digit - 1 : 9);
+		return click(button.c_str(), false);
 	}
 	// Runs the game until the named object is not on the screen, then until the player may act.
 	::testing::AssertionResult waitGone(const char *name, int limit = 6000) {
@@ -178,7 +185,7 @@ private:
 	static constexpr void (StoryPlay::*kPlays[kNumStretches])() = {
 	    &StoryPlay::playToTheUpperLevels, &StoryPlay::playOutOfTheStoreroom, &StoryPlay::playDownToTheMiddleLevel,
 	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort, &StoryPlay::playToTheGrapplingHook,
-	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace};
+	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace, &StoryPlay::playToTheSpecialStatus};
 };
 
 } // End of namespace SkyTest
