@@ -283,6 +283,34 @@ void StoryPlay::playToTheSpecialStatus() {
 	keep(kTheSpecialStatus);
 }
 
+void StoryPlay::playDownToGroundLevel() {
+	ASSERT_TRUE(resumeAfter(kTheSpecialStatus));
+	ASSERT_EQ(var(Sky::kVarScreen), 9u);
+
+	// Back to Joey, who waits on the upper level, and down with him to the middle level's
+	// other lift, whose slot took no card of Foster's before.
+	ASSERT_TRUE(goThrough("left_exit_s9"));
+	ASSERT_EQ(var(Sky::kVarScreen), 6u);
+	ASSERT_TRUE(waitFor("joey"));
+	ASSERT_TRUE(goThrough("right_exit_s6"));
+	ASSERT_TRUE(waitFor("joey"));
+	ASSERT_TRUE(useOn("citycard_menu", "s7_card_slot"));
+	ASSERT_TRUE(click("lift_s7", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 29u);
+	ASSERT_TRUE(waitFor("joey"));
+	ASSERT_TRUE(goThrough("left_exit_29"));
+	ASSERT_EQ(var(Sky::kVarScreen), 28u);
+	ASSERT_TRUE(waitFor("joey"));
+
+	// It takes them down to ground level.
+	ASSERT_TRUE(useOn("citycard_menu", "slot_28"));
+	ASSERT_TRUE(click("lift_28", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 31u) << "ground level";
+	EXPECT_EQ(var(Sky::kVarCurSection), 3u);
+	EXPECT_TRUE(shown("sc31_guard"));
+	keep(kDownToGroundLevel);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataAnchorsCallAndTheGrapplingHook) {
@@ -313,6 +341,14 @@ TEST_F(StoryPlay, RealDataTheCodeBreakersBridgesAndTheSpecialStatus) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToTheSpecialStatus();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataDownToGroundLevel) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playDownToGroundLevel();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

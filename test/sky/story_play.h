@@ -35,6 +35,7 @@ protected:
 		kIntoSecurityServices, // the swing from the first ledge, Reich's locker: screen 10
 		kIntoLincSpace, // Lamb's file adjusted at the terminal, the LINC chair: screen 90
 		kTheSpecialStatus, // the code breakers' bridges, the persona, all sectors: screen 9
+		kDownToGroundLevel, // the lift of the middle level that wants that status: screen 31
 		kNumStretches
 	};
 
@@ -123,6 +124,7 @@ protected:
 	void playIntoSecurityServices();
 	void playIntoLincSpace();
 	void playToTheSpecialStatus();
+	void playDownToGroundLevel();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -185,7 +187,8 @@ private:
 	static constexpr void (StoryPlay::*kPlays[kNumStretches])() = {
 	    &StoryPlay::playToTheUpperLevels, &StoryPlay::playOutOfTheStoreroom, &StoryPlay::playDownToTheMiddleLevel,
 	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort, &StoryPlay::playToTheGrapplingHook,
-	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace, &StoryPlay::playToTheSpecialStatus};
+	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace, &StoryPlay::playToTheSpecialStatus,
+	    &StoryPlay::playDownToGroundLevel};
 };
 
 } // End of namespace SkyTest
