@@ -302,12 +302,21 @@ void StoryPlay::playDownToGroundLevel() {
 	ASSERT_EQ(var(Sky::kVarScreen), 28u);
 	ASSERT_TRUE(waitFor("joey"));
 
-	// It takes them down to ground level.
+	// It takes Foster down to ground level; Joey follows down the shaft, forgetting that
+	// the welder's shell cannot fly, and lies broken at the bottom: his board comes back
+	// to Foster.
 	ASSERT_TRUE(useOn("citycard_menu", "slot_28"));
+	EXPECT_FALSE(holds("joeyb_menu"));
+	expectTexts({17443, 17464});
 	ASSERT_TRUE(click("lift_28", false));
+	EXPECT_TRUE(textsShown()) << "Oh NO! Joey must have FORGOTTEN he'd changed shells! I hope his BOARD isn't BROKEN...";
 	ASSERT_EQ(var(Sky::kVarScreen), 31u) << "ground level";
 	EXPECT_EQ(var(Sky::kVarCurSection), 3u);
 	EXPECT_TRUE(shown("sc31_guard"));
+	EXPECT_TRUE(holds("joeyb_menu"));
+	expectTexts({467});
+	ASSERT_TRUE(click("sc31_joey", true));
+	EXPECT_TRUE(textsShown()) << "I ought to MOVE that trash...";
 	keep(kDownToGroundLevel);
 }
 
