@@ -211,6 +211,11 @@ void StoryPlay::playToTheSpecialStatus() {
 	EXPECT_FALSE(holds("join_menu"));
 	EXPECT_TRUE(holds("green_menu"));
 	EXPECT_TRUE(holds("red_menu"));
+	// The decryption program makes the orders Foster carries in LINC space readable.
+	EXPECT_TRUE(holds("orders_menu"));
+	ASSERT_TRUE(useOn("decrypt_menu", "orders_menu"));
+	EXPECT_FALSE(holds("orders_menu"));
+	EXPECT_TRUE(holds("orders2_menu"));
 
 	// The slabs of the next node, three rows of three, are joined by bridges that a code
 	// breaker put down on a slab lights; Foster sees only the slabs he can step to. The
@@ -270,10 +275,22 @@ void StoryPlay::playToTheSpecialStatus() {
 	expectTexts({483, 484, 485, 486});
 	ASSERT_TRUE(terminalKey(3));
 	EXPECT_TRUE(textsShown()) << "Authority granted for temporary enhancement of LINC status. Agent granted access to all sectors. Duration: 59 hours.";
+
+	// Decrypted, the briefing among the documents, garbled before, reads plainly: the man
+	// Security is after is Overmann's son, taken by his mother to the Gap.
+	ASSERT_TRUE(terminalKey(1));
+	expectTexts({340, 341});
+	ASSERT_TRUE(terminalKey(2));
+	EXPECT_TRUE(textsShown()) << "2 BRIEFING.DOC, 3 REPORT.DOC";
+	expectTexts({345, 346, 350});
+	ASSERT_TRUE(terminalKey(2));
+	EXPECT_TRUE(textsShown()) << "Subject: OVERMANN, R ... Mother ref VP17|N0 PIERRO, Maria ... No infant remains found at crash site.";
+	expectTexts({529, 530, 531});
 	ASSERT_TRUE(click("cancel_button", false));
 	for (int i = 0; i < 1000 && var(Sky::kVarScreen) == 101; i++)
 		frame();
 	ASSERT_TRUE(settle());
+	EXPECT_TRUE(textsShown()) << "So my REAL name is Robert Overmann...! But why does LINC want me? And what's happened to my FATHER?";
 
 	// The lift of Security Services now takes the card, up to their offices on the upper
 	// level.
