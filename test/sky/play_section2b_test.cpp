@@ -310,12 +310,45 @@ void StoryPlay::playDownToGroundLevel() {
 	ASSERT_EQ(var(Sky::kVarScreen), 6u);
 	ASSERT_TRUE(waitFor("joey"));
 	ASSERT_TRUE(goThrough("right_exit_s6"));
+
+	// By the lift Lamb, whose file Foster adjusted, finds his card no longer works; for the
+	// sake of his cat he lets Foster into his apartment.
+	ASSERT_TRUE(waitFor("lamb"));
+	for (int i = 0; i < 3000 && var(kVarLambsCard) != kLambsCardRefused; i++)
+		frame();
+	ASSERT_EQ(var(kVarLambsCard), kLambsCardRefused) << "Lamb never tried his card";
+	ASSERT_TRUE(settle());
+	ASSERT_TRUE(click("lamb", true));
+	expectTexts({9432, 9434, 9435});
+	ASSERT_TRUE(say("PROBLEM"));
+	EXPECT_TRUE(textsShown()) << "My CARD isn't WORKING, and I can't use the ELEVATOR! What will poor little COUS-COUS do? What would I DO if she DIED?";
+	expectTexts({8337, 8239, 8213});
+	ASSERT_TRUE(say("ANOTHER"));
+	EXPECT_TRUE(textsShown()) << "I've had Cous-Cous since she was a KITTEN! I could FEED her for you... ...and I'll AUTHORIZE it so you CAN.";
+	ASSERT_TRUE(endTalk());
+
 	ASSERT_TRUE(waitFor("joey"));
 	ASSERT_TRUE(useOn("citycard_menu", "s7_card_slot"));
 	ASSERT_TRUE(click("lift_s7", false));
 	ASSERT_EQ(var(Sky::kVarScreen), 29u);
 	ASSERT_TRUE(waitFor("joey"));
 	ASSERT_TRUE(goThrough("left_exit_29"));
+	ASSERT_EQ(var(Sky::kVarScreen), 28u);
+	ASSERT_TRUE(waitFor("joey"));
+
+	// Now Foster's card opens Lamb's door; his video holds a tape.
+	ASSERT_TRUE(goThrough("up_exit_28"));
+	ASSERT_TRUE(useOn("citycard_menu", "lamb_slot"));
+	ASSERT_TRUE(goThrough("lamb_door_20"));
+	ASSERT_EQ(var(Sky::kVarScreen), 21u) << "Lamb's apartment";
+	expectTexts({174});
+	ASSERT_TRUE(click("cassette", true));
+	EXPECT_TRUE(textsShown()) << "It's titled `PUSSIES ON PARADE'!";
+	ASSERT_TRUE(click("cassette", false));
+	EXPECT_TRUE(holds("tape_menu"));
+	EXPECT_FALSE(shown("cassette"));
+	ASSERT_TRUE(goThrough("left_exit_21"));
+	ASSERT_TRUE(goThrough("down_exit_20"));
 	ASSERT_EQ(var(Sky::kVarScreen), 28u);
 	ASSERT_TRUE(waitFor("joey"));
 

@@ -171,9 +171,10 @@ protected:
 
 	// Script variables the plays watch: the surge test buttons held down (1: one of them),
 	// the power of the lift between the upper and middle levels, and Burke's work on Foster
-	// (the value once the Schriebmann port is fitted), and Anchor away on his call.
-	enum { kVarSurgeButtons = 426, kVarLiftPower = 445, kVarBurke = 256, kVarAnchorAway = 467 };
-	static constexpr uint32 kBurkeFittedThePort = 42;
+	// (the value once the Schriebmann port is fitted), Anchor away on his call,
+	// and Lamb's card, refused by the lift once his file is adjusted.
+	enum { kVarSurgeButtons = 426, kVarLiftPower = 445, kVarBurke = 256, kVarAnchorAway = 467, kVarLambsCard = 281 };
+	static constexpr uint32 kBurkeFittedThePort = 42, kLambsCardRefused = 69;
 
 	std::unique_ptr<AudioPump> _pump;
 	uint32 _releaseAt = 0; // virtual time at which the left button goes up, 0 for none
