@@ -36,6 +36,8 @@ protected:
 		kIntoLincSpace, // Lamb's file adjusted at the terminal, the LINC chair: screen 90
 		kTheSpecialStatus, // the code breakers' bridges, the persona, all sectors: screen 9
 		kDownToGroundLevel, // the lift of the middle level that wants that status: screen 31
+		kTheClubsMembership, // Mrs Piermont's sponsor, her dog's biscuits: the club, screen 36
+		kAnitasBody, // the see-saw, the dog in the lake, the cathedral: screen 40
 		kNumStretches
 	};
 
@@ -125,6 +127,8 @@ protected:
 	void playIntoLincSpace();
 	void playToTheSpecialStatus();
 	void playDownToGroundLevel();
+	void playToTheClubsMembership();
+	void playToAnitasBody();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -144,6 +148,18 @@ protected:
 		if (!taken)
 			return taken;
 		return click(name, false);
+	}
+	// Clicks on someone until the talk with him offers lines to choose, as a player clicks
+	// again on someone who walked away from the first click.
+	::testing::AssertionResult talkTo(const char *name) {
+		for (int tries = 0; tries < 3 && cpt(Sky::kCptFoster)->logic != kLogicChoose; tries++) {
+			const ::testing::AssertionResult clicked = click(name, true);
+			if (!clicked)
+				return clicked;
+		}
+		if (cpt(Sky::kCptFoster)->logic != kLogicChoose)
+			return ::testing::AssertionFailure() << "no talk with " << name;
+		return ::testing::AssertionSuccess();
 	}
 	// A key of a LINC terminal's pad, by the digit it shows: its buttons run 1-9, then 0.
 	::testing::AssertionResult terminalKey(int digit) {
@@ -189,7 +205,8 @@ private:
 	    &StoryPlay::playToTheUpperLevels, &StoryPlay::playOutOfTheStoreroom, &StoryPlay::playDownToTheMiddleLevel,
 	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort, &StoryPlay::playToTheGrapplingHook,
 	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace, &StoryPlay::playToTheSpecialStatus,
-	    &StoryPlay::playDownToGroundLevel};
+	    &StoryPlay::playDownToGroundLevel, &StoryPlay::playToTheClubsMembership,
+	    &StoryPlay::playToAnitasBody};
 };
 
 } // End of namespace SkyTest

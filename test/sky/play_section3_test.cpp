@@ -1,0 +1,173 @@
+// The real release played on at ground level: Mrs Piermont, who sponsors Overmann's son for
+// the St. James Club, her dog's biscuits, the see-saw that sends her dog into the lake and
+// its guard away from the cathedral, and Anita's body there.
+#include "sky/sky.h"
+
+#include "sky/compact.h"
+#include "sky/logic.h"
+
+#include "story_play.h"
+
+#include <gtest/gtest.h>
+
+namespace SkyTest {
+
+void StoryPlay::playToTheClubsMembership() {
+	ASSERT_TRUE(resumeAfter(kDownToGroundLevel));
+	ASSERT_EQ(var(Sky::kVarScreen), 31u);
+
+	// Henri, the doorman of the St. James Club, wants a member's sponsor: old widow
+	// Piermont, the one with the dog.
+	ASSERT_TRUE(goThrough("sc31_exit_30"));
+	ASSERT_EQ(var(Sky::kVarScreen), 30u);
+	expectTexts({16794, 16536});
+	ASSERT_TRUE(click("sc30_henri", true));
+	EXPECT_TRUE(textsShown()) << "Hold it! Your MEMBERSHIP card, please.";
+	expectTexts({16533});
+	ASSERT_TRUE(say("JOIN"));
+	EXPECT_TRUE(textsShown()) << "You have to be SPONSORED by an EXISTING member.";
+	expectTexts({16915, 16918});
+	ASSERT_TRUE(say("SPONSOR"));
+	EXPECT_TRUE(textsShown()) << "What about old widow PIERMONT? ... If you CHATTED her UP, she might sponsor you.";
+	ASSERT_TRUE(endTalk());
+
+	// She walks her dog by her apartment. A stranger she will not sponsor, but Overmann's son,
+	// who has read the proof of what befell his mother, she will.
+	ASSERT_TRUE(goThrough("sc30_exit_31"));
+	ASSERT_TRUE(goThrough("sc31_exit_32"));
+	ASSERT_EQ(var(Sky::kVarScreen), 32u);
+	expectTexts({16387});
+	ASSERT_TRUE(talkTo("danielle"));
+	EXPECT_TRUE(textsShown()) << "I'm Mrs. Piermont...";
+	expectTexts({16464, 16815, 16824, 16393, 16825});
+	ASSERT_TRUE(say("OVERMANN"));
+	EXPECT_TRUE(textsShown()) << "Why, YES, I do. ... He was my FATHER. ... Overmann's only son DIED in an ACCIDENT. ... I've read a DOCUMENT which PROVES it! ... Your mother was a great FRIEND to me.";
+	expectTexts({16394, 16745});
+	ASSERT_TRUE(say("SPONSOR"));
+	EXPECT_TRUE(textsShown()) << "If you're REALLY Robert Overmann I'll SPONSOR you... I'll CALL the manager from my APARTMENT.";
+	ASSERT_TRUE(waitGone("danielle")) << "she goes home";
+
+	// Her call button, once she is home, lets Robert up. She tells him of his parents, then
+	// calls the club's manager, and gossips on.
+	expectTexts({16838});
+	for (int tries = 0; tries < 5 && cpt(Sky::kCptFoster)->logic != kLogicChoose; tries++) {
+		frames(200);
+		ASSERT_TRUE(click("sc32_buzzer", false));
+	}
+	EXPECT_TRUE(textsShown()) << "Hello? Who IS this?";
+	expectTexts({16844, 16833});
+	ASSERT_TRUE(say("It's ME"));
+	EXPECT_TRUE(textsShown()) << "Come right IN, Rob! ... Welcome to my HUMBLE little HOME, Robert.";
+	ASSERT_EQ(var(Sky::kVarScreen), 38u) << "her apartment";
+	expectTexts({16836, 16400});
+	ASSERT_TRUE(say("WORKING"));
+	EXPECT_TRUE(textsShown()) << "Helmut was the DESIGNER of LINC! ... Your Father, Richard, became the project leader.";
+	ASSERT_TRUE(say("ALIVE"));
+	ASSERT_TRUE(say("VISIT"));
+	expectTexts({16440, 17049, 17025, 17026});
+	ASSERT_TRUE(endTalk());
+	EXPECT_TRUE(textsShown()) << "Are you going to SPONSOR me now? ... I'll telephone the MANAGER ... Is that Mr. Colston? Danielle Piermont here... I have a FRIEND I wish to SPONSOR...";
+
+	// Her dog will not share his biscuits, until Lamb's tape in her video shows kittens on
+	// her wall screen.
+	expectTexts({17179});
+	ASSERT_TRUE(click("sc38_dog_tray", true));
+	EXPECT_TRUE(textsShown()) << "It's full of BISCUITS and DOG DROOL...";
+	expectTexts({16975});
+	ASSERT_TRUE(click("sc38_biscuits", false));
+	EXPECT_TRUE(textsShown()) << "That DOG doesn't want to SHARE his BISCUITS!";
+	EXPECT_FALSE(holds("dog_food_menu"));
+	ASSERT_TRUE(useOn("tape_menu", "sc38_video"));
+	EXPECT_FALSE(holds("tape_menu"));
+	ASSERT_TRUE(click("sc38_biscuits", false));
+	EXPECT_TRUE(holds("dog_food_menu"));
+	EXPECT_FALSE(shown("sc38_biscuits"));
+
+	// Down in her lift and back to the club: Henri knows Mr. Overmann for a member.
+	ASSERT_TRUE(goThrough("sc38_lift"));
+	ASSERT_EQ(var(Sky::kVarScreen), 32u);
+	ASSERT_TRUE(goThrough("sc32_exit_31"));
+	ASSERT_TRUE(goThrough("sc31_exit_30"));
+	expectTexts({16527, 16529});
+	ASSERT_TRUE(click("sc30_henri", true));
+	EXPECT_TRUE(textsShown()) << "Hello, Mr. Overmann! ... You're a MEMBER now, sir.";
+	ASSERT_TRUE(endTalk());
+	ASSERT_TRUE(goThrough("sc30_exit_36"));
+	ASSERT_EQ(var(Sky::kVarScreen), 36u) << "the St. James Club";
+	EXPECT_TRUE(shown("sc36_colston"));
+	EXPECT_TRUE(shown("sc36_gallagher"));
+	keep(kTheClubsMembership);
+}
+
+void StoryPlay::playToAnitasBody() {
+	ASSERT_TRUE(resumeAfter(kTheClubsMembership));
+	ASSERT_EQ(var(Sky::kVarScreen), 36u);
+
+	// The plank by the lift is a see-saw under a pallet of bricks hung from a pulley: the
+	// biscuits on it bait a trap for Mrs Piermont's dog.
+	ASSERT_TRUE(goThrough("sc36_exit_30"));
+	ASSERT_TRUE(goThrough("sc30_exit_31"));
+	ASSERT_EQ(var(Sky::kVarScreen), 31u);
+	EXPECT_TRUE(shown("sc31_guard")) << "Officer Blunt by the cathedral's door";
+	expectTexts({16627});
+	ASSERT_TRUE(click("sc31_plank", true));
+	EXPECT_TRUE(textsShown()) << "It's PIVOTED in the middle, like a SEE-SAW...";
+	ASSERT_TRUE(useOn("dog_food_menu", "sc31_plank"));
+	EXPECT_FALSE(holds("dog_food_menu"));
+
+	// She walks him by; the rope lets the bricks fall, the dog at the biscuits flies into the
+	// lake, and she calls the guard away to help.
+	// Pulled before the dog is at the biscuits, the rope only shows the trap baited.
+	ASSERT_TRUE(waitFor("danielle"));
+	expectTexts({17275, 17276, 17277});
+	for (int tries = 0; tries < 10 && !_seen.count(17275); tries++) {
+		frames(100);
+		ASSERT_TRUE(click("sc31_end_of_rope", false));
+	}
+	for (int i = 0; i < 2000 && !_seen.count(17277); i++)
+		frame();
+	EXPECT_TRUE(textsShown()) << "What was that SPLASHING noise? Where has SPUNKY gone? Officer Blunt! Come and HELP me, QUICKLY!";
+
+	// In the cathedral, dummies; in the locker room behind it, Anita's body. Foster goes in
+	// once Blunt has left the door.
+	expectTexts({16459});
+	::testing::AssertionResult in = ::testing::AssertionFailure();
+	for (int tries = 0; tries < 20 && !in; tries++) {
+		frames(50);
+		in = goThrough("sc31_exit_39");
+	}
+	ASSERT_TRUE(in);
+	ASSERT_EQ(var(Sky::kVarScreen), 39u) << "the cathedral";
+	EXPECT_TRUE(textsShown()) << "Just for a second you SCARED me! But you're only DUMMIES...";
+	ASSERT_TRUE(goThrough("sc39_exit_40"));
+	ASSERT_EQ(var(Sky::kVarScreen), 40u);
+	expectTexts({16708});
+	ASSERT_TRUE(click("sc40_locker_3", false));
+	EXPECT_TRUE(textsShown()) << "Oh, no. Not her... not Anita...";
+	expectTexts({16706});
+	ASSERT_TRUE(click("sc40_body_3", true));
+	EXPECT_TRUE(textsShown()) << "Her skin is BURNT and BLISTERED...";
+	keep(kAnitasBody);
+}
+
+namespace {
+
+TEST_F(StoryPlay, RealDataMrsPiermontsSponsorAndTheClub) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToTheClubsMembership();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataTheSeeSawTheLakeAndAnitasBody) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToAnitasBody();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+} // End of anonymous namespace
+
+} // End of namespace SkyTest
