@@ -155,9 +155,21 @@ void Actor::findPath(ActorData *actor, const Common::Point &fromPoint, const Com
 	for (int y = 0; y < _yCellCount; y++) {
 		byte *row = _pathCells + (size_t)y * _pathPitch;
 		int x = 0;
-		if (y < maskHeight)
-			for (const byte *m = mask + (size_t)y * maskWidth; x < maskColumns; x++)
+		if (y < maskHeight) {
+			const byte *m = mask + (size_t)y * maskWidth;
+			// Eight bytes of one type (most of a mask) make eight like cells at once.
+			for (; x + 8 <= maskColumns; x += 8) {
+				uint64 eight;
+				memcpy(&eight, m + x, 8);
+				if (((eight ^ (eight >> 8)) & 0x00F0F0F0F0F0F0F0ULL) == 0)
+					memset(row + x, cellOf[m[x]], 8);
+				else
+					for (int k = 0; k < 8; k++)
+						row[x + k] = cellOf[m[x + k]];
+			}
+			for (; x < maskColumns; x++)
 				row[x] = cellOf[m[x]];
+		}
 		memset(row + x, kPathCellBarrier, _xCellCount - x);
 	}
 	Common::Point p;

@@ -230,6 +230,36 @@ TEST_F(SagaPathTest, RoutesOnTheLargeGridStayTheSame) {
 	EXPECT_EQ(0x787c1a8649fbd2b0ULL, digest) << std::hex << digest << std::dec << " from " << points << " points";
 }
 
+// A mask narrower and shorter than the grid: the cells past it are barriers, so a goal
+// there is not reached and the walk ends on a best rated cell of the mask (rating 1 is the
+// least for x 318 from column 316; 5 for y 134 from row 129); a door's column inside the
+// mask's last few bytes bars the way while shut, round its top end.
+TEST_F(SagaPathTest, CellsPastANarrowMaskAreBarriers) {
+	ActorScene layout;
+	layout.maskWidth = 317;
+	layout.maskHeight = 130;
+	layout.mask = [](int x, int y) { return x == 314 && y >= 40 ? 1 << 4 | 0x0F : x >= 150 && x < 152 && y < 120 ? kWall : kFloor; };
+	enter(layout);
+	const Common::Point from(100, 60);
+	const struct {
+		const char *what;
+		Common::Point to;
+		int rating;
+	} cases[] = {
+		{ "past the right edge", Common::Point(318, 60), 1 },
+		{ "below the bottom", Common::Point(200, 134), 5 },
+		{ "beyond the door", Common::Point(316, 100), 0 },
+	};
+	for (const auto &c : cases) {
+		const std::vector<Common::Point> route = path(from, c.to);
+		ASSERT_FALSE(route.empty()) << c.what;
+		EXPECT_EQ(from, route.front()) << c.what;
+		EXPECT_EQ(c.rating, rating(route.back(), c.to)) << c.what << ": " << route.back().x << "," << route.back().y;
+		for (const Common::Point &p : routePoints(route))
+			ASSERT_TRUE(p.x < 317 && p.y < 130 && layout.mask(p.x, p.y) == kFloor) << c.what << ": " << p.x << "," << p.y;
+	}
+}
+
 TEST_F(SagaPathTest, AStartWithNoWayOutIsTheWholeWalk) {
 	ActorScene layout;
 	layout.mask = [](int x, int y) { return std::max(std::abs(x - 100), std::abs(y - 100)) == 1 ? kWall : kFloor; };
