@@ -55,8 +55,8 @@ struct Subs {
 	std::string end() const { return bytes + u8(0xFF); }
 };
 
-// The verb table of an object's VERB block: {verb, offset from the block's start}, 0, then
-// the code of each verb.
+} // End of anonymous namespace
+
 std::string verbBlock(const std::vector<std::pair<int, std::string>> &verbs) {
 	const size_t tableLength = verbs.size() * 3 + 1;
 	std::string table, code;
@@ -66,6 +66,8 @@ std::string verbBlock(const std::vector<std::pair<int, std::string>> &verbs) {
 	}
 	return table + u8(0) + code;
 }
+
+namespace {
 
 // Indy says a line and the script waits until it is gone.
 void say(V5Script &s, const std::string &line) {
@@ -354,12 +356,18 @@ std::string arrivalScript() {
 	return s.code();
 }
 
+} // End of anonymous namespace
+
 // ---- pictures, font, costume, sounds ----
+
+namespace {
 
 // A z-plane that hides nothing, for a picture of that size.
 std::vector<std::string> openPlane(int width, int height) {
 	return std::vector<std::string>(width / 8, encodeMask(std::vector<uint8_t>(height, 0)));
 }
+
+} // End of anonymous namespace
 
 std::string objectImageOf(const Picture &p, int code) {
 	return imageBlock(kBigImage, encodePicture(p, code), {openPlane(p.width, p.height)});
@@ -382,6 +390,8 @@ ObjectSpec objectSpec(int object) {
 	return o;
 }
 
+namespace {
+
 // Glyph c of the font: its pixels row by row, a pattern of its own for every character.
 std::vector<uint8_t> glyphPixels(unsigned char c) {
 	const int w = glyphWidth(c), h = 7;
@@ -397,6 +407,8 @@ std::vector<uint8_t> glyphPixels(unsigned char c) {
 	return px;
 }
 
+} // End of anonymous namespace
+
 std::string charset() {
 	std::map<int, CharGlyph> glyphs;
 	for (int c = 32; c < 127; c++) {
@@ -408,6 +420,8 @@ std::string charset() {
 	}
 	return charBlock(1, kFontHeight, 128, glyphs);
 }
+
+namespace {
 
 // Indy: standing in one colour, walking in two frames of two others, talking in a fourth,
 // the same in every direction.
@@ -467,6 +481,10 @@ std::string doorSound() {
 	return bigSound("SOU ", souPart("SBL ", sbl));
 }
 
+} // End of anonymous namespace
+
+namespace {
+
 // The route table of the walk boxes from each box's neighbours: per box 0xFF, then runs of
 // (first destination, last destination, next box); box 0 is no box.
 std::string boxMatrix(const std::vector<std::vector<int>> &neighbours) {
@@ -503,6 +521,8 @@ std::string boxMatrix(const std::vector<std::vector<int>> &neighbours) {
 	return out + u8(0xFF);
 }
 
+} // End of anonymous namespace
+
 std::string walkBoxes(const std::vector<BoxSpec> &boxes, const std::vector<std::vector<int>> &neighbours) {
 	std::vector<BoxSpec> all = {rectBox(0, 0, 0, 0)};
 	for (BoxSpec b : boxes) {
@@ -515,12 +535,16 @@ std::string walkBoxes(const std::vector<BoxSpec> &boxes, const std::vector<std::
 	return block("BOXD", boxData(kBoxesV5, all)) + block("BOXM", boxMatrix(links));
 }
 
+namespace {
+
 std::string roomStart(int version, int room, int objects) {
 	return roomHeader(version, roomWidth(room), kRoomHeight, objects) + trnsBlock(0);
 }
 
+} // End of anonymous namespace
+
 // The room's picture in its one z-plane, which covers the hall's pillar.
-std::string roomImage(int version, int room, int code) {
+std::string roomImageBlock(int room, int code) {
 	const Picture background = roomPicture(room);
 	std::vector<std::string> plane = openPlane(background.width, background.height);
 	if (room == kHall) {
@@ -530,11 +554,20 @@ std::string roomImage(int version, int room, int code) {
 		for (int strip = kPillar.x / 8; strip < (kPillar.x + kPillar.width) / 8; strip++)
 			plane[strip] = encodeMask(column);
 	}
+	return roomImageV5(imageBlock(kBigImage, encodePicture(background, code), {plane}), 2);
+}
+
+std::string roomColours(int version) {
 	const std::string rgb = palette();
 	const std::string colours =
 	    version == 6 ? palsBlock({std::vector<uint8_t>(rgb.begin(), rgb.end())}) : block("CLUT", rgb);
-	return colours + scalBlock({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}) +
-	       roomImageV5(imageBlock(kBigImage, encodePicture(background, code), {plane}), 2);
+	return colours + scalBlock({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+}
+
+namespace {
+
+std::string roomImage(int version, int room, int code) {
+	return roomColours(version) + roomImageBlock(room, code);
 }
 
 std::string hall(int version, const Scripts &code) {
@@ -567,6 +600,8 @@ std::string innerHall(int version, const Scripts &code) {
 	       localScriptV5(kEndScript, code.end);
 }
 
+} // End of anonymous namespace
+
 // Icons of the things Indy can hold, as objects of a room of their own.
 Picture icon(uint8_t colour) {
 	Picture p(kIconWidth, kIconHeight);
@@ -575,6 +610,8 @@ Picture icon(uint8_t colour) {
 			p.at(x, y) = (x < 2 || y < 2 || x >= kIconWidth - 2 || y >= kIconHeight - 2) ? 7 : colour;
 	return p;
 }
+
+namespace {
 
 std::string iconRoom(int version) {
 	std::string images, code;

@@ -4,10 +4,13 @@
 #define TEST_SUPPORT_SCUMM_V5_GAME_H
 
 #include "support/scumm/blocks.h"
+#include "support/scumm/boxes.h"
 #include "support/scumm/image.h"
+#include "support/scumm/objects.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ScummTestData {
 
@@ -145,6 +148,25 @@ struct Scripts {
 };
 // The game's files in version 5 or 6 around that code (scrambled with kKey).
 Files gameFiles(int version, const std::string &target, const Scripts &code);
+
+// ---- the pieces of the files, for the Humongous game of the same rooms ----
+
+// An object's VERB payload: the table of {verb, offset from the block's start}, 0, then the
+// code of each verb.
+std::string verbBlock(const std::vector<std::pair<int, std::string>> &verbs);
+// The font, as a CHAR block.
+std::string charset();
+// Walk boxes (BOXD and BOXM) of rectangles (box 0 added before them) with their neighbours.
+std::string walkBoxes(const std::vector<BoxSpec> &boxes, const std::vector<std::vector<int>> &neighbours);
+// An object's place, size, walk-to point and name; the images and verbs are the caller's.
+ObjectSpec objectSpec(int object);
+// An object image in the strip codec, with one open z-plane.
+std::string objectImageOf(const Picture &p, int code);
+// A room's palette (PALS in version 6, else CLUT) and scale slots; its RMIM block.
+std::string roomColours(int version);
+std::string roomImageBlock(int room, int code);
+// An inventory icon of the colour, framed.
+Picture icon(uint8_t colour);
 
 } // namespace V5Game
 
