@@ -41,12 +41,26 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 	auto onIcon = [&](int place) { return [=]() { return middle(iconArea(place)); }; };
 	// The room shows once its fade-in has begun.
 	auto drawn = [&]() { return ink(0, {0, 0, 320, H::kRoomHeight}) < 320 * H::kRoomHeight; };
-	// The colours of Indy's body while he walked.
+	// The colours of Indy's body while he walked; the frames in which he stood behind the
+	// hall's pillar, and his pixels drawn over it.
 	std::set<uint8_t> walkColours;
+	int behindPillar = 0, overPillar = 0;
 	auto watchWalk = [&]() {
-		if (e && ego && ego->_visible && ego->_moving && e->_currentRoom != 0 &&
-		    !H::kPillar.contains(ego->_pos.x, ego->_pos.y - H::kEgoHeight / 2))
+		if (!e || !ego || !ego->_visible || !ego->_moving || e->_currentRoom == 0)
+			return;
+		const H::Area &p = H::kPillar;
+		if (!p.contains(ego->_pos.x, ego->_pos.y - H::kEgoHeight / 2)) {
 			walkColours.insert((uint8_t)body());
+			return;
+		}
+		if (e->_currentRoom != H::kHall)
+			return;
+		behindPillar++;
+		const ScummTestData::Picture room = H::roomPicture(H::kHall);
+		for (int y = ego->_pos.y - H::kEgoHeight; y < ego->_pos.y; y++)
+			for (int x = ego->_pos.x - H::kEgoWidth / 2; x < ego->_pos.x + H::kEgoWidth / 2; x++)
+				if (p.contains(x, y))
+					overPillar += pixel(x, y) != room.at(x, y);
 	};
 
 	// ---- the first session: the key, then a save ----
@@ -82,6 +96,8 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 		});
 		d.then("his line is gone", [&]() { return talkInk() == 0; }, [&]() {
 			EXPECT_EQ(body(), H::kEgoStandColour) << "he stands again";
+			EXPECT_GT(behindPillar, 0) << "Indy walked behind the pillar";
+			EXPECT_EQ(overPillar, 0) << "which hid him";
 			press(319);
 		});
 		menuButton(d, "Save");

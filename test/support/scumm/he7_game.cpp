@@ -6,6 +6,7 @@
 #include "support/scumm/he70_script.h"
 #include "support/scumm/script_v5.h"
 #include "support/scumm/script_v6.h"
+#include "support/scumm/speech.h"
 
 namespace ScummTestData {
 namespace HE7Game {
@@ -329,33 +330,6 @@ std::string egoAkos() {
 	return c.build();
 }
 
-std::string samples(int length, int period) {
-	std::string out;
-	for (int i = 0; i < length; i++)
-		out += (char)((i / (period / 2)) % 2 ? 0xE0 : 0x20);
-	return out;
-}
-
-// The door: unsigned 8-bit samples in a DIGI resource, the rate in its HSHD header.
-std::string doorSound() {
-	const std::string header = le16(0) + le16(0) + le16(0) + le16(kSampleRate) + std::string(8, '\0');
-	return block("DIGI", block("HSHD", header) + block("SDAT", samples(kDoorSoundLength, 20)));
-}
-
-// The music file: a header, the table of tracks (id, offset, size and 13 bytes of nothing),
-// then the tracks, each unsigned 8-bit samples.
-std::string musicFile() {
-	const int songs[] = {kHallSong, kInnerHallSong};
-	const uint32_t tableEnd = 20 + 25 * 2;
-	std::string table, data;
-	for (int song : songs) {
-		table += le32((uint32_t)song) + le32(tableEnd + (uint32_t)data.size()) + le32(kSongLength) + std::string(13, '\0');
-		data += samples(kSongLength, songPeriod(song));
-	}
-	const std::string header = "SGHD" + be32(tableEnd - 8) + le32(2);
-	return "SONG" + be32((uint32_t)(8 + header.size() + table.size() + data.size())) + header + table + data;
-}
-
 } // End of anonymous namespace
 
 int songPeriod(int song) {
@@ -376,7 +350,8 @@ Files files() {
 	game.addResource(kScriptResource, kInventoryScript, kHall, scriptBlock(inventoryScript()));
 	game.addResource(kCostumeResource, 1, kHall, egoAkos());
 	game.addResource(kCharsetResource, 1, kHall, charset());
-	game.addResource(kSoundResource, kDoorSound, kHall, doorSound());
+	// The door: unsigned 8-bit samples in a DIGI resource, the rate in its HSHD header.
+	game.addResource(kSoundResource, kDoorSound, kHall, heDigital("DIGI", squareWave(kDoorSoundLength, 20), kSampleRate));
 	game.objects[kKeyObject] = GlobalObject{kRoomOwner, 0, kHall, 0, ""};
 	game.objects[kDoorObject] = GlobalObject{kRoomOwner, 0, kHall, 1u << (kLockedClass - 1), ""};
 	game.objects[kIdolObject] = GlobalObject{kRoomOwner, 0, kInnerHall, 0, ""};
@@ -385,7 +360,11 @@ Files files() {
 	game.objects[kIdolIcon] = GlobalObject{kRoomOwner, 0, kIconRoom, 0, ""};
 	game.sizes.globalObjects = 100;
 	Files out = game.files(kTarget, kKey);
-	out.push_back(std::make_pair(std::string(kTarget) + ".he4", musicFile()));
+	// The music file's tracks: unsigned 8-bit samples, each song a square wave of its own.
+	out.push_back(std::make_pair(std::string(kTarget) + ".he4",
+	                             he4File({{kHallSong, squareWave(kSongLength, songPeriod(kHallSong))},
+	                                      {kInnerHallSong, squareWave(kSongLength, songPeriod(kInnerHallSong))}},
+	                                     70)));
 	return out;
 }
 

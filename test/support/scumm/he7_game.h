@@ -33,7 +33,7 @@ enum { kKeyIcon = kKeyObject + kIconOffset, kIdolIcon = kIdolObject + kIconOffse
 enum { kDoorSound = 2, kHallSong = 4001, kInnerHallSong = 4002 };
 const int kSampleRate = 11025;
 const int kDoorSoundLength = 3000;
-const int kSongLength = 4 * kSampleRate;
+const int kSongLength = 7000; // well under a second: the fuzz seeds hold the whole file
 // Each track's samples: a square wave of its own period.
 int songPeriod(int song);
 

@@ -481,10 +481,6 @@ std::string doorSound() {
 	return bigSound("SOU ", souPart("SBL ", sbl));
 }
 
-} // End of anonymous namespace
-
-namespace {
-
 // The route table of the walk boxes from each box's neighbours: per box 0xFF, then runs of
 // (first destination, last destination, next box); box 0 is no box.
 std::string boxMatrix(const std::vector<std::vector<int>> &neighbours) {
