@@ -15,6 +15,7 @@
 #include "support/scumm/costume.h"
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
+#include "support/scumm/he7_game.h"
 #include "support/scumm/v5_game.h"
 
 #include "bench_checks.h"
@@ -69,7 +70,7 @@ struct BuiltGame : ScummBench::BenchGame {
 
 Game busyGame();
 
-enum class Which { kSearch, kBusy, kAdventure };
+enum class Which { kSearch, kBusy, kAdventure, kHEAdventure };
 
 // One built game at a time, the search game, the busy room's or the small adventure: the
 // benchmarks of all run in one process.
@@ -82,6 +83,8 @@ BuiltGame &gameOf(Which which) {
 		delete current;
 		if (which == Which::kAdventure)
 			current = new BuiltGame(V5Game::files(), V5Game::kTarget);
+		else if (which == Which::kHEAdventure)
+			current = new BuiltGame(HE7Game::files(), HE7Game::kTarget);
 		else
 			current = new BuiltGame(which == Which::kBusy ? busyGame() : BuiltGame::searchGame());
 		currentWhich = which;
@@ -156,12 +159,11 @@ void BM_ScummBusyRoomFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_ScummBusyRoomFrame);
 
-// A frame of the small version 5 adventure's main loop while its hero walks to and fro across
-// the hall, behind the pillar and back: input, the game's scripts (the sentence line under
-// the pointer over the key), the walk and its animation, the masked costume, the verbs and
-// inventory, and the screen update, against the tick.
-void BM_ScummAdventureFrame(benchmark::State &state) {
-	Scumm::ScummEngine *e = gameOf(Which::kAdventure).engine;
+// A frame of a small adventure's main loop while its hero walks to and fro across the hall,
+// behind the pillar and back: input, the game's scripts, the walk and its animation, the
+// masked costume, the verbs and inventory, and the screen update, against the tick.
+void adventureFrame(benchmark::State &state, Which which) {
+	Scumm::ScummEngine *e = gameOf(which).engine;
 	e->runBootscript();
 	for (int i = 0; i < 5; i++)
 		e->scummLoop(1);
@@ -186,7 +188,19 @@ void BM_ScummAdventureFrame(benchmark::State &state) {
 	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
 	                                                                     benchmark::Counter::kInvert);
 }
+
+// The version 5 game: the sentence line under the pointer over the key, the classic costume.
+void BM_ScummAdventureFrame(benchmark::State &state) {
+	adventureFrame(state, Which::kAdventure);
+}
 BENCHMARK(BM_ScummAdventureFrame);
+
+// The HE 7.0 game: its AKOS hero drawn through the room's colour map, the background and
+// object images of the room image resource, the inventory strip its scripts keep.
+void BM_ScummHEAdventureFrame(benchmark::State &state) {
+	adventureFrame(state, Which::kHEAdventure);
+}
+BENCHMARK(BM_ScummHEAdventureFrame);
 
 void BM_ScummGetResourceAddress(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
