@@ -4,6 +4,7 @@
 // on the same folder and loaded, and then played on to the end that its last script brings.
 #include "game_play.h"
 
+#include "scumm/sound.h"
 #include "support/scumm/he7_game.h"
 
 namespace ScummTest {
@@ -19,6 +20,8 @@ protected:
 	int version() const override { return 6; }
 
 	bool plays(int sound) const { return _e->_mixer->isSoundIDActive(sound); }
+	// The sound that HE channel n plays (the game's music channel 1, its sound channel 2).
+	int onChannel(int n) const { return _e->_soundFrontEnd->isSoundRunning(Scumm::Sound::kHEChannelBase + n); }
 	// The icon of inventory place n, framed, in its colour.
 	int iconInk(uint8_t colour, int place) const { return ink(colour, iconArea(place)); }
 	static int fullIcon() { return (H::kIconWidth - 4) * (H::kIconHeight - 4); }
@@ -77,6 +80,7 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 				for (int k = 0; k < 3; k++)
 					EXPECT_EQ(_system->palette[c * 4 + k], (uint8_t)rgb[c * 3 + k]) << "colour " << c;
 			EXPECT_TRUE(plays(H::kHallSong)) << "the hall's song from the music file";
+			EXPECT_EQ(onChannel(1), H::kHallSong) << "on the music channel";
 			EXPECT_GT(listen(), 500u) << "and it is heard";
 		});
 		clickAt(d, "the key", onObject(H::kKeyObject));
@@ -178,6 +182,7 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(objectDifferences(H::kDoorObject, ego), 0) << "the open door";
 			EXPECT_FALSE(e->getClass(H::kDoorObject, H::kLockedClass)) << "no longer locked";
 			EXPECT_TRUE(plays(H::kDoorSound)) << "the door's sound plays";
+			EXPECT_EQ(onChannel(2), H::kDoorSound) << "on the sound channel";
 		});
 		d.then("his line is gone", [&]() { return talkInk() == 0; }, nullptr);
 		// Through the door.
@@ -185,6 +190,7 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 		d.then("the inner hall", [&]() { return e->_currentRoom == H::kInnerHall && ego->_visible; }, [&]() {
 			EXPECT_FALSE(plays(H::kHallSong)) << "the hall's song ends";
 			EXPECT_TRUE(plays(H::kInnerHallSong)) << "the inner hall's begins";
+			EXPECT_EQ(onChannel(1), H::kInnerHallSong) << "on the music channel";
 		});
 		d.then("Indy walks in and looks round", [&]() { return talkInk() > 0; }, [&]() {
 			EXPECT_TRUE(at(H::kInnerHallWalk));
