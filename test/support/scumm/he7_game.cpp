@@ -259,7 +259,7 @@ struct HERoom {
 
 HERoom heRoom(int room, int code, const std::vector<ObjectSpec> &objects, const std::string &blocks,
               const std::string &scripts) {
-	std::string images = roomImageBlock(room, code).substr(8), codes;
+	std::string images = roomImageBlock(6, room, code).substr(8), codes;
 	for (const ObjectSpec &o : objects) {
 		images += objectImage(6, o);
 		codes += objectCode(6, o);

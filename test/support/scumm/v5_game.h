@@ -137,6 +137,7 @@ enum { kArrivalScript = 200, kEndScript = 201 };
 // The owner of what lies in a room.
 const int kRoomOwner = 15;
 const int kPanelTop = 144;
+const int kPanelHeight = 56;
 
 // The game's code in one version's byte code: the global scripts, the objects' verbs, the
 // inner hall's entry and local scripts.
@@ -145,9 +146,17 @@ struct Scripts {
 	std::string boot, input, sentence, inventory, line;
 	std::string keyPickUp, keyUse, doorOpen, doorWalk, idolPickUp;
 	std::string innerHallEntry, arrival, end;
+	int arrivalNumber = kArrivalScript, endNumber = kEndScript; // the local scripts' numbers
 };
 // The game's files in version 5 or 6 around that code (scrambled with kKey).
 Files gameFiles(int version, const std::string &target, const Scripts &code);
+// The costume and sounds in the formats of a version, and the index's audio names (version 7).
+struct Media {
+	std::string costume, doorSound, hallMusic, innerHallMusic;
+	std::vector<std::string> audioNames;
+};
+// The game's files in version 5, 6 or 7 around that code and media (version 7 unscrambled).
+Files gameFiles(int version, const std::string &target, const Scripts &code, const Media &media);
 
 // ---- the pieces of the files, for the Humongous game of the same rooms ----
 
@@ -162,9 +171,10 @@ std::string walkBoxes(const std::vector<BoxSpec> &boxes, const std::vector<std::
 ObjectSpec objectSpec(int object);
 // An object image in the strip codec, with one open z-plane.
 std::string objectImageOf(const Picture &p, int code);
-// A room's palette (PALS in version 6, else CLUT) and scale slots; its RMIM block.
+// A room's palette (PALS from version 6 on, else CLUT) and scale slots; its RMIM block in
+// the version's room height.
 std::string roomColours(int version);
-std::string roomImageBlock(int room, int code);
+std::string roomImageBlock(int version, int room, int code);
 // An inventory icon of the colour, framed.
 Picture icon(uint8_t colour);
 
