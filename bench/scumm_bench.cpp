@@ -15,6 +15,7 @@
 #include "support/scumm/costume.h"
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
+#include "support/scumm/he7_game.h"
 #include "support/scumm/v2_game.h"
 #include "support/scumm/v5_game.h"
 
@@ -70,10 +71,10 @@ struct BuiltGame : ScummBench::BenchGame {
 
 Game busyGame();
 
-enum class Which { kSearch, kBusy, kAdventure, kOldAdventure };
+enum class Which { kSearch, kBusy, kAdventure, kOldAdventure, kHEAdventure };
 
 // One built game at a time, the search game, the busy room's or the small adventure in
-// version 5 or 2: the benchmarks of all run in one process.
+// version 5, 2 or HE 7.0: the benchmarks of all run in one process.
 BuiltGame &gameOf(Which which) {
 	static BuiltGame *current = nullptr;
 	static Which currentWhich = Which::kSearch;
@@ -85,6 +86,8 @@ BuiltGame &gameOf(Which which) {
 			current = new BuiltGame(V5Game::files(), V5Game::kTarget);
 		else if (which == Which::kOldAdventure)
 			current = new BuiltGame(V2Game::files(), V2Game::kTarget);
+		else if (which == Which::kHEAdventure)
+			current = new BuiltGame(HE7Game::files(), HE7Game::kTarget);
 		else
 			current = new BuiltGame(which == Which::kBusy ? busyGame() : BuiltGame::searchGame());
 		currentWhich = which;
@@ -207,6 +210,16 @@ void BM_ScummVersion2AdventureFrame(benchmark::State &state) {
 	                key.y + key.height / 2 + V2Game::kRoomTop, 24, 288, 110);
 }
 BENCHMARK(BM_ScummVersion2AdventureFrame);
+
+// The HE 7.0 game (the version 5 game's rooms and places): its AKOS hero drawn through the
+// room's colour map, the background and object images of the room image resource, the
+// inventory strip its scripts keep.
+void BM_ScummHEAdventureFrame(benchmark::State &state) {
+	const V5Game::Area key = V5Game::objectArea(V5Game::kKeyObject);
+	adventureFrames(state, gameOf(Which::kHEAdventure).engine, V5Game::kHall, key.x + key.width / 2,
+	                key.y + key.height / 2, 40, 280, 130);
+}
+BENCHMARK(BM_ScummHEAdventureFrame);
 
 void BM_ScummGetResourceAddress(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
