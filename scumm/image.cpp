@@ -295,8 +295,13 @@ void Gdi::drawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width,
 		if ((uint64)dstOffset + (uint64)(visibleLines - 1) * vs->pitch + 8 > bufferSize)
 			break;
 
-		vs->dirtyTop[sx] = (uint16)MIN<int>(vs->dirtyTop[sx], y);
-		vs->dirtyBottom[sx] = (uint16)MAX<int>(vs->dirtyBottom[sx], y + visibleLines);
+		// The screen strips the strip's columns land on: with the window between strip edges
+		// (a camera that scrolls by pixels) it straddles two of them.
+		const int screenLeft = 8 * x - vs->scrollX;
+		for (int s = MAX(screenLeft, 0) / 8; s <= (screenLeft + 7) / 8 && s < kVirtScreenStrips; s++) {
+			vs->dirtyTop[s] = (uint16)MIN<int>(vs->dirtyTop[s], y);
+			vs->dirtyBottom[s] = (uint16)MAX<int>(vs->dirtyBottom[s], y + visibleLines);
+		}
 
 		byte *dst = (vs->doubleBuffered ? vs->backPixels : (byte *)vs->pixels) + dstOffset;
 		bool transparentStrip = false;
