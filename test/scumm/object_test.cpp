@@ -6,6 +6,7 @@
 #include "scumm/resource.h"
 #include "scumm/scumm_v6.h"
 #include "scumm/util.h"
+#include "scumm/verbs.h"
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
 
@@ -288,6 +289,35 @@ TEST_F(ScummObjects, AnObjectGoneFromARoomScrolledBetweenStripEdges) {
 		for (int y = 16; y < 32; y++)
 			for (int x = 330; x < 358; x++)
 				ASSERT_EQ(shown(e, x - scrollX, y), 3 + x % 5) << x << "," << y;
+	}
+}
+
+// An object's image taken as a verb (an inventory icon) keeps to its place on the screen
+// wherever the camera of version 7 rests.
+TEST_F(ScummObjects, AnImageVerbInARoomScrolledBetweenStripEdges) {
+	for (int cameraX : {160, 310, 311, 312, 317}) {
+		SCOPED_TRACE(cameraX);
+		_game.reset(new TestSupport::TempDir());
+		Scumm::ScummEngine *e = enter(7, "ft", {object(50, 16, 16, 7, 100)}, {}, 640);
+		e->setCameraAt(cameraX, 100);
+		e->scummLoop(1);
+		Scumm::VerbSlot &v = e->_verbs[1];
+		v.verbid = 1;
+		v.type = 1;
+		v.curmode = 1;
+		v.curRect.left = 40;
+		v.curRect.top = (int16)(e->_virtScreens[Scumm::kMainVirtScreen].topLine + 80);
+		e->setVerbObject(1, 50, 1);
+		e->drawVerb(1, 0);
+		e->drawDirtyScreenParts();
+		const int scrollX = e->_virtScreens[Scumm::kMainVirtScreen].scrollX;
+		for (int y = 78; y < 98; y++)
+			for (int x = 38; x < 58; x++) {
+				const bool icon = x >= 40 && x < 56 && y >= 80 && y < 96;
+				ASSERT_EQ(shown(e, x, y), icon ? 100 : 3 + (x + scrollX) % 5) << x << "," << y;
+			}
+		EXPECT_EQ(v.curRect.right, 56);
+		EXPECT_EQ(v.curRect.bottom, v.curRect.top + 16);
 	}
 }
 
