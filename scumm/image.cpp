@@ -234,9 +234,10 @@ uint32 maskOffset(const ScummEngine &vm, const byte *plane, const ImageBounds &b
 } // End of anonymous namespace
 
 void Gdi::drawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
-                     int numstrip, byte flag) {
+                     int numstrip, byte flag, int shift) {
 	assert(image);
 	assert(height > 0);
+	assert(shift >= 0 && shift < 8);
 	const ImageBounds bounds = boundsOf(image);
 	const bool lightOn = _vm->screenLightOn();
 	_drawingObject = (flag & kDrawObjectImage) != 0;
@@ -291,12 +292,17 @@ void Gdi::drawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width,
 	for (int k = 0; k < limit; k++, stripnr++, sx++, x++) {
 		if (y < 0 || visibleLines <= 0 || sx >= kVirtScreenStrips)
 			break;
-		const uint32 dstOffset = (uint32)y * vs->pitch + 8 * x;
+		const uint32 dstOffset = (uint32)y * vs->pitch + 8 * x + shift;
 		if ((uint64)dstOffset + (uint64)(visibleLines - 1) * vs->pitch + 8 > bufferSize)
 			break;
 
-		vs->dirtyTop[sx] = (uint16)MIN<int>(vs->dirtyTop[sx], y);
-		vs->dirtyBottom[sx] = (uint16)MAX<int>(vs->dirtyBottom[sx], y + visibleLines);
+		// The screen strips the strip's columns land on: with the window between strip edges
+		// (a camera that scrolls by pixels) it straddles two of them.
+		const int screenLeft = 8 * x + shift - vs->scrollX;
+		for (int s = MAX(screenLeft, 0) / 8; s <= (screenLeft + 7) / 8 && s < kVirtScreenStrips; s++) {
+			vs->dirtyTop[s] = (uint16)MIN<int>(vs->dirtyTop[s], y);
+			vs->dirtyBottom[s] = (uint16)MAX<int>(vs->dirtyBottom[s], y + visibleLines);
+		}
 
 		byte *dst = (vs->doubleBuffered ? vs->backPixels : (byte *)vs->pixels) + dstOffset;
 		bool transparentStrip = false;
