@@ -330,14 +330,17 @@ std::vector<uint8_t> glyphPixels(unsigned char c) {
 	return px;
 }
 
+// The control characters are never printed: their glyphs are empty.
 std::string font() {
 	std::vector<NutGlyph> glyphs;
 	for (int c = 0; c < kGlyphCount; c++) {
 		NutGlyph g;
-		g.codec = 21;
-		g.width = glyphWidth((unsigned char)c);
-		g.height = kGlyphHeight;
-		g.pixels = glyphPixels((unsigned char)c);
+		g.codec = 1;
+		if (c >= ' ') {
+			g.width = glyphWidth((unsigned char)c);
+			g.height = kGlyphHeight;
+			g.pixels = glyphPixels((unsigned char)c);
+		}
 		glyphs.push_back(g);
 	}
 	return nutFont(glyphs);
@@ -383,11 +386,11 @@ std::string song(int level) {
 	return imusSound(s);
 }
 
-// The hatch: half a second as a sound resource, its outer size what follows it.
+// The hatch: three tenths of a second as a sound resource, its outer size what follows it.
 std::string hatchSound() {
 	DigiSound s;
 	s.freq = kSongRate;
-	s.samples = wave(kSongRate / 2, kHatchLevel);
+	s.samples = wave(kSongRate * 3 / 10, kHatchLevel);
 	s.regions = {{0, (uint32_t)s.samples.size()}};
 	std::string imus = imusSound(s);
 	imus.replace(4, 4, be32((uint32_t)imus.size() - 8));
@@ -569,7 +572,7 @@ Picture objectPicture(int object) {
 }
 
 int glyphWidth(unsigned char c) {
-	return c <= ' ' ? 5 : 6 + c % 3;
+	return c < ' ' ? 0 : c == ' ' ? 5 : 6 + c % 3;
 }
 
 int glyphInk(unsigned char c) {
