@@ -16,6 +16,7 @@
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
 #include "support/scumm/v5_game.h"
+#include "support/scumm/v8_game.h"
 
 #include "bench_checks.h"
 #include "yardstick.h"
@@ -69,7 +70,7 @@ struct BuiltGame : ScummBench::BenchGame {
 
 Game busyGame();
 
-enum class Which { kSearch, kBusy, kAdventure };
+enum class Which { kSearch, kBusy, kAdventure, kAdventureV8 };
 
 // One built game at a time, the search game, the busy room's or the small adventure: the
 // benchmarks of all run in one process.
@@ -82,6 +83,8 @@ BuiltGame &gameOf(Which which) {
 		delete current;
 		if (which == Which::kAdventure)
 			current = new BuiltGame(V5Game::files(), V5Game::kTarget);
+		else if (which == Which::kAdventureV8)
+			current = new BuiltGame(V8Game::files(), V8Game::kTarget);
 		else
 			current = new BuiltGame(which == Which::kBusy ? busyGame() : BuiltGame::searchGame());
 		currentWhich = which;
@@ -187,6 +190,39 @@ void BM_ScummAdventureFrame(benchmark::State &state) {
 	                                                                     benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScummAdventureFrame);
+
+// A frame of the version 8 adventure's main loop while Guybrush walks to and fro across the
+// deck: the 640 x 480 room, the AKOS costume, the verbs and the sentence line in the NUT font
+// as blast texts, the deck's music state on iMUSE Digital, and the screen update, against
+// the tick.
+void BM_ScummV8AdventureFrame(benchmark::State &state) {
+	Scumm::ScummEngine *e = gameOf(Which::kAdventureV8).engine;
+	e->runBootscript();
+	for (int i = 0; i < 5; i++)
+		e->scummLoop(1);
+	Scumm::Actor &ego = e->_actors[1];
+	const V8Game::Area key = V8Game::objectArea(V8Game::kKeyObject);
+	e->_mousePos.x = (int16)(key.x + key.width / 2);
+	e->_mousePos.y = (int16)(key.y + key.height / 2);
+	const int ends[2] = {80, 560};
+	int leg = 0, steps = 0;
+	for (auto _ : state) {
+		if (!ego._moving) {
+			leg ^= 1;
+			ego.startWalk(ends[leg], 370, -1);
+		}
+		e->pollInputEvents();
+		benchmark::DoNotOptimize(e->scummLoop(1));
+		steps += ego._moving != 0;
+	}
+	const size_t shown = Bench::countOtherThan(Bench::benchSystem().screen(), 640 * 480, 0);
+	Bench::check(state, e->_currentRoom == V8Game::kDeck && ego._visible && steps > 0, "Guybrush did not walk the deck");
+	Bench::check(state, shown > 640 * 300, "the deck did not reach the screen");
+	state.SetItemsProcessed(state.iterations());
+	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
+	                                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScummV8AdventureFrame);
 
 void BM_ScummGetResourceAddress(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
