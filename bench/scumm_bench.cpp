@@ -159,35 +159,43 @@ void BM_ScummBusyRoomFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_ScummBusyRoomFrame);
 
+// Frames of a built adventure's main loop, its boot done, while the hero walks to and fro
+// between two points of a line with the pointer resting on a point; gives the frames in
+// which the hero walked.
+int walkToAndFro(benchmark::State &state, Scumm::ScummEngine *e, const int (&ends)[2], int y, int mouseX, int mouseY) {
+	e->runBootscript();
+	for (int i = 0; i < 5; i++)
+		e->scummLoop(1);
+	Scumm::Actor &ego = e->_actors[1];
+	e->_mousePos.x = (int16)mouseX;
+	e->_mousePos.y = (int16)mouseY;
+	int leg = 0, steps = 0;
+	for (auto _ : state) {
+		if (!ego._moving) {
+			leg ^= 1;
+			ego.startWalk(ends[leg], y, -1);
+		}
+		e->pollInputEvents();
+		benchmark::DoNotOptimize(e->scummLoop(1));
+		steps += ego._moving != 0;
+	}
+	state.SetItemsProcessed(state.iterations());
+	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
+	                                                                     benchmark::Counter::kInvert);
+	return steps;
+}
+
 // A frame of the small version 5 adventure's main loop while its hero walks to and fro across
 // the hall, behind the pillar and back: input, the game's scripts (the sentence line under
 // the pointer over the key), the walk and its animation, the masked costume, the verbs and
 // inventory, and the screen update, against the tick.
 void BM_ScummAdventureFrame(benchmark::State &state) {
 	Scumm::ScummEngine *e = gameOf(Which::kAdventure).engine;
-	e->runBootscript();
-	for (int i = 0; i < 5; i++)
-		e->scummLoop(1);
-	Scumm::Actor &ego = e->_actors[1];
 	const V5Game::Area key = V5Game::objectArea(V5Game::kKeyObject);
-	e->_mousePos.x = (int16)(key.x + key.width / 2);
-	e->_mousePos.y = (int16)(key.y + key.height / 2);
-	const int ends[2] = {40, 280};
-	int leg = 0, steps = 0;
-	for (auto _ : state) {
-		if (!ego._moving) {
-			leg ^= 1;
-			ego.startWalk(ends[leg], 130, -1);
-		}
-		e->pollInputEvents();
-		benchmark::DoNotOptimize(e->scummLoop(1));
-		steps += ego._moving != 0;
-	}
-	Bench::check(state, e->_currentRoom == V5Game::kHall && ego._visible && steps > 0, "the hero did not walk the hall");
+	const int steps = walkToAndFro(state, e, {40, 280}, 130, key.x + key.width / 2, key.y + key.height / 2);
+	Bench::check(state, e->_currentRoom == V5Game::kHall && e->_actors[1]._visible && steps > 0,
+	             "the hero did not walk the hall");
 	Bench::check(state, shownPixels() > 320 * 100, "the hall did not reach the screen");
-	state.SetItemsProcessed(state.iterations());
-	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
-	                                                                     benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScummAdventureFrame);
 
@@ -197,30 +205,12 @@ BENCHMARK(BM_ScummAdventureFrame);
 // the tick.
 void BM_ScummV8AdventureFrame(benchmark::State &state) {
 	Scumm::ScummEngine *e = gameOf(Which::kAdventureV8).engine;
-	e->runBootscript();
-	for (int i = 0; i < 5; i++)
-		e->scummLoop(1);
-	Scumm::Actor &ego = e->_actors[1];
 	const V8Game::Area key = V8Game::objectArea(V8Game::kKeyObject);
-	e->_mousePos.x = (int16)(key.x + key.width / 2);
-	e->_mousePos.y = (int16)(key.y + key.height / 2);
-	const int ends[2] = {80, 560};
-	int leg = 0, steps = 0;
-	for (auto _ : state) {
-		if (!ego._moving) {
-			leg ^= 1;
-			ego.startWalk(ends[leg], 370, -1);
-		}
-		e->pollInputEvents();
-		benchmark::DoNotOptimize(e->scummLoop(1));
-		steps += ego._moving != 0;
-	}
+	const int steps = walkToAndFro(state, e, {80, 560}, 370, key.x + key.width / 2, key.y + key.height / 2);
 	const size_t shown = Bench::countOtherThan(Bench::benchSystem().screen(), 640 * 480, 0);
-	Bench::check(state, e->_currentRoom == V8Game::kDeck && ego._visible && steps > 0, "Guybrush did not walk the deck");
+	Bench::check(state, e->_currentRoom == V8Game::kDeck && e->_actors[1]._visible && steps > 0,
+	             "Guybrush did not walk the deck");
 	Bench::check(state, shown > 640 * 300, "the deck did not reach the screen");
-	state.SetItemsProcessed(state.iterations());
-	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
-	                                                                     benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScummV8AdventureFrame);
 
