@@ -232,6 +232,8 @@ TEST_F(GamePlayV8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 	std::set<int> walkColours;
 	int deckLoudness = 0;
 	int walkFrames = 0;
+	// Frames in which Guybrush stood behind the mast, his pixels drawn over it and beside it.
+	int behindMast = 0, overMast = 0, besideMast = 0;
 	auto everyFrame = [&]() {
 		_system->fireTimer();
 		playOut();
@@ -239,7 +241,21 @@ TEST_F(GamePlayV8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 		if (!e || !ego || !ego->_visible || e->_currentRoom == 0 ||
 		    !(ego->_moving & (Scumm::MF_NEW_LEG | Scumm::MF_IN_LEG | Scumm::MF_LAST_LEG)))
 			return;
-		walkColours.insert(body());
+		const G::Area &m = G::kMast;
+		if (e->_currentRoom != G::kDeck || ego->_pos.x + G::kEgoWidth / 2 <= m.x || ego->_pos.x - G::kEgoWidth / 2 >= m.x + m.width) {
+			walkColours.insert(body());
+			return;
+		}
+		behindMast++;
+		const Picture deck = G::roomPicture(G::kDeck);
+		for (int y = ego->_pos.y - G::kEgoHeight; y < ego->_pos.y; y++)
+			for (int x = ego->_pos.x - G::kEgoWidth / 2; x < ego->_pos.x + G::kEgoWidth / 2; x++) {
+				const uint8_t shown = pixel(x, y);
+				if (m.contains(x, y))
+					overMast += shown != deck.at(x, y);
+				else
+					besideMast += shown >= G::kEgoStandColour && shown <= G::kEgoTalkColour;
+			}
 		walkFrames++;
 	};
 	auto onObject = [&](int object) { return [=]() { return middle(G::objectArea(object)); }; };
@@ -287,6 +303,9 @@ TEST_F(GamePlayV8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 		});
 		d.then("his line is gone", [&]() { return talkInk() == 0; }, [&]() {
 			EXPECT_EQ(body(), G::kEgoStandColour) << "he stands again";
+			EXPECT_GT(behindMast, 0) << "he walked behind the mast";
+			EXPECT_EQ(overMast, 0) << "which hid him";
+			EXPECT_GT(besideMast, 0) << "where it stands, and not beside it";
 			press(319); // F5
 		});
 		menuButton(d, "Save");

@@ -418,26 +418,44 @@ std::string image(const Picture &p, int code) {
 	return imageBlock(kV8Image, encodePicture(p, code));
 }
 
-// The room's picture: image 1 of its IMAG block, behind the one-entry OFFS block.
-std::string roomImage(const Picture &p, int code) {
-	return block("IMAG", block("WRAP", block("OFFS", le32(12)) + image(p, code)));
-}
+// The room's picture is image 1 of its IMAG block, behind the one-entry OFFS block.
+
 
 std::string colours() {
 	const std::string rgb = palette();
 	return palsBlock({std::vector<uint8_t>(rgb.begin(), rgb.end())});
 }
 
-// One floor box, and its route table: 0xFF per box, a run to itself in box 1's.
-std::string floor(int left, int top, int right, int bottom) {
-	BoxSpec b = rectBox(left, top, right, bottom);
-	b.scale = 255;
-	const std::string matrix = u8(0xFF) + u8(0xFF) + u8(1) + u8(1) + u8(1) + u8(0xFF);
-	return block("BOXD", boxData(kBoxesV8, {rectBox(0, 0, 0, 0), b})) + block("BOXM", matrix);
+// The floor's boxes and their route table: per box 0xFF, then runs of (first destination,
+// last destination, next box). Side by side boxes lead straight to each other.
+std::string floor(std::vector<BoxSpec> boxes) {
+	std::string matrix = u8(0xFF);
+	for (size_t from = 1; from <= boxes.size(); from++) {
+		matrix += u8(0xFF);
+		for (size_t to = 1; to <= boxes.size(); to++)
+			matrix += u8((unsigned)to) + u8((unsigned)to) + u8((unsigned)to);
+	}
+	for (BoxSpec &b : boxes)
+		b.scale = 255;
+	boxes.insert(boxes.begin(), rectBox(0, 0, 0, 0));
+	return block("BOXD", boxData(kBoxesV8, boxes)) + block("BOXM", matrix + u8(0xFF));
 }
 
 std::string localScript(int number, const std::string &code) {
 	return block("LSCR", le32((uint32_t)number) + code);
+}
+
+// The deck's z-plane: the mast, which stands in front of the left part of the planks.
+std::vector<std::vector<std::string>> deckPlanes() {
+	std::vector<std::string> plane;
+	std::vector<uint8_t> column(kRoomHeight, 0);
+	for (int y = kMast.y; y < kMast.y + kMast.height; y++)
+		column[y] = 0xFF;
+	for (int strip = 0; strip < kRoomWidth / 8; strip++)
+		plane.push_back(encodeMask(strip >= kMast.x / 8 && strip < (kMast.x + kMast.width) / 8
+		                               ? column
+		                               : std::vector<uint8_t>(kRoomHeight, 0)));
+	return {plane};
 }
 
 void addRoom(Game &game, int room, const std::vector<ObjectSpec> &objects, const std::string &boxes,
@@ -448,9 +466,12 @@ void addRoom(Game &game, int room, const std::vector<ObjectSpec> &objects, const
 		codes += objectCode(8, o);
 	}
 	const int code = room == kHold ? 104 : 24;
+	const std::vector<std::vector<std::string>> planes = room == kDeck ? deckPlanes() : std::vector<std::vector<std::string>>();
+	const std::string picture =
+	    block("IMAG", block("WRAP", block("OFFS", le32(12)) + imageBlock(kV8Image, encodePicture(roomPicture(room), code), planes)));
 	game.addRoom(room, diskOf(room),
-	             roomHeader(8, kRoomWidth, kRoomHeight, (int)objects.size()) + colours() +
-	                 roomImage(roomPicture(room), code) + images + boxes);
+	             roomHeader(8, kRoomWidth, kRoomHeight, (int)objects.size(), (int)planes.size()) + colours() + picture +
+	                 images + boxes);
 	game.addResource(kRoomScriptResource, room, room,
 	                 block("RMSC", codes + block("EXCD", nothing()) + block("ENCD", entry) + locals));
 }
@@ -465,6 +486,8 @@ Picture icon(uint8_t colour) {
 }
 
 } // End of anonymous namespace
+
+const Area kMast = {160, 120, 16, 272};
 
 int diskOf(int room) {
 	return room == kHold ? 2 : 1;
@@ -604,13 +627,16 @@ Files files() {
 	ObjectSpec hatch = objectSpec(kHatchObject);
 	hatch.images = {image(objectPicture(kHatchObject), 24)};
 	hatch.verbs = verbBlock({{kOpen, hatchOpen()}, {kWalkTo, hatchWalk()}});
-	addRoom(game, kDeck, {key, hatch}, floor(16, 320, 624, 392), nothing(), "");
+	// The left part of the planks lies behind the mast (its mask is the room's z-plane 1).
+	BoxSpec behind = rectBox(16, 320, 256, 392);
+	behind.mask = 1;
+	addRoom(game, kDeck, {key, hatch}, floor({behind, rectBox(256, 320, 624, 392)}), nothing(), "");
 
 	ObjectSpec treasure = objectSpec(kTreasureObject);
 	treasure.images = {image(objectPicture(kTreasureObject), 104)};
 	treasure.verbs = verbBlock({{kPickUp, treasurePickUp()}});
 	ObjectSpec ladder = objectSpec(kLadderObject);
-	addRoom(game, kHold, {treasure, ladder}, floor(16, 300, 624, 392), holdEntry(),
+	addRoom(game, kHold, {treasure, ladder}, floor({rectBox(16, 300, 624, 392)}), holdEntry(),
 	        localScript(kArrivalScript, arrivalScript()) + localScript(kEndScript, endScript()));
 
 	std::vector<ObjectSpec> icons;

@@ -57,6 +57,8 @@ std::string palette(); // 256 x RGB
 
 Area objectArea(int object);
 Place walkPlace(int object);
+// The deck's mast stands in front of the left part of its planks: Guybrush walks behind it.
+extern const Area kMast;
 const Place kEgoStart = {400, 370};
 const int kEgoWidth = 20, kEgoHeight = 40; // feet at the bottom centre
 const Place kHoldWalk = {320, 360};       // where he walks to, down the ladder
