@@ -18,6 +18,7 @@
 #include "support/scumm/he7_game.h"
 #include "support/scumm/v2_game.h"
 #include "support/scumm/v5_game.h"
+#include "support/scumm/v8_game.h"
 
 #include "bench_checks.h"
 #include "yardstick.h"
@@ -71,10 +72,10 @@ struct BuiltGame : ScummBench::BenchGame {
 
 Game busyGame();
 
-enum class Which { kSearch, kBusy, kAdventure, kOldAdventure, kHEAdventure };
+enum class Which { kSearch, kBusy, kAdventure, kOldAdventure, kHEAdventure, kAdventureV8 };
 
 // One built game at a time, the search game, the busy room's or the small adventure in
-// version 5, 2 or HE 7.0: the benchmarks of all run in one process.
+// version 5, 2, 8 or HE 7.0: the benchmarks of all run in one process.
 BuiltGame &gameOf(Which which) {
 	static BuiltGame *current = nullptr;
 	static Which currentWhich = Which::kSearch;
@@ -88,6 +89,8 @@ BuiltGame &gameOf(Which which) {
 			current = new BuiltGame(V2Game::files(), V2Game::kTarget);
 		else if (which == Which::kHEAdventure)
 			current = new BuiltGame(HE7Game::files(), HE7Game::kTarget);
+		else if (which == Which::kAdventureV8)
+			current = new BuiltGame(V8Game::files(), V8Game::kTarget);
 		else
 			current = new BuiltGame(which == Which::kBusy ? busyGame() : BuiltGame::searchGame());
 		currentWhich = which;
@@ -220,6 +223,18 @@ void BM_ScummHEAdventureFrame(benchmark::State &state) {
 	                key.y + key.height / 2, 40, 280, 130);
 }
 BENCHMARK(BM_ScummHEAdventureFrame);
+
+// The version 8 adventure while Guybrush walks to and fro across the deck: the 640 x 480
+// room, the AKOS costume, the verbs and the sentence line in the NUT font as blast texts, the
+// deck's music state on iMUSE Digital, and the screen update, against the tick.
+void BM_ScummV8AdventureFrame(benchmark::State &state) {
+	const V8Game::Area key = V8Game::objectArea(V8Game::kKeyObject);
+	adventureFrames(state, gameOf(Which::kAdventureV8).engine, V8Game::kDeck, key.x + key.width / 2,
+	                key.y + key.height / 2, 80, 560, 370);
+	Bench::check(state, Bench::countOtherThan(Bench::benchSystem().screen(), 640 * 480, 0) > 640 * 300,
+	             "the deck did not reach the screen");
+}
+BENCHMARK(BM_ScummV8AdventureFrame);
 
 void BM_ScummGetResourceAddress(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;

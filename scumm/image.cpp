@@ -163,8 +163,11 @@ int Gdi::getZPlanes(const byte *image, const byte **list, bool bmapImage) const 
 			const byte *entry = z + 4 + 4 * i;
 			if (!bounds.holds(entry, 4))
 				break;
-			const byte *plane = z + READ_LE_UINT32(entry) + 16;
-			list[i] = bounds.holds(plane, 8) ? plane : nullptr;
+			// The offset is a signed 32-bit step from 16 bytes past the directory, as the
+			// data's 32-bit pointers added it: a plane right behind the table lies before that.
+			const int64 at = (int64)(z - image) + (int32)READ_LE_UINT32(entry) + 16;
+			const int64 size = bounds.end - image;
+			list[i] = at >= 0 && at + 8 <= size ? image + at : nullptr;
 		}
 	} else {
 		static const char *const kPlaneTags[] = {"ZP01", "ZP02", "ZP03", "ZP04"};

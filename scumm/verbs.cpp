@@ -192,9 +192,18 @@ void ScummEngine::drawVerbBitmap(int slot, int x, int y) {
 		const byte *imhd = findResource(makeTag('I', 'M', 'H', 'D'), obim);
 		if (!imhd)
 			return;
-		imhd += _resourceHeaderSize;
-		imgw = READ_LE_UINT16(imhd + 12) / 8;
-		imgh = READ_LE_UINT16(imhd + 14) / 8;
+		// Version 8's header begins with the object's name: its size lies further on.
+		if (_version == 8) {
+			if (getResourceDataSize(imhd + _resourceHeaderSize) < 64)
+				return;
+			imhd += _resourceHeaderSize;
+			imgw = (int)(READ_LE_UINT32(imhd + 56) / 8);
+			imgh = (int)(READ_LE_UINT32(imhd + 60) / 8);
+		} else {
+			imhd += _resourceHeaderSize;
+			imgw = READ_LE_UINT16(imhd + 12) / 8;
+			imgh = READ_LE_UINT16(imhd + 14) / 8;
+		}
 		imptr = getObjectImage(obim, 1);
 	}
 	if (!imptr)
