@@ -393,7 +393,7 @@ Place walkPlace(int object) {
 }
 
 Area iconArea(int place) {
-	return {320 - (place + 1) * (kIconWidth + 4), 4, kIconWidth, kIconHeight};
+	return {kRoomWidth - (place + 1) * (kIconWidth + 4), 4, kIconWidth, kIconHeight};
 }
 
 std::string palette() {

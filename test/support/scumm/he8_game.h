@@ -28,7 +28,8 @@ const uint8_t kKey = 0x69;
 Files files();
 
 enum { kHall = 1, kInnerHall = 2 };
-const int kRoomWidth = 320, kRoomHeight = 200;
+// The release draws at 640 x 480.
+const int kRoomWidth = 640, kRoomHeight = 480;
 
 enum { kKeyObject = 60, kDoorObject = 61, kIdolObject = 62, kArchObject = 63 };
 const int kLockedClass = 5;
