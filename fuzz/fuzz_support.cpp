@@ -46,6 +46,16 @@ void removeScratchDir() {
 
 } // End of anonymous namespace
 
+UncountedScope::UncountedScope() {
+	if (pellmarFuzzPauseCoverage)
+		pellmarFuzzPauseCoverage();
+}
+
+UncountedScope::~UncountedScope() {
+	if (pellmarFuzzResumeCoverage)
+		pellmarFuzzResumeCoverage();
+}
+
 void installFatalHook() {
 	Common::setErrorQuit(throwFatal);
 }
@@ -112,6 +122,7 @@ bool ScratchFiles::unchanged(const std::string &name, const Kept &k) const {
 }
 
 void ScratchFiles::sync(const Files &files) {
+	const UncountedScope uncounted;
 	std::map<std::string, const std::string *> wanted;
 	for (const auto &f : files)
 		wanted[f.first] = &f.second;

@@ -13,7 +13,21 @@
 
 class AudioStream;
 
+// Defined by the replay main only: the edges the code between them reaches are not counted.
+extern "C" void pellmarFuzzPauseCoverage() __attribute__((weak));
+extern "C" void pellmarFuzzResumeCoverage() __attribute__((weak));
+
 namespace FuzzSupport {
+
+// The harness's own work (rewriting the scratch files an input changed) for as long as it
+// lives: its library calls are the same inline code the engines call, so they would count
+// as the input's, and vary with the inputs before.
+struct UncountedScope {
+	UncountedScope();
+	~UncountedScope();
+	UncountedScope(const UncountedScope &) = delete;
+	UncountedScope &operator=(const UncountedScope &) = delete;
+};
 
 // What error() throws from inside guarded(): a fatal message is a loader's stated way
 // of refusing a file, so the run goes on with the next input.

@@ -49,6 +49,12 @@ unsigned bucket(uint8_t count) {
 	return count < 128 ? 7 : 8;
 }
 
+// The counters as they stood when the harness paused counting.
+std::vector<std::vector<uint8_t>> &pausedCounters() {
+	static std::vector<std::vector<uint8_t>> saved;
+	return saved;
+}
+
 void clearCounters() {
 	for (const Counters &m : modules())
 		memset(m.start, 0, (size_t)(m.stop - m.start));
@@ -66,6 +72,19 @@ void run(const std::vector<uint8_t> &bytes) {
 }
 
 } // End of anonymous namespace
+
+extern "C" void pellmarFuzzPauseCoverage() {
+	std::vector<std::vector<uint8_t>> &saved = pausedCounters();
+	saved.resize(modules().size());
+	for (size_t i = 0; i < modules().size(); i++)
+		saved[i].assign(modules()[i].start, modules()[i].stop);
+}
+
+extern "C" void pellmarFuzzResumeCoverage() {
+	const std::vector<std::vector<uint8_t>> &saved = pausedCounters();
+	for (size_t i = 0; i < saved.size() && i < modules().size(); i++)
+		memcpy(modules()[i].start, saved[i].data(), saved[i].size());
+}
 
 // The compiler's coverage instrumentation registers each module's edge counters here, and
 // the table of their code addresses (two words an edge: the address and flags).

@@ -40,8 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	static const char *const kGames[] = {"tentacle", "samnmax", "ft", "dig"};
 	const char *gameid = kGames[data[0] % 4];
 	static const Game bases[2] = {makeGame(6), makeGame(7)};
-	ScummFuzz::writeGame(bases[Scumm::findGameEntry(gameid)->version - 6], gameid,
-	                     std::string((const char *)data + 1, size - 1));
-	ScummFuzz::runBootFrames(gameid, kFrames);
+	auto run = [&](const char *id, const std::string &code) {
+		ScummFuzz::writeGame(bases[Scumm::findGameEntry(id)->version - 6], id, code);
+		ScummFuzz::runBootFrames(id, kFrames);
+	};
+	// Each game booted once first: what the engines build once a process (the codec tables
+	// of the version 7 games, the drawing's constant rows) is then built by no input, so an
+	// input runs the same code whichever game the one before it played.
+	static const bool warm = [&] {
+		for (const char *id : kGames)
+			run(id, V6Script().ins("o6_stopObjectCode").code());
+		return true;
+	}();
+	(void)warm;
+	run(gameid, std::string((const char *)data + 1, size - 1));
 	return 0;
 }

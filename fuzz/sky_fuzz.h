@@ -56,8 +56,10 @@ struct SkyGame {
 		return !firstRoom.empty();
 	}
 
-	// Some cycles of the logic, each drawn.
+	// Some cycles of the logic, each drawn. The numbers they draw start again each time: a
+	// save block does not hold them, and the cycles of the inputs before would move them on.
 	void play(int cycles) {
+		engine->logic()->random().setSeed(1);
 		for (int i = 0; i < cycles; i++) {
 			engine->logic()->runCycle();
 			engine->screen()->recreate();

@@ -49,11 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			block[at] = data[i + 2];
 		}
 	}
+	// A refused block leaves the game as it was (the block is checked whole before anything
+	// changes), so only a restored one costs the reload of the first room's files.
+	bool refused = false;
 	FuzzSupport::guarded([&] {
-		if (engine->control()->parseSaveData(block.data(), (uint32)block.size()) != Sky::Control::kGameRestored)
+		if (engine->control()->parseSaveData(block.data(), (uint32)block.size()) != Sky::Control::kGameRestored) {
+			refused = true;
 			return;
+		}
 		g->play(8);
 	});
-	g->backToFirstRoom();
+	if (!refused)
+		g->backToFirstRoom();
 	return 0;
 }

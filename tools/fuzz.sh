@@ -92,7 +92,8 @@ setarch -R true 2>/dev/null && norandom=(setarch -R)
 replay() { # target
   local t=$1 list=$scratch/$t.list n=0 out=$scratch/$t
   export LC_ALL=C
-  mkdir -p "$out"
+  # A target not yet fuzzed has no corpus folder, and find's failure would end the check.
+  mkdir -p "$out" "$build/corpus/$t"
   find "$build/corpus/$t" "$build/seeds/$t" -type f 2>/dev/null | sort | awk -v n="$FUZZ_REPLAY" '
     { f[NR] = $0 } END { step = NR > n ? NR / n : 1; for (i = 1; i <= NR && c < n; i += step) { print f[int(i)]; c++ } }' >"$list"
   : >"$out/alone"
