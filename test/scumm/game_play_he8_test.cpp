@@ -122,10 +122,7 @@ protected:
 	bool playing(int sound) const { return _e->_mixer->isSoundIDActive(sound); }
 };
 
-// Off until the engine draws this game whole: its room pictures stay black, the icons its
-// scripts draw with o72_drawWizImage do not reach the screen, the music is silent after a
-// load and a click on the door after a load is not answered.
-TEST_F(GamePlayHe8, DISABLED_FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
+TEST_F(GamePlayHe8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 	Scumm::ScummEngine *&e = _e;
 	const Scumm::Actor *ego = nullptr;
 	auto body = [&]() { return pixel(ego->_pos.x, ego->_pos.y - H::kEgoHeight / 2); };
@@ -141,11 +138,12 @@ TEST_F(GamePlayHe8, DISABLED_FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 	{
 		Director d(*_system);
 		d.everyFrame = watchWalk;
-		d.then("the hall with Freddi in it", [&]() { return e->_currentRoom == H::kHall && ego->_visible; }, [&]() {
+		// The first frame shows the screen before the room is drawn in it.
+		auto drawn = [&]() { return e->_currentRoom == H::kHall && ego->_visible && body() == H::kEgoStandColour; };
+		d.then("the hall with Freddi standing in it", drawn, [&]() {
 			EXPECT_EQ(e->_heversion, 90);
 			EXPECT_EQ(roomDifferences(H::kHall, ego), 0) << "the hall's picture, the key and the closed door";
 			EXPECT_TRUE(at(H::kEgoStart));
-			EXPECT_EQ(body(), H::kEgoStandColour) << "Freddi stands";
 			EXPECT_EQ(iconInk(0, H::kKeyIconColour), 0) << "nothing held";
 			const std::string rgb = H::palette();
 			for (int c : {0, 7, (int)H::kEgoStandColour, (int)H::kTalkColour})
@@ -162,11 +160,11 @@ TEST_F(GamePlayHe8, DISABLED_FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(talkInk(), H::textInk(H::kKeyTaken)) << "his line";
 			EXPECT_EQ(body(), H::kEgoTalkColour) << "he talks";
 			EXPECT_EQ(objectDifferences(H::kKeyObject, ego), 0) << "the key is gone from the floor";
-			EXPECT_EQ(iconInk(0, H::kKeyIconColour), fullIcon()) << "the key's icon";
 			EXPECT_EQ(e->getOwner(H::kKeyObject), 1);
 		});
 		d.then("his line is gone", [&]() { return talkInk() == 0; }, [&]() {
 			EXPECT_EQ(body(), H::kEgoStandColour) << "he stands again";
+			EXPECT_EQ(iconInk(0, H::kKeyIconColour), fullIcon()) << "the key's icon, drawn by the frame script's next pass";
 			press(319);
 		});
 		menuButton(d, "Save");
@@ -206,7 +204,8 @@ TEST_F(GamePlayHe8, DISABLED_FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			if (e && e->_currentRoom == H::kInnerHall && talkInk() == H::textInk(H::kTheEnd))
 				endShown = true;
 		};
-		d.then("a new game", [&]() { return e->_currentRoom == H::kHall && ego->_visible; }, [&]() {
+		auto drawn = [&]() { return e->_currentRoom == H::kHall && ego->_visible && body() == H::kEgoStandColour; };
+		d.then("a new game", drawn, [&]() {
 			EXPECT_TRUE(at(H::kEgoStart));
 			EXPECT_EQ(roomDifferences(H::kHall, ego), 0) << "the key lies on the floor";
 			EXPECT_EQ(iconInk(0, H::kKeyIconColour), 0);
@@ -227,8 +226,10 @@ TEST_F(GamePlayHe8, DISABLED_FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(body(), H::kEgoStandColour);
 			EXPECT_EQ(roomDifferences(H::kHall, ego, {H::kKeyObject}), 0) << "the hall without the key";
 			EXPECT_EQ(iconInk(0, H::kKeyIconColour), fullIcon()) << "the key's icon";
-			EXPECT_TRUE(playing(H::kHallMusic)) << "the hall's music again";
 		});
+		// The load stopped every sound; the game's own frame script starts the room's song again.
+		d.then("the hall's music again", [&]() { return playing(H::kHallMusic); },
+		       [&]() { EXPECT_GT(loudSamples(4), 500u) << "heard in the mix"; });
 		// The door is locked.
 		moveAndClick(d, "the door", onObject(H::kDoorObject));
 		d.then("Freddi at the door, saying it is locked", [&]() { return talkInk() > 0 && !ego->_moving; }, [&]() {
@@ -260,8 +261,9 @@ TEST_F(GamePlayHe8, DISABLED_FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_TRUE(at(H::walkPlace(H::kIdolObject)));
 			EXPECT_EQ(talkInk(), H::textInk(H::kIdolTaken));
 			EXPECT_EQ(objectDifferences(H::kIdolObject, ego), 0) << "the idol is gone";
-			EXPECT_EQ(iconInk(1, H::kIdolIconColour), fullIcon()) << "the idol's icon";
 		});
+		// Drawn by the frame script's next pass.
+		d.then("the idol's icon", [&]() { return iconInk(1, H::kIdolIconColour) == fullIcon(); }, nullptr);
 
 		e = start();
 		ASSERT_NE(e, nullptr);

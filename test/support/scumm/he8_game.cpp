@@ -12,6 +12,7 @@
 #include "support/scumm/speech.h"
 #include "support/scumm/wiz.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -41,10 +42,10 @@ enum {
 	kVarTalkStopKey = 45,
 	kVarMusicChannel = 52
 };
-// The game's own: the held thing a click uses, or 0.
-enum { kVarHeld = 200 };
+// The game's own: the held thing a click uses, or 0; the room's song, or 0.
+enum { kVarHeld = 200, kVarSong = 201 };
 
-enum { kBootScript = 1, kInputScript = 2, kActionScript = 3, kIconScript = 4, kEndScript = 5 };
+enum { kBootScript = 1, kInputScript = 2, kActionScript = 3, kFrameScript = 4, kEndScript = 5 };
 // Verbs of the objects' code: a click, and a use of the held thing (argument 0) on it.
 enum { kClickVerb = 1, kUseVerb = 2 };
 const int kRoomOwner = 15;
@@ -69,28 +70,33 @@ void waitForEgo(HEScript &s, const std::string &label) {
 }
 
 // A song or a sound through the HE sound request: the id, its channel, then the start.
-void startSound(HEScript &s, int sound, int channel) {
-	s.push(sound).ins("o70_startSound", 232);
+void startSound(HEScript &s, std::function<void()> pushSound, int channel) {
+	pushSound();
+	s.ins("o70_startSound", 232);
 	s.push(channel).ins("o70_startSound", 230);
 	s.ins("o70_startSound", 255);
 }
+void startSound(HEScript &s, int sound, int channel) {
+	startSound(s, [&]() { s.push(sound); }, channel);
+}
 
-void setState(HEScript &s, int object, int state) {
-	s.push(object).push(state).ins("o80_setState");
+// From HE 8.0 a state set alone is not redrawn: the object is drawn in its new state, which
+// sets it.
+void showState(HEScript &s, int object, int state) {
+	s.push(object).push(state).ins("o72_drawObject", 63);
 }
 
 std::string bootScript() {
 	HEScript s = script();
 	const std::pair<unsigned, int> settings[] = {{kVarVerbScript, kInputScript}, {kVarEgo, 1},      {kVarTimerNext, 4},
 	                                             {kVarCutsceneExitKey, 27},       {kVarPauseKey, 32}, {kVarTalkStopKey, '.'},
-	                                             {kVarHeld, 0}};
+	                                             {kVarHeld, 0},                   {kVarSong, kHallMusic}};
 	for (const auto &v : settings)
 		s.push(v.second).setVar(v.first);
 	s.push(1).ins("o80_cursorCommand", 156);
 	s.push(1).ins("o72_actorOps", 197).ins("o72_actorOps", 83).push(1).ins("o72_actorOps", 76);
 	s.push(8).push(4).ins("o72_actorOps", 77).push(kTalkColour).ins("o72_actorOps", 87);
-	s.push(kIconScript).pushList({}).ins("o72_startScript", 1);
-	startSound(s, kHallMusic, 0);
+	s.push(kFrameScript).pushList({}).ins("o72_startScript", 1);
 	s.push(1).push(kEgoStart.x).push(kEgoStart.y).push(kHall).ins("o6_putActorAtXY");
 	s.push(kHall).ins("o6_loadRoom");
 	s.ins("o80_cursorCommand", 144).ins("o80_cursorCommand", 146);
@@ -136,10 +142,16 @@ std::string actionScript() {
 	return s.stop().code();
 }
 
-// Every frame the icons of what Freddi holds, drawn into the room's picture.
-std::string iconScript() {
+// Every frame: the room's song when it is silent (at the start, at its end and after a
+// load, which stops every sound), and the icons of what Freddi holds, drawn into the room's
+// picture.
+std::string frameScript() {
 	HEScript s = script();
 	s.label("loop");
+	s.pushVar(kVarSong).jump("o6_ifNot", "icons");
+	s.pushVar(kVarSong).ins("o6_isSoundRunning").jump("o6_if", "icons");
+	startSound(s, [&]() { s.pushVar(kVarSong); }, 0);
+	s.label("icons");
 	for (int place = 0; place < 2; place++) {
 		const int object = place == 0 ? kKeyObject : kIdolObject;
 		const std::string next = "next" + std::to_string(place);
@@ -155,7 +167,7 @@ std::string iconScript() {
 std::string keyClick() {
 	HEScript s = script();
 	s.push(kKeyObject).push(0).ins("o70_pickupObject");
-	setState(s, kKeyObject, 1);
+	showState(s, kKeyObject, 1);
 	s.push(kKeyObject).pushList({0x80 | kUntouchableClass}).ins("o6_setClass");
 	say(s, kKeyTaken);
 	return s.stop().code();
@@ -188,7 +200,7 @@ std::string doorUse() {
 	s.pushVar(l(0)).push(kKeyObject).ins("o6_eq").jump("o6_ifNot", "no");
 	s.push(kDoorObject).pushList({0x80 | kLockedClass}).ins("o6_ifClassOfIs").jump("o6_ifNot", "no");
 	s.push(kDoorObject).pushList({kLockedClass}).ins("o6_setClass");
-	setState(s, kDoorObject, 1);
+	showState(s, kDoorObject, 1);
 	startSound(s, kDoorSound, 1);
 	say(s, kDoorOpens);
 	s.stop();
@@ -200,7 +212,7 @@ std::string doorUse() {
 std::string idolClick() {
 	HEScript s = script();
 	s.push(kIdolObject).push(0).ins("o70_pickupObject");
-	setState(s, kIdolObject, 1);
+	showState(s, kIdolObject, 1);
 	s.push(kIdolObject).pushList({0x80 | kUntouchableClass}).ins("o6_setClass");
 	s.push(kEndScript).pushList({}).ins("o72_startScript", 1);
 	return s.stop().code();
@@ -211,6 +223,7 @@ std::string endScript() {
 	HEScript s = script();
 	s.pushList({}).ins("o6_cutscene");
 	say(s, kIdolTaken);
+	s.push(0).setVar(kVarSong);
 	s.push(kInnerHallMusic).ins("o6_stopSound");
 	say(s, kTheEnd);
 	s.ins("o6_endCutscene").ins("o72_systemOps", 160);
@@ -221,6 +234,7 @@ std::string endScript() {
 std::string innerHallEntry() {
 	HEScript s = script();
 	s.push(kHallMusic).ins("o6_stopSound");
+	s.push(kInnerHallMusic).setVar(kVarSong);
 	startSound(s, kInnerHallMusic, 0);
 	return s.stop().code();
 }
@@ -439,7 +453,7 @@ Files files() {
 	game.addResource(kScriptResource, kBootScript, kHall, scriptBlock(bootScript()));
 	game.addResource(kScriptResource, kInputScript, kHall, scriptBlock(inputScript()));
 	game.addResource(kScriptResource, kActionScript, kHall, scriptBlock(actionScript()));
-	game.addResource(kScriptResource, kIconScript, kHall, scriptBlock(iconScript()));
+	game.addResource(kScriptResource, kFrameScript, kHall, scriptBlock(frameScript()));
 	game.addResource(kScriptResource, kEndScript, kHall, scriptBlock(endScript()));
 	game.addResource(kCostumeResource, 1, kHall, egoCostume());
 	game.addResource(kCharsetResource, 1, kHall, charset());
@@ -450,7 +464,7 @@ Files files() {
 	game.objects[kDoorObject] = GlobalObject{kRoomOwner, 0, kHall, 1u << (kLockedClass - 1), ""};
 	game.objects[kIdolObject] = GlobalObject{kRoomOwner, 0, kInnerHall, 0, ""};
 	game.objects[kArchObject] = GlobalObject{kRoomOwner, 0, kInnerHall, 0, ""};
-	game.sizes.globalObjects = 100;
+	game.sizes.globalObjects = 200;
 	game.sizes.images = 3;
 	game.sizes.sprites = 16;
 	game.sizes.localScripts = 16;

@@ -31,7 +31,8 @@ enum { kHall = 1, kInnerHall = 2 };
 // The release draws at 640 x 480.
 const int kRoomWidth = 640, kRoomHeight = 480;
 
-enum { kKeyObject = 60, kDoorObject = 61, kIdolObject = 62, kArchObject = 63 };
+// Numbers below the 62 actors' would share their class words.
+enum { kKeyObject = 100, kDoorObject = 101, kIdolObject = 102, kArchObject = 103 };
 const int kLockedClass = 5;
 const int kUntouchableClass = 32;
 
@@ -73,8 +74,9 @@ extern const char *const kTheEnd;
 int textInk(const std::string &text);
 const int kFontHeight = 8;
 
-// Sounds: the door's sampled sound in the rooms' file; the songs in the music file.
-enum { kDoorSound = 1, kHallMusic = 100, kInnerHallMusic = 101 };
+// Sounds: the door's sampled sound in the rooms' file (not 1, the talk's: text is hidden
+// while sound 1 plays); the songs in the music file.
+enum { kDoorSound = 2, kHallMusic = 100, kInnerHallMusic = 101 };
 const int kDoorSoundRate = 11025, kDoorSoundLength = 4000;
 const int kMusicRate = 11025, kMusicLength = 400000;
 
