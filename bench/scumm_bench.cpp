@@ -13,6 +13,7 @@
 #include "support/scumm/game.h"
 #include "support/scumm/boxes.h"
 #include "support/scumm/costume.h"
+#include "support/scumm/he8_game.h"
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
 #include "support/scumm/v5_game.h"
@@ -69,10 +70,10 @@ struct BuiltGame : ScummBench::BenchGame {
 
 Game busyGame();
 
-enum class Which { kSearch, kBusy, kAdventure };
+enum class Which { kSearch, kBusy, kAdventure, kHe8 };
 
-// One built game at a time, the search game, the busy room's or the small adventure: the
-// benchmarks of all run in one process.
+// One built game at a time, the search game, the busy room's or one of the small adventures:
+// the benchmarks of all run in one process.
 BuiltGame &gameOf(Which which) {
 	static BuiltGame *current = nullptr;
 	static Which currentWhich = Which::kSearch;
@@ -82,6 +83,8 @@ BuiltGame &gameOf(Which which) {
 		delete current;
 		if (which == Which::kAdventure)
 			current = new BuiltGame(V5Game::files(), V5Game::kTarget);
+		else if (which == Which::kHe8)
+			current = new BuiltGame(He8Game::files(), He8Game::kTarget);
 		else
 			current = new BuiltGame(which == Which::kBusy ? busyGame() : BuiltGame::searchGame());
 		currentWhich = which;
@@ -94,8 +97,8 @@ BuiltGame &builtGame() {
 }
 
 // Pixels of the platform's game screen other than colour 0.
-size_t shownPixels() {
-	return Bench::countOtherThan(Bench::benchSystem().screen(), 320 * 200, 0);
+size_t shownPixels(size_t width = 320, size_t height = 200) {
+	return Bench::countOtherThan(Bench::benchSystem().screen(), width * height, 0);
 }
 
 // A room of 960 pixels with 60 objects of 24 x 32 in state 1, each with a second image of
@@ -187,6 +190,42 @@ void BM_ScummAdventureFrame(benchmark::State &state) {
 	                                                                     benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScummAdventureFrame);
+
+// A frame of the small HE 9.0 game's main loop at 640 x 480 while Freddi walks to and fro
+// across the hall with the key in hand: input, the game's scripts (its frame script keeps
+// the song playing and draws the key's Wiz icon into the room's picture), the walk and its
+// AKOS animation of Wiz pictures, and the screen update, against the tick.
+void BM_ScummHe8Frame(benchmark::State &state) {
+	Scumm::ScummEngine *e = gameOf(Which::kHe8).engine;
+	e->runBootscript();
+	e->putOwner(He8Game::kKeyObject, 1);
+	for (int i = 0; i < 5; i++)
+		e->scummLoop(1);
+	Scumm::Actor &ego = e->_actors[1];
+	const int ends[2] = {40, 280};
+	int leg = 0, steps = 0;
+	for (auto _ : state) {
+		if (!ego._moving) {
+			leg ^= 1;
+			ego.startWalk(ends[leg], 170, -1);
+		}
+		e->pollInputEvents();
+		benchmark::DoNotOptimize(e->scummLoop(1));
+		steps += ego._moving != 0;
+	}
+	const He8Game::Area icon = He8Game::iconArea(0);
+	int iconInk = 0;
+	for (int y = icon.y; y < icon.y + icon.height; y++)
+		for (int x = icon.x; x < icon.x + icon.width; x++)
+			iconInk += Bench::benchSystem().screen()[y * He8Game::kRoomWidth + x] == He8Game::kKeyIconColour;
+	Bench::check(state, e->_currentRoom == He8Game::kHall && ego._visible && steps > 0, "Freddi did not walk the hall");
+	Bench::check(state, shownPixels(He8Game::kRoomWidth, He8Game::kRoomHeight) > 640 * 300, "the hall did not reach the screen");
+	Bench::check(state, iconInk > 0, "the key's icon did not reach the screen");
+	state.SetItemsProcessed(state.iterations());
+	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
+	                                                                     benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScummHe8Frame);
 
 void BM_ScummGetResourceAddress(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
