@@ -159,6 +159,23 @@ void BM_ScummBusyRoomFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_ScummBusyRoomFrame);
 
+// The benchmark's frames of the main loop, the ego walking between x 40 and 280 on line y;
+// the frames in which it moved.
+int walkToAndFro(benchmark::State &state, Scumm::ScummEngine *e, Scumm::Actor &ego, int y) {
+	const int ends[2] = {40, 280};
+	int leg = 0, steps = 0;
+	for (auto _ : state) {
+		if (!ego._moving) {
+			leg ^= 1;
+			ego.startWalk(ends[leg], y, -1);
+		}
+		e->pollInputEvents();
+		benchmark::DoNotOptimize(e->scummLoop(1));
+		steps += ego._moving != 0;
+	}
+	return steps;
+}
+
 // A frame of the small version 5 adventure's main loop while its hero walks to and fro across
 // the hall, behind the pillar and back: input, the game's scripts (the sentence line under
 // the pointer over the key), the walk and its animation, the masked costume, the verbs and
@@ -172,17 +189,7 @@ void BM_ScummAdventureFrame(benchmark::State &state) {
 	const V5Game::Area key = V5Game::objectArea(V5Game::kKeyObject);
 	e->_mousePos.x = (int16)(key.x + key.width / 2);
 	e->_mousePos.y = (int16)(key.y + key.height / 2);
-	const int ends[2] = {40, 280};
-	int leg = 0, steps = 0;
-	for (auto _ : state) {
-		if (!ego._moving) {
-			leg ^= 1;
-			ego.startWalk(ends[leg], 130, -1);
-		}
-		e->pollInputEvents();
-		benchmark::DoNotOptimize(e->scummLoop(1));
-		steps += ego._moving != 0;
-	}
+	const int steps = walkToAndFro(state, e, ego, 130);
 	Bench::check(state, e->_currentRoom == V5Game::kHall && ego._visible && steps > 0, "the hero did not walk the hall");
 	Bench::check(state, shownPixels() > 320 * 100, "the hall did not reach the screen");
 	state.SetItemsProcessed(state.iterations());
@@ -202,17 +209,7 @@ void BM_ScummHe8Frame(benchmark::State &state) {
 	for (int i = 0; i < 5; i++)
 		e->scummLoop(1);
 	Scumm::Actor &ego = e->_actors[1];
-	const int ends[2] = {40, 280};
-	int leg = 0, steps = 0;
-	for (auto _ : state) {
-		if (!ego._moving) {
-			leg ^= 1;
-			ego.startWalk(ends[leg], 170, -1);
-		}
-		e->pollInputEvents();
-		benchmark::DoNotOptimize(e->scummLoop(1));
-		steps += ego._moving != 0;
-	}
+	const int steps = walkToAndFro(state, e, ego, 170);
 	const He8Game::Area icon = He8Game::iconArea(0);
 	int iconInk = 0;
 	for (int y = icon.y; y < icon.y + icon.height; y++)
