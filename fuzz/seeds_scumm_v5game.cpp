@@ -1,11 +1,13 @@
 // Seeds of the SCUMM fuzz targets from the small version 5 game: its index, rooms, scripts,
 // costume, charset and sounds, as its scrambled files hold them; and the version 6 byte code
-// of the same game's scripts.
+// and version 7 byte code of the same game's scripts, and the version 7 game's costume and
+// digital sounds.
 // Links with: pellmar_testdata_scumm
 #include "seeds.h"
 #include "support/scumm/blocks.h"
 #include "support/scumm/v5_game.h"
 #include "support/scumm/v6_game.h"
+#include "support/scumm/v7_game.h"
 
 #include <map>
 #include <vector>
@@ -43,10 +45,11 @@ void collect(const std::string &data, size_t from, size_t to, std::map<std::stri
 	}
 }
 
-std::map<std::string, std::vector<std::string>> dataBlocks(const std::string &scrambled = fileOf(".001")) {
+std::map<std::string, std::vector<std::string>> dataBlocks(const std::string &scrambled = fileOf(".001"),
+                                                          uint8_t key = G::kKey) {
 	std::string data = scrambled;
 	for (char &c : data)
-		c = (char)(c ^ G::kKey);
+		c = (char)(c ^ key);
 	std::map<std::string, std::vector<std::string>> out;
 	collect(data, 0, data.size(), out);
 	return out;
@@ -111,6 +114,11 @@ FuzzSeeds::Seeds scriptSeeds(const std::string &) {
 	return seeds;
 }
 
+std::map<std::string, std::vector<std::string>> v7Blocks() {
+	namespace G7 = ScummTestData::V7Game;
+	return dataBlocks(fileOf(".la1", G7::files(), G7::kTarget), 0);
+}
+
 // The version 6 game's global scripts, each as the boot script of Day of the Tentacle.
 FuzzSeeds::Seeds scriptV6Seeds(const std::string &) {
 	FuzzSeeds::Seeds seeds;
@@ -118,6 +126,27 @@ FuzzSeeds::Seeds scriptV6Seeds(const std::string &) {
 	int n = 0;
 	for (const std::string &script : blocks.at("SCRP"))
 		seeds.push_back({"v6game" + std::to_string(n++), u8(0) + script.substr(8)});
+	// Full Throttle's, unscrambled (the target's third game).
+	n = 0;
+	const auto v7 = v7Blocks();
+	for (const std::string &script : v7.at("SCRP"))
+		seeds.push_back({"v7game" + std::to_string(n++), u8(2) + script.substr(8)});
+	return seeds;
+}
+
+// The version 7 game's AKOS costume in The Dig's engine, facing right in its walk frame.
+FuzzSeeds::Seeds akosSeeds(const std::string &) {
+	return {{"v7game", u8(0) + u8(2 << 3 | 2) + u8(0) + u8(255) + u8(30) + u8(60) + u8(0) + u8(0) + v7Blocks().at("AKOS")[0]}};
+}
+
+// The version 7 game's sounds without their SOUN headers: the songs' iMUS, the door's
+// Creative Voice File.
+FuzzSeeds::Seeds digiSoundSeeds(const std::string &) {
+	FuzzSeeds::Seeds seeds;
+	int n = 0;
+	const auto blocks = v7Blocks();
+	for (const std::string &soun : blocks.at("SOUN"))
+		seeds.push_back({"v7game" + std::to_string(n++), u8(0) + soun.substr(8)});
 	return seeds;
 }
 
@@ -173,6 +202,8 @@ PELLMAR_FUZZ_SEEDS(scumm_room, roomSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_script, scriptSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_script_v6, scriptV6Seeds);
 PELLMAR_FUZZ_SEEDS(scumm_costume, costumeSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_akos, akosSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_digi_sound, digiSoundSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_charset, charsetSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_sound_resource, resourceSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_sound_play, playSeeds);

@@ -133,6 +133,13 @@ protected:
 	virtual int version() const = 0;
 
 	bool sequencer() const { return std::string(GetParam()) == "seq"; }
+	// Whether a song plays, and whether a sound effect is heard, by the version's sound engine.
+	virtual int musicStatus(int sound) const { return _e->_imusePlayer ? _e->_imusePlayer->getSoundStatus(sound) : -1; }
+	virtual bool soundPlays(int sound) const { return _e->_mixer->isSoundIDActive(sound); }
+	// Whether a room's entry code changes the songs by the first frame that shows the room.
+	virtual bool songsChangeAtOnce() const { return true; }
+	// Where the inner hall's floor is clicked at the screen's right edge.
+	virtual G::Place rightFloor() const { return {310, 130}; }
 	int _fifoFd = -1;
 
 	// Every frame on the sequencer: the timer that plays its music, then the notes struck,
@@ -140,7 +147,7 @@ protected:
 	std::vector<int> _notes;
 	byte _status = 0;
 	std::vector<byte> _data, _packets;
-	void musicFrame() {
+	virtual void musicFrame() {
 		if (!sequencer())
 			return;
 		_system->fireTimer();
@@ -166,7 +173,7 @@ protected:
 	}
 	int struck(int note) const { return (int)std::count(_notes.begin(), _notes.end(), note); }
 	// A step: a song is heard in the mix (AdLib), or its note is struck on the sequencer.
-	void songPlays(Director &d, const std::string &what, int note) {
+	virtual void songPlays(Director &d, const std::string &what, int note) {
 		if (sequencer())
 			d.then(what, [=]() { return struck(note) > 0; }, nullptr);
 		else
@@ -185,7 +192,7 @@ protected:
 
 	uint8_t pixel(int x, int y) const { return _system->screen[(size_t)y * 320 + x]; }
 	// The room column at the screen's left edge.
-	int left() const { return _e->_firstVisibleStrip * 8; }
+	virtual int left() const { return _e->_firstVisibleStrip * 8; }
 	// A room point's pixel on the screen (the room starts at the screen's top), or -1 when
 	// the camera does not show it.
 	int roomPixel(int x, int y) const {
@@ -399,8 +406,7 @@ protected:
 				       for (int c : {0, 7, (int)G::kEgoStandColour, (int)G::kTalkColour})
 					       for (int k = 0; k < 3; k++)
 						       EXPECT_EQ(_system->palette[c * 4 + k], (uint8_t)rgb[c * 3 + k]) << "colour " << c;
-				       ASSERT_NE(e->_imusePlayer, nullptr);
-				       EXPECT_EQ(e->_imusePlayer->getSoundStatus(G::kHallMusic), 1) << "the hall's music";
+				       EXPECT_EQ(musicStatus(G::kHallMusic), 1) << "the hall's music";
 			       });
 			songPlays(d, "the hall's song is heard", G::kHallNote);
 			// The sentence line names what is under the pointer.
@@ -500,7 +506,7 @@ protected:
 				       EXPECT_EQ(ink(G::kKeyIconColour, iconArea(0)), (G::kIconWidth - 4) * (G::kIconHeight - 4))
 				           << "the key's icon";
 				       expectVerbs();
-				       EXPECT_EQ(e->_imusePlayer->getSoundStatus(G::kHallMusic), 1) << "the hall's music again";
+				       EXPECT_EQ(musicStatus(G::kHallMusic), 1) << "the hall's music again";
 				       _notes.clear();
 			       });
 			songPlays(d, "the hall's song is heard again", G::kHallNote);
@@ -525,16 +531,21 @@ protected:
 				EXPECT_EQ(objectDifferences(G::kDoorObject, ego), 0) << "the open door";
 				EXPECT_EQ(e->getState(G::kDoorObject), 1);
 				EXPECT_FALSE(e->getClass(G::kDoorObject, G::kLockedClass)) << "no longer locked";
-				EXPECT_TRUE(e->_mixer->isSoundIDActive(G::kDoorSound)) << "the door's sound plays";
+				EXPECT_TRUE(soundPlays(G::kDoorSound)) << "the door's sound plays";
 			});
 			d.then("his line is gone", [&]() { return talkInk() == 0; }, nullptr);
 			// Through the door.
 			moveAndClick(d, "the open door", onObject(G::kDoorObject), [&]() { return lineSays("Walk to door"); });
 			d.then("the inner hall", [&]() { return e->_currentRoom == G::kInnerHall && ego->_visible; }, [&]() {
-				EXPECT_EQ(e->_imusePlayer->getSoundStatus(G::kHallMusic), 0) << "the hall's music ends";
-				EXPECT_EQ(e->_imusePlayer->getSoundStatus(G::kInnerHallMusic), 1) << "the inner hall's begins";
+				if (songsChangeAtOnce()) {
+					EXPECT_EQ(musicStatus(G::kHallMusic), 0) << "the hall's music ends";
+					EXPECT_EQ(musicStatus(G::kInnerHallMusic), 1) << "the inner hall's begins";
+				}
 				_notes.clear();
 			});
+			if (!songsChangeAtOnce())
+				d.then("the hall's music gives way to the inner hall's",
+				       [&]() { return musicStatus(G::kHallMusic) == 0 && musicStatus(G::kInnerHallMusic) == 1; }, nullptr);
 			songPlays(d, "the inner hall's song is heard", G::kInnerHallNote);
 			d.then("Indy walks in and looks round", [&]() { return talkInk() > 0; }, [&]() {
 				EXPECT_TRUE(at(G::kInnerHallWalk));
@@ -546,7 +557,7 @@ protected:
 				EXPECT_EQ(left(), 0);
 			});
 			// The idol lies beyond the screen's right edge: Indy walks that way first.
-			const G::Place floor = {310, 130};
+			const G::Place floor = rightFloor();
 			moveAndClick(d, "the floor at the right edge", [=]() { return floor; }, [&]() { return lineSays("Walk to "); });
 			d.then("Indy walks right and the camera follows", [&]() { return ego->_moving; }, nullptr);
 			d.then("Indy stops", [&]() { return !ego->_moving; }, [&]() {

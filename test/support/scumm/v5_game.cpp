@@ -515,16 +515,26 @@ std::string walkBoxes(const std::vector<BoxSpec> &boxes, const std::vector<std::
 	return block("BOXD", boxData(kBoxesV5, all)) + block("BOXM", boxMatrix(links));
 }
 
+// Version 7 has no verb screen below the room: its rooms fill the screen, the verbs drawn
+// over a plain band at their bottom.
+int heightIn(int version) {
+	return version >= 7 ? kPanelTop + kPanelHeight : kRoomHeight;
+}
+
 std::string roomStart(int version, int room, int objects) {
-	return roomHeader(version, roomWidth(room), kRoomHeight, objects) + trnsBlock(0);
+	return roomHeader(version, roomWidth(room), heightIn(version), objects) + trnsBlock(0);
 }
 
 // The room's picture in its one z-plane, which covers the hall's pillar.
 std::string roomImage(int version, int room, int code) {
-	const Picture background = roomPicture(room);
+	const Picture shown = roomPicture(room);
+	Picture background(shown.width, heightIn(version));
+	for (int y = 0; y < shown.height; y++)
+		for (int x = 0; x < shown.width; x++)
+			background.at(x, y) = shown.at(x, y);
 	std::vector<std::string> plane = openPlane(background.width, background.height);
 	if (room == kHall) {
-		std::vector<uint8_t> column(kRoomHeight, 0);
+		std::vector<uint8_t> column(background.height, 0);
 		for (int y = kPillar.y; y < kPillar.y + kPillar.height; y++)
 			column[y] = 0xFF;
 		for (int strip = kPillar.x / 8; strip < (kPillar.x + kPillar.width) / 8; strip++)
@@ -532,7 +542,7 @@ std::string roomImage(int version, int room, int code) {
 	}
 	const std::string rgb = palette();
 	const std::string colours =
-	    version == 6 ? palsBlock({std::vector<uint8_t>(rgb.begin(), rgb.end())}) : block("CLUT", rgb);
+	    version >= 6 ? palsBlock({std::vector<uint8_t>(rgb.begin(), rgb.end())}) : block("CLUT", rgb);
 	return colours + scalBlock({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}) +
 	       roomImageV5(imageBlock(kBigImage, encodePicture(background, code), {plane}), 2);
 }
@@ -555,6 +565,11 @@ std::string hall(int version, const Scripts &code) {
 	       entryCode(code.stop) + block("NLSC", le16(0));
 }
 
+// Version 7 numbers its local scripts in 16 bits.
+std::string localScript(int version, int number, const std::string &code) {
+	return version >= 7 ? block("LSCR", le16(number) + code) : localScriptV5(number, code);
+}
+
 std::string innerHall(int version, const Scripts &code) {
 	ObjectSpec idol = objectSpec(kIdolObject);
 	idol.images = {objectImageOf(objectPicture(kIdolObject), 104)};
@@ -563,8 +578,8 @@ std::string innerHall(int version, const Scripts &code) {
 	return roomStart(version, kInnerHall, 2) + walkBoxes({rectBox(8, 104, roomWidth(kInnerHall) - 8, 140)}, {{}}) +
 	       roomImage(version, kInnerHall, 104) + objectImage(version, idol) + objectImage(version, arch) +
 	       objectCode(version, idol) + objectCode(version, arch) + exitCode(code.stop) +
-	       entryCode(code.innerHallEntry) + block("NLSC", le16(2)) + localScriptV5(kArrivalScript, code.arrival) +
-	       localScriptV5(kEndScript, code.end);
+	       entryCode(code.innerHallEntry) + block("NLSC", le16(2)) + localScript(version, code.arrivalNumber, code.arrival) +
+	       localScript(version, code.endNumber, code.end);
 }
 
 // Icons of the things Indy can hold, as objects of a room of their own.
@@ -588,7 +603,7 @@ std::string iconRoom(int version) {
 		images += objectImage(version, o);
 		code += objectCode(version, o);
 	}
-	return roomHeader(version, roomWidth(kIconRoom), kRoomHeight, 2) + roomImage(version, kIconRoom, 1) + images + code;
+	return roomHeader(version, roomWidth(kIconRoom), heightIn(version), 2) + roomImage(version, kIconRoom, 1) + images + code;
 }
 
 } // End of anonymous namespace
@@ -723,6 +738,15 @@ int textWidth(const std::string &text) {
 }
 
 Files gameFiles(int version, const std::string &target, const Scripts &code) {
+	Media media;
+	media.costume = egoCostume(version);
+	media.doorSound = doorSound();
+	media.hallMusic = song(kHallNote);
+	media.innerHallMusic = song(kInnerHallNote);
+	return gameFiles(version, target, code, media);
+}
+
+Files gameFiles(int version, const std::string &target, const Scripts &code, const Media &media) {
 	Game game(version);
 	game.addRoom(kHall, 1, hall(version, code));
 	game.addRoom(kInnerHall, 1, innerHall(version, code));
@@ -733,18 +757,23 @@ Files gameFiles(int version, const std::string &target, const Scripts &code) {
 	game.addResource(kScriptResource, kSentenceScript, kHall, scriptBlock(code.sentence));
 	game.addResource(kScriptResource, kInventoryScript, kHall, scriptBlock(code.inventory));
 	game.addResource(kScriptResource, kLineScript, kHall, scriptBlock(code.line));
-	game.addResource(kCostumeResource, 1, kHall, egoCostume(version));
+	game.addResource(kCostumeResource, 1, kHall, media.costume);
 	game.addResource(kCharsetResource, 1, kHall, charset());
-	game.addResource(kSoundResource, kDoorSound, kHall, doorSound());
-	game.addResource(kSoundResource, kHallMusic, kHall, song(kHallNote));
-	game.addResource(kSoundResource, kInnerHallMusic, kInnerHall, song(kInnerHallNote));
+	game.addResource(kSoundResource, kDoorSound, kHall, media.doorSound);
+	game.addResource(kSoundResource, kHallMusic, kHall, media.hallMusic);
+	game.addResource(kSoundResource, kInnerHallMusic, kInnerHall, media.innerHallMusic);
+	game.audioNames = media.audioNames;
+	if (version >= 7)
+		for (int room : {kHall, kInnerHall, kIconRoom})
+			game.addResource(kRoomScriptResource, room, room, block("RMSC", ""));
 	// The door starts locked; the objects lie in their rooms.
 	game.objects[kKeyObject] = GlobalObject{kRoomOwner, 0, kHall, 0, ""};
 	game.objects[kDoorObject] = GlobalObject{kRoomOwner, 0, kHall, 1u << (kLockedClass - 1), ""};
 	game.objects[kIdolObject] = GlobalObject{kRoomOwner, 0, kInnerHall, 0, ""};
 	game.objects[kArchObject] = GlobalObject{kRoomOwner, 0, kInnerHall, 0, ""};
 	game.sizes.globalObjects = 100;
-	return game.files(target, kKey);
+	// Version 7 releases ship unscrambled.
+	return game.files(target, version >= 7 ? 0 : kKey);
 }
 
 Files files() {

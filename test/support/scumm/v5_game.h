@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ScummTestData {
 
@@ -134,6 +135,7 @@ enum { kArrivalScript = 200, kEndScript = 201 };
 // The owner of what lies in a room.
 const int kRoomOwner = 15;
 const int kPanelTop = 144;
+const int kPanelHeight = 56;
 
 // The game's code in one version's byte code: the global scripts, the objects' verbs, the
 // inner hall's entry and local scripts.
@@ -142,9 +144,17 @@ struct Scripts {
 	std::string boot, input, sentence, inventory, line;
 	std::string keyPickUp, keyUse, doorOpen, doorWalk, idolPickUp;
 	std::string innerHallEntry, arrival, end;
+	int arrivalNumber = kArrivalScript, endNumber = kEndScript; // the local scripts' numbers
 };
 // The game's files in version 5 or 6 around that code (scrambled with kKey).
 Files gameFiles(int version, const std::string &target, const Scripts &code);
+// The costume and sounds in the formats of a version, and the index's audio names (version 7).
+struct Media {
+	std::string costume, doorSound, hallMusic, innerHallMusic;
+	std::vector<std::string> audioNames;
+};
+// The game's files in version 5, 6 or 7 around that code and media (version 7 unscrambled).
+Files gameFiles(int version, const std::string &target, const Scripts &code, const Media &media);
 
 } // namespace V5Game
 
