@@ -13,6 +13,7 @@
 #include "support/scumm/game.h"
 #include "support/scumm/boxes.h"
 #include "support/scumm/costume.h"
+#include "support/scumm/he8_game.h"
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
 #include "support/scumm/he7_game.h"
@@ -72,10 +73,10 @@ struct BuiltGame : ScummBench::BenchGame {
 
 Game busyGame();
 
-enum class Which { kSearch, kBusy, kAdventure, kOldAdventure, kHEAdventure, kAdventureV8 };
+enum class Which { kSearch, kBusy, kAdventure, kOldAdventure, kHEAdventure, kAdventureV8, kHe8 };
 
-// One built game at a time, the search game, the busy room's or the small adventure in
-// version 5, 2, 8 or HE 7.0: the benchmarks of all run in one process.
+// One built game at a time, the search game, the busy room's or a small adventure (version
+// 5, 2 or 8, HE 7.0 or HE 9.0): the benchmarks of all run in one process.
 BuiltGame &gameOf(Which which) {
 	static BuiltGame *current = nullptr;
 	static Which currentWhich = Which::kSearch;
@@ -91,6 +92,8 @@ BuiltGame &gameOf(Which which) {
 			current = new BuiltGame(HE7Game::files(), HE7Game::kTarget);
 		else if (which == Which::kAdventureV8)
 			current = new BuiltGame(V8Game::files(), V8Game::kTarget);
+		else if (which == Which::kHe8)
+			current = new BuiltGame(He8Game::files(), He8Game::kTarget);
 		else
 			current = new BuiltGame(which == Which::kBusy ? busyGame() : BuiltGame::searchGame());
 		currentWhich = which;
@@ -235,6 +238,23 @@ void BM_ScummV8AdventureFrame(benchmark::State &state) {
 	             "the deck did not reach the screen");
 }
 BENCHMARK(BM_ScummV8AdventureFrame);
+
+// The HE 9.0 game at 640 x 480, Freddi walking the hall with the key in hand: its scripts in
+// their byte code (the frame script keeps the song playing and draws the key's Wiz icon into
+// the room's picture), the AKOS animation of Wiz pictures, and the wider screen update.
+void BM_ScummHe8Frame(benchmark::State &state) {
+	Scumm::ScummEngine *e = gameOf(Which::kHe8).engine;
+	e->putOwner(He8Game::kKeyObject, 1);
+	const He8Game::Area door = He8Game::objectArea(He8Game::kDoorObject);
+	adventureFrames(state, e, He8Game::kHall, door.x + door.width / 2, door.y + door.height / 2, 40, 280, 170);
+	const He8Game::Area icon = He8Game::iconArea(0);
+	int iconInk = 0;
+	for (int y = icon.y; y < icon.y + icon.height; y++)
+		for (int x = icon.x; x < icon.x + icon.width; x++)
+			iconInk += Bench::benchSystem().screen()[y * He8Game::kRoomWidth + x] == He8Game::kKeyIconColour;
+	Bench::check(state, iconInk > 0, "the key's icon did not reach the screen");
+}
+BENCHMARK(BM_ScummHe8Frame);
 
 void BM_ScummGetResourceAddress(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
