@@ -223,8 +223,9 @@ TEST_F(SagaPathTest, RoutesOnTheLargeGridStayTheSame) {
 		EXPECT_EQ(walk.first, route.front());
 		for (const Common::Point &p : routePoints(route))
 			ASSERT_FALSE(wall(p.x, p.y)) << p.x << "," << p.y;
-		if (&walk == &walks[0])
+		if (&walk == &walks[0]) {
 			EXPECT_EQ(walk.second, route.back()) << "through every gap of the maze";
+		}
 		fold(digest, points, route);
 	}
 	EXPECT_GT(points, 200u);
