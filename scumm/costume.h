@@ -60,7 +60,12 @@ struct CostumeRowSpot {
 // maskBit; a row is drawn in colour, or when lookup is set, as lookup of what lies there.
 inline void drawCostumeRun(const CostumeRowSpot *spots, int n, byte *column, const byte *plane, uintptr_t planeSize,
                            intptr_t maskByte, byte maskBit, byte colour, const byte *lookup) {
-	if (lookup) {
+	if (n == 1) {
+		// Most runs of detailed pictures are one pixel long.
+		const intptr_t at = spots->mask + maskByte;
+		if (spots->dst >= 0 && !((uintptr_t)at < planeSize && (plane[at] & maskBit)))
+			column[spots->dst] = lookup ? lookup[column[spots->dst]] : colour;
+	} else if (lookup) {
 		for (int i = 0; i < n; i++) {
 			const CostumeRowSpot &s = spots[i];
 			const intptr_t at = s.mask + maskByte;
