@@ -929,6 +929,29 @@ TEST_F(ScummAkosDraw, Codec1ScaledCutMaskedAndShadedPicturesArePinned) {
 	}
 }
 
+// A picture of no height is one column that goes on to the end of its data, past 256 rows.
+TEST_F(ScummAkosDraw, Codec1PictureOfNoHeightIsOneEndlessColumn) {
+	AkosCostume c = pictureCostume(1);
+	// 15 rows of colour 5, 10 clear, 255 of colour 3, 30 of colour 7.
+	c.pictures[0] = {1, 0, 0, -2, 0, 0, u8(5 << 4 | 15) + u8(10) + u8(3 << 4) + u8(255) + u8(7 << 4) + u8(30)};
+	const int h = 300;
+	for (bool mirror : {true, false}) {
+		SCOPED_TRACE(mirror ? "mirrored" : "not mirrored");
+		_game.reset(new TestSupport::TempDir());
+		start(c);
+		Scumm::AkosRenderer *r = renderer(2, 3, mirror);
+		std::vector<byte> surface(4 * h, 50);
+		r->_out.pixels = surface.data();
+		r->_out.w = r->_out.pitch = 4;
+		r->_out.h = h;
+		r->drawLimbCode(0, 0, 0);
+		std::vector<byte> want(4 * h, 50);
+		for (int y = 1; y < h; y++)
+			want[(size_t)y * 4 + 2] = y < 16 ? 105 : y < 26 ? 50 : y < 281 ? 103 : 107;
+		EXPECT_EQ(surface, want);
+	}
+}
+
 // ---- HE games ----
 
 
