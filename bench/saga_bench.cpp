@@ -20,6 +20,7 @@
 #include "saga/sndres.h"
 #include "saga/script.h"
 #include "support/saga/saga_builder.h"
+#include "support/saga/ihnm_game.h"
 #include "support/saga/small_game.h"
 
 #include "bench_checks.h"
@@ -409,14 +410,17 @@ void BM_SagaInterfaceFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_SagaInterfaceFrame)->Arg(11)->Arg(17)->Unit(benchmark::kMicrosecond);
 
-// One pass of the main loop in the small game's cellar, as the player sees it after the
-// intro: Rif and his followers idling, the key on the floor, the interface, the cellar's
-// threads and song. x_sdl: the pass over SDL's blit of a frame.
+// One pass of the main loop in a small game's first room, as the player sees it after the
+// intro. Row 11: Inherit the Earth's cellar, Rif and his followers idling, the key on the
+// floor, the interface, the cellar's threads and song. Row 17: I Have No Mouth's hall in
+// Gorrister's chapter, 640 x 480, with the chapter's inventory and objects. x_sdl: the
+// pass over SDL's blit of a frame.
 void BM_SagaSmallGameFrame(benchmark::State &state) {
+	const bool ihnm = state.range(0) == 17;
 	char dir[] = "/tmp/saga-bench-XXXXXX";
 	if (!mkdtemp(dir))
 		abort();
-	SagaData::smallGame().writeTo(dir);
+	(ihnm ? SagaData::ihnmGame() : SagaData::smallGame()).writeTo(dir);
 	Bench::benchSystem();
 	Common::ConfigManager &cm = Common::ConfigManager::instance();
 	cm.set("path", dir, Common::ConfigManager::kTransientDomain);
@@ -425,7 +429,11 @@ void BM_SagaSmallGameFrame(benchmark::State &state) {
 	Saga::SagaEngine *engine = new Saga::SagaEngine(&detector, OSystem::instance());
 	if (engine->init(detector) != 0)
 		abort();
-	engine->_scene->changeScene((int16)SagaData::smallGameLayout().cellar, 0, Saga::kSceneCut);
+	if (ihnm)
+		engine->_scene->changeScene((int16)SagaData::ihnmGameLayout().hall, 0, Saga::kSceneCut,
+		                            SagaData::ihnmGameLayout().chapter);
+	else
+		engine->_scene->changeScene((int16)SagaData::smallGameLayout().cellar, 0, Saga::kSceneCut);
 	for (int i = 0; i < 100; i++)
 		engine->mainLoopStep();
 	int actors = 0;
@@ -435,15 +443,16 @@ void BM_SagaSmallGameFrame(benchmark::State &state) {
 	const Yardstick::LoopClock clock;
 	for (auto _ : state)
 		engine->mainLoopStep();
-	Yardstick::report(state, clock, 320 * 200);
-	Bench::check(state, backBufferInk(engine) > 0 && actors == 3, "the cellar was not drawn with its three actors");
+	Yardstick::report(state, clock, ihnm ? 640 * 480 : 320 * 200);
+	Bench::check(state, backBufferInk(engine) > 0 && actors == (ihnm ? 1 : 3),
+	             "the first room was not drawn with its actors");
 	state.counters["actors"] = actors;
 	delete engine;
 	const std::string rm = std::string("rm -rf ") + dir;
 	if (system(rm.c_str()) != 0)
 		abort();
 }
-BENCHMARK(BM_SagaSmallGameFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SagaSmallGameFrame)->Arg(11)->Arg(17)->Unit(benchmark::kMicrosecond);
 
 // A voice sample of ten seconds in VOX (two 16-bit samples a byte at 22,050 Hz) decoded
 // whole, as speech does before it plays; in seconds of audio per CPU second.

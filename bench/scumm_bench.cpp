@@ -13,9 +13,13 @@
 #include "support/scumm/game.h"
 #include "support/scumm/boxes.h"
 #include "support/scumm/costume.h"
+#include "support/scumm/he8_game.h"
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
+#include "support/scumm/he7_game.h"
+#include "support/scumm/v2_game.h"
 #include "support/scumm/v5_game.h"
+#include "support/scumm/v8_game.h"
 
 #include "bench_checks.h"
 #include "yardstick.h"
@@ -69,10 +73,10 @@ struct BuiltGame : ScummBench::BenchGame {
 
 Game busyGame();
 
-enum class Which { kSearch, kBusy, kAdventure };
+enum class Which { kSearch, kBusy, kAdventure, kOldAdventure, kHEAdventure, kAdventureV8, kHe8 };
 
-// One built game at a time, the search game, the busy room's or the small adventure: the
-// benchmarks of all run in one process.
+// One built game at a time, the search game, the busy room's or a small adventure (version
+// 5, 2 or 8, HE 7.0 or HE 9.0): the benchmarks of all run in one process.
 BuiltGame &gameOf(Which which) {
 	static BuiltGame *current = nullptr;
 	static Which currentWhich = Which::kSearch;
@@ -82,6 +86,14 @@ BuiltGame &gameOf(Which which) {
 		delete current;
 		if (which == Which::kAdventure)
 			current = new BuiltGame(V5Game::files(), V5Game::kTarget);
+		else if (which == Which::kOldAdventure)
+			current = new BuiltGame(V2Game::files(), V2Game::kTarget);
+		else if (which == Which::kHEAdventure)
+			current = new BuiltGame(HE7Game::files(), HE7Game::kTarget);
+		else if (which == Which::kAdventureV8)
+			current = new BuiltGame(V8Game::files(), V8Game::kTarget);
+		else if (which == Which::kHe8)
+			current = new BuiltGame(He8Game::files(), He8Game::kTarget);
 		else
 			current = new BuiltGame(which == Which::kBusy ? busyGame() : BuiltGame::searchGame());
 		currentWhich = which;
@@ -156,37 +168,93 @@ void BM_ScummBusyRoomFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_ScummBusyRoomFrame);
 
-// A frame of the small version 5 adventure's main loop while its hero walks to and fro across
-// the hall, behind the pillar and back: input, the game's scripts (the sentence line under
-// the pointer over the key), the walk and its animation, the masked costume, the verbs and
-// inventory, and the screen update, against the tick.
-void BM_ScummAdventureFrame(benchmark::State &state) {
-	Scumm::ScummEngine *e = gameOf(Which::kAdventure).engine;
+// Frames of a small adventure's main loop from its boot, the pointer resting at (mouseX,
+// mouseY), while its hero walks to and fro across the room along line y.
+void adventureFrames(benchmark::State &state, Scumm::ScummEngine *e, int room, int mouseX, int mouseY, int left,
+                     int right, int y) {
 	e->runBootscript();
 	for (int i = 0; i < 5; i++)
 		e->scummLoop(1);
 	Scumm::Actor &ego = e->_actors[1];
-	const V5Game::Area key = V5Game::objectArea(V5Game::kKeyObject);
-	e->_mousePos.x = (int16)(key.x + key.width / 2);
-	e->_mousePos.y = (int16)(key.y + key.height / 2);
-	const int ends[2] = {40, 280};
+	e->_mousePos.x = (int16)mouseX;
+	e->_mousePos.y = (int16)mouseY;
+	const int ends[2] = {left, right};
 	int leg = 0, steps = 0;
 	for (auto _ : state) {
 		if (!ego._moving) {
 			leg ^= 1;
-			ego.startWalk(ends[leg], 130, -1);
+			ego.startWalk(ends[leg], y, -1);
 		}
 		e->pollInputEvents();
 		benchmark::DoNotOptimize(e->scummLoop(1));
 		steps += ego._moving != 0;
 	}
-	Bench::check(state, e->_currentRoom == V5Game::kHall && ego._visible && steps > 0, "the hero did not walk the hall");
-	Bench::check(state, shownPixels() > 320 * 100, "the hall did not reach the screen");
+	Bench::check(state, e->_currentRoom == room && ego._visible && steps > 0, "the hero did not walk the room");
+	Bench::check(state, shownPixels() > 320 * 100, "the room did not reach the screen");
 	state.SetItemsProcessed(state.iterations());
 	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
 	                                                                     benchmark::Counter::kInvert);
 }
+
+// The version 5 adventure, its hero walking the hall behind the pillar and back: input, the
+// game's scripts (the sentence line under the pointer over the key), the walk and its
+// animation, the masked costume, the verbs and inventory, and the screen update, against
+// the tick.
+void BM_ScummAdventureFrame(benchmark::State &state) {
+	const V5Game::Area key = V5Game::objectArea(V5Game::kKeyObject);
+	adventureFrames(state, gameOf(Which::kAdventure).engine, V5Game::kHall, key.x + key.width / 2, key.y + key.height / 2,
+	                40, 280, 130);
+}
 BENCHMARK(BM_ScummAdventureFrame);
+
+// The same in the version 2 adventure: its scripts in their byte code (the sentence line drawn
+// every frame over the key), the walk over the route table between the hall's two boxes, the
+// old-bundle costume, the column-stream picture behind him, the engine's verbs and inventory.
+void BM_ScummVersion2AdventureFrame(benchmark::State &state) {
+	const V2Game::Area key = V2Game::objectArea(V2Game::kKeyObject);
+	adventureFrames(state, gameOf(Which::kOldAdventure).engine, V2Game::kHall, key.x + key.width / 2,
+	                key.y + key.height / 2 + V2Game::kRoomTop, 24, 288, 110);
+}
+BENCHMARK(BM_ScummVersion2AdventureFrame);
+
+// The HE 7.0 game (the version 5 game's rooms and places): its AKOS hero drawn through the
+// room's colour map, the background and object images of the room image resource, the
+// inventory strip its scripts keep.
+void BM_ScummHEAdventureFrame(benchmark::State &state) {
+	const V5Game::Area key = V5Game::objectArea(V5Game::kKeyObject);
+	adventureFrames(state, gameOf(Which::kHEAdventure).engine, V5Game::kHall, key.x + key.width / 2,
+	                key.y + key.height / 2, 40, 280, 130);
+}
+BENCHMARK(BM_ScummHEAdventureFrame);
+
+// The version 8 adventure while Guybrush walks to and fro across the deck: the 640 x 480
+// room, the AKOS costume, the verbs and the sentence line in the NUT font as blast texts, the
+// deck's music state on iMUSE Digital, and the screen update, against the tick.
+void BM_ScummV8AdventureFrame(benchmark::State &state) {
+	const V8Game::Area key = V8Game::objectArea(V8Game::kKeyObject);
+	adventureFrames(state, gameOf(Which::kAdventureV8).engine, V8Game::kDeck, key.x + key.width / 2,
+	                key.y + key.height / 2, 80, 560, 370);
+	Bench::check(state, Bench::countOtherThan(Bench::benchSystem().screen(), 640 * 480, 0) > 640 * 300,
+	             "the deck did not reach the screen");
+}
+BENCHMARK(BM_ScummV8AdventureFrame);
+
+// The HE 9.0 game at 640 x 480, Freddi walking the hall with the key in hand: its scripts in
+// their byte code (the frame script keeps the song playing and draws the key's Wiz icon into
+// the room's picture), the AKOS animation of Wiz pictures, and the wider screen update.
+void BM_ScummHe8Frame(benchmark::State &state) {
+	Scumm::ScummEngine *e = gameOf(Which::kHe8).engine;
+	e->putOwner(He8Game::kKeyObject, 1);
+	const He8Game::Area door = He8Game::objectArea(He8Game::kDoorObject);
+	adventureFrames(state, e, He8Game::kHall, door.x + door.width / 2, door.y + door.height / 2, 40, 280, 170);
+	const He8Game::Area icon = He8Game::iconArea(0);
+	int iconInk = 0;
+	for (int y = icon.y; y < icon.y + icon.height; y++)
+		for (int x = icon.x; x < icon.x + icon.width; x++)
+			iconInk += Bench::benchSystem().screen()[y * He8Game::kRoomWidth + x] == He8Game::kKeyIconColour;
+	Bench::check(state, iconInk > 0, "the key's icon did not reach the screen");
+}
+BENCHMARK(BM_ScummHe8Frame);
 
 void BM_ScummGetResourceAddress(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;

@@ -1,6 +1,7 @@
 // Seeds for the Gob fuzz targets, made by the test data builder.
 // Links with: pellmar_testdata_gob
 #include "seeds.h"
+#include "support/gob/gob2_adventure.h"
 #include "support/gob/gob_adventure.h"
 #include "support/gob/gob_builder.h"
 
@@ -190,27 +191,31 @@ Seeds gobMapObjectsSeeds(const std::string &) {
 	return {{"scene.avo", toString(m.build())}};
 }
 
-// The small adventure's files whose names end in suffix, added to a target's seeds; the
-// ones over the seed limit (the archive, the EXT pictures) are left out.
+// The small adventures' files whose names end in suffix, added to a target's seeds; the
+// ones over the seed limit (the EXT pictures) are left out.
 template <Seeds (*Maker)(const std::string &), const char *Suffix>
 Seeds withAdventure(const std::string &games) {
 	Seeds seeds = Maker(games);
 	const std::string suffix = Suffix;
-	for (const auto &f : adventureFiles()) {
-		const std::string &name = f.first;
-		if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
-		    f.second.size() <= 16 * 1024) {
-			const size_t slash = name.rfind('/');
-			seeds.push_back({"adventure-" + name.substr(slash == std::string::npos ? 0 : slash + 1), toString(f.second)});
+	const std::pair<const char *, std::map<std::string, Bytes>> adventures[] = {{"adventure-", adventureFiles()},
+	                                                                            {"gob2-", gob2AdventureFiles()}};
+	for (const auto &game : adventures) {
+		for (const auto &f : game.second) {
+			const std::string &name = f.first;
+			if (name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+			    f.second.size() <= 16 * 1024) {
+				const size_t slash = name.rfind('/');
+				seeds.push_back({game.first + name.substr(slash == std::string::npos ? 0 : slash + 1), toString(f.second)});
+			}
 		}
 	}
 	return seeds;
 }
-const char kTot[] = ".tot", kAvo[] = ".avo", kLet[] = ".let", kLic[] = ".lic";
+const char kTot[] = ".tot", kAvo[] = ".avo", kLet[] = ".let", kLic[] = ".lic", kStk[] = ".stk";
 
 } // End of anonymous namespace
 
-PELLMAR_FUZZ_SEEDS(gob_stk, gobStkSeeds);
+PELLMAR_FUZZ_SEEDS(gob_stk, (withAdventure<gobStkSeeds, kStk>));
 PELLMAR_FUZZ_SEEDS(gob_lzss, gobLzssSeeds);
 PELLMAR_FUZZ_SEEDS(gob_font, (withAdventure<gobFontSeeds, kLet>));
 PELLMAR_FUZZ_SEEDS(gob_expr, gobExprSeeds);

@@ -2,6 +2,7 @@
 // Links with: pellmar_testdata_saga
 #include "seeds.h"
 #include "support/saga/saga_builder.h"
+#include "support/saga/ihnm_game.h"
 #include "support/saga/small_game.h"
 
 namespace {
@@ -26,6 +27,7 @@ Seeds sagaRscSeeds(const std::string &) {
 	seeds.push_back({ "macbinary_midi", std::string(1, '\x12') + mac.fileBytes("ITE Music.bin") });
 	seeds.push_back({ "patch", std::string(1, '\x03') + ihnm.fileBytes("patch.re_") });
 	seeds.push_back({ "small_game_scripts", std::string(1, '\0') + SagaData::smallGame().fileBytes("scripts.rsc") });
+	seeds.push_back({ "ihnm_game_scripts", std::string(1, '\0') + SagaData::ihnmGame().fileBytes("scripts.res") });
 	return seeds;
 }
 
@@ -39,6 +41,10 @@ Seeds sagaImageSeeds(const std::string &) {
 	const SagaData::SceneSpec cellar = SagaData::smallGameScenes()[0];
 	seeds.push_back({ "cellar_picture", std::string(1, '\0') + cellar.resources[0].second });
 	seeds.push_back({ "cellar_mask", std::string(1, '\0') + cellar.resources[1].second });
+	// The IHNM game's hall: its picture, and its walk mask, which is stored upside down.
+	const SagaData::SceneSpec hall = SagaData::ihnmGameScenes()[1];
+	seeds.push_back({ "hall_picture", std::string(1, '\0') + hall.resources[0].second });
+	seeds.push_back({ "hall_mask", std::string(1, '\x02') + hall.resources[1].second });
 	return seeds;
 }
 
@@ -75,7 +81,9 @@ Seeds sagaObjectmapSeeds(const std::string &) {
 	return { { "le", std::string(1, '\0') + zoneBytes(false) },
 		     { "be", std::string(1, '\x01') + zoneBytes(true) },
 		     { "cellar_objects", std::string(1, '\0') + cellar.resources[3].second },
-		     { "cellar_exits", std::string(1, '\0') + cellar.resources[4].second } };
+		     { "cellar_exits", std::string(1, '\0') + cellar.resources[4].second },
+		     { "hall_objects", std::string(1, '\0') + SagaData::ihnmGameScenes()[1].resources[3].second },
+		     { "hall_exits", std::string(1, '\0') + SagaData::ihnmGameScenes()[1].resources[4].second } };
 }
 
 Seeds sagaFontSeeds(const std::string &) {
@@ -111,6 +119,9 @@ Seeds sagaScriptSeeds(const std::string &) {
 	const std::vector<SagaData::ModuleSpec> game = SagaData::smallGameModules();
 	for (size_t i = 0; i < game.size(); i++)
 		seeds.push_back({ "small_game_module" + std::to_string(i), std::string(1, '\x01') + game[i].code });
+	const std::vector<SagaData::ModuleSpec> ihnm = SagaData::ihnmGameModules();
+	for (size_t i = 0; i < ihnm.size(); i++)
+		seeds.push_back({ "ihnm_game_module" + std::to_string(i), std::string(1, '\x01') + ihnm[i].code });
 	return seeds;
 }
 

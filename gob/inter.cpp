@@ -761,10 +761,12 @@ void inter_readData() {
 			data_seekData(handle, offset + 1, 2);
 		else
 			data_seekData(handle, offset, 0);
+		// A range cut at the block's end is read in part, but is no success.
+		const int32 wanted = size;
 		size = clampToVariables(dataVar, size);
 		const int32 got = size > 0 ? data_readPieces(handle, inter_variables + dataVar, size) : 0;
 		data_closeData(handle);
-		if (got == size)
+		if (got == size && size == wanted)
 			WRITE_VAR(1, 0);
 	}
 	if (extOpen)
@@ -781,7 +783,10 @@ void inter_writeData() {
 	const char *name = scriptFileName();
 	if (!name)
 		return;
+	const int32 wanted = size;
 	size = clampToVariables(dataVar, size);
+	if (wanted > 0 && size == 0)
+		return;
 
 	// The file is patched, not replaced: the bytes around the range (other saved games in
 	// the same file) are kept.
@@ -814,7 +819,8 @@ void inter_writeData() {
 	file->flush();
 	const bool ok = written == contents.size() && !file->hasIoError();
 	data_closeData(handle);
-	if (ok)
+	// A save cut at the block's end must not pass for a whole one.
+	if (ok && size == wanted)
 		WRITE_VAR(1, 0);
 }
 

@@ -154,7 +154,9 @@ void Actor::stepActions(int msec, bool setup) {
 					}
 					const Common::Point p = actor->_walkStepsPoints[actor->_walkStepIndex++];
 					actor->_partialTarget = Location(p.x * 4, p.y * 4, 0);
-					if (p.x > 448)
+					// In ITE's 320-pixel scenes an x past 448 stands for a point left of the
+					// screen; IHNM's scenes are 640 wide and use those x as they are.
+					if (p.x > 448 && _vm->isITE())
 						actor->_partialTarget.x = 4 * p.x - 2048;
 					d = actor->_partialTarget - actor->_location;
 					if (ABS(d.x) >= ABS(d.y))

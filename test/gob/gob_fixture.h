@@ -131,7 +131,7 @@ protected:
 	}
 	Gob::GobEngine *makeEngine(bool withInit = true) {
 		set("path", _game.path() + "/");
-		_engine.reset(new Gob::GobEngine(_detector.get(), &_system, _table));
+		_engine.reset(new Gob::GobEngine(_detector.get(), &_system, _editions ? _editions : _table));
 		if (withInit) {
 			EXPECT_EQ(_engine->init(*_detector), 0);
 		}
@@ -145,6 +145,8 @@ protected:
 	std::string _oldHome;
 	std::string _md5;
 	Gob::GobGameDescription _table[2] = {};
+	// The editions the engine knows, in place of _table when set.
+	const Gob::GobGameDescription *_editions = nullptr;
 	std::unique_ptr<GameDetector> _detector;
 	std::unique_ptr<Gob::GobEngine> _engine;
 };

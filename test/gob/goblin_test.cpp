@@ -3,6 +3,7 @@
 // handling items in a built scene, frame by frame.
 #include "goblin_scene.h"
 
+#include "gob/collision.h"
 #include "gob/sound.h"
 #include "support/test_util.h"
 

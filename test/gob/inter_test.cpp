@@ -300,11 +300,20 @@ TEST_F(GobInterTest, DataSizesStayInsideTheVariables) {
 	ScriptAssembler &s = tot.script;
 	s.block([&] {
 		s.readData(str("big.dat"), var(250), 4000, 0);
+		s.assign(var(2), var(1));
 		s.writeData(str("out.dat"), var(250), 4000, 0);
+		s.assign(var(3), var(1));
+		s.writeData(str("past.dat"), var(300), 24, 0);
+		s.assign(var(4), var(1));
 	});
 	const std::string err = TestSupport::captureStderr([&] { run(tot); });
 	EXPECT_NE(err.find("cut to the 24 bytes"), std::string::npos) << err;
 	EXPECT_EQ(_dir.readFile("out.dat"), std::string(24, 'x'));
+	// The script is told: a cut range is no success.
+	EXPECT_EQ(cell(2), 1) << "the cut read";
+	EXPECT_EQ(cell(3), 1) << "the cut write";
+	EXPECT_EQ(cell(4), 1) << "a save wholly past the variables";
+	EXPECT_FALSE(_dir.exists("past.dat")) << "and makes no file";
 }
 
 TEST_F(GobInterTest, DamagedScriptsEndWithAMessage) {

@@ -2,6 +2,7 @@
 // cycles, falling, climbing, idling), followers, step zones and the placement at a
 // scene's entrance.
 #include "actor_fixture.h"
+#include "support/saga/ihnm_game.h"
 
 #include "saga/objectmap.h"
 
@@ -326,6 +327,24 @@ TEST_F(SagaWalkTest, StepPointsPastX448AreLeftOfTheScreen) {
 	EXPECT_EQ(4 * 460 - 2048, rif()->_partialTarget.x);
 	EXPECT_EQ(200, rif()->_partialTarget.y);
 	EXPECT_EQ(6, rif()->_actionDirection);
+}
+
+// IHNM's hall is 640 pixels wide: a walk past the door, short of the way out, ends there.
+TEST_F(EngineTest, IhnmStepPointsPastX448AreInTheScene) {
+	const SagaData::IhnmGameLayout &l = SagaData::ihnmGameLayout();
+	start(SagaData::ihnmGame());
+	vm()->_scene->changeScene(l.hall, 0, Saga::kSceneCut, l.chapter);
+	vm()->_scene->setDoorState(1, 0);
+	Saga::ActorData *gorrister = vm()->_actor->getActor(1);
+	ASSERT_EQ(l.entryX * 4, gorrister->_location.x);
+	ASSERT_TRUE(vm()->_actor->startWalk(1, Saga::Location(560 * 4, l.entryY * 4, 0)));
+	for (int i = 0; i < 400 && gorrister->_currentAction != Saga::kActionIdle; i++) {
+		vm()->_actor->stepActions(0, false);
+		ASSERT_GE(gorrister->_location.x, l.entryX * 4) << "never left of where he started";
+	}
+	EXPECT_EQ(Saga::kActionIdle, gorrister->_currentAction);
+	EXPECT_EQ(560 * 4, gorrister->_location.x);
+	EXPECT_EQ(l.entryY * 4, gorrister->_location.y);
 }
 
 TEST_F(SagaWalkTest, AProtagonistStoppedShortWalksOnceMoreWithoutCollisions) {

@@ -4,7 +4,7 @@
 // a new engine on the folder, the load through the panel, the way out and the end the
 // garden's script reaches. Each step checks the frame, the palette, Rif's place and frame,
 // the text, the inventory strip, the effects in the mixer and the notes the songs send.
-#include "saga_fixture.h"
+#include "game_play_fixture.h"
 
 #include "saga/actor.h"
 #include "saga/interface.h"
@@ -27,10 +27,6 @@ using SagaData::SmallGameLayout;
 
 namespace game_play_test {
 
-// Steps the player takes when the screen shows what they wait for: speech at once, the
-// rest after a moment's look.
-typedef TestSupport::PlayStep Step;
-
 // Screen places of the interface, from the panels' tables.
 const Common::Point kPickUpVerb(52 + 28, 148 + 26 + 5);
 const Common::Point kWalkToVerb(52 + 28, 148 + 4 + 5);
@@ -49,70 +45,13 @@ const int kStatusTextColor = 186, kStatusBackground = 15;
 // The save list's second line (the first is the new save's).
 const Common::Point kSaveListLine1(8 + 166 + 20, 8 + 20 + 1 + 9 + 4);
 
-class SagaGamePlay : public ::testing::Test {
+class SagaGamePlay : public SagaPlayFixture {
 protected:
-	void SetUp() override {
-		_home.reset(new TestSupport::TempDir());
-		_oldHome = getenv("HOME") ? getenv("HOME") : "";
-		setenv("HOME", _home->path().c_str(), 1);
-		// The songs go to the sequencer driver, whose device is a FIFO read here.
-		ASSERT_TRUE(_sequencer.open(_home->path()));
-		SagaData::smallGame().writeTo(_data.path());
-		setTransient("path", _data.path());
-		setTransient("music_driver", "seq");
-		setTransient("music_volume", "255");
-		setTransient("sfx_volume", "255");
-		setTransient("subtitles", "true");
-		_detector._targetName = "ite";
-		// The process's platform, which the engine's mixer plays through.
-		_platform = &TestSupport::recordingSystem();
-		_platform->soundAvailable = true;
-		_timer.reset(new Common::Timer(&_system));
-	}
-	void TearDown() override {
-		_engine.reset();
-		_timer.reset();
-		_platform->soundAvailable = false;
-		clearSagaSettings();
-		removeTransient("music_driver");
-		setenv("HOME", _oldHome.c_str(), 1);
-		Common::File::resetDefaultDirectories();
-	}
+	void SetUp() override { setUpGame(SagaData::smallGame(), "ite", 320); }
 	static const SmallGameLayout &l() { return SagaData::smallGameLayout(); }
 
-	// A new engine on the game's folder, set up.
-	Saga::SagaEngine *start() {
-		_engine.reset();
-		_sequencer.clear();
-		_engine.reset(new Saga::SagaEngine(&_detector, &_system));
-		EXPECT_EQ(0, _engine->init(_detector));
-		return _engine.get();
-	}
-
-	// Runs the main loop through the steps; each must come within limit ms of the one
-	// before. True when every step ran and the game then ended by itself.
-	bool play(std::vector<Step> steps, uint32 limit = 20000) {
-		TestSupport::StepRunner runner(_system, std::move(steps), limit);
-		_system.afterTick = [&]() {
-			_sequencer.drain();
-			pullMixer();
-			if (_watch)
-				_watch();
-			while (!_inputs.empty() && _inputs.front().first <= _system.millis) {
-				_inputs.front().second();
-				_inputs.pop_front();
-			}
-			runner.tick(!_inputs.empty(), [this]() { return state(); });
-		};
-		EXPECT_EQ(0, _engine->run());
-		_system.afterTick = nullptr;
-		_watch = nullptr;
-		EXPECT_EQ(runner.size(), runner.taken()) << "steps done";
-		return runner.finished();
-	}
-
 	// What the game shows, for a step waited for in vain.
-	std::string state() const {
+	std::string state() const override {
 		const Saga::ActiveSpeech &sp = _engine->_actor->activeSpeech();
 		return "scene " + std::to_string(_engine->_scene->currentSceneNumber()) + ", mode " +
 		       std::to_string(_engine->_interface->getMode()) + ", Rif at " + std::to_string(rifX()) + "," +
@@ -123,42 +62,7 @@ protected:
 		       std::to_string(_engine->_interface->inventoryCount()) + ", status \"" +
 		       _engine->_interface->statusText() + "\"";
 	}
-	// ---- input as the platform delivers it ----
-	void moveTo(const Common::Point &p) { _system.pushMouse(OSystem::kEventMouseMove, p.x, p.y); }
-	void press(const Common::Point &p) {
-		moveTo(p);
-		_system.pushMouse(OSystem::kEventLButtonDown, p.x, p.y);
-	}
-	void release(const Common::Point &p) { _system.pushMouse(OSystem::kEventLButtonUp, p.x, p.y); }
-	// The pointer goes there, and the button is pressed and let go a moment later, once the
-	// game has seen what is under the pointer. Clicks one after the other queue up.
-	void click(const Common::Point &p) {
-		uint32 at = _inputs.empty() ? _system.millis : _inputs.back().first + 100;
-		_inputs.push_back({ at, [this, p]() { moveTo(p); } });
-		_inputs.push_back({ at + 100, [this, p]() {
-			                   press(p);
-			                   release(p);
-		                   } });
-	}
-	// The pointer goes there after the input queued before.
-	void point(const Common::Point &p) {
-		_inputs.push_back({ _inputs.empty() ? _system.millis : _inputs.back().first + 100, [this, p]() { moveTo(p); } });
-	}
-	void key(int k) { _system.pushKey(k, (uint16)k); }
-	void type(const std::string &text) {
-		for (char c : text)
-			_system.pushKey(c, (uint16)c);
-	}
-
-	// ---- what the player sees and hears ----
-	int screenAt(int x, int y) const { return _system.screen[(size_t)(y * 320 + x)]; }
-	int count(int x0, int y0, int x1, int y1, int colour) const {
-		int n = 0;
-		for (int y = y0; y < y1; y++)
-			for (int x = x0; x < x1; x++)
-				n += screenAt(x, y) == colour;
-		return n;
-	}
+	// ---- what the player sees ----
 	// The scene's picture, away from the actors and the text: the whole band of rows
 	// from 124 down to the status line (where the followers' feet may stand), and the wall (or sky) rows 0 to 9.
 	// The intro's first narration: its picture (the whole screen) in its colours above
@@ -255,37 +159,10 @@ protected:
 		const int ink = count(0, 137, 300, 148, kStatusTextColor);
 		return ink > 10 && ink + count(0, 137, 300, 148, kStatusBackground) == 300 * 11;
 	}
-	// The sentence's letters as the builder's font of that height draws them (a glyph's
-	// set bits in the speaker's colour, its advance after it), somewhere in the scene.
-	bool lettersShown(const std::string &text, int height, int colour) const {
-		const std::map<int, SagaData::GlyphSpec> glyphs = SagaData::standardGlyphs(height);
-		std::vector<std::pair<int, int>> ink;
-		int pen = 0;
-		for (unsigned char c : text) {
-			const SagaData::GlyphSpec &g = glyphs.at(c);
-			for (int r = 0; r < (int)g.rows.size(); r++)
-				for (int x = 0; x < g.width; x++)
-					if (g.rows[(size_t)r] >> (g.width - 1 - x) & 1)
-						ink.push_back({ pen + x, r });
-			pen += g.tracking;
-		}
-		for (int y0 = 0; y0 + height <= 137; y0++)
-			for (int x0 = 0; x0 + pen <= 320; x0++) {
-				bool all = true;
-				for (const auto &p : ink)
-					if (screenAt(x0 + p.first, y0 + p.second) != colour) {
-						all = false;
-						break;
-					}
-				if (all)
-					return true;
-			}
-		return false;
-	}
 	// The fonts of the release are 8, 9 and 10 rows high.
 	bool inTheGamesFont(const std::string &text) const {
 		for (int h = 8; h <= 10; h++)
-			if (lettersShown(text, h, rif()->_speechColor))
+			if (lettersShown(text, h, rif()->_speechColor, 137))
 				return true;
 		return false;
 	}
@@ -299,34 +176,6 @@ protected:
 		return _engine->_interface->getMode() == Saga::kModeOptions &&
 		       count(8, 8, 8 + 304, 8 + 184, SagaData::GameBuilder::kOptionPanelColor) > 0;
 	}
-	// An effect in the mixer, and heard in its output.
-	bool effectHeard() const {
-		return _engine->_mixer->hasActiveChannelOfType(Audio::Mixer::kSoundTypeEffects) && _heard;
-	}
-	bool heardNote(int note) const {
-		return std::find(_sequencer.notes.begin(), _sequencer.notes.end(), note) != _sequencer.notes.end();
-	}
-
-	// 10 ms of the mixer's output, as the audio device takes it.
-	void pullMixer() {
-		std::vector<int16> out((size_t)(_platform->outputRate / 100) * 2);
-		_platform->mix((byte *)out.data(), (int)(out.size() * sizeof(int16)));
-		_heard = std::any_of(out.begin(), out.end(), [](int16 v) { return v != 0; });
-	}
-
-	TestSupport::TickingSystem _system;
-	TestSupport::RecordingSystem *_platform = nullptr;
-	TestSupport::TempDir _data;
-	std::unique_ptr<TestSupport::TempDir> _home;
-	std::string _oldHome;
-	TestSupport::SequencerFifo _sequencer;
-	GameDetector _detector;
-	std::unique_ptr<Common::Timer> _timer;
-	std::unique_ptr<Saga::SagaEngine> _engine;
-	bool _heard = false;
-	std::deque<std::pair<uint32, std::function<void()>>> _inputs;
-	// Runs at every timer tick while the game plays.
-	std::function<void()> _watch;
 };
 
 TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {

@@ -157,7 +157,7 @@ protected:
 	void enterCounting(int startScript) {
 		ActorScene layout;
 		layout.startScript = startScript;
-		ScriptAssembler a(false, SagaData::moduleCodeBase(3));
+		SagaData::ScriptAssembler a(false, SagaData::moduleCodeBase(3));
 		a.enter(0).op("opReturnV");
 		const int counting = a.here();
 		a.enter(0).label("loop").var("opIncV", Saga::kAddressCommon, 30);

@@ -1,5 +1,6 @@
 // The tool puzzle of scene 26: picking in front-to-back order, drops snapped to the grid
 // or slid back, the solve into scene 21, and the hint conversation's steps and replies.
+#include "saga/actor.h"
 #include "saga/interface.h"
 #include "saga/puzzle.h"
 #include "saga/scene.h"

@@ -245,14 +245,15 @@ protected:
 	}
 
 	// Each text sprite that came up since the last frame is matched against the expected
-	// texts: a line to choose holds its text's number; speech and looks show the pixels of
-	// the text laid out as the game lays them out (the ink, whatever its colour).
+	// texts: a line to choose holds its text's number; speech, looks and the lines of a LINC
+	// terminal show the pixels of the text laid out as the game lays them out (the ink,
+	// whatever its colour).
 	void lookForTexts() {
 		struct Layout {
 			uint16 width;
 			bool centre;
 		};
-		const Layout layouts[] = {{kSpeechWidth, true}, {kLookWidth, true}};
+		const Layout layouts[] = {{kSpeechWidth, true}, {kLookWidth, true}, {kTerminalWidth, false}};
 		for (uint16 id = Sky::kCptText1; id <= Sky::kCptText11; id++) {
 			Sky::Compact *c = cpt(id);
 			const byte *sprite = (c->status & 7) ? (const byte *)Sky::SkyEngine::fetchItem(c->frame >> 6) : nullptr;
@@ -288,8 +289,8 @@ protected:
 	// The variable whose value is the byte offset of the objects the menu bar lists, and the
 	// logic mode of a compact whose player chooses a line to say.
 	enum { kVarMenuList = 99, kLogicChoose = 12 };
-	// The widths the game lays speech and looks out in.
-	enum { kSpeechWidth = 128, kLookWidth = 240 };
+	// The widths the game lays speech, looks and a terminal's lines out in.
+	enum { kSpeechWidth = 128, kLookWidth = 240, kTerminalWidth = 220 };
 	std::vector<uint16> _expected;
 	std::set<uint16> _seen;
 	std::map<uint16, const byte *> _lastSprite; // text compact -> the sprite last matched

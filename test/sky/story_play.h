@@ -31,6 +31,11 @@ protected:
 		kDownToTheMiddleLevel, // the power room, the cable, the lift down: screen 29
 		kAnitasJammer, // the magazine, the ticket, Lamb's tour, the jammer: screen 14
 		kTheSchriebmannPort, // Burke's hologram and surgery: screen 27
+		kTheGrapplingHook, // Anchor's call, the statue's anchor, the cable: screen 25
+		kIntoSecurityServices, // the swing from the first ledge, Reich's locker: screen 10
+		kIntoLincSpace, // Lamb's file adjusted at the terminal, the LINC chair: screen 90
+		kTheSpecialStatus, // the code breakers' bridges, the persona, all sectors: screen 9
+		kDownToGroundLevel, // the lift of the middle level that wants that status: screen 31
 		kNumStretches
 	};
 
@@ -64,8 +69,11 @@ protected:
 			}
 			// A frame that sleeps for seconds waits for input it will never get (unless it
 			// plays a sequence over the screen, as Foster's swing does): the test lets the
-			// button go to get on, and the step fails.
-			if (_system.millis - _frameStart > 5000 && _system.events.empty() && !_engine->screen()->sequenceRunning()) {
+			// button go to get on, and the step fails. The time a sequence plays is not
+			// counted, for the frame that waits for its end goes on once it has ended.
+			if (_engine->screen()->sequenceRunning())
+				_frameStart = _system.millis;
+			else if (_system.millis - _frameStart > 5000 && _system.events.empty()) {
 				_stuck++;
 				_system.pushMouse(OSystem::kEventLButtonUp, _lastX, _lastY);
 			}
@@ -112,6 +120,11 @@ protected:
 	void playDownToTheMiddleLevel();
 	void playToAnitasJammer();
 	void playToTheSchriebmannPort();
+	void playToTheGrapplingHook();
+	void playIntoSecurityServices();
+	void playIntoLincSpace();
+	void playToTheSpecialStatus();
+	void playDownToGroundLevel();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -131,6 +144,11 @@ protected:
 		if (!taken)
 			return taken;
 		return click(name, false);
+	}
+	// A key of a LINC terminal's pad, by the digit it shows: its buttons run 1-9, then 0.
+	::testing::AssertionResult terminalKey(int digit) {
+		const std::string button = "button_" + std::to_string(digit ? digit - 1 : 9);
+		return click(button.c_str(), false);
 	}
 	// Runs the game until the named object is not on the screen, then until the player may act.
 	::testing::AssertionResult waitGone(const char *name, int limit = 6000) {
@@ -153,8 +171,8 @@ protected:
 
 	// Script variables the plays watch: the surge test buttons held down (1: one of them),
 	// the power of the lift between the upper and middle levels, and Burke's work on Foster
-	// (the value once the Schriebmann port is fitted).
-	enum { kVarSurgeButtons = 426, kVarLiftPower = 445, kVarBurke = 256 };
+	// (the value once the Schriebmann port is fitted), and Anchor away on his call.
+	enum { kVarSurgeButtons = 426, kVarLiftPower = 445, kVarBurke = 256, kVarAnchorAway = 467 };
 	static constexpr uint32 kBurkeFittedThePort = 42;
 
 	std::unique_ptr<AudioPump> _pump;
@@ -168,7 +186,9 @@ private:
 	}
 	static constexpr void (StoryPlay::*kPlays[kNumStretches])() = {
 	    &StoryPlay::playToTheUpperLevels, &StoryPlay::playOutOfTheStoreroom, &StoryPlay::playDownToTheMiddleLevel,
-	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort};
+	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort, &StoryPlay::playToTheGrapplingHook,
+	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace, &StoryPlay::playToTheSpecialStatus,
+	    &StoryPlay::playDownToGroundLevel};
 };
 
 } // End of namespace SkyTest

@@ -5,6 +5,7 @@
 #define TEST_SUPPORT_GOB_GOB_ADVENTURE_H
 
 #include "support/gob/gob_builder.h"
+#include "support/gob/gob_rooms.h"
 
 #include <map>
 #include <string>
@@ -12,15 +13,7 @@
 namespace GobTest {
 
 // Where the adventure puts things, for the test that plays it.
-struct AdventureLayout {
-	// The key lies at this top-left pixel (16 x 16); the door (24 x 36) stands at its
-	// top-left pixel; the doorway's cell opens when the key is used.
-	static constexpr int kKeyX = 114, kKeyY = 122;
-	static constexpr int kDoorX = 280, kDoorY = 96;
-	static constexpr int kExitCellX = 25, kExitCellY = 22;
-	static constexpr int kGoblinCellX = 4, kGoblinCellY = 22;
-	// Room two: the goblin reaches the chest's cell and the end text shows.
-	static constexpr int kChestCellX = 18, kChestCellY = 22;
+struct AdventureLayout : RoomLayout {
 	// Title and end texts, printed at these places in the adventure's font.
 	static constexpr int kTitleX = 100, kTitleY = 60, kEndX = 120, kEndY = 40;
 	static const char *title() { return "GOBLIIINS"; }

@@ -1167,6 +1167,37 @@ void GameBuilder::addModule(int number, const ModuleSpec &module, int lutEntrySi
 	put(kResource, _row.moduleLUT, lut.str());
 }
 
+void callFunction(ScriptAssembler &a, const char *function, const std::vector<int> &args, bool keepResult) {
+	for (auto it = args.rbegin(); it != args.rend(); ++it)
+		a.constint(*it);
+	a.ccall(function, (int)args.size(), keepResult);
+}
+
+void protagonistSays(ScriptAssembler &a, int s) {
+	a.strlit(s).speak(1, 1, 0);
+}
+
+void unlessAction(ScriptAssembler &a, int verb, const std::string &label) {
+	// The thread's own variables are address space 4; the action is its third word.
+	const int threadSpace = 4, actionOffset = 4;
+	a.var("opGetInt", threadSpace, actionOffset).constint(verb).op("opEq").jump("opJmpFalseV", label);
+}
+
+std::vector<uint8_t> paintPicture(int width, int height, const std::function<int(int, int)> &color) {
+	std::vector<uint8_t> p((size_t)width * height);
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width; x++)
+			p[(size_t)y * width + x] = (uint8_t)color(x, y);
+	return p;
+}
+
+std::vector<int16_t> squareWave(int samples, int period) {
+	std::vector<int16_t> s((size_t)samples);
+	for (int i = 0; i < samples; i++)
+		s[(size_t)i] = (i / period) % 2 ? 9000 : -9000;
+	return s;
+}
+
 std::string makeModule(const std::vector<int> &entryOffsets, int staticSize, const std::string &code, bool bigEndian) {
 	Bytes b(bigEndian);
 	b.u16((int)entryOffsets.size()).u16(0).u16(10).u16(0).u16(staticSize);

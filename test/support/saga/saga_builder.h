@@ -5,6 +5,7 @@
 #define TEST_SUPPORT_SAGA_SAGA_BUILDER_H
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -87,6 +88,8 @@ std::string encodeRLE(const std::vector<uint8_t> &banked);
 // A whole picture resource; upsideDown stores the rows bottom first (as IHNM does).
 std::string makeImage(int width, int height, const std::vector<uint8_t> &pixels, const std::vector<uint8_t> &palette,
                       bool bigEndian, bool upsideDown = false);
+// A picture whose pixel (x, y) has the colour color(x, y).
+std::vector<uint8_t> paintPicture(int width, int height, const std::function<int(int, int)> &color);
 // Deterministic test patterns.
 std::vector<uint8_t> patternPixels(int width, int height, int seed);
 std::vector<uint8_t> rampPalette(int seed);
@@ -148,6 +151,8 @@ std::string makeCutawayTable(const std::vector<std::vector<int>> &rows);
 
 // ---- sound samples ----
 
+// A square wave of 16-bit samples, each half wave period samples long.
+std::vector<int16_t> squareWave(int samples, int period);
 // A RIFF WAVE file of 16-bit PCM (interleaved when stereo).
 std::string makeWav(const std::vector<int16_t> &samples, int rate, int channels);
 // A Creative Voice File with one block of 8-bit unsigned samples.
@@ -233,6 +238,14 @@ private:
 	std::map<std::string, int> _labels;
 	std::vector<std::pair<size_t, std::string>> _fixups;
 };
+
+// Steps of a game's scripts. The function pops the arguments in the order given, so they
+// are pushed last first; the result is kept on the stack with keepResult.
+void callFunction(ScriptAssembler &a, const char *function, const std::vector<int> &args, bool keepResult = false);
+// The protagonist says module string s and the thread waits until he is done.
+void protagonistSays(ScriptAssembler &a, int s);
+// Jumps to label unless the thread's action variable holds verb.
+void unlessAction(ScriptAssembler &a, int verb, const std::string &label);
 
 // Where a module's code starts: after the 10-byte header and its entry table.
 inline int moduleCodeBase(int entries) {

@@ -1,8 +1,6 @@
 // The small Inherit the Earth game: pictures, masks, zones, scripts, sounds and songs.
 #include "support/saga/small_game.h"
 
-#include <functional>
-
 namespace SagaData {
 
 namespace {
@@ -37,38 +35,6 @@ enum {
 	kZoneExit = 0x02
 };
 
-// Pushes the arguments so that the function pops them in order, then calls it.
-void call(ScriptAssembler &a, const char *function, const std::vector<int> &args, bool keep = false) {
-	for (auto it = args.rbegin(); it != args.rend(); ++it)
-		a.constint(*it);
-	a.ccall(function, (int)args.size(), keep);
-}
-
-// The protagonist says module string s and the thread waits until he is done.
-void say(ScriptAssembler &a, int s) {
-	a.strlit(s).speak(1, 1, 0);
-}
-
-// Jumps to label unless the thread's action is verb.
-void unlessAction(ScriptAssembler &a, int verb, const std::string &label) {
-	a.var("opGetInt", kSpaceThread, kVarAction).constint(verb).op("opEq").jump("opJmpFalseV", label);
-}
-
-std::vector<uint8_t> picture(int w, int h, const std::function<int(int, int)> &color) {
-	std::vector<uint8_t> p((size_t)w * h);
-	for (int y = 0; y < h; y++)
-		for (int x = 0; x < w; x++)
-			p[(size_t)y * w + x] = (uint8_t)color(x, y);
-	return p;
-}
-
-std::vector<int16_t> square(int samples, int period) {
-	std::vector<int16_t> s((size_t)samples);
-	for (int i = 0; i < samples; i++)
-		s[(size_t)i] = (i / period) % 2 ? 9000 : -9000;
-	return s;
-}
-
 // Module 0: the followers' and the key's scripts. Entry 4 is the key's (the object
 // table names it).
 ModuleSpec globalModule(const SmallGameLayout &l) {
@@ -81,13 +47,13 @@ ModuleSpec globalModule(const SmallGameLayout &l) {
 	entries.push_back(a.here());
 	a.enter(0);
 	unlessAction(a, kPickUp, "notTaken");
-	call(a, "sfTakeObject", { l.key });
-	call(a, "sfPlaySound", { l.takeEffect });
-	say(a, 1);
+	callFunction(a, "sfTakeObject", { l.key });
+	callFunction(a, "sfPlaySound", { l.takeEffect });
+	protagonistSays(a, 1);
 	a.op("opReturnV");
 	a.label("notTaken");
 	unlessAction(a, kLookAt, "done");
-	say(a, 2);
+	protagonistSays(a, 2);
 	a.label("done").op("opReturnV");
 	ModuleSpec m;
 	m.code = makeModule(entries, 0, a.code(), false);
@@ -106,17 +72,17 @@ ModuleSpec cellarModule(const SmallGameLayout &l) {
 	entries.push_back(a.here());
 	a.enter(0);
 	a.constint(l.key).ccall("sfIsCarried", 1).jump("opJmpTrueV", "carried");
-	call(a, "sfDropObject", { l.key, l.keyImage, l.keyX * 4, l.keyY * 4 });
+	callFunction(a, "sfDropObject", { l.key, l.keyImage, l.keyX * 4, l.keyY * 4 });
 	a.label("carried");
 	a.var("opGetInt", kSpaceStatic, 0).jump("opJmpFalseV", "closed");
-	call(a, "sfScriptOpenDoor", { 1 });
+	callFunction(a, "sfScriptOpenDoor", { 1 });
 	a.label("closed").op("opReturnV");
 
 	entries.push_back(a.here());
 	a.enter(0);
 	a.var("opGetInt", kSpaceStatic, 2).jump("opJmpTrueV", "greeted");
 	a.constint(1).var("opPutIntV", kSpaceStatic, 2);
-	say(a, 1);
+	protagonistSays(a, 1);
 	a.label("greeted").op("opReturnV");
 
 	entries.push_back(a.here());
@@ -124,14 +90,14 @@ ModuleSpec cellarModule(const SmallGameLayout &l) {
 	unlessAction(a, kUse, "notUsed");
 	a.var("opGetInt", kSpaceThread, kVarWithObject).constint(l.key).op("opEq").jump("opJmpFalseV", "notUsed");
 	a.constint(1).var("opPutIntV", kSpaceStatic, 0);
-	call(a, "sfScriptOpenDoor", { 1 });
-	call(a, "sfPlaySound", { l.doorEffect });
-	say(a, 3);
+	callFunction(a, "sfScriptOpenDoor", { 1 });
+	callFunction(a, "sfPlaySound", { l.doorEffect });
+	protagonistSays(a, 3);
 	a.op("opReturnV");
 	a.label("notUsed");
 	unlessAction(a, kOpen, "end");
 	a.var("opGetInt", kSpaceStatic, 0).jump("opJmpTrueV", "end");
-	say(a, 2);
+	protagonistSays(a, 2);
 	a.label("end").op("opReturnV");
 
 	ModuleSpec m;
@@ -148,8 +114,8 @@ ModuleSpec gardenModule(const SmallGameLayout &l) {
 	a.enter(0).op("opReturnV");
 	entries.push_back(a.here());
 	a.enter(0);
-	say(a, 1);
-	call(a, "sfScriptGotoScene", { -1, 0 });
+	protagonistSays(a, 1);
+	callFunction(a, "sfScriptGotoScene", { -1, 0 });
 	a.op("opReturnV");
 	ModuleSpec m;
 	m.code = makeModule(entries, 0, a.code(), false);
@@ -179,12 +145,12 @@ std::vector<SceneSpec> smallGameScenes() {
 	cellar.startScript = 1;
 	cellar.sceneScript = 2;
 	cellar.music = l.cellarSong;
-	const std::vector<uint8_t> cellarPixels = picture(w, h, [&](int x, int y) {
+	const std::vector<uint8_t> cellarPixels = paintPicture(w, h, [&](int x, int y) {
 		if (x >= l.doorLeft && x < l.doorRight && y >= l.doorTop)
 			return l.doorColor;
 		return y < l.horizon ? l.wallColor : l.floorColor;
 	});
-	const std::vector<uint8_t> cellarMask = picture(w, h, [&](int x, int y) {
+	const std::vector<uint8_t> cellarMask = paintPicture(w, h, [&](int x, int y) {
 		if (y < l.horizon)
 			return (int)kMaskWall;
 		return x >= l.maskDoorLeft && x < l.maskDoorRight ? (int)kMaskDoor : (int)kMaskFloor;
@@ -207,7 +173,7 @@ std::vector<SceneSpec> smallGameScenes() {
 	garden.sceneScript = 1;
 	garden.music = l.gardenSong;
 	const std::vector<uint8_t> gardenPixels =
-	    picture(w, h, [&](int, int y) { return y < l.horizon ? l.gardenSkyColor : l.gardenGrassColor; });
+	    paintPicture(w, h, [&](int, int y) { return y < l.horizon ? l.gardenSkyColor : l.gardenGrassColor; });
 	garden.resources.push_back({ 2, makeImage(w, h, gardenPixels, rampPalette(33), false) });
 	garden.resources.push_back({ 3, makeImage(w, h, std::vector<uint8_t>((size_t)w * h, kMaskFloor), rampPalette(0), false) });
 	garden.resources.push_back({ 5, makeStrings({ "the garden" }, false) });
@@ -226,8 +192,8 @@ GameBuilder smallGame() {
 	for (size_t i = 0; i < modules.size(); i++)
 		g.addModule((int)i, modules[i]);
 
-	g.put(kSound, l.takeEffect, makeWav(square(l.takeSamples, 20), 22050, 1));
-	g.put(kSound, l.doorEffect, makeWav(square(l.doorSamples, 40), 22050, 1));
+	g.put(kSound, l.takeEffect, makeWav(squareWave(l.takeSamples, 20), 22050, 1));
+	g.put(kSound, l.doorEffect, makeWav(squareWave(l.doorSamples, 40), 22050, 1));
 	g.put(kResource, l.cellarSong, makeSmf(96, l.cellarNote));
 	g.put(kResource, l.gardenSong, makeSmf(96, l.gardenNote));
 	return g;

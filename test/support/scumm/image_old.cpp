@@ -188,4 +188,55 @@ std::string v2Room(int width, int height, const std::string &image, const std::v
 	return room;
 }
 
+std::string v2Room(const V2RoomSpec &spec) {
+	const size_t n = spec.objects.size();
+	std::string room(28 + 4 * n, '\0');
+	auto put16 = [&](size_t at, size_t v) {
+		room[at] = (char)(v & 0xFF);
+		room[at + 1] = (char)(v >> 8);
+	};
+	put16(4, spec.width);
+	put16(6, spec.height);
+	room[20] = (char)n;
+	room[22] = (char)spec.preloadSounds.size();
+	room[23] = (char)spec.preloadScripts.size();
+	for (uint8_t s : spec.preloadSounds)
+		room += (char)s;
+	for (uint8_t s : spec.preloadScripts)
+		room += (char)s;
+	room[21] = (char)room.size();
+	room += (char)spec.boxes.size();
+	for (const V2Box &b : spec.boxes) {
+		room += (char)(b.top / 2);
+		room += (char)(b.bottom / 2);
+		for (int x : {b.upperLeft, b.upperRight, b.lowerLeft, b.lowerRight})
+			room += (char)(x / 8);
+		room += (char)b.mask;
+		room += (char)b.flags;
+	}
+	// The route table: a row offset per box, then the rows.
+	const size_t boxes = spec.boxes.size();
+	for (size_t from = 0; from < boxes; from++)
+		room += (char)(from * boxes);
+	for (size_t from = 0; from < boxes; from++)
+		for (size_t to = 0; to < boxes; to++)
+			room += (char)spec.route[from][to];
+	for (size_t i = 0; i < n; i++) {
+		put16(28 + 2 * i, room.size());
+		room += spec.objects[i].first;
+	}
+	for (size_t i = 0; i < n; i++) {
+		put16(28 + 2 * n + 2 * i, room.size());
+		room += spec.objects[i].second;
+	}
+	put16(24, room.size());
+	room += spec.exitCode;
+	put16(26, room.size());
+	room += spec.entryCode;
+	put16(10, room.size());
+	room += spec.image;
+	put16(0, room.size());
+	return room;
+}
+
 } // End of namespace ScummTestData

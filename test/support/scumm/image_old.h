@@ -55,6 +55,27 @@ std::string v2Image(const Picture &picture, const std::vector<std::vector<uint8_
 // image offsets, all 0, and code offsets), the objects' code blocks, then the image.
 std::string v2Room(int width, int height, const std::string &image, const std::vector<std::string> &objectCodes);
 
+// A whole version 2 room: the header, the sound and script numbers to preload, the walk
+// boxes (8 bytes each: upper and lower y in 2-line units, the four x in 8-pixel units, mask,
+// flags) with their route table, each object's image and code, the exit and entry code and
+// the room's image. The boxes' offset is one byte: they follow the header's lists.
+struct V2Box {
+	int top, bottom;                         // pixels, even
+	int upperLeft, upperRight, lowerLeft, lowerRight; // pixels, multiples of 8
+	uint8_t mask = 0, flags = 0;
+};
+struct V2RoomSpec {
+	int width = 320, height = 128;
+	std::string image;
+	std::vector<std::pair<std::string, std::string>> objects; // (image, code block)
+	std::vector<V2Box> boxes;
+	// route[from][to]: the next box on the way
+	std::vector<std::vector<uint8_t>> route;
+	std::string exitCode, entryCode;
+	std::vector<uint8_t> preloadSounds, preloadScripts;
+};
+std::string v2Room(const V2RoomSpec &room);
+
 } // End of namespace ScummTestData
 
 #endif
