@@ -1,10 +1,12 @@
 // GUI drawing on the SDL back end's overlay (dummy display): blendRect over the whole
 // 320x240 overlay, fillRect, and drawString with Latin and Hangul text. tick_pct is the
-// time of one call as a percentage of the GUI loop's 10 ms tick.
+// time of one call as a percentage of the GUI loop's 10 ms tick; the blends also give
+// x_sdl, their time over SDL's blit of a 320x200 frame in the same run.
 #include "backends/gp2x/sdl-create.h"
 #include "graphics/korfont.h"
 #include "gui/dialog.h"
 #include "gui/newgui.h"
+#include "yardstick.h"
 
 #include <benchmark/benchmark.h>
 
@@ -131,11 +133,13 @@ void BM_BlendRectOverlay(benchmark::State &state) {
 	whileGuiActive([&] {
 		GUI::NewGui &gui = g_gui;
 		const TickTimer timer;
+		const Yardstick::LoopClock clock;
 		for (auto _ : state) {
 			gui.blendRect(0, 0, 320, 240, gui._bgcolor, 3);
 			benchmark::ClobberMemory();
 		}
 		timer.report(state);
+		Yardstick::report(state, clock, 320 * 240 * 2);
 		if (!blendsThePicture(gui))
 			state.SkipWithError("nothing was blended");
 	});
@@ -170,12 +174,14 @@ void BM_BlendRectOverGamePicture(benchmark::State &state) {
 		s.bytesPerPixel = sizeof(OverlayColor);
 		s.pixels = picture.data();
 		const TickTimer timer;
+		const Yardstick::LoopClock clock;
 		for (auto _ : state) {
 			gui.drawSurface(s, 0, 0);
 			gui.blendRect(0, 0, 320, 240, gui._bgcolor, 3);
 			benchmark::ClobberMemory();
 		}
 		timer.report(state);
+		Yardstick::report(state, clock, 320 * 240 * 2);
 		if (!blendsThePicture(gui))
 			state.SkipWithError("nothing was blended");
 	});

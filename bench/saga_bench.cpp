@@ -305,17 +305,20 @@ void BM_SagaFindPath(benchmark::State &state) {
 	Saga::ActorData walker;
 	const Common::Point from(5, (int16)(h - 5)), to((int16)(w - 5), (int16)(h - 5));
 	const auto begin = std::chrono::steady_clock::now();
+	const Yardstick::LoopClock clock;
 	for (auto _ : state) {
 		actors->findPath(&walker, from, to);
 		benchmark::DoNotOptimize(walker._walkStepsCount);
 	}
 	const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+	Yardstick::report(state, clock, (size_t)w * h);
 	if (walker._walkStepsCount < 2 || walker._walkStepsPoints[walker._walkStepsCount - 1] != to)
 		state.SkipWithError("the maze has no way through");
 	state.counters["corners"] = walker._walkStepsCount;
 	state.counters["percent_of_66ms_step"] = state.iterations() ? seconds / state.iterations() / 0.066 * 100.0 : 0;
 }
-// Inherit the Earth's grid of 320 x 137, I Have No Mouth's of 640 x 304.
+// Inherit the Earth's grid of 320 x 137, I Have No Mouth's of 640 x 304; x_sdl: the
+// search's time over SDL's blit of a 320x200 frame in the same run.
 BENCHMARK(BM_SagaFindPath)->Arg(11)->Arg(17)->Unit(benchmark::kMillisecond);
 
 // Ten actors of 40 x 80 pixels across a scene with depth rows, each drawn scaled and

@@ -1,5 +1,6 @@
 // AKOS costumes drawn: thirteen limbs of 40 x 80 pixels, one per actor of a busy room, by
-// codecs 1 (unscaled and scaled), 5 and 16, against the 1% of a 15 ms tick they may take.
+// codecs 1 (unscaled and scaled, of random colours and of figures), 5 and 16, against the 1%
+// of a 15 ms tick they may take and SDL's blit of a frame.
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
 #include "scumm/actor.h"
@@ -14,6 +15,7 @@
 
 #include "bench_checks.h"
 #include "scumm_bench_game.h"
+#include "yardstick.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,10 +31,29 @@ namespace {
 using namespace ScummTestData;
 
 const int kW = 40, kH = 80;
+// The costume number of codec 1's figure.
+const int kFigure = 2;
 
-// A costume of the codec: one 40 x 80 picture, a looping limb.
+// A figure as costumes draw them: clear at its sides, between its arms and its legs and
+// under its chin, its clothes in patches some pixels tall.
+Picture figure() {
+	Picture p(kW, kH);
+	for (int y = 0; y < kH; y++)
+		for (int x = 0; x < kW; x++) {
+			const int half = y < 16 ? 6 : y < 20 ? 3 : y < 50 ? 14 : 11;
+			const bool clear = x < 20 - half || x >= 20 + half || (y >= 26 && y < 50 && (x == 10 || x == 29)) ||
+			                   (y >= 52 && x >= 18 && x < 22);
+			p.pixels[(size_t)y * kW + x] = clear ? 0 : (uint8_t)(1 + (y / 7 + x / 5 + (y > 40 ? 3 : 0)) % 15);
+		}
+	return p;
+}
+
+// A costume of the codec: one 40 x 80 picture (of codec 1 a figure for kFigure), a looping
+// limb.
 std::string costume(int codec) {
-	const Picture p = testPicture(kW, kH, 4, (uint32_t)codec);
+	const Picture p = codec == kFigure ? figure() : testPicture(kW, kH, 4, (uint32_t)codec);
+	if (codec == kFigure)
+		codec = 1;
 	AkosCostume c;
 	c.codec = codec;
 	for (int i = 0; i < 16; i++)
@@ -53,12 +74,13 @@ std::string costume(int codec) {
 	return c.build();
 }
 
-// A version 7 game whose room 1 holds the costumes of codecs 1, 5 and 16 as 1, 5 and 16.
+// A version 7 game whose room 1 holds the costumes of codecs 1, 5 and 16 as 1, 5 and 16, and
+// codec 1's figure as 2.
 struct AkosGame : ScummBench::BenchGame {
 	AkosGame() {
 		Game game(7);
 		game.addRoom(1, 1, minimalRoom(7, 320, 200));
-		for (int codec : {1, 5, 16})
+		for (int codec : {1, kFigure, 5, 16})
 			game.addResource(kCostumeResource, codec, 1, costume(codec));
 		start(game.files("dig"), "dig");
 	}
@@ -84,6 +106,7 @@ void BM_AkosFrame(benchmark::State &state) {
 
 	Scumm::AkosRenderer *r = static_cast<Scumm::AkosRenderer *>(e->_costumeRenderer);
 	std::vector<byte> screen(320 * 200, 0);
+	Yardstick::LoopClock clock;
 	for (auto _ : state) {
 		for (int i = 0; i < 13; i++) {
 			r->setCostume(codec, 0);
@@ -103,12 +126,15 @@ void BM_AkosFrame(benchmark::State &state) {
 		}
 		benchmark::DoNotOptimize(screen.data());
 	}
-	// Thirteen limbs of 40 x 80, about half of them ink.
-	Bench::check(state, Bench::countOtherThan(screen.data(), screen.size(), 0) > 13 * 40 * 80 / 4, "the limbs drew too few pixels");
+	Yardstick::report(state, clock, screen.size());
+	// Thirteen limbs of 40 x 80, about half of them ink; of the figures, scaled, a twelfth.
+	Bench::check(state, Bench::countOtherThan(screen.data(), screen.size(), 0) > 13 * 40 * 80 / (codec == kFigure ? 12 : 4),
+	             "the limbs drew too few pixels");
 	// Per cent of a 15 ms tick.
 	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
 	                                                             benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AkosFrame)->Args({1, 255})->Args({1, 150})->Args({5, 255})->Args({16, 255});
+// Arguments: the costume (1, 5 and 16 their codecs, 2 codec 1's figure) and the scale.
+BENCHMARK(BM_AkosFrame)->Args({1, 255})->Args({1, 150})->Args({kFigure, 255})->Args({kFigure, 150})->Args({5, 255})->Args({16, 255});
 
 } // End of anonymous namespace

@@ -13,10 +13,13 @@
 #include "support/scumm/game.h"
 #include "support/scumm/boxes.h"
 #include "support/scumm/costume.h"
+#include "support/scumm/he8_game.h"
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
+#include "support/scumm/he7_game.h"
 #include "support/scumm/v2_game.h"
 #include "support/scumm/v5_game.h"
+#include "support/scumm/v8_game.h"
 
 #include "bench_checks.h"
 #include "yardstick.h"
@@ -70,10 +73,10 @@ struct BuiltGame : ScummBench::BenchGame {
 
 Game busyGame();
 
-enum class Which { kSearch, kBusy, kAdventure, kOldAdventure };
+enum class Which { kSearch, kBusy, kAdventure, kOldAdventure, kHEAdventure, kAdventureV8, kHe8 };
 
-// One built game at a time, the search game, the busy room's or the small adventure in
-// version 5 or 2: the benchmarks of all run in one process.
+// One built game at a time, the search game, the busy room's or a small adventure (version
+// 5, 2 or 8, HE 7.0 or HE 9.0): the benchmarks of all run in one process.
 BuiltGame &gameOf(Which which) {
 	static BuiltGame *current = nullptr;
 	static Which currentWhich = Which::kSearch;
@@ -85,6 +88,12 @@ BuiltGame &gameOf(Which which) {
 			current = new BuiltGame(V5Game::files(), V5Game::kTarget);
 		else if (which == Which::kOldAdventure)
 			current = new BuiltGame(V2Game::files(), V2Game::kTarget);
+		else if (which == Which::kHEAdventure)
+			current = new BuiltGame(HE7Game::files(), HE7Game::kTarget);
+		else if (which == Which::kAdventureV8)
+			current = new BuiltGame(V8Game::files(), V8Game::kTarget);
+		else if (which == Which::kHe8)
+			current = new BuiltGame(He8Game::files(), He8Game::kTarget);
 		else
 			current = new BuiltGame(which == Which::kBusy ? busyGame() : BuiltGame::searchGame());
 		currentWhich = which;
@@ -207,6 +216,45 @@ void BM_ScummVersion2AdventureFrame(benchmark::State &state) {
 	                key.y + key.height / 2 + V2Game::kRoomTop, 24, 288, 110);
 }
 BENCHMARK(BM_ScummVersion2AdventureFrame);
+
+// The HE 7.0 game (the version 5 game's rooms and places): its AKOS hero drawn through the
+// room's colour map, the background and object images of the room image resource, the
+// inventory strip its scripts keep.
+void BM_ScummHEAdventureFrame(benchmark::State &state) {
+	const V5Game::Area key = V5Game::objectArea(V5Game::kKeyObject);
+	adventureFrames(state, gameOf(Which::kHEAdventure).engine, V5Game::kHall, key.x + key.width / 2,
+	                key.y + key.height / 2, 40, 280, 130);
+}
+BENCHMARK(BM_ScummHEAdventureFrame);
+
+// The version 8 adventure while Guybrush walks to and fro across the deck: the 640 x 480
+// room, the AKOS costume, the verbs and the sentence line in the NUT font as blast texts, the
+// deck's music state on iMUSE Digital, and the screen update, against the tick.
+void BM_ScummV8AdventureFrame(benchmark::State &state) {
+	const V8Game::Area key = V8Game::objectArea(V8Game::kKeyObject);
+	adventureFrames(state, gameOf(Which::kAdventureV8).engine, V8Game::kDeck, key.x + key.width / 2,
+	                key.y + key.height / 2, 80, 560, 370);
+	Bench::check(state, Bench::countOtherThan(Bench::benchSystem().screen(), 640 * 480, 0) > 640 * 300,
+	             "the deck did not reach the screen");
+}
+BENCHMARK(BM_ScummV8AdventureFrame);
+
+// The HE 9.0 game at 640 x 480, Freddi walking the hall with the key in hand: its scripts in
+// their byte code (the frame script keeps the song playing and draws the key's Wiz icon into
+// the room's picture), the AKOS animation of Wiz pictures, and the wider screen update.
+void BM_ScummHe8Frame(benchmark::State &state) {
+	Scumm::ScummEngine *e = gameOf(Which::kHe8).engine;
+	e->putOwner(He8Game::kKeyObject, 1);
+	const He8Game::Area door = He8Game::objectArea(He8Game::kDoorObject);
+	adventureFrames(state, e, He8Game::kHall, door.x + door.width / 2, door.y + door.height / 2, 40, 280, 170);
+	const He8Game::Area icon = He8Game::iconArea(0);
+	int iconInk = 0;
+	for (int y = icon.y; y < icon.y + icon.height; y++)
+		for (int x = icon.x; x < icon.x + icon.width; x++)
+			iconInk += Bench::benchSystem().screen()[y * He8Game::kRoomWidth + x] == He8Game::kKeyIconColour;
+	Bench::check(state, iconInk > 0, "the key's icon did not reach the screen");
+}
+BENCHMARK(BM_ScummHe8Frame);
 
 void BM_ScummGetResourceAddress(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
@@ -390,12 +438,29 @@ void BM_ScummCreateBoxMatrix64(benchmark::State &state) {
 }
 BENCHMARK(BM_ScummCreateBoxMatrix64);
 
+// A figure of 40 x 80 as costumes draw them: clear at its sides, between its arms and its
+// legs and under its chin, its clothes in patches some pixels tall.
+Picture figurePicture(int bits) {
+	Picture p(40, 80);
+	const int colours = 1 << bits;
+	for (int y = 0; y < 80; y++)
+		for (int x = 0; x < 40; x++) {
+			const int half = y < 16 ? 6 : y < 20 ? 3 : y < 50 ? 14 : 11;
+			const bool clear = x < 20 - half || x >= 20 + half || (y >= 26 && y < 50 && (x == 10 || x == 29)) ||
+			                   (y >= 52 && x >= 18 && x < 22);
+			p.pixels[(size_t)y * 40 + x] = clear ? 0 : (uint8_t)(1 + (y / 7 + x / 5 + (y > 40 ? 3 : 0)) % (colours - 1));
+		}
+	return p;
+}
+
 // Thirteen actors of 40 x 80 in classic costumes of 16 and 32 colours, every other one
-// scaled, drawn in one frame through the classic renderer, against the tick.
+// scaled, drawn in one frame through the classic renderer, against the tick. Argument 0:
+// pictures of random colours (columns of runs of about one pixel); 1: figures.
 void BM_ScummClassicActorsFrame(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
+	const bool figures = state.range(0) == 1;
 	for (int c = 0; c < 2; c++) {
-		const Picture pic = testPicture(40, 80, c ? 5 : 4, (uint32)(c + 3));
+		const Picture pic = figures ? figurePicture(c ? 5 : 4) : testPicture(40, 80, c ? 5 : 4, (uint32)(c + 3));
 		CostumeSpec spec;
 		spec.version = 6;
 		spec.format = c ? 0x59 : 0x58;
@@ -451,6 +516,6 @@ void BM_ScummClassicActorsFrame(benchmark::State &state) {
 	state.counters["tick_pct"] = benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate |
 	                                                                     benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ScummClassicActorsFrame);
+BENCHMARK(BM_ScummClassicActorsFrame)->ArgName("figures")->DenseRange(0, 1);
 
 } // End of anonymous namespace

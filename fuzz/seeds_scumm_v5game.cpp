@@ -1,10 +1,11 @@
 // Seeds of the SCUMM fuzz targets from the small version 5 game: its index, rooms, scripts,
-// costume, charset and sounds, as its scrambled files hold them; and the version 6 byte code
+// costume, charset and sounds, as its scrambled files hold them; the version 6 byte code
 // and version 7 byte code of the same game's scripts, and the version 7 game's costume and
-// digital sounds.
+// digital sounds; and the HE 7.0 game's scripts and music file.
 // Links with: pellmar_testdata_scumm
 #include "seeds.h"
 #include "support/scumm/blocks.h"
+#include "support/scumm/he7_game.h"
 #include "support/scumm/v5_game.h"
 #include "support/scumm/v6_game.h"
 #include "support/scumm/v7_game.h"
@@ -195,8 +196,29 @@ FuzzSeeds::Seeds imuseSeeds(const std::string &) {
 	return seeds;
 }
 
+// The HE 7.0 game's global scripts and object code (the first byte: activity), and its
+// music file (the first byte: HE 7.0).
+Files he7Files() {
+	return ScummTestData::HE7Game::files();
+}
+
+FuzzSeeds::Seeds he70ScriptSeeds(const std::string &) {
+	FuzzSeeds::Seeds seeds;
+	const auto blocks = dataBlocks(fileOf(".he1", he7Files(), ScummTestData::HE7Game::kTarget));
+	int n = 0;
+	for (const std::string &script : blocks.at("SCRP"))
+		seeds.push_back({"he7game" + std::to_string(n++), u8(0) + script.substr(8)});
+	return seeds;
+}
+
+FuzzSeeds::Seeds he70MusicSeeds(const std::string &) {
+	return {{"he7game", u8(0) + fileOf(".he4", he7Files(), ScummTestData::HE7Game::kTarget)}};
+}
+
 } // End of anonymous namespace
 
+PELLMAR_FUZZ_SEEDS(scumm_he70_script, he70ScriptSeeds);
+PELLMAR_FUZZ_SEEDS(scumm_he_music, he70MusicSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_index, indexSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_room, roomSeeds);
 PELLMAR_FUZZ_SEEDS(scumm_script, scriptSeeds);

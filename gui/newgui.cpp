@@ -5,6 +5,7 @@
 #include "graphics/fontman.h"
 #include "gui/dialog.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,8 @@ uint32 getMillis() {
 NewGui::NewGui()
 	: _color(0), _shadowcolor(0), _bgcolor(0), _textcolor(0), _textcolorhi(0), _system(OSystem::instance()),
 	  _screen(), _screenPitch(0), _needRedraw(false), _stateIsSaved(false), _font(nullptr), _currentKeyDown(),
-	  _keyRepeatTime(0), _lastClick(), _oldCursorMode(false), _cursorAnimateCounter(0), _cursorAnimateTimer(0) {
+	  _keyRepeatTime(0), _lastClick(), _oldCursorMode(false), _cursorAnimateCounter(0), _cursorAnimateTimer(0),
+	  _blendCall(0) {
 	memset(_cursor, 255, sizeof(_cursor));
 	_currentKeyDown.keycode = 0;
 	updateFont();
@@ -299,52 +301,57 @@ void NewGui::blendRect(int x, int y, int w, int h, OverlayColor color, int level
 		                           (uint8)((pb + level * cb) / (level + 1)));
 	};
 	// The blend maps each pixel value on its own, so a value once blended is remembered
-	// (the platform's colour conversions are the slow part): a direct-mapped table of a slot
-	// per 16 pixels (64 to 4096). Every slot starts as value 0 with its blend, so none
-	// needs a mark of its own.
-	enum { kMinCacheBits = 6, kMaxCacheBits = 12 };
-	int bits = kMinCacheBits;
-	while (bits < kMaxCacheBits && (16 << bits) < r.width() * r.height())
-		++bits;
-	OverlayColor keys[1 << kMaxCacheBits], values[1 << kMaxCacheBits];
-	const OverlayColor blendOfZero = blend(0);
-	for (int i = 0; i < (1 << bits); i++) {
-		keys[i] = 0;
-		values[i] = blendOfZero;
+	// (the platform's colour conversions are the slow part), in a table of every 16-bit
+	// value: one load a pixel, no hash and no collisions.
+	static_assert(sizeof(OverlayColor) == 2, "a table of every pixel value");
+	if (_blendMemo.empty())
+		_blendMemo.assign(1 << 16, 0);
+	if (++_blendCall == 0) {
+		std::fill(_blendMemo.begin(), _blendMemo.end(), 0);
+		_blendCall = 1;
 	}
-	OverlayColor last = 0, lastBlend = blendOfZero;
-	auto one = [&](OverlayColor *ptr) {
-		const OverlayColor p = *ptr;
-		const uint32 slot = (uint32)p * 2654435761u >> (32 - bits);
-		if (keys[slot] != p) {
-			keys[slot] = p;
-			values[slot] = blend(p);
-		}
-		last = p;
-		lastBlend = values[slot];
-		*ptr = lastBlend;
-	};
-	// Four pixels at a time where they all repeat the last value, as in dialog backgrounds.
-	const uint64 kFour = 0x0001000100010001ull;
-	static_assert(sizeof(OverlayColor) == 2, "four pixels in a 64-bit word");
+	const uint32 stamp = (uint32)_blendCall << 16;
+	uint32 *const memo = _blendMemo.data();
+	// A row that repeats the one above, as in a plain background, takes its blend whole.
+	// Otherwise the row's pixels are looked up with no test each, noting only whether any
+	// was not blended yet; if so the row is done again from its copy, one by one.
+	const int width = r.width();
+	if ((int)_blendRow.size() < width)
+		_blendRow.resize(width);
+	OverlayColor *const saved = _blendRow.data();
+	const size_t bytes = (size_t)width * sizeof(OverlayColor);
 	for (int row = r.top; row < r.bottom; row++) {
-		OverlayColor *ptr = pixelAt(r.left, row);
-		OverlayColor *const end = ptr + r.width();
-		for (; end - ptr >= 4; ptr += 4) {
-			uint64 four;
-			memcpy(&four, ptr, 8);
-			if (four == last * kFour) {
-				const uint64 blended = lastBlend * kFour;
-				memcpy(ptr, &blended, 8);
-				continue;
-			}
-			one(ptr);
-			one(ptr + 1);
-			one(ptr + 2);
-			one(ptr + 3);
+		OverlayColor *const ptr = pixelAt(r.left, row);
+		if (row > r.top && ptr[0] == saved[0] && memcmp(ptr, saved, bytes) == 0) {
+			memcpy(ptr, pixelAt(r.left, row - 1), bytes);
+			continue;
 		}
-		for (; ptr != end; ptr++)
-			one(ptr);
+		memcpy(saved, ptr, bytes);
+		// No entry bears a later call's number, so all of the row's were made by this call
+		// exactly when the AND of them all is still at least this call's number.
+		uint32 all = ~0u;
+		int i = 0;
+		for (; i + 4 <= width; i += 4) {
+			const uint32 m0 = memo[saved[i]], m1 = memo[saved[i + 1]], m2 = memo[saved[i + 2]], m3 = memo[saved[i + 3]];
+			all &= m0 & m1 & m2 & m3;
+			ptr[i] = (OverlayColor)m0;
+			ptr[i + 1] = (OverlayColor)m1;
+			ptr[i + 2] = (OverlayColor)m2;
+			ptr[i + 3] = (OverlayColor)m3;
+		}
+		for (; i < width; i++) {
+			const uint32 m = memo[saved[i]];
+			all &= m;
+			ptr[i] = (OverlayColor)m;
+		}
+		if (all < stamp) {
+			for (i = 0; i < width; i++) {
+				uint32 &m = memo[saved[i]];
+				if (m < stamp)
+					m = stamp | blend(saved[i]);
+				ptr[i] = (OverlayColor)m;
+			}
+		}
 	}
 }
 

@@ -9,6 +9,8 @@
 #include "graphics/font.h"
 #include "graphics/surface.h"
 
+#include <vector>
+
 namespace GUI {
 
 class Dialog;
@@ -106,6 +108,11 @@ protected:
 	int _cursorAnimateCounter;
 	uint32 _cursorAnimateTimer;
 	byte _cursor[2048]; // the first 256 bytes are the 16 x 16 pointer
+	// blendRect's results by pixel value: the blend in the low half, in the high half the
+	// number of the call that made it (so a new call needs no clearing).
+	std::vector<uint32> _blendMemo;
+	uint16 _blendCall;
+	std::vector<OverlayColor> _blendRow; // a row as it was before its blend
 
 	void saveState();
 	void restoreState();

@@ -388,7 +388,7 @@ private:
 	};
 	std::vector<PathDirectionData> _pathDirectionList;
 	// The fill's queue of cells.
-	std::vector<int32> _fillQueue;
+	std::vector<uint32> _fillQueue;
 	std::vector<Common::Point> _pathList;
 	int _pathListIndex;
 	struct PathNode {

@@ -96,6 +96,32 @@ void Actor::addBarrier(const Common::Rect &rect) {
 }
 
 bool Actor::isLineClear(const Common::Point &point1, const Common::Point &point2) {
+	const auto inside = [this](const Common::Point &p) {
+		return p.x >= 0 && p.x < _xCellCount && p.y >= 0 && p.y < _yCellCount;
+	};
+	if (inside(point1) && inside(point2)) {
+		// The line keeps within its ends' box, so within the grid: the same walk with a
+		// cell pointer and no bounds tests.
+		const int dx = ABS(point2.x - point1.x), dy = ABS(point2.y - point1.y);
+		const int sx = sign(point2.x - point1.x), sy = sign(point2.y - point1.y) * _pathPitch;
+		const bool xMajor = dx >= dy;
+		const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+		const int majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
+		const byte *cell = _pathCells + point1.y * _pathPitch + point1.x;
+		// e stays below 2 * minor <= 2 * major after each step, so one minor step at most;
+		// taken by a mask, as a branch on it is mispredicted.
+		int e = 2 * minor - major;
+		for (int i = 0; i < major; i++) {
+			const int minorMove = -(int)(e >= 0);
+			cell += minorStep & minorMove;
+			e -= (2 * major) & minorMove;
+			cell += majorStep;
+			e += 2 * minor;
+			if (*cell == (byte)kPathCellBarrier)
+				return false;
+		}
+		return true;
+	}
 	bool clear = true;
 	walkLine(point1, point2, [&](const Common::Point &p) {
 		// Inside the grid by the first tests: the cell is read directly.
@@ -121,16 +147,29 @@ void Actor::findPath(ActorData *actor, const Common::Point &fromPoint, const Com
 	if (!_vm->_scene->getBGMaskInfoIfLoaded(maskWidth, maskHeight, mask, maskLength))
 		error("Scene::validBGMaskPoint _bgMask not loaded");
 	// Cells inside the mask by their door's state, the rest barred; row by row.
-	int8 doorCell[16];
+	// The cell of each mask byte (its type in the high four bits).
+	byte cellOf[256];
 	for (int type = 0; type < 16; type++)
-		doorCell[type] = _vm->_scene->getDoorState(type) == 0 ? (int8)kPathCellEmpty : (int8)kPathCellBarrier;
+		memset(cellOf + type * 16, _vm->_scene->getDoorState(type) == 0 ? kPathCellEmpty : kPathCellBarrier, 16);
 	const int maskColumns = MIN(maskWidth, _xCellCount);
 	for (int y = 0; y < _yCellCount; y++) {
 		byte *row = _pathCells + (size_t)y * _pathPitch;
 		int x = 0;
-		if (y < maskHeight)
-			for (const byte *m = mask + (size_t)y * maskWidth; x < maskColumns; x++)
-				row[x] = (byte)doorCell[m[x] >> 4];
+		if (y < maskHeight) {
+			const byte *m = mask + (size_t)y * maskWidth;
+			// Eight bytes of one type (most of a mask) make eight like cells at once.
+			for (; x + 8 <= maskColumns; x += 8) {
+				uint64 eight;
+				memcpy(&eight, m + x, 8);
+				if (((eight ^ (eight >> 8)) & 0x00F0F0F0F0F0F0F0ULL) == 0)
+					memset(row + x, cellOf[m[x]], 8);
+				else
+					for (int k = 0; k < 8; k++)
+						row[x + k] = cellOf[m[x + k]];
+			}
+			for (; x < maskColumns; x++)
+				row[x] = cellOf[m[x]];
+		}
 		memset(row + x, kPathCellBarrier, _xCellCount - x);
 	}
 	Common::Point p;
@@ -165,51 +204,62 @@ int Actor::fillPathArray(const Common::Point &fromPoint, const Common::Point &to
 	if (fromPoint.x < 0 || fromPoint.x >= width || fromPoint.y < 0 || fromPoint.y >= height)
 		return fillPathArrayFromOutside(fromPoint, toPoint, bestPoint);
 	// The grid's border of barriers spares each step a bounds test. A queue entry is the
-	// cell's index times 8 plus the direction it was entered by.
-	const int pitch = _pathPitch;
-	byte *cells = _pathCells;
+	// cell's index in the bordered grid (never negative) times 8 plus the direction it was
+	// entered by.
+	const uint32 pitch = (uint32)_pathPitch;
+	byte *const grid = _pathGrid.data();
 	const size_t capacity = (size_t)width * height + 5;
 	if (_fillQueue.size() < capacity)
 		_fillQueue.resize(capacity);
-	int32 *queue = _fillQueue.data();
+	uint32 *const queue = _fillQueue.data();
 	// A step's entry from the entry it leaves, less that one's direction: a cell's offset
-	// times 8 plus the step's direction.
-	int32 steps[8][3];
+	// times 8 plus the step's direction (wrapping round for a step back, as the sum does).
+	uint32 steps[8][3];
 	for (int d = 0; d < 8; d++)
 		for (int k = 0; k < 3; k++)
-			steps[d][k] = (kExpansions[d][k].y * pitch + kExpansions[d][k].x) * 8 + kExpansions[d][k].direction;
-	const int32 start = fromPoint.y * pitch + fromPoint.x;
+			steps[d][k] = (uint32)((kExpansions[d][k].y * (int32)pitch + kExpansions[d][k].x) * 8 +
+			                       kExpansions[d][k].direction);
+	const uint32 start = (uint32)(fromPoint.y + 1) * pitch + (uint32)(fromPoint.x + 1);
+	uint32 *out = queue;
+	for (uint32 d = 0; d < 4; d++)
+		*out++ = start * 8 + d;
+	grid[start] = 0;
+	// A goal off the grid or on a barrier is never reached: the test then reads a byte that
+	// stays empty.
+	byte never = (byte)kPathCellEmpty;
 	const bool goalInside = toPoint.x >= 0 && toPoint.x < width && toPoint.y >= 0 && toPoint.y < height;
-	const int32 goal = goalInside ? toPoint.y * pitch + toPoint.x : INT32_MIN;
-	size_t tail = 0;
-	for (int32 d = 0; d < 4; d++)
-		queue[tail++] = start * 8 + d;
-	cells[start] = 0;
+	const byte *goal = &never;
+	if (goalInside && _pathCells[toPoint.y * _pathPitch + toPoint.x] == (byte)kPathCellEmpty)
+		goal = _pathCells + toPoint.y * _pathPitch + toPoint.x;
+	// The goal is looked at after every batch of entries; the entries after it that the
+	// batch goes on with take cells off the route, which they leave as it is.
+	enum { kBatch = 32 };
 	bool reached = false;
-	for (size_t i = 0; i < tail && !reached; i++) {
-		const int32 entry = queue[i];
-		const int32 *step = steps[entry & 7];
-		const int32 base = entry & ~7;
-		// The three cells differ, so all are read before any is written: the reads do not
-		// wait for the writes.
-		int32 next[3];
-		byte seen[3];
-		for (int k = 0; k < 3; k++) {
-			next[k] = base + step[k];
-			seen[k] = cells[next[k] >> 3];
+	for (const uint32 *in = queue; in < out && !reached;) {
+		const uint32 *const batchEnd = out - in > kBatch ? in + kBatch : out;
+		for (; in < batchEnd; in++) {
+			const uint32 entry = *in;
+			const uint32 *step = steps[entry & 7];
+			const uint32 base = entry & ~7u;
+			// The three cells differ, so all are read before any is written: the reads do
+			// not wait for the writes. A cell taken keeps its value, so each store is
+			// unconditional; so is each queue entry, kept only when its cell was empty.
+			const uint32 n0 = base + step[0], n1 = base + step[1], n2 = base + step[2];
+			byte *c0 = grid + (n0 >> 3), *c1 = grid + (n1 >> 3), *c2 = grid + (n2 >> 3);
+			const uint32 v0 = *c0, v1 = *c1, v2 = *c2;
+			*c0 = (byte)(v0 == (byte)kPathCellEmpty ? (n0 & 7) : v0);
+			*out = n0;
+			out += v0 == (byte)kPathCellEmpty;
+			*c1 = (byte)(v1 == (byte)kPathCellEmpty ? (n1 & 7) : v1);
+			*out = n1;
+			out += v1 == (byte)kPathCellEmpty;
+			*c2 = (byte)(v2 == (byte)kPathCellEmpty ? (n2 & 7) : v2);
+			*out = n2;
+			out += v2 == (byte)kPathCellEmpty;
 		}
-		for (int k = 0; k < 3; k++) {
-			const int32 to = next[k] >> 3;
-			const bool empty = seen[k] == (byte)kPathCellEmpty;
-			cells[to] = empty ? (byte)(next[k] & 7) : seen[k];
-			queue[tail] = next[k];
-			tail += empty;
-			if (to == goal && empty) {
-				reached = true;
-				break;
-			}
-		}
+		reached = *goal != (byte)kPathCellEmpty;
 	}
+	const size_t tail = (size_t)(out - queue);
 	const int pointCounter = (int)(tail - 4);
 	if (reached) {
 		bestPoint = toPoint;
@@ -224,7 +274,7 @@ int Actor::fillPathArray(const Common::Point &fromPoint, const Common::Point &to
 	const uint64 reciprocal = ((1ULL << 32) + pitch - 1) / pitch;
 	const bool exact = (uint64)pitch * pitch * (height + 2) < (1ULL << 32);
 	for (size_t i = 4; i < tail; i++) {
-		const uint32 at = (uint32)((queue[i] >> 3) + pitch + 1);
+		const uint32 at = queue[i] >> 3;
 		const uint32 row = exact ? (uint32)((at * reciprocal) >> 32) : at / (uint32)pitch;
 		const Common::Point p((int16)(at - row * pitch - 1), (int16)(row - 1));
 		const int16 rating = quickDistance(p, toPoint);

@@ -467,12 +467,68 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 	    _shadowTable && _shadowTable == _vm->_shadowPalette && _vm->_shadowPaletteSize >= 2048 ? _shadowTable : nullptr;
 
 	const MaskView masks = maskView();
+	// Rows past the plane's whole lines get an offset no column reaches.
+	const intptr_t noMask = INTPTR_MIN / 2;
+	const uintptr_t planeSize = masks.base ? (uintptr_t)INTPTR_MAX : 0;
 
+	// The vertical scale drops the same rows from every column: where each row lands is
+	// worked out once per picture. A picture of no height is one endless column, worked out
+	// 256 rows at a time.
+	const bool endless = height == 0;
+	const int tableRows = endless ? 256 : height;
+	_rowSpots.resize((size_t)tableRows);
+	CostumeRowSpot *spots = _rowSpots.data();
+	int nextIndexY = scaleIndexYStart;
+	int nextY = y;
+	int hitRow = -1; // the row of the column that lands on the hit point's line
+	auto fillRows = [&]() {
+		hitRow = -1;
+		for (int r = 0; r < tableRows; r++) {
+			CostumeRowSpot &s = spots[r];
+			s.dst = -1;
+			s.mask = noMask;
+			if (entry(nextIndexY++) < _scaleY) {
+				if (nextY == _actorHitY)
+					hitRow = r;
+				if (nextY >= 0 && nextY < outH) {
+					s.dst = (intptr_t)nextY * pitch;
+					if (nextY < masks.rows)
+						s.mask = (intptr_t)nextY * masks.stride;
+				}
+				nextY++;
+			}
+		}
+	};
+	fillRows();
+
+	// Each colour number's colour, and the table it shades what lies under it through instead.
+	const int colourCount = 256 >> v1.shr;
+	byte colours[64];
+	const byte *lookups[64];
+	for (int c = 0; c < colourCount; c++) {
+		const byte pcolor = _palette[c];
+		const byte *lookup = nullptr;
+		if (shadow1) {
+			if (pcolor == 13)
+				lookup = _shadowTable;
+		} else if (shadow3) {
+			if (xmap)
+				lookup = xmap + pcolor * 256;
+			else if (shadow3Table && pcolor < 8)
+				lookup = shadow3Table + pcolor * 256;
+		}
+		colours[c] = pcolor;
+		lookups[c] = lookup;
+	}
+
+	const bool hitMode = _actorHitMode;
 	int scaleIndexX = scaleIndexXStart;
-	int scaleIndexY = scaleIndexYStart;
-	int rowsLeft = height;
-	int cy = y;
-	bool drawColumn = true;
+	int row = 0;
+	// Whether the column is drawn, and where.
+	bool shown = x >= 0 && x < outW;
+	byte *column = pixels + x;
+	intptr_t maskByte = x >> 3;
+	byte maskBit = (byte)(0x80 >> (x & 7));
 	byte color = v1.repcolor;
 	int len = v1.replen;
 	bool pending = len > 0;
@@ -491,48 +547,43 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 			}
 		}
 		pending = false;
-		for (; len > 0; len--) {
-			if (entry(scaleIndexY++) < _scaleY) {
-				if (_actorHitMode) {
-					if (color && cy == _actorHitY && x == _actorHitX) {
+		// The run, a column's part at a time; transparent runs are passed over whole.
+		while (len > 0) {
+			const int n = MIN(len, tableRows - row);
+			if (color) {
+				if (hitMode) {
+					if (x == _actorHitX && hitRow >= row && hitRow < row + n) {
 						_actorHitResult = true;
 						return result;
 					}
-				} else if (color && drawColumn && cy >= 0 && cy < outH && x >= 0 && x < outW) {
-					const byte *mrow = masks.row(cy);
-					if (!mrow || !(mrow[x >> 3] & (0x80 >> (x & 7)))) {
-						byte *dst = pixels + cy * pitch + x;
-						byte pcolor = _palette[color];
-						if (shadow1) {
-							if (pcolor == 13)
-								pcolor = _shadowTable[*dst];
-						} else if (shadow3) {
-							if (xmap)
-								pcolor = xmap[pcolor * 256 + *dst];
-							else if (shadow3Table && pcolor < 8)
-								pcolor = shadow3Table[pcolor * 256 + *dst];
-						}
-						*dst = pcolor;
-					}
+				} else if (shown) {
+					drawCostumeRun(spots + row, n, column, masks.base, planeSize, maskByte, maskBit, colours[color],
+					               lookups[color]);
 				}
-				cy++;
 			}
-			if (--rowsLeft == 0) {
-				if (--columns == 0)
+			row += n;
+			len -= n;
+			if (row < tableRows)
+				continue;
+			row = 0;
+			if (endless) {
+				fillRows();
+				continue;
+			}
+			if (--columns == 0)
+				return result;
+			if (_scaleX == 255 || entry(scaleIndexX) < _scaleX) {
+				x += v1.scaleXstep;
+				if (x < 0 || x >= outW)
 					return result;
-				rowsLeft = height;
-				cy = y;
-				scaleIndexY = scaleIndexYStart;
-				if (_scaleX == 255 || entry(scaleIndexX) < _scaleX) {
-					x += v1.scaleXstep;
-					if (x < 0 || x >= outW)
-						return result;
-					drawColumn = true;
-				} else {
-					drawColumn = false;
-				}
-				scaleIndexX += v1.scaleXstep;
+				shown = true;
+				column = pixels + x;
+				maskByte = x >> 3;
+				maskBit = (byte)(0x80 >> (x & 7));
+			} else {
+				shown = false;
 			}
+			scaleIndexX += v1.scaleXstep;
 		}
 	}
 	return result;

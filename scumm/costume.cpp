@@ -623,99 +623,85 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 	// only numbers.
 	const bool masked = v1.mask_ptr != nullptr;
 	const byte *plane = v1.maskBegin;
-	const intptr_t planeSize = masked ? v1.maskEnd - v1.maskBegin : 0;
+	const uintptr_t planeSize = masked ? (uintptr_t)(v1.maskEnd - v1.maskBegin) : 0;
 	const intptr_t planePitch = masked ? v1.maskPitch : 0;
 	const intptr_t maskStart = masked ? (intptr_t)v1.mask_ptr - (intptr_t)plane : 0;
 
-	// Each column is read whole and then drawn; a picture of no height is one endless
-	// column, read 256 rows at a time.
+	// The vertical scale keeps the same rows in every column, kept row j j rows below the
+	// column's top: where each row lands is worked out once per picture. A picture of no
+	// height is one endless column, worked out 256 rows at a time.
 	const bool endless = _height == 0;
 	const int height = endless ? 256 : _height;
-	// The rows the vertical scale keeps, the same in every column; kept row j lies j rows
-	// below the column's top.
-	byte kept[256];
+	_rowSpots.resize((size_t)height);
+	CostumeRowSpot *spots = _rowSpots.data();
+	int firstKept = 0; // kept rows above this part of an endless column
 	int numKept = 0;
-	for (int r = 0; r < height; r++)
-		if (_scaleY == 255 || table[(byte)(_scaleIndexY + r)] < _scaleY)
-			kept[numKept++] = (byte)r;
-	// Each colour number's colour, and whether it shades what is under it instead.
+	auto fillRows = [&]() {
+		numKept = 0;
+		for (int r = 0; r < height; r++) {
+			CostumeRowSpot &s = spots[r];
+			s.dst = -1;
+			s.mask = 0;
+			if (_scaleY == 255 || table[(byte)(_scaleIndexY + r)] < _scaleY) {
+				const int j = firstKept + numKept++;
+				if (v1.y + j >= 0 && v1.y + j < targetH) {
+					s.dst = (intptr_t)(v1.y + j) * pitch;
+					s.mask = maskStart + j * planePitch;
+				}
+			}
+		}
+	};
+	fillRows();
+	// Each colour number's colour, and the table it shades what is under it through instead.
 	const bool shadowAll = (_shadowMode & 0x20) && _shadowTable;
 	const int colourCount = 256 >> v1.shr;
 	byte colours[32];
-	bool shaded[32];
+	const byte *lookups[32];
 	for (int c = 0; c < colourCount; c++) {
 		colours[c] = _palette[c];
-		shaded[c] = shadowAll || (colours[c] == 13 && _shadowTable);
+		lookups[c] = shadowAll || (colours[c] == 13 && _shadowTable) ? _shadowTable : nullptr;
 	}
 
-	int x = v1.x, y = v1.y;
+	int x = v1.x;
 	int columns = v1.skip_width;
 	int color = v1.repcolor, len = v1.replen;
-	// Per column: whether it lies on the target, its mask byte and bit.
 	bool columnShown = x >= 0 && x < targetW;
-	int maskByte = x >> 3;
+	byte *column = pixels + x;
+	intptr_t maskByte = x >> 3;
 	byte maskBit = (byte)(0x80 >> (x & 7));
-	intptr_t dst = (intptr_t)y * pitch + x;
-	intptr_t maskRow = maskStart;
-	byte column[256];
+	int row = 0;
 
+	// Runs go on from one column into the next; transparent runs are passed over whole.
 	for (;;) {
-		// The column's colour numbers; runs go on from one column into the next.
-		int got = 0;
-		bool ended = false;
-		while (got < height) {
-			if (!len && !readRun(src, end, v1, color, len)) {
-				ended = true;
-				break;
-			}
-			const int n = MIN(len, height - got);
-			if (n == 1)
-				column[got] = (byte)color;
-			else
-				memset(column + got, color, n);
-			got += n;
+		if (!len && !readRun(src, end, v1, color, len))
+			return;
+		while (len > 0) {
+			const int n = MIN(len, height - row);
+			if (color && columnShown)
+				drawCostumeRun(spots + row, n, column, plane, planeSize, maskByte, maskBit, colours[color], lookups[color]);
+			row += n;
 			len -= n;
-		}
-		if (columnShown) {
-			const int last = MIN(numKept, targetH - y);
-			for (int j = MAX(0, -y); j < last; j++) {
-				const int r = kept[j];
-				if (r >= got)
-					break;
-				const int c = column[r];
-				if (!c)
-					continue;
-				if (masked) {
-					const intptr_t at = maskRow + maskByte + j * planePitch;
-					if ((uintptr_t)at < (uintptr_t)planeSize && (plane[at] & maskBit))
-						continue;
-				}
-				byte &p = pixels[dst + (intptr_t)j * pitch];
-				p = shaded[c] ? _shadowTable[p] : colours[c];
+			if (row < height)
+				continue;
+			row = 0;
+			if (endless) {
+				firstKept += numKept;
+				fillRows();
+				continue;
 			}
-		}
-		if (ended)
-			return;
-		if (endless) {
-			y += numKept;
-			dst += (intptr_t)numKept * pitch;
-			maskRow += numKept * planePitch;
-			continue;
-		}
-		if (--columns == 0)
-			return;
-		y = v1.y;
-		maskRow = maskStart;
-		if (!scaleX || table[_scaleIndexX] < _scaleX) {
-			x += v1.scaleXstep;
-			if (x < 0 || x >= targetW)
+			if (--columns == 0)
 				return;
-			columnShown = true;
-			maskByte = x >> 3;
-			maskBit = (byte)(0x80 >> (x & 7));
+			if (!scaleX || table[_scaleIndexX] < _scaleX) {
+				x += v1.scaleXstep;
+				if (x < 0 || x >= targetW)
+					return;
+				columnShown = true;
+				column = pixels + x;
+				maskByte = x >> 3;
+				maskBit = (byte)(0x80 >> (x & 7));
+			}
+			_scaleIndexX = (byte)(_scaleIndexX + v1.scaleXstep);
 		}
-		dst = (intptr_t)y * pitch + x;
-		_scaleIndexX = (byte)(_scaleIndexX + v1.scaleXstep);
 	}
 }
 

@@ -7,6 +7,8 @@
 #include "common/types.h"
 #include "graphics/surface.h"
 
+#include <vector>
+
 namespace Scumm {
 
 class Actor;
@@ -46,6 +48,39 @@ struct CostumeCodecState {
 	int maskPitch;          // bytes from one mask row to the next
 	const byte *srcEnd;     // the end of the picture's data
 };
+
+// Where one row of a picture's column lands: its offset in the target (-1: the scale drops
+// it or it is off the target) and its z-plane row's offset from the plane's start.
+struct CostumeRowSpot {
+	intptr_t dst, mask;
+};
+
+// A run of n rows of one colour down a column (column: the target at the column's x). A row
+// is hidden where the plane byte at its mask + maskByte, read only below planeSize, has
+// maskBit; a row is drawn in colour, or when lookup is set, as lookup of what lies there.
+inline void drawCostumeRun(const CostumeRowSpot *spots, int n, byte *column, const byte *plane, uintptr_t planeSize,
+                           intptr_t maskByte, byte maskBit, byte colour, const byte *lookup) {
+	if (n == 1) {
+		// Most runs of detailed pictures are one pixel long.
+		const intptr_t at = spots->mask + maskByte;
+		if (spots->dst >= 0 && !((uintptr_t)at < planeSize && (plane[at] & maskBit)))
+			column[spots->dst] = lookup ? lookup[column[spots->dst]] : colour;
+	} else if (lookup) {
+		for (int i = 0; i < n; i++) {
+			const CostumeRowSpot &s = spots[i];
+			const intptr_t at = s.mask + maskByte;
+			if (s.dst >= 0 && !((uintptr_t)at < planeSize && (plane[at] & maskBit)))
+				column[s.dst] = lookup[column[s.dst]];
+		}
+	} else {
+		for (int i = 0; i < n; i++) {
+			const CostumeRowSpot &s = spots[i];
+			const intptr_t at = s.mask + maskByte;
+			if (s.dst >= 0 && !((uintptr_t)at < planeSize && (plane[at] & maskBit)))
+				column[s.dst] = colour;
+		}
+	}
+}
 
 // Draws an actor limb by limb into a virtual screen.
 class BaseCostumeRenderer {
@@ -92,6 +127,10 @@ public:
 	bool _actorHitMode = false;
 	int16 _actorHitX = 0, _actorHitY = 0;
 	bool _actorHitResult = false;
+
+protected:
+	// The row table of the picture being drawn, kept between pictures.
+	std::vector<CostumeRowSpot> _rowSpots;
 };
 
 // The costume it loaded last.

@@ -122,9 +122,10 @@ public:
 	// The number of planes; list[0] the strip directory, list[1..] the plane directories
 	// or null.
 	int getZPlanes(const byte *image, const byte **list, bool bmapImage) const;
-	// x: the buffer strip to draw at; y: the band line; stripnr: the first image strip.
+	// x: the buffer strip to draw at; y: the band line; stripnr: the first image strip;
+	// shift: pixels (0..7) right of the strip's edge, for images placed on the screen.
 	void drawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
-	                int numstrip, byte flag);
+	                int numstrip, byte flag, int shift = 0);
 	void drawBMAPBg(const byte *image, VirtScreen *vs);
 	void drawBMAPObject(const byte *image, VirtScreen *vs, int obj, int x, int y, int w, int h);
 	// Back buffer to front over a main-band rectangle, marked dirty.

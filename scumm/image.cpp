@@ -163,8 +163,11 @@ int Gdi::getZPlanes(const byte *image, const byte **list, bool bmapImage) const 
 			const byte *entry = z + 4 + 4 * i;
 			if (!bounds.holds(entry, 4))
 				break;
-			const byte *plane = z + READ_LE_UINT32(entry) + 16;
-			list[i] = bounds.holds(plane, 8) ? plane : nullptr;
+			// The offset is a signed 32-bit step from 16 bytes past the directory, as the
+			// data's 32-bit pointers added it: a plane right behind the table lies before that.
+			const int64 at = (int64)(z - image) + (int32)READ_LE_UINT32(entry) + 16;
+			const int64 size = bounds.end - image;
+			list[i] = at >= 0 && at + 8 <= size ? image + at : nullptr;
 		}
 	} else {
 		static const char *const kPlaneTags[] = {"ZP01", "ZP02", "ZP03", "ZP04"};
@@ -234,9 +237,10 @@ uint32 maskOffset(const ScummEngine &vm, const byte *plane, const ImageBounds &b
 } // End of anonymous namespace
 
 void Gdi::drawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width, int height, int stripnr,
-                     int numstrip, byte flag) {
+                     int numstrip, byte flag, int shift) {
 	assert(image);
 	assert(height > 0);
+	assert(shift >= 0 && shift < 8);
 	const ImageBounds bounds = boundsOf(image);
 	const bool lightOn = _vm->screenLightOn();
 	_drawingObject = (flag & kDrawObjectImage) != 0;
@@ -291,12 +295,17 @@ void Gdi::drawBitmap(const byte *image, VirtScreen *vs, int x, int y, int width,
 	for (int k = 0; k < limit; k++, stripnr++, sx++, x++) {
 		if (y < 0 || visibleLines <= 0 || sx >= kVirtScreenStrips)
 			break;
-		const uint32 dstOffset = (uint32)y * vs->pitch + 8 * x;
+		const uint32 dstOffset = (uint32)y * vs->pitch + 8 * x + shift;
 		if ((uint64)dstOffset + (uint64)(visibleLines - 1) * vs->pitch + 8 > bufferSize)
 			break;
 
-		vs->dirtyTop[sx] = (uint16)MIN<int>(vs->dirtyTop[sx], y);
-		vs->dirtyBottom[sx] = (uint16)MAX<int>(vs->dirtyBottom[sx], y + visibleLines);
+		// The screen strips the strip's columns land on: with the window between strip edges
+		// (a camera that scrolls by pixels) it straddles two of them.
+		const int screenLeft = 8 * x + shift - vs->scrollX;
+		for (int s = MAX(screenLeft, 0) / 8; s <= (screenLeft + 7) / 8 && s < kVirtScreenStrips; s++) {
+			vs->dirtyTop[s] = (uint16)MIN<int>(vs->dirtyTop[s], y);
+			vs->dirtyBottom[s] = (uint16)MAX<int>(vs->dirtyBottom[s], y + visibleLines);
+		}
 
 		byte *dst = (vs->doubleBuffered ? vs->backPixels : (byte *)vs->pixels) + dstOffset;
 		bool transparentStrip = false;

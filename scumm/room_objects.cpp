@@ -410,7 +410,11 @@ bool ScummEngine::findObjectInRoom(FindObjectInRoom *fo, byte mask, int object, 
 		}
 	}
 	if (mask & kFindObjectImage) {
-		ResourceIterator images(roomptr, smallHeader);
+		// From HE 7.0 on the object images lie beside the background in the room image.
+		const byte *imageRoom = _heversion >= 70 ? getResourceAddress(rtRoomImage, room) : roomptr;
+		if (!imageRoom)
+			error("findObjectInRoom: Not enough image blocks in room %d", room);
+		ResourceIterator images(imageRoom, smallHeader);
 		for (int i = 0;; i++) {
 			if (i == count)
 				error("findObjectInRoom: Object %d image not found in room %d", object, room);

@@ -192,9 +192,18 @@ void ScummEngine::drawVerbBitmap(int slot, int x, int y) {
 		const byte *imhd = findResource(makeTag('I', 'M', 'H', 'D'), obim);
 		if (!imhd)
 			return;
-		imhd += _resourceHeaderSize;
-		imgw = READ_LE_UINT16(imhd + 12) / 8;
-		imgh = READ_LE_UINT16(imhd + 14) / 8;
+		// Version 8's header begins with the object's name: its size lies further on.
+		if (_version == 8) {
+			if (getResourceDataSize(imhd + _resourceHeaderSize) < 64)
+				return;
+			imhd += _resourceHeaderSize;
+			imgw = (int)(READ_LE_UINT32(imhd + 56) / 8);
+			imgh = (int)(READ_LE_UINT32(imhd + 60) / 8);
+		} else {
+			imhd += _resourceHeaderSize;
+			imgw = READ_LE_UINT16(imhd + 12) / 8;
+			imgh = READ_LE_UINT16(imhd + 14) / 8;
+		}
 		imptr = getObjectImage(obim, 1);
 	}
 	if (!imptr)
@@ -202,12 +211,13 @@ void ScummEngine::drawVerbBitmap(int slot, int x, int y) {
 	// Straight into the front buffer: the band's second buffer is ignored while drawing.
 	const bool twoBuffers = vs->doubleBuffered;
 	vs->doubleBuffered = false;
-	// The strip of the band's picture under x: versions 7 and 8 draw verbs into the main
-	// band, whose window may be scrolled along the room.
-	const int xStrip = (x + vs->scrollX) / 8;
+	// Versions 7 and 8 draw verbs into the main band, whose window may rest between strip
+	// edges: the image keeps to the screen's strips x / 8 onward all the same.
+	const int shift = vs->scrollX & 7;
+	const int xStrip = x / 8 + vs->scrollX / 8;
 	const int ydiff = y - vs->topLine;
 	for (int i = 0; i < imgw; i++)
-		gdi.drawBitmap(imptr, vs, xStrip + i, ydiff, imgw * 8, imgh * 8, i, 1, Gdi::kDrawObjectImage);
+		gdi.drawBitmap(imptr, vs, xStrip + i, ydiff, imgw * 8, imgh * 8, i, 1, Gdi::kDrawObjectImage, shift);
 	vs->doubleBuffered = twoBuffers;
 	vst.curRect.right = (int16)(vst.curRect.left + imgw * 8);
 	vst.curRect.bottom = (int16)(vst.curRect.top + imgh * 8);

@@ -5,6 +5,7 @@
 #include "gui_fixture.h"
 #include "launcher_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -351,18 +352,24 @@ TEST_F(DrawingTest, BlendRectMixesThreeQuartersOfTheColour) {
 
 TEST_F(DrawingTest, BlendRectGivesEveryPixelValueItsOwnBlend) {
 	// Every 16-bit value once (and some twice), so that values sharing a slot of the blend's
-	// remembered results meet; runs of one value of 1 to 9 pixels (0 among them, the value
-	// the remembered results start from) in rectangles of every width modulo 4, where whole
-	// runs are blended at once.
+	// remembered results meet; runs of one value of 1 to 9 pixels (0 among them) in
+	// rectangles of every width modulo 4; rows that repeat the row above. Each case blends
+	// another colour or level than the one before, over values the one before blended.
+	enum Picture { kEveryValue, kRuns, kRowPairs };
 	struct Case {
 		const char *name;
 		int x, y, w, h;
-		bool runs;
-	} cases[] = {{"every value", 0, 0, 320, 240, false},
-	             {"runs", 0, 0, 320, 240, true},
-	             {"runs, odd rectangle", 3, 5, 313, 101, true},
-	             {"runs, narrow", 7, 2, 6, 50, true},
-	             {"one pixel", 9, 9, 1, 1, true}};
+		Picture picture;
+		int r, g, b, level;
+	} cases[] = {{"every value", 0, 0, 320, 240, kEveryValue, 40, 200, 120, 2},
+	             {"every value, another colour", 0, 0, 320, 240, kEveryValue, 250, 10, 60, 2},
+	             {"every value, another level", 0, 0, 320, 240, kEveryValue, 250, 10, 60, 3},
+	             {"runs", 0, 0, 320, 240, kRuns, 40, 200, 120, 2},
+	             {"runs, odd rectangle", 3, 5, 313, 101, kRuns, 0, 0, 0, 3},
+	             {"runs, narrow", 7, 2, 6, 50, kRuns, 40, 200, 120, 2},
+	             {"one pixel", 9, 9, 1, 1, kRuns, 255, 255, 255, 1},
+	             {"rows in pairs", 0, 0, 320, 240, kRowPairs, 40, 200, 120, 2},
+	             {"rows in pairs, from an odd row", 5, 1, 300, 9, kRowPairs, 100, 100, 100, 3}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
 		whileActive([&] {
@@ -370,11 +377,19 @@ TEST_F(DrawingTest, BlendRectGivesEveryPixelValueItsOwnBlend) {
 			uint32 seed = 3;
 			for (size_t i = 0; i < picture.size();) {
 				seed = seed * 1103515245 + 12345;
-				const size_t run = c.runs ? 1 + (seed >> 16) % 9 : 1;
-				const OverlayColor v = c.runs ? ((seed >> 8) % 5 == 0 ? 0 : (OverlayColor)(seed >> 12)) : (OverlayColor)(i * 7919u);
+				if (c.picture == kEveryValue) {
+					picture[i] = (OverlayColor)(i * 7919u);
+					i++;
+					continue;
+				}
+				const size_t run = 1 + (seed >> 16) % 9;
+				const OverlayColor v = (seed >> 8) % 5 == 0 ? 0 : (OverlayColor)(seed >> 12);
 				for (size_t k = 0; k < run && i < picture.size(); k++)
 					picture[i++] = v;
 			}
+			if (c.picture == kRowPairs)
+				for (int y = 1; y < 240; y += 2)
+					std::copy(picture.begin() + (y - 1) * 320, picture.begin() + y * 320, picture.begin() + y * 320);
 			Graphics::Surface s{};
 			s.w = 320;
 			s.h = 240;
@@ -382,8 +397,8 @@ TEST_F(DrawingTest, BlendRectGivesEveryPixelValueItsOwnBlend) {
 			s.bytesPerPixel = sizeof(OverlayColor);
 			s.pixels = picture.data();
 			g_gui.drawSurface(s, 0, 0);
-			const OverlayColor colour = rgb(40, 200, 120);
-			g_gui.blendRect(c.x, c.y, c.w, c.h, colour, 2);
+			const OverlayColor colour = rgb(c.r, c.g, c.b);
+			g_gui.blendRect(c.x, c.y, c.w, c.h, colour, c.level);
 			g_gui.addDirtyRect(0, 0, 320, 240);
 			uint8 cr, cg, cb;
 			sys->colorToRGB(colour, cr, cg, cb);
@@ -393,12 +408,34 @@ TEST_F(DrawingTest, BlendRectGivesEveryPixelValueItsOwnBlend) {
 				if (x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h) {
 					uint8 pr, pg, pb;
 					sys->colorToRGB(picture[i], pr, pg, pb);
-					want = rgb((pr + 2 * cr) / 3, (pg + 2 * cg) / 3, (pb + 2 * cb) / 3);
+					const int l = c.level;
+					want = rgb((pr + l * cr) / (l + 1), (pg + l * cg) / (l + 1), (pb + l * cb) / (l + 1));
 				}
 				ASSERT_EQ(want, pixel(x, y)) << x << "," << y;
 			}
 		});
 	}
+}
+
+// Many blends in a row, two colours in turn over one pixel of one value: each is the blend
+// of the colour it was asked for, however many came before (what is remembered from one
+// call never serves a later one).
+TEST_F(DrawingTest, BlendRectRemembersNothingFromEarlierCalls) {
+	whileActive([&] {
+		const OverlayColor value = rgb(200, 100, 40);
+		const OverlayColor colours[2] = {rgb(0, 0, 0), rgb(248, 252, 248)};
+		OverlayColor want[2];
+		for (int k = 0; k < 2; k++) {
+			uint8 r, g, b;
+			sys->colorToRGB(colours[k], r, g, b);
+			want[k] = rgb((200 + 3 * r) / 4, (100 + 3 * g) / 4, (40 + 3 * b) / 4);
+		}
+		for (int call = 0; call < 140000; call++) {
+			*g_gui.pixelAt(0, 0) = value;
+			g_gui.blendRect(0, 0, 1, 1, colours[call & 1], 3);
+			ASSERT_EQ(want[call & 1], *g_gui.pixelAt(0, 0)) << "call " << call;
+		}
+	});
 }
 
 TEST_F(DrawingTest, DirtyRectsCopyOnlyTheVisiblePart) {

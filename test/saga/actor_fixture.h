@@ -23,6 +23,7 @@ enum {
 struct ActorScene {
 	// Null: no mask.
 	std::function<int(int x, int y)> mask = [](int, int) { return (int)kFloor; };
+	int maskWidth = 320, maskHeight = 137;
 	std::vector<SagaData::Entry> entries = { { 160, 100, 0, 4 } };
 	int minScaleRow = 0, fullScaleRow = 0;
 	std::vector<std::string> actionZones;
@@ -59,12 +60,12 @@ protected:
 		s.resources.push_back({ kTypeBackground, SagaData::makeImage(320, 137, std::vector<uint8_t>(320 * 137, 2),
 		                                                           SagaData::rampPalette(1), g.bigEndian()) });
 		if (layout.mask) {
-			std::vector<uint8_t> mask(320 * 137);
-			for (int y = 0; y < 137; y++)
-				for (int x = 0; x < 320; x++)
-					mask[(size_t)y * 320 + x] = (uint8_t)layout.mask(x, y);
-			s.resources.push_back(
-			    { kTypeMask, SagaData::makeImage(320, 137, mask, SagaData::rampPalette(0), g.bigEndian()) });
+			const int w = layout.maskWidth, h = layout.maskHeight;
+			std::vector<uint8_t> mask((size_t)w * h);
+			for (int y = 0; y < h; y++)
+				for (int x = 0; x < w; x++)
+					mask[(size_t)y * w + x] = (uint8_t)layout.mask(x, y);
+			s.resources.push_back({ kTypeMask, SagaData::makeImage(w, h, mask, SagaData::rampPalette(0), g.bigEndian()) });
 		}
 		s.resources.push_back({ kTypeStrings, SagaData::makeStrings(layout.strings, g.bigEndian()) });
 		if (!layout.objectZones.empty())

@@ -172,6 +172,96 @@ TEST_F(SagaPathTest, RoutesWithEndsOffTheGridStayTheSame) {
 	EXPECT_EQ(0x135c70bc7c8ce2adULL, digest) << std::hex << digest << std::dec << " from " << points << " points";
 }
 
+// I Have No Mouth's grid of 640 x 304: a maze of walls with gaps at their ends in turn,
+// scattered blocks and a walled-in box, and walks across it (long ones through every gap,
+// to walled-in goals, from the edges), folded into one digest.
+TEST_F(SagaPathTest, RoutesOnTheLargeGridStayTheSame) {
+	const int w = 640, h = 304;
+	auto wall = [](int x, int y) {
+		const int k = x / 20;
+		const bool mazeWall = x >= 20 && x % 20 < 2 && x + 2 < w && (k % 2 ? y >= 10 : y < h - 10);
+		const bool box = std::max(std::abs(x - 333), std::abs(y - 150)) == 6;
+		const bool block = (x * 11 + y * 17) % 211 == 0 && x % 20 >= 4;
+		return mazeWall || box || block;
+	};
+	SagaData::GameBuilder g(kRowIhnm);
+	std::vector<uint8_t> mask((size_t)w * h);
+	for (int y = 0; y < h; y++)
+		for (int x = 0; x < w; x++)
+			mask[(size_t)y * w + x] = (uint8_t)(wall(x, y) ? kWall : kFloor);
+	SagaData::SceneSpec scene;
+	scene.resources.push_back({ kTypeBackground, scenePicture(g, w, h, 5) });
+	scene.resources.push_back({ kTypeMask, SagaData::makeImage(w, h, mask, SagaData::rampPalette(0), g.bigEndian(), true) });
+	g.addScene(1, scene);
+	start(g);
+	vm()->_scene->changeScene(1, 0, Saga::kSceneCut);
+	std::vector<std::pair<Common::Point, Common::Point>> walks = {
+		{ Common::Point(5, h - 5), Common::Point(w - 5, h - 5) }, { Common::Point(w - 1, 0), Common::Point(0, h - 1) },
+		{ Common::Point(300, 20), Common::Point(333, 150) },      { Common::Point(0, 150), Common::Point(639, 151) },
+	};
+	uint32_t seed = 17;
+	auto next = [&seed](int n) {
+		seed = seed * 1103515245u + 12345u;
+		return (int)((seed >> 16) % (uint32_t)n);
+	};
+	for (int i = 0; i < 12; ++i) {
+		const int16 fromX = (int16)next(w);
+		const int16 fromY = (int16)next(h);
+		const int16 toX = (int16)next(w);
+		const int16 toY = (int16)next(h);
+		walks.push_back({ Common::Point(fromX, fromY), Common::Point(toX, toY) });
+	}
+	uint64_t digest = 14695981039346656037ULL;
+	size_t points = 0;
+	Saga::ActorData walker;
+	for (const auto &walk : walks) {
+		if (wall(walk.first.x, walk.first.y))
+			continue;
+		actor()->findPath(&walker, walk.first, walk.second);
+		const std::vector<Common::Point> route = steps(&walker);
+		ASSERT_FALSE(route.empty());
+		EXPECT_EQ(walk.first, route.front());
+		for (const Common::Point &p : routePoints(route))
+			ASSERT_FALSE(wall(p.x, p.y)) << p.x << "," << p.y;
+		if (&walk == &walks[0]) {
+			EXPECT_EQ(walk.second, route.back()) << "through every gap of the maze";
+		}
+		fold(digest, points, route);
+	}
+	EXPECT_GT(points, 200u);
+	EXPECT_EQ(0x787c1a8649fbd2b0ULL, digest) << std::hex << digest << std::dec << " from " << points << " points";
+}
+
+// A mask narrower and shorter than the grid: the cells past it are barriers, so a goal
+// there is not reached and the walk ends on a best rated cell of the mask (rating 1 is the
+// least for x 318 from column 316; 5 for y 134 from row 129); a door's column inside the
+// mask's last few bytes bars the way while shut, round its top end.
+TEST_F(SagaPathTest, CellsPastANarrowMaskAreBarriers) {
+	ActorScene layout;
+	layout.maskWidth = 317;
+	layout.maskHeight = 130;
+	layout.mask = [](int x, int y) { return x == 314 && y >= 40 ? 1 << 4 | 0x0F : x >= 150 && x < 152 && y < 120 ? kWall : kFloor; };
+	enter(layout);
+	const Common::Point from(100, 60);
+	const struct {
+		const char *what;
+		Common::Point to;
+		int rating;
+	} cases[] = {
+		{ "past the right edge", Common::Point(318, 60), 1 },
+		{ "below the bottom", Common::Point(200, 134), 5 },
+		{ "beyond the door", Common::Point(316, 100), 0 },
+	};
+	for (const auto &c : cases) {
+		const std::vector<Common::Point> route = path(from, c.to);
+		ASSERT_FALSE(route.empty()) << c.what;
+		EXPECT_EQ(from, route.front()) << c.what;
+		EXPECT_EQ(c.rating, rating(route.back(), c.to)) << c.what << ": " << route.back().x << "," << route.back().y;
+		for (const Common::Point &p : routePoints(route))
+			ASSERT_TRUE(p.x < 317 && p.y < 130 && layout.mask(p.x, p.y) == kFloor) << c.what << ": " << p.x << "," << p.y;
+	}
+}
+
 TEST_F(SagaPathTest, AStartWithNoWayOutIsTheWholeWalk) {
 	ActorScene layout;
 	layout.mask = [](int x, int y) { return std::max(std::abs(x - 100), std::abs(y - 100)) == 1 ? kWall : kFloor; };

@@ -798,6 +798,160 @@ TEST_F(ScummAkosDraw, ZPlanesHideCodec1Pixels) {
 	EXPECT_EQ(_surface, want);
 }
 
+// Pictures of long transparent runs and shadow-colour rows drawn at several scale pairs, both
+// facings, cut at each edge, under a patterned z-plane, through the shadow table and an HE
+// colour map, and hit-tested on a grid: the screens and hits are pinned by their digests,
+// taken from the renderer that walked every pixel.
+TEST_F(ScummAkosDraw, Codec1ScaledCutMaskedAndShadedPicturesArePinned) {
+	const int w = 37, h = 50, surfaceW = 128, surfaceH = 96;
+	struct Case {
+		const char *what;
+		int x, y;
+		byte scaleX, scaleY;
+		int zbuf;
+		byte shadowMode;
+		int colourBits;
+		bool he;
+		uint32 digest[2]; // mirrored, not
+	};
+	const Case cases[] = {
+	    {"whole", 60, 70, 255, 255, 0, 0, 4, false, {0x61FE1521, 0x18EABBB4}},
+	    {"scaled across", 60, 70, 200, 255, 0, 0, 4, false, {0xB84E5233, 0x7AA08E05}},
+	    {"scaled down", 60, 70, 255, 128, 0, 0, 4, false, {0xEB8F6ABF, 0x296C56DC}},
+	    {"scaled both", 60, 70, 128, 60, 0, 0, 4, false, {0xB0F7BE22, 0xAD818DF6}},
+	    {"small", 60, 70, 30, 90, 0, 0, 4, false, {0xE77A94D0, 0xDD1B796F}},
+	    {"cut left", 6, 70, 255, 255, 0, 0, 4, false, {0x1F2A42EF, 0x20E20801}},
+	    {"cut left, scaled", 6, 70, 180, 180, 0, 0, 4, false, {0x3DE63E3E, 0xEFFB55E0}},
+	    {"cut right", 122, 70, 255, 255, 0, 0, 4, false, {0xC65C7BB6, 0x67B8D83C}},
+	    {"cut right, scaled", 122, 70, 180, 200, 0, 0, 4, false, {0x8CE362A8, 0xF9BE4D54}},
+	    {"cut at the top", 60, 20, 255, 255, 0, 0, 4, false, {0x70887CB6, 0x28B4982E}},
+	    {"cut at the top, scaled", 60, 25, 160, 160, 0, 0, 4, false, {0x81F311C0, 0xCC73FD2C}},
+	    {"cut at the bottom", 60, 120, 255, 255, 0, 0, 4, false, {0xAA221A46, 0x620FD661}},
+	    {"cut at the bottom, scaled", 60, 100, 220, 140, 0, 0, 4, false, {0x1CD23285, 0xB968ABAC}},
+	    {"32 colours", 60, 70, 255, 255, 0, 0, 5, false, {0xE72363FA, 0xA956577B}},
+	    {"32 colours, scaled, cut", 8, 110, 170, 190, 0, 0, 5, false, {0xA42BFB4A, 0xEB9D07FE}},
+	    {"masked", 60, 70, 255, 255, 1, 0, 4, false, {0x9BDE3B02, 0xFD642786}},
+	    {"masked, scaled, cut", 8, 110, 170, 190, 1, 0, 4, false, {0xB2508CC8, 0x10B434E4}},
+	    {"shaded colour 13", 60, 70, 255, 255, 0, 1, 4, false, {0x255E3711, 0x7E68BC49}},
+	    {"shadow palette, masked, scaled", 60, 70, 150, 210, 1, 3, 4, false, {0xCB10C8FC, 0xA35790FE}},
+	    {"HE colour map, scaled", 60, 70, 150, 210, 0, 3, 4, true, {0x30A6D229, 0xDC3EFC9}},
+	    {"HE, cut left, scaled", 6, 70, 180, 180, 1, 0, 4, true, {0x6BA8093F, 0x1E98D18F}},
+	};
+	for (const Case &c : cases) {
+		std::vector<uint8_t> pixels((size_t)w * h);
+		const int colours = 1 << c.colourBits;
+		for (int y = 0; y < h; y++)
+			for (int x = 0; x < w; x++) {
+				uint8_t &v = pixels[(size_t)y * w + x];
+				if ((y / 9 + x / 6) % 3 == 0)
+					v = 0; // runs of holes longer than a column
+				else if (y % 7 == 3)
+					v = 13; // the shadow colour
+				else
+					v = (uint8_t)(1 + (x * 3 + y / 2) % (colours - 1));
+			}
+		AkosCostume costume;
+		costume.codec = 1;
+		for (int i = 0; i < colours; i++)
+			costume.palette.push_back((uint8_t)(100 + i));
+		costume.aksq = akosPictureCode(0);
+		costume.animations.push_back(akosAnimation({{0, 2, 0, 0}}));
+		costume.pictures.push_back({(uint16_t)w, (uint16_t)h, 4, -30, 0, 0, encodeAkosCodec1(pixels, w, h, c.colourBits)});
+		_game.reset(new TestSupport::TempDir());
+		start(costume);
+		// Z-plane 1 (the room's one plane): a pattern of bytes over lines 40 to 99.
+		if (c.zbuf)
+			for (int y = 40; y < 100; y++)
+				for (int strip = 0; strip < surfaceW / 8 + 1; strip++)
+					*e->gdi.getMaskBuffer(strip, y, 1) = (byte)((y + strip) % 3 ? 0 : 0xA5 >> (y & 3));
+		ASSERT_GE(e->_shadowPaletteSize, 2048);
+		for (int i = 0; i < 2048; i++)
+			e->_shadowPalette[i] = (byte)(i * 7 + (i >> 8));
+		std::vector<byte> xmap(65536);
+		for (size_t i = 0; i < xmap.size(); i++)
+			xmap[i] = (byte)(i ^ (i >> 8) ^ 0x5A);
+		if (c.he)
+			e->_heversion = 90;
+		for (int f = 0; f < 2; f++) {
+			SCOPED_TRACE(testing::Message() << c.what << (f ? ", not mirrored" : ", mirrored"));
+			Scumm::AkosRenderer *r = static_cast<Scumm::AkosRenderer *>(e->_costumeRenderer);
+			r->setCostume(1, 0);
+			byte actorPalette[256];
+			memset(actorPalette, 255, sizeof(actorPalette));
+			r->setPalette(actorPalette);
+			r->_palette[13] = 13;
+			std::vector<byte> surface((size_t)surfaceW * surfaceH);
+			for (size_t i = 0; i < surface.size(); i++)
+				surface[i] = (byte)(i % 251);
+			r->_out.pixels = surface.data();
+			r->_out.w = r->_out.pitch = surfaceW;
+			r->_out.h = surfaceH;
+			r->_out.bytesPerPixel = 1;
+			r->_scaleX = c.scaleX;
+			r->_scaleY = c.scaleY;
+			r->_zbuf = (byte)c.zbuf;
+			r->_mirror = f == 0;
+			r->_shadowMode = c.shadowMode;
+			r->_shadowTable = c.shadowMode == 1 || (c.shadowMode == 3 && !c.he) ? e->_shadowPalette : nullptr;
+			r->_xmap = c.he ? xmap.data() : nullptr;
+			r->_xmapSize = c.he ? (uint32)xmap.size() : 0;
+			uint32 digest = 2166136261u;
+			// Hits on a grid first, then the drawing.
+			r->_actorHitMode = true;
+			for (int hy = 0; hy < surfaceH; hy += 3)
+				for (int hx = 0; hx < surfaceW; hx += 4) {
+					r->_actorX = c.x;
+					r->_actorY = c.y;
+					r->_xmove = r->_ymove = 0;
+					r->_actorHitX = (int16)hx;
+					r->_actorHitY = (int16)hy;
+					r->_actorHitResult = false;
+					r->drawLimbCode(0, 0, 0);
+					digest = (digest ^ (r->_actorHitResult ? 1u : 0u)) * 16777619u;
+				}
+			r->_actorHitMode = false;
+			r->_actorX = c.x;
+			r->_actorY = c.y;
+			r->_xmove = r->_ymove = 0;
+			r->_drawTop = 0x7FFFFFFF;
+			r->_drawBottom = 0;
+			r->drawLimbCode(0, 0, 0);
+			int drawn = 0;
+			for (size_t i = 0; i < surface.size(); i++) {
+				digest = (digest ^ surface[i]) * 16777619u;
+				drawn += surface[i] != (byte)(i % 251);
+			}
+			digest = (digest ^ (uint32)r->_drawTop) * 16777619u;
+			digest = (digest ^ (uint32)r->_drawBottom) * 16777619u;
+			EXPECT_GT(drawn, 0);
+			EXPECT_EQ(digest, c.digest[f]) << "0x" << std::hex << digest;
+		}
+	}
+}
+
+// A picture of no height is one column that goes on to the end of its data, past 256 rows.
+TEST_F(ScummAkosDraw, Codec1PictureOfNoHeightIsOneEndlessColumn) {
+	AkosCostume c = pictureCostume(1);
+	// 15 rows of colour 5, 10 clear, 255 of colour 3, 30 of colour 7.
+	c.pictures[0] = {1, 0, 0, -2, 0, 0, u8(5 << 4 | 15) + u8(10) + u8(3 << 4) + u8(255) + u8(7 << 4) + u8(30)};
+	const int h = 300;
+	for (bool mirror : {true, false}) {
+		SCOPED_TRACE(mirror ? "mirrored" : "not mirrored");
+		_game.reset(new TestSupport::TempDir());
+		start(c);
+		Scumm::AkosRenderer *r = renderer(2, 3, mirror);
+		std::vector<byte> surface(4 * h, 50);
+		r->_out.pixels = surface.data();
+		r->_out.w = r->_out.pitch = 4;
+		r->_out.h = h;
+		r->drawLimbCode(0, 0, 0);
+		std::vector<byte> want(4 * h, 50);
+		for (int y = 1; y < h; y++)
+			want[(size_t)y * 4 + 2] = y < 16 ? 105 : y < 26 ? 50 : y < 281 ? 103 : 107;
+		EXPECT_EQ(surface, want);
+	}
+}
+
 // ---- HE games ----
 
 

@@ -26,10 +26,6 @@ protected:
 		d.then(what, [this]() { return listen() > 500u; }, nullptr);
 	}
 	bool songsChangeAtOnce() const override { return false; }
-	// The camera follows by pixels: at this place it comes to rest on a strip's edge. Off it,
-	// an inventory icon drawn then lands the rest of a strip to the left, and the floor
-	// where the idol lay keeps some of the idol's pixels (not mended yet).
-	game_play::G::Place rightFloor() const override { return {312, 130}; }
 	int musicStatus(int sound) const override {
 		return _e->_imuseDigitalPlayer ? _e->_imuseDigitalPlayer->getSoundStatus(sound) : -1;
 	}

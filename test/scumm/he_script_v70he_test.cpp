@@ -432,6 +432,21 @@ TEST_F(HE70Script_, PickingUpMarksTheObjectTakenOnlyInHE70) {
 	}
 }
 
+// A verb's image is an object's OBIM block, looked up where the room keeps its images: from
+// HE 7.0 on in the room image beside the background.
+TEST_F(HE70Script_, VerbImagesComeFromTheObjectImagesOfTheRoomImage) {
+	for (const EngineKind &k : kStringEngines) {
+		SCOPED_TRACE(k.he);
+		Scumm::ScummEngine_v70he *e = startWithObject<Scumm::ScummEngine_v70he>(k.gameid, k.he, {{1, stopCode(6)}});
+		ASSERT_NE(e, nullptr);
+		e->setVerbObject(1, 30, 1);
+		const byte *image = e->getResourceAddress(Scumm::rtVerb, 1);
+		ASSERT_NE(image, nullptr);
+		EXPECT_EQ(std::string((const char *)image, 4), "OBIM");
+		EXPECT_EQ(e->getObjectIdFromOBIM(image), 30);
+	}
+}
+
 TEST_F(HE70Script_, ActorRoomAsksTheObjectTableAboveTheActors) {
 	Scumm::ScummEngine_v70he *e = startWithObject<Scumm::ScummEngine_v70he>("activity", 70, {{1, stopCode(6)}});
 	ASSERT_NE(e, nullptr);

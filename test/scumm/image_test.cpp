@@ -97,6 +97,26 @@ TEST_F(ScummImages, DirectoryForms) {
 	}
 }
 
+// Version 8 finds its plane directories through the offset at byte 12 of the image.
+TEST_F(ScummImages, Version8MasksGoIntoTheirPlanes) {
+	Picture picture = testPicture(640, 32, 8, 3);
+	std::vector<std::vector<std::string>> planes(1);
+	std::vector<uint8_t> column(32);
+	for (int y = 0; y < 32; y++)
+		column[y] = (uint8_t)(0xC0 | y);
+	for (int s = 0; s < 80; s++)
+		planes[0].push_back(s == 20 ? encodeMask(column) : std::string());
+	Scumm::ScummEngine *e = enter(8, "comi", picture, 1, kV8Image, planes);
+	EXPECT_EQ(e->gdi._numZBuffer, 2);
+	_image = imageBlock(kV8Image, encodePicture(picture, 1), planes);
+	Scumm::VirtScreen *vs = &e->_virtScreens[Scumm::kMainVirtScreen];
+	e->gdi.drawBitmap(imageResource(e), vs, 0, 0, 640, 32, 0, 80, 0);
+	for (int y = 0; y < 32; y++) {
+		EXPECT_EQ(*e->gdi.getMaskBuffer(20, y, 1), column[y]) << y;
+		EXPECT_EQ(*e->gdi.getMaskBuffer(19, y, 1), 0) << y;
+	}
+}
+
 TEST_F(ScummImages, MasksGoIntoTheirPlanes) {
 	Picture picture = testPicture(320, 32, 8, 2);
 	std::vector<std::vector<std::string>> planes(2);

@@ -6,6 +6,7 @@
 #include "scumm/resource.h"
 #include "scumm/scumm_v6.h"
 #include "scumm/util.h"
+#include "scumm/verbs.h"
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
 
@@ -29,16 +30,16 @@ std::string objectPicture(int version, uint8_t colour) {
 
 class ScummObjects : public ScummFixture {
 protected:
-	// Room 1 (320 x 128, background colour 3 + x % 5) holds the objects; room 2 holds
-	// others for floating.
+	// Room 1 (320 x 128 unless wider, background colour 3 + x % 5) holds the objects; room 2
+	// holds others for floating.
 	Scumm::ScummEngine *enter(int version, const char *gameid, const std::vector<ObjectSpec> &objects,
-	                          const std::vector<ObjectSpec> &elsewhere = {}) {
+	                          const std::vector<ObjectSpec> &elsewhere = {}, int width = 320) {
 		Game game(version);
-		Picture back(320, 128);
+		Picture back(width, 128);
 		for (int y = 0; y < 128; y++)
-			for (int x = 0; x < 320; x++)
+			for (int x = 0; x < width; x++)
 				back.at(x, y) = (uint8_t)(3 + x % 5);
-		std::string room = roomHeader(version, 320, 128, (int)objects.size());
+		std::string room = roomHeader(version, width, 128, (int)objects.size());
 		if (version == 8)
 			room += block("IMAG", block("WRAP", block("OFFS", le32(8)) + imageBlock(kV8Image, encodePicture(back, 1))));
 		else
@@ -53,7 +54,7 @@ protected:
 		};
 		std::string code, code2;
 		add(objects, 1, room, code);
-		std::string room2 = roomHeader(version, 320, 128, (int)elsewhere.size());
+		std::string room2 = roomHeader(version, width, 128, (int)elsewhere.size());
 		if (version != 8)
 			room2 += roomImageV5(imageBlock(kBigImage, encodePicture(back, 1)), 1);
 		add(elsewhere, 2, room2, code2);
@@ -264,6 +265,60 @@ TEST_F(ScummObjects, TheMainLoopDrawsTheEnteredRoom) {
 	e->_fullRedraw = true;
 	e->scummLoop(1);
 	EXPECT_EQ(shown(e, 70, 20), 3 + 70 % 5);
+}
+
+// The camera of versions 7 and 8 rests on any pixel: a strip redrawn then lies across two
+// strips of the screen, and both must be copied.
+TEST_F(ScummObjects, AnObjectGoneFromARoomScrolledBetweenStripEdges) {
+	for (int cameraX : {310, 312}) {
+		SCOPED_TRACE(cameraX);
+		_game.reset(new TestSupport::TempDir());
+		ObjectSpec o = object(50, 336, 16, 7, 100);
+		Scumm::ScummEngine *e = enter(7, "ft", {o}, {}, 640);
+		e->setCameraAt(cameraX, 100);
+		const int scrollX = e->_virtScreens[Scumm::kMainVirtScreen].scrollX;
+		ASSERT_EQ(scrollX, cameraX - 160);
+		e->scummLoop(1);
+		for (int x = 336; x < 352; x++)
+			ASSERT_EQ(shown(e, x - scrollX, 20), 100) << x;
+		// Taken away as a pick-up does: another state, its rectangle marked for a redraw.
+		e->putState(50, 0);
+		e->markObjectRectAsDirty(50);
+		e->scummLoop(1);
+		ASSERT_EQ(e->_virtScreens[Scumm::kMainVirtScreen].scrollX, scrollX) << "the camera stayed";
+		for (int y = 16; y < 32; y++)
+			for (int x = 330; x < 358; x++)
+				ASSERT_EQ(shown(e, x - scrollX, y), 3 + x % 5) << x << "," << y;
+	}
+}
+
+// An object's image taken as a verb (an inventory icon) keeps to its place on the screen
+// wherever the camera of version 7 rests.
+TEST_F(ScummObjects, AnImageVerbInARoomScrolledBetweenStripEdges) {
+	for (int cameraX : {160, 310, 311, 312, 317}) {
+		SCOPED_TRACE(cameraX);
+		_game.reset(new TestSupport::TempDir());
+		Scumm::ScummEngine *e = enter(7, "ft", {object(50, 16, 16, 7, 100)}, {}, 640);
+		e->setCameraAt(cameraX, 100);
+		e->scummLoop(1);
+		Scumm::VerbSlot &v = e->_verbs[1];
+		v.verbid = 1;
+		v.type = 1;
+		v.curmode = 1;
+		v.curRect.left = 40;
+		v.curRect.top = (int16)(e->_virtScreens[Scumm::kMainVirtScreen].topLine + 80);
+		e->setVerbObject(1, 50, 1);
+		e->drawVerb(1, 0);
+		e->drawDirtyScreenParts();
+		const int scrollX = e->_virtScreens[Scumm::kMainVirtScreen].scrollX;
+		for (int y = 78; y < 98; y++)
+			for (int x = 38; x < 58; x++) {
+				const bool icon = x >= 40 && x < 56 && y >= 80 && y < 96;
+				ASSERT_EQ(shown(e, x, y), icon ? 100 : 3 + (x + scrollX) % 5) << x << "," << y;
+			}
+		EXPECT_EQ(v.curRect.right, 56);
+		EXPECT_EQ(v.curRect.bottom, v.curRect.top + 16);
+	}
 }
 
 TEST_F(ScummObjects, HitTests) {

@@ -7,6 +7,7 @@
 #include "scumm/verbs.h"
 #include "support/scumm/charset.h"
 #include "support/scumm/image.h"
+#include "support/scumm/objects.h"
 #include "support/scumm/script_v5.h"
 
 #include "script_fixture.h"
@@ -168,6 +169,60 @@ TEST_F(Verbs, AtlantisDigitsAreTheNumberPad) {
 	EXPECT_EQ(global(e, 200), 4);
 	EXPECT_EQ(global(e, 201), 332);
 	e->_gameId = Scumm::GID_MONKEY2;
+}
+
+// An image verb draws the object's picture at its size. Version 8's image header begins with
+// the object's name; its size lies further on.
+TEST_F(Verbs, AnImageVerbHasTheSizeOfItsObjectsImage) {
+	struct Case {
+		int version;
+		const char *gameid;
+	};
+	for (const Case &c : {Case{6, "tentacle"}, Case{8, "comi"}}) {
+		SCOPED_TRACE(c.gameid);
+		_game.reset(new TestSupport::TempDir());
+		Picture icon(24, 16);
+		for (int y = 0; y < 16; y++)
+			for (int x = 0; x < 24; x++)
+				icon.at(x, y) = (x == 0 || y == 0 || x == 23 || y == 15) ? 9 : 7;
+		ObjectSpec o;
+		o.number = 140;
+		o.width = 24;
+		o.height = 16;
+		o.name = "icon";
+		const std::string strips = imageBlock(c.version == 8 ? kV8Image : kBigImage, encodePicture(icon, 1));
+		o.images = {strips};
+		Game game(c.version);
+		std::string room = roomHeader(c.version, 320, 200, 1);
+		if (c.version == 8)
+			room += block("IMAG", block("WRAP", block("OFFS", le32(12)) + imageBlock(kV8Image, encodePicture(Picture(320, 200), 1))));
+		else
+			room += roomImageV5(imageBlock(kBigImage, encodePicture(Picture(320, 200), 1)), 1);
+		room += objectImage(c.version, o);
+		game.addRoom(1, 1, room + (c.version == 8 ? "" : objectCode(c.version, o)));
+		if (c.version == 8)
+			game.addResource(kRoomScriptResource, 1, 1, block("RMSC", objectCode(8, o)));
+		game.objects[140] = GlobalObject{c.version == 8 ? 255 : 15, 0, 1, 0, o.name};
+		Scumm::ScummEngine *e = startBuilt(game, c.gameid);
+		ASSERT_NE(e, nullptr);
+		withoutConsole(e);
+		e->startScene(1);
+		Scumm::VerbSlot &vs = e->_verbs[2];
+		vs = Scumm::VerbSlot();
+		vs.verbid = 20;
+		vs.curmode = 1;
+		vs.type = 1; // an image
+		vs.curRect.left = 40;
+		vs.curRect.top = 100;
+		e->setVerbObject(1, 140, 2);
+		ASSERT_NE(e->getResourceAddress(Scumm::rtVerb, 2), nullptr);
+		e->drawVerb(2, 0);
+		EXPECT_EQ(vs.curRect.right, 64);
+		EXPECT_EQ(vs.curRect.bottom, 116);
+		EXPECT_EQ(screenAt(e, 40, 100), 9) << "the frame's corner";
+		EXPECT_EQ(screenAt(e, 52, 108), 7) << "the middle";
+		EXPECT_EQ(screenAt(e, 63, 115), 9) << "the far corner";
+	}
 }
 
 } // End of namespace verbs_test

@@ -55,8 +55,8 @@ struct Subs {
 	std::string end() const { return bytes + u8(0xFF); }
 };
 
-// The verb table of an object's VERB block: {verb, offset from the block's start}, 0, then
-// the code of each verb.
+} // End of anonymous namespace
+
 std::string verbBlock(const std::vector<std::pair<int, std::string>> &verbs) {
 	const size_t tableLength = verbs.size() * 3 + 1;
 	std::string table, code;
@@ -66,6 +66,8 @@ std::string verbBlock(const std::vector<std::pair<int, std::string>> &verbs) {
 	}
 	return table + u8(0) + code;
 }
+
+namespace {
 
 // Indy says a line and the script waits until it is gone.
 void say(V5Script &s, const std::string &line) {
@@ -354,12 +356,18 @@ std::string arrivalScript() {
 	return s.code();
 }
 
+} // End of anonymous namespace
+
 // ---- pictures, font, costume, sounds ----
+
+namespace {
 
 // A z-plane that hides nothing, for a picture of that size.
 std::vector<std::string> openPlane(int width, int height) {
 	return std::vector<std::string>(width / 8, encodeMask(std::vector<uint8_t>(height, 0)));
 }
+
+} // End of anonymous namespace
 
 std::string objectImageOf(const Picture &p, int code) {
 	return imageBlock(kBigImage, encodePicture(p, code), {openPlane(p.width, p.height)});
@@ -382,6 +390,8 @@ ObjectSpec objectSpec(int object) {
 	return o;
 }
 
+namespace {
+
 // Glyph c of the font: its pixels row by row, a pattern of its own for every character.
 std::vector<uint8_t> glyphPixels(unsigned char c) {
 	const int w = glyphWidth(c), h = 7;
@@ -397,6 +407,8 @@ std::vector<uint8_t> glyphPixels(unsigned char c) {
 	return px;
 }
 
+} // End of anonymous namespace
+
 std::string charset() {
 	std::map<int, CharGlyph> glyphs;
 	for (int c = 32; c < 127; c++) {
@@ -408,6 +420,8 @@ std::string charset() {
 	}
 	return charBlock(1, kFontHeight, 128, glyphs);
 }
+
+namespace {
 
 // Indy: standing in one colour, walking in two frames of two others, talking in a fourth,
 // the same in every direction.
@@ -503,6 +517,8 @@ std::string boxMatrix(const std::vector<std::vector<int>> &neighbours) {
 	return out + u8(0xFF);
 }
 
+} // End of anonymous namespace
+
 std::string walkBoxes(const std::vector<BoxSpec> &boxes, const std::vector<std::vector<int>> &neighbours) {
 	std::vector<BoxSpec> all = {rectBox(0, 0, 0, 0)};
 	for (BoxSpec b : boxes) {
@@ -515,6 +531,8 @@ std::string walkBoxes(const std::vector<BoxSpec> &boxes, const std::vector<std::
 	return block("BOXD", boxData(kBoxesV5, all)) + block("BOXM", boxMatrix(links));
 }
 
+namespace {
+
 // Version 7 has no verb screen below the room: its rooms fill the screen, the verbs drawn
 // over a plain band at their bottom.
 int heightIn(int version) {
@@ -525,8 +543,10 @@ std::string roomStart(int version, int room, int objects) {
 	return roomHeader(version, roomWidth(room), heightIn(version), objects) + trnsBlock(0);
 }
 
+} // End of anonymous namespace
+
 // The room's picture in its one z-plane, which covers the hall's pillar.
-std::string roomImage(int version, int room, int code) {
+std::string roomImageBlock(int version, int room, int code) {
 	const Picture shown = roomPicture(room);
 	Picture background(shown.width, heightIn(version));
 	for (int y = 0; y < shown.height; y++)
@@ -540,11 +560,20 @@ std::string roomImage(int version, int room, int code) {
 		for (int strip = kPillar.x / 8; strip < (kPillar.x + kPillar.width) / 8; strip++)
 			plane[strip] = encodeMask(column);
 	}
+	return roomImageV5(imageBlock(kBigImage, encodePicture(background, code), {plane}), 2);
+}
+
+std::string roomColours(int version) {
 	const std::string rgb = palette();
 	const std::string colours =
 	    version >= 6 ? palsBlock({std::vector<uint8_t>(rgb.begin(), rgb.end())}) : block("CLUT", rgb);
-	return colours + scalBlock({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}) +
-	       roomImageV5(imageBlock(kBigImage, encodePicture(background, code), {plane}), 2);
+	return colours + scalBlock({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}});
+}
+
+namespace {
+
+std::string roomImage(int version, int room, int code) {
+	return roomColours(version) + roomImageBlock(version, room, code);
 }
 
 std::string hall(int version, const Scripts &code) {
@@ -582,6 +611,8 @@ std::string innerHall(int version, const Scripts &code) {
 	       localScript(version, code.endNumber, code.end);
 }
 
+} // End of anonymous namespace
+
 // Icons of the things Indy can hold, as objects of a room of their own.
 Picture icon(uint8_t colour) {
 	Picture p(kIconWidth, kIconHeight);
@@ -590,6 +621,8 @@ Picture icon(uint8_t colour) {
 			p.at(x, y) = (x < 2 || y < 2 || x >= kIconWidth - 2 || y >= kIconHeight - 2) ? 7 : colour;
 	return p;
 }
+
+namespace {
 
 std::string iconRoom(int version) {
 	std::string images, code;

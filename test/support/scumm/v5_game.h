@@ -4,7 +4,9 @@
 #define TEST_SUPPORT_SCUMM_V5_GAME_H
 
 #include "support/scumm/blocks.h"
+#include "support/scumm/boxes.h"
 #include "support/scumm/image.h"
+#include "support/scumm/objects.h"
 
 #include <cstdint>
 #include <string>
@@ -155,6 +157,26 @@ struct Media {
 };
 // The game's files in version 5, 6 or 7 around that code and media (version 7 unscrambled).
 Files gameFiles(int version, const std::string &target, const Scripts &code, const Media &media);
+
+// ---- the pieces of the files, for the Humongous game of the same rooms ----
+
+// An object's VERB payload: the table of {verb, offset from the block's start}, 0, then the
+// code of each verb.
+std::string verbBlock(const std::vector<std::pair<int, std::string>> &verbs);
+// The font, as a CHAR block.
+std::string charset();
+// Walk boxes (BOXD and BOXM) of rectangles (box 0 added before them) with their neighbours.
+std::string walkBoxes(const std::vector<BoxSpec> &boxes, const std::vector<std::vector<int>> &neighbours);
+// An object's place, size, walk-to point and name; the images and verbs are the caller's.
+ObjectSpec objectSpec(int object);
+// An object image in the strip codec, with one open z-plane.
+std::string objectImageOf(const Picture &p, int code);
+// A room's palette (PALS from version 6 on, else CLUT) and scale slots; its RMIM block in
+// the version's room height.
+std::string roomColours(int version);
+std::string roomImageBlock(int version, int room, int code);
+// An inventory icon of the colour, framed.
+Picture icon(uint8_t colour);
 
 } // namespace V5Game
 
