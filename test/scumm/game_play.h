@@ -276,14 +276,11 @@ protected:
 				EXPECT_GT(besidePillar, 0) << "where it stands, and not beside it";
 				press(319);
 			});
-			saveAndQuit(d);
-			if (!runSession(d, ego))
+			if (!saveAndRun(d, ego))
 				return;
 		}
 
 		// ---- the second session: the load, the door, the inner hall, the end ----
-		ego = nullptr;
-		e = nullptr;
 		walk = WalkWatch();
 		bool endShown = false;
 		{

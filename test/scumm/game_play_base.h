@@ -250,6 +250,16 @@ protected:
 		});
 		menuButton(d, "Quit");
 	}
+	// The end of a first session, once the main menu was asked for: the save and the quit,
+	// the session run with them, and its engine let go for the next one.
+	bool saveAndRun(Director &d, const Scumm::Actor *&ego) {
+		saveAndQuit(d);
+		if (!runSession(d, ego))
+			return false;
+		ego = nullptr;
+		_e = nullptr;
+		return true;
+	}
 	// Steps, once the main menu was asked for: its Load, and the save of "Key in hand" chosen
 	// from row 1.
 	void load(Director &d) {

@@ -97,14 +97,11 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(overPillar, 0) << "which hid him";
 			press(319);
 		});
-		saveAndQuit(d);
-		if (!runSession(d, ego))
+		if (!saveAndRun(d, ego))
 			return;
 	}
 
 	// ---- the second session: the load, the door, the inner hall, the end ----
-	ego = nullptr;
-	e = nullptr;
 	walkColours.clear();
 	bool endShown = false;
 	{

@@ -106,14 +106,11 @@ TEST_F(GamePlayHe8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(iconInk(0, H::kKeyIconColour), fullIcon()) << "the key's icon, drawn by the frame script's next pass";
 			press(319);
 		});
-		saveAndQuit(d);
-		if (!runSession(d, ego))
+		if (!saveAndRun(d, ego))
 			return;
 	}
 
 	// ---- the second session: the load, the door, the inner hall, the end ----
-	ego = nullptr;
-	e = nullptr;
 	bool endShown = false;
 	{
 		Director d(*_system);

@@ -166,14 +166,11 @@ TEST_P(GamePlayV2, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(roomDiffers(V::kHall, ego), imageChange(V::kHall, V::kKeyObject, ego));
 			press(319);
 		});
-		saveAndQuit(d);
-		if (!runSession(d, ego))
+		if (!saveAndRun(d, ego))
 			return;
 	}
 
 	// ---- the second session: the load, the door, the inner hall, the end ----
-	ego = nullptr;
-	e = nullptr;
 	walkColours.clear();
 	walkFrames = 0;
 	bool endShown = false;

@@ -221,14 +221,11 @@ TEST_F(GamePlayV8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_GT(besideMast, 0) << "where it stands, and not beside it";
 			press(319); // F5
 		});
-		saveAndQuit(d);
-		if (!runSession(d, ego))
+		if (!saveAndRun(d, ego))
 			return;
 	}
 
 	// ---- the second session: the load, the hatch, the hold, the end ----
-	ego = nullptr;
-	e = nullptr;
 	walkColours.clear();
 	walkFrames = 0;
 	bool endShown = false;
