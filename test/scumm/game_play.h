@@ -7,18 +7,14 @@
 #ifndef TEST_SCUMM_GAME_PLAY_H
 #define TEST_SCUMM_GAME_PLAY_H
 
-#include "gui/ListWidget.h"
-#include "gui/newgui.h"
 #include "scumm/actor.h"
-#include "scumm/dialogs.h"
 #include "scumm/imuse.h"
 #include "scumm/object.h"
 #include "scumm/scumm.h"
 #include "sound/mixer.h"
 #include "support/scumm/v5_game.h"
 
-#include "dialog_driver.h"
-#include "scumm_fixture.h"
+#include "game_play_base.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -42,69 +38,9 @@ struct WalkWatch {
 	int frames = 0;
 };
 
-
-// Steps of play, each taken at the first frame at which it is ready and no input waits.
-class Director {
-public:
-	explicit Director(TestSupport::RecordingSystem &system) : _system(system) {
-		_system.events.clear();
-		_system.onUpdateScreen = [this]() { frame(); };
-	}
-	~Director() {
-		_system.onUpdateScreen = nullptr;
-		_system.events.clear();
-	}
-
-	// ready null: the next frame.
-	void then(const std::string &what, std::function<bool()> ready, std::function<void()> act) {
-		_steps.push_back(Step{what, ready, act});
-	}
-	std::function<void()> everyFrame;
-	bool finished() const { return _next == _steps.size(); }
-	const std::string &waitingFor() const { return _steps[_next].what; }
-	int frames = 0;
-
-private:
-	struct Step {
-		std::string what;
-		std::function<bool()> ready;
-		std::function<void()> act;
-	};
-	TestSupport::RecordingSystem &_system;
-	std::vector<Step> _steps;
-	size_t _next = 0;
-	int _waited = 0;
-
-	void frame() {
-		++frames;
-		if (everyFrame)
-			everyFrame();
-		if (_next >= _steps.size() || !_system.events.empty())
-			return;
-		Step &step = _steps[_next];
-		if (step.ready && !step.ready()) {
-			// About a minute and a half of game time: the step never came.
-			if (++_waited == 1500) {
-				ADD_FAILURE() << "never came: " << step.what;
-				_next = _steps.size();
-				if (_system.overlayVisible)
-					g_gui.closeTopDialog();
-				OSystem::Event quit;
-				quit.type = OSystem::kEventQuit;
-				_system.pushEvent(quit);
-			}
-			return;
-		}
-		_waited = 0;
-		++_next;
-		if (step.act)
-			step.act();
-	}
-};
-
 // The game is played with each music driver: AdLib, whose songs are heard in the mix, and
 // the sequencer, whose device is a FIFO read here for the songs' notes.
-class GamePlay : public ScummFixture, public testing::WithParamInterface<const char *> {
+class GamePlay : public PlayFixture, public testing::WithParamInterface<const char *> {
 protected:
 	void SetUp() override {
 		ScummFixture::SetUp();
@@ -127,9 +63,8 @@ protected:
 		unsetenv("PELLMAR_MIDI");
 		ScummFixture::TearDown();
 	}
-	// The game's files, its target and the version whose byte code its scripts are in.
+	// The game's files and the version whose byte code its scripts are in.
 	virtual ScummTestData::Files gameFiles() const = 0;
-	virtual const char *target() const = 0;
 	virtual int version() const = 0;
 
 	bool sequencer() const { return std::string(GetParam()) == "seq"; }
@@ -180,17 +115,6 @@ protected:
 			d.then(what, nullptr, [=]() { EXPECT_GT(listen(), 500u) << what; });
 	}
 
-	Scumm::ScummEngine *start() {
-		_e = create(target());
-		if (!_e)
-			return nullptr;
-		EXPECT_EQ(_e->init(*_detector), 0);
-		withoutConsole(_e);
-		return _e;
-	}
-	Scumm::ScummEngine *_e = nullptr;
-
-	uint8_t pixel(int x, int y) const { return _system->screen[(size_t)y * 320 + x]; }
 	// The room column at the screen's left edge.
 	virtual int left() const { return _e->_firstVisibleStrip * 8; }
 	// A room point's pixel on the screen (the room starts at the screen's top), or -1 when
@@ -199,35 +123,13 @@ protected:
 		x -= left();
 		return x < 0 || x >= 320 ? -1 : pixel(x, y);
 	}
-	// The ego's rectangle in the room, with a pixel to spare on each side.
-	static bool onEgo(const Scumm::Actor *ego, int x, int y) {
-		return ego && std::abs(x - ego->_pos.x) <= G::kEgoWidth / 2 + 1 && y >= ego->_pos.y - G::kEgoHeight - 1 &&
-		       y <= ego->_pos.y + 1;
-	}
+	static bool onEgo(const Scumm::Actor *ego, int x, int y) { return PlayFixture::onEgo(ego, x, y, G::kEgoWidth, G::kEgoHeight); }
 
-	// Pixels of a colour in an area of the screen.
-	int ink(uint8_t colour, const G::Area &a) const {
-		int n = 0;
-		for (int y = a.y; y < a.y + a.height; y++)
-			for (int x = a.x; x < a.x + a.width; x++)
-				n += pixel(x, y) == colour;
-		return n;
-	}
-	int ink(uint8_t colour) const { return ink(colour, {0, 0, 320, 200}); }
+	using PlayFixture::ink;
+	int ink(uint8_t colour) const { return ink(colour, G::Area{0, 0, 320, 200}); }
 	// The talk colour's pixels on the screen, and the rectangle they cover.
-	int talkInk() const { return ink(G::kTalkColour, {0, 0, 320, G::kRoomHeight}); }
-	G::Area talkArea() const {
-		int x0 = 320, x1 = -1, y0 = 200, y1 = -1;
-		for (int y = 0; y < G::kRoomHeight; y++)
-			for (int x = 0; x < 320; x++)
-				if (pixel(x, y) == G::kTalkColour) {
-					x0 = std::min(x0, x);
-					x1 = std::max(x1, x);
-					y0 = std::min(y0, y);
-					y1 = std::max(y1, y);
-				}
-		return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-	}
+	int talkInk() const { return ink(G::kTalkColour, G::Area{0, 0, 320, G::kRoomHeight}); }
+	G::Area talkArea() const { return inkArea(G::kTalkColour, G::Area{0, 0, 320, G::kRoomHeight}); }
 
 	// Pixels of a picture placed at (px, py) in the room that the screen shows otherwise,
 	// outside the ego's rectangle and the text over the room.
@@ -252,12 +154,12 @@ protected:
 	}
 	bool showsBackground(int room, int object, const Scumm::Actor *ego) const {
 		const G::Area a = G::objectArea(object);
-		const Picture all = G::roomPicture(room);
-		Picture part(a.width, a.height);
-		for (int y = 0; y < a.height; y++)
-			for (int x = 0; x < a.width; x++)
-				part.at(x, y) = all.at(a.x + x, a.y + y);
-		return differences(part, a.x, a.y, ego) == 0;
+		return differences(cut(G::roomPicture(room), a), a.x, a.y, ego) == 0;
+	}
+	// The pixels of the room that an object's image changes, outside the ego's rectangle.
+	int imageChange(int room, int object, const Scumm::Actor *ego) const {
+		return PlayFixture::imageChange(G::roomPicture(room), G::objectPicture(object), G::objectArea(object),
+		                                [=](int x, int y) { return onEgo(ego, x, y); });
 	}
 
 	// The sentence line and the verbs' text areas.
@@ -271,60 +173,11 @@ protected:
 		return {p.x, p.y, G::kIconWidth, G::kIconHeight};
 	}
 	bool lineSays(const std::string &text) const { return ink(G::kSentenceColour, lineArea()) == G::textInk(text); }
-
 	// The point in the middle of a shown thing.
 	static G::Place middle(const G::Area &a) { return {a.x + a.width / 2, a.y + a.height / 2}; }
-	void move(const G::Place &p) { _system->pushMouse(OSystem::kEventMouseMove, p.x, p.y); }
-	void click(const G::Place &p) {
-		_system->pushMouse(OSystem::kEventLButtonDown, p.x, p.y);
-		_system->pushMouse(OSystem::kEventLButtonUp, p.x, p.y);
-	}
-	void press(int key) { _system->pushKey(key, (uint16)key); }
-	void click(const GUI::Widget *w) { click(G::Place{w->getAbsX() + w->_w / 2, w->getAbsY() + w->_h / 2}); }
-	// The middle of a row of a list on the screen.
-	void clickRow(const GUI::ListWidget *list, int row) {
-		const int h = g_gui.getFontHeight() + 2; // the list's line height
-		click(G::Place{list->getAbsX() + list->_w / 2, list->getAbsY() + 1 + row * h + h / 2});
-	}
 
 	// Loud samples in more than a beat of the songs (about 0.7 seconds) of the platform's audio.
 	uint64_t listen() { return loudSamples(30); }
-
-	// The main menu's save or load chooser, with its list and its choose button: the plain
-	// one on a narrow overlay, the one with the save's picture on a wide one.
-	struct Chooser {
-		GUI::Dialog *dialog = nullptr;
-		GUI::ListWidget *list = nullptr;
-		GUI::ButtonWidget *choose = nullptr;
-		bool shown() const { return dialog && dialog->isVisible(); }
-	};
-	static Chooser chooser(Scumm::ScummEngine *e, bool save) {
-		Chooser c;
-		auto *menu = static_cast<Scumm::MainMenuDialog *>(e->_mainMenu);
-		if (!menu)
-			return c;
-		Scumm::BaseSaveLoadChooser *base = save ? menu->_saveDialog : menu->_loadDialog;
-		if (auto *plain = dynamic_cast<Scumm::SaveLoadChooser *>(base)) {
-			c.dialog = plain;
-			c.list = plain->list();
-			c.choose = plain->chooseButton();
-		} else if (auto *wide = dynamic_cast<Scumm::SaveLoadChooserEx *>(base)) {
-			c.dialog = wide;
-			c.list = wide->_list;
-			c.choose = wide->_chooseButton;
-		}
-		return c;
-	}
-	// The pixels of the room that an object's image changes, outside the ego's rectangle.
-	int imageChange(int room, int object, const Scumm::Actor *ego) const {
-		const G::Area a = G::objectArea(object);
-		const Picture all = G::roomPicture(room), image = G::objectPicture(object);
-		int n = 0;
-		for (int y = 0; y < a.height; y++)
-			for (int x = 0; x < a.width; x++)
-				n += image.at(x, y) != all.at(a.x + x, a.y + y) && !onEgo(ego, a.x + x, a.y + y);
-		return n;
-	}
 
 	// The four verbs of the panel, each in its colour.
 	void expectVerbs() const {
@@ -332,23 +185,10 @@ protected:
 			EXPECT_EQ(ink(G::kVerbColour, verbArea(verb)), G::textInk(G::verbName(verb))) << G::verbName(verb);
 	}
 
-	// A step: the button of the main menu once the menu shows.
-	void menuButton(Director &d, const char *label) {
-		d.then(std::string("the main menu's ") + label, [=]() { return _e->_mainMenu && _e->_mainMenu->isVisible(); },
-		       [=]() { click(findButton(_e->_mainMenu, label)); });
-	}
-
-	// Steps: move onto a thing, then click it once the screen answered the move.
-	void moveAndClick(Director &d, const std::string &what, std::function<G::Place()> where,
-	                  std::function<bool()> answered) {
-		d.then("the pointer onto " + what, nullptr, [=]() { move(where()); });
-		d.then("the screen answers the pointer on " + what, answered, [=]() { click(where()); });
-	}
-
 	// The whole game: the key, a save through the main menu, a new engine, the load, the door,
 	// the inner hall and the end.
 	void playFromTheStartToTheEnd() {
-		Scumm::ScummEngine *e = nullptr;
+		Scumm::ScummEngine *&e = _e;
 		const Scumm::Actor *ego = nullptr;
 		auto body = [&]() { return roomPixel(ego->_pos.x, ego->_pos.y - G::kEgoHeight / 2); };
 		auto at = [&](const G::Place &p) { return ego->_pos.x == p.x && ego->_pos.y == p.y && !ego->_moving; };
@@ -402,10 +242,7 @@ protected:
 				       EXPECT_EQ(body(), G::kEgoStandColour) << "Indy stands";
 				       expectVerbs();
 				       EXPECT_EQ(ink(G::kKeyIconColour), 0) << "nothing held";
-				       const std::string rgb = G::palette();
-				       for (int c : {0, 7, (int)G::kEgoStandColour, (int)G::kTalkColour})
-					       for (int k = 0; k < 3; k++)
-						       EXPECT_EQ(_system->palette[c * 4 + k], (uint8_t)rgb[c * 3 + k]) << "colour " << c;
+				       expectPalette(G::palette(), {0, 7, G::kEgoStandColour, G::kTalkColour});
 				       EXPECT_EQ(musicStatus(G::kHallMusic), 1) << "the hall's music";
 			       });
 			songPlays(d, "the hall's song is heard", G::kHallNote);
@@ -439,36 +276,11 @@ protected:
 				EXPECT_GT(besidePillar, 0) << "where it stands, and not beside it";
 				press(319);
 			});
-			menuButton(d, "Save");
-			Chooser saver;
-			d.then("the save chooser", [&]() { return chooser(e, true).shown(); }, [&]() {
-				saver = chooser(e, true);
-				EXPECT_FALSE(saver.choose->isEnabled());
-				clickRow(saver.list, 0);
-			});
-			d.then("the first row is edited", [&]() { return saver.list->isEditing(); }, [&]() {
-				for (char c : std::string("Key in hand"))
-					press(c);
-				click(saver.choose);
-			});
-			d.then("back in the game", [&]() { return !_system->overlayVisible && e->_pendingSaveLoad == 0; }, [&]() {
-				EXPECT_TRUE(_game->exists(std::string(target()) + ".s01")) << "saved into the game's folder";
-				press(319);
-			});
-			menuButton(d, "Quit");
-
-			e = start();
-			ASSERT_NE(e, nullptr);
-			ego = &e->_actors[1];
-			EXPECT_EQ(e->run(), 0);
-			EXPECT_TRUE(d.finished()) << "stopped waiting for " << d.waitingFor();
-			if (!d.finished())
+			if (!saveAndRun(d, ego))
 				return;
 		}
 
 		// ---- the second session: the load, the door, the inner hall, the end ----
-		ego = nullptr;
-		e = nullptr;
 		walk = WalkWatch();
 		bool endShown = false;
 		{
@@ -486,16 +298,7 @@ protected:
 				       EXPECT_EQ(ink(G::kKeyIconColour), 0);
 				       press(319);
 			       });
-			menuButton(d, "Load");
-			Chooser loader;
-			d.then("the load chooser", [&]() { return chooser(e, false).shown(); }, [&]() {
-				loader = chooser(e, false);
-				ASSERT_GT(loader.list->getList().size(), 1u);
-				EXPECT_STREQ(loader.list->getList()[1].c_str(), "Key in hand") << "slot 1 in row 1";
-				clickRow(loader.list, 1);
-			});
-			d.then("the row chosen", [&]() { return loader.choose && loader.choose->isEnabled(); },
-			       [&]() { click(loader.choose); });
+			load(d);
 			d.then("the saved game", [&]() { return !_system->overlayVisible && at(G::walkPlace(G::kKeyObject)) && lineSays("Walk to "); },
 			       [&]() {
 				       EXPECT_EQ(e->_currentRoom, G::kHall);
@@ -575,12 +378,9 @@ protected:
 				EXPECT_EQ(objectDifferences(G::kIdolObject, ego), 0) << "the idol is gone";
 				EXPECT_EQ(ink(G::kIdolIconColour, iconArea(1)), (G::kIconWidth - 4) * (G::kIconHeight - 4));
 			});
-
-			e = start();
-			ASSERT_NE(e, nullptr);
-			ego = &e->_actors[1];
-			EXPECT_EQ(e->run(), 0);
-			EXPECT_TRUE(d.finished()) << "stopped waiting for " << d.waitingFor();
+			runSession(d, ego);
+			if (!e)
+				return;
 		}
 		EXPECT_TRUE(endShown) << "the closing words";
 		EXPECT_TRUE(e->_quitRequested) << "the game ended itself";

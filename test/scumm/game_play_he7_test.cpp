@@ -25,10 +25,6 @@ protected:
 	// The icon of inventory place n, framed, in its colour.
 	int iconInk(uint8_t colour, int place) const { return ink(colour, iconArea(place)); }
 	static int fullIcon() { return (H::kIconWidth - 4) * (H::kIconHeight - 4); }
-	// A step: the pointer onto a point of the screen, then a click there.
-	void clickAt(Director &d, const std::string &what, std::function<H::Place()> where) {
-		moveAndClick(d, what, where, []() { return true; });
-	}
 };
 
 TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
@@ -43,7 +39,7 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 	auto onObject = [&](int object) { return [=]() { return shownAt(object); }; };
 	auto onIcon = [&](int place) { return [=]() { return middle(iconArea(place)); }; };
 	// The room shows once its fade-in has begun.
-	auto drawn = [&]() { return ink(0, {0, 0, 320, H::kRoomHeight}) < 320 * H::kRoomHeight; };
+	auto drawn = [&]() { return ink(0, H::Area{0, 0, 320, H::kRoomHeight}) < 320 * H::kRoomHeight; };
 	// The colours of Indy's body while he walked; the frames in which he stood behind the
 	// hall's pillar, and his pixels drawn over it.
 	std::set<uint8_t> walkColours;
@@ -75,15 +71,12 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_TRUE(at(H::kEgoStart));
 			EXPECT_EQ(body(), H::kEgoStandColour) << "Indy stands";
 			EXPECT_EQ(ink(H::kKeyIconColour), 0) << "nothing held";
-			const std::string rgb = H::palette();
-			for (int c : {0, 7, (int)H::kEgoStandColour, (int)H::kTalkColour})
-				for (int k = 0; k < 3; k++)
-					EXPECT_EQ(_system->palette[c * 4 + k], (uint8_t)rgb[c * 3 + k]) << "colour " << c;
+			expectPalette(H::palette(), {0, 7, H::kEgoStandColour, H::kTalkColour});
 			EXPECT_TRUE(plays(H::kHallSong)) << "the hall's song from the music file";
 			EXPECT_EQ(onChannel(1), H::kHallSong) << "on the music channel";
 			EXPECT_GT(listen(), 500u) << "and it is heard";
 		});
-		clickAt(d, "the key", onObject(H::kKeyObject));
+		moveAndClick(d, "the key", onObject(H::kKeyObject));
 		d.then("Indy walks to the key and takes it", [&]() { return talkInk() > 0 && !ego->_moving; }, [&]() {
 			EXPECT_TRUE(at(H::walkPlace(H::kKeyObject))) << "Indy at " << ego->_pos.x << ", " << ego->_pos.y;
 			EXPECT_EQ(walkColours, (std::set<uint8_t>{H::kEgoWalkColours[0], H::kEgoWalkColours[1]}))
@@ -104,35 +97,11 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(overPillar, 0) << "which hid him";
 			press(319);
 		});
-		menuButton(d, "Save");
-		Chooser saver;
-		d.then("the save chooser", [&]() { return chooser(e, true).shown(); }, [&]() {
-			saver = chooser(e, true);
-			clickRow(saver.list, 0);
-		});
-		d.then("the first row is edited", [&]() { return saver.list->isEditing(); }, [&]() {
-			for (char c : std::string("Key in hand"))
-				press(c);
-			click(saver.choose);
-		});
-		d.then("back in the game", [&]() { return !_system->overlayVisible && e->_pendingSaveLoad == 0; }, [&]() {
-			EXPECT_TRUE(_game->exists(std::string(H::kTarget) + ".s01")) << "saved into the game's folder";
-			press(319);
-		});
-		menuButton(d, "Quit");
-
-		e = start();
-		ASSERT_NE(e, nullptr);
-		ego = &e->_actors[1];
-		EXPECT_EQ(e->run(), 0);
-		EXPECT_TRUE(d.finished()) << "stopped waiting for " << d.waitingFor();
-		if (!d.finished())
+		if (!saveAndRun(d, ego))
 			return;
 	}
 
 	// ---- the second session: the load, the door, the inner hall, the end ----
-	ego = nullptr;
-	e = nullptr;
 	walkColours.clear();
 	bool endShown = false;
 	{
@@ -148,16 +117,7 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(ink(H::kKeyIconColour), 0);
 			press(319);
 		});
-		menuButton(d, "Load");
-		Chooser loader;
-		d.then("the load chooser", [&]() { return chooser(e, false).shown(); }, [&]() {
-			loader = chooser(e, false);
-			ASSERT_GT(loader.list->getList().size(), 1u);
-			EXPECT_STREQ(loader.list->getList()[1].c_str(), "Key in hand") << "slot 1 in row 1";
-			clickRow(loader.list, 1);
-		});
-		d.then("the row chosen", [&]() { return loader.choose && loader.choose->isEnabled(); },
-		       [&]() { click(loader.choose); });
+		load(d);
 		d.then("the saved game", [&]() { return !_system->overlayVisible && at(H::walkPlace(H::kKeyObject)); }, [&]() {
 			EXPECT_EQ(e->_currentRoom, H::kHall);
 			EXPECT_EQ(body(), H::kEgoStandColour);
@@ -167,7 +127,7 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(iconInk(H::kKeyIconColour, 0), fullIcon()) << "the key's icon";
 		});
 		// The door is locked.
-		clickAt(d, "the door", onObject(H::kDoorObject));
+		moveAndClick(d, "the door", onObject(H::kDoorObject));
 		d.then("Indy at the door, saying it is locked", [&]() { return talkInk() > 0 && !ego->_moving; }, [&]() {
 			EXPECT_TRUE(at(H::walkPlace(H::kDoorObject)));
 			EXPECT_EQ(talkInk(), H::textInk(H::kLocked));
@@ -175,8 +135,8 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 		});
 		d.then("his line is gone", [&]() { return talkInk() == 0; }, nullptr);
 		// The key on the door.
-		clickAt(d, "the key's icon", onIcon(0));
-		clickAt(d, "the door", onObject(H::kDoorObject));
+		moveAndClick(d, "the key's icon", onIcon(0));
+		moveAndClick(d, "the door", onObject(H::kDoorObject));
 		d.then("the door opens", [&]() { return talkInk() > 0; }, [&]() {
 			EXPECT_EQ(talkInk(), H::textInk(H::kDoorOpens));
 			EXPECT_EQ(objectDifferences(H::kDoorObject, ego), 0) << "the open door";
@@ -186,7 +146,7 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 		});
 		d.then("his line is gone", [&]() { return talkInk() == 0; }, nullptr);
 		// Through the door.
-		clickAt(d, "the open door", onObject(H::kDoorObject));
+		moveAndClick(d, "the open door", onObject(H::kDoorObject));
 		d.then("the inner hall", [&]() { return e->_currentRoom == H::kInnerHall && ego->_visible; }, [&]() {
 			EXPECT_FALSE(plays(H::kHallSong)) << "the hall's song ends";
 			EXPECT_TRUE(plays(H::kInnerHallSong)) << "the inner hall's begins";
@@ -203,7 +163,7 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 		});
 		// The idol lies beyond the screen's right edge: Indy walks that way first.
 		const H::Place floor = {310, 130};
-		clickAt(d, "the floor at the right edge", [=]() { return floor; });
+		moveAndClick(d, "the floor at the right edge", [=]() { return floor; });
 		d.then("Indy walks right and the camera follows", [&]() { return ego->_moving; }, nullptr);
 		d.then("Indy stops", [&]() { return !ego->_moving; }, [&]() {
 			EXPECT_EQ(ego->_pos.x, floor.x) << "he walked to where the room was clicked";
@@ -211,19 +171,16 @@ TEST_P(GamePlayHE7, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_TRUE(showsBackground(H::kInnerHall, H::kIdolObject, ego)) << "the idol comes into view";
 			EXPECT_EQ(roomDifferences(H::kInnerHall, ego), 0) << "the part of the inner hall the camera shows";
 		});
-		clickAt(d, "the idol", onObject(H::kIdolObject));
+		moveAndClick(d, "the idol", onObject(H::kIdolObject));
 		d.then("Indy takes the idol", [&]() { return talkInk() > 0 && !ego->_moving; }, [&]() {
 			EXPECT_TRUE(at(H::walkPlace(H::kIdolObject)));
 			EXPECT_EQ(talkInk(), H::textInk(H::kIdolTaken));
 			EXPECT_EQ(objectDifferences(H::kIdolObject, ego), 0) << "the idol is gone";
 			EXPECT_EQ(iconInk(H::kIdolIconColour, 1), fullIcon()) << "the idol's icon beside the key's";
 		});
-
-		e = start();
-		ASSERT_NE(e, nullptr);
-		ego = &e->_actors[1];
-		EXPECT_EQ(e->run(), 0);
-		EXPECT_TRUE(d.finished()) << "stopped waiting for " << d.waitingFor();
+		runSession(d, ego);
+		if (!e)
+			return;
 	}
 	EXPECT_TRUE(endShown) << "the closing words";
 	EXPECT_TRUE(e->_quitRequested) << "the game ended itself";

@@ -2,9 +2,13 @@
 // loop: the pointer moves onto what the screen shows and clicks there; the game is saved
 // through the main menu in the middle, quit, started again on the same folder and loaded,
 // and then played on to the end that its last script brings.
-#include "game_play.h"
+#include "game_play_base.h"
 
+#include "sound/mixer.h"
 #include "support/scumm/he8_game.h"
+
+#include <set>
+#include <string>
 
 namespace ScummTest {
 namespace game_play_he8_test {
@@ -13,36 +17,17 @@ using namespace ScummTestData;
 namespace H = ScummTestData::He8Game;
 using game_play::Director;
 
-class GamePlayHe8 : public ScummFixture {
+class GamePlayHe8 : public game_play::PlayFixture {
 protected:
 	void SetUp() override {
 		ScummFixture::SetUp();
 		writeFiles(H::files());
 	}
+	const char *target() const override { return H::kTarget; }
+	int screenWidth() const override { return H::kRoomWidth; }
 
-	Scumm::ScummEngine *start() {
-		_e = create(H::kTarget);
-		if (!_e)
-			return nullptr;
-		EXPECT_EQ(_e->init(*_detector), 0);
-		withoutConsole(_e);
-		return _e;
-	}
-	Scumm::ScummEngine *_e = nullptr;
-
-	uint8_t pixel(int x, int y) const { return _system->screen[(size_t)y * H::kRoomWidth + x]; }
-	static bool onEgo(const Scumm::Actor *ego, int x, int y) {
-		return ego && std::abs(x - ego->_pos.x) <= H::kEgoWidth / 2 + 1 && y >= ego->_pos.y - H::kEgoHeight - 1 &&
-		       y <= ego->_pos.y + 1;
-	}
-	int ink(uint8_t colour, const H::Area &a) const {
-		int n = 0;
-		for (int y = a.y; y < a.y + a.height; y++)
-			for (int x = a.x; x < a.x + a.width; x++)
-				n += pixel(x, y) == colour;
-		return n;
-	}
-	int talkInk() const { return ink(H::kTalkColour, {0, 0, H::kRoomWidth, H::kRoomHeight}); }
+	static bool onEgo(const Scumm::Actor *ego, int x, int y) { return PlayFixture::onEgo(ego, x, y, H::kEgoWidth, H::kEgoHeight); }
+	int talkInk() const { return ink(H::kTalkColour, H::Area{0, 0, H::kRoomWidth, H::kRoomHeight}); }
 	// Pixels of a picture placed at (px, py) that the screen shows otherwise, outside the
 	// actor, the text and the icons.
 	int differences(const Picture &p, int px, int py, const Scumm::Actor *ego) const {
@@ -75,50 +60,7 @@ protected:
 	}
 	int iconInk(int place, uint8_t colour) const { return ink(colour, H::iconArea(place)); }
 	static int fullIcon() { return (H::kIconWidth - 4) * (H::kIconHeight - 4); }
-
 	static H::Place middle(const H::Area &a) { return {a.x + a.width / 2, a.y + a.height / 2}; }
-	void move(const H::Place &p) { _system->pushMouse(OSystem::kEventMouseMove, p.x, p.y); }
-	void click(const H::Place &p) {
-		_system->pushMouse(OSystem::kEventLButtonDown, p.x, p.y);
-		_system->pushMouse(OSystem::kEventLButtonUp, p.x, p.y);
-	}
-	void press(int key) { _system->pushKey(key, (uint16)key); }
-	void click(const GUI::Widget *w) { click(H::Place{w->getAbsX() + w->_w / 2, w->getAbsY() + w->_h / 2}); }
-	void clickRow(const GUI::ListWidget *list, int row) {
-		const int h = g_gui.getFontHeight() + 2;
-		click(H::Place{list->getAbsX() + list->_w / 2, list->getAbsY() + 1 + row * h + h / 2});
-	}
-	struct Chooser {
-		GUI::Dialog *dialog = nullptr;
-		GUI::ListWidget *list = nullptr;
-		GUI::ButtonWidget *choose = nullptr;
-		bool shown() const { return dialog && dialog->isVisible(); }
-	};
-	static Chooser chooser(Scumm::ScummEngine *e, bool save) {
-		Chooser c;
-		auto *menu = static_cast<Scumm::MainMenuDialog *>(e->_mainMenu);
-		if (!menu)
-			return c;
-		Scumm::BaseSaveLoadChooser *base = save ? menu->_saveDialog : menu->_loadDialog;
-		if (auto *plain = dynamic_cast<Scumm::SaveLoadChooser *>(base)) {
-			c.dialog = plain;
-			c.list = plain->list();
-			c.choose = plain->chooseButton();
-		} else if (auto *wide = dynamic_cast<Scumm::SaveLoadChooserEx *>(base)) {
-			c.dialog = wide;
-			c.list = wide->_list;
-			c.choose = wide->_chooseButton;
-		}
-		return c;
-	}
-	void menuButton(Director &d, const char *label) {
-		d.then(std::string("the main menu's ") + label, [=]() { return _e->_mainMenu && _e->_mainMenu->isVisible(); },
-		       [=]() { click(findButton(_e->_mainMenu, label)); });
-	}
-	void moveAndClick(Director &d, const std::string &what, std::function<H::Place()> where) {
-		d.then("the pointer onto " + what, nullptr, [=]() { move(where()); });
-		d.then("a click on " + what, nullptr, [=]() { click(where()); });
-	}
 	bool playing(int sound) const { return _e->_mixer->isSoundIDActive(sound); }
 };
 
@@ -145,10 +87,7 @@ TEST_F(GamePlayHe8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(roomDifferences(H::kHall, ego), 0) << "the hall's picture, the key and the closed door";
 			EXPECT_TRUE(at(H::kEgoStart));
 			EXPECT_EQ(iconInk(0, H::kKeyIconColour), 0) << "nothing held";
-			const std::string rgb = H::palette();
-			for (int c : {0, 7, (int)H::kEgoStandColour, (int)H::kTalkColour})
-				for (int k = 0; k < 3; k++)
-					EXPECT_EQ(_system->palette[c * 4 + k], (uint8_t)rgb[c * 3 + k]) << "colour " << c;
+			expectPalette(H::palette(), {0, 7, H::kEgoStandColour, H::kTalkColour});
 			EXPECT_TRUE(playing(H::kHallMusic)) << "the hall's music";
 			EXPECT_GT(loudSamples(4), 500u) << "heard in the mix";
 		});
@@ -167,35 +106,11 @@ TEST_F(GamePlayHe8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(iconInk(0, H::kKeyIconColour), fullIcon()) << "the key's icon, drawn by the frame script's next pass";
 			press(319);
 		});
-		menuButton(d, "Save");
-		Chooser saver;
-		d.then("the save chooser", [&]() { return chooser(e, true).shown(); }, [&]() {
-			saver = chooser(e, true);
-			clickRow(saver.list, 0);
-		});
-		d.then("the first row is edited", [&]() { return saver.list->isEditing(); }, [&]() {
-			for (char c : std::string("Key in hand"))
-				press(c);
-			click(saver.choose);
-		});
-		d.then("back in the game", [&]() { return !_system->overlayVisible && e->_pendingSaveLoad == 0; }, [&]() {
-			EXPECT_TRUE(_game->exists(std::string(H::kTarget) + ".s01")) << "saved into the game's folder";
-			press(319);
-		});
-		menuButton(d, "Quit");
-
-		e = start();
-		ASSERT_NE(e, nullptr);
-		ego = &e->_actors[1];
-		EXPECT_EQ(e->run(), 0);
-		EXPECT_TRUE(d.finished()) << "stopped waiting for " << d.waitingFor();
-		if (!d.finished())
+		if (!saveAndRun(d, ego))
 			return;
 	}
 
 	// ---- the second session: the load, the door, the inner hall, the end ----
-	ego = nullptr;
-	e = nullptr;
 	bool endShown = false;
 	{
 		Director d(*_system);
@@ -211,16 +126,7 @@ TEST_F(GamePlayHe8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(iconInk(0, H::kKeyIconColour), 0);
 			press(319);
 		});
-		menuButton(d, "Load");
-		Chooser loader;
-		d.then("the load chooser", [&]() { return chooser(e, false).shown(); }, [&]() {
-			loader = chooser(e, false);
-			ASSERT_GT(loader.list->getList().size(), 1u);
-			EXPECT_STREQ(loader.list->getList()[1].c_str(), "Key in hand");
-			clickRow(loader.list, 1);
-		});
-		d.then("the row chosen", [&]() { return loader.choose && loader.choose->isEnabled(); },
-		       [&]() { click(loader.choose); });
+		load(d);
 		d.then("the saved game", [&]() { return !_system->overlayVisible && at(H::walkPlace(H::kKeyObject)); }, [&]() {
 			EXPECT_EQ(e->_currentRoom, H::kHall);
 			EXPECT_EQ(body(), H::kEgoStandColour);
@@ -264,12 +170,9 @@ TEST_F(GamePlayHe8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 		});
 		// Drawn by the frame script's next pass.
 		d.then("the idol's icon", [&]() { return iconInk(1, H::kIdolIconColour) == fullIcon(); }, nullptr);
-
-		e = start();
-		ASSERT_NE(e, nullptr);
-		ego = &e->_actors[1];
-		EXPECT_EQ(e->run(), 0);
-		EXPECT_TRUE(d.finished()) << "stopped waiting for " << d.waitingFor();
+		runSession(d, ego);
+		if (!e)
+			return;
 	}
 	EXPECT_TRUE(endShown) << "the closing words";
 	EXPECT_TRUE(e->_quitRequested) << "the game ended itself";

@@ -20,13 +20,7 @@ protected:
 	int version() const override { return 2; }
 
 	// Pixels of a colour in an area of the screen.
-	int inkIn(uint8_t colour, int x, int y, int w, int h) const {
-		int n = 0;
-		for (int yy = y; yy < y + h; yy++)
-			for (int xx = x; xx < x + w; xx++)
-				n += pixel(xx, yy) == colour;
-		return n;
-	}
+	int inkIn(uint8_t colour, int x, int y, int w, int h) const { return ink(colour, V::Area{x, y, w, h}); }
 	// A line of text in the 8-pixel font from (x, y) in the colour: ink in the cell of
 	// every character but a space, none in a space's cell or after the text up to right.
 	bool textAt(uint8_t colour, int x, int y, const std::string &text, int right = 320) const {
@@ -52,16 +46,7 @@ protected:
 
 	// The talk colour's pixels above the verb band, and how wide they reach.
 	int talkInk() const { return inkIn(V::kTalkColour, 0, 0, 320, V::kBandTop); }
-	int talkWidth() const {
-		int x0 = 320, x1 = -1;
-		for (int y = 0; y < V::kBandTop; y++)
-			for (int x = 0; x < 320; x++)
-				if (pixel(x, y) == V::kTalkColour) {
-					x0 = std::min(x0, x);
-					x1 = std::max(x1, x);
-				}
-		return x1 - x0 + 1;
-	}
+	int talkWidth() const { return inkArea(V::kTalkColour, V::Area{0, 0, 320, V::kBandTop}).width; }
 	// A line of n characters spoken: as wide as its characters, the first and last of which
 	// may have blank columns.
 	bool speaks(const std::string &line) const {
@@ -96,60 +81,29 @@ protected:
 	}
 	bool backgroundShown(int room, int object, const Scumm::Actor *ego) const {
 		const V::Area a = V::objectArea(object);
-		const ScummTestData::Picture all = V::roomPicture(room);
-		ScummTestData::Picture part(a.width, a.height);
-		for (int y = 0; y < a.height; y++)
-			for (int x = 0; x < a.width; x++)
-				part.at(x, y) = all.at(a.x + x, a.y + y);
-		return differs(part, a.x, a.y, ego) == 0;
+		return differs(cut(V::roomPicture(room), a), a.x, a.y, ego) == 0;
 	}
 	// The pixels of a room an object's image changes, outside the ego.
 	int imageChange(int room, int object, const Scumm::Actor *ego) const {
-		const V::Area a = V::objectArea(object);
-		const ScummTestData::Picture all = V::roomPicture(room), image = V::objectPicture(object);
-		int n = 0;
-		for (int y = 0; y < a.height; y++)
-			for (int x = 0; x < a.width; x++)
-				n += image.at(x, y) != all.at(a.x + x, a.y + y) && !onEgo(ego, a.x + x, a.y + y + V::kRoomTop);
-		return n;
+		return PlayFixture::imageChange(V::roomPicture(room), V::objectPicture(object), V::objectArea(object),
+		                                [=](int x, int y) { return onEgo(ego, x, y + V::kRoomTop); });
 	}
 
-	void pointTo(int x, int y) { _system->pushMouse(OSystem::kEventMouseMove, x, y); }
-	void clickAt(int x, int y) {
-		_system->pushMouse(OSystem::kEventLButtonDown, x, y);
-		_system->pushMouse(OSystem::kEventLButtonUp, x, y);
-	}
-	struct Point {
-		int x, y;
-	};
-	static Point onObject(int object) {
+	static V::Place onObject(int object) {
 		const V::Area a = V::objectArea(object);
 		return {a.x + a.width / 2, a.y + a.height / 2 + V::kRoomTop};
 	}
-	static Point onVerb(int verb) {
+	static V::Place onVerb(int verb) {
 		const V::Place p = V::verbPlace(verb);
 		return {p.x + 12, p.y + 3};
 	}
 	// Steps: the pointer onto a thing, then a click once the screen answered.
-	void pointAndClick(game_play::Director &d, const std::string &what, Point p, std::function<bool()> answered) {
-		d.then("the pointer onto " + what, nullptr, [=]() { pointTo(p.x, p.y); });
-		d.then("the screen answers the pointer on " + what, answered, [=]() { clickAt(p.x, p.y); });
+	void pointAndClick(game_play::Director &d, const std::string &what, V::Place p, std::function<bool()> answered) {
+		moveAndClick(d, what, [=]() { return p; }, answered);
 	}
 	void chooseVerb(game_play::Director &d, int verb) {
 		pointAndClick(d, V::verbName(verb), onVerb(verb), [=]() { return verbShown(verb, V::kVerbHighlight); });
 		d.then(std::string("the line says ") + V::verbName(verb), [=]() { return lineSays(V::verbName(verb)); }, nullptr);
-	}
-
-	// A session of play: the game started on the folder and run until it quits.
-	bool runSession(game_play::Director &d, const Scumm::Actor *&ego) {
-		if (!start()) {
-			ADD_FAILURE() << "the game does not start";
-			return false;
-		}
-		ego = &_e->_actors[1];
-		EXPECT_EQ(_e->run(), 0);
-		EXPECT_TRUE(d.finished()) << "stopped waiting for " << d.waitingFor();
-		return d.finished();
 	}
 
 	int soundStatus(int sound) const { return _e->_musicPlayer ? _e->_musicPlayer->getSoundStatus(sound) : -1; }
@@ -192,7 +146,7 @@ TEST_P(GamePlayV2, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(inkIn(V::kInventoryColour, 0, kInventoryY, 320, 16), 0) << "nothing held";
 		});
 		heard(d, "the hall's music", V::kHallMusic);
-		d.then("the pointer onto the key", nullptr, [&]() { pointTo(onObject(V::kKeyObject).x, onObject(V::kKeyObject).y); });
+		d.then("the pointer onto the key", nullptr, [&]() { move(onObject(V::kKeyObject)); });
 		d.then("the line names the key", [&]() { return lineSays("Walk to key"); }, nullptr);
 		chooseVerb(d, V::kPickUp);
 		pointAndClick(d, "the key", onObject(V::kKeyObject), [&]() { return lineSays("Pick up key"); });
@@ -212,29 +166,11 @@ TEST_P(GamePlayV2, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(roomDiffers(V::kHall, ego), imageChange(V::kHall, V::kKeyObject, ego));
 			press(319);
 		});
-		menuButton(d, "Save");
-		Chooser saver;
-		d.then("the save chooser", [&]() { return chooser(e, true).shown(); }, [&]() {
-			saver = chooser(e, true);
-			clickRow(saver.list, 0);
-		});
-		d.then("the first row is edited", [&]() { return saver.list->isEditing(); }, [&]() {
-			for (char c : std::string("Key in hand"))
-				press(c);
-			click(saver.choose);
-		});
-		d.then("back in the game", [&]() { return !_system->overlayVisible && e->_pendingSaveLoad == 0; }, [&]() {
-			EXPECT_TRUE(_game->exists(std::string(V::kTarget) + ".s01")) << "saved into the game's folder";
-			press(319);
-		});
-		menuButton(d, "Quit");
-		if (!runSession(d, ego))
+		if (!saveAndRun(d, ego))
 			return;
 	}
 
 	// ---- the second session: the load, the door, the inner hall, the end ----
-	ego = nullptr;
-	e = nullptr;
 	walkColours.clear();
 	walkFrames = 0;
 	bool endShown = false;
@@ -250,15 +186,7 @@ TEST_P(GamePlayV2, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_TRUE(backgroundShown(V::kHall, V::kKeyObject, ego)) << "the key lies on the floor";
 			press(319);
 		});
-		menuButton(d, "Load");
-		Chooser loader;
-		d.then("the load chooser", [&]() { return chooser(e, false).shown(); }, [&]() {
-			loader = chooser(e, false);
-			ASSERT_GT(loader.list->getList().size(), 1u);
-			EXPECT_STREQ(loader.list->getList()[1].c_str(), "Key in hand") << "slot 1 in row 1";
-			clickRow(loader.list, 1);
-		});
-		d.then("the row chosen", [&]() { return loader.choose && loader.choose->isEnabled(); }, [&]() { click(loader.choose); });
+		load(d);
 		d.then("the saved game", [&]() { return !_system->overlayVisible && at(V::walkPlace(V::kKeyObject)) && lineSays("Walk to"); },
 		       [&]() {
 			       EXPECT_EQ(e->_currentRoom, V::kHall);
@@ -287,9 +215,9 @@ TEST_P(GamePlayV2, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			return textAt(V::kVerbHighlight, 0, kInventoryY, "key", 144);
 		});
 		d.then("the line waits for what to use the key with", [&]() { return lineSays("Use key with"); },
-		       [&]() { pointTo(onObject(V::kDoorObject).x, onObject(V::kDoorObject).y); });
+		       [&]() { move(onObject(V::kDoorObject)); });
 		d.then("the line names the door", [&]() { return lineSays("Use key with door"); },
-		       [&]() { clickAt(onObject(V::kDoorObject).x, onObject(V::kDoorObject).y); });
+		       [&]() { click(onObject(V::kDoorObject)); });
 		d.then("the door opens", [&]() { return talkInk() > 0; }, [&]() {
 			EXPECT_TRUE(speaks(V::kDoorOpens));
 			EXPECT_TRUE(imageShown(V::kDoorObject, ego)) << "the open door";

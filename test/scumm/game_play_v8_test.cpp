@@ -7,7 +7,7 @@
 #include "scumm/scumm.h"
 #include "support/scumm/v8_game.h"
 
-#include "game_play.h"
+#include "game_play_base.h"
 
 #include <algorithm>
 #include <set>
@@ -20,50 +20,20 @@ using namespace ScummTestData;
 namespace G = ScummTestData::V8Game;
 using game_play::Director;
 
-class GamePlayV8 : public ScummFixture {
+class GamePlayV8 : public game_play::PlayFixture {
 protected:
 	void SetUp() override {
 		ScummFixture::SetUp();
 		writeFiles(G::files());
 	}
+	const char *target() const override { return G::kTarget; }
+	int screenWidth() const override { return G::kScreenWidth; }
 
-	Scumm::ScummEngine *start() {
-		_e = create(G::kTarget);
-		if (!_e)
-			return nullptr;
-		EXPECT_EQ(_e->init(*_detector), 0);
-		withoutConsole(_e);
-		return _e;
-	}
-	Scumm::ScummEngine *_e = nullptr;
-
-	uint8_t pixel(int x, int y) const { return _system->screen[(size_t)y * G::kScreenWidth + x]; }
-	// The ego's rectangle, with a pixel to spare on each side.
-	static bool onEgo(const Scumm::Actor *ego, int x, int y) {
-		return ego && std::abs(x - ego->_pos.x) <= G::kEgoWidth / 2 + 1 && y >= ego->_pos.y - G::kEgoHeight - 1 &&
-		       y <= ego->_pos.y + 1;
-	}
-	int ink(uint8_t colour, const G::Area &a) const {
-		int n = 0;
-		for (int y = a.y; y < a.y + a.height; y++)
-			for (int x = a.x; x < a.x + a.width; x++)
-				n += pixel(x, y) == colour;
-		return n;
-	}
-	int ink(uint8_t colour) const { return ink(colour, {0, 0, G::kScreenWidth, G::kScreenHeight}); }
-	int talkInk() const { return ink(G::kTalkColour, {0, 0, G::kScreenWidth, G::kPanelTop}); }
-	G::Area talkArea() const {
-		int x0 = G::kScreenWidth, x1 = -1, y0 = G::kScreenHeight, y1 = -1;
-		for (int y = 0; y < G::kPanelTop; y++)
-			for (int x = 0; x < G::kScreenWidth; x++)
-				if (pixel(x, y) == G::kTalkColour) {
-					x0 = std::min(x0, x);
-					x1 = std::max(x1, x);
-					y0 = std::min(y0, y);
-					y1 = std::max(y1, y);
-				}
-		return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-	}
+	static bool onEgo(const Scumm::Actor *ego, int x, int y) { return PlayFixture::onEgo(ego, x, y, G::kEgoWidth, G::kEgoHeight); }
+	using PlayFixture::ink;
+	int ink(uint8_t colour) const { return ink(colour, G::Area{0, 0, G::kScreenWidth, G::kScreenHeight}); }
+	int talkInk() const { return ink(G::kTalkColour, G::Area{0, 0, G::kScreenWidth, G::kPanelTop}); }
+	G::Area talkArea() const { return inkArea(G::kTalkColour, G::Area{0, 0, G::kScreenWidth, G::kPanelTop}); }
 	// Pixels of a picture placed at (px, py) of the room that the screen shows otherwise,
 	// outside the ego's rectangle and the talk text with its outline.
 	int differences(const Picture &p, int px, int py, const Scumm::Actor *ego) const {
@@ -94,22 +64,12 @@ protected:
 	}
 	bool showsBackground(int room, int object, const Scumm::Actor *ego) const {
 		const G::Area a = G::objectArea(object);
-		const Picture all = G::roomPicture(room);
-		Picture part(a.width, a.height);
-		for (int y = 0; y < a.height; y++)
-			for (int x = 0; x < a.width; x++)
-				part.at(x, y) = all.at(a.x + x, a.y + y);
-		return differences(part, a.x, a.y, ego) == 0;
+		return differences(cut(G::roomPicture(room), a), a.x, a.y, ego) == 0;
 	}
 	// The pixels of the room an object's image changes, outside the ego's rectangle.
 	int imageChange(int room, int object, const Scumm::Actor *ego) const {
-		const G::Area a = G::objectArea(object);
-		const Picture all = G::roomPicture(room), image = G::objectPicture(object);
-		int n = 0;
-		for (int y = 0; y < a.height; y++)
-			for (int x = 0; x < a.width; x++)
-				n += image.at(x, y) != all.at(a.x + x, a.y + y) && !onEgo(ego, a.x + x, a.y + y);
-		return n;
+		return PlayFixture::imageChange(G::roomPicture(room), G::objectPicture(object), G::objectArea(object),
+		                                [=](int x, int y) { return onEgo(ego, x, y); });
 	}
 
 	static G::Area lineArea() { return {0, G::verbPlace(G::kSentenceLine).y, G::kScreenWidth, G::kFontHeight}; }
@@ -128,51 +88,7 @@ protected:
 	}
 	// The icon's inside, in its colour.
 	static int iconInk() { return (G::kIconWidth - 4) * (G::kIconHeight - 4); }
-
 	static G::Place middle(const G::Area &a) { return {a.x + a.width / 2, a.y + a.height / 2}; }
-	void move(const G::Place &p) { _system->pushMouse(OSystem::kEventMouseMove, p.x, p.y); }
-	void click(const G::Place &p) {
-		_system->pushMouse(OSystem::kEventLButtonDown, p.x, p.y);
-		_system->pushMouse(OSystem::kEventLButtonUp, p.x, p.y);
-	}
-	void press(int key) { _system->pushKey(key, (uint16)key); }
-	void click(const GUI::Widget *w) { click(G::Place{w->getAbsX() + w->_w / 2, w->getAbsY() + w->_h / 2}); }
-	void clickRow(const GUI::ListWidget *list, int row) {
-		const int h = g_gui.getFontHeight() + 2;
-		click(G::Place{list->getAbsX() + list->_w / 2, list->getAbsY() + 1 + row * h + h / 2});
-	}
-	void moveAndClick(Director &d, const std::string &what, std::function<G::Place()> where,
-	                  std::function<bool()> answered) {
-		d.then("the pointer onto " + what, nullptr, [=]() { move(where()); });
-		d.then("the screen answers the pointer on " + what, answered, [=]() { click(where()); });
-	}
-	void menuButton(Director &d, const char *label) {
-		d.then(std::string("the main menu's ") + label, [=]() { return _e->_mainMenu && _e->_mainMenu->isVisible(); },
-		       [=]() { click(findButton(_e->_mainMenu, label)); });
-	}
-
-	// The main menu's save or load chooser, once it shows: its list and its choose button.
-	struct Chooser {
-		GUI::ListWidget *list = nullptr;
-		GUI::ButtonWidget *choose = nullptr;
-	};
-	Chooser chooser(bool save) const {
-		Chooser c;
-		auto *menu = static_cast<Scumm::MainMenuDialog *>(_e->_mainMenu);
-		Scumm::BaseSaveLoadChooser *base = menu ? (save ? menu->_saveDialog : menu->_loadDialog) : nullptr;
-		if (auto *wide = dynamic_cast<Scumm::SaveLoadChooserEx *>(base)) {
-			if (wide->isVisible()) {
-				c.list = wide->_list;
-				c.choose = wide->_chooseButton;
-			}
-		} else if (auto *plain = dynamic_cast<Scumm::SaveLoadChooser *>(base)) {
-			if (plain->isVisible()) {
-				c.list = plain->list();
-				c.choose = plain->chooseButton();
-			}
-		}
-		return c;
-	}
 
 	// The iMUSE Digital track that plays a sound, or null.
 	Scumm::IMuseDigital::Track *track(int soundId) const {
@@ -225,7 +141,7 @@ protected:
 };
 
 TEST_F(GamePlayV8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
-	Scumm::ScummEngine *e = nullptr;
+	Scumm::ScummEngine *&e = _e;
 	const Scumm::Actor *ego = nullptr;
 	auto body = [&]() { return (int)pixel(ego->_pos.x, ego->_pos.y - G::kEgoHeight / 2); };
 	auto at = [&](const G::Place &p) { return ego->_pos.x == p.x && ego->_pos.y == p.y && !ego->_moving; };
@@ -273,10 +189,7 @@ TEST_F(GamePlayV8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			       EXPECT_EQ(body(), G::kEgoStandColour) << "he stands";
 			       expectVerbs();
 			       EXPECT_EQ(ink(G::kKeyIconColour), 0) << "nothing held";
-			       const std::string rgb = G::palette();
-			       for (int c : {0, 7, (int)G::kEgoStandColour, (int)G::kTalkColour})
-				       for (int k = 0; k < 3; k++)
-					       EXPECT_EQ(_system->palette[c * 4 + k], (uint8_t)rgb[c * 3 + k]) << "colour " << c;
+			       expectPalette(G::palette(), {0, 7, G::kEgoStandColour, G::kTalkColour});
 			       EXPECT_EQ(music(), std::set<std::string>{G::kDeckSong}) << "the deck's music";
 			       deckLoudness = heard();
 			       EXPECT_GT(deckLoudness, 0) << "its wave in the mix";
@@ -308,34 +221,11 @@ TEST_F(GamePlayV8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_GT(besideMast, 0) << "where it stands, and not beside it";
 			press(319); // F5
 		});
-		menuButton(d, "Save");
-		d.then("the save chooser", [&]() { return chooser(true).list != nullptr; }, [&]() {
-			EXPECT_FALSE(chooser(true).choose->isEnabled());
-			clickRow(chooser(true).list, 0);
-		});
-		d.then("the first row is edited", [&]() { return chooser(true).list && chooser(true).list->isEditing(); }, [&]() {
-			for (char c : std::string("Key in hand"))
-				press(c);
-			click(chooser(true).choose);
-		});
-		d.then("back in the game", [&]() { return !_system->overlayVisible && e->_pendingSaveLoad == 0; }, [&]() {
-			EXPECT_TRUE(_game->exists("comi.s01")) << "saved into the game's folder";
-			press(319);
-		});
-		menuButton(d, "Quit");
-
-		e = start();
-		ASSERT_NE(e, nullptr);
-		ego = &e->_actors[1];
-		EXPECT_EQ(e->run(), 0);
-		EXPECT_TRUE(d.finished()) << "stopped waiting for " << d.waitingFor();
-		if (!d.finished())
+		if (!saveAndRun(d, ego))
 			return;
 	}
 
 	// ---- the second session: the load, the hatch, the hold, the end ----
-	ego = nullptr;
-	e = nullptr;
 	walkColours.clear();
 	walkFrames = 0;
 	bool endShown = false;
@@ -352,15 +242,7 @@ TEST_F(GamePlayV8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(ink(G::kKeyIconColour), 0);
 			press(319);
 		});
-		menuButton(d, "Load");
-		d.then("the load chooser", [&]() { return chooser(false).list != nullptr; }, [&]() {
-			GUI::ListWidget *list = chooser(false).list;
-			ASSERT_GT(list->getList().size(), 1u);
-			EXPECT_STREQ(list->getList()[1].c_str(), "Key in hand") << "slot 1 in row 1";
-			clickRow(list, 1);
-		});
-		d.then("the row chosen", [&]() { return chooser(false).choose && chooser(false).choose->isEnabled(); },
-		       [&]() { click(chooser(false).choose); });
+		load(d);
 		d.then("the saved game", [&]() { return !_system->overlayVisible && at(G::walkPlace(G::kKeyObject)) && lineSays("Walk to "); },
 		       [&]() {
 			       EXPECT_EQ(e->_currentRoom, G::kDeck);
@@ -422,12 +304,9 @@ TEST_F(GamePlayV8, FromTheStartToTheEndWithASaveAndALoadInTheMiddle) {
 			EXPECT_EQ(ink(G::kTreasureIconColour, iconArea(1)), iconInk());
 			EXPECT_EQ(walkColours, (std::set<int>{G::kEgoWalkColours[0], G::kEgoWalkColours[1]}));
 		});
-
-		e = start();
-		ASSERT_NE(e, nullptr);
-		ego = &e->_actors[1];
-		EXPECT_EQ(e->run(), 0);
-		EXPECT_TRUE(d.finished()) << "stopped waiting for " << d.waitingFor();
+		runSession(d, ego);
+		if (!e)
+			return;
 	}
 	EXPECT_TRUE(endShown) << "the closing words";
 	EXPECT_TRUE(e->_quitRequested) << "the game ended itself";
