@@ -257,31 +257,8 @@ std::string verbBlock(const std::vector<std::pair<int, std::string>> &verbs) {
 
 // ---- pictures, font, costume, sounds ----
 
-std::vector<uint8_t> glyphPixels(unsigned char c, int &width) {
-	width = c == ' ' ? 4 : 4 + c % 3;
-	const int h = 7;
-	std::vector<uint8_t> px((size_t)width * h, 0);
-	if (c == ' ')
-		return px;
-	uint32_t state = c * 2246822519u + 3;
-	for (int y = 0; y < h; y++)
-		for (int x = 0; x < width - 1; x++) {
-			state = state * 1103515245u + 12345u;
-			px[(size_t)y * width + x] = ((state >> 16) & 3) != 0;
-		}
-	return px;
-}
-
-std::string charset() {
-	std::map<int, CharGlyph> glyphs;
-	for (int c = 32; c < 127; c++) {
-		CharGlyph g;
-		g.pixels = glyphPixels((unsigned char)c, g.width);
-		g.height = 7;
-		glyphs[c] = g;
-	}
-	return charBlock(1, kFontHeight, 128, glyphs);
-}
+// The font of the version 5 game in glyphs of their own.
+const V5Game::GlyphSeed kHe8GlyphSeed = {2246822519u, 3};
 
 WizPicture flat(int w, int h, uint8_t colour) {
 	return wizPicture(w, h, [=](int, int) { return colour; });
@@ -410,17 +387,6 @@ Area iconArea(int place) {
 	return {kRoomWidth - (place + 1) * (kIconWidth + 4), 4, kIconWidth, kIconHeight};
 }
 
-std::string palette() {
-	std::string rgb;
-	for (int i = 0; i < 256; i++) {
-		if (i < 16)
-			rgb += u8((i & 1) * 170 + (i & 8) * 10) + u8((i & 2) * 85 + (i & 8) * 10) + u8((i & 4) * 42 + (i & 8) * 10);
-		else
-			rgb += u8((i * 37) & 0xFF) + u8((i * 91) & 0xFF) + u8((i * 53) & 0xFF);
-	}
-	return rgb;
-}
-
 Picture roomPicture(int room) {
 	return testPicture(kRoomWidth, kRoomHeight, 4, 300 + (uint32_t)room);
 }
@@ -431,13 +397,7 @@ Picture objectPicture(int object) {
 }
 
 int textInk(const std::string &text) {
-	int n = 0;
-	for (unsigned char c : text) {
-		int w;
-		for (uint8_t v : glyphPixels(c, w))
-			n += v;
-	}
-	return n;
+	return V5Game::textInk(text, kHe8GlyphSeed);
 }
 
 Files files() {
@@ -456,7 +416,7 @@ Files files() {
 	game.addResource(kScriptResource, kFrameScript, kHall, scriptBlock(frameScript()));
 	game.addResource(kScriptResource, kEndScript, kHall, scriptBlock(endScript()));
 	game.addResource(kCostumeResource, 1, kHall, egoCostume());
-	game.addResource(kCharsetResource, 1, kHall, charset());
+	game.addResource(kCharsetResource, 1, kHall, V5Game::charset(kHe8GlyphSeed));
 	game.addResource(kSoundResource, kDoorSound, kHall, doorSound());
 	game.addResource(kImageResource, kKeyIcon, kHall, icon(kKeyIconColour));
 	game.addResource(kImageResource, kIdolIcon, kHall, icon(kIdolIconColour));

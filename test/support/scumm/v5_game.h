@@ -163,8 +163,21 @@ Files gameFiles(int version, const std::string &target, const Scripts &code, con
 // An object's VERB payload: the table of {verb, offset from the block's start}, 0, then the
 // code of each verb.
 std::string verbBlock(const std::vector<std::pair<int, std::string>> &verbs);
-// The font, as a CHAR block.
-std::string charset();
+// The font's glyphs are patterns of their own per character, drawn from c * multiplier + offset.
+struct GlyphSeed {
+	uint32_t multiplier, offset;
+};
+const GlyphSeed kGlyphSeed = {2654435761u, 7};
+// A glyph's pixels row by row: blank, or the pattern of that state with its last column empty
+// so that the next glyph's outline never covers its ink.
+std::vector<uint8_t> glyphPattern(int width, int height, uint32_t state, bool blank);
+// The font of glyphs of this game's widths and the seed, as a CHAR block.
+std::string charset(GlyphSeed seed = kGlyphSeed);
+// A text's ink on one line in that font.
+int textInk(const std::string &text, GlyphSeed seed);
+// A glyph's ink pixels; the sum of a measure of each glyph over a text.
+int inkOf(const std::vector<uint8_t> &pixels);
+int textSum(const std::string &text, int (*glyph)(unsigned char));
 // Walk boxes (BOXD and BOXM) of rectangles (box 0 added before them) with their neighbours.
 std::string walkBoxes(const std::vector<BoxSpec> &boxes, const std::vector<std::vector<int>> &neighbours);
 // An object's place, size, walk-to point and name; the images and verbs are the caller's.
