@@ -351,36 +351,21 @@ void addRoom(Game &game, int room, const std::vector<ObjectSpec> &objects, const
 	                 block("RMIM", block("RMIH", le16(0)) + block("IM00", bmapBlock(roomPicture(room), 134)) + images));
 }
 
+const V5Game::Thing kHe8Things[] = {
+    {kKeyObject, {40, 160, 16, 8}, {72, 172}, nullptr},
+    {kDoorObject, {256, 64, 32, 72}, {272, 150}, nullptr},
+    {kIdolObject, {200, 120, 16, 24}, {208, 160}, nullptr},
+    {kArchObject, {16, 64, 32, 72}, {32, 150}, nullptr},
+};
+
 } // End of anonymous namespace
 
 Area objectArea(int object) {
-	switch (object) {
-	case kKeyObject:
-		return {40, 160, 16, 8};
-	case kDoorObject:
-		return {256, 64, 32, 72};
-	case kIdolObject:
-		return {200, 120, 16, 24};
-	case kArchObject:
-		return {16, 64, 32, 72};
-	default:
-		return {0, 0, 0, 0};
-	}
+	return V5Game::thingOf(kHe8Things, object).area;
 }
 
 Place walkPlace(int object) {
-	switch (object) {
-	case kKeyObject:
-		return {72, 172};
-	case kDoorObject:
-		return {272, 150};
-	case kIdolObject:
-		return {208, 160};
-	case kArchObject:
-		return {32, 150};
-	default:
-		return {0, 0};
-	}
+	return V5Game::thingOf(kHe8Things, object).walk;
 }
 
 Area iconArea(int place) {

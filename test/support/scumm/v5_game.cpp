@@ -665,6 +665,25 @@ std::string iconRoom(int version) {
 
 const Area kPillar = {120, 56, 16, 84};
 
+namespace {
+
+const Thing kV5Things[] = {
+    {kKeyObject, {40, 120, 16, 8}, {72, 132}, "key"},
+    {kDoorObject, {256, 40, 32, 56}, {272, 104}, "door"},
+    {kIdolObject, {400, 80, 16, 24}, {408, 112}, "idol"},
+    {kArchObject, {16, 40, 32, 64}, {32, 112}, "arch"},
+};
+
+} // End of anonymous namespace
+
+const Thing &thingOf(const Thing *things, size_t count, int object) {
+	static const Thing kNone = {0, {0, 0, 0, 0}, {0, 0}, ""};
+	for (size_t i = 0; i < count; i++)
+		if (things[i].object == object)
+			return things[i];
+	return kNone;
+}
+
 int roomWidth(int room) {
 	return room == kInnerHall ? 480 : 320;
 }
@@ -702,48 +721,15 @@ const char *verbName(int verb) {
 }
 
 const char *objectName(int object) {
-	switch (object) {
-	case kKeyObject:
-		return "key";
-	case kDoorObject:
-		return "door";
-	case kIdolObject:
-		return "idol";
-	case kArchObject:
-		return "arch";
-	default:
-		return "";
-	}
+	return thingOf(kV5Things, object).name;
 }
 
 Area objectArea(int object) {
-	switch (object) {
-	case kKeyObject:
-		return {40, 120, 16, 8};
-	case kDoorObject:
-		return {256, 40, 32, 56};
-	case kIdolObject:
-		return {400, 80, 16, 24};
-	case kArchObject:
-		return {16, 40, 32, 64};
-	default:
-		return {0, 0, 0, 0};
-	}
+	return thingOf(kV5Things, object).area;
 }
 
 Place walkPlace(int object) {
-	switch (object) {
-	case kKeyObject:
-		return {72, 132};
-	case kDoorObject:
-		return {272, 104};
-	case kIdolObject:
-		return {408, 112};
-	case kArchObject:
-		return {32, 112};
-	default:
-		return {0, 0};
-	}
+	return thingOf(kV5Things, object).walk;
 }
 
 std::string palette() {

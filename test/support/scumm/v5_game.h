@@ -8,6 +8,7 @@
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +64,19 @@ struct Area {
 	int x, y, width, height;
 	bool contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
 };
+// A thing of a room: its object, where it is, where the actor walks to use it and its name
+// (left out by a game that names its things elsewhere).
+struct Thing {
+	int object;
+	Area area;
+	Place walk;
+	const char *name;
+};
+// The table's thing of that object; for any other, a thing of no size, place or name.
+const Thing &thingOf(const Thing *things, size_t count, int object);
+template <size_t N> const Thing &thingOf(const Thing (&things)[N], int object) {
+	return thingOf(things, N, object);
+}
 Area objectArea(int object);
 // A pillar of the hall stands in front of the left part of its floor: Indy walks behind it.
 extern const Area kPillar;

@@ -470,6 +470,17 @@ void addRoom(Game &game, int room, const std::vector<ObjectSpec> &objects, const
 
 const Area kMast = {160, 120, 16, 272};
 
+namespace {
+
+const V5Game::Thing kV8Things[] = {
+    {kKeyObject, {80, 344, 16, 8}, {112, 360}, "key"},
+    {kHatchObject, {520, 240, 48, 64}, {544, 320}, "hatch"},
+    {kTreasureObject, {480, 296, 24, 24}, {492, 340}, "treasure"},
+    {kLadderObject, {304, 200, 32, 100}, {320, 310}, "ladder"},
+};
+
+} // End of anonymous namespace
+
 int diskOf(int room) {
 	return room == kHold ? 2 : 1;
 }
@@ -491,64 +502,16 @@ Place verbPlace(int verb) {
 	}
 }
 
-const char *verbName(int verb) {
-	switch (verb) {
-	case kWalkTo:
-		return "Walk to";
-	case kPickUp:
-		return "Pick up";
-	case kUse:
-		return "Use";
-	case kOpen:
-		return "Open";
-	default:
-		return "";
-	}
-}
-
 const char *objectName(int object) {
-	switch (object) {
-	case kKeyObject:
-		return "key";
-	case kHatchObject:
-		return "hatch";
-	case kTreasureObject:
-		return "treasure";
-	case kLadderObject:
-		return "ladder";
-	default:
-		return "";
-	}
+	return V5Game::thingOf(kV8Things, object).name;
 }
 
 Area objectArea(int object) {
-	switch (object) {
-	case kKeyObject:
-		return {80, 344, 16, 8};
-	case kHatchObject:
-		return {520, 240, 48, 64};
-	case kTreasureObject:
-		return {480, 296, 24, 24};
-	case kLadderObject:
-		return {304, 200, 32, 100};
-	default:
-		return {0, 0, 0, 0};
-	}
+	return V5Game::thingOf(kV8Things, object).area;
 }
 
 Place walkPlace(int object) {
-	switch (object) {
-	case kKeyObject:
-		return {112, 360};
-	case kHatchObject:
-		return {544, 320};
-	case kTreasureObject:
-		return {492, 340};
-	case kLadderObject:
-		return {320, 310};
-	default:
-		return {0, 0};
-	}
+	return V5Game::thingOf(kV8Things, object).walk;
 }
 
 Picture roomPicture(int room) {

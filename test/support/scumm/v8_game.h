@@ -42,7 +42,7 @@ enum { kWalkTo = 1, kPickUp = 2, kUse = 3, kOpen = 4, kSentenceLine = 100, kFirs
 using V5Game::Area;
 using V5Game::Place;
 Place verbPlace(int verb);
-const char *verbName(int verb);
+using V5Game::verbName;
 const char *objectName(int object);
 const int kIconWidth = 32, kIconHeight = 24;
 
