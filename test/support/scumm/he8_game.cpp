@@ -21,13 +21,6 @@ namespace He8Game {
 
 const char *const kTarget = "freddi3";
 
-const char *const kKeyTaken = "A key. Might be useful.";
-const char *const kLocked = "It's locked.";
-const char *const kDoorOpens = "The key fits!";
-const char *const kCannot = "I can't do that.";
-const char *const kIdolTaken = "The idol is mine!";
-const char *const kTheEnd = "THE END";
-
 namespace {
 
 // Engine variables of HE 7.2 and later.

@@ -59,12 +59,13 @@ using V5Game::palette; // three bytes a colour
 Picture roomPicture(int room);
 Picture objectPicture(int object); // state 1: the door open, the floor where things lay
 
-extern const char *const kKeyTaken;
-extern const char *const kLocked;
-extern const char *const kDoorOpens;
-extern const char *const kCannot;
-extern const char *const kIdolTaken;
-extern const char *const kTheEnd;
+// Freddi says what Indy says.
+using V5Game::kCannot;
+using V5Game::kDoorOpens;
+using V5Game::kIdolTaken;
+using V5Game::kKeyTaken;
+using V5Game::kLocked;
+using V5Game::kTheEnd;
 
 // The font: a text's ink pixels on one line.
 int textInk(const std::string &text);
