@@ -7,6 +7,7 @@
 
 #include "saga_fixture.h"
 
+#include "saga/actor.h"
 #include "saga/sound.h"
 #include "support/play_steps.h"
 #include "support/ticking_system.h"
@@ -15,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,26 @@ protected:
 	}
 	// What the game shows, for a step waited for in vain.
 	virtual std::string state() const = 0;
+
+	// Watches the protagonist (actor 1) walk from now on: every frame he is drawn in must show
+	// (shown) unless hidden() has something in front of him. Gathers the walking frames he
+	// took and the steps he made into _walkFrames and _walkSteps.
+	void watchWalk(std::function<bool()> hidden, std::function<bool(int)> shown) {
+		_walkFrames.clear();
+		_walkSteps = 0;
+		_walkX = _engine->_actor->getActor(1)->_location.x / 4;
+		_watch = [this, hidden, shown]() {
+			const Saga::ActorData *him = _engine->_actor->getActor(1);
+			const int x = him->_location.x / 4;
+			if (him->_currentAction != Saga::kActionWalkShort && him->_currentAction != Saga::kActionWalkLong)
+				return;
+			EXPECT_TRUE(hidden() || shown(him->_frameNumber)) << "frame " << him->_frameNumber << " at " << x;
+			if (him->_frameNumber >= 1 && him->_frameNumber <= 3)
+				_walkFrames.insert(him->_frameNumber);
+			_walkSteps += x != _walkX;
+			_walkX = x;
+		};
+	}
 
 	// ---- input as the platform delivers it ----
 	void moveTo(const Common::Point &p) { _system.pushMouse(OSystem::kEventMouseMove, p.x, p.y); }
@@ -179,6 +201,8 @@ protected:
 	std::deque<std::pair<uint32, std::function<void()>>> _inputs;
 	// Runs at every timer tick while the game plays.
 	std::function<void()> _watch;
+	std::set<int> _walkFrames;
+	int _walkSteps = 0, _walkX = 0;
 };
 
 } // End of namespace SagaTest

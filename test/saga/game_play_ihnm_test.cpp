@@ -158,23 +158,9 @@ protected:
 TEST_F(SagaIhnmGamePlay, FromTheIntroThroughGorristersChapterToTheEnd) {
 	Saga::SagaEngine *vm = start();
 	Saga::Interface *ui = vm->_interface;
-	std::set<int> walkFrames;
-	int steps = 0, lastX = 0;
 	auto watchWalk = [&]() {
-		walkFrames.clear();
-		steps = 0;
-		lastX = hisX();
-		_watch = [&]() {
-			const int a = him()->_currentAction;
-			if (a != Saga::kActionWalkShort && a != Saga::kActionWalkLong)
-				return;
-			const bool byTheKey = keyOnTheFloor() && std::abs(hisX() - l().keyX) < 20;
-			EXPECT_TRUE(byTheKey || heIsShown(him()->_frameNumber)) << "frame " << him()->_frameNumber << " at " << hisX();
-			if (him()->_frameNumber >= 1 && him()->_frameNumber <= 3)
-				walkFrames.insert(him()->_frameNumber);
-			steps += hisX() != lastX;
-			lastX = hisX();
-		};
+		SagaPlayFixture::watchWalk([&]() { return keyOnTheFloor() && std::abs(hisX() - l().keyX) < 20; },
+		                           [&](int frame) { return heIsShown(frame); });
 	};
 	const Common::Point portrait(l().portraitX, l().portraitY - l().portraitHeight / 2);
 	const Common::Point keyOnFloor(l().keyX, l().keyY - l().keyHeight / 2);
@@ -221,8 +207,8 @@ TEST_F(SagaIhnmGamePlay, FromTheIntroThroughGorristersChapterToTheEnd) {
 	    { "he takes it: the effect plays, the key is in the first box and gone from the floor",
 	      [&]() { return says(l().found); },
 	      [&]() {
-		      EXPECT_EQ(3u, walkFrames.size()) << "walking frames seen";
-		      EXPECT_GT(steps, 10);
+		      EXPECT_EQ(3u, _walkFrames.size()) << "walking frames seen";
+		      EXPECT_GT(_walkSteps, 10);
 		      EXPECT_TRUE(effectHeard());
 		      EXPECT_FALSE(keyInTheScene());
 		      ASSERT_EQ(2, ui->inventoryCount());
@@ -274,7 +260,7 @@ TEST_F(SagaIhnmGamePlay, FromTheIntroThroughGorristersChapterToTheEnd) {
 	    { "through the open door", [&]() { return hisX() >= l().maskDoorRight; }, nullptr, 0 },
 	    { "the yard, its song", [&]() { return yardShown() && heardNote(l().yardNote); },
 	      [&]() {
-		      EXPECT_EQ(3u, walkFrames.size()) << "walking frames seen";
+		      EXPECT_EQ(3u, _walkFrames.size()) << "walking frames seen";
 		      EXPECT_EQ(l().yard, vm->_scene->currentSceneNumber());
 		      EXPECT_EQ(l().yardEntryX, hisX());
 		      EXPECT_EQ(l().yardEntryY, hisY());

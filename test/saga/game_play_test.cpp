@@ -182,24 +182,10 @@ TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {
 	Saga::SagaEngine *vm = start();
 	Saga::Interface *ui = vm->_interface;
 	// Rif on his way: every frame drawn as the engine has it, the walking frames among them.
-	std::set<int> walkFrames;
-	int steps = 0, lastX = 0;
+	// The key, lying lower, is drawn in front of him where they meet.
 	auto watchWalk = [&]() {
-		walkFrames.clear();
-		steps = 0;
-		lastX = rifX();
-		_watch = [&]() {
-			const int a = rif()->_currentAction;
-			if (a != Saga::kActionWalkShort && a != Saga::kActionWalkLong)
-				return;
-			// The key, lying lower, is drawn in front of him where they meet.
-			const bool byTheKey = keyOnTheFloor() && std::abs(rifX() - l().keyX) < 10;
-			EXPECT_TRUE(byTheKey || rifShown(rif()->_frameNumber)) << "frame " << rif()->_frameNumber << " at " << rifX();
-			if (rif()->_frameNumber >= 1 && rif()->_frameNumber <= 3)
-				walkFrames.insert(rif()->_frameNumber);
-			steps += rifX() != lastX;
-			lastX = rifX();
-		};
+		SagaPlayFixture::watchWalk([&]() { return keyOnTheFloor() && std::abs(rifX() - l().keyX) < 10; },
+		                           [&](int frame) { return rifShown(frame); });
 	};
 	Saga::Location saved;
 
@@ -231,8 +217,8 @@ TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {
 	    { "he takes it: the effect plays, the key is in the first box and gone from the floor",
 	      [&]() { return says(l().found); },
 	      [&]() {
-		      EXPECT_EQ(3u, walkFrames.size()) << "walking frames seen";
-		      EXPECT_GT(steps, 10);
+		      EXPECT_EQ(3u, _walkFrames.size()) << "walking frames seen";
+		      EXPECT_GT(_walkSteps, 10);
 		      EXPECT_TRUE(effectHeard());
 		      EXPECT_TRUE(keyInFirstBox());
 		      EXPECT_FALSE(keyInTheScene());
@@ -314,7 +300,7 @@ TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {
 	    { "through the door, which the save left open", [&]() { return rifX() >= l().maskDoorRight; }, nullptr, 0 },
 	    { "the garden, its song", [&]() { return gardenShown() && heardNote(l().gardenNote); },
 	      [&]() {
-		      EXPECT_EQ(3u, walkFrames.size()) << "walking frames seen";
+		      EXPECT_EQ(3u, _walkFrames.size()) << "walking frames seen";
 		      EXPECT_EQ(l().garden, vm->_scene->currentSceneNumber());
 		      EXPECT_EQ(l().gardenEntryX, rifX());
 		      EXPECT_EQ(l().gardenEntryY, rifY());

@@ -83,10 +83,7 @@ Bytes introExt() {
 }
 
 TotFile room1Tot() {
-	TotFile tot = roomTot();
-	ResourceItem door;
-	door.data = soundResource(sweep(L::kDoorSamples, 30), L::kDoorRate);
-	tot.resources.push_back(door);
+	TotFile tot = roomTot(soundResource(sweep(L::kDoorSamples, 30), L::kDoorRate));
 	ScriptAssembler &s = tot.script;
 	s.block([&] {
 		roomStart(s, "salle1.map");
@@ -131,10 +128,7 @@ MultFile finale() {
 }
 
 TotFile room2Tot() {
-	TotFile tot = roomTot();
-	ResourceItem fanfare;
-	fanfare.data = soundResource(sweep(L::kFanfareSamples, 20), L::kFanfareRate);
-	tot.resources.push_back(fanfare);
+	TotFile tot = roomTot(soundResource(sweep(L::kFanfareSamples, 20), L::kFanfareRate));
 	ScriptAssembler &s = tot.script;
 	s.block([&] {
 		roomStart(s, "salle2.map");

@@ -34,10 +34,7 @@ TotFile introTot() {
 }
 
 TotFile room1Tot() {
-	TotFile tot = roomTot();
-	ResourceItem door;
-	door.data = soundResource(sweep(L::kDoorSamples, 40), L::kDoorRate);
-	tot.resources.push_back(door);
+	TotFile tot = roomTot(soundResource(sweep(L::kDoorSamples, 40), L::kDoorRate));
 	ScriptAssembler &s = tot.script;
 	s.block([&] {
 		roomStart(s, "avt001.map");

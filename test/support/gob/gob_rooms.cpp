@@ -153,6 +153,14 @@ TotFile roomTot() {
 	return tot;
 }
 
+TotFile roomTot(const Bytes &sound) {
+	TotFile tot = roomTot();
+	ResourceItem item;
+	item.data = sound;
+	tot.resources.push_back(item);
+	return tot;
+}
+
 Bytes extOf(const Bytes &picture, const std::vector<ResourceItem> &more) {
 	std::vector<ResourceItem> items(1);
 	items[0].data = picture;

@@ -57,6 +57,8 @@ Bytes roomPicture(uint8_t sky, uint8_t wall, uint8_t floor);
 MapObjectsFile roomMap(bool first);
 // A TOT holding the room's static, animation, sheet and pieces (script still empty).
 TotFile roomTot();
+// The same with one sound resource after those (kFirstFreeRes).
+TotFile roomTot(const Bytes &sound);
 // An EXT file holding the picture, packed, as its first item (30000), then more.
 Bytes extOf(const Bytes &picture, const std::vector<ResourceItem> &more = {});
 // A square-ish wave of n unsigned samples.

@@ -40,52 +40,32 @@ const int kVoicesOfChapter1 = 23, kVoicesOfChapter8 = 22;
 // Module 0: the chapter's objects. Entry 1 is the key's: used, it is taken; looked at,
 // Gorrister says what it is.
 ModuleSpec ihnmObjectsModule(const IhnmGameLayout &l) {
-	ScriptAssembler a(true, moduleCodeBase(2));
-	std::vector<int> entries;
-	entries.push_back(a.here());
-	a.enter(0).op("opReturnV");
-	entries.push_back(a.here());
-	a.enter(0);
-	unlessAction(a, kIhnmUse, "notTaken");
-	callFunction(a, "sfTakeObject", { l.key });
-	callFunction(a, "sfPlaySound", { l.takeEffect });
-	protagonistSays(a, 1);
-	a.op("opReturnV");
-	a.label("notTaken");
-	unlessAction(a, kIhnmLookAt, "done");
-	protagonistSays(a, 2);
-	a.label("done").op("opReturnV");
-	ModuleSpec m;
-	m.code = makeModule(entries, 0, a.code(), false);
-	m.strings = { "", l.found, l.looked };
-	return m;
+	ModuleCode code(true, 2);
+	code.emptyEntry();
+	code.takeEntry(kIhnmUse, kIhnmLookAt, l.key, l.takeEffect);
+	return code.module(0, { "", l.found, l.looked });
 }
 
 // Module 1: the hall. Static word 0: the door is open; word 2: the greeting was said.
 // Entry 1 sets the scene up as the player left it, entry 2 starts the song and greets,
 // entry 3 is the door's.
 ModuleSpec ihnmHallModule(const IhnmGameLayout &l) {
-	ScriptAssembler a(true, moduleCodeBase(4));
-	std::vector<int> entries;
-	entries.push_back(a.here());
-	a.enter(0).op("opReturnV");
+	ModuleCode code(true, 4);
+	code.emptyEntry();
 
-	entries.push_back(a.here());
-	a.enter(0);
+	ScriptAssembler &a = code.entry();
 	a.var("opGetInt", kIhnmSpaceStatic, 0).jump("opJmpFalseV", "closed");
 	callFunction(a, "sfScriptOpenDoor", { 1 });
 	a.label("closed").op("opReturnV");
 
-	entries.push_back(a.here());
-	a.enter(0);
+	code.entry();
 	callFunction(a, "sfPlayMusic", { l.hallSong, 1 });
 	a.var("opGetInt", kIhnmSpaceStatic, 2).jump("opJmpTrueV", "greeted");
 	a.constint(1).var("opPutIntV", kIhnmSpaceStatic, 2);
 	protagonistSays(a, 1);
 	a.label("greeted").op("opReturnV");
 
-	entries.push_back(a.here());
-	a.enter(0);
+	code.entry();
 	unlessAction(a, kIhnmUse, "end");
 	a.var("opGetInt", kIhnmSpaceStatic, 0).jump("opJmpTrueV", "end");
 	a.var("opGetInt", kIhnmSpaceThread, kIhnmVarWithObject).constint(l.key).op("opEq").jump("opJmpFalseV", "locked");
@@ -98,45 +78,30 @@ ModuleSpec ihnmHallModule(const IhnmGameLayout &l) {
 	protagonistSays(a, 2);
 	a.label("end").op("opReturnV");
 
-	ModuleSpec m;
-	m.code = makeModule(entries, 4, a.code(), false);
-	m.strings = { "", l.greeting, l.locked, l.opened };
-	return m;
+	return code.module(4, { "", l.greeting, l.locked, l.opened });
 }
 
 // Module 2: the yard, whose scene script plays its song, says the last words and ends
 // the game.
 ModuleSpec ihnmYardModule(const IhnmGameLayout &l) {
-	ScriptAssembler a(true, moduleCodeBase(2));
-	std::vector<int> entries;
-	entries.push_back(a.here());
-	a.enter(0).op("opReturnV");
-	entries.push_back(a.here());
-	a.enter(0);
+	ModuleCode code(true, 2);
+	code.emptyEntry();
+	ScriptAssembler &a = code.entry();
 	callFunction(a, "sfPlayMusic", { l.yardSong, 1 });
 	protagonistSays(a, 1);
 	callFunction(a, "sfScriptGotoScene", { -1, 0 });
 	a.op("opReturnV");
-	ModuleSpec m;
-	m.code = makeModule(entries, 0, a.code(), false);
-	m.strings = { "", l.farewell };
-	return m;
+	return code.module(0, { "", l.farewell });
 }
 
 // Module 3: the chapter choice. Entry 1 is the portrait's: Gorrister's chapter, in the hall.
 ModuleSpec ihnmSelectionModule(const IhnmGameLayout &l) {
-	ScriptAssembler a(true, moduleCodeBase(2));
-	std::vector<int> entries;
-	entries.push_back(a.here());
-	a.enter(0).op("opReturnV");
-	entries.push_back(a.here());
-	a.enter(0);
+	ModuleCode code(true, 2);
+	code.emptyEntry();
+	ScriptAssembler &a = code.entry();
 	callFunction(a, "sfVsetTrack", { l.chapter, l.hall, 0 });
 	a.op("opReturnV");
-	ModuleSpec m;
-	m.code = makeModule(entries, 0, a.code(), false);
-	m.strings = { "" };
-	return m;
+	return code.module(0, { "" });
 }
 
 // A block of one colour whose anchor is its bottom centre.

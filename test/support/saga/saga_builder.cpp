@@ -1177,6 +1177,31 @@ void protagonistSays(ScriptAssembler &a, int s) {
 	a.strlit(s).speak(1, 1, 0);
 }
 
+ScriptAssembler &ModuleCode::entry() {
+	_entries.push_back(_a.here());
+	return _a.enter(0);
+}
+
+void ModuleCode::takeEntry(int take, int look, int object, int effect) {
+	ScriptAssembler &a = entry();
+	unlessAction(a, take, "notTaken");
+	callFunction(a, "sfTakeObject", { object });
+	callFunction(a, "sfPlaySound", { effect });
+	protagonistSays(a, 1);
+	a.op("opReturnV");
+	a.label("notTaken");
+	unlessAction(a, look, "done");
+	protagonistSays(a, 2);
+	a.label("done").op("opReturnV");
+}
+
+ModuleSpec ModuleCode::module(int staticSize, const std::vector<std::string> &strings) const {
+	ModuleSpec m;
+	m.code = makeModule(_entries, staticSize, _a.code(), false);
+	m.strings = strings;
+	return m;
+}
+
 void unlessAction(ScriptAssembler &a, int verb, const std::string &label) {
 	// The thread's own variables are address space 4; the action is its third word.
 	const int threadSpace = 4, actionOffset = 4;

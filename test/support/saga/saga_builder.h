@@ -261,6 +261,25 @@ struct ModuleSpec {
 	std::vector<int> voices; // empty: no voice table
 };
 
+// A module's code, written entry by entry.
+class ModuleCode {
+public:
+	ModuleCode(bool ihnm, int entries) : _a(ihnm, moduleCodeBase(entries)) {}
+	// Starts the next entry and returns its assembler.
+	ScriptAssembler &entry();
+	// An entry that only returns.
+	void emptyEntry() { entry().op("opReturnV"); }
+	// A thing's entry: on verb take it is taken with the effect's sound and string 1 said; on
+	// verb look, string 2 is said.
+	void takeEntry(int take, int look, int object, int effect);
+	// The little-endian module with its static words and strings.
+	ModuleSpec module(int staticSize, const std::vector<std::string> &strings) const;
+
+private:
+	ScriptAssembler _a;
+	std::vector<int> _entries;
+};
+
 // ---- scene resources ----
 
 std::string makeLUT(const std::vector<int> &descriptions, bool bigEndian);

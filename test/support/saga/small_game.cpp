@@ -38,39 +38,21 @@ enum {
 // Module 0: the followers' and the key's scripts. Entry 4 is the key's (the object
 // table names it).
 ModuleSpec globalModule(const SmallGameLayout &l) {
-	ScriptAssembler a(false, moduleCodeBase(5));
-	std::vector<int> entries;
+	ModuleCode code(false, 5);
 	for (int e = 0; e < 4; e++) {
-		entries.push_back(a.here());
-		a.enter(0).op("opReturnV");
+		code.emptyEntry();
 	}
-	entries.push_back(a.here());
-	a.enter(0);
-	unlessAction(a, kPickUp, "notTaken");
-	callFunction(a, "sfTakeObject", { l.key });
-	callFunction(a, "sfPlaySound", { l.takeEffect });
-	protagonistSays(a, 1);
-	a.op("opReturnV");
-	a.label("notTaken");
-	unlessAction(a, kLookAt, "done");
-	protagonistSays(a, 2);
-	a.label("done").op("opReturnV");
-	ModuleSpec m;
-	m.code = makeModule(entries, 0, a.code(), false);
-	m.strings = { "", l.found, l.looked };
-	return m;
+	code.takeEntry(kPickUp, kLookAt, l.key, l.takeEffect);
+	return code.module(0, { "", l.found, l.looked });
 }
 
 // Module 1: the cellar. Static word 0: the door is open; word 2: the greeting was said.
 // Entry 1 sets the scene up as the player left it, entry 2 greets, entry 3 is the door's.
 ModuleSpec cellarModule(const SmallGameLayout &l) {
-	ScriptAssembler a(false, moduleCodeBase(4));
-	std::vector<int> entries;
-	entries.push_back(a.here());
-	a.enter(0).op("opReturnV");
+	ModuleCode code(false, 4);
+	code.emptyEntry();
 
-	entries.push_back(a.here());
-	a.enter(0);
+	ScriptAssembler &a = code.entry();
 	a.constint(l.key).ccall("sfIsCarried", 1).jump("opJmpTrueV", "carried");
 	callFunction(a, "sfDropObject", { l.key, l.keyImage, l.keyX * 4, l.keyY * 4 });
 	a.label("carried");
@@ -78,15 +60,13 @@ ModuleSpec cellarModule(const SmallGameLayout &l) {
 	callFunction(a, "sfScriptOpenDoor", { 1 });
 	a.label("closed").op("opReturnV");
 
-	entries.push_back(a.here());
-	a.enter(0);
+	code.entry();
 	a.var("opGetInt", kSpaceStatic, 2).jump("opJmpTrueV", "greeted");
 	a.constint(1).var("opPutIntV", kSpaceStatic, 2);
 	protagonistSays(a, 1);
 	a.label("greeted").op("opReturnV");
 
-	entries.push_back(a.here());
-	a.enter(0);
+	code.entry();
 	unlessAction(a, kUse, "notUsed");
 	a.var("opGetInt", kSpaceThread, kVarWithObject).constint(l.key).op("opEq").jump("opJmpFalseV", "notUsed");
 	a.constint(1).var("opPutIntV", kSpaceStatic, 0);
@@ -100,27 +80,18 @@ ModuleSpec cellarModule(const SmallGameLayout &l) {
 	protagonistSays(a, 2);
 	a.label("end").op("opReturnV");
 
-	ModuleSpec m;
-	m.code = makeModule(entries, 4, a.code(), false);
-	m.strings = { "", l.greeting, l.locked, l.opened };
-	return m;
+	return code.module(4, { "", l.greeting, l.locked, l.opened });
 }
 
 // Module 2: the garden, whose scene script says goodbye and ends the game.
 ModuleSpec gardenModule(const SmallGameLayout &l) {
-	ScriptAssembler a(false, moduleCodeBase(2));
-	std::vector<int> entries;
-	entries.push_back(a.here());
-	a.enter(0).op("opReturnV");
-	entries.push_back(a.here());
-	a.enter(0);
+	ModuleCode code(false, 2);
+	code.emptyEntry();
+	ScriptAssembler &a = code.entry();
 	protagonistSays(a, 1);
 	callFunction(a, "sfScriptGotoScene", { -1, 0 });
 	a.op("opReturnV");
-	ModuleSpec m;
-	m.code = makeModule(entries, 0, a.code(), false);
-	m.strings = { "", l.farewell };
-	return m;
+	return code.module(0, { "", l.farewell });
 }
 
 } // End of anonymous namespace

@@ -21,13 +21,6 @@ namespace He8Game {
 
 const char *const kTarget = "freddi3";
 
-const char *const kKeyTaken = "A key. Might be useful.";
-const char *const kLocked = "It's locked.";
-const char *const kDoorOpens = "The key fits!";
-const char *const kCannot = "I can't do that.";
-const char *const kIdolTaken = "The idol is mine!";
-const char *const kTheEnd = "THE END";
-
 namespace {
 
 // Engine variables of HE 7.2 and later.
@@ -257,31 +250,8 @@ std::string verbBlock(const std::vector<std::pair<int, std::string>> &verbs) {
 
 // ---- pictures, font, costume, sounds ----
 
-std::vector<uint8_t> glyphPixels(unsigned char c, int &width) {
-	width = c == ' ' ? 4 : 4 + c % 3;
-	const int h = 7;
-	std::vector<uint8_t> px((size_t)width * h, 0);
-	if (c == ' ')
-		return px;
-	uint32_t state = c * 2246822519u + 3;
-	for (int y = 0; y < h; y++)
-		for (int x = 0; x < width - 1; x++) {
-			state = state * 1103515245u + 12345u;
-			px[(size_t)y * width + x] = ((state >> 16) & 3) != 0;
-		}
-	return px;
-}
-
-std::string charset() {
-	std::map<int, CharGlyph> glyphs;
-	for (int c = 32; c < 127; c++) {
-		CharGlyph g;
-		g.pixels = glyphPixels((unsigned char)c, g.width);
-		g.height = 7;
-		glyphs[c] = g;
-	}
-	return charBlock(1, kFontHeight, 128, glyphs);
-}
+// The font of the version 5 game in glyphs of their own.
+const V5Game::GlyphSeed kHe8GlyphSeed = {2246822519u, 3};
 
 WizPicture flat(int w, int h, uint8_t colour) {
 	return wizPicture(w, h, [=](int, int) { return colour; });
@@ -374,51 +344,25 @@ void addRoom(Game &game, int room, const std::vector<ObjectSpec> &objects, const
 	                 block("RMIM", block("RMIH", le16(0)) + block("IM00", bmapBlock(roomPicture(room), 134)) + images));
 }
 
+const V5Game::Thing kHe8Things[] = {
+    {kKeyObject, {40, 160, 16, 8}, {72, 172}, nullptr},
+    {kDoorObject, {256, 64, 32, 72}, {272, 150}, nullptr},
+    {kIdolObject, {200, 120, 16, 24}, {208, 160}, nullptr},
+    {kArchObject, {16, 64, 32, 72}, {32, 150}, nullptr},
+};
+
 } // End of anonymous namespace
 
 Area objectArea(int object) {
-	switch (object) {
-	case kKeyObject:
-		return {40, 160, 16, 8};
-	case kDoorObject:
-		return {256, 64, 32, 72};
-	case kIdolObject:
-		return {200, 120, 16, 24};
-	case kArchObject:
-		return {16, 64, 32, 72};
-	default:
-		return {0, 0, 0, 0};
-	}
+	return V5Game::thingOf(kHe8Things, object).area;
 }
 
 Place walkPlace(int object) {
-	switch (object) {
-	case kKeyObject:
-		return {72, 172};
-	case kDoorObject:
-		return {272, 150};
-	case kIdolObject:
-		return {208, 160};
-	case kArchObject:
-		return {32, 150};
-	default:
-		return {0, 0};
-	}
+	return V5Game::thingOf(kHe8Things, object).walk;
 }
 
 Area iconArea(int place) {
 	return {kRoomWidth - (place + 1) * (kIconWidth + 4), 4, kIconWidth, kIconHeight};
-}
-
-std::string palette() {
-	std::string rgb;
-	for (int i = 0; i < 256; i++) {
-		if (i < 16)
-			rgb += u8((i & 1) * 170 + (i & 8) * 10) + u8((i & 2) * 85 + (i & 8) * 10) + u8((i & 4) * 42 + (i & 8) * 10);
-		else
-			rgb += u8((i * 37) & 0xFF) + u8((i * 91) & 0xFF) + u8((i * 53) & 0xFF);
-	}
-	return rgb;
 }
 
 Picture roomPicture(int room) {
@@ -431,13 +375,7 @@ Picture objectPicture(int object) {
 }
 
 int textInk(const std::string &text) {
-	int n = 0;
-	for (unsigned char c : text) {
-		int w;
-		for (uint8_t v : glyphPixels(c, w))
-			n += v;
-	}
-	return n;
+	return V5Game::textInk(text, kHe8GlyphSeed);
 }
 
 Files files() {
@@ -456,7 +394,7 @@ Files files() {
 	game.addResource(kScriptResource, kFrameScript, kHall, scriptBlock(frameScript()));
 	game.addResource(kScriptResource, kEndScript, kHall, scriptBlock(endScript()));
 	game.addResource(kCostumeResource, 1, kHall, egoCostume());
-	game.addResource(kCharsetResource, 1, kHall, charset());
+	game.addResource(kCharsetResource, 1, kHall, V5Game::charset(kHe8GlyphSeed));
 	game.addResource(kSoundResource, kDoorSound, kHall, doorSound());
 	game.addResource(kImageResource, kKeyIcon, kHall, icon(kKeyIconColour));
 	game.addResource(kImageResource, kIdolIcon, kHall, icon(kIdolIconColour));

@@ -5,6 +5,7 @@
 
 #include "support/scumm/blocks.h"
 #include "support/scumm/image.h"
+#include "support/scumm/v5_game.h"
 
 #include <cstdint>
 #include <string>
@@ -36,13 +37,8 @@ enum { kKeyObject = 100, kDoorObject = 101, kIdolObject = 102, kArchObject = 103
 const int kLockedClass = 5;
 const int kUntouchableClass = 32;
 
-struct Place {
-	int x, y;
-};
-struct Area {
-	int x, y, width, height;
-	bool contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
-};
+using V5Game::Area;
+using V5Game::Place;
 Area objectArea(int object);
 Place walkPlace(int object);
 const Place kEgoStart = {220, 170};
@@ -58,17 +54,18 @@ Area iconArea(int place);
 const uint8_t kTalkColour = 243;
 const uint8_t kEgoStandColour = 40, kEgoWalkColours[2] = {41, 42}, kEgoTalkColour = 43;
 const uint8_t kKeyIconColour = 50, kIdolIconColour = 51, kIconFrameColour = 7;
-std::string palette(); // three bytes a colour
+using V5Game::palette; // three bytes a colour
 
 Picture roomPicture(int room);
 Picture objectPicture(int object); // state 1: the door open, the floor where things lay
 
-extern const char *const kKeyTaken;
-extern const char *const kLocked;
-extern const char *const kDoorOpens;
-extern const char *const kCannot;
-extern const char *const kIdolTaken;
-extern const char *const kTheEnd;
+// Freddi says what Indy says.
+using V5Game::kCannot;
+using V5Game::kDoorOpens;
+using V5Game::kIdolTaken;
+using V5Game::kKeyTaken;
+using V5Game::kLocked;
+using V5Game::kTheEnd;
 
 // The font: a text's ink pixels on one line.
 int textInk(const std::string &text);

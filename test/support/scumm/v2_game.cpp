@@ -372,35 +372,21 @@ namespace {
 
 // Each object's place in its room and where Dave walks to use it, on the 8-pixel grid the
 // version's object records keep.
-struct Thing {
-	int object;
-	Area area;
-	Place walk;
+const V5Game::Thing kV2Things[] = {
+    {kKeyObject, {40, 104, 16, 8}, {56, 112}, nullptr},
+    {kDoorObject, {256, 40, 32, 56}, {272, 104}, nullptr},
+    {kIdolObject, {240, 80, 16, 24}, {248, 112}, nullptr},
+    {kArchObject, {16, 40, 32, 64}, {32, 104}, nullptr},
 };
-const Thing kThings[] = {
-    {kKeyObject, {40, 104, 16, 8}, {56, 112}},
-    {kDoorObject, {256, 40, 32, 56}, {272, 104}},
-    {kIdolObject, {240, 80, 16, 24}, {248, 112}},
-    {kArchObject, {16, 40, 32, 64}, {32, 104}},
-};
-
-const Thing *thing(int object) {
-	for (const Thing &t : kThings)
-		if (t.object == object)
-			return &t;
-	return nullptr;
-}
 
 } // End of anonymous namespace
 
 Area objectArea(int object) {
-	const Thing *t = thing(object);
-	return t ? t->area : Area{0, 0, 0, 0};
+	return V5Game::thingOf(kV2Things, object).area;
 }
 
 Place walkPlace(int object) {
-	const Thing *t = thing(object);
-	return t ? t->walk : Place{0, 0};
+	return V5Game::thingOf(kV2Things, object).walk;
 }
 
 Picture roomPicture(int room) {

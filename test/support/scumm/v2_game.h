@@ -42,16 +42,11 @@ enum { kWalkTo = V5Game::kWalkTo, kPickUp = V5Game::kPickUp, kUse = V5Game::kUse
 using V5Game::verbName;
 
 // Where a verb's text starts on the screen.
-struct Place {
-	int x, y;
-};
+using V5Game::Place;
 Place verbPlace(int verb);
 
 // Where things are in a room (pixels).
-struct Area {
-	int x, y, width, height;
-	bool contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
-};
+using V5Game::Area;
 Area objectArea(int object);
 Place walkPlace(int object);
 const Place kEgoStart = {200, 110};

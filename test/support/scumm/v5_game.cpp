@@ -390,35 +390,57 @@ ObjectSpec objectSpec(int object) {
 	return o;
 }
 
-namespace {
-
-// Glyph c of the font: its pixels row by row, a pattern of its own for every character.
-std::vector<uint8_t> glyphPixels(unsigned char c) {
-	const int w = glyphWidth(c), h = 7;
-	std::vector<uint8_t> px((size_t)w * h, 0);
-	if (c == ' ')
+std::vector<uint8_t> glyphPattern(int width, int height, uint32_t state, bool blank) {
+	std::vector<uint8_t> px((size_t)width * height, 0);
+	if (blank)
 		return px;
-	uint32_t state = c * 2654435761u + 7;
-	for (int y = 0; y < h; y++)
-		for (int x = 0; x < w - 1; x++) {
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width - 1; x++) {
 			state = state * 1103515245u + 12345u;
-			px[(size_t)y * w + x] = ((state >> 16) & 3) != 0;
+			px[(size_t)y * width + x] = ((state >> 16) & 3) != 0;
 		}
 	return px;
 }
 
+namespace {
+
+std::vector<uint8_t> glyphPixels(unsigned char c, GlyphSeed seed = kGlyphSeed) {
+	return glyphPattern(glyphWidth(c), 7, c * seed.multiplier + seed.offset, c == ' ');
+}
+
 } // End of anonymous namespace
 
-std::string charset() {
+std::string charset(GlyphSeed seed) {
 	std::map<int, CharGlyph> glyphs;
 	for (int c = 32; c < 127; c++) {
 		CharGlyph g;
 		g.width = glyphWidth((unsigned char)c);
 		g.height = 7;
-		g.pixels = glyphPixels((unsigned char)c);
+		g.pixels = glyphPixels((unsigned char)c, seed);
 		glyphs[c] = g;
 	}
 	return charBlock(1, kFontHeight, 128, glyphs);
+}
+
+int inkOf(const std::vector<uint8_t> &pixels) {
+	int n = 0;
+	for (uint8_t v : pixels)
+		n += v;
+	return n;
+}
+
+int textSum(const std::string &text, int (*glyph)(unsigned char)) {
+	int n = 0;
+	for (unsigned char c : text)
+		n += glyph(c);
+	return n;
+}
+
+int textInk(const std::string &text, GlyphSeed seed) {
+	int n = 0;
+	for (unsigned char c : text)
+		n += inkOf(glyphPixels(c, seed));
+	return n;
 }
 
 namespace {
@@ -643,6 +665,25 @@ std::string iconRoom(int version) {
 
 const Area kPillar = {120, 56, 16, 84};
 
+namespace {
+
+const Thing kV5Things[] = {
+    {kKeyObject, {40, 120, 16, 8}, {72, 132}, "key"},
+    {kDoorObject, {256, 40, 32, 56}, {272, 104}, "door"},
+    {kIdolObject, {400, 80, 16, 24}, {408, 112}, "idol"},
+    {kArchObject, {16, 40, 32, 64}, {32, 112}, "arch"},
+};
+
+} // End of anonymous namespace
+
+const Thing &thingOf(const Thing *things, size_t count, int object) {
+	static const Thing kNone = {0, {0, 0, 0, 0}, {0, 0}, ""};
+	for (size_t i = 0; i < count; i++)
+		if (things[i].object == object)
+			return things[i];
+	return kNone;
+}
+
 int roomWidth(int room) {
 	return room == kInnerHall ? 480 : 320;
 }
@@ -680,48 +721,15 @@ const char *verbName(int verb) {
 }
 
 const char *objectName(int object) {
-	switch (object) {
-	case kKeyObject:
-		return "key";
-	case kDoorObject:
-		return "door";
-	case kIdolObject:
-		return "idol";
-	case kArchObject:
-		return "arch";
-	default:
-		return "";
-	}
+	return thingOf(kV5Things, object).name;
 }
 
 Area objectArea(int object) {
-	switch (object) {
-	case kKeyObject:
-		return {40, 120, 16, 8};
-	case kDoorObject:
-		return {256, 40, 32, 56};
-	case kIdolObject:
-		return {400, 80, 16, 24};
-	case kArchObject:
-		return {16, 40, 32, 64};
-	default:
-		return {0, 0, 0, 0};
-	}
+	return thingOf(kV5Things, object).area;
 }
 
 Place walkPlace(int object) {
-	switch (object) {
-	case kKeyObject:
-		return {72, 132};
-	case kDoorObject:
-		return {272, 104};
-	case kIdolObject:
-		return {408, 112};
-	case kArchObject:
-		return {32, 112};
-	default:
-		return {0, 0};
-	}
+	return thingOf(kV5Things, object).walk;
 }
 
 std::string palette() {
@@ -750,24 +758,15 @@ int glyphWidth(unsigned char c) {
 }
 
 int glyphInk(unsigned char c) {
-	int n = 0;
-	for (uint8_t v : glyphPixels(c))
-		n += v;
-	return n;
+	return inkOf(glyphPixels(c));
 }
 
 int textInk(const std::string &text) {
-	int n = 0;
-	for (unsigned char c : text)
-		n += glyphInk(c);
-	return n;
+	return textSum(text, glyphInk);
 }
 
 int textWidth(const std::string &text) {
-	int n = 0;
-	for (unsigned char c : text)
-		n += glyphWidth(c);
-	return n;
+	return textSum(text, glyphWidth);
 }
 
 Files gameFiles(int version, const std::string &target, const Scripts &code) {

@@ -8,6 +8,7 @@
 #include "support/scumm/image.h"
 #include "support/scumm/objects.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +64,19 @@ struct Area {
 	int x, y, width, height;
 	bool contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
 };
+// A thing of a room: its object, where it is, where the actor walks to use it and its name
+// (left out by a game that names its things elsewhere).
+struct Thing {
+	int object;
+	Area area;
+	Place walk;
+	const char *name;
+};
+// The table's thing of that object; for any other, a thing of no size, place or name.
+const Thing &thingOf(const Thing *things, size_t count, int object);
+template <size_t N> const Thing &thingOf(const Thing (&things)[N], int object) {
+	return thingOf(things, N, object);
+}
 Area objectArea(int object);
 // A pillar of the hall stands in front of the left part of its floor: Indy walks behind it.
 extern const Area kPillar;
@@ -163,8 +177,21 @@ Files gameFiles(int version, const std::string &target, const Scripts &code, con
 // An object's VERB payload: the table of {verb, offset from the block's start}, 0, then the
 // code of each verb.
 std::string verbBlock(const std::vector<std::pair<int, std::string>> &verbs);
-// The font, as a CHAR block.
-std::string charset();
+// The font's glyphs are patterns of their own per character, drawn from c * multiplier + offset.
+struct GlyphSeed {
+	uint32_t multiplier, offset;
+};
+const GlyphSeed kGlyphSeed = {2654435761u, 7};
+// A glyph's pixels row by row: blank, or the pattern of that state with its last column empty
+// so that the next glyph's outline never covers its ink.
+std::vector<uint8_t> glyphPattern(int width, int height, uint32_t state, bool blank);
+// The font of glyphs of this game's widths and the seed, as a CHAR block.
+std::string charset(GlyphSeed seed = kGlyphSeed);
+// A text's ink on one line in that font.
+int textInk(const std::string &text, GlyphSeed seed);
+// A glyph's ink pixels; the sum of a measure of each glyph over a text.
+int inkOf(const std::vector<uint8_t> &pixels);
+int textSum(const std::string &text, int (*glyph)(unsigned char));
 // Walk boxes (BOXD and BOXM) of rectangles (box 0 added before them) with their neighbours.
 std::string walkBoxes(const std::vector<BoxSpec> &boxes, const std::vector<std::vector<int>> &neighbours);
 // An object's place, size, walk-to point and name; the images and verbs are the caller's.

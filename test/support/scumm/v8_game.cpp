@@ -317,17 +317,7 @@ const int kGlyphCount = 128, kGlyphHeight = kFontHeight - 1;
 // Glyph c: a pattern of its own, its last column empty so that the next glyph's outline
 // never covers its ink.
 std::vector<uint8_t> glyphPixels(unsigned char c) {
-	const int w = glyphWidth(c);
-	std::vector<uint8_t> px((size_t)w * kGlyphHeight, 0);
-	if (c <= ' ')
-		return px;
-	uint32_t state = c * 2654435761u + 11;
-	for (int y = 0; y < kGlyphHeight; y++)
-		for (int x = 0; x < w - 1; x++) {
-			state = state * 1103515245u + 12345u;
-			px[(size_t)y * w + x] = ((state >> 16) & 3) != 0;
-		}
-	return px;
+	return V5Game::glyphPattern(glyphWidth(c), kGlyphHeight, c * 2654435761u + 11, c <= ' ');
 }
 
 // The control characters are never printed: their glyphs are empty.
@@ -476,18 +466,20 @@ void addRoom(Game &game, int room, const std::vector<ObjectSpec> &objects, const
 	                 block("RMSC", codes + block("EXCD", nothing()) + block("ENCD", entry) + locals));
 }
 
-// Icons of the things Guybrush can hold, as objects of a room of their own.
-Picture icon(uint8_t colour) {
-	Picture p(kIconWidth, kIconHeight);
-	for (int y = 0; y < kIconHeight; y++)
-		for (int x = 0; x < kIconWidth; x++)
-			p.at(x, y) = (x < 2 || y < 2 || x >= kIconWidth - 2 || y >= kIconHeight - 2) ? 7 : colour;
-	return p;
-}
-
 } // End of anonymous namespace
 
 const Area kMast = {160, 120, 16, 272};
+
+namespace {
+
+const V5Game::Thing kV8Things[] = {
+    {kKeyObject, {80, 344, 16, 8}, {112, 360}, "key"},
+    {kHatchObject, {520, 240, 48, 64}, {544, 320}, "hatch"},
+    {kTreasureObject, {480, 296, 24, 24}, {492, 340}, "treasure"},
+    {kLadderObject, {304, 200, 32, 100}, {320, 310}, "ladder"},
+};
+
+} // End of anonymous namespace
 
 int diskOf(int room) {
 	return room == kHold ? 2 : 1;
@@ -510,75 +502,16 @@ Place verbPlace(int verb) {
 	}
 }
 
-const char *verbName(int verb) {
-	switch (verb) {
-	case kWalkTo:
-		return "Walk to";
-	case kPickUp:
-		return "Pick up";
-	case kUse:
-		return "Use";
-	case kOpen:
-		return "Open";
-	default:
-		return "";
-	}
-}
-
 const char *objectName(int object) {
-	switch (object) {
-	case kKeyObject:
-		return "key";
-	case kHatchObject:
-		return "hatch";
-	case kTreasureObject:
-		return "treasure";
-	case kLadderObject:
-		return "ladder";
-	default:
-		return "";
-	}
+	return V5Game::thingOf(kV8Things, object).name;
 }
 
 Area objectArea(int object) {
-	switch (object) {
-	case kKeyObject:
-		return {80, 344, 16, 8};
-	case kHatchObject:
-		return {520, 240, 48, 64};
-	case kTreasureObject:
-		return {480, 296, 24, 24};
-	case kLadderObject:
-		return {304, 200, 32, 100};
-	default:
-		return {0, 0, 0, 0};
-	}
+	return V5Game::thingOf(kV8Things, object).area;
 }
 
 Place walkPlace(int object) {
-	switch (object) {
-	case kKeyObject:
-		return {112, 360};
-	case kHatchObject:
-		return {544, 320};
-	case kTreasureObject:
-		return {492, 340};
-	case kLadderObject:
-		return {320, 310};
-	default:
-		return {0, 0};
-	}
-}
-
-std::string palette() {
-	std::string rgb;
-	for (int i = 0; i < 256; i++) {
-		if (i < 16)
-			rgb += u8((i & 1) * 170 + (i & 8) * 10) + u8((i & 2) * 85 + (i & 8) * 10) + u8((i & 4) * 42 + (i & 8) * 10);
-		else
-			rgb += u8((i * 37) & 0xFF) + u8((i * 91) & 0xFF) + u8((i * 53) & 0xFF);
-	}
-	return rgb;
+	return V5Game::thingOf(kV8Things, object).walk;
 }
 
 Picture roomPicture(int room) {
@@ -599,24 +532,15 @@ int glyphWidth(unsigned char c) {
 }
 
 int glyphInk(unsigned char c) {
-	int n = 0;
-	for (uint8_t v : glyphPixels(c))
-		n += v;
-	return n;
+	return V5Game::inkOf(glyphPixels(c));
 }
 
 int textInk(const std::string &text) {
-	int n = 0;
-	for (unsigned char c : text)
-		n += glyphInk(c);
-	return n;
+	return V5Game::textSum(text, glyphInk);
 }
 
 int textWidth(const std::string &text) {
-	int n = 0;
-	for (unsigned char c : text)
-		n += glyphWidth(c);
-	return n;
+	return V5Game::textSum(text, glyphWidth);
 }
 
 Files files() {
@@ -646,7 +570,7 @@ Files files() {
 		o.width = kIconWidth;
 		o.height = kIconHeight;
 		o.name = objectName(object);
-		o.images = {image(icon(object == kKeyObject ? kKeyIconColour : kTreasureIconColour), 68)};
+		o.images = {image(V5Game::icon(object == kKeyObject ? kKeyIconColour : kTreasureIconColour), 68)};
 		icons.push_back(o);
 	}
 	addRoom(game, kIconRoom, icons, "", nothing(), "");

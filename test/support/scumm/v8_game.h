@@ -5,6 +5,7 @@
 
 #include "support/scumm/blocks.h"
 #include "support/scumm/image.h"
+#include "support/scumm/v5_game.h"
 
 #include <cstdint>
 #include <string>
@@ -38,22 +39,17 @@ const int kLockedClass = 5;
 const int kRoomOwner = 0xFF;
 
 enum { kWalkTo = 1, kPickUp = 2, kUse = 3, kOpen = 4, kSentenceLine = 100, kFirstInventoryVerb = 200 };
-struct Place {
-	int x, y;
-};
-struct Area {
-	int x, y, width, height;
-	bool contains(int px, int py) const { return px >= x && px < x + width && py >= y && py < y + height; }
-};
+using V5Game::Area;
+using V5Game::Place;
 Place verbPlace(int verb);
-const char *verbName(int verb);
+using V5Game::verbName;
 const char *objectName(int object);
 const int kIconWidth = 32, kIconHeight = 24;
 
 const uint8_t kVerbColour = 240, kVerbHighlight = 241, kSentenceColour = 242, kTalkColour = 243;
 const uint8_t kEgoStandColour = 40, kEgoWalkColours[2] = {41, 42}, kEgoTalkColour = 43;
 const uint8_t kKeyIconColour = 50, kTreasureIconColour = 51;
-std::string palette(); // 256 x RGB
+using V5Game::palette; // three bytes a colour
 
 Area objectArea(int object);
 Place walkPlace(int object);
