@@ -26,6 +26,7 @@ struct PassClick {
 
 struct PlayCase {
 	const char *name;
+	bool layered; // the cellar with every kind of layer
 	std::vector<PassClick> clicks;
 	int passes;
 	uint64_t pictures, sounds;
@@ -73,7 +74,7 @@ TEST_P(Sword2FramesDigest, PicturesAndSamplesStayAsTheyWere) {
 		for (int16 v : out)
 			loud += v != 0;
 	};
-	start(adventureGame());
+	start(adventureGame(c.layered));
 	size_t next = 0;
 	for (int pass = 0; pass < c.passes; pass++) {
 		if (next < c.clicks.size() && pass == c.clicks[next].at)
@@ -96,9 +97,11 @@ const int kTop = 40; // the game area's first screen row
 
 const PlayCase kPlays[] = {
     // George walks to one end of the cellar, to the other and back.
-    {"CellarWalks", {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, 280, 0xa78d5538bfa4a4a8ull, 0x9a6c9a46171678b7ull},
+    {"CellarWalks", false, {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, 280, 0xa78d5538bfa4a4a8ull, 0x9a6c9a46171678b7ull},
     // He walks to the key, takes it with a clink and says so under a subtitle.
-    {"CellarKey", {{30, kKeyX + 10, kTop + kKeyY + 4}}, 200, 0x90960f036fff50f4ull, 0x75440fbc85ac5eb8ull},
+    {"CellarKey", false, {{30, kKeyX + 10, kTop + kKeyY + 4}}, 200, 0x90960f036fff50f4ull, 0x75440fbc85ac5eb8ull},
+    // The same walks past the pillar, under the dots, the hole in the wall above.
+    {"LayeredCellarWalks", true, {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, 280, 0x1dbcfcc071474e3aull, 0x9a6c9a46171678b7ull},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plays, Sword2FramesDigest, testing::ValuesIn(kPlays),
