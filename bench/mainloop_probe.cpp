@@ -2,12 +2,15 @@
 // SDL's event poll, display update and audio opening, and about five times a second, from
 // the event poll on the main thread, writes to the descriptor in PELLMAR_PROBE_FD a line
 // "tick <monotonic ms> <main thread CPU ms> <display updates> <whether the last one showed
-// more than black> <audio bytes made> <audio bytes not silent>".
+// more than black> <audio bytes made> <audio bytes not silent>". With PELLMAR_PROBE_CLICKS
+// ("x,y x,y ..." in window pixels) it also clicks those points in turn, one every
+// PELLMAR_PROBE_CLICK_MS (3000) ms, so that the game's people walk as a player makes them.
 #include <SDL.h>
 
 #include "probe_picture.h"
 
 #include <atomic>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,6 +57,44 @@ void report() {
 		_exit(3);
 }
 
+struct Clicks {
+	int x[16], y[16];
+	int count = 0, next = 0;
+	double period = 3000, due = 0;
+	Clicks() {
+		const char *points = getenv("PELLMAR_PROBE_CLICKS");
+		for (int used = 0; points && count < 16 && sscanf(points, "%d,%d%n", &x[count], &y[count], &used) == 2;
+		     points += used)
+			count++;
+		if (const char *ms = getenv("PELLMAR_PROBE_CLICK_MS"))
+			period = atof(ms);
+	}
+	// Queues the next click when it is due: the pointer moves there, then presses and lets go.
+	void poll(double now) {
+		if (!count || now < due)
+			return;
+		if (due > 0) {
+			SDL_Event e;
+			memset(&e, 0, sizeof(e));
+			e.type = SDL_MOUSEMOTION;
+			e.motion.x = (Uint16)x[next];
+			e.motion.y = (Uint16)y[next];
+			SDL_PushEvent(&e);
+			for (const int type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+				memset(&e, 0, sizeof(e));
+				e.type = (Uint8)type;
+				e.button.button = SDL_BUTTON_LEFT;
+				e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+				e.button.x = (Uint16)x[next];
+				e.button.y = (Uint16)y[next];
+				SDL_PushEvent(&e);
+			}
+			next = (next + 1) % count;
+		}
+		due = now + period;
+	}
+};
+
 } // End of anonymous namespace
 
 extern "C" void SDL_UpdateRects(SDL_Surface *screen, int numrects, SDL_Rect *rects) {
@@ -72,6 +113,8 @@ extern "C" int SDL_PollEvent(SDL_Event *event) {
 		s_lastReport = now;
 		report();
 	}
+	static Clicks clicks;
+	clicks.poll(now);
 	return real(event);
 }
 
