@@ -374,6 +374,20 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 			st.maskRow = _shapePages[0] + rowOffset;
 			st.backgroundRow = _shapePages[1] + rowOffset;
 		}
+		// The modes of every character and item in a room, drawn at each pass of the main
+		// loop's waits: the mode's test taken out of the pixel loop.
+		if (mode == 8 || mode == 9) {
+			for (int c = 0; c < numCols; ++c) {
+				const uint8 v = srcRow[colIndex[c]];
+				if (!v)
+					continue;
+				if ((st.maskRow[c] & 7) > st.layer)
+					dstRow[c] = st.backgroundRow[c];
+				else
+					dstRow[c] = mode == 9 ? lookupN(st, v) : v;
+			}
+			continue;
+		}
 		for (int c = 0; c < numCols; ++c) {
 			const uint8 v = srcRow[colIndex[c]];
 			if (!v)
