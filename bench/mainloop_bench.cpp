@@ -6,7 +6,8 @@
 // edition search (it knows the real files by their checksums): this program runs it itself,
 // on the same SDL back end and with the same probe, as the program would. cpu_pct is the main thread's CPU per
 // game second in percent, handheld_pct that times 50 (the handheld is about 50 times slower;
-// the target is 15%), x_sdl the CPU per game second over SDL's blit of a 320x200 frame.
+// the target is 15%), x_sdl the CPU per game second over SDL's blit of a 320x200 frame,
+// sleep_10ms_pct what sleeping 10 ms at a time alone costs a thread here.
 #include "backends/gp2x/sdl-create.h"
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
@@ -35,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -132,6 +134,25 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 	return p;
 }
 
+// The CPU per second of a thread that does nothing but sleep 10 ms at a time, in percent:
+// what a main loop that sleeps so between frames pays at least, whatever it draws. Taken
+// once a run, over two seconds.
+double sleepFloorPct() {
+	static double pct = -1;
+	if (pct < 0) {
+		timespec a, b;
+		const timespec tenMs = {0, 10000000};
+		const int sleeps = 200;
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+		for (int i = 0; i < sleeps; i++)
+			nanosleep(&tenMs, nullptr);
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+		const double cpuMs = (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+		pct = cpuMs / (sleeps * 10.0) * 100.0;
+	}
+	return pct;
+}
+
 // What a game must show for its run to count: a picture on a display that is updated, and
 // music that is not silence; audio must be made in every run.
 enum Needs { kPicture = 1, kMusic = 2 };
@@ -166,6 +187,7 @@ void mainLoop(benchmark::State &state, const std::string &folder, const std::vec
 	const double sdl = Yardstick::sdlBlitNanos();
 	state.counters["sdl_ns"] = sdl;
 	state.counters["x_sdl"] = cpuMsPerSecond * 1e6 / sdl;
+	state.counters["sleep_10ms_pct"] = sleepFloorPct();
 }
 
 void BM_SkyIntroMainLoop(benchmark::State &state) {
