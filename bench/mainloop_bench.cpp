@@ -6,7 +6,8 @@
 // edition search (it knows the real files by their checksums): this program runs it itself,
 // on the same SDL back end and with the same probe, as the program would. cpu_pct is the main thread's CPU per
 // game second in percent, handheld_pct that times 50 (the handheld is about 50 times slower;
-// the target is 15%), x_sdl the CPU per game second over SDL's blit of a 320x200 frame.
+// the target is 15%), x_sdl the CPU per game second over SDL's blit of a 320x200 frame,
+// sleep_10ms_pct what sleeping 10 ms at a time alone costs a thread here.
 #include "backends/gp2x/sdl-create.h"
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
@@ -14,8 +15,10 @@
 #include "simon/simon.h"
 #include "support/game_data.h"
 #include "support/gob/gob_builder.h"
+#include "support/kyra/kyra_adventure.h"
 #include "support/kyra/kyra_builder.h"
 #include "support/saga/saga_builder.h"
+#include "support/saga/small_game.h"
 #include "support/simon/simon_data.h"
 #include "support/sword1/sword1_data.h"
 #include "support/sword2/adventure.h"
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,6 +134,25 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 	return p;
 }
 
+// The CPU per second of a thread that does nothing but sleep 10 ms at a time, in percent:
+// what a main loop that sleeps so between frames pays at least, whatever it draws. Taken
+// once a run, over two seconds.
+double sleepFloorPct() {
+	static double pct = -1;
+	if (pct < 0) {
+		timespec a, b;
+		const timespec tenMs = {0, 10000000};
+		const int sleeps = 200;
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+		for (int i = 0; i < sleeps; i++)
+			nanosleep(&tenMs, nullptr);
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+		const double cpuMs = (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+		pct = cpuMs / (sleeps * 10.0) * 100.0;
+	}
+	return pct;
+}
+
 // What a game must show for its run to count: a picture on a display that is updated, music
 // that is not silence, and a picture that moves (most reports see it changed); audio must be
 // made in every run.
@@ -167,6 +190,7 @@ void mainLoop(benchmark::State &state, const std::string &folder, const std::vec
 	const double sdl = Yardstick::sdlBlitNanos();
 	state.counters["sdl_ns"] = sdl;
 	state.counters["x_sdl"] = cpuMsPerSecond * 1e6 / sdl;
+	state.counters["sleep_10ms_pct"] = sleepFloorPct();
 }
 
 void BM_SkyIntroMainLoop(benchmark::State &state) {
@@ -198,25 +222,41 @@ void BM_Sword2MainLoop(benchmark::State &state) {
 }
 BENCHMARK(BM_Sword2MainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// Kyrandia: a built floppy edition at its first scene.
+// Kyrandia: the builders' small adventure in its hall, with the hall's tune in a loop and
+// Brandon walking to and fro as the probe clicks the floor (window pixels; the game's y 110).
 void BM_KyraMainLoop(benchmark::State &state) {
 	Bench::Scratch data;
-	if (!KyraTest::writeEditionFolder(data.path, KyraTest::EditionFolder{0x10001, "GEMCUT.EMC"})) {
-		state.SkipWithError("the edition folder could not be written");
-		return;
+	const KyraTest::AdventureLayout &l = KyraTest::adventureLayout();
+	for (KyraTest::AdventureFile &f : KyraTest::adventureFiles()) {
+		for (auto &m : f.members)
+			if (m.first == "KYRA1A.XMI")
+				m.second = KyraTest::xmiFile({std::vector<int>(400, l.hallNote)});
+		if (!KyraTest::writeFile(data.path + "/" + f.name, f.bytes())) {
+			state.SkipWithError("the game could not be written");
+			return;
+		}
 	}
-	mainLoop(state, data.path + "/", {"-e", "adlib", "kyra1"}, kPicture);
+	mainLoop(state, data.path + "/", {"-e", "adlib", "kyra1"}, kPicture | kMusic, PELLMAR_PROGRAM,
+	         {"PELLMAR_PROBE_CLICKS=40,132 200,132", "PELLMAR_PROBE_CLICK_MS=2500"});
 }
 BENCHMARK(BM_KyraMainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// Inherit the Earth: a built CD release at a scene with a full-size picture.
+// Inherit the Earth: the builders' small game in its cellar with the cellar's song, the
+// protagonist walking to and fro as the probe clicks the floor.
 void BM_SagaMainLoop(benchmark::State &state) {
-	const int kRowIteDosCD = 11, kTypeBackground = 2;
-	SagaData::GameBuilder game(kRowIteDosCD);
-	SagaData::SceneSpec scene;
-	scene.resources.push_back({kTypeBackground, SagaData::makeImage(320, 137, SagaData::patternPixels(320, 137, 4),
-	                                                                SagaData::rampPalette(4), game.bigEndian(), false)});
-	game.addScene(3, scene);
+	const SagaData::SmallGameLayout &l = SagaData::smallGameLayout();
+	SagaData::GameBuilder game = SagaData::smallGame();
+	// The song: an instrument chosen, then its note struck every half beat for a minute
+	// (the game's own chooses none and lasts half a second).
+	std::string track("\x00\xC0\x00", 3);
+	for (int k = 0; k < 240; k++)
+		track += std::string("\x00\x90", 2) + (char)l.cellarNote + "\x64\x30\x80" + (char)l.cellarNote + '\0';
+	track += std::string("\x00\xFF\x2F\x00", 4);
+	std::string song("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk", 18);
+	for (int shift = 24; shift >= 0; shift -= 8)
+		song += (char)(track.size() >> shift & 0xFF);
+	song += track;
+	game.put(SagaData::kResource, (uint32_t)l.cellarSong, song);
 	Bench::Scratch data, work;
 	game.writeTo(data.path);
 	const std::string ini = work.path + "/pellmar.ini";
@@ -225,9 +265,10 @@ void BM_SagaMainLoop(benchmark::State &state) {
 		state.SkipWithError("the configuration file could not be written");
 		return;
 	}
-	fprintf(f, "[ite]\ngameid=ite\npath=%s\nstart_scene=3\n", data.path.c_str());
+	fprintf(f, "[ite]\ngameid=ite\npath=%s\nstart_scene=%d\n", data.path.c_str(), l.cellar);
 	fclose(f);
-	mainLoop(state, data.path, {"-c", ini, "-e", "adlib", "ite"}, kPicture);
+	mainLoop(state, data.path, {"-c", ini, "-e", "adlib", "ite"}, kPicture | kMusic, PELLMAR_PROGRAM,
+	         {"PELLMAR_PROBE_CLICKS=40,120 190,120", "PELLMAR_PROBE_CLICK_MS=2500"});
 }
 BENCHMARK(BM_SagaMainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
