@@ -236,11 +236,12 @@ int32 RncUnpacker::unpackM1(const byte *input, uint32 inputSize, byte *output, u
 
 	const byte *coded = input + kHeaderSize;
 	// Unpacking in place: the packed data must not be overrun by the output before they are
-	// read, so they move up to the end of the leeway.
+	// read, so they move up to the end of the leeway. Packed data wholly past the output's
+	// room are never written over, wherever the allocator put them.
 	const uintptr_t codedEnd = (uintptr_t)(coded + packedLen);
 	const uintptr_t outStart = (uintptr_t)output;
 	const uintptr_t safeEnd = outStart + leeway + unpackedLen;
-	if (codedEnd > outStart && codedEnd < safeEnd) {
+	if (codedEnd > outStart && (uintptr_t)coded < outStart + outputSize && codedEnd < safeEnd) {
 		if ((uint32)leeway + unpackedLen > outputSize || packedLen > (uint32)leeway + unpackedLen)
 			return kCorruptStream;
 		byte *moved = output + leeway + unpackedLen - packedLen;

@@ -273,6 +273,27 @@ TEST(RncTest, UnpacksInPlace) {
 	EXPECT_EQ(rnc.unpackM1(buf.data(), (uint32)stream.size(), buf.data(), area - 1), RncUnpacker::kCorruptStream);
 }
 
+// A separate output whose room ends just below the packed data, closer than the leeway
+// (as two buffers of the heap may lie): nothing is in place, so the stream unpacks.
+TEST(RncTest, PackedDataJustPastTheOutputAreNotInPlace) {
+	std::vector<Step> steps = {{"apart, ", 7, 2000}, {"done", 0, 0}};
+	RncWriter w;
+	w.block(steps);
+	std::vector<byte> expected;
+	SkyTest::expand(expected, steps);
+	std::vector<byte> stream = w.finish(expected);
+	stream[16] = 255; // leeway
+	ASSERT_LT(stream.size(), 200u);
+
+	const uint32 room = (uint32)expected.size();
+	std::vector<byte> buf(room + stream.size());
+	memcpy(buf.data() + room, stream.data(), stream.size());
+	RncUnpacker rnc;
+	ASSERT_EQ(rnc.unpackM1(buf.data() + room, (uint32)stream.size(), buf.data(), room), (int32)expected.size());
+	EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buf.begin()));
+	EXPECT_TRUE(std::equal(stream.begin(), stream.end(), buf.begin() + room)) << "the packed data were moved";
+}
+
 } // End of anonymous namespace
 
 namespace rnc_test {
