@@ -112,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DataGame *g = game();
 	if (!g || size < 4 || size > 4 * 64)
 		return 0;
+	g->game.startInput();
 	struct Patch {
 		off_t at;
 		byte was;
