@@ -99,20 +99,32 @@ struct SkyGame {
 		const_cast<Common::String &>(engine->control()->lastMessage()) = Common::String();
 	}
 
-	// Back to the first room, whatever the input left.
-	void backToFirstRoom() {
-		// The effects an input started would still play into the next one: a restore
-		// stops them only when its room's scripts load their section's sounds.
+	// Back to the first room, whatever the input left; false when its block is refused
+	// (only on a damaged data file). Fatal errors go to the caller's guard.
+	bool enterFirstRoom() {
+		putBackUnsaved();
+		if (engine->control()->parseSaveData(firstRoom.data(), (uint32)firstRoom.size()) != Sky::Control::kGameRestored)
+			return false;
+		// As after a player's restore: the whole screen drawn anew, not the blocks the
+		// input's cycles left marked.
+		engine->screen()->forceRefresh();
+		return true;
+	}
+
+	// What the block does not hold. The effects an input started would still play into
+	// the next one: a restore stops them only when its room's scripts load their section's
+	// sounds.
+	void putBackUnsaved() {
 		engine->_mixer->stopAll();
 		size_t at = 0;
 		eachCompact([&](uint16 *words, uint16 elems) {
 			memcpy(words, compacts.data() + at, elems * sizeof(uint16));
 			at += elems;
 		});
-		FuzzSupport::guarded([&] { engine->control()->parseSaveData(firstRoom.data(), (uint32)firstRoom.size()); });
-		// As after a player's restore: the whole screen drawn anew, not the blocks the
-		// input's cycles left marked.
-		engine->screen()->forceRefresh();
+	}
+
+	void backToFirstRoom() {
+		FuzzSupport::guarded([&] { enterFirstRoom(); });
 	}
 };
 
