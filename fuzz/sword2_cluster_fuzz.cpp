@@ -31,14 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// One engine for every input: the clusters are opened by name when a sample is asked
 	// for, so only the sound part, which keeps them open and indexed, is made anew after
 	// each input.
-	if (!holder.engine) {
-		Sword2::Sword2Engine *vm = holder.make();
-		if (!FuzzSupport::guarded([&] { vm->init(*holder.detector); })) {
-			holder.engine.reset();
-			return 0;
-		}
-	}
-	Sword2::Sword2Engine *vm = holder.engine.get();
+	Sword2::Sword2Engine *vm = holder.kept();
+	if (!vm)
+		return 0;
 	FuzzSupport::guarded([&] {
 		Sword2::ClusterFile cf;
 		for (uint32 id = 0; id < 4; id++) {

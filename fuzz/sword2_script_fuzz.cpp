@@ -14,13 +14,8 @@ namespace {
 // resource read anew, the start script run); a fresh one only when the restart fails.
 // False when no engine starts.
 bool ready(Sword2Fuzz::EngineHolder &holder) {
-	if (!holder.engine) {
-		Sword2::Sword2Engine *vm = holder.make();
-		if (!FuzzSupport::guarded([&] { vm->init(*holder.detector); })) {
-			holder.engine.reset();
-			return false;
-		}
-	}
+	if (!holder.kept())
+		return false;
 	if (!FuzzSupport::guarded([&] { holder.engine->restart(); })) {
 		holder.engine.reset();
 		return false;
