@@ -135,9 +135,18 @@ inline Scumm::ScummEngine *makeEngineOfClass(const char *gameid) {
 	}
 }
 
+// The resource heap's limits as start-up sets them for the games without AKOS costumes
+// (init() sets its own): an engine that runs no init() has none, and every resource it made
+// would start a pass over all the others to expire them, which the program never does.
+inline void setStartHeapLimits(Scumm::ScummEngine *e) {
+	e->res._maxHeapThreshold = 550000;
+	e->res._minHeapThreshold = 400000;
+}
+
 inline Scumm::ScummEngine *makeEngine(const char *gameid) {
 	Scumm::ScummEngine *e = makeEngineOfClass(gameid);
 	e->_runawayOpcodeLimit = kFuzzRunawayOpcodes;
+	setStartHeapLimits(e);
 	return e;
 }
 
