@@ -73,6 +73,10 @@ public:
 	void updateCD() override {}
 	void quit() override {}
 
+	// The next poll brings Escape, as it does for the first engine of the process: which one
+	// it brings depends on how often the input before polled.
+	void resetEvents() { _escape = false; }
+
 private:
 	bool _escape = false;
 };
@@ -80,6 +84,10 @@ private:
 inline OSystem *silentSystem() {
 	static SilentSystem system;
 	return &system;
+}
+
+inline void resetSilentEvents() {
+	static_cast<SilentSystem *>(silentSystem())->resetEvents();
 }
 
 // The game detector, made once with its home in the scratch folder; the game path is the
@@ -147,6 +155,7 @@ inline Scumm::ScummEngine *makeEngine(const char *gameid) {
 	Scumm::ScummEngine *e = makeEngineOfClass(gameid);
 	e->_runawayOpcodeLimit = kFuzzRunawayOpcodes;
 	setStartHeapLimits(e);
+	resetSilentEvents();
 	return e;
 }
 

@@ -40,6 +40,7 @@ inline Scumm::ScummEngine *makeOldEngine(const char *gameid, int platform, uint3
 	Scumm::ScummEngine *e = makeOldEngineOfClass(gameid, platform, features, substIndex);
 	e->_runawayOpcodeLimit = kFuzzRunawayOpcodes;
 	setStartHeapLimits(e);
+	resetSilentEvents();
 	return e;
 }
 
