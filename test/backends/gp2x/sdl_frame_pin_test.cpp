@@ -316,4 +316,116 @@ TEST(FramePinTest, AWholeCopyRedrawsWhatChangedAsAFullRedrawWould) {
 	}
 }
 
+
+namespace {
+
+// Three bytes of a row changed by +1, -2, +1 leave an 8x8 block's checksum as it was.
+void changeKeepingChecksum(std::vector<byte> &frame, int width, int x, int y) {
+	byte *p = &frame[y * width + x];
+	if (p[1] < 2)
+		p[1] = 2;
+	if (p[0] == 255)
+		p[0] = 254;
+	if (p[2] == 255)
+		p[2] = 254;
+	++p[0];
+	p[1] -= 2;
+	++p[2];
+}
+
+} // End of anonymous namespace
+
+// Updates with little or nothing changed between them: the cursor still or moving, its
+// image and palette changed, the game palette, a shake, the overlay, parts and wholes
+// copied, a cleared screen, and a change the block checksums cannot see. Every update's
+// display is pinned.
+TEST(FramePinTest, UpdatesWithLittleChangedStayTheSame) {
+	struct Shape {
+		const char *name;
+		int width, height;
+		bool aspect, autoDirty;
+		uint64 want;
+	} shapes[] = {
+	    {"320x200", 320, 200, false, false, 0xc3c9dd9b1e8fdabcull},
+	    {"320x200, automatic dirty rectangles", 320, 200, false, true, 0x84c93f71c40be432ull},
+	    {"aspect", 320, 200, true, false, 0x6287111bb6105c9aull},
+	    {"aspect, automatic dirty rectangles", 320, 200, true, true, 0xbe25179401d16c3aull},
+	    {"640x480 reduced", 640, 480, false, false, 0xbdc9e0d8ddec7902ull},
+	    {"640x480 reduced, automatic dirty rectangles", 640, 480, false, true, 0xb6cc05123e451c02ull},
+	};
+	for (const Shape &c : shapes) {
+		Player p(c.width, c.height);
+		OSystem_SDL &sys = p.sys();
+		if (c.aspect)
+			sys.setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
+		if (c.autoDirty)
+			sys.setFeatureState(OSystem::kFeatureAutoDirtyRects, true);
+		std::vector<byte> cursor(15 * 17);
+		for (size_t i = 0; i < cursor.size(); ++i)
+			cursor[i] = i % 4 ? (byte)(i * 13) : 255;
+		sys.setMouseCursor(cursor.data(), 15, 17, 7, 8, 255, 1);
+		sys.showMouse(true);
+		auto idle = [&p](int n) {
+			for (int i = 0; i < n; ++i)
+				p.update();
+		};
+		p.copyWhole();
+		p.update();
+		idle(3);
+		sys.warpMouse(60, 50);
+		idle(2);
+		p.copyWhole();
+		idle(2);
+		// Under the cursor, and away from it.
+		p.drawSprites(2, 2);
+		p.copyWhole();
+		idle(2);
+		for (int i = 0; i < 3; ++i) {
+			sys.warpMouse(60 + i * 9, 50 + i * 5);
+			p.update();
+		}
+		cursor[20] = 3;
+		sys.setMouseCursor(cursor.data(), 15, 17, 7, 8, 255, 1);
+		idle(2);
+		byte red[4 * 3] = {255, 0, 0, 0, 250, 10, 0, 0, 240, 20, 0, 0};
+		sys.setCursorPalette(red, 0, 3);
+		idle(2);
+		byte grey[4 * 2] = {90, 90, 90, 0, 100, 100, 100, 0};
+		sys.setPalette(grey, 13, 2);
+		idle(2);
+		sys.setShakePos(3);
+		idle(2);
+		sys.setShakePos(0);
+		idle(2);
+		p.copyWhole();
+		idle(1);
+		changeKeepingChecksum(p.frame(), c.width, 74, 56);
+		changeKeepingChecksum(p.frame(), c.width, 200, 150);
+		p.copyWhole();
+		idle(2);
+		p.drawSprites(5, 3);
+		p.copyPart(40, 30, 90, 60);
+		idle(2);
+		sys.clearScreen();
+		idle(2);
+		p.copyWhole();
+		idle(1);
+		sys.showOverlay();
+		idle(2);
+		std::vector<OverlayColor> box(20 * 10, (OverlayColor)0x1234);
+		sys.copyRectToOverlay(box.data(), 20, 50, 45, 20, 10);
+		idle(1);
+		sys.warpMouse(10, 10);
+		idle(2);
+		sys.hideOverlay();
+		idle(2);
+		sys.showMouse(false);
+		idle(2);
+		sys.showMouse(true);
+		p.copyWhole();
+		idle(2);
+		EXPECT_EQ(c.want, p.hash()) << c.name << ": 0x" << std::hex << p.hash();
+	}
+}
+
 } // namespace sdl_frame_pin_test
