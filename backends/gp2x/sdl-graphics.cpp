@@ -246,6 +246,7 @@ int OSystem_SDL::overlayToScreenY(int y) {
 void OSystem_SDL::loadGFXMode() {
 	assert(_inited);
 	_forceFullRedraw = true;
+	_drawnCursor.valid = false;
 	_dirtyFlags |= kDirtyWiden;
 
 	if (_screenHeight != 200 || _reduction > 1)
@@ -464,6 +465,9 @@ void OSystem_SDL::copyRectToScreen(const byte *buf, int pitch, int x, int y, int
 	                       h == _screenHeight && (_dirtyFlags & kDirtyAuto);
 	if (autoWhole) {
 		addDirtyRgnAuto(buf);
+		// A change the checksums missed shows where the cursor is redrawn.
+		if (!_forceFullRedraw)
+			_drawnCursor.valid = false;
 	} else {
 		_checksumsValid = false;
 		// A shaken picture is stretched from other rows than its dirty rectangles were
@@ -646,6 +650,7 @@ void OSystem_SDL::clearScreen() {
 	SDL_UnlockSurface(_screen);
 	// The display keeps the old picture until the parts are copied again.
 	_screenShown = false;
+	_drawnCursor.valid = false;
 }
 
 void OSystem_SDL::updateScreen() {
@@ -1048,6 +1053,9 @@ void OSystem_SDL::internUpdateScreen() {
 		_forceFullRedraw = true;
 	}
 
+	if (!_forceFullRedraw && _dirtyRectCount == 0 && cursorAsDrawn())
+		return;
+
 	SDL_Surface *source, *work;
 	int sourceWidth, sourceHeight, scale;
 	ScalerProc *scaler;
@@ -1081,6 +1089,7 @@ void OSystem_SDL::internUpdateScreen() {
 
 	if (_dirtyRectCount == 0) {
 		drawMouse();
+		noteCursorDrawn();
 		if (_dirtyRectCount)
 			presentDirtyRects();
 		_dirtyRectCount = 0;
@@ -1190,10 +1199,30 @@ void OSystem_SDL::internUpdateScreen() {
 	}
 
 	drawMouse();
+	noteCursorDrawn();
 	presentDirtyRects();
 
 	_dirtyRectCount = 0;
 	_forceFullRedraw = false;
+}
+
+void OSystem_SDL::noteCursorDrawn() {
+	_drawnCursor.valid = true;
+	_drawnCursor.x = _cursorState.x;
+	_drawnCursor.y = _cursorState.y;
+	_drawnCursor.visible = _cursorVisible;
+	_drawnCursor.overlay = _overlayVisible;
+	_drawnCursor.shake = _shakeShown;
+}
+
+bool OSystem_SDL::cursorAsDrawn() const {
+	const DrawnCursor &d = _drawnCursor;
+	// Korean lines are drawn over each update; a shaken stretch redraws rows other than
+	// the cursor's.
+	if (!d.valid || koreanTextToDraw() || (_aspectCorrection && _shakeShown))
+		return false;
+	return d.x == _cursorState.x && d.y == _cursorState.y && d.visible == _cursorVisible && d.overlay == _overlayVisible &&
+	       d.shake == _shakeShown;
 }
 
 bool OSystem_SDL::koreanTextToDraw() const {
@@ -1246,8 +1275,10 @@ void OSystem_SDL::presentDirtyRects() {
 		rects[n].h = (Uint16)h;
 		++n;
 	}
-	if (n)
+	if (n) {
 		SDL_UpdateRects(_hwscreen, n, rects);
+		++_displayUpdates;
+	}
 }
 
 bool OSystem_SDL::showMouse(bool visible) {
@@ -1350,6 +1381,7 @@ void OSystem_SDL::disableCursorPalette(bool disable) {
 void OSystem_SDL::blitCursor() {
 	if (!_mouseOrigSurface || !_cursorImage)
 		return;
+	_drawnCursor.valid = false;
 	const int w = _cursorState.w, h = _cursorState.h;
 
 	lockSurface(_mouseOrigSurface);
@@ -1645,6 +1677,7 @@ void OSystem_SDL::updateReducedPicture(SDL_Surface *source, int sourceWidth, int
 	}
 
 	drawMouse();
+	noteCursorDrawn();
 	presentDirtyRects();
 	_dirtyRectCount = 0;
 	_forceFullRedraw = false;

@@ -162,6 +162,8 @@ public:
 		uint16 w, h;
 	};
 	const DirtyRect &dirtyRect(int i) const { return _dirtyRects[i]; }
+	// How many times the display's changed rectangles were handed to SDL.
+	int displayUpdateCount() const { return _displayUpdates; }
 
 	// The audio buffer length in sample frames chosen for an output rate.
 	static uint16 audioBufferFrames(int outputRate);
@@ -235,6 +237,18 @@ protected:
 	// The display shows _screen as it stands, but for the rectangles marked dirty (false
 	// after clearScreen until the game screen is drawn again whole).
 	bool _screenShown;
+	// The cursor as the last update drew it. An update with nothing dirty and the cursor
+	// as it was would redraw the same pixels, so it is skipped; false where the display
+	// may differ from what a redraw under the cursor gives (a cleared game screen, a
+	// change the block checksums missed, a new cursor image or surfaces).
+	struct DrawnCursor {
+		bool valid;
+		int16 x, y;
+		bool visible, overlay;
+		int shake;
+	};
+	DrawnCursor _drawnCursor = {};
+	int _displayUpdates = 0;
 
 	Gp2x::InputMapper _input; // the virtual pointer and the button states
 
@@ -287,6 +301,8 @@ private:
 	void reduceCursor();
 	void clearPictureBorders();
 	void presentDirtyRects();
+	void noteCursorDrawn();
+	bool cursorAsDrawn() const;
 	// Whether this update draws Korean lines onto the work surface.
 	bool koreanTextToDraw() const;
 	// Copies the rows of a rectangle of the game screen that differ from what it holds and

@@ -428,4 +428,53 @@ TEST(FramePinTest, UpdatesWithLittleChangedStayTheSame) {
 	}
 }
 
+// An update that would redraw the display as it is hands nothing to SDL; any change does.
+TEST(FramePinTest, OnlyUpdatesThatChangeSomethingReachSdl) {
+	struct Case {
+		const char *name;
+		std::function<void(Player &)> change;
+		bool reachesSdl;
+	} cases[] = {
+	    {"nothing", [](Player &) {}, false},
+	    {"the same frame copied whole", [](Player &p) { p.copyWhole(); }, false},
+	    {"the same part copied", [](Player &p) { p.copyPart(10, 10, 50, 40); }, false},
+	    {"a sprite copied whole", [](Player &p) {
+		     p.drawSprites(4, 1);
+		     p.copyWhole();
+	     }, true},
+	    {"the cursor moved", [](Player &p) { p.sys().warpMouse(100, 90); }, true},
+	    {"the cursor hidden", [](Player &p) { p.sys().showMouse(false); }, true},
+	    {"a new cursor image", [](Player &p) {
+		     std::vector<byte> image(6 * 6, 9);
+		     p.sys().setMouseCursor(image.data(), 6, 6, 2, 2, 255, 1);
+	     }, true},
+	    {"a palette entry", [](Player &p) {
+		     byte c[4] = {1, 2, 3, 0};
+		     p.sys().setPalette(c, 7, 1);
+	     }, true},
+	    {"a shake", [](Player &p) { p.sys().setShakePos(2); }, true},
+	    {"the game screen cleared", [](Player &p) { p.sys().clearScreen(); }, true},
+	    {"the overlay shown", [](Player &p) { p.sys().showOverlay(); }, true},
+	};
+	for (bool autoDirty : {false}) {
+		for (const Case &c : cases) {
+			SCOPED_TRACE(c.name);
+			Player p;
+			OSystem_SDL &sys = p.sys();
+			sys.setFeatureState(OSystem::kFeatureAutoDirtyRects, autoDirty);
+			std::vector<byte> image(8 * 8, 200);
+			sys.setMouseCursor(image.data(), 8, 8, 4, 4, 255, 1);
+			sys.showMouse(true);
+			sys.warpMouse(30, 30);
+			p.copyWhole();
+			p.update();
+			p.update();
+			const int before = sys.displayUpdateCount();
+			c.change(p);
+			sys.updateScreen();
+			EXPECT_EQ(c.reachesSdl, sys.displayUpdateCount() != before) << "automatic " << autoDirty;
+		}
+	}
+}
+
 } // namespace sdl_frame_pin_test
