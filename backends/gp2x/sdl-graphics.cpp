@@ -247,6 +247,7 @@ void OSystem_SDL::loadGFXMode() {
 	assert(_inited);
 	_forceFullRedraw = true;
 	_drawnCursor.valid = false;
+	_screenMatchesChecksums = false;
 	_dirtyFlags |= kDirtyWiden;
 
 	if (_screenHeight != 200 || _reduction > 1)
@@ -464,10 +465,15 @@ void OSystem_SDL::copyRectToScreen(const byte *buf, int pitch, int x, int y, int
 	const bool autoWhole = ((uintptr_t)buf & 3) == 0 && pitch == _screenWidth && x == 0 && y == 0 && w == _screenWidth &&
 	                       h == _screenHeight && (_dirtyFlags & kDirtyAuto);
 	if (autoWhole) {
+		if (_checksumsValid && _screenMatchesChecksums) {
+			copyWholeComparing(buf);
+			return;
+		}
 		addDirtyRgnAuto(buf);
 		// A change the checksums missed shows where the cursor is redrawn.
 		if (!_forceFullRedraw)
 			_drawnCursor.valid = false;
+		_screenMatchesChecksums = true;
 	} else {
 		_checksumsValid = false;
 		// A shaken picture is stretched from other rows than its dirty rectangles were
@@ -651,6 +657,7 @@ void OSystem_SDL::clearScreen() {
 	// The display keeps the old picture until the parts are copied again.
 	_screenShown = false;
 	_drawnCursor.valid = false;
+	_screenMatchesChecksums = false;
 }
 
 void OSystem_SDL::updateScreen() {
@@ -861,7 +868,10 @@ void OSystem_SDL::addDirtyRgnAuto(const byte *buf) {
 		_forceFullRedraw = true;
 		_checksumsValid = true;
 	}
+	markChangedBlocks();
+}
 
+void OSystem_SDL::markChangedBlocks() {
 	uint32 *current = _blockChecksums;
 	uint32 *previous = _blockChecksums + _checksumCount;
 	if (!_forceFullRedraw) {
@@ -890,6 +900,51 @@ void OSystem_SDL::addDirtyRgnAuto(const byte *buf) {
 	}
 	if (_forceFullRedraw)
 		memcpy(previous, current, (size_t)_checksumCount * sizeof(uint32));
+}
+
+void OSystem_SDL::copyWholeComparing(const byte *buf) {
+	const int blocksX = _screenWidth / 8;
+	const int blocksY = _screenHeight / 8;
+	uint32 *current = _blockChecksums;
+	const uint32 *previous = _blockChecksums + _checksumCount;
+	lockSurface(_screen);
+	const int pitch = _screen->pitch;
+	for (int by = 0; by < blocksY; ++by) {
+		const byte *from = buf + by * 8 * _screenWidth;
+		byte *to = (byte *)_screen->pixels + by * 8 * pitch;
+		uint32 *cur = current + by * blocksX;
+		const uint32 *prev = previous + by * blocksX;
+		// Blocks with the bytes they had keep their checksum.
+		memcpy(cur, prev, (size_t)blocksX * sizeof(uint32));
+		int changedRows = 0;
+		for (int i = 0; i < 8; ++i) {
+			if (memcmp(from + i * _screenWidth, to + i * pitch, _screenWidth) != 0)
+				changedRows |= 1 << i;
+		}
+		if (!changedRows)
+			continue;
+		for (int bx = 0; bx < blocksX; ++bx) {
+			uint64 diff = 0;
+			for (int i = 0; i < 8; ++i) {
+				if ((changedRows >> i) & 1)
+					diff |= load64(from + i * _screenWidth + bx * 8) ^ load64(to + i * pitch + bx * 8);
+			}
+			if (!diff)
+				continue;
+			cur[bx] = blockChecksum(from + bx * 8, _screenWidth);
+			// New bytes under the old checksum stay undrawn, also where the cursor is.
+			if (cur[bx] == prev[bx])
+				_drawnCursor.valid = false;
+		}
+		for (int i = 0; i < 8; ++i) {
+			if ((changedRows >> i) & 1)
+				memcpy(to + i * pitch, from + i * _screenWidth, _screenWidth);
+		}
+	}
+	for (int y = blocksY * 8; y < _screenHeight; ++y)
+		memcpy((byte *)_screen->pixels + y * pitch, buf + y * _screenWidth, _screenWidth);
+	SDL_UnlockSurface(_screen);
+	markChangedBlocks();
 }
 
 void OSystem_SDL::addDirtyRect(int x, int y, int w, int h, bool realCoordinates) {

@@ -248,6 +248,9 @@ protected:
 		int shake;
 	};
 	DrawnCursor _drawnCursor = {};
+	// The second half of _blockChecksums describes _screen as it stands (it was last written
+	// by a whole copy), so a whole copy finds its changed blocks by comparing bytes.
+	bool _screenMatchesChecksums = false;
 	int _displayUpdates = 0;
 
 	Gp2x::InputMapper _input; // the virtual pointer and the button states
@@ -302,6 +305,11 @@ private:
 	void clearPictureBorders();
 	void presentDirtyRects();
 	void noteCursorDrawn();
+	// A whole-screen copy with automatic dirty rectangles where the game screen still holds
+	// the last one: only the blocks whose bytes changed are summed and copied.
+	void copyWholeComparing(const byte *buf);
+	// Marks the runs of blocks whose new checksum differs from the previous one.
+	void markChangedBlocks();
 	bool cursorAsDrawn() const;
 	// Whether this update draws Korean lines onto the work surface.
 	bool koreanTextToDraw() const;

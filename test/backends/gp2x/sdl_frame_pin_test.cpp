@@ -456,7 +456,7 @@ TEST(FramePinTest, OnlyUpdatesThatChangeSomethingReachSdl) {
 	    {"the game screen cleared", [](Player &p) { p.sys().clearScreen(); }, true},
 	    {"the overlay shown", [](Player &p) { p.sys().showOverlay(); }, true},
 	};
-	for (bool autoDirty : {false}) {
+	for (bool autoDirty : {false, true}) {
 		for (const Case &c : cases) {
 			SCOPED_TRACE(c.name);
 			Player p;
