@@ -11,6 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const bool simon2 = data[0] & 1;
 	const SimonData::Edition edition = simon2 ? SimonData::kSimon2Talkie : SimonData::kSimon1DosCd;
 	SimonFuzz::detector();
+	SimonFuzz::buildGames({SimonData::kSimon1DosCd, SimonData::kSimon2Talkie});
 	std::map<std::string, std::string> files = SimonFuzz::miniGame(edition);
 	files[simon2 ? "SIMON2.GME" : "SIMON.GME"] = std::string((const char *)data + 1, size - 1);
 	SimonFuzz::writeFiles(files);

@@ -13,6 +13,7 @@
 
 #include "../bench/bench_system.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,17 @@ inline const std::map<std::string, std::string> &miniGame(SimonData::Edition edi
 	return it->second;
 }
 
+// The mini games of all the editions a target plays, built on its first call: the builder's
+// code then runs before any input, not within the first input of each edition.
+inline void buildGames(std::initializer_list<SimonData::Edition> editions) {
+	static const bool built = [&] {
+		for (SimonData::Edition e : editions)
+			SimonFuzz::miniGame(e);
+		return true;
+	}();
+	(void)built;
+}
+
 // The scratch folder's own files made exactly these: what an earlier input's engine wrote or
 // changed there is gone, and a file is written only when it differs.
 inline void writeFiles(const std::map<std::string, std::string> &files) {
@@ -51,8 +63,13 @@ inline void writeFiles(const std::map<std::string, std::string> &files) {
 	scratch.sync(FuzzSupport::ScratchFiles::Files(files.begin(), files.end()));
 }
 
-// The engine on row, with its heaps, VGA memory and sound layer.
-inline std::unique_ptr<Simon::SimonEngine> engine(int row) {
+// What engine() makes beside the heaps. The VGA memory (1 to 7.5 MB) and the sound layer's
+// search for its files cost most of an input: a target whose code reaches neither leaves
+// them out.
+enum Parts { kVgaMemory = 1, kSound = 2, kAllParts = kVgaMemory | kSound };
+
+// The engine on row, with its heaps and the parts asked for.
+inline std::unique_ptr<Simon::SimonEngine> engine(int row, int parts = kAllParts) {
 	GameDetector &d = detector();
 	// A new engine for each input, over the default folders it would find alone.
 	FuzzSupport::resetDefaultDirectories();
@@ -61,8 +78,10 @@ inline std::unique_ptr<Simon::SimonEngine> engine(int row) {
 	vm->init(d);
 	vm->makeItemHeap();
 	vm->makeTablesHeap();
-	vm->allocVgaMemory();
-	vm->_sound = new Simon::Sound(vm.get(), vm->fileNames(), vm->_mixer);
+	if (parts & kVgaMemory)
+		vm->allocVgaMemory();
+	if (parts & kSound)
+		vm->_sound = new Simon::Sound(vm.get(), vm->fileNames(), vm->_mixer);
 	return vm;
 }
 
