@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	std::map<std::string, std::string> files = SimonFuzz::miniGame(kEditions[v]);
 	files[SimonData::gameScriptName(kEditions[v])] = std::string((const char *)data + 1, size - 1);
 	SimonFuzz::writeFiles(files);
-	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(kRows[v], SimonFuzz::kSound);
+	SimonFuzz::Engine vm = SimonFuzz::engine(kRows[v], SimonFuzz::kSound);
 	FuzzSupport::guarded([&] {
 		vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);
 		for (uint id : {0u, 1u, 101u, 200u})

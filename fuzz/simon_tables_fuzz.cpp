@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		files["SIMON.GME"] = a.build();
 	}
 	SimonFuzz::writeFiles(files);
-	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(archive ? SimonFuzz::kRowCd : SimonFuzz::kRowFloppy, SimonFuzz::kSound);
+	SimonFuzz::Engine vm = SimonFuzz::engine(archive ? SimonFuzz::kRowCd : SimonFuzz::kRowFloppy, SimonFuzz::kSound);
 	FuzzSupport::guarded([&] {
 		vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);
 		vm->openGameArchive();

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		files[SimonData::vgaFileName(3, 2)] = images[g];
 	}
 	SimonFuzz::writeFiles(files);
-	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(kRows[g]);
+	SimonFuzz::Engine vm = SimonFuzz::engine(kRows[g]);
 	vm->allocScreenBuffers();
 	if (!FuzzSupport::guarded([&] {
 		    vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);
