@@ -36,6 +36,13 @@ inline std::map<std::string, std::string> entries(const char *name, const uint8_
 	return e;
 }
 
+// The scratch folder made to hold only the data file of these entries: whatever an earlier
+// input's game wrote beside it is gone.
+inline void writeDataFile(const std::map<std::string, std::string> &files) {
+	static FuzzSupport::ScratchFiles scratch;
+	scratch.sync({{"queen.1c", QueenTest::makeDataFile("CEM10", 1, files)}});
+}
+
 // The platform and settings every engine of the run is made with, set once.
 inline void setUp(OSystem *(*create)()) {
 	static bool once = false;
@@ -45,14 +52,25 @@ inline void setUp(OSystem *(*create)()) {
 		Common::ConfigManager &cm = Common::ConfigManager::instance();
 		cm.set("path", FuzzSupport::scratchDir().c_str(), Common::ConfigManager::kTransientDomain);
 		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
+		// An engine started once on the small world: the settings' defaults it registers
+		// are there before every input, not first made by whichever input starts first.
+		writeDataFile(smallWorldEntries());
+		GameDetector detector;
+		std::unique_ptr<Queen::QueenEngine> engine(new Queen::QueenEngine(&detector, OSystem::instance()));
+		Common::setErrorFormatter(nullptr);
+		if (!FuzzSupport::guarded([&] { engine->init(detector); }))
+			abort();
 	}
 }
 
-// The scratch folder made to hold only the data file of these entries: whatever an earlier
-// input's game wrote beside it is gone.
-inline void writeDataFile(const std::map<std::string, std::string> &files) {
-	static FuzzSupport::ScratchFiles scratch;
-	scratch.sync({{"queen.1c", QueenTest::makeDataFile("CEM10", 1, files)}});
+// The game's settings as no input had changed them: the options panel writes them into the
+// active game's domain, where the next engine would read them. Outside the coverage count,
+// since dropping the domain runs through what the inputs before wrote.
+inline void resetSettings() {
+	FuzzSupport::UncountedScope uncounted;
+	Common::ConfigManager &cm = Common::ConfigManager::instance();
+	cm.removeGameDomain("queen");
+	cm.setActiveDomain("queen");
 }
 
 // Writes the data file and starts the engine on it; f(engine) runs guarded. An error()
@@ -62,6 +80,7 @@ inline void writeDataFile(const std::map<std::string, std::string> &files) {
 template<class F>
 void run(const std::map<std::string, std::string> &files, F f, OSystem *(*create)() = createSystem) {
 	setUp(create);
+	resetSettings();
 	writeDataFile(files);
 	GameDetector detector;
 	// A new engine for each input, over the default folders it would find alone.
@@ -84,6 +103,7 @@ template<class F>
 void runKept(const std::map<std::string, std::string> &files, F f) {
 	static Queen::QueenEngine *engine = nullptr;
 	setUp(createSystem);
+	resetSettings();
 	writeDataFile(files);
 	if (!engine) {
 		static GameDetector detector;
