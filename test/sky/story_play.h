@@ -5,6 +5,7 @@
 #define TEST_SKY_STORY_PLAY_H
 
 #include "sky/control.h"
+#include "sky/debugger.h"
 #include "sky/logic.h"
 #include "sky/screen.h"
 #include "sky/sky.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SkyTest {
@@ -209,6 +211,36 @@ private:
 	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace, &StoryPlay::playToTheSpecialStatus,
 	    &StoryPlay::playDownToGroundLevel, &StoryPlay::playToTheClubsMembership,
 	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway};
+
+protected:
+	// The later sections, played beside the stretches above: each from the start that the
+	// debugger's section jump gives it (the objects Foster holds and what is done by then, as
+	// the game sets them), then on in stretches of their own.
+	::testing::AssertionResult enterSection(int section) {
+		if (!_engine) {
+			startPlaying();
+			if (::testing::Test::HasFatalFailure())
+				return ::testing::AssertionFailure() << "the game did not start";
+		}
+		_engine->debugger()->runLine(("section " + std::to_string(section)).c_str());
+		_engine->logic()->random().setSeed(20 + section);
+		if (!settle())
+			return ::testing::AssertionFailure() << "the player never got the pointer in section " << section;
+		return ::testing::AssertionSuccess();
+	}
+	// The stretches of the later sections, in the order of the game.
+	enum LateStretch {
+		kIntoTheTunnels, // the vein, the brick and the door it opens: screen 68
+		kNumLateStretches
+	};
+	void playIntoTheTunnels();
+	// The game as it stands now starts the next late stretch: its save is kept after those
+	// of the stretches above.
+	void keep(LateStretch done) {
+		keep(kNumStretches);
+		saves()[kNumStretches + 1 + done] = std::move(saves()[kNumStretches]);
+		saves().erase(kNumStretches);
+	}
 };
 
 } // End of namespace SkyTest
