@@ -1,6 +1,7 @@
 // The real release played on below ground level: the tunnels under the city, entered as the
 // debugger's section jump enters them, where a door of living tissue lets its repair robot
-// through.
+// through; Joey's board brings the robot to life, and a cover over the lava, opened by its
+// code, lets Foster reach the bar that holds a grill.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -10,7 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace SkyTest {
+
+namespace {
+
+// The script variable that tells whether the grill over the lava is loose (1).
+const int kTunnelsVarGrillLoose = 696;
+
+} // End of anonymous namespace
 
 void StoryPlay::playIntoTheTunnels() {
 	ASSERT_TRUE(enterSection(4));
@@ -63,12 +73,92 @@ void StoryPlay::playIntoTheTunnels() {
 	keep(kIntoTheTunnels);
 }
 
+void StoryPlay::playToTheGrillLoosened() {
+	ASSERT_TRUE(resumeAfter(kIntoTheTunnels));
+	ASSERT_EQ(var(Sky::kVarScreen), 68u);
+
+	// The robot, gone back to charge in the room beyond, shows a slot for an expansion
+	// port: Joey's board fits it, and Joey wakes in the robot's shell.
+	ASSERT_TRUE(goThrough("sc68_exit"));
+	ASSERT_EQ(var(Sky::kVarScreen), 69u);
+	ASSERT_TRUE(goThrough("sc69_door"));
+	ASSERT_EQ(var(Sky::kVarScreen), 71u);
+	ASSERT_TRUE(waitFor("sc71_medi_slot"));
+	expectTexts({20685});
+	ASSERT_TRUE(click("sc71_medi_slot", true));
+	EXPECT_TRUE(textsShown()) << "The SLOT gives ACCESS to an EXPANSION PORT!";
+	expectTexts({20667, 20668, 20669});
+	ASSERT_TRUE(useOn("joeyb_menu", "sc71_medi_slot"));
+	EXPECT_TRUE(textsShown()) << "How d' you feel, Joe? ... I'm completely operational...";
+	EXPECT_FALSE(holds("joeyb_menu"));
+	ASSERT_TRUE(say("HUMANS"));
+	ASSERT_TRUE(endTalk());
+	expectTexts({20687});
+	ASSERT_TRUE(click("sc71_locked_door", true));
+	EXPECT_TRUE(textsShown()) << "I've got a HUNCH I'll need to OPEN that!";
+
+	// Up the stairs of the first room, a bar holds a grill out of Foster's reach, over a
+	// cover on a pit of lava; the cover's control asks for a code.
+	ASSERT_TRUE(goThrough("sc71_door69"));
+	ASSERT_TRUE(goThrough("sc69_exit"));
+	ASSERT_TRUE(goThrough("sc68_stairs"));
+	ASSERT_EQ(var(Sky::kVarScreen), 70u);
+	expectTexts({20544});
+	ASSERT_TRUE(click("sc70_bar", true));
+	EXPECT_TRUE(textsShown()) << "It holds the grill secure...";
+	expectTexts({20650});
+	ASSERT_TRUE(click("sc70_bar", false));
+	EXPECT_TRUE(textsShown()) << "I can't REACH it from here...";
+	expectTexts({20542});
+	ASSERT_TRUE(click("sc70_iris", true));
+	EXPECT_TRUE(textsShown()) << "The cover must REGULATE the heat from below...";
+	expectTexts({20543});
+	ASSERT_TRUE(click("sc70_control", true));
+	EXPECT_TRUE(textsShown()) << "It's the controls for opening the cover...";
+
+	// A wrong code leaves the pad, the cover shut; the code the control's script waits for
+	// opens it for a while, and Foster, standing on it, pulls the bar.
+	struct Entry {
+		std::vector<int> digits;
+		bool opens;
+	};
+	for (const Entry &entry : {Entry{{1, 2}, false}, Entry{{4, 1, 3}, true}}) {
+		ASSERT_TRUE(click("sc70_control", false));
+		ASSERT_EQ(var(Sky::kVarScreen), 101u) << "the control's pad";
+		for (int digit : entry.digits)
+			ASSERT_TRUE(terminalKey(digit)) << digit;
+		ASSERT_EQ(var(Sky::kVarScreen), 70u) << "the pad takes no more digits";
+		if (!entry.opens) {
+			expectTexts({20650});
+			ASSERT_TRUE(click("sc70_bar", false));
+			EXPECT_TRUE(textsShown()) << "I can't REACH it from here...";
+			continue;
+		}
+		expectTexts({20578});
+		ASSERT_TRUE(click("sc70_bar", false));
+		EXPECT_TRUE(textsShown()) << "Pulling the HANDLE has loosened the GRILL...";
+	}
+	EXPECT_EQ(var(kTunnelsVarGrillLoose), 1u);
+	expectTexts({20547});
+	ASSERT_TRUE(click("sc70_grill", false));
+	EXPECT_TRUE(textsShown()) << "The grill will FALL if it's STEPPED on...";
+	keep(kTheGrillLoosened);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataTheTunnelsVeinAndItsRepairRobot) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playIntoTheTunnels();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataJoeyInTheRobotAndTheGrillOverTheLava) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToTheGrillLoosened();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

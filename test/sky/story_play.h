@@ -231,9 +231,25 @@ protected:
 	// The stretches of the later sections, in the order of the game.
 	enum LateStretch {
 		kIntoTheTunnels, // the vein, the brick and the door it opens: screen 68
+		kTheGrillLoosened, // Joey in the repair robot, the cover's code, the bar: screen 70
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
+	void playToTheGrillLoosened();
+	// The game as the late stretch before left it, as resumeAfter above gives it.
+	::testing::AssertionResult resumeAfter(LateStretch before) {
+		const int made = kNumStretches + 1 + before;
+		if (!saves().count(made)) {
+			(this->*kLatePlays[before])();
+			if (::testing::Test::HasFatalFailure() || !saves().count(made))
+				return ::testing::AssertionFailure() << "late stretch " << before << " did not play through";
+		}
+		saves()[kNumStretches] = saves()[made];
+		const ::testing::AssertionResult resumed = resumeAfter(kNumStretches);
+		saves().erase(kNumStretches);
+		_engine->logic()->random().setSeed(30 + before);
+		return resumed;
+	}
 	// The game as it stands now starts the next late stretch: its save is kept after those
 	// of the stretches above.
 	void keep(LateStretch done) {
@@ -241,6 +257,10 @@ protected:
 		saves()[kNumStretches + 1 + done] = std::move(saves()[kNumStretches]);
 		saves().erase(kNumStretches);
 	}
+
+private:
+	static constexpr void (StoryPlay::*kLatePlays[kNumLateStretches])() = {&StoryPlay::playIntoTheTunnels,
+	                                                                      &StoryPlay::playToTheGrillLoosened};
 };
 
 } // End of namespace SkyTest
