@@ -1,7 +1,8 @@
 // The real release played on below ground level: the tunnels under the city, entered as the
 // debugger's section jump enters them, where a door of living tissue lets its repair robot
 // through; Joey's board brings the robot to life, and a cover over the lava, opened by its
-// code, lets Foster reach the bar that holds a grill.
+// code, lets Foster reach the bar that holds a grill; the android who tends the growth tanks,
+// drawn by the nutrient tank that Joey lets leak, steps on that grill.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -17,8 +18,11 @@ namespace SkyTest {
 
 namespace {
 
-// The script variable that tells whether the grill over the lava is loose (1).
-const int kTunnelsVarGrillLoose = 696;
+// The script variables that tell whether the grill over the lava is loose (1; 2 once it fell),
+// whether Joey has been to the tank room (1), whether the nutrient tank leaks (1) and
+// whether the android is dead (1).
+const int kTunnelsVarGrillLoose = 696, kTunnelsVarJoeyScouted = 690, kTunnelsVarTankLeaks = 698,
+          kTunnelsVarAndroidDead = 700;
 
 } // End of anonymous namespace
 
@@ -145,6 +149,69 @@ void StoryPlay::playToTheGrillLoosened() {
 	keep(kTheGrillLoosened);
 }
 
+void StoryPlay::playToTheAndroidsFall() {
+	ASSERT_TRUE(resumeAfter(kTheGrillLoosened));
+	ASSERT_EQ(var(Sky::kVarScreen), 70u);
+
+	// The grill of the first room looks into the tank room, where an android tends the
+	// growth tanks; then Joey has a room to check out.
+	ASSERT_TRUE(goThrough("sc70_door"));
+	ASSERT_EQ(var(Sky::kVarScreen), 68u);
+	expectTexts({20526});
+	ASSERT_TRUE(click("sc68_grill", true));
+	EXPECT_TRUE(textsShown()) << "It's probably a ventilation grill...";
+	ASSERT_TRUE(talkTo("medi"));
+	ASSERT_FALSE(say("TANK room")) << "nothing of the tank room before Foster saw it";
+	ASSERT_TRUE(endTalk());
+	ASSERT_TRUE(click("sc68_grill", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 72u) << "the tank room through the grill";
+	EXPECT_TRUE(shown("witness")) << "the android";
+	EXPECT_TRUE(shown("sc72_tap"));
+	ASSERT_TRUE(click("sc72_floor", true)) << "a click ends the view";
+	ASSERT_EQ(var(Sky::kVarScreen), 68u);
+
+	// Joey goes to look and comes back to report.
+	ASSERT_TRUE(talkTo("medi"));
+	expectTexts({20742, 20743, 20744});
+	ASSERT_TRUE(say("TANK room"));
+	EXPECT_TRUE(textsShown()) << "Please be more SPECIFIC... I want a detailed REPORT on EVERYTHING... ...especially that ANDROID.";
+	for (int i = 0; i < 6000 && !var(kTunnelsVarJoeyScouted); i++)
+		frame();
+	ASSERT_EQ(var(kTunnelsVarJoeyScouted), 1u);
+	ASSERT_TRUE(waitFor("medi"));
+	ASSERT_TRUE(talkTo("medi"));
+	expectTexts({20748, 20750});
+	ASSERT_TRUE(say("REPORT"));
+	EXPECT_TRUE(textsShown()) << "The growth tanks contain developing androids. Nourishment is supplied from a tank.";
+
+	// The nutrient tank feeds the androids, and has a tap; Joey, sent to open it, floods
+	// the floor of the tank room.
+	ASSERT_TRUE(talkTo("medi"));
+	expectTexts({20768, 20771, 20772});
+	ASSERT_TRUE(say("NUTRIENT TANK"));
+	EXPECT_TRUE(textsShown()) << "The tank contains CHEMICALS on which the androids FEED. ... Is there a way of DRAINING the tank? Manual EVACUATION is achieved by opening a TAP.";
+	expectTexts({20776});
+	ASSERT_TRUE(say("Open the TAP"));
+	EXPECT_TRUE(textsShown()) << "That will DISTRACT the android TECHNICIAN...";
+	for (int i = 0; i < 6000 && !var(kTunnelsVarTankLeaks); i++)
+		frame();
+	ASSERT_EQ(var(kTunnelsVarTankLeaks), 1u);
+	ASSERT_TRUE(waitFor("medi"));
+
+	// In the tank room the android goes to the puddle, onto the loose grill, and falls.
+	ASSERT_TRUE(goThrough("sc68_exit"));
+	ASSERT_TRUE(goThrough("sc69_door"));
+	expectTexts({20698, 20784, 20785});
+	ASSERT_TRUE(goThrough("sc71_door72"));
+	ASSERT_EQ(var(Sky::kVarScreen), 72u);
+	EXPECT_TRUE(textsShown()) << "HELLO! I was not expecting a VISITOR! ... A PUDDLE! The tank must be LEAKING... Humans ONE, androids ZERO!";
+	EXPECT_EQ(var(kTunnelsVarAndroidDead), 1u);
+	EXPECT_EQ(var(kTunnelsVarGrillLoose), 2u) << "the grill fell";
+	EXPECT_FALSE(shown("witness"));
+	EXPECT_TRUE(shown("sc72_spill"));
+	keep(kTheAndroidsFall);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataTheTunnelsVeinAndItsRepairRobot) {
@@ -159,6 +226,14 @@ TEST_F(StoryPlay, RealDataJoeyInTheRobotAndTheGrillOverTheLava) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToTheGrillLoosened();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataTheNutrientTanksTapAndTheAndroidsFall) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToTheAndroidsFall();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

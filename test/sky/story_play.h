@@ -232,10 +232,12 @@ protected:
 	enum LateStretch {
 		kIntoTheTunnels, // the vein, the brick and the door it opens: screen 68
 		kTheGrillLoosened, // Joey in the repair robot, the cover's code, the bar: screen 70
+		kTheAndroidsFall, // Joey's report, the nutrient tank's tap, the grill: screen 72
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
 	void playToTheGrillLoosened();
+	void playToTheAndroidsFall();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -260,7 +262,8 @@ protected:
 
 private:
 	static constexpr void (StoryPlay::*kLatePlays[kNumLateStretches])() = {&StoryPlay::playIntoTheTunnels,
-	                                                                      &StoryPlay::playToTheGrillLoosened};
+	                                                                      &StoryPlay::playToTheGrillLoosened,
+	                                                                      &StoryPlay::playToTheAndroidsFall};
 };
 
 } // End of namespace SkyTest
