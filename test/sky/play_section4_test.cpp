@@ -2,7 +2,8 @@
 // debugger's section jump enters them, where a door of living tissue lets its repair robot
 // through; Joey's board brings the robot to life, and a cover over the lava, opened by its
 // code, lets Foster reach the bar that holds a grill; the android who tends the growth tanks,
-// drawn by the nutrient tank that Joey lets leak, steps on that grill.
+// drawn by the nutrient tank that Joey lets leak, steps on that grill; the terminal beyond
+// opens the research area, and Gallagher, an android too, kills Joey's shell and dies.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -212,6 +213,65 @@ void StoryPlay::playToTheAndroidsFall() {
 	keep(kTheAndroidsFall);
 }
 
+void StoryPlay::playToGallaghersCard() {
+	ASSERT_TRUE(resumeAfter(kTheAndroidsFall));
+	ASSERT_EQ(var(Sky::kVarScreen), 72u);
+
+	// Past more growth tanks, a big door that no manual control opens.
+	ASSERT_TRUE(goThrough("sc72_exit"));
+	ASSERT_EQ(var(Sky::kVarScreen), 73u);
+	expectTexts({20592, 20593});
+	ASSERT_TRUE(click("sc73_chamber4", true));
+	EXPECT_TRUE(textsShown()) << "There's a rubbery MAN in there! So THAT'S how androids are created!";
+	expectTexts({20594});
+	ASSERT_TRUE(click("sc73_big_door", true));
+	EXPECT_TRUE(textsShown()) << "Whatever's behind that door must be IMPORTANT...";
+	expectTexts({20614});
+	ASSERT_TRUE(click("sc73_sensor", false));
+	EXPECT_TRUE(textsShown()) << "No MANUAL controls...";
+
+	// The terminal of the room beside opens it to Foster's card.
+	ASSERT_TRUE(goThrough("sc73_door"));
+	ASSERT_EQ(var(Sky::kVarScreen), 74u);
+	expectTexts({382, 540});
+	ASSERT_TRUE(useOn("citycard_menu", "sc74_terminal"));
+	EXPECT_TRUE(textsShown()) << "2 STATUS REPORT, 3 ACCESS TO RESTRICTED AREA";
+	ASSERT_EQ(var(Sky::kVarScreen), 101u) << "the terminal's screen";
+	expectTexts({389, 392, 541});
+	ASSERT_TRUE(terminalKey(3));
+	EXPECT_TRUE(textsShown()) << "WALTER-V3.5 RESEARCH, Access door: CLOSED, 2 OPEN DOOR";
+	expectTexts({391, 542});
+	ASSERT_TRUE(terminalKey(2));
+	EXPECT_TRUE(textsShown()) << "Access door: OPEN, 2 CLOSE DOOR";
+	ASSERT_TRUE(click("cancel_button", false));
+	for (int i = 0; i < 1000 && var(Sky::kVarScreen) == 101; i++)
+		frame();
+	ASSERT_TRUE(settle());
+	ASSERT_EQ(var(Sky::kVarScreen), 74u);
+
+	// Back by the tanks Gallagher waits; Joey fights him, and neither lasts.
+	expectTexts({20490, 20492, 20726});
+	ASSERT_TRUE(goThrough("sc74_door"));
+	ASSERT_EQ(var(Sky::kVarScreen), 73u);
+	EXPECT_TRUE(textsShown()) << "Get OUT while you CAN, Rob! ... You've saved me the BOTHER of coming to FIND you, OVERMANN. ... You won't be needing this ROBOT where YOU'RE going...";
+	expectTexts({20688});
+	ASSERT_TRUE(click("medi", true));
+	EXPECT_TRUE(textsShown()) << "It wasn't Joey's LUCKY DAY!";
+	expectTexts({20663, 20664});
+	ASSERT_TRUE(click("medi", false));
+	EXPECT_TRUE(textsShown()) << "Poor Joey didn't last LONG in that shell! I'll take his BOARD... as a MEMENTO.";
+	EXPECT_TRUE(holds("joeyb_menu"));
+	expectTexts({20631});
+	ASSERT_TRUE(click("gallagher", true));
+	EXPECT_TRUE(textsShown()) << "It's an ANDROID!";
+	EXPECT_FALSE(holds("gallcard_menu"));
+	expectTexts({20632});
+	ASSERT_TRUE(click("gallagher", false));
+	EXPECT_TRUE(textsShown()) << "Ah-ha! Another ID card for my collection...";
+	EXPECT_TRUE(holds("gallcard_menu"));
+	keep(kGallaghersCard);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataTheTunnelsVeinAndItsRepairRobot) {
@@ -234,6 +294,14 @@ TEST_F(StoryPlay, RealDataTheNutrientTanksTapAndTheAndroidsFall) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToTheAndroidsFall();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataTheResearchAreasDoorAndGallaghersCard) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToGallaghersCard();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

@@ -233,11 +233,13 @@ protected:
 		kIntoTheTunnels, // the vein, the brick and the door it opens: screen 68
 		kTheGrillLoosened, // Joey in the repair robot, the cover's code, the bar: screen 70
 		kTheAndroidsFall, // Joey's report, the nutrient tank's tap, the grill: screen 72
+		kGallaghersCard, // the research area's door opened, Gallagher and Joey dead: screen 73
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
 	void playToTheGrillLoosened();
 	void playToTheAndroidsFall();
+	void playToGallaghersCard();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -263,7 +265,8 @@ protected:
 private:
 	static constexpr void (StoryPlay::*kLatePlays[kNumLateStretches])() = {&StoryPlay::playIntoTheTunnels,
 	                                                                      &StoryPlay::playToTheGrillLoosened,
-	                                                                      &StoryPlay::playToTheAndroidsFall};
+	                                                                      &StoryPlay::playToTheAndroidsFall,
+	                                                                      &StoryPlay::playToGallaghersCard};
 };
 
 } // End of namespace SkyTest
