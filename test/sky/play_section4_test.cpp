@@ -3,7 +3,8 @@
 // through; Joey's board brings the robot to life, and a cover over the lava, opened by its
 // code, lets Foster reach the bar that holds a grill; the android who tends the growth tanks,
 // drawn by the nutrient tank that Joey lets leak, steps on that grill; the terminal beyond
-// opens the research area, and Gallagher, an android too, kills Joey's shell and dies.
+// opens the research area, and Gallagher, an android too, kills Joey's shell and dies; in the
+// research area Joey's board and character data bring an android's body to life.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -272,6 +273,65 @@ void StoryPlay::playToGallaghersCard() {
 	keep(kGallaghersCard);
 }
 
+void StoryPlay::playToJoeyAsKen() {
+	ASSERT_TRUE(resumeAfter(kGallaghersCard));
+	ASSERT_EQ(var(Sky::kVarScreen), 73u);
+
+	// Behind the big door, tanks of living tissue and of liquid nitrogen, and a surgeon's
+	// tongs.
+	ASSERT_TRUE(goThrough("sc73_big_door"));
+	ASSERT_EQ(var(Sky::kVarScreen), 75u);
+	expectTexts({20627});
+	ASSERT_TRUE(click("sc75_live_tank", true));
+	EXPECT_TRUE(textsShown()) << "There are strands of TISSUE suspended in this tank...";
+	expectTexts({20598, 20626});
+	ASSERT_TRUE(click("sc75_nitro_tank", true));
+	EXPECT_TRUE(textsShown()) << "Whatever's in there is extremely COLD... It could be liquid NITROGEN...";
+	expectTexts({20640});
+	ASSERT_TRUE(click("sc75_tongs", true));
+	EXPECT_TRUE(textsShown()) << "They're like the ones used by SURGEONS...";
+	ASSERT_TRUE(click("sc75_tongs", false));
+	EXPECT_TRUE(holds("tongs_menu"));
+	EXPECT_FALSE(shown("sc75_tongs"));
+
+	// Three android bodies, each with its computer and a cabinet for a character board.
+	ASSERT_TRUE(goThrough("sc75_door"));
+	ASSERT_EQ(var(Sky::kVarScreen), 76u);
+	expectTexts({20628});
+	ASSERT_TRUE(click("sc76_android_2", true));
+	EXPECT_TRUE(textsShown()) << "It's a fully-formed ANDROID body...";
+	expectTexts({20804});
+	ASSERT_TRUE(click("sc76_cabinet_2", true));
+	EXPECT_TRUE(textsShown()) << "The cabinet has a DOOR...";
+	ASSERT_TRUE(click("sc76_cabinet_2", false));
+	ASSERT_TRUE(useOn("joeyb_menu", "sc76_cabinet_2"));
+	EXPECT_FALSE(holds("joeyb_menu"));
+	EXPECT_TRUE(shown("sc76_board_2"));
+
+	// Its computer has the body's reflexes and motor functions, and takes the character
+	// data from Joey's board; the start-up program wakes Joey in the body.
+	expectTexts({395, 396, 399, 412});
+	ASSERT_TRUE(click("sc76_console_2", false));
+	EXPECT_TRUE(textsShown()) << "WALTER-V3.5 DEVELOPMENT PROGRAM, Character board: INSTALLED, Character data: NIL, R&M functions: 0462 mb";
+	ASSERT_EQ(var(Sky::kVarScreen), 101u) << "the computer's screen";
+	expectTexts({405, 406});
+	ASSERT_TRUE(terminalKey(2));
+	EXPECT_TRUE(textsShown()) << "USER ERROR! R&M functions already defined";
+	ASSERT_TRUE(terminalKey(1));
+	expectTexts({410, 411});
+	ASSERT_TRUE(terminalKey(3));
+	EXPECT_TRUE(textsShown()) << "OPERATION SUCCESSFUL, 950140 mb downloaded";
+	ASSERT_TRUE(terminalKey(1));
+	expectTexts({20494, 20495, 20496});
+	ASSERT_TRUE(terminalKey(4));
+	EXPECT_TRUE(textsShown()) << "How do you FEEL, Joey? I'm not entirely SURE, sir... I feel SOFT, and curiously VULNERABLE!";
+	ASSERT_EQ(var(Sky::kVarScreen), 76u);
+	EXPECT_TRUE(shown("ken"));
+	EXPECT_FALSE(shown("sc76_android_2"));
+	ASSERT_TRUE(endTalk());
+	keep(kJoeyAsKen);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataTheTunnelsVeinAndItsRepairRobot) {
@@ -302,6 +362,14 @@ TEST_F(StoryPlay, RealDataTheResearchAreasDoorAndGallaghersCard) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToGallaghersCard();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataJoeysBoardInAnAndroidsBody) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToJoeyAsKen();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

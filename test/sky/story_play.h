@@ -234,12 +234,14 @@ protected:
 		kTheGrillLoosened, // Joey in the repair robot, the cover's code, the bar: screen 70
 		kTheAndroidsFall, // Joey's report, the nutrient tank's tap, the grill: screen 72
 		kGallaghersCard, // the research area's door opened, Gallagher and Joey dead: screen 73
+		kJoeyAsKen, // the tongs, Joey's board and data in an android's body: screen 76
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
 	void playToTheGrillLoosened();
 	void playToTheAndroidsFall();
 	void playToGallaghersCard();
+	void playToJoeyAsKen();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -266,7 +268,8 @@ private:
 	static constexpr void (StoryPlay::*kLatePlays[kNumLateStretches])() = {&StoryPlay::playIntoTheTunnels,
 	                                                                      &StoryPlay::playToTheGrillLoosened,
 	                                                                      &StoryPlay::playToTheAndroidsFall,
-	                                                                      &StoryPlay::playToGallaghersCard};
+	                                                                      &StoryPlay::playToGallaghersCard,
+	                                                                      &StoryPlay::playToJoeyAsKen};
 };
 
 } // End of namespace SkyTest
