@@ -4,7 +4,8 @@
 // code, lets Foster reach the bar that holds a grill; the android who tends the growth tanks,
 // drawn by the nutrient tank that Joey lets leak, steps on that grill; the terminal beyond
 // opens the research area, and Gallagher, an android too, kills Joey's shell and dies; in the
-// research area Joey's board and character data bring an android's body to life.
+// research area Joey's board and character data bring an android's body to life, whose hand
+// beside Foster's opens the lock of the way on.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -21,10 +22,10 @@ namespace SkyTest {
 namespace {
 
 // The script variables that tell whether the grill over the lava is loose (1; 2 once it fell),
-// whether Joey has been to the tank room (1), whether the nutrient tank leaks (1) and
-// whether the android is dead (1).
+// whether Joey has been to the tank room (1), whether the nutrient tank leaks (1),
+// whether the android is dead (1), and whether the big door of the hand lock is open (2).
 const int kTunnelsVarGrillLoose = 696, kTunnelsVarJoeyScouted = 690, kTunnelsVarTankLeaks = 698,
-          kTunnelsVarAndroidDead = 700;
+          kTunnelsVarAndroidDead = 700, kTunnelsVarHandLockOpen = 719;
 
 } // End of anonymous namespace
 
@@ -332,6 +333,35 @@ void StoryPlay::playToJoeyAsKen() {
 	keep(kJoeyAsKen);
 }
 
+void StoryPlay::playThroughTheHandLock() {
+	ASSERT_TRUE(resumeAfter(kJoeyAsKen));
+	ASSERT_EQ(var(Sky::kVarScreen), 76u);
+
+	// The big door beyond has two hand panels; one hand alone only tickles.
+	ASSERT_TRUE(goThrough("sc76_door77"));
+	ASSERT_EQ(var(Sky::kVarScreen), 77u);
+	ASSERT_TRUE(waitFor("ken"));
+	expectTexts({20600});
+	ASSERT_TRUE(click("sc77_hand_1", true));
+	EXPECT_TRUE(textsShown()) << "I'm obviously supposed to put my HAND on that...";
+	expectTexts({20618});
+	ASSERT_TRUE(click("sc77_hand_1", false));
+	EXPECT_TRUE(textsShown()) << "That TICKLES!";
+	EXPECT_NE(var(kTunnelsVarHandLockOpen), 2u);
+
+	// Joey, asked to put his hand on the other panel, goes to it as Foster puts his on this.
+	ASSERT_TRUE(talkTo("ken"));
+	expectTexts({20572});
+	ASSERT_TRUE(say("Place your HAND"));
+	EXPECT_TRUE(textsShown()) << "With PLEASURE, sir!";
+	ASSERT_TRUE(click("sc77_hand_1", false));
+	EXPECT_EQ(var(kTunnelsVarHandLockOpen), 2u);
+	ASSERT_TRUE(goThrough("sc77_big_door"));
+	ASSERT_EQ(var(Sky::kVarScreen), 78u);
+	EXPECT_TRUE(shown("sc78_support"));
+	keep(kThroughTheHandLock);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataTheTunnelsVeinAndItsRepairRobot) {
@@ -370,6 +400,14 @@ TEST_F(StoryPlay, RealDataJoeysBoardInAnAndroidsBody) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToJoeyAsKen();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataTwoHandsOnTheBigDoorsLock) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playThroughTheHandLock();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

@@ -235,6 +235,7 @@ protected:
 		kTheAndroidsFall, // Joey's report, the nutrient tank's tap, the grill: screen 72
 		kGallaghersCard, // the research area's door opened, Gallagher and Joey dead: screen 73
 		kJoeyAsKen, // the tongs, Joey's board and data in an android's body: screen 76
+		kThroughTheHandLock, // two hands at once on the lock of the big door: screen 78
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
@@ -242,6 +243,7 @@ protected:
 	void playToTheAndroidsFall();
 	void playToGallaghersCard();
 	void playToJoeyAsKen();
+	void playThroughTheHandLock();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -269,7 +271,8 @@ private:
 	                                                                      &StoryPlay::playToTheGrillLoosened,
 	                                                                      &StoryPlay::playToTheAndroidsFall,
 	                                                                      &StoryPlay::playToGallaghersCard,
-	                                                                      &StoryPlay::playToJoeyAsKen};
+	                                                                      &StoryPlay::playToJoeyAsKen,
+	                                                                      &StoryPlay::playThroughTheHandLock};
 };
 
 } // End of namespace SkyTest
