@@ -5,7 +5,8 @@
 // drawn by the nutrient tank that Joey lets leak, steps on that grill; the terminal beyond
 // opens the research area, and Gallagher, an android too, kills Joey's shell and dies; in the
 // research area Joey's board and character data bring an android's body to life, whose hand
-// beside Foster's opens the lock of the way on.
+// beside Foster's opens the lock of the way on, down the pipes to the organism that a spout
+// feeds; an interface by the research area takes Foster's card and him into LINC space.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -362,6 +363,50 @@ void StoryPlay::playThroughTheHandLock() {
 	keep(kThroughTheHandLock);
 }
 
+void StoryPlay::playIntoLincSpaceBelow() {
+	ASSERT_TRUE(resumeAfter(kThroughTheHandLock));
+	ASSERT_EQ(var(Sky::kVarScreen), 78u);
+
+	// Along the pipes and down their supports' rungs, a spout feeds an organism.
+	ASSERT_TRUE(goThrough("sc78_exit"));
+	ASSERT_EQ(var(Sky::kVarScreen), 79u);
+	expectTexts({20603});
+	ASSERT_TRUE(click("sc79_support", true));
+	EXPECT_TRUE(textsShown()) << "It's what keeps the PIPES in place...";
+	expectTexts({20891});
+	ASSERT_TRUE(click("sc79_ladder", true));
+	EXPECT_TRUE(textsShown()) << "They serve as a LADDER...";
+	ASSERT_TRUE(goThrough("sc79_ladder"));
+	ASSERT_EQ(var(Sky::kVarScreen), 80u);
+	expectTexts({20605});
+	ASSERT_TRUE(click("sc80_spout", true));
+	EXPECT_TRUE(textsShown()) << "It's supplying NOURISHMENT to that... ORGANISM.";
+	expectTexts({20606});
+	ASSERT_TRUE(click("sc80_orifice", true));
+	EXPECT_TRUE(textsShown()) << "It's SUCKING and stretching out for NOURISHMENT...";
+	ASSERT_TRUE(goThrough("sc80_ladder"));
+	ASSERT_EQ(var(Sky::kVarScreen), 79u);
+
+	// Back by the research area, the interface beside the terminal is another way into
+	// LINC space: Gallagher's card in its slot, Foster's hand on it.
+	for (const char *exit : {"sc79_exit", "sc78_big_door", "sc77_door76", "sc76_door75", "sc75_big_door", "sc73_door"})
+		ASSERT_TRUE(goThrough(exit)) << exit;
+	ASSERT_EQ(var(Sky::kVarScreen), 74u);
+	expectTexts({20596});
+	ASSERT_TRUE(click("sc74_interface", true));
+	EXPECT_TRUE(textsShown()) << "Another entrance to WEIRD world...";
+	ASSERT_TRUE(useOn("gallcard_menu", "sc74_int_slot"));
+	ASSERT_TRUE(click("sc74_interface", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 90u) << "LINC space";
+	EXPECT_EQ(var(Sky::kVarCurSection), 5u);
+	for (const char *program : {"info_menu", "read_menu", "open_menu", "decrypt_menu", "blind_menu", "kill_menu"})
+		EXPECT_TRUE(holds(program)) << program;
+	EXPECT_FALSE(holds("gallcard_menu")) << "what Foster holds in LINC space are programs";
+	for (const char *thing : {"oscillator", "eyeball_90", "door_l90", "door_r90"})
+		EXPECT_TRUE(shown(thing)) << thing;
+	keep(kIntoLincSpaceBelow);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataTheTunnelsVeinAndItsRepairRobot) {
@@ -408,6 +453,14 @@ TEST_F(StoryPlay, RealDataTwoHandsOnTheBigDoorsLock) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playThroughTheHandLock();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataThePipesDownAndLincSpaceFromBelow) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playIntoLincSpaceBelow();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

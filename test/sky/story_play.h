@@ -236,6 +236,7 @@ protected:
 		kGallaghersCard, // the research area's door opened, Gallagher and Joey dead: screen 73
 		kJoeyAsKen, // the tongs, Joey's board and data in an android's body: screen 76
 		kThroughTheHandLock, // two hands at once on the lock of the big door: screen 78
+		kIntoLincSpaceBelow, // the pipes down to the organism, then the interface: screen 90
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
@@ -244,6 +245,7 @@ protected:
 	void playToGallaghersCard();
 	void playToJoeyAsKen();
 	void playThroughTheHandLock();
+	void playIntoLincSpaceBelow();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -272,7 +274,8 @@ private:
 	                                                                      &StoryPlay::playToTheAndroidsFall,
 	                                                                      &StoryPlay::playToGallaghersCard,
 	                                                                      &StoryPlay::playToJoeyAsKen,
-	                                                                      &StoryPlay::playThroughTheHandLock};
+	                                                                      &StoryPlay::playThroughTheHandLock,
+	                                                                      &StoryPlay::playIntoLincSpaceBelow};
 };
 
 } // End of namespace SkyTest
