@@ -237,6 +237,7 @@ protected:
 		kJoeyAsKen, // the tongs, Joey's board and data in an android's body: screen 76
 		kThroughTheHandLock, // two hands at once on the lock of the big door: screen 78
 		kIntoLincSpaceBelow, // the pipes down to the organism, then the interface: screen 90
+		kTheCarpetBag, // in LINC space from its section's start, the bag's programs: screen 92
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
@@ -246,6 +247,7 @@ protected:
 	void playToJoeyAsKen();
 	void playThroughTheHandLock();
 	void playIntoLincSpaceBelow();
+	void playToTheCarpetBag();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -275,7 +277,8 @@ private:
 	                                                                      &StoryPlay::playToGallaghersCard,
 	                                                                      &StoryPlay::playToJoeyAsKen,
 	                                                                      &StoryPlay::playThroughTheHandLock,
-	                                                                      &StoryPlay::playIntoLincSpaceBelow};
+	                                                                      &StoryPlay::playIntoLincSpaceBelow,
+	                                                                      &StoryPlay::playToTheCarpetBag};
 };
 
 } // End of namespace SkyTest
