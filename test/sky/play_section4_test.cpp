@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace SkyTest {
@@ -388,20 +389,39 @@ void StoryPlay::playIntoLincSpaceBelow() {
 	ASSERT_EQ(var(Sky::kVarScreen), 79u);
 
 	// Back by the research area, the interface beside the terminal is another way into
-	// LINC space: Gallagher's card in its slot, Foster's hand on it.
+	// LINC space: a card in its slot, Foster's hand on it. Each card is a persona there, with
+	// programs of its own (Foster's own card's are those the section jump gives LINC space);
+	// the disconnect program brings him back. Gallagher's persona, the last, stays.
 	for (const char *exit : {"sc79_exit", "sc78_big_door", "sc77_door76", "sc76_door75", "sc75_big_door", "sc73_door"})
 		ASSERT_TRUE(goThrough(exit)) << exit;
 	ASSERT_EQ(var(Sky::kVarScreen), 74u);
 	expectTexts({20596});
 	ASSERT_TRUE(click("sc74_interface", true));
 	EXPECT_TRUE(textsShown()) << "Another entrance to WEIRD world...";
-	ASSERT_TRUE(useOn("gallcard_menu", "sc74_int_slot"));
-	ASSERT_TRUE(click("sc74_interface", false));
-	ASSERT_EQ(var(Sky::kVarScreen), 90u) << "LINC space";
-	EXPECT_EQ(var(Sky::kVarCurSection), 5u);
-	for (const char *program : {"info_menu", "read_menu", "open_menu", "decrypt_menu", "blind_menu", "kill_menu"})
-		EXPECT_TRUE(holds(program)) << program;
-	EXPECT_FALSE(holds("gallcard_menu")) << "what Foster holds in LINC space are programs";
+	struct Persona {
+		const char *card;
+		std::vector<const char *> programs; // all the menu bar then lists
+	};
+	const Persona personas[] = {
+	    {"citycard_menu", {"info_menu", "read_menu", "open_menu", "orders_menu", "report_menu"}},
+	    {"anita_card_menu",
+	     {"info_menu", "read_menu", "open_menu", "charon_menu", "decrypt_menu", "playbak_menu", "blind_menu"}},
+	    {"gallcard_menu", {"info_menu", "read_menu", "open_menu", "decrypt_menu", "blind_menu", "kill_menu"}},
+	};
+	for (const Persona &persona : personas) {
+		SCOPED_TRACE(persona.card);
+		if (&persona != personas) {
+			ASSERT_TRUE(take("read_menu")) << "the disconnect program";
+			ASSERT_EQ(var(Sky::kVarScreen), 74u);
+			EXPECT_EQ(var(Sky::kVarCurSection), 4u);
+			EXPECT_TRUE(holds("tongs_menu")) << "out of LINC space, Foster's things again";
+		}
+		ASSERT_TRUE(useOn(persona.card, "sc74_int_slot"));
+		ASSERT_TRUE(click("sc74_interface", false));
+		ASSERT_EQ(var(Sky::kVarScreen), 90u) << "LINC space";
+		EXPECT_EQ(var(Sky::kVarCurSection), 5u);
+		EXPECT_EQ(held(), std::vector<std::string>(persona.programs.begin(), persona.programs.end()));
+	}
 	for (const char *thing : {"oscillator", "eyeball_90", "door_l90", "door_r90"})
 		EXPECT_TRUE(shown(thing)) << thing;
 	keep(kIntoLincSpaceBelow);
