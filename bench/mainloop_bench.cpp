@@ -18,9 +18,7 @@
 #include "support/saga/saga_builder.h"
 #include "support/simon/simon_data.h"
 #include "support/sword1/sword1_data.h"
-#include "support/sword2/audio.h"
-#include "support/sword2/builder.h"
-#include "support/sword2/game.h"
+#include "support/sword2/adventure.h"
 
 #include "bench_checks.h"
 #include "program_spawn.h"
@@ -49,7 +47,7 @@ const double kPictureWaitMs = 5000; // then a game that shows only black is meas
 
 struct Tick {
 	double at = 0, cpu = 0;
-	long updates = 0, audio = 0, loud = 0;
+	long updates = 0, audio = 0, loud = 0, changes = 0;
 	int shown = 0;
 };
 
@@ -58,6 +56,7 @@ struct Play {
 	const char *why = "";
 	Tick first, last;
 	bool shown = false;
+	long reports = 0;
 };
 
 // Reads the probe's lines for as long as the play lasts; the program is ended after it.
@@ -102,8 +101,8 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 			Tick t;
 			const std::string line = pending.substr(0, nl);
 			pending.erase(0, nl + 1);
-			if (sscanf(line.c_str(), "tick %lf %lf %ld %d %ld %ld", &t.at, &t.cpu, &t.updates, &t.shown, &t.audio,
-			           &t.loud) != 6)
+			if (sscanf(line.c_str(), "tick %lf %lf %ld %d %ld %ld %ld", &t.at, &t.cpu, &t.updates, &t.shown, &t.audio,
+			           &t.loud, &t.changes) != 7)
 				continue;
 			if (!waitFrom)
 				waitFrom = t.at;
@@ -116,6 +115,7 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 				started = true;
 			}
 			p.last = t;
+			p.reports++;
 			p.shown = p.shown || t.shown;
 			if (t.at >= p.first.at + kPlayMs) {
 				p.ok = true;
@@ -130,9 +130,10 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 	return p;
 }
 
-// What a game must show for its run to count: a picture on a display that is updated, and
-// music that is not silence; audio must be made in every run.
-enum Needs { kPicture = 1, kMusic = 2 };
+// What a game must show for its run to count: a picture on a display that is updated, music
+// that is not silence, and a picture that moves (most reports see it changed); audio must be
+// made in every run.
+enum Needs { kPicture = 1, kMusic = 2, kMoving = 4 };
 
 void mainLoop(benchmark::State &state, const std::string &folder, const std::vector<std::string> &args, int needs,
               const char *program = PELLMAR_PROGRAM, const std::vector<std::string> &extraEnv = {}) {
@@ -154,7 +155,9 @@ void mainLoop(benchmark::State &state, const std::string &folder, const std::vec
 	if (!Bench::check(state, p.last.audio > p.first.audio, "no audio was made") ||
 	    !Bench::check(state, p.last.updates > p.first.updates || !(needs & kPicture), "the display was never updated") ||
 	    !Bench::check(state, p.shown || !(needs & kPicture), "the game showed no picture") ||
-	    !Bench::check(state, p.last.loud > p.first.loud || !(needs & kMusic), "the music was silent"))
+	    !Bench::check(state, p.last.loud > p.first.loud || !(needs & kMusic), "the music was silent") ||
+	    !Bench::check(state, (p.last.changes - p.first.changes) * 2 > p.reports || !(needs & kMoving),
+	                  "the picture stood still"))
 		return;
 	state.counters["cpu_pct"] = cpuMsPerSecond / 10.0;
 	state.counters["handheld_pct"] = cpuMsPerSecond / 10.0 * 50;
@@ -176,35 +179,22 @@ void BM_QueenIntroMainLoop(benchmark::State &state) {
 }
 BENCHMARK(BM_QueenIntroMainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// Broken Sword 1: the builders' standard game, with tune 1 for its music.
+// Broken Sword 1: the builders' busy room, its tune and ambience playing and two sprites
+// moving.
 void BM_Sword1MainLoop(benchmark::State &state) {
 	Bench::Scratch data;
-	Sword1Data::standardGame().write(data.path, Sword1Data::kFullGame);
-	std::vector<int16_t> tune(22050 * 8);
-	for (size_t i = 0; i < tune.size(); i++)
-		tune[i] = (int16_t)(i % 100 < 50 ? 6000 : -6000);
-	Sword1Data::writeFile(data.path + "/1m2.wav", Sword1Data::wavFile(tune, 22050, 1));
-	mainLoop(state, data.path + "/", {"sword1"}, kPicture);
+	Sword1Data::writeBusyRoom(data.path);
+	mainLoop(state, data.path + "/", {"sword1"}, kPicture | kMusic | kMoving);
 }
 BENCHMARK(BM_Sword1MainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// Broken Sword 2: the small game, whose start screen plays music 1 in a loop over black.
+// Broken Sword 2: the small adventure's cellar with its music, the floor clicked at one end
+// and then the other every four seconds so that George walks to and fro.
 void BM_Sword2MainLoop(benchmark::State &state) {
-	using namespace Sword2Data;
-	Game g = smallGame();
-	ScriptObject sm;
-	sm.beginScript();
-	sm.code.pushInt(1).pushString("Start").call("fnRegisterStartPoint", 2).end();
-	sm.beginScript();
-	sm.code.pushInt(1).pushInt(1).call("fnPlayMusic", 2);
-	sm.code.pushInt(949).popGlobal(kVarScreenManager).pushInt(kFirstRunList).call("fnSetSession", 1).end();
-	for (Game::Entry &e : g.entries)
-		if (e.number == 949)
-			e.bytes = resource(kScreenManager, "sm_start", sm.payload());
-	g.files["music1.clu"] = sampleCluster({{{}, 0}, {cluEncode(squareWave(22050 * 4, 7000, 100)), 0}}, true);
 	Bench::Scratch data;
-	g.write(data.path);
-	mainLoop(state, data.path + "/", {"sword2"}, kMusic);
+	Sword2Data::adventureGame().write(data.path);
+	mainLoop(state, data.path + "/", {"sword2"}, kPicture | kMusic | kMoving, PELLMAR_PROGRAM,
+	         {"PELLMAR_PROBE_CLICKS=60,190 260,190", "PELLMAR_PROBE_CLICK_MS=4000"});
 }
 BENCHMARK(BM_Sword2MainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
