@@ -452,6 +452,9 @@ bool clipToArea(const T *&buf, int pitch, int &x, int &y, int &w, int &h, int ar
 
 } // End of anonymous namespace
 
+// Whole copies of game screens up to this wide are compared with the game screen.
+const int kMaxComparedWidth = 2048;
+
 void OSystem_SDL::copyRectToScreen(const byte *buf, int pitch, int x, int y, int w, int h) {
 	assert(_transactionMode == kTransactionNone);
 	assert(buf);
@@ -465,7 +468,7 @@ void OSystem_SDL::copyRectToScreen(const byte *buf, int pitch, int x, int y, int
 	const bool autoWhole = ((uintptr_t)buf & 3) == 0 && pitch == _screenWidth && x == 0 && y == 0 && w == _screenWidth &&
 	                       h == _screenHeight && (_dirtyFlags & kDirtyAuto);
 	if (autoWhole) {
-		if (_checksumsValid && _screenMatchesChecksums) {
+		if (_checksumsValid && _screenMatchesChecksums && _screenWidth <= kMaxComparedWidth) {
 			copyWholeComparing(buf);
 			return;
 		}
@@ -905,6 +908,7 @@ void OSystem_SDL::markChangedBlocks() {
 void OSystem_SDL::copyWholeComparing(const byte *buf) {
 	const int blocksX = _screenWidth / 8;
 	const int blocksY = _screenHeight / 8;
+	const int kMaskWords = (kMaxComparedWidth / 8 + 63) / 64;
 	uint32 *current = _blockChecksums;
 	const uint32 *previous = _blockChecksums + _checksumCount;
 	lockSurface(_screen);
@@ -916,29 +920,52 @@ void OSystem_SDL::copyWholeComparing(const byte *buf) {
 		const uint32 *prev = previous + by * blocksX;
 		// Blocks with the bytes they had keep their checksum.
 		memcpy(cur, prev, (size_t)blocksX * sizeof(uint32));
-		int changedRows = 0;
+		// Bit bx: block bx's bytes changed.
+		uint64 changed[kMaskWords] = {};
+		bool any = false;
 		for (int i = 0; i < 8; ++i) {
-			if (memcmp(from + i * _screenWidth, to + i * pitch, _screenWidth) != 0)
-				changedRows |= 1 << i;
-		}
-		if (!changedRows)
-			continue;
-		for (int bx = 0; bx < blocksX; ++bx) {
-			uint64 diff = 0;
-			for (int i = 0; i < 8; ++i) {
-				if ((changedRows >> i) & 1)
-					diff |= load64(from + i * _screenWidth + bx * 8) ^ load64(to + i * pitch + bx * 8);
-			}
-			if (!diff)
+			const byte *a = from + i * _screenWidth;
+			byte *b = to + i * pitch;
+			if (memcmp(a, b, _screenWidth) == 0)
 				continue;
-			cur[bx] = blockChecksum(from + bx * 8, _screenWidth);
-			// New bytes under the old checksum stay undrawn, also where the cursor is.
-			if (cur[bx] == prev[bx])
-				_drawnCursor.valid = false;
+			// The changed blocks lie between the first and the last that differ.
+			auto differs = [&](int bx) { return load64(a + bx * 8) != load64(b + bx * 8); };
+			int first = 0, last = blocksX - 1;
+			while (first <= last && !differs(first))
+				++first;
+			while (last > first && !differs(last))
+				--last;
+			for (int bx = first; bx <= last; ++bx) {
+				if (differs(bx))
+					changed[bx >> 6] |= 1ull << (bx & 63);
+			}
+			memcpy(b, a, _screenWidth);
+			any = true;
 		}
-		for (int i = 0; i < 8; ++i) {
-			if ((changedRows >> i) & 1)
-				memcpy(to + i * pitch, from + i * _screenWidth, _screenWidth);
+		if (!any)
+			continue;
+		auto isChanged = [&](int bx) { return (changed[bx >> 6] >> (bx & 63)) & 1; };
+		for (int bx = 0; bx < blocksX; ++bx) {
+			if (!isChanged(bx))
+				continue;
+			uint32 sums[4];
+			int n = 1;
+#ifdef __SSE2__
+			if (bx + 4 <= blocksX) {
+				blockChecksumQuad(from + bx * 8, _screenWidth, sums);
+				n = 4;
+			} else
+#endif
+				sums[0] = blockChecksum(from + bx * 8, _screenWidth);
+			for (int k = 0; k < n; ++k, ++bx) {
+				if (!isChanged(bx))
+					continue;
+				cur[bx] = sums[k];
+				// New bytes under the old checksum stay undrawn, also where the cursor is.
+				if (cur[bx] == prev[bx])
+					_drawnCursor.valid = false;
+			}
+			--bx;
 		}
 	}
 	for (int y = blocksY * 8; y < _screenHeight; ++y)
