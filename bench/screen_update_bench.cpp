@@ -157,7 +157,7 @@ BENCHMARK(BM_TypicalFrameUpdate)->Args({0, 0})->Args({0, 3})->Args({1, 0})->Args
 void BM_AutoDirtyFrameUpdate(benchmark::State &state) {
 	typicalFrames(state, state.range(0) != 0, true);
 }
-BENCHMARK(BM_AutoDirtyFrameUpdate)->Args({0, 3})->Args({1, 3});
+BENCHMARK(BM_AutoDirtyFrameUpdate)->Args({0, 0})->Args({0, 3})->Args({1, 3});
 
 // A 640x480 game shown whole, reduced by 2: copy, 2x2 averages straight from the indices.
 void BM_LargeFrameUpdate(benchmark::State &state) {
