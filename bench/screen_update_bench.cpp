@@ -200,6 +200,28 @@ void BM_PartialUpdate(benchmark::State &state) {
 }
 BENCHMARK(BM_PartialUpdate)->Arg(0)->Arg(1);
 
+// Updates with nothing changed under a shown cursor, as an idle loop makes them (range 0:
+// the stretch on).
+void BM_IdleUpdateWithCursor(benchmark::State &state) {
+	const bool aspect = state.range(0) != 0;
+	std::unique_ptr<OSystem_SDL> sys = makeBackend(aspect);
+	const std::vector<byte> frame = makeFrame(320, 200);
+	sys->copyRectToScreen(frame.data(), 320, 0, 0, 320, 200);
+	std::vector<byte> cursor(16 * 16, 9);
+	sys->setMouseCursor(cursor.data(), 16, 16, 0, 0, 255, 1);
+	sys->showMouse(true);
+	sys->warpMouse(100, 100);
+	sys->updateScreen();
+	const Yardstick::LoopClock clock;
+	for (auto _ : state)
+		sys->updateScreen();
+	Yardstick::report(state, clock, 16 * 16);
+	if (!displayShows(*sys, 105, 105, 9))
+		state.SkipWithError("the cursor is not on the display");
+	state.SetLabel(aspectLabel(aspect));
+}
+BENCHMARK(BM_IdleUpdateWithCursor)->Arg(0)->Arg(1);
+
 // The checksums of one frame alone.
 class ChecksumSystem : public OSystem_SDL {
 public:
