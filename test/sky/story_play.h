@@ -39,6 +39,7 @@ protected:
 		kTheClubsMembership, // Mrs Piermont's sponsor, her dog's biscuits: the club, screen 36
 		kAnitasBody, // the see-saw, the dog in the lake, the cathedral: screen 40
 		kTheOldSubway, // the shed's lock slipped with the card, the secateurs: screen 34
+		kAnitasCard, // back up to the reactor, a rad-suit on, her card in its core: screen 31
 		kNumStretches
 	};
 
@@ -131,6 +132,7 @@ protected:
 	void playToTheClubsMembership();
 	void playToAnitasBody();
 	void playToTheOldSubway();
+	void playToAnitasCard();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -190,8 +192,15 @@ protected:
 	// Script variables the plays watch: the surge test buttons held down (1: one of them),
 	// the power of the lift between the upper and middle levels, and Burke's work on Foster
 	// (the value once the Schriebmann port is fitted), Anchor away on his call,
-	// and Lamb's card, refused by the lift once his file is adjusted.
-	enum { kVarSurgeButtons = 426, kVarLiftPower = 445, kVarBurke = 256, kVarAnchorAway = 467, kVarLambsCard = 281 };
+	// Lamb's card, refused by the lift once his file is adjusted, and the rad-suit on Foster.
+	enum {
+		kVarSurgeButtons = 426,
+		kVarLiftPower = 445,
+		kVarBurke = 256,
+		kVarAnchorAway = 467,
+		kVarLambsCard = 281,
+		kVarRadSuitOn = 460
+	};
 	static constexpr uint32 kBurkeFittedThePort = 42, kLambsCardRefused = 69;
 
 	std::unique_ptr<AudioPump> _pump;
@@ -208,7 +217,7 @@ private:
 	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort, &StoryPlay::playToTheGrapplingHook,
 	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace, &StoryPlay::playToTheSpecialStatus,
 	    &StoryPlay::playDownToGroundLevel, &StoryPlay::playToTheClubsMembership,
-	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway};
+	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway, &StoryPlay::playToAnitasCard};
 };
 
 } // End of namespace SkyTest
