@@ -40,6 +40,8 @@ protected:
 		kAnitasBody, // the see-saw, the dog in the lake, the cathedral: screen 40
 		kTheOldSubway, // the shed's lock slipped with the card, the secateurs: screen 34
 		kAnitasCard, // back up to the reactor, a rad-suit on, her card in its core: screen 31
+		kAnitasMessage, // LINC space on her card, the eye blinded, her hologram: screen 31
+		kEduardosTalk, // the dandelions' colour, Anita's contact, the virus: screen 32
 		kNumStretches
 	};
 
@@ -133,6 +135,8 @@ protected:
 	void playToAnitasBody();
 	void playToTheOldSubway();
 	void playToAnitasCard();
+	void playToAnitasMessage();
+	void playToEduardosTalk();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -192,14 +196,17 @@ protected:
 	// Script variables the plays watch: the surge test buttons held down (1: one of them),
 	// the power of the lift between the upper and middle levels, and Burke's work on Foster
 	// (the value once the Schriebmann port is fitted), Anchor away on his call,
-	// Lamb's card, refused by the lift once his file is adjusted, and the rad-suit on Foster.
+	// Lamb's card, refused by the lift once his file is adjusted, the rad-suit on Foster,
+	// Anita's message heard in LINC space, and the court's door open to him.
 	enum {
 		kVarSurgeButtons = 426,
 		kVarLiftPower = 445,
 		kVarBurke = 256,
 		kVarAnchorAway = 467,
 		kVarLambsCard = 281,
-		kVarRadSuitOn = 460
+		kVarRadSuitOn = 460,
+		kVarAnitasMessage = 337,
+		kVarCourtDoor = 788
 	};
 	static constexpr uint32 kBurkeFittedThePort = 42, kLambsCardRefused = 69;
 
@@ -217,7 +224,8 @@ private:
 	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort, &StoryPlay::playToTheGrapplingHook,
 	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace, &StoryPlay::playToTheSpecialStatus,
 	    &StoryPlay::playDownToGroundLevel, &StoryPlay::playToTheClubsMembership,
-	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway, &StoryPlay::playToAnitasCard};
+	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway, &StoryPlay::playToAnitasCard,
+	    &StoryPlay::playToAnitasMessage, &StoryPlay::playToEduardosTalk};
 };
 
 } // End of namespace SkyTest

@@ -1,0 +1,143 @@
+// The real release played on from ground level: LINC space again, on Anita's card, where
+// her hologram names her contact; the gardener who is that contact, and the virus he speaks
+// of.
+#include "sky/sky.h"
+
+#include "sky/compact.h"
+#include "sky/logic.h"
+
+#include "story_play.h"
+
+#include <gtest/gtest.h>
+
+namespace SkyTest {
+
+void StoryPlay::playToAnitasMessage() {
+	ASSERT_TRUE(resumeAfter(kAnitasCard));
+	ASSERT_EQ(var(Sky::kVarScreen), 31u);
+
+	// Up the lifts and into Security Services by its lobby, where the LINC chair is.
+	ASSERT_TRUE(useOn("citycard_menu", "sc31_lift_slot"));
+	ASSERT_TRUE(click("sc31_lift", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 28u);
+	ASSERT_TRUE(goThrough("right_exit_28"));
+	ASSERT_TRUE(useOn("citycard_menu", "s29_card_slot"));
+	ASSERT_TRUE(click("lift_29", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 7u);
+	ASSERT_TRUE(goThrough("left_exit_s7"));
+	ASSERT_TRUE(goThrough("security_exit_s6"));
+	ASSERT_EQ(var(Sky::kVarScreen), 9u) << "Security's lobby";
+	ASSERT_TRUE(useOn("citycard_menu", "lobby_slot"));
+	ASSERT_EQ(var(Sky::kVarScreen), 10u);
+	EXPECT_EQ(var(Sky::kVarCurSection), 2u);
+
+	// Her card in the chair's slot, LINC space holds the programs she had: among them the
+	// blinding and the playback programs.
+	ASSERT_TRUE(useOn("anita_card_menu", "pod_light"));
+	ASSERT_TRUE(click("linc_10", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 90u) << "LINC space";
+	EXPECT_TRUE(holds("blind_menu"));
+	EXPECT_TRUE(holds("playbak_menu"));
+	EXPECT_FALSE(holds("anita_card_menu"));
+	ASSERT_TRUE(goThrough("door_r90"));
+	ASSERT_EQ(var(Sky::kVarScreen), 91u);
+
+	// The eye over the node's top door watches it; blinded, it shuts for a moment only, and
+	// Foster goes through before it opens again (a player who waits is thrown out of LINC).
+	_calmFrames = 2;
+	ASSERT_TRUE(useOn("blind_menu", "eyeball_91"));
+	ASSERT_TRUE(goThrough("door_t91"));
+	_calmFrames = 10;
+	ASSERT_EQ(var(Sky::kVarScreen), 95u);
+	EXPECT_TRUE(shown("guardian"));
+	ASSERT_TRUE(goThrough("door_t95"));
+	ASSERT_EQ(var(Sky::kVarScreen), 94u);
+
+	// Played back, the hologram of the node's well is Anita's.
+	expectTexts({24595, 24601, 24663, 24665, 24667});
+	ASSERT_TRUE(useOn("playbak_menu", "hologram_pad"));
+	EXPECT_TRUE(textsShown()) << "If that's YOU, Rob, listen CAREFULLY... I was supposed to make CONTACT with an agent from HOBART. ... The agent's name is EDUARDO. ... beneath the city there are TUNNELS... That could be a WAY IN.";
+	EXPECT_EQ(var(kVarAnitasMessage), 1u);
+
+	// Disconnected, back in the chair with both cards, and down to ground level.
+	ASSERT_TRUE(take("read_menu"));
+	for (int i = 0; i < 1000 && var(Sky::kVarScreen) == 94; i++)
+		frame();
+	ASSERT_TRUE(settle());
+	ASSERT_EQ(var(Sky::kVarScreen), 10u);
+	EXPECT_TRUE(holds("citycard_menu"));
+	EXPECT_TRUE(holds("anita_card_menu"));
+	ASSERT_TRUE(useOn("citycard_menu", "lift_slot_10"));
+	ASSERT_EQ(var(Sky::kVarScreen), 9u);
+	ASSERT_TRUE(goThrough("left_exit_s9"));
+	ASSERT_TRUE(goThrough("right_exit_s6"));
+	ASSERT_TRUE(useOn("citycard_menu", "s7_card_slot"));
+	ASSERT_TRUE(click("lift_s7", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 29u);
+	ASSERT_TRUE(goThrough("left_exit_29"));
+	ASSERT_TRUE(useOn("citycard_menu", "slot_28"));
+	ASSERT_TRUE(click("lift_28", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 31u);
+	EXPECT_EQ(var(Sky::kVarCurSection), 3u);
+	keep(kAnitasMessage);
+}
+
+void StoryPlay::playToEduardosTalk() {
+	ASSERT_TRUE(resumeAfter(kAnitasMessage));
+	ASSERT_EQ(var(Sky::kVarScreen), 31u);
+	ASSERT_TRUE(goThrough("sc31_exit_32"));
+	ASSERT_EQ(var(Sky::kVarScreen), 32u);
+
+	// The gardener varnishes plastic flowers and calls dandelions blue; the boy knows better.
+	ASSERT_TRUE(talkTo("sc32_gardener"));
+	expectTexts({16502, 16506});
+	ASSERT_TRUE(say("BLUE flowers"));
+	EXPECT_TRUE(textsShown()) << "They're DANDELIONS - don't TOUCH them! ... Because if you DO, you'll WET your BED!";
+	ASSERT_TRUE(endTalk());
+	ASSERT_TRUE(talkTo("sc32_vincent"));
+	ASSERT_TRUE(say("playing with"));
+	expectTexts({16987, 16989, 16495});
+	ASSERT_TRUE(say("OTHER games"));
+	EXPECT_TRUE(textsShown()) << "...and `REVENGE of the DEADLY DANDELIONS'. ... YELLOW of course! ... He's MAD. And he's not a REAL gardener...";
+	ASSERT_TRUE(endTalk());
+
+	// Found out, he owns he is no gardener; told of Anita's death, he gives nothing away,
+	// until her message names him.
+	ASSERT_TRUE(talkTo("sc32_gardener"));
+	expectTexts({16739, 16992});
+	ASSERT_TRUE(say("dandelions were BLUE"));
+	EXPECT_TRUE(textsShown()) << "This BOY assures me they're YELLOW. ... All right - you've got me SUSSED.";
+	ASSERT_TRUE(talkTo("sc32_gardener"));
+	expectTexts({17334, 17333});
+	ASSERT_TRUE(say("ANITA"));
+	EXPECT_TRUE(textsShown()) << "She's been MURDERED. ... Can't see why you're telling ME.";
+	EXPECT_EQ(var(kVarCourtDoor), 0u);
+	ASSERT_TRUE(talkTo("sc32_gardener"));
+	expectTexts({17175, 16791, 17367, 16735, 17373, 16579});
+	ASSERT_TRUE(say("NAME"));
+	EXPECT_TRUE(textsShown()) << "It's Eduardo. ... She left a MESSAGE, on her CARD. ... LINC is a living, self-replicating organism. ... Hobart's SCIENTISTS have developed a VIRUS. ... It's been DOWNLOADED to LINC-SPACE. ... I can TRY, at least.";
+	EXPECT_EQ(var(kVarCourtDoor), 1u) << "the court's door opens to Foster now";
+	keep(kEduardosTalk);
+}
+
+namespace {
+
+TEST_F(StoryPlay, RealDataAnitasCardInLincSpaceAndHerMessage) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToAnitasMessage();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataEduardoTheGardenerAndTheVirus) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToEduardosTalk();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+} // End of anonymous namespace
+
+} // End of namespace SkyTest
