@@ -1,6 +1,6 @@
 // The real release played on from ground level: LINC space again, on Anita's card, where
 // her hologram names her contact; the gardener who is that contact, and the virus he speaks
-// of.
+// of; Hobbins' trial, where Foster defends him.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -9,6 +9,8 @@
 #include "story_play.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace SkyTest {
 
@@ -120,6 +122,62 @@ void StoryPlay::playToEduardosTalk() {
 	keep(kEduardosTalk);
 }
 
+void StoryPlay::playToHobbinsTrial() {
+	ASSERT_TRUE(resumeAfter(kEduardosTalk));
+	ASSERT_EQ(var(Sky::kVarScreen), 32u);
+	ASSERT_TRUE(goThrough("sc32_exit_31"));
+	ASSERT_TRUE(goThrough("sc31_exit_30"));
+	EXPECT_EQ(var(kVarBandPlaying), 1u) << "the club's band plays while the court sits";
+
+	// In the court, Hobbins is tried for assault on Officer Blunt, and calls on Foster to
+	// defend him.
+	expectTexts({17065, 17078, 17087, 17092});
+	ASSERT_TRUE(click("sc30_court_door", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 42u) << "the court";
+	EXPECT_TRUE(textsShown()) << "I've bin FRAMED, yer 'Onour. ... HE will! My MATE - the INSPECTOR! ... Duh... THAT'S him in the OVERALLS! ... Oh, go ON! Just don't take all DAY!";
+
+	// Foster questions the witnesses, the line he says and what the court then says.
+	struct Question {
+		const char *line;
+		std::vector<uint16> said;
+	};
+	const Question questions[] = {
+	    {"Now then, Officer BLUNT", {17455}},
+	    {"COMPLAINT against Hobbins", {17002, 17186, 17441}}, // objection, five points; Danielle Piermont
+	    {"GRIEVANCE", {16542, 16543}},                          // cruelty to her dog; four interviews
+	    {"EXAMINE the dog", {16571}},                           // the animal bit him
+	    {"NATURE of your INJURIES", {16549}},                   // he got very wet
+	    {"HOW you got wet", {16556, 16558}},                    // a shower; laughter from the walkway
+	    {"FACTORY walkway", {17194}},
+	    {"No further questions", {17001}},
+	    {"Mrs. Piermont", {17345}},
+	    {"COMPLAINT against", {17353}}, // he abused her poochy-poos
+	    {"WITNESS the alleged attack", {16837}},
+	    {"DESCRIBE your pet dog", {17357, 17482, 17487}}, // objection overruled; the uniform
+	    {"Had you met Hobbins", {17499}},
+	    {"No further QUESTIONS", {17352}},
+	    {"question the defendant", {17445}},
+	    {"ASSAULT Officer Blunt", {17460, 17469, 16771}}, // fixing a cooling pipe, it burst
+	    {"pipe BURST", {17473, 17474}},                    // a cut power cable overloaded the steam release
+	    {"LAUGH", {17495}},
+	};
+	for (const Question &q : questions) {
+		_expected = q.said;
+		_seen.clear();
+		ASSERT_TRUE(say(q.line));
+		EXPECT_TRUE(textsShown()) << q.line;
+	}
+	// Then the prosecution's bonus round, and the judgment.
+	expectTexts({16545, 17354, 17504, 17508, 17507});
+	ASSERT_TRUE(say("No further QUESTIONS"));
+	EXPECT_TRUE(textsShown()) << "the BONUS round ... I think LINC is the CAUSE! ... LIFE IMPRISONMENT! ... Two hours COMMUNITY SERVICE. Court DISMISSED!";
+	ASSERT_TRUE(settle());
+	ASSERT_EQ(var(Sky::kVarScreen), 30u);
+	EXPECT_EQ(var(kVarBandPlaying), 0u) << "the court's end stops the band";
+	EXPECT_TRUE(holds("anita_card_menu"));
+	keep(kHobbinsTrial);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataAnitasCardInLincSpaceAndHerMessage) {
@@ -134,6 +192,14 @@ TEST_F(StoryPlay, RealDataEduardoTheGardenerAndTheVirus) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToEduardosTalk();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataHobbinsTrial) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToHobbinsTrial();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

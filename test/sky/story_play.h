@@ -42,6 +42,7 @@ protected:
 		kAnitasCard, // back up to the reactor, a rad-suit on, her card in its core: screen 31
 		kAnitasMessage, // LINC space on her card, the eye blinded, her hologram: screen 31
 		kEduardosTalk, // the dandelions' colour, Anita's contact, the virus: screen 32
+		kHobbinsTrial, // the court, Foster for the defence, the band stopped: screen 30
 		kNumStretches
 	};
 
@@ -137,6 +138,7 @@ protected:
 	void playToAnitasCard();
 	void playToAnitasMessage();
 	void playToEduardosTalk();
+	void playToHobbinsTrial();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -197,7 +199,8 @@ protected:
 	// the power of the lift between the upper and middle levels, and Burke's work on Foster
 	// (the value once the Schriebmann port is fitted), Anchor away on his call,
 	// Lamb's card, refused by the lift once his file is adjusted, the rad-suit on Foster,
-	// Anita's message heard in LINC space, and the court's door open to him.
+	// Anita's message heard in LINC space, the court's door open to him, and the club's band
+	// playing.
 	enum {
 		kVarSurgeButtons = 426,
 		kVarLiftPower = 445,
@@ -206,7 +209,8 @@ protected:
 		kVarLambsCard = 281,
 		kVarRadSuitOn = 460,
 		kVarAnitasMessage = 337,
-		kVarCourtDoor = 788
+		kVarCourtDoor = 788,
+		kVarBandPlaying = 804
 	};
 	static constexpr uint32 kBurkeFittedThePort = 42, kLambsCardRefused = 69;
 
@@ -225,7 +229,7 @@ private:
 	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace, &StoryPlay::playToTheSpecialStatus,
 	    &StoryPlay::playDownToGroundLevel, &StoryPlay::playToTheClubsMembership,
 	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway, &StoryPlay::playToAnitasCard,
-	    &StoryPlay::playToAnitasMessage, &StoryPlay::playToEduardosTalk};
+	    &StoryPlay::playToAnitasMessage, &StoryPlay::playToEduardosTalk, &StoryPlay::playToHobbinsTrial};
 };
 
 } // End of namespace SkyTest
