@@ -1,6 +1,7 @@
 // The real release played on from ground level: LINC space again, on Anita's card, where
 // her hologram names her contact; the gardener who is that contact, and the virus he speaks
-// of; Hobbins' trial, where Foster defends him.
+// of; Hobbins' trial, where Foster defends him; Colston's prints, which open the club's
+// wine cellar.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -178,6 +179,68 @@ void StoryPlay::playToHobbinsTrial() {
 	keep(kHobbinsTrial);
 }
 
+void StoryPlay::playToTheWineCellar() {
+	ASSERT_TRUE(resumeAfter(kHobbinsTrial));
+	ASSERT_EQ(var(Sky::kVarScreen), 30u);
+
+	// In the club, the plate by the cellar's door wants a thumb that is not Foster's.
+	ASSERT_TRUE(goThrough("sc30_exit_36"));
+	ASSERT_EQ(var(Sky::kVarScreen), 36u);
+	expectTexts({16652});
+	ASSERT_TRUE(click("sc36_sensor", true));
+	EXPECT_TRUE(textsShown()) << "There's a thumb-sized INDENTATION in the plate...";
+	expectTexts({17306});
+	ASSERT_TRUE(click("sc36_sensor", false));
+	EXPECT_TRUE(textsShown()) << "Hmmm! It doesn't REACT to MY thumbprint...";
+	EXPECT_EQ(var(Sky::kVarScreen), 36u);
+
+	// With the band stopped, the jukebox plays: one of the band's tunes drives Colston from
+	// his table, and his glass is left there.
+	expectTexts({16730, 16426});
+	ASSERT_TRUE(click("sc36_jukebox", false));
+	EXPECT_TRUE(textsShown()) << "Oh, lord - it's mostly COUNTRY and WESTERN! ... Ah, there are THREE tunes by the resident band...";
+	expectTexts({17320});
+	ASSERT_TRUE(say("You search, but find nothing"));
+	for (int i = 0; i < 2000 && var(kVarColstonAtTable); i++)
+		frame();
+	ASSERT_TRUE(settle());
+	EXPECT_TRUE(textsShown()) << "That JUKEBOX is driving me NUTS!";
+	EXPECT_EQ(var(kVarColstonAtTable), 0u);
+	EXPECT_FALSE(shown("sc36_colston"));
+	expectTexts({207});
+	ASSERT_TRUE(click("sc36_glass", true));
+	EXPECT_TRUE(textsShown()) << "There are greasy FINGERPRINTS on the glass...";
+	ASSERT_TRUE(click("sc36_glass", false));
+	EXPECT_TRUE(holds("glass_menu"));
+
+	// Dr Burke's machine copies the prints on the glass onto Foster's hands.
+	ASSERT_TRUE(goThrough("sc36_exit_30"));
+	ASSERT_TRUE(goThrough("sc30_exit_31"));
+	ASSERT_TRUE(useOn("citycard_menu", "sc31_lift_slot"));
+	ASSERT_TRUE(click("sc31_lift", false));
+	for (const char *exit : {"left_exit_28", "left_exit_19", "left_exit_26"})
+		ASSERT_TRUE(goThrough(exit));
+	ASSERT_EQ(var(Sky::kVarScreen), 27u) << "Burke's surgery";
+	expectTexts({13149, 13171, 13148, 13156});
+	ASSERT_TRUE(useOn("glass_menu", "burke"));
+	EXPECT_TRUE(textsShown()) << "Can you MATCH my FINGERPRINTS to those on this GLASS? ... My MACHINE will do that AUTOMATICALLY. ... Open the PANEL on my machine and insert the GLASS... ...then place your HANDS in the AUTO-DERMATOME.";
+	EXPECT_FALSE(holds("glass_menu"));
+	EXPECT_NE(var(kVarColstonsPrints), 0u);
+
+	// Back in the club, Colston's thumb opens the cellar.
+	for (const char *exit : {"right_exit_27", "right_exit_26", "right_exit_19"})
+		ASSERT_TRUE(goThrough(exit));
+	ASSERT_TRUE(useOn("citycard_menu", "slot_28"));
+	ASSERT_TRUE(click("lift_28", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 31u);
+	ASSERT_TRUE(goThrough("sc31_exit_30"));
+	ASSERT_TRUE(goThrough("sc30_exit_36"));
+	ASSERT_TRUE(click("sc36_sensor", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 37u) << "the wine cellar";
+	EXPECT_TRUE(shown("sc37_wine_rack"));
+	keep(kTheWineCellar);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataAnitasCardInLincSpaceAndHerMessage) {
@@ -200,6 +263,14 @@ TEST_F(StoryPlay, RealDataHobbinsTrial) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToHobbinsTrial();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataTheJukeboxColstonsPrintsAndTheWineCellar) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToTheWineCellar();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

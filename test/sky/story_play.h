@@ -43,6 +43,7 @@ protected:
 		kAnitasMessage, // LINC space on her card, the eye blinded, her hologram: screen 31
 		kEduardosTalk, // the dandelions' colour, Anita's contact, the virus: screen 32
 		kHobbinsTrial, // the court, Foster for the defence, the band stopped: screen 30
+		kTheWineCellar, // the jukebox, Colston's glass, Burke's prints, the plate: screen 37
 		kNumStretches
 	};
 
@@ -139,6 +140,7 @@ protected:
 	void playToAnitasMessage();
 	void playToEduardosTalk();
 	void playToHobbinsTrial();
+	void playToTheWineCellar();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -199,8 +201,8 @@ protected:
 	// the power of the lift between the upper and middle levels, and Burke's work on Foster
 	// (the value once the Schriebmann port is fitted), Anchor away on his call,
 	// Lamb's card, refused by the lift once his file is adjusted, the rad-suit on Foster,
-	// Anita's message heard in LINC space, the court's door open to him, and the club's band
-	// playing.
+	// Anita's message heard in LINC space, the court's door open to him, the club's band
+	// playing, Colston at his table, and Colston's prints on Foster's thumb.
 	enum {
 		kVarSurgeButtons = 426,
 		kVarLiftPower = 445,
@@ -210,7 +212,9 @@ protected:
 		kVarRadSuitOn = 460,
 		kVarAnitasMessage = 337,
 		kVarCourtDoor = 788,
-		kVarBandPlaying = 804
+		kVarBandPlaying = 804,
+		kVarColstonAtTable = 805,
+		kVarColstonsPrints = 787
 	};
 	static constexpr uint32 kBurkeFittedThePort = 42, kLambsCardRefused = 69;
 
@@ -229,7 +233,8 @@ private:
 	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace, &StoryPlay::playToTheSpecialStatus,
 	    &StoryPlay::playDownToGroundLevel, &StoryPlay::playToTheClubsMembership,
 	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway, &StoryPlay::playToAnitasCard,
-	    &StoryPlay::playToAnitasMessage, &StoryPlay::playToEduardosTalk, &StoryPlay::playToHobbinsTrial};
+	    &StoryPlay::playToAnitasMessage, &StoryPlay::playToEduardosTalk, &StoryPlay::playToHobbinsTrial,
+	    &StoryPlay::playToTheWineCellar};
 };
 
 } // End of namespace SkyTest
