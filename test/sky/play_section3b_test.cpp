@@ -1,7 +1,7 @@
 // The real release played on from ground level: LINC space again, on Anita's card, where
 // her hologram names her contact; the gardener who is that contact, and the virus he speaks
 // of; Hobbins' trial, where Foster defends him; Colston's prints, which open the club's
-// wine cellar.
+// wine cellar; the cellar's grill and the old subway's tunnels below.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -241,6 +241,81 @@ void StoryPlay::playToTheWineCellar() {
 	keep(kTheWineCellar);
 }
 
+void StoryPlay::playUnderTheCity() {
+	ASSERT_TRUE(resumeAfter(kTheWineCellar));
+	ASSERT_EQ(var(Sky::kVarScreen), 37u);
+
+	// The grill of the cellar is out of reach; the chipboard box gives under Foster, until
+	// the lid the crowbar takes off the packing case is on it.
+	expectTexts({16664});
+	ASSERT_TRUE(click("sc37_grill", true));
+	EXPECT_TRUE(textsShown()) << "If it's for VENTILATION, it must LEAD somewhere...";
+	expectTexts({17423});
+	ASSERT_TRUE(click("sc37_grill", false));
+	EXPECT_TRUE(textsShown()) << "I can't REACH it from HERE...";
+	expectTexts({16662});
+	ASSERT_TRUE(click("sc37_big_box", true));
+	EXPECT_TRUE(textsShown()) << "It's a big BOX made of WOOD...";
+	EXPECT_FALSE(shown("sc37_lid"));
+	ASSERT_TRUE(useOn("crow_bar_menu", "sc37_big_box"));
+	expectTexts({209});
+	ASSERT_TRUE(click("sc37_lid", true));
+	EXPECT_TRUE(textsShown()) << "It's a solid piece of wood...";
+	ASSERT_TRUE(click("sc37_lid", false));
+	EXPECT_FALSE(shown("sc37_lid")) << "Foster carries it";
+	ASSERT_TRUE(click("sc37_flimsy_box", false));
+	expectTexts({16674});
+	ASSERT_TRUE(click("sc37_flimsy_box", true));
+	EXPECT_TRUE(textsShown()) << "With the LID on top, it MIGHT bear my WEIGHT!";
+
+	// On the box, the crowbar loosens the grill and the secateurs cut it free: a narrow
+	// passage into the old subway.
+	ASSERT_TRUE(click("sc37_flimsy_box", false));
+	ASSERT_TRUE(useOn("crow_bar_menu", "sc37_grill"));
+	ASSERT_TRUE(useOn("secateurs_menu", "sc37_grill"));
+	expectTexts({17378});
+	ASSERT_TRUE(click("sc37_grill", true));
+	EXPECT_TRUE(textsShown()) << "Can't SEE anything, but I can feel a BREEZE...";
+	expectTexts({16676});
+	ASSERT_TRUE(goThrough("sc37_grill"));
+	EXPECT_TRUE(textsShown()) << "The SUBWAY! It's like a WARREN built by GIANT RABBITS!";
+	ASSERT_EQ(var(Sky::kVarScreen), 44u);
+
+	// Its tunnels, one blocked by a fallen roof, lead to a dark one with a light socket.
+	expectTexts({17384});
+	ASSERT_TRUE(click("sc44_rubble", true));
+	EXPECT_TRUE(textsShown()) << "The roof of the tunnel must have COLLAPSED...";
+	ASSERT_TRUE(goThrough("sc44_exit_45"));
+	ASSERT_TRUE(goThrough("sc45_exit_47"));
+	ASSERT_TRUE(goThrough("sc47_exit_48"));
+	ASSERT_EQ(var(Sky::kVarScreen), 48u);
+	expectTexts({17436});
+	ASSERT_TRUE(click("sc48_socket", true));
+	EXPECT_TRUE(textsShown()) << "That appears to be a LIGHT SOCKET...";
+	ASSERT_TRUE(useOn("lightbulb_menu", "sc48_socket"));
+	EXPECT_FALSE(holds("lightbulb_menu"));
+	expectTexts({17439});
+	ASSERT_TRUE(click("sc48_hole", true));
+	EXPECT_TRUE(textsShown()) << "Whatever LIVES in there is SCARED of the LIGHT!";
+	EXPECT_EQ(var(Sky::kVarScreen), 48u);
+
+	// Past it, the station called Museum, and beyond, a tunnel whose roof will not hold long.
+	ASSERT_TRUE(goThrough("sc48_exit_65"));
+	ASSERT_EQ(var(Sky::kVarScreen), 65u);
+	expectTexts({17390});
+	ASSERT_TRUE(click("sc65_sign", true));
+	EXPECT_TRUE(textsShown()) << "It's the station's name - MUSEUM...";
+	expectTexts({20903});
+	ASSERT_TRUE(goThrough("sc65_exit_66"));
+	EXPECT_TRUE(textsShown()) << "Uh-oh! The tunnel ROOF doesn't look too STABLE!";
+	ASSERT_EQ(var(Sky::kVarScreen), 66u);
+	EXPECT_EQ(var(Sky::kVarCurSection), 4u);
+	ASSERT_TRUE(goThrough("sc66_hole"));
+	ASSERT_EQ(var(Sky::kVarScreen), 67u);
+	EXPECT_TRUE(shown("sc67_clot"));
+	keep(kUnderTheCity);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataAnitasCardInLincSpaceAndHerMessage) {
@@ -271,6 +346,14 @@ TEST_F(StoryPlay, RealDataTheJukeboxColstonsPrintsAndTheWineCellar) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToTheWineCellar();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataTheCellarsGrillAndTheOldSubwaysTunnels) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playUnderTheCity();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

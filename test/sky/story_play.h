@@ -44,6 +44,7 @@ protected:
 		kEduardosTalk, // the dandelions' colour, Anita's contact, the virus: screen 32
 		kHobbinsTrial, // the court, Foster for the defence, the band stopped: screen 30
 		kTheWineCellar, // the jukebox, Colston's glass, Burke's prints, the plate: screen 37
+		kUnderTheCity, // the cellar's grill, the old subway's tunnels, the light: screen 67
 		kNumStretches
 	};
 
@@ -141,6 +142,7 @@ protected:
 	void playToEduardosTalk();
 	void playToHobbinsTrial();
 	void playToTheWineCellar();
+	void playUnderTheCity();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -234,7 +236,7 @@ private:
 	    &StoryPlay::playDownToGroundLevel, &StoryPlay::playToTheClubsMembership,
 	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway, &StoryPlay::playToAnitasCard,
 	    &StoryPlay::playToAnitasMessage, &StoryPlay::playToEduardosTalk, &StoryPlay::playToHobbinsTrial,
-	    &StoryPlay::playToTheWineCellar};
+	    &StoryPlay::playToTheWineCellar, &StoryPlay::playUnderTheCity};
 };
 
 } // End of namespace SkyTest
