@@ -1,7 +1,8 @@
 // The real release played on from ground level: LINC space again, on Anita's card, where
 // her hologram names her contact; the gardener who is that contact, and the virus he speaks
 // of; Hobbins' trial, where Foster defends him; Colston's prints, which open the club's
-// wine cellar; the cellar's grill and the old subway's tunnels below.
+// wine cellar; the cellar's grill and the old subway's tunnels below, and the door a repair
+// robot comes out of.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -316,6 +317,54 @@ void StoryPlay::playUnderTheCity() {
 	keep(kUnderTheCity);
 }
 
+void StoryPlay::playThroughTheRepairRobotsDoor() {
+	ASSERT_TRUE(resumeAfter(kUnderTheCity));
+	ASSERT_EQ(var(Sky::kVarScreen), 67u);
+
+	// A living vein runs down the wall by a door with no way to open it.
+	expectTexts({20513, 20537});
+	ASSERT_TRUE(click("sc67_vein", true));
+	ASSERT_TRUE(click("sc67_door", true));
+	EXPECT_TRUE(textsShown()) << "That thing's ALIVE! ... There's no OBVIOUS way of OPENING it...";
+	expectTexts({20530});
+	ASSERT_TRUE(click("sc67_clot", false));
+	EXPECT_TRUE(textsShown()) << "The skin's too tough to tear with my fingers...";
+
+	// The wrench takes the damp plaster off the bricks, and the crowbar one loose brick out.
+	expectTexts({20558});
+	ASSERT_TRUE(useOn("spanner_menu", "sc67_brickwork"));
+	EXPECT_TRUE(textsShown()) << "I've exposed the BRICKS beneath the plaster...";
+	ASSERT_TRUE(useOn("crow_bar_menu", "sc67_brickwork"));
+	expectTexts({20522});
+	ASSERT_TRUE(click("sc67_brick", true));
+	EXPECT_TRUE(textsShown()) << "A good, solid old brick...";
+	ASSERT_TRUE(click("sc67_brick", false));
+	EXPECT_TRUE(holds("brick_menu"));
+
+	// The crowbar in the swelling, the brick drives it through the vein; a robot comes out of
+	// the door to mend it, and Foster takes his crowbar back and goes in before it shuts.
+	expectTexts({20557});
+	ASSERT_TRUE(useOn("crow_bar_menu", "sc67_clot"));
+	EXPECT_TRUE(textsShown()) << "It's penetrated the OUTER skin...";
+	EXPECT_FALSE(holds("crow_bar_menu"));
+	expectTexts({20517});
+	ASSERT_TRUE(useOn("brick_menu", "sc67_clot"));
+	EXPECT_TRUE(textsShown()) << "YEUUCH! I made a HOLE right THROUGH the vein!";
+	ASSERT_TRUE(waitFor("medi")) << "the repair robot";
+	_calmFrames = 1;
+	ASSERT_TRUE(waitFor("sc67_crowbar"));
+	ASSERT_TRUE(click("sc67_crowbar", false));
+	EXPECT_TRUE(holds("crow_bar_menu"));
+	ASSERT_TRUE(goThrough("sc67_door"));
+	_calmFrames = 10;
+	ASSERT_TRUE(settle());
+	ASSERT_EQ(var(Sky::kVarScreen), 68u);
+	expectTexts({20539});
+	ASSERT_TRUE(click("sc68_sensor", true));
+	EXPECT_TRUE(textsShown()) << "It doesn't operate MANUALLY.";
+	keep(kTheRepairRobotsDoor);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataAnitasCardInLincSpaceAndHerMessage) {
@@ -354,6 +403,14 @@ TEST_F(StoryPlay, RealDataTheCellarsGrillAndTheOldSubwaysTunnels) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playUnderTheCity();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataTheVeinAndTheRepairRobotsDoor) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playThroughTheRepairRobotsDoor();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

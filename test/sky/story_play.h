@@ -45,6 +45,7 @@ protected:
 		kHobbinsTrial, // the court, Foster for the defence, the band stopped: screen 30
 		kTheWineCellar, // the jukebox, Colston's glass, Burke's prints, the plate: screen 37
 		kUnderTheCity, // the cellar's grill, the old subway's tunnels, the light: screen 67
+		kTheRepairRobotsDoor, // the vein pierced, its mender's door taken: screen 68
 		kNumStretches
 	};
 
@@ -143,6 +144,7 @@ protected:
 	void playToHobbinsTrial();
 	void playToTheWineCellar();
 	void playUnderTheCity();
+	void playThroughTheRepairRobotsDoor();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -236,7 +238,7 @@ private:
 	    &StoryPlay::playDownToGroundLevel, &StoryPlay::playToTheClubsMembership,
 	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway, &StoryPlay::playToAnitasCard,
 	    &StoryPlay::playToAnitasMessage, &StoryPlay::playToEduardosTalk, &StoryPlay::playToHobbinsTrial,
-	    &StoryPlay::playToTheWineCellar, &StoryPlay::playUnderTheCity};
+	    &StoryPlay::playToTheWineCellar, &StoryPlay::playUnderTheCity, &StoryPlay::playThroughTheRepairRobotsDoor};
 };
 
 } // End of namespace SkyTest
