@@ -1,8 +1,8 @@
 // The real release played on from ground level: LINC space again, on Anita's card, where
 // her hologram names her contact; the gardener who is that contact, and the virus he speaks
 // of; Hobbins' trial, where Foster defends him; Colston's prints, which open the club's
-// wine cellar; the cellar's grill and the old subway's tunnels below, and the door a repair
-// robot comes out of.
+// wine cellar; the cellar's grill and the old subway's tunnels below, the door a repair
+// robot comes out of, and that robot's shell, which takes Joey's board.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -365,6 +365,41 @@ void StoryPlay::playThroughTheRepairRobotsDoor() {
 	keep(kTheRepairRobotsDoor);
 }
 
+void StoryPlay::playToJoeyTheMedicalRobot() {
+	ASSERT_TRUE(resumeAfter(kTheRepairRobotsDoor));
+	ASSERT_EQ(var(Sky::kVarScreen), 68u);
+
+	// Through the grill of the next passage, the room where the medical robot charges; Foster
+	// goes round to it.
+	ASSERT_TRUE(goThrough("sc68_exit"));
+	ASSERT_EQ(var(Sky::kVarScreen), 69u);
+	expectTexts({20526});
+	ASSERT_TRUE(click("sc69_grill", true));
+	EXPECT_TRUE(textsShown()) << "It's probably a ventilation grill...";
+	ASSERT_TRUE(goThrough("sc69_door"));
+	ASSERT_EQ(var(Sky::kVarScreen), 71u);
+	expectTexts({20684, 20687});
+	ASSERT_TRUE(click("medi", true));
+	ASSERT_TRUE(click("sc71_locked_door", true));
+	EXPECT_TRUE(textsShown()) << "It's RECHARGING itself at the POWER supply... I've got a HUNCH I'll need to OPEN that!";
+
+	// The robot's slot is an expansion port: Joey's board in it, Joey lives again, in the
+	// medical robot's shell.
+	expectTexts({20685});
+	ASSERT_TRUE(click("sc71_medi_slot", true));
+	EXPECT_TRUE(textsShown()) << "The SLOT gives ACCESS to an EXPANSION PORT!";
+	expectTexts({20667, 20671, 20670});
+	ASSERT_TRUE(useOn("joeyb_menu", "sc71_medi_slot"));
+	EXPECT_TRUE(textsShown()) << "How d' you feel, Joe? ... That's a RELIEF! Is there any immediate DANGER?";
+	EXPECT_FALSE(holds("joeyb_menu"));
+	expectTexts({20753, 20756});
+	ASSERT_TRUE(say("HUMANS"));
+	EXPECT_TRUE(textsShown()) << "Are you REALLY the Joey I grew up with? ... Oh, well - at least you're not so ARGUMENTATIVE.";
+	ASSERT_TRUE(endTalk());
+	EXPECT_TRUE(shown("medi"));
+	keep(kJoeyTheMedicalRobot);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataAnitasCardInLincSpaceAndHerMessage) {
@@ -411,6 +446,14 @@ TEST_F(StoryPlay, RealDataTheVeinAndTheRepairRobotsDoor) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playThroughTheRepairRobotsDoor();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataJoeysBoardInTheMedicalRobot) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToJoeyTheMedicalRobot();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

@@ -46,6 +46,7 @@ protected:
 		kTheWineCellar, // the jukebox, Colston's glass, Burke's prints, the plate: screen 37
 		kUnderTheCity, // the cellar's grill, the old subway's tunnels, the light: screen 67
 		kTheRepairRobotsDoor, // the vein pierced, its mender's door taken: screen 68
+		kJoeyTheMedicalRobot, // Joey's board in the medical robot at its charger: screen 71
 		kNumStretches
 	};
 
@@ -145,6 +146,7 @@ protected:
 	void playToTheWineCellar();
 	void playUnderTheCity();
 	void playThroughTheRepairRobotsDoor();
+	void playToJoeyTheMedicalRobot();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -238,7 +240,8 @@ private:
 	    &StoryPlay::playDownToGroundLevel, &StoryPlay::playToTheClubsMembership,
 	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway, &StoryPlay::playToAnitasCard,
 	    &StoryPlay::playToAnitasMessage, &StoryPlay::playToEduardosTalk, &StoryPlay::playToHobbinsTrial,
-	    &StoryPlay::playToTheWineCellar, &StoryPlay::playUnderTheCity, &StoryPlay::playThroughTheRepairRobotsDoor};
+	    &StoryPlay::playToTheWineCellar, &StoryPlay::playUnderTheCity, &StoryPlay::playThroughTheRepairRobotsDoor,
+	    &StoryPlay::playToJoeyTheMedicalRobot};
 };
 
 } // End of namespace SkyTest
