@@ -198,14 +198,7 @@ void StoryPlay::playToAnitasCard() {
 	// factory. The lifts take Foster's card up again.
 	for (const char *exit : {"sc34_door", "sc33_exit_30", "sc30_exit_31"})
 		ASSERT_TRUE(goThrough(exit));
-	ASSERT_TRUE(useOn("citycard_menu", "sc31_lift_slot"));
-	ASSERT_TRUE(click("sc31_lift", false));
-	ASSERT_EQ(var(Sky::kVarScreen), 28u);
-	EXPECT_EQ(var(Sky::kVarCurSection), 2u);
-	ASSERT_TRUE(goThrough("right_exit_28"));
-	ASSERT_TRUE(useOn("citycard_menu", "s29_card_slot"));
-	ASSERT_TRUE(click("lift_29", false));
-	ASSERT_EQ(var(Sky::kVarScreen), 7u);
+	ASSERT_TRUE(liftsUpToTheFactory());
 	EXPECT_EQ(var(Sky::kVarCurSection), 1u);
 	for (const char *exit : {"factory_entry", "fact1_right_exit", "fact2_exit_right"})
 		ASSERT_TRUE(goThrough(exit));
@@ -262,13 +255,7 @@ void StoryPlay::playToAnitasCard() {
 	EXPECT_EQ(var(kVarRadSuitOn), 0u);
 	for (const char *exit : {"fact3_exit_left", "fact2_exit_left", "factory_exit"})
 		ASSERT_TRUE(goThrough(exit));
-	ASSERT_TRUE(useOn("citycard_menu", "s7_card_slot"));
-	ASSERT_TRUE(click("lift_s7", false));
-	ASSERT_EQ(var(Sky::kVarScreen), 29u);
-	ASSERT_TRUE(goThrough("left_exit_29"));
-	ASSERT_TRUE(useOn("citycard_menu", "slot_28"));
-	ASSERT_TRUE(click("lift_28", false));
-	ASSERT_EQ(var(Sky::kVarScreen), 31u);
+	ASSERT_TRUE(liftsDownToGroundLevel());
 	EXPECT_EQ(var(Sky::kVarCurSection), 3u);
 	EXPECT_TRUE(holds("anita_card_menu"));
 	keep(kAnitasCard);

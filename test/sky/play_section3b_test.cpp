@@ -21,13 +21,7 @@ void StoryPlay::playToAnitasMessage() {
 	ASSERT_EQ(var(Sky::kVarScreen), 31u);
 
 	// Up the lifts and into Security Services by its lobby, where the LINC chair is.
-	ASSERT_TRUE(useOn("citycard_menu", "sc31_lift_slot"));
-	ASSERT_TRUE(click("sc31_lift", false));
-	ASSERT_EQ(var(Sky::kVarScreen), 28u);
-	ASSERT_TRUE(goThrough("right_exit_28"));
-	ASSERT_TRUE(useOn("citycard_menu", "s29_card_slot"));
-	ASSERT_TRUE(click("lift_29", false));
-	ASSERT_EQ(var(Sky::kVarScreen), 7u);
+	ASSERT_TRUE(liftsUpToTheFactory());
 	ASSERT_TRUE(goThrough("left_exit_s7"));
 	ASSERT_TRUE(goThrough("security_exit_s6"));
 	ASSERT_EQ(var(Sky::kVarScreen), 9u) << "Security's lobby";
@@ -75,13 +69,7 @@ void StoryPlay::playToAnitasMessage() {
 	ASSERT_EQ(var(Sky::kVarScreen), 9u);
 	ASSERT_TRUE(goThrough("left_exit_s9"));
 	ASSERT_TRUE(goThrough("right_exit_s6"));
-	ASSERT_TRUE(useOn("citycard_menu", "s7_card_slot"));
-	ASSERT_TRUE(click("lift_s7", false));
-	ASSERT_EQ(var(Sky::kVarScreen), 29u);
-	ASSERT_TRUE(goThrough("left_exit_29"));
-	ASSERT_TRUE(useOn("citycard_menu", "slot_28"));
-	ASSERT_TRUE(click("lift_28", false));
-	ASSERT_EQ(var(Sky::kVarScreen), 31u);
+	ASSERT_TRUE(liftsDownToGroundLevel());
 	EXPECT_EQ(var(Sky::kVarCurSection), 3u);
 	keep(kAnitasMessage);
 }

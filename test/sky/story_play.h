@@ -179,6 +179,31 @@ protected:
 			return ::testing::AssertionFailure() << "no talk with " << name;
 		return ::testing::AssertionSuccess();
 	}
+	// The lifts, on Foster's card, from ground level up to the factory's, on the upper level,
+	// and from there down again.
+	::testing::AssertionResult liftsUpToTheFactory() {
+		const char *const steps[][2] = {{"citycard_menu", "sc31_lift_slot"}, {nullptr, "sc31_lift"},
+		                                {nullptr, "right_exit_28"},          {"citycard_menu", "s29_card_slot"},
+		                                {nullptr, "lift_29"}};
+		return rideLifts(steps, 7);
+	}
+	::testing::AssertionResult liftsDownToGroundLevel() {
+		const char *const steps[][2] = {{"citycard_menu", "s7_card_slot"}, {nullptr, "lift_s7"},
+		                                {nullptr, "left_exit_29"},         {"citycard_menu", "slot_28"},
+		                                {nullptr, "lift_28"}};
+		return rideLifts(steps, 31);
+	}
+	template <size_t N>
+	::testing::AssertionResult rideLifts(const char *const (&steps)[N][2], uint32 screen) {
+		for (const auto &step : steps) {
+			const ::testing::AssertionResult done = step[0] ? useOn(step[0], step[1]) : click(step[1], false);
+			if (!done)
+				return done;
+		}
+		if (var(Sky::kVarScreen) != screen)
+			return ::testing::AssertionFailure() << "the lifts led to screen " << var(Sky::kVarScreen);
+		return ::testing::AssertionSuccess();
+	}
 	// A key of a LINC terminal's pad, by the digit it shows: its buttons run 1-9, then 0.
 	::testing::AssertionResult terminalKey(int digit) {
 		const std::string button = "button_" + std::to_string(digit ? digit - 1 : 9);
