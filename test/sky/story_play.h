@@ -5,6 +5,7 @@
 #define TEST_SKY_STORY_PLAY_H
 
 #include "sky/control.h"
+#include "sky/debugger.h"
 #include "sky/logic.h"
 #include "sky/screen.h"
 #include "sky/sky.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SkyTest {
@@ -267,6 +269,74 @@ private:
 	    &StoryPlay::playToAnitasMessage, &StoryPlay::playToEduardosTalk, &StoryPlay::playToHobbinsTrial,
 	    &StoryPlay::playToTheWineCellar, &StoryPlay::playUnderTheCity, &StoryPlay::playThroughTheRepairRobotsDoor,
 	    &StoryPlay::playToJoeyTheMedicalRobot};
+
+protected:
+	// The later sections, played beside the stretches above: each from the start that the
+	// debugger's section jump gives it (the objects Foster holds and what is done by then, as
+	// the game sets them), then on in stretches of their own.
+	::testing::AssertionResult enterSection(int section) {
+		if (!_engine) {
+			startPlaying();
+			if (::testing::Test::HasFatalFailure())
+				return ::testing::AssertionFailure() << "the game did not start";
+		}
+		_engine->debugger()->runLine(("section " + std::to_string(section)).c_str());
+		_engine->logic()->random().setSeed(20 + section);
+		if (!settle())
+			return ::testing::AssertionFailure() << "the player never got the pointer in section " << section;
+		return ::testing::AssertionSuccess();
+	}
+	// The stretches of the later sections, in the order of the game.
+	enum LateStretch {
+		kIntoTheTunnels, // the vein, the brick and the door it opens: screen 68
+		kTheGrillLoosened, // Joey in the repair robot, the cover's code, the bar: screen 70
+		kTheAndroidsFall, // Joey's report, the nutrient tank's tap, the grill: screen 72
+		kGallaghersCard, // the research area's door opened, Gallagher and Joey dead: screen 73
+		kJoeyAsKen, // the tongs, Joey's board and data in an android's body: screen 76
+		kThroughTheHandLock, // two hands at once on the lock of the big door: screen 78
+		kIntoLincSpaceBelow, // the pipes down to the organism, then the interface: screen 90
+		kTheCarpetBag, // in LINC space from its section's start, the bag's programs: screen 92
+		kNumLateStretches
+	};
+	void playIntoTheTunnels();
+	void playToTheGrillLoosened();
+	void playToTheAndroidsFall();
+	void playToGallaghersCard();
+	void playToJoeyAsKen();
+	void playThroughTheHandLock();
+	void playIntoLincSpaceBelow();
+	void playToTheCarpetBag();
+	// The game as the late stretch before left it, as resumeAfter above gives it.
+	::testing::AssertionResult resumeAfter(LateStretch before) {
+		const int made = kNumStretches + 1 + before;
+		if (!saves().count(made)) {
+			(this->*kLatePlays[before])();
+			if (::testing::Test::HasFatalFailure() || !saves().count(made))
+				return ::testing::AssertionFailure() << "late stretch " << before << " did not play through";
+		}
+		saves()[kNumStretches] = saves()[made];
+		const ::testing::AssertionResult resumed = resumeAfter(kNumStretches);
+		saves().erase(kNumStretches);
+		_engine->logic()->random().setSeed(30 + before);
+		return resumed;
+	}
+	// The game as it stands now starts the next late stretch: its save is kept after those
+	// of the stretches above.
+	void keep(LateStretch done) {
+		keep(kNumStretches);
+		saves()[kNumStretches + 1 + done] = std::move(saves()[kNumStretches]);
+		saves().erase(kNumStretches);
+	}
+
+private:
+	static constexpr void (StoryPlay::*kLatePlays[kNumLateStretches])() = {&StoryPlay::playIntoTheTunnels,
+	                                                                      &StoryPlay::playToTheGrillLoosened,
+	                                                                      &StoryPlay::playToTheAndroidsFall,
+	                                                                      &StoryPlay::playToGallaghersCard,
+	                                                                      &StoryPlay::playToJoeyAsKen,
+	                                                                      &StoryPlay::playThroughTheHandLock,
+	                                                                      &StoryPlay::playIntoLincSpaceBelow,
+	                                                                      &StoryPlay::playToTheCarpetBag};
 };
 
 } // End of namespace SkyTest
