@@ -6,7 +6,8 @@
 // edition search (it knows the real files by their checksums): this program runs it itself,
 // on the same SDL back end and with the same probe, as the program would. cpu_pct is the main thread's CPU per
 // game second in percent, handheld_pct that times 50 (the handheld is about 50 times slower;
-// the target is 15%), x_sdl the CPU per game second over SDL's blit of a 320x200 frame.
+// the target is 15%), x_sdl the CPU per game second over SDL's blit of a 320x200 frame,
+// sleep_10ms_pct what sleeping 10 ms at a time alone costs a thread here.
 #include "backends/gp2x/sdl-create.h"
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
@@ -14,13 +15,13 @@
 #include "simon/simon.h"
 #include "support/game_data.h"
 #include "support/gob/gob_builder.h"
+#include "support/kyra/kyra_adventure.h"
 #include "support/kyra/kyra_builder.h"
 #include "support/saga/saga_builder.h"
+#include "support/saga/small_game.h"
 #include "support/simon/simon_data.h"
 #include "support/sword1/sword1_data.h"
-#include "support/sword2/audio.h"
-#include "support/sword2/builder.h"
-#include "support/sword2/game.h"
+#include "support/sword2/adventure.h"
 
 #include "bench_checks.h"
 #include "program_spawn.h"
@@ -33,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,7 +51,7 @@ const double kPictureWaitMs = 5000; // then a game that shows only black is meas
 
 struct Tick {
 	double at = 0, cpu = 0;
-	long updates = 0, audio = 0, loud = 0;
+	long updates = 0, audio = 0, loud = 0, changes = 0;
 	int shown = 0;
 };
 
@@ -58,6 +60,7 @@ struct Play {
 	const char *why = "";
 	Tick first, last;
 	bool shown = false;
+	long reports = 0;
 };
 
 // Reads the probe's lines for as long as the play lasts; the program is ended after it.
@@ -102,8 +105,8 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 			Tick t;
 			const std::string line = pending.substr(0, nl);
 			pending.erase(0, nl + 1);
-			if (sscanf(line.c_str(), "tick %lf %lf %ld %d %ld %ld", &t.at, &t.cpu, &t.updates, &t.shown, &t.audio,
-			           &t.loud) != 6)
+			if (sscanf(line.c_str(), "tick %lf %lf %ld %d %ld %ld %ld", &t.at, &t.cpu, &t.updates, &t.shown, &t.audio,
+			           &t.loud, &t.changes) != 7)
 				continue;
 			if (!waitFrom)
 				waitFrom = t.at;
@@ -116,6 +119,7 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 				started = true;
 			}
 			p.last = t;
+			p.reports++;
 			p.shown = p.shown || t.shown;
 			if (t.at >= p.first.at + kPlayMs) {
 				p.ok = true;
@@ -130,9 +134,29 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 	return p;
 }
 
-// What a game must show for its run to count: a picture on a display that is updated, and
-// music that is not silence; audio must be made in every run.
-enum Needs { kPicture = 1, kMusic = 2 };
+// The CPU per second of a thread that does nothing but sleep 10 ms at a time, in percent:
+// what a main loop that sleeps so between frames pays at least, whatever it draws. Taken
+// once a run, over two seconds.
+double sleepFloorPct() {
+	static double pct = -1;
+	if (pct < 0) {
+		timespec a, b;
+		const timespec tenMs = {0, 10000000};
+		const int sleeps = 200;
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+		for (int i = 0; i < sleeps; i++)
+			nanosleep(&tenMs, nullptr);
+		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+		const double cpuMs = (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+		pct = cpuMs / (sleeps * 10.0) * 100.0;
+	}
+	return pct;
+}
+
+// What a game must show for its run to count: a picture on a display that is updated, music
+// that is not silence, and a picture that moves (most reports see it changed); audio must be
+// made in every run.
+enum Needs { kPicture = 1, kMusic = 2, kMoving = 4 };
 
 void mainLoop(benchmark::State &state, const std::string &folder, const std::vector<std::string> &args, int needs,
               const char *program = PELLMAR_PROGRAM, const std::vector<std::string> &extraEnv = {}) {
@@ -154,7 +178,9 @@ void mainLoop(benchmark::State &state, const std::string &folder, const std::vec
 	if (!Bench::check(state, p.last.audio > p.first.audio, "no audio was made") ||
 	    !Bench::check(state, p.last.updates > p.first.updates || !(needs & kPicture), "the display was never updated") ||
 	    !Bench::check(state, p.shown || !(needs & kPicture), "the game showed no picture") ||
-	    !Bench::check(state, p.last.loud > p.first.loud || !(needs & kMusic), "the music was silent"))
+	    !Bench::check(state, p.last.loud > p.first.loud || !(needs & kMusic), "the music was silent") ||
+	    !Bench::check(state, (p.last.changes - p.first.changes) * 2 > p.reports || !(needs & kMoving),
+	                  "the picture stood still"))
 		return;
 	state.counters["cpu_pct"] = cpuMsPerSecond / 10.0;
 	state.counters["handheld_pct"] = cpuMsPerSecond / 10.0 * 50;
@@ -164,6 +190,7 @@ void mainLoop(benchmark::State &state, const std::string &folder, const std::vec
 	const double sdl = Yardstick::sdlBlitNanos();
 	state.counters["sdl_ns"] = sdl;
 	state.counters["x_sdl"] = cpuMsPerSecond * 1e6 / sdl;
+	state.counters["sleep_10ms_pct"] = sleepFloorPct();
 }
 
 void BM_SkyIntroMainLoop(benchmark::State &state) {
@@ -176,57 +203,60 @@ void BM_QueenIntroMainLoop(benchmark::State &state) {
 }
 BENCHMARK(BM_QueenIntroMainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// Broken Sword 1: the builders' standard game, with tune 1 for its music.
+// Broken Sword 1: the builders' busy room, its tune and ambience playing and two sprites
+// moving.
 void BM_Sword1MainLoop(benchmark::State &state) {
 	Bench::Scratch data;
-	Sword1Data::standardGame().write(data.path, Sword1Data::kFullGame);
-	std::vector<int16_t> tune(22050 * 8);
-	for (size_t i = 0; i < tune.size(); i++)
-		tune[i] = (int16_t)(i % 100 < 50 ? 6000 : -6000);
-	Sword1Data::writeFile(data.path + "/1m2.wav", Sword1Data::wavFile(tune, 22050, 1));
-	mainLoop(state, data.path + "/", {"sword1"}, kPicture);
+	Sword1Data::writeBusyRoom(data.path);
+	mainLoop(state, data.path + "/", {"sword1"}, kPicture | kMusic | kMoving);
 }
 BENCHMARK(BM_Sword1MainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// Broken Sword 2: the small game, whose start screen plays music 1 in a loop over black.
+// Broken Sword 2: the small adventure's cellar with its music, the floor clicked at one end
+// and then the other every four seconds so that George walks to and fro.
 void BM_Sword2MainLoop(benchmark::State &state) {
-	using namespace Sword2Data;
-	Game g = smallGame();
-	ScriptObject sm;
-	sm.beginScript();
-	sm.code.pushInt(1).pushString("Start").call("fnRegisterStartPoint", 2).end();
-	sm.beginScript();
-	sm.code.pushInt(1).pushInt(1).call("fnPlayMusic", 2);
-	sm.code.pushInt(949).popGlobal(kVarScreenManager).pushInt(kFirstRunList).call("fnSetSession", 1).end();
-	for (Game::Entry &e : g.entries)
-		if (e.number == 949)
-			e.bytes = resource(kScreenManager, "sm_start", sm.payload());
-	g.files["music1.clu"] = sampleCluster({{{}, 0}, {cluEncode(squareWave(22050 * 4, 7000, 100)), 0}}, true);
 	Bench::Scratch data;
-	g.write(data.path);
-	mainLoop(state, data.path + "/", {"sword2"}, kMusic);
+	Sword2Data::adventureGame().write(data.path);
+	mainLoop(state, data.path + "/", {"sword2"}, kPicture | kMusic | kMoving, PELLMAR_PROGRAM,
+	         {"PELLMAR_PROBE_CLICKS=60,190 260,190", "PELLMAR_PROBE_CLICK_MS=4000"});
 }
 BENCHMARK(BM_Sword2MainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// Kyrandia: a built floppy edition at its first scene.
+// Kyrandia: the builders' small adventure in its hall, with the hall's tune in a loop and
+// Brandon walking to and fro as the probe clicks the floor (window pixels; the game's y 110).
 void BM_KyraMainLoop(benchmark::State &state) {
 	Bench::Scratch data;
-	if (!KyraTest::writeEditionFolder(data.path, KyraTest::EditionFolder{0x10001, "GEMCUT.EMC"})) {
-		state.SkipWithError("the edition folder could not be written");
-		return;
+	const KyraTest::AdventureLayout &l = KyraTest::adventureLayout();
+	for (KyraTest::AdventureFile &f : KyraTest::adventureFiles()) {
+		for (auto &m : f.members)
+			if (m.first == "KYRA1A.XMI")
+				m.second = KyraTest::xmiFile({std::vector<int>(400, l.hallNote)});
+		if (!KyraTest::writeFile(data.path + "/" + f.name, f.bytes())) {
+			state.SkipWithError("the game could not be written");
+			return;
+		}
 	}
-	mainLoop(state, data.path + "/", {"-e", "adlib", "kyra1"}, kPicture);
+	mainLoop(state, data.path + "/", {"-e", "adlib", "kyra1"}, kPicture | kMusic, PELLMAR_PROGRAM,
+	         {"PELLMAR_PROBE_CLICKS=40,132 200,132", "PELLMAR_PROBE_CLICK_MS=2500"});
 }
 BENCHMARK(BM_KyraMainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// Inherit the Earth: a built CD release at a scene with a full-size picture.
+// Inherit the Earth: the builders' small game in its cellar with the cellar's song, the
+// protagonist walking to and fro as the probe clicks the floor.
 void BM_SagaMainLoop(benchmark::State &state) {
-	const int kRowIteDosCD = 11, kTypeBackground = 2;
-	SagaData::GameBuilder game(kRowIteDosCD);
-	SagaData::SceneSpec scene;
-	scene.resources.push_back({kTypeBackground, SagaData::makeImage(320, 137, SagaData::patternPixels(320, 137, 4),
-	                                                                SagaData::rampPalette(4), game.bigEndian(), false)});
-	game.addScene(3, scene);
+	const SagaData::SmallGameLayout &l = SagaData::smallGameLayout();
+	SagaData::GameBuilder game = SagaData::smallGame();
+	// The song: an instrument chosen, then its note struck every half beat for a minute
+	// (the game's own chooses none and lasts half a second).
+	std::string track("\x00\xC0\x00", 3);
+	for (int k = 0; k < 240; k++)
+		track += std::string("\x00\x90", 2) + (char)l.cellarNote + "\x64\x30\x80" + (char)l.cellarNote + '\0';
+	track += std::string("\x00\xFF\x2F\x00", 4);
+	std::string song("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk", 18);
+	for (int shift = 24; shift >= 0; shift -= 8)
+		song += (char)(track.size() >> shift & 0xFF);
+	song += track;
+	game.put(SagaData::kResource, (uint32_t)l.cellarSong, song);
 	Bench::Scratch data, work;
 	game.writeTo(data.path);
 	const std::string ini = work.path + "/pellmar.ini";
@@ -235,9 +265,10 @@ void BM_SagaMainLoop(benchmark::State &state) {
 		state.SkipWithError("the configuration file could not be written");
 		return;
 	}
-	fprintf(f, "[ite]\ngameid=ite\npath=%s\nstart_scene=3\n", data.path.c_str());
+	fprintf(f, "[ite]\ngameid=ite\npath=%s\nstart_scene=%d\n", data.path.c_str(), l.cellar);
 	fclose(f);
-	mainLoop(state, data.path, {"-c", ini, "-e", "adlib", "ite"}, kPicture);
+	mainLoop(state, data.path, {"-c", ini, "-e", "adlib", "ite"}, kPicture | kMusic, PELLMAR_PROGRAM,
+	         {"PELLMAR_PROBE_CLICKS=40,120 190,120", "PELLMAR_PROBE_CLICK_MS=2500"});
 }
 BENCHMARK(BM_SagaMainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 

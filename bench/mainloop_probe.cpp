@@ -2,12 +2,16 @@
 // SDL's event poll, display update and audio opening, and about five times a second, from
 // the event poll on the main thread, writes to the descriptor in PELLMAR_PROBE_FD a line
 // "tick <monotonic ms> <main thread CPU ms> <display updates> <whether the last one showed
-// more than black> <audio bytes made> <audio bytes not silent>".
+// more than black> <audio bytes made> <audio bytes not silent> <reports whose picture differed
+// from the one before>". With PELLMAR_PROBE_CLICKS ("x,y x,y ..." in display pixels) it also
+// plays a player: every PELLMAR_PROBE_CLICK_MS it moves the pointer to the next place and
+// clicks there, in turn.
 #include <SDL.h>
 
 #include "probe_picture.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +34,73 @@ std::atomic<long> s_audioBytes(0), s_loudBytes(0);
 void (*s_callback)(void *, Uint8 *, int) = nullptr;
 void *s_userdata = nullptr;
 int s_silence = 0;
+long s_changes = 0;
+uint64_t s_lastPicture = 0;
+
+// A digest of every fourth row of the surface (a moving sprite meets one; the probe's own work
+// is counted as the program's): the report counts the pictures that differ from the one before.
+uint64_t pictureDigest(const SDL_Surface *s) {
+	uint64_t h = 0;
+	const int words = s->w * s->format->BytesPerPixel / 8;
+	for (int y = 0; y < s->h; y += 4) {
+		const uint64_t *row = (const uint64_t *)((const unsigned char *)s->pixels + y * s->pitch);
+		for (int x = 0; x < words; ++x)
+			h += row[x] * (uint64_t)(2 * (y * words + x) + 1);
+	}
+	return h;
+}
+
+struct Click {
+	int x, y;
+};
+Click s_clicks[16];
+int s_clickCount = -1, s_nextClick = 0, s_clickStep = 0;
+double s_clickAt = 0, s_clickMs = 0;
+
+void readClicks() {
+	s_clickCount = 0;
+	const char *list = getenv("PELLMAR_PROBE_CLICKS");
+	const char *ms = getenv("PELLMAR_PROBE_CLICK_MS");
+	if (!list || !ms)
+		return;
+	s_clickMs = atof(ms);
+	int used = 0;
+	while (s_clickCount < 16 && sscanf(list, " %d,%d%n", &s_clicks[s_clickCount].x, &s_clicks[s_clickCount].y, &used) == 2) {
+		s_clickCount++;
+		list += used;
+	}
+}
+
+// The next event of the click in hand (move, press, release), once its time has come.
+bool clickEvent(double now, SDL_Event *event) {
+	if (s_clickCount < 0)
+		readClicks();
+	if (s_clickCount == 0 || s_clickMs <= 0)
+		return false;
+	if (!s_clickAt)
+		s_clickAt = now + s_clickMs;
+	if (now < s_clickAt)
+		return false;
+	const Click &c = s_clicks[s_nextClick];
+	memset(event, 0, sizeof(*event));
+	if (s_clickStep == 0) {
+		event->type = SDL_MOUSEMOTION;
+		event->motion.x = (Uint16)c.x;
+		event->motion.y = (Uint16)c.y;
+	} else {
+		event->type = s_clickStep == 1 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+		event->button.button = SDL_BUTTON_LEFT;
+		event->button.state = s_clickStep == 1 ? SDL_PRESSED : SDL_RELEASED;
+		event->button.x = (Uint16)c.x;
+		event->button.y = (Uint16)c.y;
+	}
+	if (++s_clickStep == 3) {
+		s_clickStep = 0;
+		s_nextClick = (s_nextClick + 1) % s_clickCount;
+		s_clickAt += s_clickMs;
+	}
+	return true;
+}
 
 void countingCallback(void *, Uint8 *stream, int len) {
 	s_callback(s_userdata, stream, len);
@@ -47,9 +118,15 @@ void report() {
 	// The picture is looked at once a report, not at every update: the scan is main-thread
 	// work the benchmark would count.
 	const int shown = s_screen && s_screen->pixels && Probe::showsPicture(s_screen);
-	char line[160];
-	const int n = snprintf(line, sizeof(line), "tick %.3f %.4f %ld %d %ld %ld\n", clockMs(CLOCK_MONOTONIC),
-	                       clockMs(CLOCK_THREAD_CPUTIME_ID), s_updates, shown, s_audioBytes.load(), s_loudBytes.load());
+	if (shown) {
+		const uint64_t digest = pictureDigest(s_screen);
+		s_changes += digest != s_lastPicture;
+		s_lastPicture = digest;
+	}
+	char line[192];
+	const int n = snprintf(line, sizeof(line), "tick %.3f %.4f %ld %d %ld %ld %ld\n", clockMs(CLOCK_MONOTONIC),
+	                       clockMs(CLOCK_THREAD_CPUTIME_ID), s_updates, shown, s_audioBytes.load(), s_loudBytes.load(),
+	                       s_changes);
 	if (write(atoi(fd), line, (size_t)n) != n)
 		_exit(3);
 }
@@ -72,6 +149,8 @@ extern "C" int SDL_PollEvent(SDL_Event *event) {
 		s_lastReport = now;
 		report();
 	}
+	if (event && clickEvent(now, event))
+		return 1;
 	return real(event);
 }
 

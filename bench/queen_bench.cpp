@@ -34,8 +34,11 @@ std::string dataDir() {
 struct QueenRoom {
 	GameDetector detector;
 	Queen::QueenEngine *engine = nullptr;
+	// The dearest room, as ten frames of every room timed side by side found it. A fixed
+	// room, because timing the rooms on each run picked another whenever the machine was
+	// loaded (room 3 or 125), and the figures of two rooms cannot be weighed.
+	static const uint16 kDearestRoom = 125;
 	uint16 room = 0;
-	uint16 dearestRoom = 1;
 	int bobs = 0;
 
 	bool open() {
@@ -52,30 +55,7 @@ struct QueenRoom {
 		Queen::Logic *logic = engine->logic();
 		logic->start();
 		logic->gameState(117, 1);
-		// The dearest room: each room's ten frames, with the logic's own update, timed in five
-		// passes over all rooms. A room's cost is its fastest pass, which other load on the
-		// machine cannot make dearer, so every run finds the same room.
-		std::vector<double> cost(logic->numRooms() + 1, 1e30);
-		for (int pass = 0; pass < 5; ++pass) {
-			for (uint16 r = 1; r <= logic->numRooms(); ++r) {
-				if (r == 7 || r == 95)
-					continue;
-				// A pointer move now and then keeps the screen saver away.
-				OSystem::Event move = {};
-				move.type = OSystem::kEventMouseMove;
-				Bench::benchSystem().queueEvent(move);
-				enter(r);
-				room = r;
-				const auto start = std::chrono::steady_clock::now();
-				for (int i = 0; i < 10; ++i)
-					frame();
-				cost[r] = std::min(cost[r], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-			}
-		}
-		for (uint16 r = 1; r <= logic->numRooms(); ++r)
-			if (cost[r] < 1e30 && cost[r] > cost[dearestRoom])
-				dearestRoom = r;
-		room = dearestRoom;
+		room = kDearestRoom;
 		enter(room);
 		for (int b = 0; b < Queen::MAX_BOBS_NUMBER; ++b)
 			bobs += engine->graphics()->bob(b)->active ? 1 : 0;
@@ -128,6 +108,7 @@ void BM_QueenBusyRoomFrame(benchmark::State &state) {
 	// The frame's copy brings the room back to the cleared screen.
 	Bench::check(state, Bench::countOtherThan(Bench::benchSystem().screen(), 320 * 200, 0) > 320 * 100,
 	             "the room did not reach the screen");
+	Bench::check(state, g_room->engine->logic()->currentRoom() == g_room->room, "the engine left the room");
 	state.counters["room"] = g_room->room;
 	state.counters["bobs"] = g_room->bobs;
 	// Share of the game's 100 ms frame period, in percent.

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// Each game built once; the input is its arrays' index block.
 	auto make = [](int v) {
 		ScummTestData::Game game(v);
-		game.addRoom(1, 1, ScummTestData::minimalRoom(v, 320, 200));
+		game.addRoom(1, 1, ScummFuzz::flatRoom(v, 320, 200));
 		game.addResource(ScummTestData::kScriptResource, 1, 1, ScummTestData::scriptBlock(std::string(1, '\0')));
 		return game;
 	};

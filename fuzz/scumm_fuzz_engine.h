@@ -73,6 +73,10 @@ public:
 	void updateCD() override {}
 	void quit() override {}
 
+	// The next poll brings Escape, as it does for the first engine of the process: which one
+	// it brings depends on how often the input before polled.
+	void resetEvents() { _escape = false; }
+
 private:
 	bool _escape = false;
 };
@@ -80,6 +84,10 @@ private:
 inline OSystem *silentSystem() {
 	static SilentSystem system;
 	return &system;
+}
+
+inline void resetSilentEvents() {
+	static_cast<SilentSystem *>(silentSystem())->resetEvents();
 }
 
 // The game detector, made once with its home in the scratch folder; the game path is the
@@ -135,9 +143,19 @@ inline Scumm::ScummEngine *makeEngineOfClass(const char *gameid) {
 	}
 }
 
+// The resource heap's limits as start-up sets them for the games without AKOS costumes
+// (init() sets its own): an engine that runs no init() has none, and every resource it made
+// would start a pass over all the others to expire them, which the program never does.
+inline void setStartHeapLimits(Scumm::ScummEngine *e) {
+	e->res._maxHeapThreshold = 550000;
+	e->res._minHeapThreshold = 400000;
+}
+
 inline Scumm::ScummEngine *makeEngine(const char *gameid) {
 	Scumm::ScummEngine *e = makeEngineOfClass(gameid);
 	e->_runawayOpcodeLimit = kFuzzRunawayOpcodes;
+	setStartHeapLimits(e);
+	resetSilentEvents();
 	return e;
 }
 

@@ -5,10 +5,23 @@
 
 #include "fuzz_support.h"
 #include "support/scumm/game.h"
+#include "support/scumm/image.h"
 
 #include <string>
 
 namespace ScummFuzz {
+
+// A room of one colour as ScummTestData::minimalRoom makes it, but with its picture in a
+// run-length code of a few bytes a strip: an uncoded one is width x height bytes to build,
+// write, read and decode for every input.
+inline std::string flatRoom(int version, int width, int height) {
+	using namespace ScummTestData;
+	if (version == 8)
+		return minimalRoom(version, width, height);
+	const int kRunLengthCode = 68;
+	return roomHeader(version, width, height) +
+	       roomImageV5(imageBlock(kBigImage, encodePicture(Picture(width, height), kRunLengthCode)), 1);
+}
 
 inline FuzzSupport::ScratchFiles &scratchFiles() {
 	static FuzzSupport::ScratchFiles files;

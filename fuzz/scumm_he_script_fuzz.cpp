@@ -20,8 +20,8 @@ const int kFrames = 8;
 // waits to be read.
 Game makeGame() {
 	Game game(6, 61);
-	game.addRoom(1, 1, minimalRoom(6, 320, 200));
-	game.addRoom(2, 1, minimalRoom(6, 320, 200));
+	game.addRoom(1, 1, ScummFuzz::flatRoom(6, 320, 200));
+	game.addRoom(2, 1, ScummFuzz::flatRoom(6, 320, 200));
 	HE60Script idle;
 	idle.label("loop").ins("o6_breakHere").jump("o6_jump", "loop");
 	game.addResource(kScriptResource, 2, 1, scriptBlock(idle.code()));

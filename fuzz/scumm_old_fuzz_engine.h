@@ -39,6 +39,8 @@ inline Scumm::ScummEngine *makeOldEngineOfClass(const char *gameid, int platform
 inline Scumm::ScummEngine *makeOldEngine(const char *gameid, int platform, uint32 features = 0, int substIndex = 0) {
 	Scumm::ScummEngine *e = makeOldEngineOfClass(gameid, platform, features, substIndex);
 	e->_runawayOpcodeLimit = kFuzzRunawayOpcodes;
+	setStartHeapLimits(e);
+	resetSilentEvents();
 	return e;
 }
 

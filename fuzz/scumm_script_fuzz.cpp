@@ -59,7 +59,7 @@ std::string room() {
 	o.walkY = 40;
 	o.images = {imageBlock(kBigImage, encodePicture(Picture(24, 16), 1))};
 	const std::string small = std::string(1, '\0'); // o5_stopObjectCode
-	return roomHeader(5, 320, 144, 1) + roomImageV5(imageBlock(kBigImage, encodePicture(Picture(320, 144), 1)), 1) +
+	return roomHeader(5, 320, 144, 1) + roomImageV5(imageBlock(kBigImage, encodePicture(Picture(320, 144), 68)), 1) +
 	       block("BOXD", boxData(kBoxesV5, boxes)) + block("LSCR", u8(200) + small) + block("ENCD", small) +
 	       objectImage(5, o) + objectCodeV5(40, {{1, small}, {0xFF, std::string("\x80\x00", 2)}});
 }
@@ -74,7 +74,7 @@ std::string charset() {
 Game makeGame() {
 	Game game(5);
 	game.addRoom(1, 1, room());
-	game.addRoom(2, 1, minimalRoom(5, 320, 200));
+	game.addRoom(2, 1, ScummFuzz::flatRoom(5, 320, 200));
 	game.addResource(kScriptResource, 2, 1, scriptBlock(std::string("\x80\x18\xFD\xFF", 4)));
 	game.addResource(kCostumeResource, 1, 1, costume());
 	game.addResource(kCharsetResource, 1, 1, charset());

@@ -21,8 +21,8 @@ const int kFrames = 8;
 // with object 40, and the index lists two arrays.
 Game makeGame(int version) {
 	Game game(version);
-	game.addRoom(1, 1, minimalRoom(version, 640, 200));
-	game.addRoom(2, 1, minimalRoom(version, 320, 200));
+	game.addRoom(1, 1, ScummFuzz::flatRoom(version, 640, 200));
+	game.addRoom(2, 1, ScummFuzz::flatRoom(version, 320, 200));
 	V6Script idle;
 	idle.label("loop").ins("o6_breakHere").jump("o6_jump", "loop");
 	game.addResource(kScriptResource, 2, 1, scriptBlock(idle.code()));

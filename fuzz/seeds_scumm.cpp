@@ -36,6 +36,17 @@ FuzzSeeds::Seeds indexSeeds(const std::string &) {
 		if (picks[i].version >= 7)
 			game.audioNames = {"TRACK1"};
 		seeds.push_back({"index" + std::to_string(i), u8(i) + game.index()});
+		// Version 8's 32-bit global-object count at its largest, after the MAXS block's 100
+		// bytes of texts and nine counts: it once made a table of up to 2 GB before it was
+		// refused, an input slow enough to time out.
+		if (picks[i].version == 8) {
+			std::string index = game.index();
+			const size_t maxs = index.find("MAXS");
+			if (maxs != std::string::npos && maxs + 8 + 100 + 4 * 10 <= index.size()) {
+				index.replace(maxs + 8 + 100 + 4 * 9, 4, le32(0x7FFFFFFF));
+				seeds.push_back({"index" + std::to_string(i) + "-objects", u8(i) + index});
+			}
+		}
 	}
 	return seeds;
 }

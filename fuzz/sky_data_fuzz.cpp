@@ -1,7 +1,7 @@
 // Fuzz target: Beneath a Steel Sky's first room on a damaged data file. A scratch copy of
 // the real "sky.dsk" (PELLMAR_GAMES or ~/.cache/pellmar-games/sky) is patched in the files
 // the room has loaded, the room is entered again from its save block (which reads them
-// anew), and some cycles run and draw; then the bytes go back and the room is reloaded.
+// anew), and some cycles run and draw; then the bytes go back.
 // Without the data every input is skipped. The input is patches of 4 bytes: which of the
 // room's files, the position scaled over that file in two bytes, the byte put there.
 // Links with: pellmar_sky
@@ -112,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	DataGame *g = game();
 	if (!g || size < 4 || size > 4 * 64)
 		return 0;
+	g->game.startInput();
 	struct Patch {
 		off_t at;
 		byte was;
@@ -125,17 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			break;
 		patches.push_back({at, was});
 	}
+	// Entering the room reads all its files anew, so the next input's entry is what takes
+	// back the damaged ones: a reload after the input would be the same work twice.
 	FuzzSupport::guarded([&] {
-		Sky::Control *control = g->game.engine->control();
-		if (control->parseSaveData(g->game.firstRoom.data(), (uint32)g->game.firstRoom.size()) !=
-		    Sky::Control::kGameRestored)
-			return;
-		g->game.play(8);
+		if (g->game.enterFirstRoom())
+			g->game.play(8);
 	});
-	// The bytes back, last first (two patches may share a byte), and the room reloaded.
+	// The bytes back, last first (two patches may share a byte).
 	for (size_t i = patches.size(); i-- > 0;)
 		if (pwrite(g->dsk, &patches[i].was, 1, patches[i].at) != 1)
 			abort();
-	g->game.backToFirstRoom();
+	g->game.putBackUnsaved();
 	return 0;
 }

@@ -39,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Sky::SkyEngine *engine = g->engine;
 	if (size == 0)
 		return 0;
+	g->startInput();
 	std::vector<byte> block;
 	if (data[0] & 1) {
 		block.assign(data + 1, data + size);

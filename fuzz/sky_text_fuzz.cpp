@@ -45,8 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	memset(&Sky::SkyEngine::_systemVars, 0, sizeof(Sky::SkyEngine::_systemVars));
 	Sky::SkyEngine::_systemVars.gameVersion = 372;
 	FuzzSupport::guarded([&] {
-		Sky::Disk disk(FuzzSupport::scratchDir().c_str());
-		Sky::SkyCompact compact(372);
+		// Read once: the text is laid out without a compact, so none of them changes.
+		static Sky::Disk &disk = *new Sky::Disk(FuzzSupport::scratchDir().c_str());
+		static Sky::SkyCompact &compact = *new Sky::SkyCompact(372);
 		Sky::Text text(&disk, &compact);
 		byte *section = (byte *)malloc(size + 1);
 		memcpy(section, data, size);

@@ -39,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	memcpy(module.data + 20, data, size);
 
 	OSystem *system = &Bench::benchSystem();
+	// A loop that never stops would run the game's four million operators, some seconds
+	// each time, and teach the fuzzer nothing after its first rounds.
+	Sword1::Logic::_operatorLimit = 10000;
 	FuzzSupport::guarded([&] {
 		memset(&Sword1::SwordEngine::_systemVars, 0, sizeof(Sword1::SystemState));
 		Sword1::ResMan resMan("swordres.rif");

@@ -28,11 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzSupport::writeScratchFile(clu ? "music1.clu" : "music1.cl3", data + 1, size - 1);
 	FuzzSupport::writeScratchFile(clu ? "speech1.clu" : "speech1.cl3", data + 1, size - 1);
 
-	Sword2::Sword2Engine *vm = holder.make();
-	if (!FuzzSupport::guarded([&] { vm->init(*holder.detector); })) {
-		holder.engine.reset();
+	// One engine for every input: the clusters are opened by name when a sample is asked
+	// for, so only the sound part, which keeps them open and indexed, is made anew after
+	// each input.
+	Sword2::Sword2Engine *vm = holder.kept();
+	if (!vm)
 		return 0;
-	}
 	FuzzSupport::guarded([&] {
 		Sword2::ClusterFile cf;
 		for (uint32 id = 0; id < 4; id++) {
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		sound->PlayCompSpeech(1, 16, 0);
 		sound->stopSpeech();
 	});
-	holder.engine.reset();
+	delete vm->_sound;
+	vm->_sound = new Sword2::Sound(vm);
 	return 0;
 }

@@ -42,6 +42,17 @@ struct EngineHolder {
 		return engine.get();
 	}
 
+	// The engine kept from input to input, made and started over the game already in the
+	// scratch folder when there is none; null when it does not start.
+	Sword2::Sword2Engine *kept() {
+		if (!engine) {
+			Sword2::Sword2Engine *vm = make();
+			if (!FuzzSupport::guarded([&] { vm->init(*detector); }))
+				engine.reset();
+		}
+		return engine.get();
+	}
+
 	// The game written into the scratch folder and an engine started over it; null when the
 	// engine does not start.
 	Sword2::Sword2Engine *start(const Sword2Data::Game &game) {

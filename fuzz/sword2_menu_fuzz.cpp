@@ -17,12 +17,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// The platform is made outside guarded(): making it sets the fatal-error path anew.
 	static const bool platformReady = holder.make() != nullptr;
 	(void)platformReady;
+	// One engine for every input, put back after each (see below); a new one only when
+	// that fails.
+	static bool started = false;
+	if (!started) {
+		started = FuzzSupport::guarded([&] { holder.start(smallGame(kDemoRelease)); }) && holder.engine;
+		if (!started)
+			return 0;
+	}
+	Sword2::Sword2Engine *vm = holder.engine.get();
+	Sword2::Mouse *mouse = vm->_mouse;
 	FuzzSupport::guarded([&] {
-		static const Game base = smallGame(kDemoRelease);
-		Sword2::Sword2Engine *vm = holder.start(base);
-		if (!vm)
-			return;
-		Sword2::Mouse *mouse = vm->_mouse;
 		const size_t icons = (size + Sword2::Mouse::kIconSize - 1) / Sword2::Mouse::kIconSize;
 		for (size_t i = 0; i < icons && i < 30; i++) {
 			std::vector<byte> icon(Sword2::Mouse::kIconSize, 0);
@@ -44,5 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			mouse->animateMenus();
 		}
 	});
+	// Back as the game restarts, with every pocket empty (a restart keeps them).
+	const bool back = FuzzSupport::guarded([&] {
+		for (uint8 menu = 0; menu < 2; menu++)
+			for (uint8 pocket = 0; pocket < 15; pocket++)
+				mouse->setPocketIcon(menu, pocket, nullptr);
+		vm->restart();
+	});
+	if (!back) {
+		holder.engine.reset();
+		started = false;
+	}
+	// A pause longer than the menus' ripple keeps: their first step in the next input
+	// starts afresh instead of from what is left of this input's last.
+	OSystem::instance()->delayMillis(1000);
 	return 0;
 }

@@ -17,14 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		Sword2Data::smallGame(Sword2Data::kDemoRelease).write(FuzzSupport::scratchDir());
 		written = true;
 	}
-	if (!holder.engine) {
-		Sword2::Sword2Engine *vm = holder.make();
-		if (!FuzzSupport::guarded([&] { vm->init(*holder.detector); })) {
-			holder.engine.reset();
-			return 0;
-		}
-	}
-	Sword2::Sword2Engine *vm = holder.engine.get();
+	Sword2::Sword2Engine *vm = holder.kept();
+	if (!vm)
+		return 0;
 	// The effect's data lives in its resource; here in a buffer of its own size.
 	byte *wav = (byte *)malloc(size ? size : 1);
 	memcpy(wav, data, size);

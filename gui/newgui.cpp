@@ -31,7 +31,7 @@ NewGui::NewGui()
 	: _color(0), _shadowcolor(0), _bgcolor(0), _textcolor(0), _textcolorhi(0), _system(OSystem::instance()),
 	  _screen(), _screenPitch(0), _needRedraw(false), _stateIsSaved(false), _font(nullptr), _currentKeyDown(),
 	  _keyRepeatTime(0), _lastClick(), _oldCursorMode(false), _cursorAnimateCounter(0), _cursorAnimateTimer(0),
-	  _blendCall(0) {
+	  _blendKey(), _blendKeyValid(false), _blendCall(0) {
 	memset(_cursor, 255, sizeof(_cursor));
 	_currentKeyDown.keycode = 0;
 	updateFont();
@@ -45,6 +45,8 @@ void NewGui::updateFont() {
 }
 
 void NewGui::updateColors() {
+	// The screen may have changed its layout: blends remembered before are not trusted.
+	_blendKeyValid = false;
 	_bgcolor = _system->RGBToColor(0, 0, 0);
 	_color = _system->RGBToColor(104, 104, 104);
 	_shadowcolor = _system->RGBToColor(64, 64, 64);
@@ -302,57 +304,84 @@ void NewGui::blendRect(int x, int y, int w, int h, OverlayColor color, int level
 	};
 	// The blend maps each pixel value on its own, so a value once blended is remembered
 	// (the platform's colour conversions are the slow part), in a table of every 16-bit
-	// value: one load a pixel, no hash and no collisions.
+	// value: one load a pixel, no hash and no collisions. What is remembered serves later
+	// calls while the colour, the level and the platform's layout stay.
 	static_assert(sizeof(OverlayColor) == 2, "a table of every pixel value");
 	if (_blendMemo.empty())
 		_blendMemo.assign(1 << 16, 0);
-	if (++_blendCall == 0) {
-		std::fill(_blendMemo.begin(), _blendMemo.end(), 0);
-		_blendCall = 1;
+	BlendKey key;
+	key.color = color;
+	key.level = level;
+	blendLayout(key.layout);
+	if (!_blendKeyValid || key.color != _blendKey.color || key.level != _blendKey.level ||
+	    memcmp(key.layout, _blendKey.layout, sizeof(key.layout)) != 0) {
+		_blendKey = key;
+		_blendKeyValid = true;
+		if (++_blendCall == 0) {
+			std::fill(_blendMemo.begin(), _blendMemo.end(), 0);
+			_blendCall = 1;
+		}
 	}
 	const uint32 stamp = (uint32)_blendCall << 16;
 	uint32 *const memo = _blendMemo.data();
-	// A row that repeats the one above, as in a plain background, takes its blend whole.
-	// Otherwise the row's pixels are looked up with no test each, noting only whether any
-	// was not blended yet; if so the row is done again from its copy, one by one.
+	auto known = [&](OverlayColor p) {
+		uint32 &m = memo[p];
+		if (m < stamp)
+			m = stamp | blend(p);
+		return (OverlayColor)m;
+	};
+	// A row that repeats the one above, as in a plain background, takes its blend whole
+	// (whether the next row repeats this one is seen before this one is blended). Otherwise
+	// the pixels are blended in place four at a time, one load of the table each; a group
+	// with a value not blended yet is looked at again before anything of it is stored.
 	const int width = r.width();
-	if ((int)_blendRow.size() < width)
-		_blendRow.resize(width);
-	OverlayColor *const saved = _blendRow.data();
 	const size_t bytes = (size_t)width * sizeof(OverlayColor);
+	bool repeatsAbove = false;
 	for (int row = r.top; row < r.bottom; row++) {
 		OverlayColor *const ptr = pixelAt(r.left, row);
-		if (row > r.top && ptr[0] == saved[0] && memcmp(ptr, saved, bytes) == 0) {
+		const OverlayColor *const next = row + 1 < r.bottom ? pixelAt(r.left, row + 1) : nullptr;
+		const bool nextRepeats = next && next[0] == ptr[0] && memcmp(next, ptr, bytes) == 0;
+		if (repeatsAbove) {
 			memcpy(ptr, pixelAt(r.left, row - 1), bytes);
+			repeatsAbove = nextRepeats;
 			continue;
 		}
-		memcpy(saved, ptr, bytes);
-		// No entry bears a later call's number, so all of the row's were made by this call
-		// exactly when the AND of them all is still at least this call's number.
-		uint32 all = ~0u;
+		repeatsAbove = nextRepeats;
 		int i = 0;
 		for (; i + 4 <= width; i += 4) {
-			const uint32 m0 = memo[saved[i]], m1 = memo[saved[i + 1]], m2 = memo[saved[i + 2]], m3 = memo[saved[i + 3]];
-			all &= m0 & m1 & m2 & m3;
+			const uint32 m0 = memo[ptr[i]], m1 = memo[ptr[i + 1]], m2 = memo[ptr[i + 2]], m3 = memo[ptr[i + 3]];
+			// No entry bears a later key's number, so all four were made for this key
+			// exactly when the AND of them is still at least its number.
+			if ((m0 & m1 & m2 & m3) < stamp) {
+				for (int k = i; k < i + 4; k++)
+					ptr[k] = known(ptr[k]);
+				continue;
+			}
 			ptr[i] = (OverlayColor)m0;
 			ptr[i + 1] = (OverlayColor)m1;
 			ptr[i + 2] = (OverlayColor)m2;
 			ptr[i + 3] = (OverlayColor)m3;
 		}
-		for (; i < width; i++) {
-			const uint32 m = memo[saved[i]];
-			all &= m;
-			ptr[i] = (OverlayColor)m;
-		}
-		if (all < stamp) {
-			for (i = 0; i < width; i++) {
-				uint32 &m = memo[saved[i]];
-				if (m < stamp)
-					m = stamp | blend(saved[i]);
-				ptr[i] = (OverlayColor)m;
-			}
-		}
+		for (; i < width; i++)
+			ptr[i] = known(ptr[i]);
 	}
+}
+
+void NewGui::blendLayout(uint16 layout[kBlendLayoutWords]) {
+	// The primaries both ways and white back to RGB: a packed layout's masks and shifts.
+	static const uint8 probes[3][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+	for (int i = 0; i < 3; i++) {
+		const OverlayColor c = _system->RGBToColor(probes[i][0], probes[i][1], probes[i][2]);
+		uint8 r, g, b;
+		_system->colorToRGB(c, r, g, b);
+		layout[i * 3] = c;
+		layout[i * 3 + 1] = (uint16)(r << 8 | g);
+		layout[i * 3 + 2] = b;
+	}
+	uint8 r, g, b;
+	_system->colorToRGB(0xFFFF, r, g, b);
+	layout[9] = (uint16)(r << 8 | g);
+	layout[10] = b;
 }
 
 void NewGui::copyToSurface(Graphics::Surface *s, int x, int y, int w, int h) {

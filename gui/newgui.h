@@ -109,11 +109,21 @@ protected:
 	uint32 _cursorAnimateTimer;
 	byte _cursor[2048]; // the first 256 bytes are the 16 x 16 pointer
 	// blendRect's results by pixel value: the blend in the low half, in the high half the
-	// number of the call that made it (so a new call needs no clearing).
+	// number of the key it was made for (so a new key needs no clearing).
+	enum { kBlendLayoutWords = 11 };
+	struct BlendKey {
+		OverlayColor color;
+		int level;
+		uint16 layout[kBlendLayoutWords];
+	};
 	std::vector<uint32> _blendMemo;
+	BlendKey _blendKey;
+	bool _blendKeyValid;
 	uint16 _blendCall;
-	std::vector<OverlayColor> _blendRow; // a row as it was before its blend
 
+	// The platform's colour conversions as a few values: a change of the overlay's pixel
+	// layout changes them.
+	void blendLayout(uint16 layout[kBlendLayoutWords]);
 	void saveState();
 	void restoreState();
 	void updateColors();

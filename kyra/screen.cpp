@@ -46,8 +46,6 @@ Screen::Screen(KyraEngine *vm, OSystem *system) : _system(system), _vm(vm) {
 	memset(_fontRecords, 0, sizeof(_fontRecords));
 	for (int i = 0; i < 16; i++)
 		_textColorMap[i] = (uint8)i;
-	_shapeDecodeBuffer = nullptr;
-	_shapeDecodeBufferSize = 0;
 	_animBlockPtr = nullptr;
 	_animBlockSize = 0;
 	_drawShapeVar1 = 0;
@@ -66,7 +64,6 @@ Screen::~Screen() {
 	free(_workPalette);
 	for (int i = 0; i < 4; i++)
 		free(_palettes[i]);
-	free(_shapeDecodeBuffer);
 	free(_animBlockPtr);
 }
 

@@ -6,6 +6,8 @@
 #include "common/types.h"
 #include "common/util.h"
 
+#include <vector>
+
 class OSystem;
 
 namespace Kyra {
@@ -130,7 +132,8 @@ public:
 	// Run-length: writes exactly size bytes unless the source ends first.
 	static void decodeFrame3(const uint8 *src, uint32 srcSize, uint8 *dst, uint32 size);
 	// LCW: at most dstSize bytes; returns the bytes written.
-	static uint32 decodeFrame4(const uint8 *src, uint32 srcSize, uint8 *dst, uint32 dstSize);
+	// consumed, when given, gets the number of source bytes read.
+	static uint32 decodeFrame4(const uint8 *src, uint32 srcSize, uint8 *dst, uint32 dstSize, uint32 *consumed = nullptr);
 	// XOR delta onto a contiguous buffer of dstSize bytes.
 	static void decodeFrameDelta(uint8 *dst, uint32 dstSize, const uint8 *src, uint32 srcSize);
 	// XOR delta onto a pitch-wide rectangle of a 320-wide page; dstSize bytes follow dst.
@@ -181,8 +184,21 @@ private:
 	uint8 *_palettes[4];
 	const ScreenDim *_currentDim;
 	FontRecord _fontRecords[FID_NUM];
-	uint8 *_shapeDecodeBuffer;
-	int _shapeDecodeBufferSize;
+	// The shapes drawn last, decoded: the same shape is drawn at every pass of the main
+	// loop, and its bytes compare faster than they decode. A shape's bytes may change
+	// under the same address (the shapes cut from pages), so the bytes the decoding read
+	// are the key: the header, the colour table and the data up to where it stopped.
+	struct DecodedShape {
+		std::vector<uint8> header, table, data;
+		int headerSize = 0;
+		std::vector<uint8> pixels;
+		int shortAt = -1; // where the run-length data ended short of the pixels, or -1
+	};
+	enum { kDecodedShapes = 8 };
+	DecodedShape _decodedShapes[kDecodedShapes];
+	int _nextDecodedShape = 0;
+	const uint8 *decodeShapePixels(const uint8 *shapeData, const uint8 *header, int headerSize, int dataSize,
+	                               int rlSize, bool packed, const uint8 *colorTable, int bufSize);
 	uint8 *_animBlockPtr;
 	int _animBlockSize;
 

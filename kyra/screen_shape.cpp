@@ -296,43 +296,15 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 		warning("Screen::drawShape: shape of %d bytes is shorter than its header", shapeSize);
 		return;
 	}
-	const uint8 *rlData = src + headerSize;
-	int rlAvail = dataSize;
-	if (!(shapeFlags & 2)) {
-		if (!_animBlockPtr || rlSize > _animBlockSize) {
-			warning("Screen::drawShape: %d bytes of run-length data do not fit the %d-byte anim block", rlSize, _animBlockSize);
-			return;
-		}
-		rlAvail = (int)decodeFrame4(rlData, (uint32)dataSize, _animBlockPtr, (uint32)rlSize);
-		rlData = _animBlockPtr;
+	const bool packed = !(shapeFlags & 2);
+	if (packed && (!_animBlockPtr || rlSize > _animBlockSize)) {
+		warning("Screen::drawShape: %d bytes of run-length data do not fit the %d-byte anim block", rlSize, _animBlockSize);
+		return;
 	}
-
-	const int bufSize = shapeWidth * shapeHeight;
-	if (_shapeDecodeBufferSize < bufSize) {
-		free(_shapeDecodeBuffer);
-		_shapeDecodeBuffer = (uint8 *)malloc(bufSize);
-		_shapeDecodeBufferSize = _shapeDecodeBuffer ? bufSize : 0;
-		if (!_shapeDecodeBuffer)
-			return;
-	}
-	uint8 *decode = _shapeDecodeBuffer;
-	memset(decode, 0, bufSize);
-	{
-		const bool useTable = (shapeFlags & 1) != 0;
-		int in = 0, out = 0;
-		while (out < bufSize && in < rlAvail) {
-			const uint8 v = rlData[in++];
-			if (v) {
-				decode[out++] = useTable ? colorTable[v & 0x0F] : v;
-			} else {
-				if (in >= rlAvail)
-					break;
-				out += rlData[in++];
-			}
-		}
-		if (out < bufSize && in >= rlAvail && (shapeFlags & 2) == 0 && rlAvail < rlSize)
-			warning("Screen::drawShape: run-length data ends at %d of %d pixels", out, bufSize);
-	}
+	const uint8 *decode = decodeShapePixels(shapeData, src, headerSize, dataSize, rlSize, packed,
+	                                        (shapeFlags & 1) ? colorTable : nullptr, shapeWidth * shapeHeight);
+	if (!decode)
+		return;
 
 	int left = dim->sx * 8;
 	int right = (dim->sx * 8 + dim->w * 8) & 0xFFF8;
@@ -374,7 +346,7 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 	int colIndex[SCREEN_W];
 	const int numCols = endCol - firstCol;
 	for (int c = 0; c < numCols; ++c) {
-		int ci = (int)(((int64)(firstCol + c) * 256) / scaleX);
+		int ci = scaleX == 256 ? firstCol + c : (int)(((int64)(firstCol + c) * 256) / scaleX);
 		if (ci >= shapeWidth)
 			ci = shapeWidth - 1;
 		colIndex[c] = (flags & DSF_X_FLIPPED) ? shapeWidth - 1 - ci : ci;
@@ -383,7 +355,7 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 	uint8 *dstRow = _pages[pageNum] + y * SCREEN_W + x;
 	const int pageOffset = y * SCREEN_W + x;
 	for (int r = firstRow; r < endRow; ++r, dstRow += SCREEN_W) {
-		int ri = (int)(((int64)r * 256) / scaleY);
+		int ri = scaleY == 256 ? r : (int)(((int64)r * 256) / scaleY);
 		if (ri >= shapeHeight)
 			ri = shapeHeight - 1;
 		if (flags & DSF_Y_FLIPPED)
@@ -402,6 +374,20 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 			st.maskRow = _shapePages[0] + rowOffset;
 			st.backgroundRow = _shapePages[1] + rowOffset;
 		}
+		// The modes of every character and item in a room, drawn at each pass of the main
+		// loop's waits: the mode's test taken out of the pixel loop.
+		if (mode == 8 || mode == 9) {
+			for (int c = 0; c < numCols; ++c) {
+				const uint8 v = srcRow[colIndex[c]];
+				if (!v)
+					continue;
+				if ((st.maskRow[c] & 7) > st.layer)
+					dstRow[c] = st.backgroundRow[c];
+				else
+					dstRow[c] = mode == 9 ? lookupN(st, v) : v;
+			}
+			continue;
+		}
 		for (int c = 0; c < numCols; ++c) {
 			const uint8 v = srcRow[colIndex[c]];
 			if (!v)
@@ -411,6 +397,62 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 				dstRow[c] = out;
 		}
 	}
+}
+
+const uint8 *Screen::decodeShapePixels(const uint8 *shapeData, const uint8 *header, int headerSize, int dataSize,
+                                       int rlSize, bool packed, const uint8 *colorTable, int bufSize) {
+	const uint8 *rlData = header + headerSize;
+	const size_t headerBytes = (size_t)(header + kShapeHeaderSize - shapeData);
+	// The decoding reads the same bytes and stops at the same place when the bytes it
+	// read before are the same: the header (sizes included) first, then the table and data.
+	for (DecodedShape &d : _decodedShapes) {
+		if (d.headerSize == headerSize && d.header.size() == headerBytes && (int)d.pixels.size() == bufSize &&
+		    memcmp(d.header.data(), shapeData, headerBytes) == 0 && (d.table.empty() == !colorTable || d.data.empty()) &&
+		    memcmp(d.data.data(), rlData, d.data.size()) == 0 &&
+		    (d.table.empty() || memcmp(d.table.data(), colorTable, d.table.size()) == 0)) {
+			if (d.shortAt >= 0)
+				warning("Screen::drawShape: run-length data ends at %d of %d pixels", d.shortAt, bufSize);
+			return d.pixels.data();
+		}
+	}
+	DecodedShape &d = _decodedShapes[_nextDecodedShape];
+	_nextDecodedShape = (_nextDecodedShape + 1) % kDecodedShapes;
+	const uint8 *runs = rlData;
+	int rlAvail = dataSize;
+	uint32 consumed = 0;
+	if (packed) {
+		rlAvail = (int)decodeFrame4(rlData, (uint32)dataSize, _animBlockPtr, (uint32)rlSize, &consumed);
+		runs = _animBlockPtr;
+	}
+	d.pixels.assign((size_t)bufSize, 0);
+	d.shortAt = -1;
+	uint8 *decode = d.pixels.data();
+	int in = 0, out = 0;
+	while (out < bufSize && in < rlAvail) {
+		const uint8 v = runs[in++];
+		if (v) {
+			decode[out++] = colorTable ? colorTable[v & 0x0F] : v;
+		} else {
+			if (in >= rlAvail)
+				break;
+			out += runs[in++];
+		}
+	}
+	if (!packed)
+		consumed = (uint32)in;
+	if (out < bufSize && in >= rlAvail && packed && rlAvail < rlSize) {
+		d.shortAt = out;
+		warning("Screen::drawShape: run-length data ends at %d of %d pixels", out, bufSize);
+	}
+	d.headerSize = headerSize;
+	d.header.assign(shapeData, shapeData + headerBytes);
+	d.data.assign(rlData, rlData + consumed);
+	// With no data read no pixel was drawn, and the table was not looked at.
+	if (colorTable && consumed)
+		d.table.assign(colorTable, colorTable + kShapeColorTableSize);
+	else
+		d.table.clear();
+	return decode;
 }
 
 void Screen::decodeFrame3(const uint8 *src, uint32 srcSize, uint8 *dst, uint32 size) {
@@ -446,8 +488,9 @@ void Screen::decodeFrame3(const uint8 *src, uint32 srcSize, uint8 *dst, uint32 s
 	}
 }
 
-uint32 Screen::decodeFrame4(const uint8 *src, uint32 srcSize, uint8 *dst, uint32 dstSize) {
+uint32 Screen::decodeFrame4(const uint8 *src, uint32 srcSize, uint8 *dst, uint32 dstSize, uint32 *consumed) {
 	debug(9, "Screen::decodeFrame4(%p, %u, %p, %u)", (const void *)src, srcSize, (void *)dst, dstSize);
+	const uint8 *srcStart = src;
 	const uint8 *srcEnd = src + srcSize;
 	uint8 *dstOrig = dst;
 	uint8 *dstEnd = dst + dstSize;
@@ -505,6 +548,8 @@ uint32 Screen::decodeFrame4(const uint8 *src, uint32 srcSize, uint8 *dst, uint32
 				*dst++ = *from++;
 		}
 	}
+	if (consumed)
+		*consumed = (uint32)(src - srcStart);
 	return (uint32)(dst - dstOrig);
 }
 

@@ -236,11 +236,14 @@ int32 RncUnpacker::unpackM1(const byte *input, uint32 inputSize, byte *output, u
 
 	const byte *coded = input + kHeaderSize;
 	// Unpacking in place: the packed data must not be overrun by the output before they are
-	// read, so they move up to the end of the leeway.
+	// read, so they move up to the end of the leeway. Packed data wholly past the output's
+	// room are never written over, wherever the allocator put them.
 	const uintptr_t codedEnd = (uintptr_t)(coded + packedLen);
 	const uintptr_t outStart = (uintptr_t)output;
 	const uintptr_t safeEnd = outStart + leeway + unpackedLen;
-	if (codedEnd > outStart && codedEnd < safeEnd) {
+	// Each test in full (& and |, not && and ||): which of them decides follows from where
+	// the heap put the buffers, and the same code runs however they lie.
+	if ((codedEnd > outStart) & ((uintptr_t)coded < outStart + outputSize) & (codedEnd < safeEnd)) {
 		if ((uint32)leeway + unpackedLen > outputSize || packedLen > (uint32)leeway + unpackedLen)
 			return kCorruptStream;
 		byte *moved = output + leeway + unpackedLen - packedLen;
@@ -249,7 +252,7 @@ int32 RncUnpacker::unpackM1(const byte *input, uint32 inputSize, byte *output, u
 	}
 	// Copies may then write a little past their end only when that cannot reach packed
 	// data not yet read.
-	const bool apart = (uintptr_t)coded >= (uintptr_t)(output + outputSize) || (uintptr_t)(coded + packedLen) <= outStart;
+	const bool apart = ((uintptr_t)coded >= (uintptr_t)(output + outputSize)) | ((uintptr_t)(coded + packedLen) <= outStart);
 
 	byte *const outEnd = output + unpackedLen;
 	byte *dst = output;

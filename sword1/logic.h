@@ -73,6 +73,10 @@ public:
 	int interpretScript(Object *compact, int id, byte *scriptModule, int scriptBase, int scriptNum);
 
 	static int32 _scriptVars[kNumScriptVars];
+	// One run of a script executes at most this many operators: more is a script that loops
+	// without ever stopping, which only damaged data does. A caller may set it lower.
+	static const uint32 kMaxOperatorsPerRun = 4000000;
+	static uint32 _operatorLimit;
 
 	EventManager *eventMan() const { return _eventMan; }
 	Text *textMan() const { return _textMan; }

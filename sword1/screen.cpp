@@ -135,7 +135,7 @@ int32 *var(int v) {
 
 Screen::Screen(OSystem *system, ResMan *resMan, ObjectMan *objMan)
     : _system(system), _resMan(resMan), _objMan(objMan), _textMan(nullptr), _room(kNoRoom), _roomBuffer(nullptr),
-      _dirtyGrid(nullptr), _redrawAll(false), _shownScrollX(0), _shownScrollY(0), _foreLength(0), _backLength(0),
+      _dirtyGrid(nullptr), _drawnGrid(nullptr), _bufferBuilt(false), _redrawAll(false), _shownScrollX(0), _shownScrollY(0), _foreLength(0), _backLength(0),
       _sortLength(0), _roomWidth(0), _roomHeight(0), _gridWidth(0), _gridHeight(0), _fadeStep(0), _fadeDelta(0),
       _paletteBlack(false) {
 	memset(_maskGrids, 0, sizeof(_maskGrids));
@@ -157,6 +157,7 @@ Screen::~Screen() {
 		leaveRoom();
 	free(_roomBuffer);
 	free(_dirtyGrid);
+	free(_drawnGrid);
 	free(_unpackBuffer);
 	free(_scaleBuffer);
 }
@@ -192,9 +193,12 @@ void Screen::enterRoom(uint16 room) {
 
 	free(_roomBuffer);
 	free(_dirtyGrid);
+	free(_drawnGrid);
 	_roomBuffer = (byte *)malloc((size_t)_roomWidth * _roomHeight);
 	_dirtyGrid = (byte *)calloc((size_t)_gridWidth * _gridHeight, 1);
-	if (!_roomBuffer || !_dirtyGrid)
+	_drawnGrid = (byte *)calloc((size_t)_gridWidth * _gridHeight, 1);
+	_bufferBuilt = false;
+	if (!_roomBuffer || !_dirtyGrid || !_drawnGrid)
 		error("Screen::enterRoom: no memory for room %d", room);
 
 	for (uint32 i = 0; i < 4; i++) {
@@ -440,8 +444,9 @@ void Screen::buildFrame() {
 		for (uint32 i = 0; i < roomSize; i++)
 			if (src[i])
 				_roomBuffer[i] = src[i];
+		_bufferBuilt = false;
 	} else {
-		memcpy(_roomBuffer, _layerData[0], roomSize);
+		restoreBackground();
 	}
 	for (uint8 i = 0; i < _backLength; i++)
 		drawObject(_backList[i]);
@@ -461,6 +466,35 @@ void Screen::buildFrame() {
 	for (uint8 i = 0; i < _foreLength; i++)
 		drawObject(_foreList[i]);
 	_foreLength = _sortLength = _backLength = 0;
+}
+
+// The room buffer as a copy of the background gives: the parallax is drawn over the same window
+// at the same place in every frame built at the same scroll positions, so where no sprite was
+// drawn since the last build the buffer already holds what it would be given.
+void Screen::restoreBackground() {
+	const int32 scroll[4] = {*var(SCROLL_X), *var(SCROLL_Y), _shownScrollX, _shownScrollY};
+	if (!_bufferBuilt || memcmp(scroll, _builtScroll, sizeof(scroll))) {
+		memcpy(_roomBuffer, _layerData[0], (size_t)_roomWidth * _roomHeight);
+		memset(_drawnGrid, 0, (size_t)_gridWidth * _gridHeight);
+		memcpy(_builtScroll, scroll, sizeof(scroll));
+		_bufferBuilt = true;
+		return;
+	}
+	for (int32 r = 0; r < _gridHeight; r++) {
+		byte *cells = _drawnGrid + r * _gridWidth;
+		for (int32 c = 0; c < _gridWidth;) {
+			if (!cells[c]) {
+				c++;
+				continue;
+			}
+			const int32 first = c;
+			while (c < _gridWidth && cells[c])
+				cells[c++] = 0;
+			const size_t at = (size_t)r * 8 * _roomWidth + (size_t)first * 16;
+			for (int line = 0; line < 8; line++)
+				memcpy(_roomBuffer + at + line * _roomWidth, _layerData[0] + at + line * _roomWidth, (size_t)(c - first) * 16);
+		}
+	}
 }
 
 uint32 Screen::unpackRuns7(const byte *src, uint32 srcLen, byte *dest, uint32 destLen) {
@@ -700,8 +734,10 @@ void Screen::clipSprite(int32 *x, int32 *y, int32 *w, int32 *h, uint32 *skip) {
 		gw = _gridWidth - gx;
 	if (gy + gh > _gridHeight)
 		gh = _gridHeight - gy;
-	for (int32 r = 0; r < gh; r++)
+	for (int32 r = 0; r < gh; r++) {
 		memset(_dirtyGrid + (gy + r) * _gridWidth + gx, 2, gw);
+		memset(_drawnGrid + (gy + r) * _gridWidth + gx, 1, gw);
+	}
 }
 
 void Screen::blitSprite(const byte *src, uint32 pitch, int32 x, int32 y, int32 w, int32 h) {

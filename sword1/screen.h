@@ -100,6 +100,7 @@ private:
 	void stepFade();
 	void sendPalette(const byte *pal, uint start, uint count);
 	void copyWindowRect(int32 roomX, int32 roomY, int32 w, int32 h);
+	void restoreBackground();
 	const RoomInfo &checkedRoom(uint16 room) const;
 
 	OSystem *_system;
@@ -110,6 +111,11 @@ private:
 	uint16 _room;
 	byte *_roomBuffer;
 	byte *_dirtyGrid;
+	// Cells that sprites were drawn into since the room buffer was last built: the next build
+	// puts the background back there only, when the scroll positions it was built at hold.
+	byte *_drawnGrid;
+	bool _bufferBuilt;
+	int32 _builtScroll[4]; // SCROLL_X, SCROLL_Y and the shown position at the last build
 	const byte *_maskGrids[3];
 	uint32 _maskEntries[3];
 	const byte *_layerData[4];

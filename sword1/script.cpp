@@ -47,9 +47,6 @@ enum ScriptOperator {
 const int kStackSize = 11;
 const int kMaxMcodeArgs = 6;
 const int kScriptVersion = 13;
-// One run of a script executes at most this many operators: more is a script that loops
-// without ever stopping, which only damaged data does.
-const uint32 kMaxOperatorsPerRun = 4000000;
 
 // The module's code words with every access bounded, and errors that name the script.
 class ScriptCode {
@@ -72,6 +69,8 @@ private:
 };
 
 } // End of anonymous namespace
+
+uint32 Logic::_operatorLimit = Logic::kMaxOperatorsPerRun;
 
 int Logic::interpretScript(Object *compact, int id, byte *scriptModule, int scriptBase, int scriptNum) {
 	const uint32 moduleSize = ResMan::resSize(scriptModule);
@@ -134,8 +133,8 @@ int Logic::interpretScript(Object *compact, int id, byte *scriptModule, int scri
 	};
 
 	for (uint32 ops = 0;; ops++) {
-		if (ops >= kMaxOperatorsPerRun)
-			fail("no stop after operators:", (int32)kMaxOperatorsPerRun, pc);
+		if (ops >= _operatorLimit)
+			fail("no stop after operators:", (int32)_operatorLimit, pc);
 		const int32 opPos = pc;
 		const int32 op = code.at(pc++);
 		switch (op) {

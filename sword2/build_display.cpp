@@ -167,15 +167,22 @@ void Screen::drawCycleFrames() {
 	const MScreenHeader header = _vm->readScreenOffsets(file);
 
 	do {
+		// What was drawn since the last composition is put back from here; what this frame
+		// draws is marked afresh (sprites under the background too, for the frame after).
+		const size_t gridSize = (size_t)_gridWide * _gridDeep;
+		byte *restore = _drawnGrid + gridSize;
+		memcpy(restore, _drawnGrid, gridSize);
+		memset(_drawnGrid, 0, gridSize);
+		const byte *cells = composeInPart() ? restore : nullptr;
 		if (header.bg_parallax[0]) {
-			renderParallax(_vm->fetchBackgroundParallaxLayer(file, 0), 0);
+			renderParallax(_vm->fetchBackgroundParallaxLayer(file, 0), 0, cells);
 			drawUnits(_bgp0List, _curBgp0);
 		}
 		if (header.bg_parallax[1]) {
-			renderParallax(_vm->fetchBackgroundParallaxLayer(file, 1), 1);
+			renderParallax(_vm->fetchBackgroundParallaxLayer(file, 1), 1, cells);
 			drawUnits(_bgp1List, _curBgp1);
 		}
-		renderParallax(_vm->fetchBackgroundLayer(file), 2);
+		renderParallax(_vm->fetchBackgroundLayer(file), 2, cells);
 		drawUnits(_backList, _curBack);
 
 		sortTheSortList();
@@ -213,6 +220,19 @@ void Screen::drawCycleFrames() {
 	_vm->_resman->closeResource(_screenInfo.backgroundLayerId);
 }
 
+// Whether this frame may put the layers under the game area back only where something else was
+// drawn since the last composition. Everything drawn after the background (the location's
+// layers, sprites, texts) is drawn again in every frame; the layers are drawn the same at one
+// scroll position, so where nothing else was drawn the buffer already holds what they give.
+// Sprites drawn under the background or its parallax need the whole composition.
+bool Screen::composeInPart() {
+	const int32 at[5] = {_scrollX, _scrollY, _locationWide, _locationDeep, (int32)_screenInfo.backgroundLayerId};
+	const bool same = _composeValid && !memcmp(at, _composedAt, sizeof(at));
+	memcpy(_composedAt, at, sizeof(at));
+	_composeValid = true;
+	return same && !_fullRedrawPending && !_curBgp0 && !_curBgp1;
+}
+
 void Screen::processLayer(byte *file, uint32 layerNumber) {
 	LayerHeader layer_head;
 	layer_head.read(_vm->fetchLayerHeader(file, (uint16)layerNumber));
@@ -234,7 +254,10 @@ void Screen::processLayer(byte *file, uint32 layerNumber) {
 		         ResourceName(file).text, (int)layerNumber, layer_head.width, layer_head.height);
 	}
 
+	// The location's own layer is drawn the same in every frame at one scroll position.
+	_drawingLayer = true;
 	const int32 rv = drawSprite(&spriteInfo);
+	_drawingLayer = false;
 	if (rv)
 		error("Driver Error %.8x in processLayer(%d)", (uint32)rv, (int)layerNumber);
 }

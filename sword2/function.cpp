@@ -256,7 +256,8 @@ int32 Logic::pauseFor(byte *ob_logic, int32 cycles) {
 		logic.setPause(cycles);
 	}
 	if (logic.getPause()) {
-		logic.setPause(logic.getPause() - 1);
+		// Counted round in 32 bits: a damaged count of -2^31 goes on to 2^31 - 1.
+		logic.setPause((int32)((uint32)logic.getPause() - 1));
 		return kResultRepeat;
 	}
 	logic.setLooping(0);

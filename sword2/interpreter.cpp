@@ -136,10 +136,13 @@ int Logic::runScript2(byte *scriptData, byte *objectData, byte *offsetPtr) {
 	// on is the one whose levels its functions move.
 	if (_curObjectHub)
 		return interpret(scriptData, objectData, offsetPtr);
+	// Forgotten however the run ends, a fatal error's unwinding too.
+	struct Forget {
+		byte *&hub;
+		~Forget() { hub = nullptr; }
+	} forget{_curObjectHub};
 	_curObjectHub = objectData + kResourceHeaderSize;
-	const int result = interpret(scriptData, objectData, offsetPtr);
-	_curObjectHub = nullptr;
-	return result;
+	return interpret(scriptData, objectData, offsetPtr);
 }
 
 int Logic::interpret(byte *scriptData, byte *objectData, byte *offsetPtr) {

@@ -237,6 +237,7 @@ int32 Screen::initialiseBackgroundLayer(byte *parallax) {
 
 void Screen::closeBackgroundLayer() {
 	debug(2, "CloseBackgroundLayer");
+	_composeValid = false;
 	for (int i = 0; i < kMaxLayers; i++) {
 		if (!_layerTiles[i])
 			continue;
@@ -249,7 +250,7 @@ void Screen::closeBackgroundLayer() {
 	_layer = 0;
 }
 
-void Screen::renderParallax(byte *parallax, int16 slot) {
+void Screen::renderParallax(byte *parallax, int16 slot, const byte *cells) {
 	ParallaxHeader p;
 	p.read(parallax);
 	int16 x, y;
@@ -270,24 +271,54 @@ void Screen::renderParallax(byte *parallax, int16 slot) {
 	clip.right = _screenWide;
 
 	LayerTile **tiles = _layerTiles[slot];
-	if (tiles) {
-		for (int by = 0; by < _yBlocks[slot]; by++) {
-			for (int bx = 0; bx < _xBlocks[slot]; bx++) {
-				LayerTile *tile = tiles[by * _xBlocks[slot] + bx];
-				if (!tile)
+	if (tiles && !cells) {
+		drawTiles(slot, x, y, clip);
+	} else if (tiles) {
+		// Runs of marked cells along each row of the grid, each drawn clipped to itself.
+		for (int i = 0; i < _gridDeep; i++) {
+			const byte *row = cells + i * _gridWide;
+			for (int j = 0; j < _gridWide;) {
+				if (!row[j]) {
+					j++;
 					continue;
-				Common::Rect r;
-				r.left = (int16)(bx * kTileSize - x);
-				r.top = (int16)(by * kTileSize - y + kMenuDeep);
-				r.right = (int16)(r.left + kTileSize);
-				r.bottom = (int16)(r.top + kTileSize);
-				drawTile(tile, &r, &clip);
+				}
+				const int first = j;
+				while (j < _gridWide && row[j])
+					j++;
+				Common::Rect run;
+				run.left = (int16)(first * kCellWide);
+				run.right = (int16)(j * kCellWide);
+				run.top = (int16)MAX<int>(i * kCellDeep, clip.top);
+				run.bottom = (int16)MIN<int>((i + 1) * kCellDeep, clip.bottom);
+				if (run.top < run.bottom)
+					drawTiles(slot, x, y, run);
 			}
 		}
 	}
 
 	_parallaxScrollX = (int16)(_scrollX - x);
 	_parallaxScrollY = (int16)(_scrollY - y);
+}
+
+void Screen::drawTiles(int16 slot, int16 x, int16 y, Common::Rect &clip) {
+	LayerTile **tiles = _layerTiles[slot];
+	// Only the tiles that meet the clipping rectangle.
+	const int bx0 = MAX(0, (clip.left + x) / kTileSize), bx1 = MIN<int>(_xBlocks[slot], (clip.right - 1 + x) / kTileSize + 1);
+	const int by0 = MAX(0, (clip.top - kMenuDeep + y) / kTileSize);
+	const int by1 = MIN<int>(_yBlocks[slot], (clip.bottom - 1 - kMenuDeep + y) / kTileSize + 1);
+	for (int by = by0; by < by1; by++) {
+		for (int bx = bx0; bx < bx1; bx++) {
+			LayerTile *tile = tiles[by * _xBlocks[slot] + bx];
+			if (!tile)
+				continue;
+			Common::Rect r;
+			r.left = (int16)(bx * kTileSize - x);
+			r.top = (int16)(by * kTileSize - y + kMenuDeep);
+			r.right = (int16)(r.left + kTileSize);
+			r.bottom = (int16)(r.top + kTileSize);
+			drawTile(tile, &r, &clip);
+		}
+	}
 }
 
 void Screen::drawTile(LayerTile *tile, Common::Rect *r, Common::Rect *clip) {

@@ -315,8 +315,12 @@ public:
 	void initBackground(int32 res, int32 newPalette);
 	int32 initialiseBackgroundLayer(byte *parallax);
 	void closeBackgroundLayer();
-	void renderParallax(byte *parallax, int16 slot);
+	// cells: draw only into the cells of the grid marked there (null: the whole game area).
+	void renderParallax(byte *parallax, int16 slot, const byte *cells = nullptr);
+	void markDrawn(int x0, int y0, int x1, int y1);
+	bool composeInPart();
 	void drawTile(LayerTile *tile, Common::Rect *r, Common::Rect *clip);
+	void drawTiles(int16 slot, int16 x, int16 y, Common::Rect &clip);
 
 	// ---- display building ----
 	void resetRenderLists();
@@ -415,6 +419,13 @@ private:
 	int16 _locationWide, _locationDeep;
 	byte *_dirtyGrid;
 	uint16 _gridWide, _gridDeep;
+	// Cells that something other than the location's own layers was drawn into since the game
+	// area was last composed whole or in part: a frame at the same scroll position puts the
+	// layers under them back only there (see drawCycleFrames). A second grid after it holds
+	// the cells being put back.
+	byte *_drawnGrid;
+	bool _composeValid, _drawingLayer;
+	int32 _composedAt[5]; // scroll position, location size and background of the composition
 	byte _palette[256 * 4];
 	byte _paletteMatch[64 * 64 * 64];
 	uint8 _fadeState;

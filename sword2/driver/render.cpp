@@ -21,7 +21,7 @@ Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
     : _curBgp0(0), _curBgp1(0), _curBack(0), _curSort(0), _curFore(0), _curFgp0(0), _curFgp1(0), _vm(vm), _renderCaps(0),
       _renderDetail(0), _buffer(nullptr), _lightMask(nullptr), _fullRedrawPending(false), _scrollX(0), _scrollY(0),
       _scrollXTarget(0), _scrollYTarget(0), _scrollXOld(0), _scrollYOld(0), _parallaxScrollX(0), _parallaxScrollY(0),
-      _locationWide(0), _locationDeep(0), _dirtyGrid(nullptr), _fadeState(kFadeNone), _fadeStartTime(0), _fadeTotalTime(0),
+      _locationWide(0), _locationDeep(0), _dirtyGrid(nullptr), _drawnGrid(nullptr), _composeValid(false), _drawingLayer(false), _fadeState(kFadeNone), _fadeStartTime(0), _fadeTotalTime(0),
       _fps(0), _fpsTimeout(0), _frameCount(0), _cycleStartTime(0), _frameStartTime(0), _cycleEndTime(0),
       _averageFrameTime(60), _framesThisCycle(0), _frameTooSlow(false), _frameTimeIndex(0), _lastFadeStep(0),
       _scrollFraction(16), _lastPaletteRes(0), _largestLayerArea(0), _largestSpriteArea(0), _layer(0), _mixesVersion(0),
@@ -34,7 +34,8 @@ Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
 	if (width % kCellWide || height % kCellDeep)
 		error("Bad cell size");
 	_dirtyGrid = (byte *)calloc(_gridWide * _gridDeep, 1);
-	if (!_dirtyGrid)
+	_drawnGrid = (byte *)calloc(2 * _gridWide * _gridDeep, 1); // and the cells to put back
+	if (!_dirtyGrid || !_drawnGrid)
 		error("Could not initialise dirty grid");
 	_buffer = (byte *)malloc(width * height);
 	if (!_buffer)
@@ -59,6 +60,7 @@ Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
 Screen::~Screen() {
 	free(_buffer);
 	free(_dirtyGrid);
+	free(_drawnGrid);
 	closeBackgroundLayer();
 	free(_lightMask);
 }
@@ -87,6 +89,16 @@ void Screen::markDirtyCells(int16 x0, int16 y0, int16 x1, int16 y1) {
 	for (int i = cy0; i <= cy1; i++)
 		for (int j = cx0; j <= cx1; j++)
 			_dirtyGrid[i * _gridWide + j] = 2;
+}
+
+void Screen::markDrawn(int x0, int y0, int x1, int y1) {
+	if (_drawingLayer)
+		return;
+	const int cx0 = MAX(0, x0) / kCellWide, cy0 = MAX(0, y0) / kCellDeep;
+	const int cx1 = MIN(x1, (int)_screenWide - 1) / kCellWide, cy1 = MIN(y1, (int)_screenDeep - 1) / kCellDeep;
+	for (int i = cy0; i <= cy1; i++)
+		for (int j = cx0; j <= cx1; j++)
+			_drawnGrid[i * _gridWide + j] = 1;
 }
 
 void Screen::updateDisplay(bool redrawScene) {
@@ -129,6 +141,7 @@ void Screen::updateRect(Common::Rect *r) {
 
 void Screen::clearGameArea() {
 	memset(_buffer + kMenuDeep * _screenWide, 0, kGameAreaDeep * _screenWide);
+	_composeValid = false;
 	requestFullRedraw();
 }
 
@@ -551,6 +564,7 @@ void Screen::plotPoint(int x, int y, uint8 colour) {
 	if (x >= 0 && x < kScreenWide && y >= 0 && y < kGameAreaDeep) {
 		_buffer[(y + kMenuDeep) * _screenWide + x] = colour;
 		markDirtyCells((int16)x, (int16)(y + kMenuDeep), (int16)x, (int16)(y + kMenuDeep));
+		markDrawn(x, y + kMenuDeep, x, y + kMenuDeep);
 	}
 }
 

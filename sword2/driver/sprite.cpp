@@ -543,8 +543,10 @@ int32 Screen::drawSprite(SpriteInfo *s) {
 	}
 
 	free(owned);
-	if (drawWide > 0 && drawDeep > 0)
+	if (drawWide > 0 && drawDeep > 0) {
 		markDirtyCells((int16)left, (int16)top, (int16)(right - 1), (int16)(bottom - 1));
+		markDrawn(left, top, right - 1, bottom - 1);
+	}
 	return 0;
 }
 
@@ -619,6 +621,7 @@ void Screen::drawSurface(SpriteInfo *s, byte *surface, Common::Rect *clipRect) {
 		for (int x = 0; x < right - left; x++)
 			if (src[y * s->w + x])
 				dst[y * _screenWide + x] = src[y * s->w + x];
+	markDrawn(left, top, right - 1, bottom - 1);
 	Common::Rect rd;
 	rd.left = (int16)left;
 	rd.top = (int16)top;

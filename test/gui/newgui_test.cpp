@@ -313,6 +313,17 @@ protected:
 	}
 };
 
+// A w x h surface over pixels, to draw with drawSurface.
+Graphics::Surface surfaceOf(std::vector<OverlayColor> &pixels, int w, int h) {
+	Graphics::Surface s{};
+	s.w = (uint16)w;
+	s.h = (uint16)h;
+	s.pitch = (uint16)(w * sizeof(OverlayColor));
+	s.bytesPerPixel = sizeof(OverlayColor);
+	s.pixels = pixels.data();
+	return s;
+}
+
 TEST_F(DrawingTest, BoxLeavesTheOuterCornersAlone) {
 	whileActive([&] {
 		const OverlayColor bg = rgb(0, 0, 255), a = rgb(255, 0, 0), b = rgb(0, 255, 0);
@@ -390,13 +401,7 @@ TEST_F(DrawingTest, BlendRectGivesEveryPixelValueItsOwnBlend) {
 			if (c.picture == kRowPairs)
 				for (int y = 1; y < 240; y += 2)
 					std::copy(picture.begin() + (y - 1) * 320, picture.begin() + y * 320, picture.begin() + y * 320);
-			Graphics::Surface s{};
-			s.w = 320;
-			s.h = 240;
-			s.pitch = 320 * sizeof(OverlayColor);
-			s.bytesPerPixel = sizeof(OverlayColor);
-			s.pixels = picture.data();
-			g_gui.drawSurface(s, 0, 0);
+			g_gui.drawSurface(surfaceOf(picture, 320, 240), 0, 0);
 			const OverlayColor colour = rgb(c.r, c.g, c.b);
 			g_gui.blendRect(c.x, c.y, c.w, c.h, colour, c.level);
 			g_gui.addDirtyRect(0, 0, 320, 240);
@@ -436,6 +441,40 @@ TEST_F(DrawingTest, BlendRectRemembersNothingFromEarlierCalls) {
 			ASSERT_EQ(want[call & 1], *g_gui.pixelAt(0, 0)) << "call " << call;
 		}
 	});
+}
+
+// Two blends of one colour value at one level over the same pixel values, the overlay's
+// layout changed or not between them with no screen change for the GUI to see: the second
+// is the blend in the layout of its own time.
+TEST_F(DrawingTest, BlendRectFollowsTheOverlaysLayoutFromCallToCall) {
+	struct Case {
+		const char *name;
+		bool first555, second555;
+	} cases[] = {{"565 then 555", false, true}, {"555 then 565", true, false}, {"565 twice", false, false}, {"555 twice", true, true}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		whileActive([&] {
+			const OverlayColor colour = 0x7BEF;
+			std::vector<OverlayColor> picture(320 * 8);
+			for (size_t i = 0; i < picture.size(); i++)
+				picture[i] = (OverlayColor)(i * 40503u);
+			for (bool is555 : {c.first555, c.second555}) {
+				sys->overlay555 = is555;
+				g_gui.drawSurface(surfaceOf(picture, 320, 8), 0, 0);
+				g_gui.blendRect(0, 0, 320, 8, colour, 3);
+				g_gui.addDirtyRect(0, 0, 320, 8);
+				uint8 cr, cg, cb;
+				sys->colorToRGB(colour, cr, cg, cb);
+				for (int i = 0; i < 320 * 8; i++) {
+					uint8 pr, pg, pb;
+					sys->colorToRGB(picture[i], pr, pg, pb);
+					ASSERT_EQ(rgb((pr + 3 * cr) / 4, (pg + 3 * cg) / 4, (pb + 3 * cb) / 4), pixel(i % 320, i / 320))
+						<< (is555 ? "555 " : "565 ") << i % 320 << "," << i / 320;
+				}
+			}
+			sys->overlay555 = false;
+		});
+	}
 }
 
 TEST_F(DrawingTest, DirtyRectsCopyOnlyTheVisiblePart) {

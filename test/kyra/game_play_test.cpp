@@ -8,6 +8,7 @@
 #include "common/timer.h"
 #include "kyra_fixture.h"
 #include "support/kyra/kyra_adventure.h"
+#include "support/play_digest.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -230,6 +231,11 @@ protected:
 		std::vector<int16> out((size_t)(_platform->outputRate / 100) * 2);
 		_platform->mix((byte *)out.data(), (int)(out.size() * sizeof(int16)));
 		_heardNow = std::any_of(out.begin(), out.end(), [](int16 v) { return v != 0; });
+		_digest.heard(out.data(), out.size());
+	}
+	void watchPictures() {
+		_digest.reset();
+		_system.onUpdateScreen = [this]() { _digest.shown(_system); };
 	}
 	// The sequencer's bytes: 4-byte packets, the second byte of each a MIDI byte.
 	void drainMidi() {
@@ -269,6 +275,7 @@ protected:
 	std::vector<byte> _seqBytes, _data;
 	byte _status = 0;
 	std::vector<int> _notes;
+	TestSupport::PlayDigest _digest;
 	bool _heardNow = false, _voiceHeard = false;
 	int _lastX = -1, _lastY = -1, _lastRoom = -1;
 	size_t _roomNotes = 0;
@@ -352,6 +359,39 @@ TEST_F(KyraAdventurePlay, FromStartToEndWithASaveInTheMiddle) {
 			 press('q');
 		 }},
 	}));
+}
+
+// A stretch of play in the hall: Brandon walks east and west, tries the locked door, takes
+// the key and drops it further west. The pictures shown and when, the samples and the notes
+// are pinned, so that work on the engine's speed keeps them as they were.
+TEST_F(KyraAdventurePlay, AStretchOfPlayShowsAndSoundsAsBefore) {
+	// The game's chances (where a dropped item may go) as in every run.
+	start()->_rnd.setSeed(1);
+	uint32_t begun = 0;
+	auto at = [&](int x) { return [this, x] { return brandonAt(x, l().startY) && !speaking() && !saysOnTop(l().lockedText); }; };
+	ASSERT_TRUE(play({
+		{"the hall", [&] { return hallShown() && brandonAt(l().startX, l().startY); },
+		 [&] {
+			 watchPictures();
+			 _notes.clear();
+			 begun = _system.millis;
+			 click(200, l().startY);
+		 }},
+		{"east", at(200), [&] { click(40, l().startY); }},
+		{"west", at(40), [&] { click(l().doorX + 12, l().doorY + 20); }},
+		{"the door is locked", [&] { return saysOnTop(l().lockedText) && speaking(); }, nullptr, 50},
+		{"by the door, quiet", [&] { return !saysOnTop(l().lockedText) && !speaking(); },
+		 [&] { click(l().keyX, l().keyY - 6); }},
+		{"the key taken", [&] { return pointerIsKey() && keyGone(); }, [&] { click(60, l().startY); }},
+		{"the key dropped", [&] { return _vm->_itemInHand == -1 && pointerIsNormal(); }, [&] { press('q'); }},
+	}));
+	_system.onUpdateScreen = nullptr;
+	const uint64_t notes = TestSupport::PlayDigest::ofNumbers(_notes);
+	// Digests of the play as it was when they were taken; a change of the game's output
+	// that is meant takes new ones.
+	EXPECT_EQ(0x62b51df14c579ba4ULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis - begun << " ms";
+	EXPECT_EQ(0x8f2cfe9814ab6c85ULL, _digest.samples) << std::hex << _digest.samples;
+	EXPECT_EQ(0xbf8a18a63614e9fbULL, notes) << std::hex << notes << std::dec << " from " << _notes.size() << " notes";
 }
 
 } // End of anonymous namespace

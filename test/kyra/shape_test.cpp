@@ -192,6 +192,62 @@ TEST_F(ShapeTest, CutShapesDrawBackExactly) {
 	}
 }
 
+// A shape drawn again after its bytes changed under the same address (as the shapes cut
+// from pages are) shows its new picture: its pixels, its colour table, its size.
+TEST_F(ShapeTest, AShapeWhoseBytesChangedDrawsItsNewPicture) {
+	auto pixels = [](int w, int h, int seed) {
+		Bytes p((size_t)(w * h));
+		for (size_t i = 0; i < p.size(); ++i)
+			p[i] = (uint8_t)((i * 7 + (size_t)seed) % 5 == 0 ? 0 : 1 + (i + (size_t)seed) % 15);
+		return p;
+	};
+	Bytes table1(16, 0), table2(16, 0);
+	for (int i = 1; i < 16; ++i) {
+		table1[i] = (uint8_t)(100 + i);
+		table2[i] = (uint8_t)(150 + i);
+	}
+	struct Picture {
+		int w, h, seed;
+		const Bytes *table;
+	};
+	struct Case {
+		const char *what;
+		Picture first, second;
+	};
+	const Case cases[] = {
+	    {"other pixels", {12, 5, 0, nullptr}, {12, 5, 3, nullptr}},
+	    {"other pixels through a table", {12, 5, 0, &table1}, {12, 5, 3, &table1}},
+	    {"another colour table", {12, 5, 0, &table1}, {12, 5, 0, &table2}},
+	    {"another size", {12, 5, 0, nullptr}, {10, 6, 0, nullptr}},
+	    {"the table dropped", {12, 5, 0, &table1}, {12, 5, 0, nullptr}},
+	};
+	for (const Case &c : cases) {
+		for (bool compressed : {false, true}) {
+			auto build = [&](const Picture &p) {
+				return KyraTest::shapeFile(p.w, p.h, pixels(p.w, p.h, p.seed), false, compressed, p.table ? *p.table : Bytes());
+			};
+			const Bytes a = build(c.first), b = build(c.second);
+			std::vector<uint8_t> buffer(std::max(a.size(), b.size()), 0);
+			std::copy(a.begin(), a.end(), buffer.begin());
+			_screen->drawShape(4, buffer.data(), 0, 0, 0, 0);
+			std::copy(b.begin(), b.end(), buffer.begin());
+			_screen->clearPage(4);
+			_screen->drawShape(4, buffer.data(), 0, 0, 0, 0);
+			const Bytes want = pixels(c.second.w, c.second.h, c.second.seed);
+			for (int y = 0; y < 8; ++y)
+				for (int x = 0; x < 16; ++x) {
+					int v = 0;
+					if (x < c.second.w && y < c.second.h) {
+						v = want[(size_t)(y * c.second.w + x)];
+						if (v && c.second.table)
+							v = (*c.second.table)[(size_t)v];
+					}
+					ASSERT_EQ(pixel(4, x, y), v) << c.what << (compressed ? ", compressed, " : ", ") << x << "," << y;
+				}
+		}
+	}
+}
+
 TEST_F(ShapeTest, EncodedFormsAndTheColorTable) {
 	_screen->clearPage(2);
 	uint8_t *empty = cut(0, 0, 300, 2, 2);

@@ -152,6 +152,44 @@ TEST_F(SagaPathTest, RoutesOverWallsAndBlocksStayTheSame) {
 	EXPECT_EQ(0xba2cba45cfaaebcdULL, digest) << std::hex << digest << std::dec << " from " << points << " points";
 }
 
+// After a long walk through a maze (whose many corners the line tests prune), a line is
+// clear exactly when no cell on it is a wall: lines of every slope, both ways, from and to
+// walls, across the whole grid.
+TEST_F(SagaPathTest, LinesAfterALongWalkAreClearWhereNoCellOnThemIsAWall) {
+	ActorScene layout;
+	layout.mask = [](int x, int y) {
+		const bool mazeWall = x % 16 >= 8 && x % 16 < 10 && ((x / 16) % 2 ? y >= 8 : y < 129);
+		const bool block = (x * 5 + y * 11) % 89 == 0;
+		return mazeWall || block ? kWall : kFloor;
+	};
+	enter(layout);
+	const std::vector<Common::Point> route = path(Common::Point(2, 130), Common::Point(317, 130));
+	ASSERT_EQ(Common::Point(317, 130), route.back());
+	uint32_t seed = 5;
+	auto next = [&seed](int n) {
+		seed = seed * 1103515245u + 12345u;
+		return (int)((seed >> 16) % (uint32_t)n);
+	};
+	int clear = 0, blocked = 0;
+	for (int i = 0; i < 4000; ++i) {
+		const int16 x1 = (int16)next(320);
+		const int16 y1 = (int16)next(137);
+		const int16 x2 = (int16)next(320);
+		// Every fourth line is flat or shallow and short, so that some are clear.
+		const int16 y2 = i % 4 ? (int16)next(137) : (int16)std::min(136, y1 + next(3));
+		const Common::Point a(x1, y1), b(i % 4 ? x2 : (int16)std::min(319, x1 + next(12)), y2);
+		Common::Point line[400];
+		const int n = Saga::rasterLine(line, 400, a, b);
+		bool open = true;
+		for (int k = 0; k < n; ++k)
+			open = open && layout.mask(line[k].x, line[k].y) != kWall;
+		ASSERT_EQ(open, actor()->isLineClear(a, b)) << a.x << "," << a.y << " to " << b.x << "," << b.y;
+		(open ? clear : blocked)++;
+	}
+	EXPECT_GT(clear, 100);
+	EXPECT_GT(blocked, 100);
+}
+
 // Starts and goals off the grid (above its rows, below them, beyond its sides) take the
 // fill and the line tests that check every cell's bounds.
 TEST_F(SagaPathTest, RoutesWithEndsOffTheGridStayTheSame) {

@@ -9,6 +9,7 @@
 
 #include "saga/actor.h"
 #include "saga/sound.h"
+#include "support/play_digest.h"
 #include "support/play_steps.h"
 #include "support/ticking_system.h"
 
@@ -47,6 +48,7 @@ protected:
 		_timer.reset(new Common::Timer(&_system));
 	}
 	void TearDown() override {
+		_system.onUpdateScreen = nullptr;
 		_engine.reset();
 		_timer.reset();
 		if (_platform)
@@ -185,6 +187,12 @@ protected:
 		std::vector<int16> out((size_t)(_platform->outputRate / 100) * 2);
 		_platform->mix((byte *)out.data(), (int)(out.size() * sizeof(int16)));
 		_heard = std::any_of(out.begin(), out.end(), [](int16 v) { return v != 0; });
+		_digest.heard(out.data(), out.size());
+	}
+	// From now on, what the player sees and hears into _digest.
+	void watchPictures() {
+		_digest.reset();
+		_system.onUpdateScreen = [this]() { _digest.shown(_system); };
 	}
 
 	TestSupport::TickingSystem _system;
@@ -198,6 +206,7 @@ protected:
 	std::unique_ptr<Saga::SagaEngine> _engine;
 	int _screenWidth = 320;
 	bool _heard = false;
+	TestSupport::PlayDigest _digest;
 	std::deque<std::pair<uint32, std::function<void()>>> _inputs;
 	// Runs at every timer tick while the game plays.
 	std::function<void()> _watch;

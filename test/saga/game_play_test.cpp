@@ -178,6 +178,53 @@ protected:
 	}
 };
 
+// A stretch of play in the cellar: Rif walks east and west, takes the key and tries the
+// door. The pictures shown and when, the samples and the notes are pinned, so that work on
+// the engine's speed keeps them as they were.
+TEST_F(SagaGamePlay, AStretchOfPlayShowsAndSoundsAsBefore) {
+	// The game's chances (the followers' ways) as in every run.
+	start()->randomSource().setSeed(1);
+	uint32 begun = 0;
+	auto at = [&](int x) { return [this, x]() { return idle() && silentScene() && std::abs(rifX() - x) < 4; }; };
+	std::vector<Step> steps = {
+	    { "the intro", [&]() { return introShown(); }, [&]() { key(27); } },
+	    { "the cellar, quiet", [&]() { return cellarShown() && silentScene(); },
+	      [&]() {
+		      watchPictures();
+		      _sequencer.notes.clear();
+		      begun = _system.millis;
+		      click(Common::Point(200, 110));
+	      } },
+	    { "east", at(200), [&]() { click(Common::Point(40, 105)); } },
+	    { "west", at(40),
+	      [&]() {
+		      click(kPickUpVerb);
+		      click(Common::Point(l().keyX, l().keyY - 5));
+	      } },
+	    { "the key found", [&]() { return says(l().found); }, nullptr, 0 },
+	    { "then the door", [&]() { return silentScene() && idle(); },
+	      [&]() {
+		      click(kOpenVerb);
+		      click(Common::Point(l().doorLeft + 10, 100));
+	      } },
+	    { "it is locked", [&]() { return says(l().locked); }, nullptr, 0 },
+	    { "quiet again", [&]() { return silentScene() && idle(); },
+	      [&]() {
+		      OSystem::Event e;
+		      e.type = OSystem::kEventQuit;
+		      _system.pushEvent(e);
+	      } },
+	};
+	ASSERT_TRUE(play(steps));
+	_system.onUpdateScreen = nullptr;
+	const uint64_t notes = TestSupport::PlayDigest::ofNumbers(_sequencer.notes);
+	// Digests of the play as it was when they were taken; a change of the game's output
+	// that is meant takes new ones.
+	EXPECT_EQ(0x8cb110593368a9c2ULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis - begun << " ms";
+	EXPECT_EQ(0xa401278103931091ULL, _digest.samples) << std::hex << _digest.samples;
+	EXPECT_EQ(0x889b0a8e224addfbULL, notes) << std::hex << notes << std::dec << " from " << _sequencer.notes.size() << " notes";
+}
+
 TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {
 	Saga::SagaEngine *vm = start();
 	Saga::Interface *ui = vm->_interface;

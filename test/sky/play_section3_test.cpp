@@ -1,6 +1,7 @@
 // The real release played on at ground level: Mrs Piermont, who sponsors Overmann's son for
 // the St. James Club, her dog's biscuits, the see-saw that sends her dog into the lake and
-// its guard away from the cathedral, and Anita's body there.
+// its guard away from the cathedral, and Anita's body there; the shed's lock, slipped with a
+// card, and the old subway station behind it.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -150,6 +151,44 @@ void StoryPlay::playToAnitasBody() {
 	keep(kAnitasBody);
 }
 
+void StoryPlay::playToTheOldSubway() {
+	ASSERT_TRUE(resumeAfter(kAnitasBody));
+	ASSERT_EQ(var(Sky::kVarScreen), 40u);
+
+	// Back past the club to the shed by the street: its lock shows when Foster looks at the
+	// door, and the edge of a card slips it.
+	for (const char *exit : {"sc40_exit_39", "sc39_exit_31", "sc31_exit_30", "sc30_exit_33"})
+		ASSERT_TRUE(goThrough(exit));
+	ASSERT_EQ(var(Sky::kVarScreen), 33u);
+	EXPECT_FALSE(shown("sc33_lock"));
+	expectTexts({16715});
+	ASSERT_TRUE(click("sc33_shed_door", true));
+	EXPECT_TRUE(textsShown()) << "The door has an old-fashioned LOCK on it...";
+	expectTexts({16641});
+	ASSERT_TRUE(click("sc33_lock", true));
+	EXPECT_TRUE(textsShown()) << "It's an old-fashioned CYLINDER lock...";
+	expectTexts({16643});
+	ASSERT_TRUE(useOn("citycard_menu", "sc33_lock"));
+	EXPECT_TRUE(textsShown()) << "It's an OLD trick - but it still WORKS!";
+	EXPECT_TRUE(holds("citycard_menu"));
+
+	// Behind it, the old subway station, its stairway bricked up; the gardener's secateurs
+	// lie there.
+	ASSERT_TRUE(goThrough("sc33_shed_door"));
+	ASSERT_EQ(var(Sky::kVarScreen), 34u) << "the old subway station";
+	expectTexts({16720});
+	ASSERT_TRUE(click("sc34_bricks", true));
+	EXPECT_TRUE(textsShown()) << "The stairway has been BRICKED UP...";
+	expectTexts({205});
+	ASSERT_TRUE(click("sc34_secateurs", true));
+	EXPECT_TRUE(textsShown()) << "They're for CUTTING and PRUNING plants...";
+	EXPECT_FALSE(holds("secateurs_menu"));
+	ASSERT_TRUE(click("sc34_secateurs", false));
+	EXPECT_TRUE(holds("secateurs_menu"));
+	EXPECT_FALSE(shown("sc34_secateurs"));
+	keep(kTheOldSubway);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataMrsPiermontsSponsorAndTheClub) {
@@ -164,6 +203,14 @@ TEST_F(StoryPlay, RealDataTheSeeSawTheLakeAndAnitasBody) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToAnitasBody();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataTheShedsLockAndTheOldSubway) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToTheOldSubway();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

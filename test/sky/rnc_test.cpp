@@ -250,14 +250,20 @@ TEST(RncTest, RandomDamageNeverLeavesTheBuffers) {
 	EXPECT_LT(succeeded, 3000);
 }
 
-TEST(RncTest, UnpacksInPlace) {
-	std::vector<Step> steps = {{"inplace", 7, 2000}, {"done", 0, 0}};
+// A stream of one long repeat of the literal (7 bytes), with the leeway given.
+std::vector<byte> repeatStream(const char *literal, byte leeway, std::vector<byte> &expected) {
+	std::vector<Step> steps = {{literal, 7, 2000}, {"done", 0, 0}};
 	RncWriter w;
 	w.block(steps);
-	std::vector<byte> expected;
 	SkyTest::expand(expected, steps);
 	std::vector<byte> stream = w.finish(expected);
-	stream[16] = 8; // leeway
+	stream[16] = leeway;
+	return stream;
+}
+
+TEST(RncTest, UnpacksInPlace) {
+	std::vector<byte> expected;
+	const std::vector<byte> stream = repeatStream("inplace", 8, expected);
 
 	// The packed data at the start of the output area, where the output would overrun them
 	// at once: they are moved to the end of the leeway first.
@@ -271,6 +277,22 @@ TEST(RncTest, UnpacksInPlace) {
 	// Without room for the leeway the stream is refused.
 	memcpy(buf.data(), stream.data(), stream.size());
 	EXPECT_EQ(rnc.unpackM1(buf.data(), (uint32)stream.size(), buf.data(), area - 1), RncUnpacker::kCorruptStream);
+}
+
+// A separate output whose room ends just below the packed data, closer than the leeway
+// (as two buffers of the heap may lie): nothing is in place, so the stream unpacks.
+TEST(RncTest, PackedDataJustPastTheOutputAreNotInPlace) {
+	std::vector<byte> expected;
+	const std::vector<byte> stream = repeatStream("apart, ", 255, expected);
+	ASSERT_LT(stream.size(), 200u);
+
+	const uint32 room = (uint32)expected.size();
+	std::vector<byte> buf(room + stream.size());
+	memcpy(buf.data() + room, stream.data(), stream.size());
+	RncUnpacker rnc;
+	ASSERT_EQ(rnc.unpackM1(buf.data() + room, (uint32)stream.size(), buf.data(), room), (int32)expected.size());
+	EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buf.begin()));
+	EXPECT_TRUE(std::equal(stream.begin(), stream.end(), buf.begin() + room)) << "the packed data were moved";
 }
 
 } // End of anonymous namespace

@@ -38,6 +38,7 @@ protected:
 		kDownToGroundLevel, // the lift of the middle level that wants that status: screen 31
 		kTheClubsMembership, // Mrs Piermont's sponsor, her dog's biscuits: the club, screen 36
 		kAnitasBody, // the see-saw, the dog in the lake, the cathedral: screen 40
+		kTheOldSubway, // the shed's lock slipped with the card, the secateurs: screen 34
 		kNumStretches
 	};
 
@@ -129,6 +130,7 @@ protected:
 	void playDownToGroundLevel();
 	void playToTheClubsMembership();
 	void playToAnitasBody();
+	void playToTheOldSubway();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -206,7 +208,7 @@ private:
 	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort, &StoryPlay::playToTheGrapplingHook,
 	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace, &StoryPlay::playToTheSpecialStatus,
 	    &StoryPlay::playDownToGroundLevel, &StoryPlay::playToTheClubsMembership,
-	    &StoryPlay::playToAnitasBody};
+	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway};
 };
 
 } // End of namespace SkyTest

@@ -52,6 +52,7 @@ void RecordingSystem::reset() {
 	memset(palette, 0, sizeof(palette));
 	memset(cursorPalette, 0, sizeof(cursorPalette));
 	overlayVisible = false;
+	overlay555 = false;
 	mouseVisible = false;
 	mouseX = mouseY = 0;
 	onUpdateScreen = nullptr;
@@ -346,6 +347,22 @@ RecordingSystem &recordingSystem() {
 	(void)system;
 	s_system->reset();
 	return *s_system;
+}
+
+OverlayColor RecordingSystem::RGBToColor(uint8 r, uint8 g, uint8 b) {
+	if (!overlay555)
+		return OSystem::RGBToColor(r, g, b);
+	return (OverlayColor)(((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3));
+}
+
+void RecordingSystem::colorToRGB(OverlayColor color, uint8 &r, uint8 &g, uint8 &b) {
+	if (!overlay555) {
+		OSystem::colorToRGB(color, r, g, b);
+		return;
+	}
+	r = (uint8)(((color >> 10) & 0x1F) << 3);
+	g = (uint8)(((color >> 5) & 0x1F) << 3);
+	b = (uint8)((color & 0x1F) << 3);
 }
 
 } // End of namespace TestSupport

@@ -47,6 +47,8 @@ public:
 	void (*onQuit)();
 	std::string caption;
 	bool features[6];
+	// The overlay's pixels as 555 rather than 565, as on a display of that layout.
+	bool overlay555;
 
 	// The clock: getMillis() returns it; delayMillis() advances it.
 	uint32 millis;
@@ -115,6 +117,8 @@ public:
 	void copyRectToOverlay(const OverlayColor *buf, int pitch, int x, int y, int w, int h) override;
 	int16 getOverlayHeight() override { return (int16)(_height * _overlayScale); }
 	int16 getOverlayWidth() override { return (int16)(_width * _overlayScale); }
+	OverlayColor RGBToColor(uint8 r, uint8 g, uint8 b) override;
+	void colorToRGB(OverlayColor color, uint8 &r, uint8 &g, uint8 &b) override;
 	int screenToOverlayX(int x) override { return x * _overlayScale; }
 	int screenToOverlayY(int y) override { return y * _overlayScale; }
 	int overlayToScreenX(int x) override { return x / _overlayScale; }

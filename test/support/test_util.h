@@ -25,6 +25,16 @@ inline uint32_t be32(const std::string &s, size_t o) {
 	       ((uint32_t)(uint8_t)s[o + 2] << 8) | (uint32_t)(uint8_t)s[o + 3];
 }
 
+// A 64-bit FNV-1a digest of bytes fed to it in turn (pictures and samples pinned by a test).
+struct Fnv1a {
+	uint64_t value = 1469598103934665603ull;
+	void add(const void *p, size_t n) {
+		const uint8_t *b = (const uint8_t *)p;
+		for (size_t i = 0; i < n; i++)
+			value = (value ^ b[i]) * 1099511628211ull;
+	}
+};
+
 // An argument vector with the program name in front; copies stay usable.
 class Args {
 public:

@@ -155,6 +155,26 @@ TEST(Sword1ScriptTest, DamagedScriptsStopNamingScriptAndPosition) {
 	}
 }
 
+// A loop of 200 rounds (9 operators each) ends within the game's limit, and a limit set
+// lower stops it there.
+TEST(Sword1ScriptTest, TheOperatorLimitStopsALongLoop) {
+	ScriptModule m;
+	m.script(0).label("again").pushVar(600).push(1).op("IT_PLUS").popVar(600).pushVar(600).push(200)
+	    .op("IT_LESSTHAN").skipOnFalse("done").skip("again").label("done").end();
+	{
+		ScriptRun run(m);
+		EXPECT_EQ(run.run(), 0);
+		EXPECT_EQ(run.world->var(600), 200);
+	}
+	ScriptRun run(m);
+	EXPECT_DEATH(
+	    {
+		    Sword1::Logic::_operatorLimit = 1000;
+		    run.run();
+	    },
+	    "no stop after operators: 1000");
+}
+
 TEST(Sword1ScriptTest, ModuleHeadsAreChecked) {
 	ScriptModule m;
 	m.script(0).end();

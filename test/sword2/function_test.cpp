@@ -59,6 +59,24 @@ TEST_F(Sword2FunctionTest, PauseRepeatsItsCountThenContinues) {
 	}
 }
 
+// A count no game holds: the lowest 32-bit number counts on round to the highest.
+TEST_F(Sword2FunctionTest, PauseOfTheLowestCountGoesRound) {
+	ScriptObject o;
+	const int16 logic = o.addRecord(kLogicSize);
+	o.beginScript();
+	o.code.saveMcodeStart().pushLocalAddr(logic).pushInt(INT32_MIN).call("fnPause", 2).pushInt(1).popGlobal(kOut).end();
+	load(o);
+	byte *data = _engine->_resman->openResource(kRes);
+	for (uint32 expected : {0x7FFFFFFFu, 0x7FFFFFFEu}) {
+		byte pos[4];
+		WRITE_LE_UINT32(pos, 0);
+		EXPECT_EQ(_engine->_logic->runScript2(data, data, pos), 0);
+		EXPECT_EQ(READ_LE_UINT32(vars() + logic + 4), expected);
+	}
+	_engine->_resman->closeResource(kRes);
+	EXPECT_EQ(var(kOut), 0);
+}
+
 TEST_F(Sword2FunctionTest, RandomStaysInItsRangeEvenGivenBackwards) {
 	const struct {
 		int32 lo, hi;

@@ -37,14 +37,7 @@ class Sword2AdventureTest : public Sword2Fixture {
 protected:
 	void SetUp() override {
 		Sword2Fixture::SetUp();
-		// The options an earlier test stored (a muted music, say) would silence the game.
-		Common::ConfigManager &cm = Common::ConfigManager::instance();
-		for (const char *key : {"music_volume", "speech_volume", "sfx_volume", "music_mute", "speech_mute", "sfx_mute",
-		                        "gfx_details", "subtitles", "object_labels", "reverse_stereo"})
-			for (const char *dom : {Common::ConfigManager::kTransientDomain.c_str(),
-			                        Common::ConfigManager::kApplicationDomain.c_str(), "sword2"})
-				if (cm.hasKey(key, dom))
-					cm.removeKey(key, dom);
+		clearStoredOptions();
 		_system.afterTick = [this] { feed(); };
 		set("subtitles", "true");
 	}

@@ -1,5 +1,6 @@
 // The script interpreter: every opcode, the results of the script functions, resuming, the
 // workarounds, and damaged scripts stopped with the object and the code position.
+#include "common/debug.h"
 #include "common/endian.h"
 #include "sword2/logic.h"
 #include "sword2/resman.h"
@@ -232,6 +233,39 @@ TEST_F(Sword2InterpreterTest, OutsideASessionLevelFunctionsMoveTheObjectRunOn) {
 	EXPECT_EQ(hub.getLogicLevel(), 1u);
 	EXPECT_EQ(hub.getScriptId(1), kScriptRes * 65536 + 1);
 	EXPECT_EQ(hub.getScriptPc(1), 1u);
+	_engine->_resman->closeResource(kScriptRes);
+}
+
+struct ScriptStopped {};
+
+// A run that a fatal error unwinds (as a caller that catches it sees) leaves no object
+// behind: the next object's run moves its own levels.
+TEST_F(Sword2InterpreterTest, ARunEndedByAFatalErrorLeavesNoObjectRunOn) {
+	ScriptObject broken;
+	broken.beginScript();
+	broken.code.pushInt(1);
+	ScriptObject other;
+	other.beginScript();
+	other.code.pushInt(501 * 65536 + 1).call("fnGosub", 1).end();
+	other.beginScript();
+	other.code.end();
+	Game g = smallGame();
+	g.addObject(kScriptRes, "broken", broken);
+	g.addObject(501, "other", other);
+	start(g);
+
+	uint32 pos = 0;
+	Common::setErrorQuit([] { throw ScriptStopped(); });
+	EXPECT_THROW(run(pos), ScriptStopped);
+	Common::setErrorQuit(nullptr);
+
+	byte *data = _engine->_resman->openResource(501);
+	byte word[4] = {0, 0, 0, 0};
+	EXPECT_EQ(_engine->_logic->runScript2(data, data, word), 2);
+	EXPECT_EQ(Sword2::ObjectHub(data + 44).getLogicLevel(), 1u);
+	_engine->_resman->closeResource(501);
+	data = _engine->_resman->openResource(kScriptRes);
+	EXPECT_EQ(Sword2::ObjectHub(data + 44).getLogicLevel(), 0u);
 	_engine->_resman->closeResource(kScriptRes);
 }
 

@@ -47,6 +47,16 @@ protected:
 	void set(const char *key, const std::string &value) {
 		Common::ConfigManager::instance().set(key, value.c_str(), Common::ConfigManager::kTransientDomain);
 	}
+	// The options an earlier test stored (a muted music, say) would silence the game.
+	void clearStoredOptions() {
+		Common::ConfigManager &cm = Common::ConfigManager::instance();
+		for (const char *key : {"music_volume", "speech_volume", "sfx_volume", "music_mute", "speech_mute", "sfx_mute",
+		                        "gfx_details", "subtitles", "object_labels", "reverse_stereo"})
+			for (const char *dom : {Common::ConfigManager::kTransientDomain.c_str(),
+			                        Common::ConfigManager::kApplicationDomain.c_str(), "sword2"})
+				if (cm.hasKey(key, dom))
+					cm.removeKey(key, dom);
+	}
 	std::string dir() const { return _dir->path(); }
 	// Writes the game and makes an engine over it, not yet initialised.
 	Sword2::Sword2Engine *make(const Sword2Data::Game &game, bool demo = false) {

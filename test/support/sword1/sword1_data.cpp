@@ -944,6 +944,43 @@ GameFolder standardGame() {
 	return g;
 }
 
+GameFolder busyRoomGame() {
+	GameFolder g = standardGame();
+	ObjectRecord band = scriptedObject(0x10000 | 3, 2 | 32);
+	band.w[kScreen] = 1;
+	band.w[kResource] = 0x06010010;
+	band.w[kAnimX] = 200;
+	band.w[kAnimY] = 250;
+	g.room1Objects.push_back(band);
+	ObjectRecord tune = scriptedObject(0x10000 | 4, 2);
+	tune.w[kScreen] = 1;
+	g.room1Objects.push_back(tune);
+	// Variable 503 holds the band's step: 0 at first, then 4 or -4.
+	g.room1.script(3)
+	    .pushVar(503).push(0).op("IT_ISEQUAL").skipOnFalse("band go")
+	    .push(4).popVar(503)
+	    .label("band go")
+	    .pushLong(4 * kAnimX).pushVar(503).op("IT_PLUS").popLong(4 * kAnimX)
+	    .pushLong(4 * kAnimX).push(560).op("IT_GTE").skipOnFalse("band low")
+	    .push(-4).popVar(503)
+	    .label("band low")
+	    .pushLong(4 * kAnimX).push(200).op("IT_LTE").skipOnFalse("band wait")
+	    .push(4).popVar(503)
+	    .label("band wait")
+	    .call("fnQuit")
+	    .skip("band go");
+	g.room1.script(4).call("fnPlayMusic", {1, 1}).call("fnPlayFx", {2}).call("fnIdle").end();
+	return g;
+}
+
+void writeBusyRoom(const std::string &dir) {
+	busyRoomGame().write(dir, kFullGame);
+	std::vector<int16_t> tune(22050 * 8);
+	for (size_t i = 0; i < tune.size(); i++)
+		tune[i] = (int16_t)(i % 100 < 50 ? 6000 : -6000);
+	writeFile(dir + "/1m2.wav", wavFile(tune, 22050, 1));
+}
+
 } // End of namespace Sword1Data
 
 namespace Sword1Data {

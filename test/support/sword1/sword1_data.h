@@ -218,6 +218,12 @@ void addPanelResources(ResourceSet &res);
 // have samples (kEffectSamples), section 0 its script 6, and the panel its resources.
 GameFolder standardGame();
 
+// The standard game's room 1 as busy as its rooms get: a script of the room plays tune 1 in a
+// loop (written as "1m2.wav", a square wave of 6000) and the looped ambience (effect 2), and a
+// second sprite goes to and fro between room x 200 and 560 on row 250, 4 pixels a cycle.
+GameFolder busyRoomGame();
+void writeBusyRoom(const std::string &dir);
+
 // The small game of two rooms in the file layout of the PC CD release: CLUSTERS/ with
 // "SWORDRES.RIF" and its fourteen clusters, SPEECH/ with "SPEECH1.CLU" (raw packed lines) and
 // "SPEECH2.CLU", MUSIC/ with the tunes it plays as WAV files. A new game starts George in room

@@ -26,6 +26,36 @@ Bytes roomPayload(uint8_t wall, uint8_t floor, int split) {
 	return screenPayload(l);
 }
 
+// The cellar with every kind of layer: a hole in the wall's top left corner over a background
+// parallax of stripes, a pillar in the middle of the floor as a sorted layer, and a foreground
+// parallax of dots over the floor.
+Bytes layeredCellarPayload() {
+	Location l;
+	l.background = Picture(640, 400, kCellarWall);
+	for (int y = 0; y < 400; y++)
+		for (int x = 0; x < 640; x++)
+			if (y >= 200)
+				l.background.at(x, y) = (uint8_t)(kCellarFloorColour + ((x / 64 + y / 50) & 1));
+			else if (x < 200 && y < 100)
+				l.background.at(x, y) = 0;
+	Picture stripes(640, 400);
+	for (int y = 0; y < 400; y++)
+		for (int x = 0; x < 640; x++)
+			stripes.at(x, y) = (uint8_t)(0x30 + (x / 8) % 4);
+	l.bgParallax.push_back(stripes);
+	Picture dots(640, 400);
+	for (int y = 200; y < 400; y += 9)
+		for (int x = y % 7; x < 640; x += 13)
+			dots.at(x, y) = 0x91;
+	l.fgParallax.push_back(dots);
+	SortedLayer pillar;
+	pillar.x = 300;
+	pillar.y = 150;
+	pillar.picture = Picture(40, 160, 0x55);
+	l.layers.push_back(pillar);
+	return screenPayload(l);
+}
+
 Bytes spritePayload(int16_t x, int16_t y, uint16_t w, uint16_t h, const std::vector<uint8_t> &colours) {
 	Animation a;
 	for (uint8_t c : colours) {
@@ -104,14 +134,15 @@ std::string adventureCredits() {
 	return "The End\n\nGeorge^Test\nKey^Brass\n\nThanks for playing\n";
 }
 
-Game adventureGame() {
+Game adventureGame(bool layered) {
 	Game g = smallGame();
 	addControlPanel(g);
 	const WalkRecord walk = adventureWalk();
 	// Each room's resources in a cluster of its own on the first CD, as the release has them.
 	const int cellar = g.addCluster("cellar.clu", 1), yard = g.addCluster("yard.clu", 1);
 
-	g.add(kCellar, kScreen, "cellar", roomPayload(kCellarWall, kCellarFloorColour, 200), cellar);
+	g.add(kCellar, kScreen, "cellar", layered ? layeredCellarPayload() : roomPayload(kCellarWall, kCellarFloorColour, 200),
+	      cellar);
 	g.add(kYard, kScreen, "yard", roomPayload(kYardSky, kYardGround, 150), yard);
 	g.add(kCellarGrid, kWalkGrid, "cellar grid", walkGridPayload({{380, 200, 380, 280}}, {{380, 190}, {380, 290}}), cellar);
 	g.add(kYardGrid, kWalkGrid, "yard grid", walkGridPayload({}, {}), yard);

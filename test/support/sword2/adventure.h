@@ -89,7 +89,9 @@ std::string adventureCredits();
 // George's walk data.
 WalkRecord adventureWalk();
 
-Game adventureGame();
+// layered: the cellar also has a hole in its wall over a background parallax, a pillar as a
+// sorted layer in the middle of the floor and a foreground parallax of dots.
+Game adventureGame(bool layered = false);
 
 } // End of namespace Sword2Data
 

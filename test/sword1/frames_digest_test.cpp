@@ -1,0 +1,98 @@
+// Stretches of play on built games pinned by a digest of the pictures the platform showed
+// (each new picture with its time) and of every sample the mixer made on the way: work done to
+// make the main loop cheaper must leave both as they were.
+#include "engine_fixture.h"
+
+#include "common/util.h"
+#include "support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Sword1Test {
+namespace frames_digest_test {
+
+namespace Small = Sword1Data::SmallGame;
+
+// A click at frame `at` on a room position (the screen place is taken from the scroll then).
+struct RoomClick {
+	int at, x, y;
+};
+
+struct PlayCase {
+	const char *name;
+	std::function<void(const std::string &)> write;
+	std::vector<RoomClick> clicks;
+	int frames;
+	uint64_t pictures, sounds;
+};
+
+class Sword1FramesDigest : public Sword1EngineTest, public testing::WithParamInterface<PlayCase> {};
+
+TEST_P(Sword1FramesDigest, FramesAndSamplesStayAsTheyWere) {
+	const PlayCase &c = GetParam();
+	// The room's random effects must fall the same in every run.
+	Common::RandomSource::fixSeed(1);
+	set("subtitles", "true");
+	c.write(_data.path());
+	launch(_data.path());
+	TestSupport::RecordingSystem &audio = *(TestSupport::RecordingSystem *)OSystem::instance();
+	TestSupport::Fnv1a pictures, sounds;
+	uint32_t lastMix = _system.millis;
+	uint64_t lastFrame = 0;
+	int changed = 0;
+	long loud = 0;
+	size_t nextClick = 0;
+	_system.onFrame = [&](int frame) {
+		TestSupport::Fnv1a one;
+		one.add(_system.screen.data(), _system.screen.size());
+		one.add(_system.palette, sizeof(_system.palette));
+		if (one.value != lastFrame) {
+			lastFrame = one.value;
+			changed++;
+			pictures.add(&one.value, sizeof(one.value));
+			pictures.add(&_system.millis, sizeof(_system.millis));
+		}
+		// The sound device plays 20 ms at a time, as far as the clock has come.
+		for (; lastMix + 20 <= _system.millis; lastMix += 20) {
+			int16_t mix[441 * 2];
+			audio.mix((byte *)mix, (int)sizeof(mix));
+			sounds.add(mix, sizeof(mix));
+			for (int16_t v : mix)
+				loud += v != 0;
+		}
+		if (nextClick < c.clicks.size() && frame >= c.clicks[nextClick].at) {
+			const RoomClick &k = c.clicks[nextClick++];
+			const int x = k.x - 128 - Sword1::Logic::_scriptVars[Sword1::SCROLL_X];
+			const int y = k.y - 128 + 40 - Sword1::Logic::_scriptVars[Sword1::SCROLL_Y];
+			_system.pushMouse(OSystem::kEventMouseMove, x, y);
+			_system.pushMouse(OSystem::kEventLButtonDown, x, y);
+			_system.pushMouse(OSystem::kEventLButtonUp, x, y);
+		}
+	};
+	_system.quitAfter = c.frames;
+	EXPECT_EQ(_engine->run(), 0);
+	_system.onFrame = nullptr;
+	// The stretch must be play worth pinning: a picture that moves and a sound that is heard.
+	EXPECT_GT(changed * 10, c.frames) << "frames that differ from the one before";
+	EXPECT_GT(loud, 0) << "samples that are not silence";
+	EXPECT_EQ(pictures.value, c.pictures) << std::hex << "pictures 0x" << pictures.value;
+	EXPECT_EQ(sounds.value, c.sounds) << std::hex << "sounds 0x" << sounds.value;
+}
+
+const PlayCase kPlays[] = {
+    {"BusyRoom", [](const std::string &dir) { Sword1Data::writeBusyRoom(dir); }, {}, 300, 0x429a11599af5ed5cull, 0x74d8b119393af88full},
+    // George walks round the bar to the key, takes it and says so.
+    {"SmallGameKey", [](const std::string &dir) { Small::write(dir); },
+     {{20, Small::kKeyX + Small::kKeyW / 2, Small::kKeyY + Small::kKeyH / 2}}, 400, 0xdc36bac38d110844ull, 0x4ddd97e0e97a8137ull},
+};
+
+INSTANTIATE_TEST_SUITE_P(Plays, Sword1FramesDigest, testing::ValuesIn(kPlays),
+                         [](const testing::TestParamInfo<PlayCase> &i) { return std::string(i.param.name); });
+
+} // End of namespace frames_digest_test
+} // End of namespace Sword1Test

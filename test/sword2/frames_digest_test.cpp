@@ -1,0 +1,111 @@
+// Stretches of play on the small adventure pinned by a digest of the pictures the platform
+// showed (each new picture with its time) and of every sample the mixer made on the way:
+// work done to make the main loop cheaper must leave both as they were.
+#include "support/sword2/adventure.h"
+#include "sword2_fixture.h"
+
+#include "common/util.h"
+#include "support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Sword2Test {
+namespace frames_digest_test {
+
+using namespace Sword2Data;
+
+// The pointer to a screen position before pass `at`, a click there four passes later (the pointer
+// is seen over a thing a pass or two after it came).
+struct PassClick {
+	int at, x, y;
+};
+
+struct PlayCase {
+	const char *name;
+	bool layered; // the cellar with every kind of layer
+	std::vector<PassClick> clicks;
+	int passes;
+	uint64_t pictures, sounds;
+};
+
+class Sword2FramesDigest : public Sword2Fixture, public testing::WithParamInterface<PlayCase> {
+protected:
+	void SetUp() override {
+		Sword2Fixture::SetUp();
+		clearStoredOptions();
+		set("subtitles", "true");
+		// The random effects and idles must fall the same in every run.
+		Common::RandomSource::fixSeed(1);
+	}
+	void TearDown() override {
+		_system.afterTick = nullptr;
+		_system.onUpdateScreen = nullptr;
+		_engine.reset();
+		Sword2Fixture::TearDown();
+	}
+};
+
+TEST_P(Sword2FramesDigest, PicturesAndSamplesStayAsTheyWere) {
+	const PlayCase &c = GetParam();
+	TestSupport::Fnv1a pictures, sounds;
+	uint64_t last = 0;
+	int changed = 0;
+	long loud = 0;
+	_system.onUpdateScreen = [&] {
+		TestSupport::Fnv1a one;
+		one.add(_system.screen.data(), _system.screen.size());
+		one.add(_system.palette, sizeof(_system.palette));
+		if (one.value == last)
+			return;
+		last = one.value;
+		changed++;
+		pictures.add(&one.value, sizeof(one.value));
+		pictures.add(&_system.millis, sizeof(_system.millis));
+	};
+	_system.afterTick = [&] {
+		// The sound device plays 10 ms a tick, as the audio thread would.
+		int16 out[220 * 2];
+		static_cast<TestSupport::RecordingSystem *>(OSystem::instance())->mix((byte *)out, sizeof(out));
+		sounds.add(out, sizeof(out));
+		for (int16 v : out)
+			loud += v != 0;
+	};
+	start(adventureGame(c.layered));
+	size_t next = 0;
+	for (int pass = 0; pass < c.passes; pass++) {
+		if (next < c.clicks.size() && pass == c.clicks[next].at)
+			_system.pushMouse(OSystem::kEventMouseMove, c.clicks[next].x, c.clicks[next].y);
+		if (next < c.clicks.size() && pass == c.clicks[next].at + 4) {
+			_system.pushMouse(OSystem::kEventLButtonDown, c.clicks[next].x, c.clicks[next].y);
+			_system.pushMouse(OSystem::kEventLButtonUp, c.clicks[next].x, c.clicks[next].y);
+			next++;
+		}
+		_engine->runMainLoopPass();
+	}
+	// The stretch must be play worth pinning: a picture that moves and a sound that is heard.
+	EXPECT_GT(changed * 10, c.passes) << "pictures that differ from the one before";
+	EXPECT_GT(loud, 0) << "samples that are not silence";
+	EXPECT_EQ(pictures.value, c.pictures) << std::hex << "pictures 0x" << pictures.value;
+	EXPECT_EQ(sounds.value, c.sounds) << std::hex << "sounds 0x" << sounds.value;
+}
+
+const int kTop = 40; // the game area's first screen row
+
+const PlayCase kPlays[] = {
+    // George walks to one end of the cellar, to the other and back.
+    {"CellarWalks", false, {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, 280, 0xa78d5538bfa4a4a8ull, 0x9a6c9a46171678b7ull},
+    // He walks to the key, takes it with a clink and says so under a subtitle.
+    {"CellarKey", false, {{30, kKeyX + 10, kTop + kKeyY + 4}}, 200, 0x90960f036fff50f4ull, 0x75440fbc85ac5eb8ull},
+    // The same walks past the pillar, under the dots, the hole in the wall above.
+    {"LayeredCellarWalks", true, {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, 280, 0x1dbcfcc071474e3aull, 0x9a6c9a46171678b7ull},
+};
+
+INSTANTIATE_TEST_SUITE_P(Plays, Sword2FramesDigest, testing::ValuesIn(kPlays),
+                         [](const testing::TestParamInfo<PlayCase> &i) { return std::string(i.param.name); });
+
+} // End of namespace frames_digest_test
+} // End of namespace Sword2Test
