@@ -7,6 +7,7 @@
 #include "support/scumm/busy_room.h"
 #include "support/scumm/he8_game.h"
 #include "support/scumm/v8_game.h"
+#include "support/play_digest.h"
 
 #include "scumm_fixture.h"
 
@@ -34,7 +35,7 @@ struct DigestCase {
 	// The hero walks between left and right along y, the pointer resting on (mouseX, mouseY);
 	// left 0: the game's own scripts move everyone.
 	Walk walk;
-	uint32_t pictures, sounds;
+	uint64_t pictures, sounds;
 };
 
 Files busyRoom(int version7, bool figures) {
@@ -52,12 +53,12 @@ Walk hallWalk() {
 }
 
 const DigestCase kCases[] = {
-    {"v6_busy_room", [] { return busyRoom(0, false); }, "tentacle", {}, 0x7d83b272u, 0xab39000du},
-    {"v6_busy_room_figures", [] { return busyRoom(0, true); }, "tentacle", {}, 0xf1536935u, 0xab39000du},
-    {"v7_busy_room", [] { return busyRoom(1, false); }, "dig", {}, 0xd816a453u, 0xe2c500fdu},
-    {"v7_busy_room_figures", [] { return busyRoom(1, true); }, "dig", {}, 0x13fb7395u, 0xe2c500fdu},
-    {"v8_deck", V8Game::files, V8Game::kTarget, deckWalk(), 0x97fcb3c9u, 0x05be5019u},
-    {"he90_hall", He8Game::files, He8Game::kTarget, hallWalk(), 0xf8458be7u, 0xbbef0305u},
+    {"v6_busy_room", [] { return busyRoom(0, false); }, "tentacle", {}, 0xc70fbddc987574f0ull, 0x716a87756b820ecfull},
+    {"v6_busy_room_figures", [] { return busyRoom(0, true); }, "tentacle", {}, 0xb2fbddf0433e6e5bull, 0x716a87756b820ecfull},
+    {"v7_busy_room", [] { return busyRoom(1, false); }, "dig", {}, 0x5c89ef898dec1aa5ull, 0xebb1b29f7bc45b35ull},
+    {"v7_busy_room_figures", [] { return busyRoom(1, true); }, "dig", {}, 0x960a6168e1412bfbull, 0xebb1b29f7bc45b35ull},
+    {"v8_deck", V8Game::files, V8Game::kTarget, deckWalk(), 0xe8fbeb8e22d7bd5cull, 0x1285dd842a6888d1ull},
+    {"he90_hall", He8Game::files, He8Game::kTarget, hallWalk(), 0x46e86127bd19330bull, 0x55c170b8b77a1b25ull},
 };
 
 void PrintTo(const DigestCase &c, std::ostream *os) {
@@ -65,12 +66,6 @@ void PrintTo(const DigestCase &c, std::ostream *os) {
 }
 
 const int kFrames = 240;
-
-uint32_t fnv(uint32_t digest, const byte *p, size_t n) {
-	for (size_t i = 0; i < n; i++)
-		digest = (digest ^ p[i]) * 16777619u;
-	return digest;
-}
 
 class PlayDigests : public ScummFixture, public testing::WithParamInterface<DigestCase> {};
 
@@ -87,18 +82,17 @@ TEST_P(PlayDigests, EveryFrameAndItsSoundAreAsPinned) {
 	if (std::string(c.target) == He8Game::kTarget)
 		e->putOwner(He8Game::kKeyObject, 1);
 
-	uint32_t pictures = 2166136261u, sounds = 2166136261u;
+	TestSupport::PlayDigest digest;
 	int frames = 0, leg = 0, walked = 0;
 	long loud = 0;
 	std::vector<int16_t> mixed(1024);
 	_system->onUpdateScreen = [&]() {
-		pictures = fnv(pictures, _system->screen.data(), _system->screen.size());
-		pictures = fnv(pictures, _system->palette, sizeof(_system->palette));
+		digest.shown(*_system);
 		// The timer of a frame's time (iMUSE Digital mixes on it), then the frame's sound.
 		for (int ms = 0; ms < 20; ms += std::max(1, _system->timerInterval))
 			_system->fireTimer();
 		if (_system->mix((byte *)mixed.data(), (int)mixed.size() * 2)) {
-			sounds = fnv(sounds, (const byte *)mixed.data(), mixed.size() * 2);
+			digest.heard(mixed.data(), mixed.size());
 			for (int16_t v : mixed)
 				loud += v > 256 || v < -256;
 		}
@@ -125,8 +119,8 @@ TEST_P(PlayDigests, EveryFrameAndItsSoundAreAsPinned) {
 	if (c.walk.left)
 		EXPECT_GT(walked, 0) << "the hero never walked";
 	EXPECT_GT(loud, 0) << "no sound was heard";
-	EXPECT_EQ(pictures, c.pictures) << std::hex << "0x" << pictures;
-	EXPECT_EQ(sounds, c.sounds) << std::hex << "0x" << sounds;
+	EXPECT_EQ(digest.pictures, c.pictures) << std::hex << "0x" << digest.pictures;
+	EXPECT_EQ(digest.samples, c.sounds) << std::hex << "0x" << digest.samples;
 }
 
 INSTANTIATE_TEST_SUITE_P(BuiltGames, PlayDigests, testing::ValuesIn(kCases),
