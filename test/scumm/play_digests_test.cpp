@@ -116,8 +116,9 @@ TEST_P(PlayDigests, EveryFrameAndItsSoundAreAsPinned) {
 	_system->onUpdateScreen = nullptr;
 
 	EXPECT_GE(frames, kFrames);
-	if (c.walk.left)
+	if (c.walk.left) {
 		EXPECT_GT(walked, 0) << "the hero never walked";
+	}
 	EXPECT_GT(loud, 0) << "no sound was heard";
 	EXPECT_EQ(digest.pictures, c.pictures) << std::hex << "0x" << digest.pictures;
 	EXPECT_EQ(digest.samples, c.sounds) << std::hex << "0x" << digest.samples;
