@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace SkyTest {
@@ -78,6 +79,13 @@ protected:
 		}
 		return talkTo("sc30_henri");
 	}
+	// The game runs on for a while of its own time.
+	void runFor(uint32 seconds) {
+		const uint32 until = _system.millis + seconds * 1000;
+		while (_system.millis < until && !Sky::SkyEngine::_systemVars.quitGame)
+			frame();
+	}
+	enum { kAutosaveSeconds = 20 };
 	bool saved() { return fileExists(_linked->file("SKY-QX.000")); }
 };
 
@@ -104,6 +112,7 @@ std::vector<PanelStep> buttonThenEnter(int x, int y) {
 TEST_F(TalkPanel, RealDataSavingWaitsForTheChoiceOfALine) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	set("autosave_period", std::to_string(kAutosaveSeconds));
 	ASSERT_TRUE(talkWithHenri());
 	const std::vector<uint32> offered = linesOffered();
 	ASSERT_FALSE(offered.empty());
@@ -119,12 +128,17 @@ TEST_F(TalkPanel, RealDataSavingWaitsForTheChoiceOfALine) {
 		EXPECT_EQ(linesOffered(), offered) << c.button << ": the same lines are offered again";
 		EXPECT_TRUE(Sky::SkyEngine::_systemVars.flags & Sky::kFlagChoosing) << c.button;
 	}
-	// Nor does the engine's autosave write anything now.
-	EXPECT_FALSE(_engine->control()->mayOpenSlots());
+	// Nor does the engine's autosave, however long the player waits to choose.
+	unlink(_linked->file("SKY-QX-CD.ASD").c_str());
+	runFor(3 * kAutosaveSeconds);
+	EXPECT_FALSE(_engine->control()->hasAutosaveFile());
+	EXPECT_EQ(linesOffered(), offered);
 
 	// The talk goes on from the lines offered, to its end; then the panel saves.
 	ASSERT_TRUE(endTalk());
 	EXPECT_FALSE(Sky::SkyEngine::_systemVars.flags & Sky::kFlagChoosing);
+	runFor(kAutosaveSeconds + 30);
+	EXPECT_TRUE(_engine->control()->hasAutosaveFile()) << "the autosave comes once the talk ended";
 	ASSERT_TRUE(atThePanel(buttonThenEnter(125, 55)));
 	ASSERT_TRUE(saved()) << "the save list saves once the talk ended";
 
