@@ -59,6 +59,9 @@ inline Scumm::Insane *insane() {
 	Scumm::Insane *ins = vm->_insaneLogic;
 	ins->_paramArray = 233;
 	ins->_smushPlayer = player;
+	// No colours waiting to be shown, as after a frame: an input's are shown by no frame.
+	player->_paletteChangeFirst = 256;
+	player->_paletteChangeLast = -1;
 	return ins;
 }
 
