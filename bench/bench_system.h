@@ -80,6 +80,9 @@ public:
 		_eventQueued = true;
 	}
 	uint32 getMillis() override { return _millis; }
+	// The clock put back, for a caller that reuses the platform for runs that must each
+	// start at the same time (its timer fires at the same points).
+	void setMillis(uint32 ms) { _millis = ms; }
 	void delayMillis(uint ms) override {
 		for (uint i = 0; i < ms; i++) {
 			if (++_millis % 10 == 0) {

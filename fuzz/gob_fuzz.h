@@ -22,7 +22,9 @@
 namespace FuzzSupport {
 
 inline void resetGob() {
-	Bench::benchSystem();
+	// The clock as a new platform's: the timer's ten-millisecond ticks fall where they fall
+	// for an input run alone.
+	Bench::benchSystem().setMillis(0);
 	Gob::gob_resetState();
 	snprintf(Gob::data_gamePath, sizeof(Gob::data_gamePath), "%s/", scratchDir().c_str());
 }

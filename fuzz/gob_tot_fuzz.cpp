@@ -3,6 +3,8 @@
 #include "gob/collision.h"
 #include "gob_fuzz.h"
 
+#include <string>
+
 namespace {
 
 int ticks = 0;
@@ -18,7 +20,9 @@ int endWait(int interval) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	FuzzSupport::resetGob();
-	FuzzSupport::writeScratchFile("fuzz.tot", data, size);
+	// Only the TOT: what an earlier input's script wrote beside it is gone.
+	static FuzzSupport::ScratchFiles scratch;
+	scratch.sync({{"fuzz.tot", std::string((const char *)data, size)}});
 	Gob::inter_commandLimit = 3000;
 	Gob::game_collisionAreas = (Gob::Game_Collision *)calloc(Gob::kCollisionCount, sizeof(Gob::Game_Collision));
 	Gob::game_clearCollisions();

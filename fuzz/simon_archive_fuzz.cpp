@@ -11,10 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const bool simon2 = data[0] & 1;
 	const SimonData::Edition edition = simon2 ? SimonData::kSimon2Talkie : SimonData::kSimon1DosCd;
 	SimonFuzz::detector();
+	SimonFuzz::buildGames({SimonData::kSimon1DosCd, SimonData::kSimon2Talkie});
 	std::map<std::string, std::string> files = SimonFuzz::miniGame(edition);
 	files[simon2 ? "SIMON2.GME" : "SIMON.GME"] = std::string((const char *)data + 1, size - 1);
 	SimonFuzz::writeFiles(files);
-	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(simon2 ? SimonFuzz::kRowSimon2 : SimonFuzz::kRowCd);
+	SimonFuzz::Engine vm = SimonFuzz::engine(simon2 ? SimonFuzz::kRowSimon2 : SimonFuzz::kRowCd);
 	if (!FuzzSupport::guarded([&] {
 		    vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);
 		    vm->openGameArchive();

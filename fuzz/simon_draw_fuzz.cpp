@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const int rows[4] = {SimonFuzz::kRowCd, SimonFuzz::kRowSimon2, SimonFuzz::kRowFeeble, SimonFuzz::kRowCd};
 	SimonFuzz::detector();
 	SimonFuzz::writeFiles(SimonFuzz::miniGame(SimonData::kSimon1DosFloppy));
-	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(rows[g]);
+	SimonFuzz::Engine vm = SimonFuzz::engine(rows[g], 0);
 	vm->allocScreenBuffers();
 	const std::string file((const char *)data + 3, size - 3);
 	vm->_zoneImages = (const byte *)file.data();

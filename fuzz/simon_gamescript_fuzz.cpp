@@ -19,10 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	const int v = data[0] % 5;
 	SimonFuzz::detector();
+	SimonFuzz::buildGames({kEditions[0], kEditions[1], kEditions[2], kEditions[3], kEditions[4]});
 	std::map<std::string, std::string> files = SimonFuzz::miniGame(kEditions[v]);
 	files[SimonData::gameScriptName(kEditions[v])] = std::string((const char *)data + 1, size - 1);
 	SimonFuzz::writeFiles(files);
-	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(kRows[v]);
+	SimonFuzz::Engine vm = SimonFuzz::engine(kRows[v], SimonFuzz::kSound);
 	FuzzSupport::guarded([&] {
 		vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);
 		for (uint id : {0u, 1u, 101u, 200u})

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		SimonData::writeFiles(FuzzSupport::scratchDir(), SimonData::miniGame(SimonData::kSimon1DosFloppy));
 		written = true;
 	}
-	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(rows[data[0] & 3]);
+	SimonFuzz::Engine vm = SimonFuzz::engine(rows[data[0] & 3], 0);
 	vm->allocScreenBuffers();
 	free(vm->_iconFileData);
 	vm->_iconFileSize = (uint32)(size - 4);

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		SimonData::writeFiles(FuzzSupport::scratchDir(), SimonData::miniGame(SimonData::kSimon1DosCd));
 		written = true;
 	}
-	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(SimonFuzz::kRowCd);
+	SimonFuzz::Engine vm = SimonFuzz::engine(SimonFuzz::kRowCd);
 	if (!FuzzSupport::guarded([&] { vm->loadGameScriptFile(vm->fileNames()->gamepc_filename); }))
 		abort();
 	Common::OutSaveFile *out = vm->getSaveFileManager()->openForSaving(vm->saveFileName(1));

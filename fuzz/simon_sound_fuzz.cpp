@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			files[name] = input;
 	SimonData::writeFiles(FuzzSupport::scratchDir(), files);
 	const int row = kind == 5 ? SimonFuzz::kRowSimon2 : (kind == 6 ? SimonFuzz::kRowFeeble : SimonFuzz::kRowCd);
-	std::unique_ptr<Simon::SimonEngine> vm;
+	SimonFuzz::Engine vm;
 	if (!FuzzSupport::guarded([&] { vm = SimonFuzz::engine(row); }))
 		return 0;
 	Simon::Sound *sound = vm->_sound;

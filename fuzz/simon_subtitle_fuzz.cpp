@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		written = true;
 	}
 	const bool amiga = data[0] & 1;
-	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(amiga ? SimonFuzz::kRowAmiga : SimonFuzz::kRowFloppy);
+	SimonFuzz::Engine vm = SimonFuzz::engine(amiga ? SimonFuzz::kRowAmiga : SimonFuzz::kRowFloppy, 0);
 	const std::string text((const char *)data + 4, data[3]);
 	const size_t fileSize = size - 4 - data[3];
 	byte *file = (byte *)malloc(fileSize ? fileSize : 1);

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const bool archive = (data[0] & 4) != 0;
 	const SimonData::Edition edition = archive ? SimonData::kSimon1DosCd : SimonData::kSimon1DosFloppy;
 	SimonFuzz::detector();
+	SimonFuzz::buildGames({SimonData::kSimon1DosCd, SimonData::kSimon1DosFloppy});
 	std::map<std::string, std::string> files = SimonFuzz::miniGame(edition);
 	const std::string input((const char *)data + 1, size - 1);
 	if (which == 0) {
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		files["SIMON.GME"] = a.build();
 	}
 	SimonFuzz::writeFiles(files);
-	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(archive ? SimonFuzz::kRowCd : SimonFuzz::kRowFloppy);
+	SimonFuzz::Engine vm = SimonFuzz::engine(archive ? SimonFuzz::kRowCd : SimonFuzz::kRowFloppy, SimonFuzz::kSound);
 	FuzzSupport::guarded([&] {
 		vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);
 		vm->openGameArchive();

@@ -28,10 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	const int g = data[0] % 3;
 	SimonFuzz::detector();
-	// All three games built on the first call, so that no later input is the first of its game.
-	static const bool built = (SimonFuzz::miniGame(kEditions[0]), SimonFuzz::miniGame(kEditions[1]),
-	                           SimonFuzz::miniGame(kEditions[2]), true);
-	(void)built;
+	SimonFuzz::buildGames({kEditions[0], kEditions[1], kEditions[2]});
 	std::map<std::string, std::string> files = SimonFuzz::miniGame(kEditions[g]);
 	// What the input does not change, made once for each game.
 	static const std::string images[3] = {imagesOf(0), imagesOf(1), imagesOf(2)};
@@ -52,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		files[SimonData::vgaFileName(3, 2)] = images[g];
 	}
 	SimonFuzz::writeFiles(files);
-	std::unique_ptr<Simon::SimonEngine> vm = SimonFuzz::engine(kRows[g]);
+	SimonFuzz::Engine vm = SimonFuzz::engine(kRows[g]);
 	vm->allocScreenBuffers();
 	if (!FuzzSupport::guarded([&] {
 		    vm->loadGameScriptFile(vm->fileNames()->gamepc_filename);

@@ -103,11 +103,10 @@ void Display::decodePcx(uint8 *dst, uint32 dstSize, uint16 dstPitch, const uint8
 					return;
 				const uint32 count = b & 0x3F;
 				const uint8 v = src[srcPos++];
-				for (uint32 k = 0; k < count; ++k) {
-					const uint32 o = rowStart + i + k;
-					if (o < dstSize)
-						dst[o] = v;
-				}
+				// A run may spill past the row; it never passes the buffer's end.
+				const uint32 o = rowStart + i;
+				if (o < dstSize)
+					memset(dst + o, v, MIN(count, dstSize - o));
 				i += count;
 			} else {
 				const uint32 o = rowStart + i;

@@ -610,21 +610,27 @@ int Talk::chooseOption() {
 
 // ---- speaking ----
 
+namespace {
+
+// Joe speaking on his own: his bob, colour and standing bank. Made before the game starts,
+// so that the first speech runs the same code as every other.
+const ActorData kJoeSpeakingActor = [] {
+	ActorData a;
+	a.bobNum = 0;
+	a.color = 14;
+	a.bankNum = BANK_JOE_STAND;
+	return a;
+}();
+
+} // End of anonymous namespace
+
 bool Talk::speak(const char *sentence, Person *person, const char *voiceFilePrefix) {
 	Logic *logic = _vm->logic();
 	logic->joeWalk(JWM_SPEAK);
 
-	// Joe speaking on his own: his bob, colour and standing bank
-	static const ActorData joeActor = [] {
-		ActorData a;
-		a.bobNum = 0;
-		a.color = 14;
-		a.bankNum = BANK_JOE_STAND;
-		return a;
-	}();
 	Person joe;
 	if (person == nullptr || person->actor == nullptr) {
-		joe.actor = &joeActor;
+		joe.actor = &kJoeSpeakingActor;
 		joe.name = "JOE";
 		person = &joe;
 	}

@@ -318,6 +318,13 @@ TEST_F(QueenDisplay, PcxRunsNeverPassTheBuffer) {
 	EXPECT_EQ(6, dst[4]);
 	EXPECT_EQ(6, dst[5]);
 	EXPECT_EQ(0, dst[6]);
+	// a run that starts past the buffer's end writes nothing
+	uint8 small[8];
+	memset(small, 0xEE, sizeof(small));
+	const uint8 pastEnd[] = { 0xC2, 1, 0xC2, 2, 0xC5, 3, 0xC5, 4 };
+	Queen::Display::decodePcx(small, 6, 8, pastEnd, sizeof(pastEnd), 4, 2);
+	const uint8 wantSmall[8] = { 1, 1, 2, 2, 0xEE, 0xEE, 0xEE, 0xEE };
+	EXPECT_EQ(0, memcmp(wantSmall, small, sizeof(small)));
 	// data that ends early stops the picture
 	uint8 big[16];
 	memset(big, 0xEE, sizeof(big));

@@ -5,6 +5,7 @@
 #define TEST_SKY_STORY_PLAY_H
 
 #include "sky/control.h"
+#include "sky/debugger.h"
 #include "sky/logic.h"
 #include "sky/screen.h"
 #include "sky/sky.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace SkyTest {
@@ -39,6 +41,14 @@ protected:
 		kTheClubsMembership, // Mrs Piermont's sponsor, her dog's biscuits: the club, screen 36
 		kAnitasBody, // the see-saw, the dog in the lake, the cathedral: screen 40
 		kTheOldSubway, // the shed's lock slipped with the card, the secateurs: screen 34
+		kAnitasCard, // back up to the reactor, a rad-suit on, her card in its core: screen 31
+		kAnitasMessage, // LINC space on her card, the eye blinded, her hologram: screen 31
+		kEduardosTalk, // the dandelions' colour, Anita's contact, the virus: screen 32
+		kHobbinsTrial, // the court, Foster for the defence, the band stopped: screen 30
+		kTheWineCellar, // the jukebox, Colston's glass, Burke's prints, the plate: screen 37
+		kUnderTheCity, // the cellar's grill, the old subway's tunnels, the light: screen 67
+		kTheRepairRobotsDoor, // the vein pierced, its mender's door taken: screen 68
+		kJoeyTheMedicalRobot, // Joey's board in the medical robot at its charger: screen 71
 		kNumStretches
 	};
 
@@ -131,6 +141,14 @@ protected:
 	void playToTheClubsMembership();
 	void playToAnitasBody();
 	void playToTheOldSubway();
+	void playToAnitasCard();
+	void playToAnitasMessage();
+	void playToEduardosTalk();
+	void playToHobbinsTrial();
+	void playToTheWineCellar();
+	void playUnderTheCity();
+	void playThroughTheRepairRobotsDoor();
+	void playToJoeyTheMedicalRobot();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -163,6 +181,31 @@ protected:
 			return ::testing::AssertionFailure() << "no talk with " << name;
 		return ::testing::AssertionSuccess();
 	}
+	// The lifts, on Foster's card, from ground level up to the factory's, on the upper level,
+	// and from there down again.
+	::testing::AssertionResult liftsUpToTheFactory() {
+		const char *const steps[][2] = {{"citycard_menu", "sc31_lift_slot"}, {nullptr, "sc31_lift"},
+		                                {nullptr, "right_exit_28"},          {"citycard_menu", "s29_card_slot"},
+		                                {nullptr, "lift_29"}};
+		return rideLifts(steps, 7);
+	}
+	::testing::AssertionResult liftsDownToGroundLevel() {
+		const char *const steps[][2] = {{"citycard_menu", "s7_card_slot"}, {nullptr, "lift_s7"},
+		                                {nullptr, "left_exit_29"},         {"citycard_menu", "slot_28"},
+		                                {nullptr, "lift_28"}};
+		return rideLifts(steps, 31);
+	}
+	template <size_t N>
+	::testing::AssertionResult rideLifts(const char *const (&steps)[N][2], uint32 screen) {
+		for (const auto &step : steps) {
+			const ::testing::AssertionResult done = step[0] ? useOn(step[0], step[1]) : click(step[1], false);
+			if (!done)
+				return done;
+		}
+		if (var(Sky::kVarScreen) != screen)
+			return ::testing::AssertionFailure() << "the lifts led to screen " << var(Sky::kVarScreen);
+		return ::testing::AssertionSuccess();
+	}
 	// A key of a LINC terminal's pad, by the digit it shows: its buttons run 1-9, then 0.
 	::testing::AssertionResult terminalKey(int digit) {
 		const std::string button = "button_" + std::to_string(digit ? digit - 1 : 9);
@@ -190,8 +233,22 @@ protected:
 	// Script variables the plays watch: the surge test buttons held down (1: one of them),
 	// the power of the lift between the upper and middle levels, and Burke's work on Foster
 	// (the value once the Schriebmann port is fitted), Anchor away on his call,
-	// and Lamb's card, refused by the lift once his file is adjusted.
-	enum { kVarSurgeButtons = 426, kVarLiftPower = 445, kVarBurke = 256, kVarAnchorAway = 467, kVarLambsCard = 281 };
+	// Lamb's card, refused by the lift once his file is adjusted, the rad-suit on Foster,
+	// Anita's message heard in LINC space, the court's door open to him, the club's band
+	// playing, Colston at his table, and Colston's prints on Foster's thumb.
+	enum {
+		kVarSurgeButtons = 426,
+		kVarLiftPower = 445,
+		kVarBurke = 256,
+		kVarAnchorAway = 467,
+		kVarLambsCard = 281,
+		kVarRadSuitOn = 460,
+		kVarAnitasMessage = 337,
+		kVarCourtDoor = 788,
+		kVarBandPlaying = 804,
+		kVarColstonAtTable = 805,
+		kVarColstonsPrints = 787
+	};
 	static constexpr uint32 kBurkeFittedThePort = 42, kLambsCardRefused = 69;
 
 	std::unique_ptr<AudioPump> _pump;
@@ -208,7 +265,78 @@ private:
 	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort, &StoryPlay::playToTheGrapplingHook,
 	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace, &StoryPlay::playToTheSpecialStatus,
 	    &StoryPlay::playDownToGroundLevel, &StoryPlay::playToTheClubsMembership,
-	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway};
+	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway, &StoryPlay::playToAnitasCard,
+	    &StoryPlay::playToAnitasMessage, &StoryPlay::playToEduardosTalk, &StoryPlay::playToHobbinsTrial,
+	    &StoryPlay::playToTheWineCellar, &StoryPlay::playUnderTheCity, &StoryPlay::playThroughTheRepairRobotsDoor,
+	    &StoryPlay::playToJoeyTheMedicalRobot};
+
+protected:
+	// The later sections, played beside the stretches above: each from the start that the
+	// debugger's section jump gives it (the objects Foster holds and what is done by then, as
+	// the game sets them), then on in stretches of their own.
+	::testing::AssertionResult enterSection(int section) {
+		if (!_engine) {
+			startPlaying();
+			if (::testing::Test::HasFatalFailure())
+				return ::testing::AssertionFailure() << "the game did not start";
+		}
+		_engine->debugger()->runLine(("section " + std::to_string(section)).c_str());
+		_engine->logic()->random().setSeed(20 + section);
+		if (!settle())
+			return ::testing::AssertionFailure() << "the player never got the pointer in section " << section;
+		return ::testing::AssertionSuccess();
+	}
+	// The stretches of the later sections, in the order of the game.
+	enum LateStretch {
+		kIntoTheTunnels, // the vein, the brick and the door it opens: screen 68
+		kTheGrillLoosened, // Joey in the repair robot, the cover's code, the bar: screen 70
+		kTheAndroidsFall, // Joey's report, the nutrient tank's tap, the grill: screen 72
+		kGallaghersCard, // the research area's door opened, Gallagher and Joey dead: screen 73
+		kJoeyAsKen, // the tongs, Joey's board and data in an android's body: screen 76
+		kThroughTheHandLock, // two hands at once on the lock of the big door: screen 78
+		kIntoLincSpaceBelow, // the pipes down to the organism, then the interface: screen 90
+		kTheCarpetBag, // in LINC space from its section's start, the bag's programs: screen 92
+		kNumLateStretches
+	};
+	void playIntoTheTunnels();
+	void playToTheGrillLoosened();
+	void playToTheAndroidsFall();
+	void playToGallaghersCard();
+	void playToJoeyAsKen();
+	void playThroughTheHandLock();
+	void playIntoLincSpaceBelow();
+	void playToTheCarpetBag();
+	// The game as the late stretch before left it, as resumeAfter above gives it.
+	::testing::AssertionResult resumeAfter(LateStretch before) {
+		const int made = kNumStretches + 1 + before;
+		if (!saves().count(made)) {
+			(this->*kLatePlays[before])();
+			if (::testing::Test::HasFatalFailure() || !saves().count(made))
+				return ::testing::AssertionFailure() << "late stretch " << before << " did not play through";
+		}
+		saves()[kNumStretches] = saves()[made];
+		const ::testing::AssertionResult resumed = resumeAfter(kNumStretches);
+		saves().erase(kNumStretches);
+		_engine->logic()->random().setSeed(30 + before);
+		return resumed;
+	}
+	// The game as it stands now starts the next late stretch: its save is kept after those
+	// of the stretches above.
+	void keep(LateStretch done) {
+		keep(kNumStretches);
+		saves()[kNumStretches + 1 + done] = std::move(saves()[kNumStretches]);
+		saves().erase(kNumStretches);
+	}
+
+private:
+	static constexpr void (StoryPlay::*kLatePlays[kNumLateStretches])() = {&StoryPlay::playIntoTheTunnels,
+	                                                                      &StoryPlay::playToTheGrillLoosened,
+	                                                                      &StoryPlay::playToTheAndroidsFall,
+	                                                                      &StoryPlay::playToGallaghersCard,
+	                                                                      &StoryPlay::playToJoeyAsKen,
+	                                                                      &StoryPlay::playThroughTheHandLock,
+	                                                                      &StoryPlay::playIntoLincSpaceBelow,
+	                                                                      &StoryPlay::playToTheCarpetBag};
 };
 
 } // End of namespace SkyTest
