@@ -34,24 +34,10 @@ const int kW = 40, kH = 80;
 // The costume number of codec 1's figure.
 const int kFigure = 2;
 
-// A figure as costumes draw them: clear at its sides, between its arms and its legs and
-// under its chin, its clothes in patches some pixels tall.
-Picture figure() {
-	Picture p(kW, kH);
-	for (int y = 0; y < kH; y++)
-		for (int x = 0; x < kW; x++) {
-			const int half = y < 16 ? 6 : y < 20 ? 3 : y < 50 ? 14 : 11;
-			const bool clear = x < 20 - half || x >= 20 + half || (y >= 26 && y < 50 && (x == 10 || x == 29)) ||
-			                   (y >= 52 && x >= 18 && x < 22);
-			p.pixels[(size_t)y * kW + x] = clear ? 0 : (uint8_t)(1 + (y / 7 + x / 5 + (y > 40 ? 3 : 0)) % 15);
-		}
-	return p;
-}
-
 // A costume of the codec: one 40 x 80 picture (of codec 1 a figure for kFigure), a looping
 // limb.
 std::string costume(int codec) {
-	const Picture p = codec == kFigure ? figure() : testPicture(kW, kH, 4, (uint32_t)codec);
+	const Picture p = codec == kFigure ? figurePicture(16) : testPicture(kW, kH, 4, (uint32_t)codec);
 	if (codec == kFigure)
 		codec = 1;
 	AkosCostume c;

@@ -438,21 +438,6 @@ void BM_ScummCreateBoxMatrix64(benchmark::State &state) {
 }
 BENCHMARK(BM_ScummCreateBoxMatrix64);
 
-// A figure of 40 x 80 as costumes draw them: clear at its sides, between its arms and its
-// legs and under its chin, its clothes in patches some pixels tall.
-Picture figurePicture(int bits) {
-	Picture p(40, 80);
-	const int colours = 1 << bits;
-	for (int y = 0; y < 80; y++)
-		for (int x = 0; x < 40; x++) {
-			const int half = y < 16 ? 6 : y < 20 ? 3 : y < 50 ? 14 : 11;
-			const bool clear = x < 20 - half || x >= 20 + half || (y >= 26 && y < 50 && (x == 10 || x == 29)) ||
-			                   (y >= 52 && x >= 18 && x < 22);
-			p.pixels[(size_t)y * 40 + x] = clear ? 0 : (uint8_t)(1 + (y / 7 + x / 5 + (y > 40 ? 3 : 0)) % (colours - 1));
-		}
-	return p;
-}
-
 // Thirteen actors of 40 x 80 in classic costumes of 16 and 32 colours, every other one
 // scaled, drawn in one frame through the classic renderer, against the tick. Argument 0:
 // pictures of random colours (columns of runs of about one pixel); 1: figures.
@@ -460,7 +445,7 @@ void BM_ScummClassicActorsFrame(benchmark::State &state) {
 	Scumm::ScummEngine *e = builtGame().engine;
 	const bool figures = state.range(0) == 1;
 	for (int c = 0; c < 2; c++) {
-		const Picture pic = figures ? figurePicture(c ? 5 : 4) : testPicture(40, 80, c ? 5 : 4, (uint32)(c + 3));
+		const Picture pic = figures ? figurePicture(c ? 32 : 16) : testPicture(40, 80, c ? 5 : 4, (uint32)(c + 3));
 		CostumeSpec spec;
 		spec.version = 6;
 		spec.format = c ? 0x59 : 0x58;

@@ -15,9 +15,11 @@ namespace {
 Scumm::ScummEngine *engineFor(int pick) {
 	static const char *const kGames[3] = {"dig", "puttmoon", "freddi"};
 	static Scumm::ScummEngine *engines[3] = {};
-	Scumm::ScummEngine *&vm = engines[pick];
-	if (!vm) {
-		vm = ScummFuzz::makeEngine(kGames[pick]);
+	// All three on the first input: an engine made by a later one would count as its code.
+	for (Scumm::ScummEngine *&vm : engines) {
+		if (vm)
+			continue;
+		vm = ScummFuzz::makeEngine(kGames[&vm - engines]);
 		Scumm::Actor::initActorClass(vm);
 		vm->allocResTypeData(Scumm::rtCostume, 0, 4, "costume", 0);
 		vm->allocResTypeData(Scumm::rtBuffer, 0, 10, "buffer", 0);
@@ -29,8 +31,11 @@ Scumm::ScummEngine *engineFor(int pick) {
 			vm->_actors[i]._number = (byte)i;
 		vm->_costumeLoader = new Scumm::AkosCostumeLoader(vm);
 		vm->_costumeRenderer = new Scumm::AkosRenderer(vm);
+		// The resources' ages begun, as the first block made begins them: else the first
+		// input an engine plays would age them and the others not.
+		vm->res._expireCounter = 0xFF;
 	}
-	return vm;
+	return engines[pick];
 }
 
 } // End of anonymous namespace
@@ -89,5 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		vm->_bompActorPalettePtr = nullptr;
 		vm->res.nukeResource(Scumm::rtCostume, 1);
 	});
+	{
+		// The costume gone again, as before the first input: the next one's block replaces none.
+		const FuzzSupport::UncountedScope uncounted;
+		vm->res.nukeResource(Scumm::rtCostume, 1);
+	}
 	return 0;
 }

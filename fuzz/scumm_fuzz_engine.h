@@ -7,6 +7,7 @@
 #include "common/config-manager.h"
 #include "common/system.h"
 #include "fuzz_support.h"
+#include "gui/newgui.h"
 #include "scumm/debugger.h"
 #include "scumm/detection.h"
 #include "scumm/scumm_he.h"
@@ -90,6 +91,17 @@ inline void resetSilentEvents() {
 	static_cast<SilentSystem *>(silentSystem())->resetEvents();
 }
 
+// The GUI lives for the whole process and keeps what the dialogs of earlier games did (its
+// colour blends, the last click, the held key): each new engine finds it new, as the first
+// engine of a process does.
+struct FreshGui : GUI::NewGui {
+	static void discard() {
+		const FuzzSupport::UncountedScope uncounted;
+		delete _singleton;
+		_singleton = nullptr;
+	}
+};
+
 // The game detector, made once with its home in the scratch folder; the game path is the
 // scratch folder too.
 inline GameDetector &fuzzDetector() {
@@ -156,6 +168,7 @@ inline Scumm::ScummEngine *makeEngine(const char *gameid) {
 	e->_runawayOpcodeLimit = kFuzzRunawayOpcodes;
 	setStartHeapLimits(e);
 	resetSilentEvents();
+	FreshGui::discard();
 	return e;
 }
 

@@ -14,6 +14,7 @@
 #include "support/scumm/nut.h"
 #include "support/scumm/smush.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ inline void writeScratch(const std::string &name, const std::string &data) {
 inline Scumm::Insane *insane() {
 	static Scumm::ScummEngine *vm = nullptr;
 	static Scumm::SmushPlayer *player = nullptr;
+	// The two fighters as the game set them up: an input moves them and changes their state.
+	static Scumm::Insane::FighterRecord fighters[2];
 	if (!vm) {
 		GameDetector &detector = ScummFuzz::fuzzDetector();
 		ScummTestData::Game game(7);
@@ -54,11 +57,16 @@ inline Scumm::Insane *insane() {
 		player->_seekPos = 0;
 		player->setupAnim("fuzz.san");
 		player->init();
+		memcpy(fighters, vm->_insaneLogic->_fighters, sizeof(fighters));
 	}
 	Scumm::g_currentScummEngine = vm;
 	Scumm::Insane *ins = vm->_insaneLogic;
 	ins->_paramArray = 233;
 	ins->_smushPlayer = player;
+	memcpy(ins->_fighters, fighters, sizeof(fighters));
+	// No colours waiting to be shown, as after a frame: an input's are shown by no frame.
+	player->_paletteChangeFirst = 256;
+	player->_paletteChangeLast = -1;
 	return ins;
 }
 

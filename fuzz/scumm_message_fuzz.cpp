@@ -18,6 +18,9 @@ Scumm::ScummEngine *prepare(const char *gameid) {
 	vm->allocResTypeData(Scumm::rtVerb, 0, 8, "verb", 0);
 	vm->_numVariables = 800;
 	vm->_globalVars = new int32[800]();
+	// The resources' ages begun, as the first block made begins them: else the first
+	// input an engine takes would age them and the others not.
+	vm->res._expireCounter = 0xFF;
 	return vm;
 }
 
@@ -71,5 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		vm->convertMessageToString(msg, out, sizeof(out));
 	});
 	engines[0]->_cjkMode = engines[1]->_cjkMode = false;
+	// The strings gone again, as before the first input: the next one's replace none.
+	const FuzzSupport::UncountedScope uncounted;
+	for (Scumm::ScummEngine *vm : engines) {
+		vm->res.nukeResource(Scumm::rtString, 1);
+		vm->res.nukeResource(Scumm::rtString, 2);
+	}
 	return 0;
 }

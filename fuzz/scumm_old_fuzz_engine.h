@@ -41,6 +41,7 @@ inline Scumm::ScummEngine *makeOldEngine(const char *gameid, int platform, uint3
 	e->_runawayOpcodeLimit = kFuzzRunawayOpcodes;
 	setStartHeapLimits(e);
 	resetSilentEvents();
+	FreshGui::discard();
 	return e;
 }
 

@@ -79,6 +79,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			vm->setCurrentPalette(1);
 		vm->updatePalette();
 	});
+	// The room and its objects gone again, so that the next input (or this one once more)
+	// finds the engine as the first input did.
+	{
+		const FuzzSupport::UncountedScope uncounted;
+		for (int i = 0; i < vm->_numLocalObjects; i++) {
+			if (vm->_objs[i].flObjectIndex)
+				vm->res.nukeResource(Scumm::rtFlObject, vm->_objs[i].flObjectIndex);
+		}
+		memset(vm->_objs, 0, vm->_numLocalObjects * sizeof(Scumm::ObjectData));
+		vm->_numStoredFlObjects = 0;
+		for (int type : {Scumm::rtRoom, Scumm::rtRoomScripts, Scumm::rtRoomImage})
+			vm->res.nukeResource(type, 1);
+	}
 	if (pick == 0) {
 		vm->_gameFeatures &= ~Scumm::GF_SMALL_BLOCK_HEADER;
 		vm->_resourceHeaderSize = 8;

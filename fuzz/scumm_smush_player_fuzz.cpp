@@ -13,17 +13,20 @@ namespace {
 Scumm::ScummEngine *engineFor(int pick) {
 	static Scumm::ScummEngine *engines[2] = {};
 	static Common::Timer *timer = nullptr;
-	Scumm::ScummEngine *&vm = engines[pick];
-	if (!vm) {
-		vm = ScummFuzz::makeEngine(pick ? "comi" : "dig");
-		vm->_screenWidth = pick ? 640 : 320;
-		vm->_screenHeight = pick ? 480 : 200;
+	// Both on the first input: an engine made by a later one would count as its code.
+	for (Scumm::ScummEngine *&vm : engines) {
+		if (vm)
+			continue;
+		const bool comi = &vm != engines;
+		vm = ScummFuzz::makeEngine(comi ? "comi" : "dig");
+		vm->_screenWidth = comi ? 640 : 320;
+		vm->_screenHeight = comi ? 480 : 200;
 		vm->allocResTypeData(Scumm::rtBuffer, 0, 10, "buffer", 0);
 		vm->initScreens(0, vm->_screenHeight);
 		if (!timer)
 			timer = new Common::Timer(ScummFuzz::silentSystem());
 	}
-	return vm;
+	return engines[pick];
 }
 
 } // End of anonymous namespace
@@ -34,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		return 0;
 	Scumm::ScummEngine *vm = engineFor(data[0] & 1);
 	Scumm::g_currentScummEngine = vm;
+	// No colours waiting to be shown, as before the first input.
+	vm->_palDirtyFirst = 256;
+	vm->_palDirtyLast = -1;
 	FuzzSupport::writeScratchFile("fuzz.san", data + 1, size - 1);
 	FuzzSupport::guarded([&] {
 		Scumm::SmushPlayer p(vm, 12);

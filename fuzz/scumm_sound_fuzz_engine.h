@@ -20,6 +20,9 @@ inline Scumm::ScummEngine *makeSoundEngine(int soundSlots, const char *baseName)
 	vm->_globalVars = new int32[800]();
 	vm->_fileBaseName = baseName;
 	vm->_soundFrontEnd = new Scumm::Sound(vm);
+	// The resources' ages begun, as the first block made begins them: else only the first
+	// input would age them.
+	vm->res._expireCounter = 0xFF;
 	return vm;
 }
 

@@ -587,19 +587,50 @@ void ScummEngine::setActorRedrawFlags() {
 }
 
 void ScummEngine::resetActorBgs() {
+	// The lines of each strip that actors covered, restored a line at a time.
+	const int kPerStrip = 16, kMaxStrips = 80;
+	Gdi::StripRows rows[kMaxStrips * kPerStrip];
+	int counts[kMaxStrips];
+	const int strips = MIN(gdi._numStrips, kMaxStrips);
 	for (int i = 0; i < gdi._numStrips; i++) {
 		const int strip = _firstVisibleStrip + i;
 		clearGfxUsageBit(strip, kUsageBitDirty);
 		clearGfxUsageBit(strip, kUsageBitRestored);
+		Gdi::StripRows *own = rows + (i < kMaxStrips ? i : 0) * kPerStrip;
+		int count = 0;
 		for (int j = 1; j < _numActors; j++) {
 			Actor &a = _actors[j];
 			if (testGfxUsageBit(strip, j) && ((a._top != 0x7FFFFFFF && a._needRedraw) || a._needBgReset)) {
 				clearGfxUsageBit(strip, j);
-				if (a._bottom >= a._top)
+				if (a._bottom < a._top)
+					continue;
+				if (i >= kMaxStrips || count == kPerStrip) {
+					// Restoring is the same done twice: lines past the table are done at once.
 					gdi.resetBackground(a._top, a._bottom, i);
+					continue;
+				}
+				// In order of the top line, overlapping ranges made one.
+				int k = count;
+				while (k > 0 && own[k - 1].top > a._top)
+					k--;
+				for (int m = count; m > k; m--)
+					own[m] = own[m - 1];
+				own[k] = {a._top, a._bottom};
+				count++;
+				int w = 0;
+				for (int m = 1; m < count; m++) {
+					if (own[m].top <= own[w].bottom)
+						own[w].bottom = MAX(own[w].bottom, own[m].bottom);
+					else
+						own[++w] = own[m];
+				}
+				count = w + 1;
 			}
 		}
+		if (i < kMaxStrips)
+			counts[i] = count;
 	}
+	gdi.resetBackgroundRows(rows, kPerStrip, counts, strips);
 	for (int i = 1; i < _numActors; i++)
 		_actors[i]._needBgReset = false;
 }

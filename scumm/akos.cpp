@@ -23,6 +23,10 @@ uint32 AkosBlock::u32le(uint32 offset) const {
 }
 
 void AkosBlocks::find(ScummEngine *vm, const byte *akos) {
+	if (akos && akos == _foundIn && vm->res.blockChanges() == _foundAt)
+		return;
+	_foundIn = akos;
+	_foundAt = vm->res.blockChanges();
 	struct Entry {
 		uint32 tag;
 		AkosBlock AkosBlocks::*block;

@@ -90,10 +90,15 @@ struct AkosBlock {
 struct AkosBlocks {
 	AkosBlock akhd, akpl, rgbs, akch, aksq, akof, akci, akcd, akfo, akct, akst, aksf, akax;
 
+	// Searched again only when akos or the loaded blocks changed since the last search.
 	void find(ScummEngine *vm, const byte *akos);
 	byte flags() const { return akhd.u8(2); }
 	uint16 numAnims() const { return akhd.u16le(4); }
 	uint16 codec() const { return akhd.u16le(8); }
+
+private:
+	const byte *_foundIn = nullptr;
+	uint32 _foundAt = 0;
 };
 
 // One picture of a costume: its data in AKCD and its 12-byte AKCI record.

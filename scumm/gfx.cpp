@@ -173,15 +173,21 @@ void ScummEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 	const byte *text = (_charset && _charset->_textSurface.pixels) ? (const byte *)_charset->_textSurface.pixels : nullptr;
 	const int textPitch = text ? _charset->_textSurface.pitch : 0;
 	// Most rows hold no text: they are copied whole.
-	static byte transparentRow[1024];
-	if (transparentRow[0] != kTextTransparent)
-		memset(transparentRow, kTextTransparent, sizeof(transparentRow));
+	// Made by the compiler: no first call builds it, so every call runs the same code.
+	struct TransparentRow {
+		byte pixels[1024];
+		constexpr TransparentRow() : pixels() {
+			for (byte &p : pixels)
+				p = kTextTransparent;
+		}
+	};
+	static constexpr TransparentRow transparentRow;
 	for (int line = 0; line < height; line++) {
 		const byte *src = vs->getPixels(x, top + line);
 		byte *dst = _compositeBuf + (y + line) * _screenWidth + x;
 		memcpy(dst, src, width);
 		const byte *t = text ? text + (y + line) * textPitch + x : nullptr;
-		if (!t || (width <= (int)sizeof(transparentRow) && !memcmp(t, transparentRow, width)))
+		if (!t || (width <= (int)sizeof(transparentRow.pixels) && !memcmp(t, transparentRow.pixels, width)))
 			continue;
 		for (int col = 0; col < width; col++)
 			if (t[col] != kTextTransparent)

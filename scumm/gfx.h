@@ -132,6 +132,13 @@ public:
 	void copyVirtScreenBuffers(Common::Rect rect, int dirtybit = 0);
 	// Restores lines top..bottom-1 of visible strip strip of the main band.
 	void resetBackground(int top, int bottom, int strip);
+	// Lines top..bottom-1 of one visible strip.
+	struct StripRows {
+		int top, bottom;
+	};
+	// What resetBackground does for each range, a line of neighbouring strips at a time.
+	// Strip i's ranges are rows[i * perStrip] on, counts[i] of them, disjoint and in order.
+	void resetBackgroundRows(const StripRows *rows, int perStrip, const int *counts, int strips);
 	// The mask byte of strip x, line y, plane z.
 	byte *getMaskBuffer(int x, int y, int z);
 

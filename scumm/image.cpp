@@ -516,6 +516,54 @@ void Gdi::resetBackground(int top, int bottom, int strip) {
 		clearStrip8((byte *)vs->pixels + offset, vs->pitch, bottom - top);
 }
 
+void Gdi::resetBackgroundRows(const StripRows *rows, int perStrip, const int *counts, int strips) {
+	VirtScreen *vs = &_vm->_virtScreens[kMainVirtScreen];
+	const int kMaxStrips = 80;
+	assert(strips <= _numStrips && strips <= kMaxStrips);
+	int next[kMaxStrips];
+	int top = vs->h, bottom = 0;
+	for (int i = 0; i < strips; i++) {
+		next[i] = 0;
+		for (int k = 0; k < counts[i]; k++) {
+			const int t = MAX(rows[i * perStrip + k].top, 0), b = MIN(rows[i * perStrip + k].bottom, (int)vs->h);
+			if (t >= b)
+				continue;
+			if (i < kVirtScreenStrips) {
+				vs->dirtyTop[i] = (uint16)MIN<int>(vs->dirtyTop[i], t);
+				vs->dirtyBottom[i] = (uint16)MAX<int>(vs->dirtyBottom[i], b);
+			}
+			top = MIN(top, t);
+			bottom = MAX(bottom, b);
+		}
+	}
+	const bool light = _vm->screenLightOn();
+	// Whether strip s holds line y: its ranges are passed in order as the lines go down.
+	int y = top;
+	auto covers = [&](int s) {
+		while (next[s] < counts[s] && rows[s * perStrip + next[s]].bottom <= y)
+			next[s]++;
+		return next[s] < counts[s] && rows[s * perStrip + next[s]].top <= y;
+	};
+	// Line by line: the strips a line crosses lie side by side in memory.
+	for (; y < bottom; y++) {
+		for (int i = 0; i < strips;) {
+			if (!covers(i)) {
+				i++;
+				continue;
+			}
+			int j = i + 1;
+			while (j < strips && covers(j))
+				j++;
+			const uint32 offset = 8 * (vs->scrollX / 8 + i) + y * vs->pitch;
+			if (light)
+				memcpy((byte *)vs->pixels + offset, vs->backPixels + offset, 8 * (j - i));
+			else
+				memset((byte *)vs->pixels + offset, 0, 8 * (j - i));
+			i = j;
+		}
+	}
+}
+
 void copyStrip8(byte *dst, int dstPitch, const byte *src, int height) {
 	for (int i = 0; i < height; i++, dst += dstPitch, src += dstPitch)
 		memcpy(dst, src, 8);

@@ -28,7 +28,8 @@ bool tagAt(const byte *p, const char *tag) {
 using namespace imuse_sequencer;
 
 IMuseInternal::IMuseInternal()
-	: _nativeMT32(false), _enableGS(false), _mt32OnGS(false), _adlibDriver(nullptr), _nativeDriver(nullptr),
+	: _nativeMT32(false), _enableGS(false), _mt32OnGS(false), _percussionVolume(128), _adlibDriver(nullptr),
+	  _nativeDriver(nullptr),
 	  _base(nullptr), _numSounds(-1), _sizes(nullptr), _paused(false), _initialized(false), _tempoFactor(0),
 	  _playerLimit(kNumPlayers), _recyclePlayers(false), _directPassThrough(false), _queueEnd(0), _queuePos(0),
 	  _queueSound(0), _queueAdding(false), _queueMarker(0), _queueCleared(false), _masterVolume(0),

@@ -169,8 +169,6 @@ public:
 	Instrument _instrument;
 	bool _unassignedInstrument;
 
-	// The volume last sent to a percussion channel, for all parts.
-	static byte _percussionVolume;
 
 private:
 	Part(const Part &);
@@ -369,6 +367,9 @@ public:
 	void saveOrLoad(Serializer *s, ScummEngine *vm);
 
 	bool _nativeMT32, _enableGS, _mt32OnGS;
+	// The volume last sent to a percussion channel, for all parts: the sequencer's own, so
+	// that the drivers of a game started later get the volume too.
+	byte _percussionVolume;
 	MidiDriver *_adlibDriver, *_nativeDriver;
 	byte **_base;
 	int _numSounds;        // entries of _base, -1 = not known

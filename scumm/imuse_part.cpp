@@ -7,8 +7,6 @@
 
 namespace Scumm {
 
-byte Part::_percussionVolume = 128;
-
 namespace imuse_part {
 
 // General MIDI drum keys for the MT-32 rhythm keys below 35.
@@ -190,8 +188,8 @@ void Part::noteOn(byte note, byte velocity) {
 		MidiChannel *mc = _player->_midi->getPercussionChannel();
 		if (!mc)
 			return;
-		if (_volEff != _percussionVolume) {
-			_percussionVolume = _volEff;
+		if (_volEff != _se->_percussionVolume) {
+			_se->_percussionVolume = _volEff;
 			mc->volume(_volEff);
 		}
 		if (note < 35 && !_se->_nativeMT32)

@@ -35,6 +35,8 @@ void NutRenderer::freeGlyphs() {
 	for (int i = 0; i < _numChars; i++) {
 		free(_chars[i].src);
 		_chars[i].src = nullptr;
+		free(_chars[i].outline);
+		_chars[i].outline = nullptr;
 	}
 	_numChars = 0;
 	_loaded = false;
@@ -124,6 +126,7 @@ bool NutRenderer::loadFont(const char *filename) {
 			error("NutRenderer::loadFont(%s) character %d: frame object cut short or too large", filename, i);
 		}
 		g.src = (byte *)calloc((size_t)g.width * g.height + 1, 1);
+		g.outline = nullptr;
 		_numChars = i + 1;
 		const byte *image = obj.current();
 		const uint32 imageSize = obj.remaining();
@@ -164,9 +167,47 @@ int NutRenderer::getCharHeight(int chr) {
 	return _chars[chr].height;
 }
 
+const byte *NutRenderer::outlineOf(int chr) {
+	if (chr < 0 || chr >= _numChars || !_chars[chr].src)
+		return nullptr;
+	Glyph &g = _chars[chr];
+	if (!g.outline) {
+		const int w = g.width + 3;
+		g.outline = (byte *)calloc((size_t)w * (g.height + 3), 1);
+		for (int pass = 0; pass < 7; pass++) {
+			const byte mark = pass == 6 ? 2 : 1;
+			for (int row = 0; row < g.height; row++)
+				for (int col = 0; col < g.width; col++)
+					if (g.src[row * g.width + col])
+						g.outline[(row + 1 + kShadowPasses[pass][1]) * w + col + 1 + kShadowPasses[pass][0]] = mark;
+		}
+	}
+	return g.outline;
+}
+
 void NutRenderer::drawShadowChar(Graphics::Surface &s, int chr, int x, int y, byte color, bool showShadow) {
 	if (!_loaded)
 		error("NutRenderer::drawShadowChar() Font is not loaded");
+	if (showShadow && !(chr > 255 && _vm->_cjkMode)) {
+		// The outline's passes and the glyph in one: the glyph over its outline.
+		const byte *outline = outlineOf(chr);
+		if (!outline)
+			return;
+		const Glyph &g = _chars[chr];
+		const int w = g.width + 3, h = g.height + 3;
+		const int left = x - 1, top = y - 1;
+		const int x0 = MAX(0, -left), x1 = MIN(w, (int)s.w - left);
+		const int y0 = MAX(0, -top), y1 = MIN(h, (int)s.h - top);
+		const byte colours[3] = {0, 0, color};
+		for (int row = y0; row < y1; row++) {
+			const byte *src = outline + row * w;
+			byte *dst = (byte *)s.pixels + (top + row) * s.pitch + left;
+			for (int col = x0; col < x1; col++)
+				if (src[col])
+					dst[col] = colours[src[col]];
+		}
+		return;
+	}
 	for (int pass = showShadow ? 0 : 6; pass < 7; pass++) {
 		const int px = x + kShadowPasses[pass][0], py = y + kShadowPasses[pass][1];
 		const byte c = pass == 6 ? color : 0;

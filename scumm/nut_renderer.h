@@ -41,7 +41,12 @@ protected:
 		int32 xoffs, yoffs;
 		int32 width, height;
 		byte *src; // width x height, owned
+		// The glyph with its outline, made when first drawn so: (width + 3) x (height + 3)
+		// from (-1, -1), 2 where the glyph is, 1 where only its outline is; owned.
+		byte *outline;
 	};
+	// The glyph's outline, made once; null when the glyph has no picture.
+	const byte *outlineOf(int chr);
 
 	void freeGlyphs();
 	// Decodes one image in the row format of codecs 21 and 44.

@@ -260,14 +260,17 @@ bool ResourceManager::isResourceInUse(int type, int idx) const {
 
 void ResourceManager::addBlock(const byte *start, int type, int idx) {
 	removeBlock(start);
+	++_blockChanges;
 	BlockEntry e = {start, (byte)type, (uint16)idx};
 	_blocks.insert(std::upper_bound(_blocks.begin(), _blocks.end(), start, startsAfter), e);
 }
 
 void ResourceManager::removeBlock(const byte *start) {
 	auto it = std::upper_bound(_blocks.begin(), _blocks.end(), start, startsAfter);
-	if (it != _blocks.begin() && (it - 1)->start == start)
+	if (it != _blocks.begin() && (it - 1)->start == start) {
 		_blocks.erase(it - 1);
+		++_blockChanges;
+	}
 }
 
 bool ResourceManager::blockHolds(int type, int idx, const byte *p, const byte *&start, uint32 &size) const {

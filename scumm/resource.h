@@ -97,6 +97,9 @@ public:
 	// The block that holds p: its payload and payload size. False when p lies in no
 	// resource of this manager.
 	bool findBlock(const byte *p, const byte *&start, uint32 &size) const;
+	// Grows whenever a block is made or freed: what was found in a block stays true while
+	// it holds.
+	uint32 blockChanges() const { return _blockChanges; }
 
 private:
 	ResourceManager(const ResourceManager &);
@@ -113,6 +116,7 @@ private:
 	mutable std::vector<BlockEntry> _blocks;
 	// The block findBlock found last; checked again before it is trusted.
 	mutable int _lastBlockType, _lastBlockIdx;
+	uint32 _blockChanges = 0;
 
 	static bool startsAfter(const byte *p, const BlockEntry &e) { return p < e.start; }
 	void addBlock(const byte *start, int type, int idx);

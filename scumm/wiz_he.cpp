@@ -370,16 +370,17 @@ WIZ_DECODER_ALIGN void decodeRleLine(byte *d, const byte *line, uint32 n, int sk
 	}
 }
 
+// Made by the compiler: no first call builds it, so every call runs the same code.
 struct IdentityMap {
 	byte map[256];
-	IdentityMap() {
+	constexpr IdentityMap() : map() {
 		for (int i = 0; i < 256; i++)
 			map[i] = (byte)i;
 	}
 };
 
 const byte *identityMap() {
-	static const IdentityMap m;
+	static constexpr IdentityMap m;
 	return m.map;
 }
 

@@ -1717,7 +1717,9 @@ uint16 Control::parseSaveData(const byte *block, uint32 blockSize) {
 	const uint32 compactStart = r.offset();
 	const uint16 numIds = _skyCompact->numSaveIds();
 
-	SkyEngine::_systemVars.flags |= kFlagGameRestored;
+	// No save holds an open chooser (saving waits for the choice), so a restore or a restart
+	// from the panel during a talk ends it; left set, it would refuse every later save.
+	SkyEngine::_systemVars.flags = (SkyEngine::_systemVars.flags & ~kFlagChoosing) | kFlagGameRestored;
 	_skySound->_savedSounds[0] = savedSounds[0];
 	_skySound->_savedSounds[1] = savedSounds[1];
 	_skySound->requeueSavedSounds();

@@ -409,6 +409,42 @@ TEST_F(ScummAkosDraw, EachCodecDrawsThePictureMirroredOrNot) {
 	}
 }
 
+// The renderer and the loader keep the blocks they found while the costume stays loaded; a
+// costume loaded again in its place is drawn as it is now, wherever its new block lies.
+TEST_F(ScummAkosDraw, ACostumeLoadedAgainIsDrawnAsItIsNow) {
+	struct Case {
+		int codec, flags;
+		int newCodec, newFlags;
+	};
+	const Case cases[] = {
+	    {1, 0, 16, 0}, {16, 0, 1, 0}, {5, 0, 16, 0},
+	    // The same size again: only the header's flags differ.
+	    {1, 0, 1, 2}, {16, 2, 16, 0},
+	};
+	for (const Case &t : cases) {
+		SCOPED_TRACE(testing::Message() << "codec " << t.codec << " then " << t.newCodec << ", flags " << t.flags << " then "
+		                                << t.newFlags);
+		_game.reset(new TestSupport::TempDir());
+		start(pictureCostume(t.codec, t.flags));
+		Scumm::AkosCostumeLoader *loader = static_cast<Scumm::AkosCostumeLoader *>(e->_costumeLoader);
+		loader->loadCostume(1);
+		EXPECT_EQ(loader->hasManyDirections(), (t.flags & 2) != 0);
+		renderer(10, 12, true)->drawLimbCode(0, 0, 0);
+		EXPECT_EQ(_surface, expected(t.codec, 13, 10, 1));
+
+		const std::string data = pictureCostume(t.newCodec, t.newFlags).build();
+		e->res.nukeResource(Scumm::rtCostume, 1);
+		byte *p = e->res.createResource(Scumm::rtCostume, 1, (uint32)data.size());
+		memcpy(p, data.data(), data.size());
+		loader->loadCostume(1);
+		EXPECT_EQ(loader->hasManyDirections(), (t.newFlags & 2) != 0);
+		Scumm::AkosRenderer *r = renderer(10, 12, true);
+		EXPECT_EQ(r->_codec, t.newCodec);
+		r->drawLimbCode(0, 0, 0);
+		EXPECT_EQ(_surface, expected(t.newCodec, 13, 10, 1));
+	}
+}
+
 TEST_F(ScummAkosDraw, ActorsDrawIntoTheScrolledMainScreenAtTheirScreenPosition) {
 	for (int codec : {1, 5, 16}) {
 		SCOPED_TRACE(testing::Message() << "codec " << codec);

@@ -8,6 +8,9 @@
 
 #include "scumm_fixture.h"
 
+#include <utility>
+#include <vector>
+
 namespace ScummTest {
 namespace background_test {
 
@@ -116,6 +119,61 @@ TEST_F(ScummBackground, RestoredRectangles) {
 	e->restoreBackground(Common::Rect(30, top, 40, top + 2), 77);
 	EXPECT_EQ(*_vs->getPixels(30, 0), 77);
 	EXPECT_EQ(*_vs->getPixels(30, 2), 0);
+}
+
+// Actors' lines restored a line of strips at a time give what restoring each actor's range
+// strip by strip gives: the lines between two ranges of a strip are kept, ranges past the
+// band are cut, and with the light off the lines are cleared.
+TEST_F(ScummBackground, ActorLinesRestoredTogetherAsOneByOne) {
+	struct Case {
+		const char *what;
+		// Per strip its ranges (top, bottom), ascending and apart.
+		std::vector<std::vector<std::pair<int, int>>> strips;
+		bool light;
+	};
+	const Case cases[] = {
+	    {"neighbours of one range", {{{10, 40}}, {{10, 40}}, {{20, 60}}}, true},
+	    {"two ranges with a gap", {{{5, 10}, {30, 50}}, {}, {{0, 3}, {100, 128}}}, true},
+	    {"past the band", {{{-20, 4}}, {{120, 300}}, {{-5, 500}}}, true},
+	    {"empty and reversed", {{{7, 7}}, {{9, 3}}, {{1, 2}}}, true},
+	    {"light off", {{{10, 40}}, {{}}, {{20, 60}, {70, 80}}}, false},
+	};
+	for (const Case &t : cases) {
+		SCOPED_TRACE(t.what);
+		_game.reset(new TestSupport::TempDir());
+		Scumm::ScummEngine *e = enter(5, "monkey2");
+		e->_globalVars[e->VAR_CURRENT_LIGHTS] = t.light ? 11 : 0;
+		ASSERT_EQ(e->screenLightOn(), t.light);
+		const size_t bytes = (size_t)_vs->pitch * _vs->h;
+		std::vector<Scumm::Gdi::StripRows> rows(t.strips.size() * 4);
+		std::vector<int> counts;
+		for (size_t i = 0; i < t.strips.size(); i++) {
+			counts.push_back((int)t.strips[i].size());
+			for (size_t k = 0; k < t.strips[i].size(); k++)
+				rows[i * 4 + k] = {t.strips[i][k].first, t.strips[i][k].second};
+		}
+		auto run = [&](bool together) {
+			memset(_vs->getPixels(0, 0), 0xEE, bytes);
+			for (int i = 0; i < Scumm::kVirtScreenStrips; i++) {
+				_vs->dirtyTop[i] = (uint16)_vs->h;
+				_vs->dirtyBottom[i] = 0;
+			}
+			if (together) {
+				e->gdi.resetBackgroundRows(rows.data(), 4, counts.data(), (int)counts.size());
+			} else {
+				for (size_t i = 0; i < t.strips.size(); i++)
+					for (const auto &r : t.strips[i])
+						e->gdi.resetBackground(r.first, r.second, (int)i);
+			}
+			std::vector<byte> out(_vs->getPixels(0, 0), _vs->getPixels(0, 0) + bytes);
+			for (int i = 0; i < 4; i++) {
+				out.push_back((byte)_vs->dirtyTop[i]);
+				out.push_back((byte)_vs->dirtyBottom[i]);
+			}
+			return out;
+		};
+		EXPECT_EQ(run(true), run(false));
+	}
 }
 
 TEST_F(ScummBackground, Boxes) {

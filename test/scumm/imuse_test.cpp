@@ -100,6 +100,20 @@ TEST_F(IMuse, PercussionPlaysOnTheDriversPercussionChannelThroughTheRhythmMap) {
 	EXPECT_TRUE(_driver->has("ch9 volume 127"));
 }
 
+// Each sequencer sends its own drivers the percussion volume: one made after another (a
+// second game started from the launcher) must not take the volume as sent already.
+TEST_F(IMuse, EverySequencerSendsItsDriverThePercussionVolume) {
+	for (int game = 0; game < 2; game++) {
+		SCOPED_TRACE(game);
+		start();
+		addSound(1, midiSound(noteOn(0, 9, 40, 90) + noteOn(0, 9, 41, 90)));
+		ASSERT_EQ(cmd(8, 1), 0);
+		_driver->tick(1);
+		EXPECT_EQ(_driver->lines("ch9 volume"), std::vector<std::string>{"ch9 volume 127"});
+		EXPECT_TRUE(_driver->has("ch9 noteOn 41 90"));
+	}
+}
+
 TEST_F(IMuse, MT32SoundsOnGeneralMidiMapProgramsAndVelocities) {
 	start();
 	addSound(1, storedSound("ROL ", smf(program(0, 0, 40) + noteOn(0, 0, 60, 100) + endOfTrack(480))));

@@ -126,6 +126,34 @@ TEST_F(Nut, GlyphsAreClippedNotShiftedAndFramesKeepTheirColours) {
 	EXPECT_EQ(at(2, 3, 10), 4);
 }
 
+// The outlined glyph is the glyph drawn black at its outline's offsets (left, up, right,
+// down, and twice down right) and then in its colour: so at every place, cut at each edge
+// of the surface, drawn again from the glyph's outline made once.
+TEST_F(Nut, AnOutlinedGlyphIsItsOutlinePassesAndTheGlyphWhereverItIsCut) {
+	Scumm::ScummEngine *e = start();
+	NutGlyph g = nutGlyph(21, 5, 4, 0);
+	for (int i = 0; i < 20; i++)
+		g.pixels[i] = (uint8_t)((i % 5 + i / 5) % 3 ? 7 : 0);
+	_game->writeFile("o.nut", nutFont({g}));
+	Scumm::NutRenderer nut(e);
+	ASSERT_TRUE(nut.loadFont("o.nut"));
+	const int kOffsets[6][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}, {1, 2}, {2, 1}};
+	const int places[][2] = {{3, 3}, {-1, 3}, {-4, 2}, {8, 3}, {10, 3}, {3, -1}, {3, -5}, {2, 7}, {4, 9}, {-3, -3}, {9, 8}};
+	for (const auto &p : places) {
+		SCOPED_TRACE(testing::Message() << "at " << p[0] << ", " << p[1]);
+		for (int twice = 0; twice < 2; twice++) {
+			Graphics::Surface expected = surface(12, 10, 4);
+			for (const auto &o : kOffsets)
+				nut.drawChar(expected, 0, p[0] + o[0], p[1] + o[1], 0);
+			nut.drawChar(expected, 0, p[0], p[1], 9);
+			const std::vector<byte> want = _pixels;
+			Graphics::Surface outlined = surface(12, 10, 4);
+			nut.drawShadowChar(outlined, 0, p[0], p[1], 9, true);
+			EXPECT_EQ(_pixels, want);
+		}
+	}
+}
+
 TEST_F(Nut, CharactersPastTheFontAndUnloadedFontsAreErrors) {
 	Scumm::ScummEngine *e = start();
 	_game->writeFile("t.nut", nutFont(threeGlyphs()));

@@ -56,7 +56,7 @@ protected:
 		for (int i = 0; i < limit && !Sky::SkyEngine::_systemVars.quitGame; i++) {
 			frame();
 			calm = playerMayAct() ? calm + 1 : 0;
-			if (calm > 10)
+			if (calm > _calmFrames)
 				return true;
 		}
 		return false;
@@ -296,6 +296,7 @@ protected:
 	std::map<uint16, const byte *> _lastSprite; // text compact -> the sprite last matched
 	uint32 _frameStart = 0; // virtual time at which the running frame began
 	int _stuck = 0;         // frames that waited for input they never got (the afterTick counts)
+	int _calmFrames = 10;   // frames in a row the player may act before a step is over
 	int _lastX = 160, _lastY = 100;
 };
 

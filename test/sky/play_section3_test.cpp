@@ -1,7 +1,8 @@
 // The real release played on at ground level: Mrs Piermont, who sponsors Overmann's son for
 // the St. James Club, her dog's biscuits, the see-saw that sends her dog into the lake and
 // its guard away from the cathedral, and Anita's body there; the shed's lock, slipped with a
-// card, and the old subway station behind it.
+// card, and the old subway station behind it; back up in the factory, the reactor's core,
+// where Anita's card lies.
 #include "sky/sky.h"
 
 #include "sky/compact.h"
@@ -189,6 +190,77 @@ void StoryPlay::playToTheOldSubway() {
 	keep(kTheOldSubway);
 }
 
+void StoryPlay::playToAnitasCard() {
+	ASSERT_TRUE(resumeAfter(kTheOldSubway));
+	ASSERT_EQ(var(Sky::kVarScreen), 34u);
+
+	// Anita's card lies where she was sent without a suit: in the reactor's core, up in the
+	// factory. The lifts take Foster's card up again.
+	for (const char *exit : {"sc34_door", "sc33_exit_30", "sc30_exit_31"})
+		ASSERT_TRUE(goThrough(exit));
+	ASSERT_TRUE(liftsUpToTheFactory());
+	EXPECT_EQ(var(Sky::kVarCurSection), 1u);
+	for (const char *exit : {"factory_entry", "fact1_right_exit", "fact2_exit_right"})
+		ASSERT_TRUE(goThrough(exit));
+	ASSERT_EQ(var(Sky::kVarScreen), 14u) << "the testing room";
+
+	// In a locker of the testing room, plastic overalls: a rad-suit, which Foster puts on in
+	// place of his coat.
+	expectTexts({8258});
+	ASSERT_TRUE(click("locker2", true));
+	EXPECT_TRUE(textsShown()) << "I feel an overwhelming URGE to OPEN these lockers...";
+	EXPECT_FALSE(shown("coat"));
+	ASSERT_TRUE(click("locker2", false));
+	expectTexts({8261});
+	ASSERT_TRUE(click("coat", true));
+	EXPECT_TRUE(textsShown()) << "Plastic overalls... not very FASHIONABLE.";
+	ASSERT_TRUE(click("coat", false));
+	EXPECT_EQ(var(kVarRadSuitOn), 1u);
+
+	// Beyond, the reactor's door, which opens from its control panel only.
+	ASSERT_TRUE(goThrough("fact3_exit_right"));
+	ASSERT_EQ(var(Sky::kVarScreen), 16u);
+	expectTexts({9260});
+	ASSERT_TRUE(click("reactor_door", true));
+	EXPECT_TRUE(textsShown()) << "It's the ENTRANCE to the REACTOR...";
+	expectTexts({9261});
+	ASSERT_TRUE(click("reactor_door", false));
+	EXPECT_TRUE(textsShown()) << "It obviously doesn't open MANUALLY...";
+	EXPECT_EQ(var(Sky::kVarScreen), 16u);
+	expectTexts({373, 371, 372});
+	ASSERT_TRUE(click("reactor_console", false));
+	EXPECT_TRUE(textsShown()) << "2 DISPLAY REACTOR STATUS, 3 OPEN REACTOR DOOR, 4 INITIATE SHUTDOWN PROCEDURE";
+	ASSERT_EQ(var(Sky::kVarScreen), 101u) << "the panel's screen";
+	expectTexts({394});
+	ASSERT_TRUE(terminalKey(3));
+	EXPECT_TRUE(textsShown()) << "3 CLOSE DOOR";
+	ASSERT_TRUE(click("cancel_button", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 16u);
+
+	// In the core, the card.
+	ASSERT_TRUE(goThrough("reactor_door"));
+	ASSERT_EQ(var(Sky::kVarScreen), 17u) << "the reactor's core";
+	expectTexts({8375});
+	ASSERT_TRUE(click("anita_card", true));
+	EXPECT_TRUE(textsShown()) << "It's an ID card - minus the Security logo.";
+	ASSERT_TRUE(click("anita_card", false));
+	EXPECT_TRUE(holds("anita_card_menu"));
+	EXPECT_FALSE(shown("anita_card"));
+
+	// Out again, the door shuts behind him; his coat back on, down to ground level.
+	ASSERT_TRUE(goThrough("core_exit"));
+	ASSERT_TRUE(goThrough("entrance_exit"));
+	ASSERT_EQ(var(Sky::kVarScreen), 14u);
+	ASSERT_TRUE(click("coat", false));
+	EXPECT_EQ(var(kVarRadSuitOn), 0u);
+	for (const char *exit : {"fact3_exit_left", "fact2_exit_left", "factory_exit"})
+		ASSERT_TRUE(goThrough(exit));
+	ASSERT_TRUE(liftsDownToGroundLevel());
+	EXPECT_EQ(var(Sky::kVarCurSection), 3u);
+	EXPECT_TRUE(holds("anita_card_menu"));
+	keep(kAnitasCard);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataMrsPiermontsSponsorAndTheClub) {
@@ -211,6 +283,14 @@ TEST_F(StoryPlay, RealDataTheShedsLockAndTheOldSubway) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToTheOldSubway();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataTheReactorsCoreAndAnitasCard) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToAnitasCard();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

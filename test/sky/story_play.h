@@ -41,6 +41,14 @@ protected:
 		kTheClubsMembership, // Mrs Piermont's sponsor, her dog's biscuits: the club, screen 36
 		kAnitasBody, // the see-saw, the dog in the lake, the cathedral: screen 40
 		kTheOldSubway, // the shed's lock slipped with the card, the secateurs: screen 34
+		kAnitasCard, // back up to the reactor, a rad-suit on, her card in its core: screen 31
+		kAnitasMessage, // LINC space on her card, the eye blinded, her hologram: screen 31
+		kEduardosTalk, // the dandelions' colour, Anita's contact, the virus: screen 32
+		kHobbinsTrial, // the court, Foster for the defence, the band stopped: screen 30
+		kTheWineCellar, // the jukebox, Colston's glass, Burke's prints, the plate: screen 37
+		kUnderTheCity, // the cellar's grill, the old subway's tunnels, the light: screen 67
+		kTheRepairRobotsDoor, // the vein pierced, its mender's door taken: screen 68
+		kJoeyTheMedicalRobot, // Joey's board in the medical robot at its charger: screen 71
 		kNumStretches
 	};
 
@@ -133,6 +141,14 @@ protected:
 	void playToTheClubsMembership();
 	void playToAnitasBody();
 	void playToTheOldSubway();
+	void playToAnitasCard();
+	void playToAnitasMessage();
+	void playToEduardosTalk();
+	void playToHobbinsTrial();
+	void playToTheWineCellar();
+	void playUnderTheCity();
+	void playThroughTheRepairRobotsDoor();
+	void playToJoeyTheMedicalRobot();
 
 	// The objects the menu bar shows when opened, then closed again.
 	std::vector<std::string> inventory() {
@@ -165,6 +181,31 @@ protected:
 			return ::testing::AssertionFailure() << "no talk with " << name;
 		return ::testing::AssertionSuccess();
 	}
+	// The lifts, on Foster's card, from ground level up to the factory's, on the upper level,
+	// and from there down again.
+	::testing::AssertionResult liftsUpToTheFactory() {
+		const char *const steps[][2] = {{"citycard_menu", "sc31_lift_slot"}, {nullptr, "sc31_lift"},
+		                                {nullptr, "right_exit_28"},          {"citycard_menu", "s29_card_slot"},
+		                                {nullptr, "lift_29"}};
+		return rideLifts(steps, 7);
+	}
+	::testing::AssertionResult liftsDownToGroundLevel() {
+		const char *const steps[][2] = {{"citycard_menu", "s7_card_slot"}, {nullptr, "lift_s7"},
+		                                {nullptr, "left_exit_29"},         {"citycard_menu", "slot_28"},
+		                                {nullptr, "lift_28"}};
+		return rideLifts(steps, 31);
+	}
+	template <size_t N>
+	::testing::AssertionResult rideLifts(const char *const (&steps)[N][2], uint32 screen) {
+		for (const auto &step : steps) {
+			const ::testing::AssertionResult done = step[0] ? useOn(step[0], step[1]) : click(step[1], false);
+			if (!done)
+				return done;
+		}
+		if (var(Sky::kVarScreen) != screen)
+			return ::testing::AssertionFailure() << "the lifts led to screen " << var(Sky::kVarScreen);
+		return ::testing::AssertionSuccess();
+	}
 	// A key of a LINC terminal's pad, by the digit it shows: its buttons run 1-9, then 0.
 	::testing::AssertionResult terminalKey(int digit) {
 		const std::string button = "button_" + std::to_string(digit ? digit - 1 : 9);
@@ -192,8 +233,22 @@ protected:
 	// Script variables the plays watch: the surge test buttons held down (1: one of them),
 	// the power of the lift between the upper and middle levels, and Burke's work on Foster
 	// (the value once the Schriebmann port is fitted), Anchor away on his call,
-	// and Lamb's card, refused by the lift once his file is adjusted.
-	enum { kVarSurgeButtons = 426, kVarLiftPower = 445, kVarBurke = 256, kVarAnchorAway = 467, kVarLambsCard = 281 };
+	// Lamb's card, refused by the lift once his file is adjusted, the rad-suit on Foster,
+	// Anita's message heard in LINC space, the court's door open to him, the club's band
+	// playing, Colston at his table, and Colston's prints on Foster's thumb.
+	enum {
+		kVarSurgeButtons = 426,
+		kVarLiftPower = 445,
+		kVarBurke = 256,
+		kVarAnchorAway = 467,
+		kVarLambsCard = 281,
+		kVarRadSuitOn = 460,
+		kVarAnitasMessage = 337,
+		kVarCourtDoor = 788,
+		kVarBandPlaying = 804,
+		kVarColstonAtTable = 805,
+		kVarColstonsPrints = 787
+	};
 	static constexpr uint32 kBurkeFittedThePort = 42, kLambsCardRefused = 69;
 
 	std::unique_ptr<AudioPump> _pump;
@@ -210,7 +265,10 @@ private:
 	    &StoryPlay::playToAnitasJammer, &StoryPlay::playToTheSchriebmannPort, &StoryPlay::playToTheGrapplingHook,
 	    &StoryPlay::playIntoSecurityServices, &StoryPlay::playIntoLincSpace, &StoryPlay::playToTheSpecialStatus,
 	    &StoryPlay::playDownToGroundLevel, &StoryPlay::playToTheClubsMembership,
-	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway};
+	    &StoryPlay::playToAnitasBody, &StoryPlay::playToTheOldSubway, &StoryPlay::playToAnitasCard,
+	    &StoryPlay::playToAnitasMessage, &StoryPlay::playToEduardosTalk, &StoryPlay::playToHobbinsTrial,
+	    &StoryPlay::playToTheWineCellar, &StoryPlay::playUnderTheCity, &StoryPlay::playThroughTheRepairRobotsDoor,
+	    &StoryPlay::playToJoeyTheMedicalRobot};
 
 protected:
 	// The later sections, played beside the stretches above: each from the start that the

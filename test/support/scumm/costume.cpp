@@ -167,4 +167,17 @@ std::string costumeBlock(CostumeHeader header, const CostumeSpec &spec) {
 	return std::string();
 }
 
+std::string oneFigureCostume(const CostumePicture &picture) {
+	CostumeSpec spec;
+	spec.version = 6;
+	for (int i = 0; i < 16; i++)
+		spec.palette.push_back((uint8_t)(32 + i));
+	spec.commands = {0};
+	spec.limbs = {{picture}};
+	for (int frame = 1; frame <= 6; frame++)
+		for (int dir = 0; dir < 4; dir++)
+			spec.anims[frame * 4 + dir] = {{0, 0, 0, false}};
+	return costumeBlock(kCostumeBigV6, spec);
+}
+
 } // End of namespace ScummTestData

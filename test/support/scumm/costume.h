@@ -52,6 +52,9 @@ struct CostumeSpec {
 
 // The whole costume block as the resource holds it.
 std::string costumeBlock(CostumeHeader header, const CostumeSpec &spec);
+// A version 6 costume of 16 colours (32 to 47) whose one picture stands in every direction
+// and in frames 1 to 6.
+std::string oneFigureCostume(const CostumePicture &picture);
 // The column-by-column runs of a picture: 16 colours (colourBits 4) or 32 (5).
 std::string encodeCostumeRle(const std::vector<uint8_t> &pixels, int width, int height, int colourBits);
 // Format 0x57 data: 8-pixel columns of pair bytes (the left pair in the top bits) in runs

@@ -29,16 +29,7 @@ std::string figureCostume() {
 	p.pixels.resize(8 * 12);
 	for (size_t i = 0; i < p.pixels.size(); i++)
 		p.pixels[i] = (uint8_t)(1 + i % 7);
-	CostumeSpec spec;
-	spec.version = 6;
-	for (int i = 0; i < 16; i++)
-		spec.palette.push_back((uint8_t)(32 + i));
-	spec.commands = {0};
-	spec.limbs = {{p}};
-	for (int frame = 1; frame <= 6; frame++)
-		for (int dir = 0; dir < 4; dir++)
-			spec.anims[frame * 4 + dir] = {{0, 0, 0, false}};
-	return costumeBlock(kCostumeBigV6, spec);
+	return oneFigureCostume(p);
 }
 
 // An object image of one colour.

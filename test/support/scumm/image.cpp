@@ -287,6 +287,18 @@ Picture testPicture(int width, int height, int bits, uint32_t seed) {
 	return p;
 }
 
+Picture figurePicture(int colours) {
+	Picture p(40, 80);
+	for (int y = 0; y < 80; y++)
+		for (int x = 0; x < 40; x++) {
+			const int half = y < 16 ? 6 : y < 20 ? 3 : y < 50 ? 14 : 11;
+			const bool clear = x < 20 - half || x >= 20 + half || (y >= 26 && y < 50 && (x == 10 || x == 29)) ||
+			                   (y >= 52 && x >= 18 && x < 22);
+			p.at(x, y) = clear ? 0 : (uint8_t)(1 + (y / 7 + x / 5 + (y > 40 ? 3 : 0)) % (colours - 1));
+		}
+	return p;
+}
+
 std::string encodeStrip(int code, const std::vector<uint8_t> &strip, int height, bool v3Columns) {
 	assert(strip.size() == (size_t)8 * height);
 	const std::vector<uint8_t> columns = columnOrder(strip, height);

@@ -23,6 +23,10 @@ struct Picture {
 
 // A picture of colour values below 2^bits, with runs, steps and jumps for the codecs to meet.
 Picture testPicture(int width, int height, int bits, uint32_t seed);
+// A figure of 40 x 80 as costumes draw them, in colours 1 to colours - 1: clear (0) at its
+// sides, between its arms and its legs and under its chin, its clothes in patches some
+// pixels tall.
+Picture figurePicture(int colours);
 
 // One strip (8 x height values, row by row) in a codec, the code byte first (none for the
 // 16-colour games' own form, codec 0 here). Codes: 1 raw (rows; columns when v3Columns),
