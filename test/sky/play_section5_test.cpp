@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace SkyTest {
 
 void StoryPlay::playToTheCarpetBag() {
@@ -43,12 +45,93 @@ void StoryPlay::playToTheCarpetBag() {
 	keep(kTheCarpetBag);
 }
 
+void StoryPlay::playToThePasswords() {
+	ASSERT_TRUE(resumeAfter(kTheCarpetBag));
+	ASSERT_EQ(var(Sky::kVarScreen), 92u);
+
+	// Back in the first room, the ball there is compressed data, taken; decompressed, it
+	// gives two password programs.
+	ASSERT_TRUE(goThrough("door_l92"));
+	ASSERT_EQ(var(Sky::kVarScreen), 91u);
+	ASSERT_TRUE(goThrough("door_l91"));
+	ASSERT_EQ(var(Sky::kVarScreen), 90u);
+	ASSERT_TRUE(shown("join_object")) << "the ball";
+	ASSERT_TRUE(click("join_object", false));
+	EXPECT_FALSE(shown("join_object"));
+	ASSERT_TRUE(holds("join_menu")) << "the compressed data";
+	ASSERT_TRUE(useOn("decomp_menu", "join_menu"));
+	EXPECT_FALSE(holds("join_menu"));
+	ASSERT_TRUE(holds("green_menu"));
+	ASSERT_TRUE(holds("red_menu"));
+
+	// In the room of slabs, a password laid on a slab stays there as a circle and bridges
+	// slabs elsewhere; Foster sees the slabs next to his that a bridge joins to it. The two
+	// passwords, laid and taken up again slab by slab, lead him to the far corner and its exit.
+	ASSERT_TRUE(goThrough("door_r90"));
+	ASSERT_TRUE(goThrough("door_r91"));
+	ASSERT_EQ(var(Sky::kVarScreen), 92u);
+	EXPECT_FALSE(shown("slab2"));
+	EXPECT_FALSE(shown("door_r92"));
+	ASSERT_TRUE(useOn("green_menu", "slab1"));
+	EXPECT_TRUE(shown("green_circle"));
+	EXPECT_FALSE(holds("green_menu"));
+	ASSERT_TRUE(shown("slab2"));
+	EXPECT_FALSE(shown("slab4"));
+	ASSERT_TRUE(click("slab2", false));
+	ASSERT_TRUE(useOn("red_menu", "slab2"));
+	EXPECT_TRUE(shown("red_circle"));
+	EXPECT_FALSE(holds("red_menu"));
+	EXPECT_FALSE(shown("slab4")) << "not next to slab 2";
+	ASSERT_TRUE(click("slab1", false));
+	EXPECT_TRUE(shown("slab4")) << "bridged to slab 1 by the password on slab 2";
+	// Each move: a slab walked to, or a circle taken up or a password laid there.
+	struct Move {
+		const char *slab; // the slab Foster walks to, or null
+		const char *circle; // the circle taken up, or null
+		const char *password; // the password laid on the slab, or null
+	};
+	static const Move kMoves[] = {
+	    {nullptr, "green_circle", nullptr}, {"slab4", nullptr, "green_menu"}, {"slab5", nullptr, nullptr},
+	    {"slab2", "red_circle", nullptr},   {"slab5", nullptr, "red_menu"},   {"slab4", "green_circle", nullptr},
+	    {"slab7", nullptr, nullptr},        {"slab8", nullptr, nullptr},      {"slab5", nullptr, nullptr},
+	    {"slab6", nullptr, nullptr},        {"slab3", nullptr, "green_menu"}, {"slab6", nullptr, nullptr},
+	    {"slab9", nullptr, nullptr}};
+	for (const Move &move : kMoves) {
+		if (move.slab) {
+			ASSERT_TRUE(shown(move.slab));
+			ASSERT_TRUE(click(move.slab, false));
+		}
+		if (move.circle) {
+			ASSERT_TRUE(click(move.circle, false));
+			EXPECT_TRUE(holds(move.circle == std::string("green_circle") ? "green_menu" : "red_menu")) << move.circle;
+		}
+		if (move.password) {
+			ASSERT_TRUE(useOn(move.password, move.slab));
+			EXPECT_FALSE(holds(move.password));
+		}
+	}
+	ASSERT_TRUE(shown("door_r92"));
+	ASSERT_TRUE(goThrough("door_r92"));
+	ASSERT_EQ(var(Sky::kVarScreen), 93u);
+	EXPECT_TRUE(shown("persona")) << "a bust";
+	EXPECT_TRUE(shown("adjust_book"));
+	keep(kThePasswords);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataLincSpacesCarpetBag) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToTheCarpetBag();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataLincSpacesPasswordsOverTheSlabs) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToThePasswords();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

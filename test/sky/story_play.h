@@ -238,6 +238,7 @@ protected:
 		kThroughTheHandLock, // two hands at once on the lock of the big door: screen 78
 		kIntoLincSpaceBelow, // the pipes down to the organism, then the interface: screen 90
 		kTheCarpetBag, // in LINC space from its section's start, the bag's programs: screen 92
+		kThePasswords, // the ball's compressed data, decompressed, over the slabs: screen 93
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
@@ -248,6 +249,7 @@ protected:
 	void playThroughTheHandLock();
 	void playIntoLincSpaceBelow();
 	void playToTheCarpetBag();
+	void playToThePasswords();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -278,7 +280,8 @@ private:
 	                                                                      &StoryPlay::playToJoeyAsKen,
 	                                                                      &StoryPlay::playThroughTheHandLock,
 	                                                                      &StoryPlay::playIntoLincSpaceBelow,
-	                                                                      &StoryPlay::playToTheCarpetBag};
+	                                                                      &StoryPlay::playToTheCarpetBag,
+	                                                                      &StoryPlay::playToThePasswords};
 };
 
 } // End of namespace SkyTest
