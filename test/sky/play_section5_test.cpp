@@ -118,6 +118,26 @@ void StoryPlay::playToThePasswords() {
 	keep(kThePasswords);
 }
 
+void StoryPlay::playToThePhoenix() {
+	ASSERT_TRUE(resumeAfter(kThePasswords));
+	ASSERT_EQ(var(Sky::kVarScreen), 93u);
+
+	// The bust is the phoenix program, the book a document, each taken by a click; the
+	// decrypt program makes the document readable.
+	EXPECT_FALSE(holds("persona_menu"));
+	ASSERT_TRUE(click("persona", false));
+	EXPECT_FALSE(shown("persona"));
+	ASSERT_TRUE(holds("persona_menu")) << "the phoenix program";
+	ASSERT_TRUE(click("adjust_book", false));
+	EXPECT_FALSE(shown("adjust_book"));
+	ASSERT_TRUE(holds("adjust_menu")) << "the document";
+	ASSERT_TRUE(useOn("decrypt_menu", "adjust_menu"));
+	EXPECT_FALSE(holds("adjust_menu"));
+	ASSERT_TRUE(holds("adjust2_menu")) << "the document decrypted";
+	EXPECT_TRUE(holds("decrypt_menu"));
+	keep(kThePhoenix);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataLincSpacesCarpetBag) {
@@ -132,6 +152,14 @@ TEST_F(StoryPlay, RealDataLincSpacesPasswordsOverTheSlabs) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToThePasswords();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataLincSpacesPhoenixAndTheBook) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToThePhoenix();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

@@ -239,6 +239,7 @@ protected:
 		kIntoLincSpaceBelow, // the pipes down to the organism, then the interface: screen 90
 		kTheCarpetBag, // in LINC space from its section's start, the bag's programs: screen 92
 		kThePasswords, // the ball's compressed data, decompressed, over the slabs: screen 93
+		kThePhoenix, // the bust's program and the book's document, decrypted: screen 93
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
@@ -250,6 +251,7 @@ protected:
 	void playIntoLincSpaceBelow();
 	void playToTheCarpetBag();
 	void playToThePasswords();
+	void playToThePhoenix();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -281,7 +283,8 @@ private:
 	                                                                      &StoryPlay::playThroughTheHandLock,
 	                                                                      &StoryPlay::playIntoLincSpaceBelow,
 	                                                                      &StoryPlay::playToTheCarpetBag,
-	                                                                      &StoryPlay::playToThePasswords};
+	                                                                      &StoryPlay::playToThePasswords,
+	                                                                      &StoryPlay::playToThePhoenix};
 };
 
 } // End of namespace SkyTest
