@@ -138,6 +138,38 @@ void StoryPlay::playToThePhoenix() {
 	keep(kThePhoenix);
 }
 
+void StoryPlay::playPastTheEyes() {
+	ASSERT_TRUE(resumeAfter(kIntoLincSpaceBelow));
+	ASSERT_EQ(var(Sky::kVarScreen), 90u);
+	ASSERT_TRUE(holds("blind_menu")) << "Gallagher's persona";
+
+	// The eye of the first room, blinded, stays so.
+	EXPECT_NE(text(cpt(idOf("eyeball_90"))->cursorText), "Blind eye");
+	ASSERT_TRUE(useOn("blind_menu", "eyeball_90"));
+	EXPECT_EQ(text(cpt(idOf("eyeball_90"))->cursorText), "Blind eye");
+	frames(200);
+	EXPECT_EQ(text(cpt(idOf("eyeball_90"))->cursorText), "Blind eye");
+
+	// The eye of the next room sees again a moment after it is blinded, and throws Foster out
+	// of LINC space when he goes up past it; the moment he has the pointer back, he is through.
+	ASSERT_TRUE(goThrough("door_r90"));
+	ASSERT_EQ(var(Sky::kVarScreen), 91u);
+	ASSERT_TRUE(useOn("blind_menu", "eyeball_91"));
+	frames(200);
+	EXPECT_EQ(text(cpt(idOf("eyeball_91"))->cursorText), "Eyeball") << "it sees again";
+	_calmFrames = 0;
+	ASSERT_TRUE(useOn("blind_menu", "eyeball_91"));
+	for (int i = 0; i < 200 && text(cpt(idOf("eyeball_91"))->cursorText) != "Blind eye"; i++)
+		frame();
+	EXPECT_EQ(text(cpt(idOf("eyeball_91"))->cursorText), "Blind eye");
+	const ::testing::AssertionResult through = goThrough("door_t91");
+	_calmFrames = 10;
+	ASSERT_TRUE(through);
+	ASSERT_EQ(var(Sky::kVarScreen), 95u);
+	EXPECT_EQ(var(Sky::kVarCurSection), 5u) << "still in LINC space";
+	keep(kPastTheEyes);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataLincSpacesCarpetBag) {
@@ -160,6 +192,14 @@ TEST_F(StoryPlay, RealDataLincSpacesPhoenixAndTheBook) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToThePhoenix();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataLincSpacesEyesBlinded) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playPastTheEyes();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

@@ -240,6 +240,7 @@ protected:
 		kTheCarpetBag, // in LINC space from its section's start, the bag's programs: screen 92
 		kThePasswords, // the ball's compressed data, decompressed, over the slabs: screen 93
 		kThePhoenix, // the bust's program and the book's document, decrypted: screen 93
+		kPastTheEyes, // as Gallagher, from the interface below: both eyes blinded: screen 95
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
@@ -252,6 +253,7 @@ protected:
 	void playToTheCarpetBag();
 	void playToThePasswords();
 	void playToThePhoenix();
+	void playPastTheEyes();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -284,7 +286,8 @@ private:
 	                                                                      &StoryPlay::playIntoLincSpaceBelow,
 	                                                                      &StoryPlay::playToTheCarpetBag,
 	                                                                      &StoryPlay::playToThePasswords,
-	                                                                      &StoryPlay::playToThePhoenix};
+	                                                                      &StoryPlay::playToThePhoenix,
+	                                                                      &StoryPlay::playPastTheEyes};
 };
 
 } // End of namespace SkyTest
