@@ -143,21 +143,26 @@ void StoryPlay::playPastTheEyes() {
 	ASSERT_EQ(var(Sky::kVarScreen), 90u);
 	ASSERT_TRUE(holds("blind_menu")) << "Gallagher's persona";
 
-	// The eye of the first room, blinded, stays so.
-	EXPECT_NE(text(cpt(idOf("eyeball_90"))->cursorText), "Blind eye");
-	ASSERT_TRUE(useOn("blind_menu", "eyeball_90"));
-	EXPECT_EQ(text(cpt(idOf("eyeball_90"))->cursorText), "Blind eye");
-	frames(200);
-	EXPECT_EQ(text(cpt(idOf("eyeball_90"))->cursorText), "Blind eye");
-
 	// The eye of the next room sees again a moment after it is blinded, and throws Foster out
-	// of LINC space when he goes up past it; the moment he has the pointer back, he is through.
+	// of LINC space when he goes up past it.
 	ASSERT_TRUE(goThrough("door_r90"));
 	ASSERT_EQ(var(Sky::kVarScreen), 91u);
 	ASSERT_TRUE(useOn("blind_menu", "eyeball_91"));
 	frames(200);
 	EXPECT_EQ(text(cpt(idOf("eyeball_91"))->cursorText), "Eyeball") << "it sees again";
+	ASSERT_TRUE(goThrough("door_l91"));
+	ASSERT_EQ(var(Sky::kVarScreen), 90u);
+
+	// The eye of the first room stays blind a good while, wherever Foster is in LINC space: he
+	// blinds it, then the next, and goes up past that the moment he has the pointer back.
+	EXPECT_NE(text(cpt(idOf("eyeball_90"))->cursorText), "Blind eye");
 	_calmFrames = 0;
+	ASSERT_TRUE(useOn("blind_menu", "eyeball_90"));
+	for (int i = 0; i < 200 && text(cpt(idOf("eyeball_90"))->cursorText) != "Blind eye"; i++)
+		frame();
+	EXPECT_EQ(text(cpt(idOf("eyeball_90"))->cursorText), "Blind eye");
+	ASSERT_TRUE(goThrough("door_r90"));
+	ASSERT_EQ(var(Sky::kVarScreen), 91u);
 	ASSERT_TRUE(useOn("blind_menu", "eyeball_91"));
 	for (int i = 0; i < 200 && text(cpt(idOf("eyeball_91"))->cursorText) != "Blind eye"; i++)
 		frame();
@@ -167,7 +172,34 @@ void StoryPlay::playPastTheEyes() {
 	ASSERT_TRUE(through);
 	ASSERT_EQ(var(Sky::kVarScreen), 95u);
 	EXPECT_EQ(var(Sky::kVarCurSection), 5u) << "still in LINC space";
+	EXPECT_EQ(text(cpt(idOf("eyeball_90"))->cursorText), "Blind eye");
 	keep(kPastTheEyes);
+}
+
+void StoryPlay::playToTheTuningFork() {
+	ASSERT_TRUE(resumeAfter(kPastTheEyes));
+	// Quick, before the first room's eye sees again.
+	_calmFrames = 0;
+	ASSERT_EQ(var(Sky::kVarScreen), 95u);
+	EXPECT_TRUE(shown("guardian")) << "a crusader";
+
+	// Up again, a room with a well, and from there back into the first room by its left door,
+	// onto the walkway that its floor does not reach: the tuning fork is there to take while
+	// the eye is still blind.
+	ASSERT_TRUE(goThrough("door_t95"));
+	ASSERT_EQ(var(Sky::kVarScreen), 94u);
+	EXPECT_TRUE(shown("hologram_pad")) << "the well";
+	ASSERT_TRUE(goThrough("door_r94"));
+	ASSERT_EQ(var(Sky::kVarScreen), 90u);
+	EXPECT_EQ(cpt(Sky::kCptFoster)->place, idOf("sc90_smfloor")) << "on the walkway";
+	EXPECT_EQ(text(cpt(idOf("eyeball_90"))->cursorText), "Blind eye");
+	EXPECT_FALSE(holds("oscill_menu"));
+	ASSERT_TRUE(click("oscillator", false));
+	EXPECT_EQ(var(Sky::kVarScreen), 90u) << "not thrown out of LINC space";
+	_calmFrames = 10;
+	ASSERT_TRUE(waitGone("oscillator", 400));
+	EXPECT_TRUE(holds("oscill_menu")) << "the oscillator program, Gallagher's";
+	keep(kTheTuningFork);
 }
 
 namespace {
@@ -200,6 +232,14 @@ TEST_F(StoryPlay, RealDataLincSpacesEyesBlinded) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playPastTheEyes();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataLincSpacesTuningFork) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToTheTuningFork();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

@@ -241,6 +241,7 @@ protected:
 		kThePasswords, // the ball's compressed data, decompressed, over the slabs: screen 93
 		kThePhoenix, // the bust's program and the book's document, decrypted: screen 93
 		kPastTheEyes, // as Gallagher, from the interface below: both eyes blinded: screen 95
+		kTheTuningFork, // round to the first room's walkway, its fork taken: screen 90
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
@@ -254,6 +255,7 @@ protected:
 	void playToThePasswords();
 	void playToThePhoenix();
 	void playPastTheEyes();
+	void playToTheTuningFork();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -287,7 +289,8 @@ private:
 	                                                                      &StoryPlay::playToTheCarpetBag,
 	                                                                      &StoryPlay::playToThePasswords,
 	                                                                      &StoryPlay::playToThePhoenix,
-	                                                                      &StoryPlay::playPastTheEyes};
+	                                                                      &StoryPlay::playPastTheEyes,
+	                                                                      &StoryPlay::playToTheTuningFork};
 };
 
 } // End of namespace SkyTest
