@@ -202,6 +202,34 @@ void StoryPlay::playToTheTuningFork() {
 	keep(kTheTuningFork);
 }
 
+void StoryPlay::playToTheVirus() {
+	ASSERT_TRUE(resumeAfter(kTheTuningFork));
+	ASSERT_EQ(var(Sky::kVarScreen), 90u);
+
+	// By the walkway's door and the room of the well, the crusader's room again: divine wrath
+	// strikes him down, and the door he kept leads on.
+	ASSERT_TRUE(goThrough("door_l90"));
+	ASSERT_EQ(var(Sky::kVarScreen), 94u);
+	ASSERT_TRUE(goThrough("door_l94"));
+	ASSERT_EQ(var(Sky::kVarScreen), 95u);
+	ASSERT_TRUE(shown("guardian"));
+	ASSERT_TRUE(useOn("kill_menu", "guardian"));
+	EXPECT_FALSE(shown("guardian"));
+	ASSERT_TRUE(goThrough("door_r95"));
+	ASSERT_EQ(var(Sky::kVarScreen), 96u);
+
+	// The crystal there shatters at the oscillator's note; the helix it held is the virus.
+	ASSERT_TRUE(shown("crystal"));
+	ASSERT_TRUE(shown("virus"));
+	EXPECT_FALSE(click("virus", false)) << "the pointer finds the crystal around it";
+	ASSERT_TRUE(useOn("oscill_menu", "crystal"));
+	EXPECT_FALSE(shown("crystal"));
+	ASSERT_TRUE(click("virus", false));
+	EXPECT_FALSE(shown("virus"));
+	EXPECT_TRUE(holds("virus_menu"));
+	keep(kTheVirus);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataLincSpacesCarpetBag) {
@@ -240,6 +268,14 @@ TEST_F(StoryPlay, RealDataLincSpacesTuningFork) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToTheTuningFork();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataLincSpacesCrusaderCrystalAndVirus) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToTheVirus();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

@@ -242,6 +242,7 @@ protected:
 		kThePhoenix, // the bust's program and the book's document, decrypted: screen 93
 		kPastTheEyes, // as Gallagher, from the interface below: both eyes blinded: screen 95
 		kTheTuningFork, // round to the first room's walkway, its fork taken: screen 90
+		kTheVirus, // the crusader struck down, the crystal shattered, the virus taken: screen 96
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
@@ -256,6 +257,7 @@ protected:
 	void playToThePhoenix();
 	void playPastTheEyes();
 	void playToTheTuningFork();
+	void playToTheVirus();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -290,7 +292,8 @@ private:
 	                                                                      &StoryPlay::playToThePasswords,
 	                                                                      &StoryPlay::playToThePhoenix,
 	                                                                      &StoryPlay::playPastTheEyes,
-	                                                                      &StoryPlay::playToTheTuningFork};
+	                                                                      &StoryPlay::playToTheTuningFork,
+	                                                                      &StoryPlay::playToTheVirus};
 };
 
 } // End of namespace SkyTest
