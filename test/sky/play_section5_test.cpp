@@ -230,6 +230,44 @@ void StoryPlay::playToTheVirus() {
 	keep(kTheVirus);
 }
 
+void StoryPlay::playToTheOrganismFed() {
+	ASSERT_TRUE(resumeAfter(kTheVirus));
+	ASSERT_EQ(var(Sky::kVarScreen), 96u);
+
+	// Disconnected, Foster has his things again; Gallagher's card, the virus in its persona,
+	// crashes the program of the tanks' console.
+	ASSERT_TRUE(take("read_menu")) << "the disconnect program";
+	ASSERT_EQ(var(Sky::kVarScreen), 74u);
+	EXPECT_EQ(var(Sky::kVarCurSection), 4u);
+	ASSERT_TRUE(holds("tongs_menu"));
+	ASSERT_TRUE(goThrough("sc74_door"));
+	ASSERT_EQ(var(Sky::kVarScreen), 73u);
+	ASSERT_TRUE(goThrough("sc73_big_door"));
+	ASSERT_EQ(var(Sky::kVarScreen), 75u);
+	expectTexts({20788});
+	ASSERT_TRUE(useOn("gallcard_menu", "sc75_console"));
+	EXPECT_TRUE(textsShown()) << "Ha! The VIRUS has caused the program to CRASH!";
+	EXPECT_EQ(var(kVarTankProgramCrashed), 1u);
+
+	// The tongs take tissue from the live tank, the other tank freezes it.
+	ASSERT_TRUE(useOn("tongs_menu", "sc75_live_tank"));
+	EXPECT_EQ(var(kVarTissue), 1u) << "taken";
+	ASSERT_TRUE(useOn("tongs_menu", "sc75_nitro_tank"));
+	EXPECT_EQ(var(kVarTongs), kTongsHoldFrozenTissue);
+
+	// Down by the big door and the ladder to the organism, the frozen tissue goes into its
+	// orifice; a way out shows.
+	for (const char *exit : {"sc75_door", "sc76_door77", "sc77_big_door", "sc78_exit", "sc79_ladder"})
+		ASSERT_TRUE(goThrough(exit)) << exit;
+	ASSERT_EQ(var(Sky::kVarScreen), 80u);
+	EXPECT_FALSE(shown("sc80_exit"));
+	ASSERT_TRUE(useOn("tongs_menu", "sc80_orifice"));
+	EXPECT_EQ(var(kVarTissue), 2u) << "fed";
+	EXPECT_EQ(var(kVarTongs), 0u) << "the tongs empty";
+	EXPECT_TRUE(shown("sc80_exit"));
+	keep(kTheOrganismFed);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataLincSpacesCarpetBag) {
@@ -276,6 +314,14 @@ TEST_F(StoryPlay, RealDataLincSpacesCrusaderCrystalAndVirus) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToTheVirus();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataTheVirusAtTheTanksAndTheFrozenTissue) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToTheOrganismFed();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

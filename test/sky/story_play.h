@@ -195,6 +195,10 @@ protected:
 	// and Lamb's card, refused by the lift once his file is adjusted.
 	enum { kVarSurgeButtons = 426, kVarLiftPower = 445, kVarBurke = 256, kVarAnchorAway = 467, kVarLambsCard = 281 };
 	static constexpr uint32 kBurkeFittedThePort = 42, kLambsCardRefused = 69;
+	// The tanks' program crashed by the virus, the organism's tissue (1: taken, 2: fed to it),
+	// and what the tongs hold.
+	enum { kVarTankProgramCrashed = 706, kVarTissue = 707, kVarTongs = 708 };
+	static constexpr uint32 kTongsHoldFrozenTissue = 3;
 
 	std::unique_ptr<AudioPump> _pump;
 	uint32 _releaseAt = 0; // virtual time at which the left button goes up, 0 for none
@@ -243,6 +247,7 @@ protected:
 		kPastTheEyes, // as Gallagher, from the interface below: both eyes blinded: screen 95
 		kTheTuningFork, // round to the first room's walkway, its fork taken: screen 90
 		kTheVirus, // the crusader struck down, the crystal shattered, the virus taken: screen 96
+		kTheOrganismFed, // the virus run at the tanks' console, frozen tissue fed: screen 80
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
@@ -258,6 +263,7 @@ protected:
 	void playPastTheEyes();
 	void playToTheTuningFork();
 	void playToTheVirus();
+	void playToTheOrganismFed();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -293,7 +299,8 @@ private:
 	                                                                      &StoryPlay::playToThePhoenix,
 	                                                                      &StoryPlay::playPastTheEyes,
 	                                                                      &StoryPlay::playToTheTuningFork,
-	                                                                      &StoryPlay::playToTheVirus};
+	                                                                      &StoryPlay::playToTheVirus,
+	                                                                      &StoryPlay::playToTheOrganismFed};
 };
 
 } // End of namespace SkyTest
