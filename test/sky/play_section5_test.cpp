@@ -268,6 +268,39 @@ void StoryPlay::playToTheOrganismFed() {
 	keep(kTheOrganismFed);
 }
 
+void StoryPlay::playToTheFather() {
+	ASSERT_TRUE(resumeAfter(kTheOrganismFed));
+	ASSERT_EQ(var(Sky::kVarScreen), 80u);
+
+	// The way out that showed is too far to jump to.
+	expectTexts({20897});
+	ASSERT_TRUE(click("sc80_exit", true));
+	EXPECT_TRUE(textsShown()) << "At LAST! That MUST lead SOMEWHERE!";
+	expectTexts({20898});
+	ASSERT_TRUE(click("sc80_exit", false));
+	EXPECT_TRUE(textsShown()) << "Much too far to JUMP there...";
+	EXPECT_EQ(var(Sky::kVarScreen), 80u);
+
+	// The rope, tied to the pipe support above, hangs down by the organism: Foster swings
+	// across on it, to his father.
+	ASSERT_TRUE(goThrough("sc80_ladder"));
+	ASSERT_EQ(var(Sky::kVarScreen), 79u);
+	ASSERT_TRUE(useOn("rope_menu", "sc79_support"));
+	EXPECT_FALSE(holds("rope_menu"));
+	EXPECT_TRUE(shown("sc79_knot"));
+	ASSERT_TRUE(goThrough("sc79_ladder"));
+	ASSERT_EQ(var(Sky::kVarScreen), 80u);
+	ASSERT_TRUE(shown("sc80_rope"));
+	expectTexts({20899, 20907, 20915, 20981});
+	ASSERT_TRUE(click("sc80_rope", false));
+	ASSERT_EQ(var(Sky::kVarScreen), 81u);
+	EXPECT_TRUE(textsShown()) << "the swing, then his father: LINC has REJECTED me... and without it I'll DIE.";
+	EXPECT_TRUE(shown("sc81_father"));
+	EXPECT_TRUE(shown("ken")) << "Joey";
+	EXPECT_TRUE(shown("sc81_chair"));
+	keep(kTheFather);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataLincSpacesCarpetBag) {
@@ -322,6 +355,14 @@ TEST_F(StoryPlay, RealDataTheVirusAtTheTanksAndTheFrozenTissue) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToTheOrganismFed();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataTheRopeSwingToTheFather) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToTheFather();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

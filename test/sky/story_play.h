@@ -248,6 +248,7 @@ protected:
 		kTheTuningFork, // round to the first room's walkway, its fork taken: screen 90
 		kTheVirus, // the crusader struck down, the crystal shattered, the virus taken: screen 96
 		kTheOrganismFed, // the virus run at the tanks' console, frozen tissue fed: screen 80
+		kTheFather, // the rope tied above, the swing across to the father: screen 81
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
@@ -264,6 +265,7 @@ protected:
 	void playToTheTuningFork();
 	void playToTheVirus();
 	void playToTheOrganismFed();
+	void playToTheFather();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -300,7 +302,8 @@ private:
 	                                                                      &StoryPlay::playPastTheEyes,
 	                                                                      &StoryPlay::playToTheTuningFork,
 	                                                                      &StoryPlay::playToTheVirus,
-	                                                                      &StoryPlay::playToTheOrganismFed};
+	                                                                      &StoryPlay::playToTheOrganismFed,
+	                                                                      &StoryPlay::playToTheFather};
 };
 
 } // End of namespace SkyTest
