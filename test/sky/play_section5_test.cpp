@@ -301,6 +301,34 @@ void StoryPlay::playToTheFather() {
 	keep(kTheFather);
 }
 
+void StoryPlay::playToTheEnd() {
+	ASSERT_TRUE(resumeAfter(kTheFather));
+	ASSERT_EQ(var(Sky::kVarScreen), 81u);
+
+	// Foster himself in the chair, or a word with his father, ends the game as LINC wins:
+	// the screen of its end offers a restart, a restore, or to quit.
+	for (const char *fatal : {"sc81_chair", "sc81_father"}) {
+		SCOPED_TRACE(fatal);
+		ASSERT_TRUE(resumeAfter(kTheFather));
+		expectTexts({21001});
+		ASSERT_TRUE(click(fatal, false));
+		EXPECT_TRUE(textsShown()) << "I am LINC.";
+		EXPECT_EQ(var(Sky::kVarScreen), 102u);
+		for (const char *button : {"restart_butt", "restore_butt", "exit_butt"})
+			EXPECT_TRUE(shown(button)) << button;
+	}
+
+	// Joey, asked to sit in the chair, takes the father's place: the end sequence, its
+	// farewells, and no more to do.
+	ASSERT_TRUE(resumeAfter(kTheFather));
+	ASSERT_TRUE(talkTo("ken"));
+	expectTexts({20958, 20964, 20983, 20998});
+	EXPECT_FALSE(say("Sit in that CHAIR")) << "the player has no more to do";
+	EXPECT_TRUE(textsShown()) << "Thanks, son... Father? FATHER...! ... Good-bye, friends... and THANKS!";
+	EXPECT_EQ(var(Sky::kVarScreen), 85u);
+	keep(kTheEnd);
+}
+
 namespace {
 
 TEST_F(StoryPlay, RealDataLincSpacesCarpetBag) {
@@ -363,6 +391,14 @@ TEST_F(StoryPlay, RealDataTheRopeSwingToTheFather) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
 	playToTheFather();
+	EXPECT_EQ(_stuck, 0);
+	EXPECT_TRUE(_messages.empty());
+}
+
+TEST_F(StoryPlay, RealDataJoeyInTheChairAndTheEnd) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	playToTheEnd();
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

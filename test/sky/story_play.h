@@ -249,6 +249,7 @@ protected:
 		kTheVirus, // the crusader struck down, the crystal shattered, the virus taken: screen 96
 		kTheOrganismFed, // the virus run at the tanks' console, frozen tissue fed: screen 80
 		kTheFather, // the rope tied above, the swing across to the father: screen 81
+		kTheEnd, // Joey in the chair, the father's death, the farewells: screen 85
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
@@ -266,6 +267,7 @@ protected:
 	void playToTheVirus();
 	void playToTheOrganismFed();
 	void playToTheFather();
+	void playToTheEnd();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -303,7 +305,8 @@ private:
 	                                                                      &StoryPlay::playToTheTuningFork,
 	                                                                      &StoryPlay::playToTheVirus,
 	                                                                      &StoryPlay::playToTheOrganismFed,
-	                                                                      &StoryPlay::playToTheFather};
+	                                                                      &StoryPlay::playToTheFather,
+	                                                                      &StoryPlay::playToTheEnd};
 };
 
 } // End of namespace SkyTest
