@@ -250,6 +250,10 @@ protected:
 		kVarColstonsPrints = 787
 	};
 	static constexpr uint32 kBurkeFittedThePort = 42, kLambsCardRefused = 69;
+	// The tanks' program crashed by the virus, the organism's tissue (1: taken, 2: fed to it),
+	// and what the tongs hold.
+	enum { kVarTankProgramCrashed = 706, kVarTissue = 707, kVarTongs = 708 };
+	static constexpr uint32 kTongsHoldFrozenTissue = 3;
 
 	std::unique_ptr<AudioPump> _pump;
 	uint32 _releaseAt = 0; // virtual time at which the left button goes up, 0 for none
@@ -296,6 +300,14 @@ protected:
 		kThroughTheHandLock, // two hands at once on the lock of the big door: screen 78
 		kIntoLincSpaceBelow, // the pipes down to the organism, then the interface: screen 90
 		kTheCarpetBag, // in LINC space from its section's start, the bag's programs: screen 92
+		kThePasswords, // the ball's compressed data, decompressed, over the slabs: screen 93
+		kThePhoenix, // the bust's program and the book's document, decrypted: screen 93
+		kPastTheEyes, // as Gallagher, from the interface below: both eyes blinded: screen 95
+		kTheTuningFork, // round to the first room's walkway, its fork taken: screen 90
+		kTheVirus, // the crusader struck down, the crystal shattered, the virus taken: screen 96
+		kTheOrganismFed, // the virus run at the tanks' console, frozen tissue fed: screen 80
+		kTheFather, // the rope tied above, the swing across to the father: screen 81
+		kTheEnd, // Joey in the chair, the father's death, the farewells: screen 85
 		kNumLateStretches
 	};
 	void playIntoTheTunnels();
@@ -306,6 +318,14 @@ protected:
 	void playThroughTheHandLock();
 	void playIntoLincSpaceBelow();
 	void playToTheCarpetBag();
+	void playToThePasswords();
+	void playToThePhoenix();
+	void playPastTheEyes();
+	void playToTheTuningFork();
+	void playToTheVirus();
+	void playToTheOrganismFed();
+	void playToTheFather();
+	void playToTheEnd();
 	// The game as the late stretch before left it, as resumeAfter above gives it.
 	::testing::AssertionResult resumeAfter(LateStretch before) {
 		const int made = kNumStretches + 1 + before;
@@ -336,7 +356,15 @@ private:
 	                                                                      &StoryPlay::playToJoeyAsKen,
 	                                                                      &StoryPlay::playThroughTheHandLock,
 	                                                                      &StoryPlay::playIntoLincSpaceBelow,
-	                                                                      &StoryPlay::playToTheCarpetBag};
+	                                                                      &StoryPlay::playToTheCarpetBag,
+	                                                                      &StoryPlay::playToThePasswords,
+	                                                                      &StoryPlay::playToThePhoenix,
+	                                                                      &StoryPlay::playPastTheEyes,
+	                                                                      &StoryPlay::playToTheTuningFork,
+	                                                                      &StoryPlay::playToTheVirus,
+	                                                                      &StoryPlay::playToTheOrganismFed,
+	                                                                      &StoryPlay::playToTheFather,
+	                                                                      &StoryPlay::playToTheEnd};
 };
 
 } // End of namespace SkyTest
