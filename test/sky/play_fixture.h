@@ -51,8 +51,6 @@ protected:
 	}
 	// Runs the game until the player may act again for a few frames in a row; false when that
 	// does not come within limit frames or the game ends.
-	// The frames in a row that the player waits, the pointer back, before he acts again.
-	int _calmFrames = 10;
 	bool settle(int limit = 4000) {
 		int calm = 0;
 		for (int i = 0; i < limit && !Sky::SkyEngine::_systemVars.quitGame; i++) {
