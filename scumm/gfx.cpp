@@ -152,6 +152,28 @@ void ScummEngine::updateDirtyScreen(VirtScreenNumber slot) {
 	}
 }
 
+static void composeTextRow(byte *dst, const byte *src, const byte *text, int width) {
+	// Eight pixels at a time in one pass: most words hold no text and are the picture's.
+	const uint64 kAllTransparent = 0x0101010101010101ULL * kTextTransparent;
+	const uint64 kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+	int col = 0;
+	for (; col + 8 <= width; col += 8) {
+		uint64 t, s;
+		memcpy(&t, text + col, 8);
+		memcpy(&s, src + col, 8);
+		if (t != kAllTransparent) {
+			// A byte of 0xFF where the text has a pixel, 0 where it lets the picture through.
+			const uint64 diff = t ^ kAllTransparent;
+			const uint64 high = (((diff & kLow7) + kLow7) | diff) & ~kLow7;
+			const uint64 mask = (high >> 7) * 0xFF;
+			s = (t & mask) | (s & ~mask);
+		}
+		memcpy(dst + col, &s, 8);
+	}
+	for (; col < width; col++)
+		dst[col] = text[col] != kTextTransparent ? text[col] : src[col];
+}
+
 void ScummEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, int bottom) {
 	if (bottom <= top || top >= vs->h)
 		return;
@@ -172,26 +194,13 @@ void ScummEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 	// The text surface lies over the picture; 253 lets the picture through.
 	const byte *text = (_charset && _charset->_textSurface.pixels) ? (const byte *)_charset->_textSurface.pixels : nullptr;
 	const int textPitch = text ? _charset->_textSurface.pitch : 0;
-	// Most rows hold no text: they are copied whole.
-	// Made by the compiler: no first call builds it, so every call runs the same code.
-	struct TransparentRow {
-		byte pixels[1024];
-		constexpr TransparentRow() : pixels() {
-			for (byte &p : pixels)
-				p = kTextTransparent;
-		}
-	};
-	static constexpr TransparentRow transparentRow;
 	for (int line = 0; line < height; line++) {
 		const byte *src = vs->getPixels(x, top + line);
 		byte *dst = _compositeBuf + (y + line) * _screenWidth + x;
-		memcpy(dst, src, width);
-		const byte *t = text ? text + (y + line) * textPitch + x : nullptr;
-		if (!t || (width <= (int)sizeof(transparentRow.pixels) && !memcmp(t, transparentRow.pixels, width)))
-			continue;
-		for (int col = 0; col < width; col++)
-			if (t[col] != kTextTransparent)
-				dst[col] = t[col];
+		if (!text)
+			memcpy(dst, src, width);
+		else
+			composeTextRow(dst, src, text + (y + line) * textPitch + x, width);
 	}
 
 	if (_renderMode == Common::kRenderModeCGA)

@@ -194,6 +194,72 @@ TEST_F(ScummImages, AStripBelowTheBandRepeatsItsLeftNeighbour) {
 			ASSERT_EQ(*vs->getPixels(x, y), e->_roomColorMap[5]) << x << "," << y;
 }
 
+// Text over the picture, rectangle by rectangle: inside it each text pixel but 253 covers the
+// picture, values beside 253 included; outside it the screen is left as it was.
+TEST_F(ScummImages, TextOverThePictureInsideTheUpdatedRectangleOnly) {
+	struct Dot {
+		int x, y, value;
+	};
+	struct Case {
+		const char *what;
+		int x, width, top, bottom;
+		std::vector<Dot> dots;
+		int everyValueRow; // a text row holding every value, -1 none
+	};
+	const std::vector<Case> cases = {
+	    {"rows without text", 0, 320, 0, 20, {}, -1},
+	    {"a strip's first and last column", 8, 8, 0, 8, {{8, 3, 77}, {15, 3, 0}}, -1},
+	    {"values beside the transparent one",
+	     16,
+	     16,
+	     0,
+	     4,
+	     {{16, 1, 252}, {17, 1, 254}, {18, 1, 255}, {19, 1, 0}, {20, 1, 1}, {21, 1, 253}, {31, 2, 127}},
+	     -1},
+	    {"the screen's right edge", 312, 8, 4, 7, {{319, 5, 9}, {312, 5, 200}}, -1},
+	    {"a row of every value between rows without", 0, 320, 10, 13, {}, 11},
+	    {"text outside the rectangle stays off",
+	     40,
+	     8,
+	     0,
+	     5,
+	     {{39, 2, 50}, {48, 2, 51}, {44, 2, 52}, {44, 5, 53}},
+	     -1},
+	    {"a width not of whole strips, from inside a strip", 3, 13, 4, 7, {{3, 4, 60}, {15, 4, 61}, {2, 4, 62}}, 5},
+	    {"the band's last rows", 96, 24, 120, 128, {{100, 127, 70}, {119, 120, 71}}, 126},
+	};
+
+	Picture picture = testPicture(320, 128, 8, 11);
+	Scumm::ScummEngine *e = enter(6, "tentacle", picture, 1, kBigImage);
+	Scumm::VirtScreen *vs = &e->_virtScreens[Scumm::kMainVirtScreen];
+	e->gdi.drawBitmap(imageResource(e), vs, 0, 0, 320, 128, 0, 40, 0);
+	Graphics::Surface &surface = e->_charset->_textSurface;
+	byte *text = (byte *)surface.pixels;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		memset(text, Scumm::kTextTransparent, (size_t)surface.pitch * surface.h);
+		e->drawStripToScreen(vs, 0, 320, 0, vs->h);
+		for (const Dot &d : c.dots)
+			text[(vs->topLine + d.y) * surface.pitch + d.x] = (byte)d.value;
+		if (c.everyValueRow >= 0)
+			for (int x = 0; x < 320; x++)
+				text[(vs->topLine + c.everyValueRow) * surface.pitch + x] = (byte)(x * 7);
+		std::vector<byte> expected = _system->screen;
+		for (int y = c.top; y < c.bottom; y++)
+			for (int x = c.x; x < c.x + c.width; x++) {
+				const byte t = text[(vs->topLine + y) * surface.pitch + x];
+				expected[(vs->topLine + y) * 320 + x] = t != Scumm::kTextTransparent ? t : picture.at(x, y);
+			}
+		e->drawStripToScreen(vs, c.x, c.width, c.top, c.bottom);
+		for (int y = 0; y < vs->h; y++)
+			for (int x = 0; x < 320; x++) {
+				const size_t at = (size_t)(vs->topLine + y) * 320 + x;
+				ASSERT_EQ(_system->screen[at], expected[at]) << x << "," << y;
+			}
+	}
+	memset(text, Scumm::kTextTransparent, (size_t)surface.pitch * surface.h);
+}
+
 TEST_F(ScummImages, TheScreenUpdate) {
 	Picture picture = testPicture(320, 128, 8, 11);
 	Scumm::ScummEngine *e = enter(6, "tentacle", picture, 1, kBigImage);
