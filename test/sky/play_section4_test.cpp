@@ -330,7 +330,11 @@ void StoryPlay::playIntoLincSpaceBelow() {
 		std::vector<const char *> programs; // all the menu bar then lists
 	};
 	const Persona personas[] = {
-	    {"citycard_menu", {"info_menu", "read_menu", "open_menu", "orders_menu", "report_menu"}},
+	    // Foster's own card keeps what he took on his first visit, the special status's
+	    // programs among them.
+	    {"citycard_menu",
+	     {"info_menu", "read_menu", "open_menu", "orders2_menu", "charon_menu", "green_menu", "red_menu", "report_menu",
+	      "decomp_menu", "decrypt_menu", "persona_menu", "adjust_menu"}},
 	    {"anita_card_menu",
 	     {"info_menu", "read_menu", "open_menu", "charon_menu", "decrypt_menu", "playbak_menu", "blind_menu"}},
 	    {"gallcard_menu", {"info_menu", "read_menu", "open_menu", "decrypt_menu", "blind_menu", "kill_menu"}},
