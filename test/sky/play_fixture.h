@@ -49,8 +49,6 @@ protected:
 		    foster->logic == 0 || foster->logic == kLogicChoose || foster->screen != var(Sky::kVarScreen);
 		return (var(Sky::kVarMouseStatus) & 6) == 6 && fosterStill;
 	}
-	// The frames in a row that the player waits, the pointer back, before he acts again.
-	int _calmFrames = 10;
 	// Runs the game until the player may act again for a few frames in a row; false when that
 	// does not come within limit frames or the game ends.
 	bool settle(int limit = 4000) {
@@ -298,6 +296,7 @@ protected:
 	std::map<uint16, const byte *> _lastSprite; // text compact -> the sprite last matched
 	uint32 _frameStart = 0; // virtual time at which the running frame began
 	int _stuck = 0;         // frames that waited for input they never got (the afterTick counts)
+	int _calmFrames = 10;   // frames in a row the player may act before a step is over
 	int _lastX = 160, _lastY = 100;
 };
 

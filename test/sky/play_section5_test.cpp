@@ -326,6 +326,27 @@ void StoryPlay::playToTheEnd() {
 	EXPECT_FALSE(say("Sit in that CHAIR")) << "the player has no more to do";
 	EXPECT_TRUE(textsShown()) << "Thanks, son... Father? FATHER...! ... Good-bye, friends... and THANKS!";
 	EXPECT_EQ(var(Sky::kVarScreen), 85u);
+
+	// Then the credits roll on that screen, two lines at a time, down to the copyright; and
+	// from there Foster's script starts them again, for ever: the game asks nothing more of
+	// the player and never quits by itself, but leaves saving, and so the control panel's
+	// way out, open on this screen.
+	const auto creditsShown = [this](std::initializer_list<uint16> numbers) {
+		expectTexts(numbers);
+		for (int i = 0; i < 3000 && _seen.size() < _expected.size(); i++)
+			frame();
+		return textsShown();
+	};
+	for (int round = 0; round < 2; round++) {
+		SCOPED_TRACE(round);
+		EXPECT_TRUE(creditsShown({82, 104})) << "Design: Charles Cecil, Daniel Marchant & Dave Gibbons";
+		EXPECT_TRUE(creditsShown({558, 559})) << "Voices by ... Voices engineered by ...";
+		EXPECT_TRUE(creditsShown({476})) << "Copyright 2005 Revolution Software Limited";
+		EXPECT_EQ(var(Sky::kVarScreen), 85u);
+		EXPECT_FALSE(Sky::SkyEngine::_systemVars.quitGame);
+		EXPECT_FALSE(playerMayAct()) << "no pointer back";
+		EXPECT_TRUE(_engine->control()->mayOpenSlots());
+	}
 	keep(kTheEnd);
 }
 
