@@ -1,7 +1,5 @@
-// The real release played on below ground level: the tunnels under the city, entered as the
-// debugger's section jump enters them, where a door of living tissue lets its repair robot
-// through; Joey's board brings the robot to life, and a cover over the lava, opened by its
-// code, lets Foster reach the bar that holds a grill; the android who tends the growth tanks,
+// The real release played on below ground level, from Joey's board in the medical robot: a
+// cover over the lava, opened by its code, lets Foster reach the bar that holds a grill; the android who tends the growth tanks,
 // drawn by the nutrient tank that Joey lets leak, steps on that grill; the terminal beyond
 // opens the research area, and Gallagher, an android too, kills Joey's shell and dies; in the
 // research area Joey's board and character data bring an android's body to life, whose hand
@@ -31,80 +29,9 @@ const int kTunnelsVarGrillLoose = 696, kTunnelsVarJoeyScouted = 690, kTunnelsVar
 
 } // End of anonymous namespace
 
-void StoryPlay::playIntoTheTunnels() {
-	ASSERT_TRUE(enterSection(4));
-	ASSERT_EQ(var(Sky::kVarCurSection), 4u);
-	ASSERT_EQ(var(Sky::kVarScreen), 66u) << "the tunnel Foster fell into";
-	for (const char *item : {"crow_bar_menu", "spanner_menu", "secateurs_menu", "anita_card_menu", "rope_menu"})
-		EXPECT_TRUE(holds(item)) << item;
-	EXPECT_FALSE(holds("brick_menu"));
-
-	// Down the hole to a wall of plaster and brick, a vein swollen on it, and a door that
-	// shows no way of opening.
-	ASSERT_TRUE(goThrough("sc66_hole"));
-	ASSERT_EQ(var(Sky::kVarScreen), 67u);
-	expectTexts({20537});
-	ASSERT_TRUE(click("sc67_door", true));
-	EXPECT_TRUE(textsShown()) << "There's no OBVIOUS way of OPENING it...";
-	expectTexts({20519});
-	ASSERT_TRUE(click("sc67_brickwork", true));
-	EXPECT_TRUE(textsShown()) << "That patch of plaster looks DAMP and CRUMBLY...";
-
-	// The crowbar scrapes the plaster off the bricks, and prises one loose.
-	expectTexts({20558});
-	ASSERT_TRUE(useOn("crow_bar_menu", "sc67_brickwork"));
-	EXPECT_TRUE(textsShown()) << "I've exposed the BRICKS beneath the plaster...";
-	EXPECT_FALSE(shown("sc67_brick"));
-	ASSERT_TRUE(useOn("crow_bar_menu", "sc67_brickwork"));
-	ASSERT_TRUE(shown("sc67_brick"));
-	expectTexts({20522});
-	ASSERT_TRUE(click("sc67_brick", true));
-	EXPECT_TRUE(textsShown()) << "A good, solid old brick...";
-	ASSERT_TRUE(click("sc67_brick", false));
-	EXPECT_TRUE(holds("brick_menu"));
-	EXPECT_FALSE(shown("sc67_brick"));
-
-	// The crowbar, stuck into the swelling, is hammered through it with the brick: the robot
-	// that mends the vein comes through the door, and Foster slips out while it stands open.
-	expectTexts({20557});
-	ASSERT_TRUE(useOn("crow_bar_menu", "sc67_clot"));
-	EXPECT_TRUE(textsShown()) << "It's penetrated the OUTER skin...";
-	EXPECT_FALSE(holds("crow_bar_menu"));
-	EXPECT_FALSE(shown("medi"));
-	expectTexts({20517});
-	ASSERT_TRUE(useOn("brick_menu", "sc67_clot"));
-	EXPECT_TRUE(textsShown()) << "YEUUCH! I made a HOLE right THROUGH the vein!";
-	ASSERT_TRUE(waitFor("medi")) << "the repair robot";
-	ASSERT_TRUE(goThrough("sc67_door"));
-	ASSERT_EQ(var(Sky::kVarScreen), 68u);
-	EXPECT_TRUE(shown("sc68_sensor"));
-	EXPECT_TRUE(shown("sc68_stairs"));
-	keep(kIntoTheTunnels);
-}
-
 void StoryPlay::playToTheGrillLoosened() {
-	ASSERT_TRUE(resumeAfter(kIntoTheTunnels));
-	ASSERT_EQ(var(Sky::kVarScreen), 68u);
-
-	// The robot, gone back to charge in the room beyond, shows a slot for an expansion
-	// port: Joey's board fits it, and Joey wakes in the robot's shell.
-	ASSERT_TRUE(goThrough("sc68_exit"));
-	ASSERT_EQ(var(Sky::kVarScreen), 69u);
-	ASSERT_TRUE(goThrough("sc69_door"));
+	ASSERT_TRUE(resumeAfter(kJoeyTheMedicalRobot));
 	ASSERT_EQ(var(Sky::kVarScreen), 71u);
-	ASSERT_TRUE(waitFor("sc71_medi_slot"));
-	expectTexts({20685});
-	ASSERT_TRUE(click("sc71_medi_slot", true));
-	EXPECT_TRUE(textsShown()) << "The SLOT gives ACCESS to an EXPANSION PORT!";
-	expectTexts({20667, 20668, 20669});
-	ASSERT_TRUE(useOn("joeyb_menu", "sc71_medi_slot"));
-	EXPECT_TRUE(textsShown()) << "How d' you feel, Joe? ... I'm completely operational...";
-	EXPECT_FALSE(holds("joeyb_menu"));
-	ASSERT_TRUE(say("HUMANS"));
-	ASSERT_TRUE(endTalk());
-	expectTexts({20687});
-	ASSERT_TRUE(click("sc71_locked_door", true));
-	EXPECT_TRUE(textsShown()) << "I've got a HUNCH I'll need to OPEN that!";
 
 	// Up the stairs of the first room, a bar holds a grill out of Foster's reach, over a
 	// cover on a pit of lava; the cover's control asks for a code.
@@ -403,7 +330,11 @@ void StoryPlay::playIntoLincSpaceBelow() {
 		std::vector<const char *> programs; // all the menu bar then lists
 	};
 	const Persona personas[] = {
-	    {"citycard_menu", {"info_menu", "read_menu", "open_menu", "orders_menu", "report_menu"}},
+	    // Foster's own card keeps what he took on his first visit, the special status's
+	    // programs among them.
+	    {"citycard_menu",
+	     {"info_menu", "read_menu", "open_menu", "orders2_menu", "charon_menu", "green_menu", "red_menu", "report_menu",
+	      "decomp_menu", "decrypt_menu", "persona_menu", "adjust_menu"}},
 	    {"anita_card_menu",
 	     {"info_menu", "read_menu", "open_menu", "charon_menu", "decrypt_menu", "playbak_menu", "blind_menu"}},
 	    {"gallcard_menu", {"info_menu", "read_menu", "open_menu", "decrypt_menu", "blind_menu", "kill_menu"}},
@@ -429,10 +360,36 @@ void StoryPlay::playIntoLincSpaceBelow() {
 
 namespace {
 
-TEST_F(StoryPlay, RealDataTheTunnelsVeinAndItsRepairRobot) {
+// The debugger's jump into the section gives Foster all the play up to it gave him, and the
+// section as the play enters it. The jump's start script sets nothing of the sections before
+// (the port Burke fitted, Lamb's card, Colston's prints read 0) and leaves Foster two objects
+// that play used up, the sandwich and the sunglasses: none of that is read below ground.
+TEST_F(StoryPlay, RealDataTheSectionJumpGivesThePlaysState) {
 	if (_data.empty())
 		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
-	playIntoTheTunnels();
+	ASSERT_TRUE(resumeAfter(kUnderTheCity));
+	ASSERT_EQ(var(Sky::kVarScreen), 67u);
+	const std::vector<std::string> played = held();
+	const int sectionVars[] = {Sky::kVarCurSection, kTunnelsVarGrillLoose, kTunnelsVarJoeyScouted,
+	                           kTunnelsVarTankLeaks, kTunnelsVarAndroidDead, kTunnelsVarHandLockOpen};
+	std::vector<uint32> playedVars;
+	for (int v : sectionVars)
+		playedVars.push_back(var(v));
+
+	// A new game, jumped into the section, down the same hole.
+	_system.afterTick = nullptr;
+	_pump.reset();
+	_engine.reset();
+	ASSERT_TRUE(enterSection(4));
+	ASSERT_EQ(var(Sky::kVarScreen), 66u) << "the tunnel Foster fell into";
+	ASSERT_TRUE(goThrough("sc66_hole"));
+	ASSERT_EQ(var(Sky::kVarScreen), 67u);
+	for (const std::string &item : played)
+		EXPECT_TRUE(holds(item.c_str())) << item;
+	for (size_t i = 0; i < playedVars.size(); i++)
+		EXPECT_EQ(var(sectionVars[i]), playedVars[i]) << "variable " << sectionVars[i];
+	EXPECT_TRUE(shown("sc67_clot"));
+	EXPECT_FALSE(holds("brick_menu"));
 	EXPECT_EQ(_stuck, 0);
 	EXPECT_TRUE(_messages.empty());
 }

@@ -275,9 +275,8 @@ private:
 	    &StoryPlay::playToJoeyTheMedicalRobot};
 
 protected:
-	// The later sections, played beside the stretches above: each from the start that the
-	// debugger's section jump gives it (the objects Foster holds and what is done by then, as
-	// the game sets them), then on in stretches of their own.
+	// The debugger's section jump, into the start the game gives the section (the objects
+	// Foster holds and what is done by then): LINC space is also played on from there.
 	::testing::AssertionResult enterSection(int section) {
 		if (!_engine) {
 			startPlaying();
@@ -290,10 +289,10 @@ protected:
 			return ::testing::AssertionFailure() << "the player never got the pointer in section " << section;
 		return ::testing::AssertionSuccess();
 	}
-	// The stretches of the later sections, in the order of the game.
+	// The stretches on from Joey's board in the medical robot, in the order of the game, and
+	// those played on from the jump into LINC space.
 	enum LateStretch {
-		kIntoTheTunnels, // the vein, the brick and the door it opens: screen 68
-		kTheGrillLoosened, // Joey in the repair robot, the cover's code, the bar: screen 70
+		kTheGrillLoosened, // the cover's code, the bar: screen 70
 		kTheAndroidsFall, // Joey's report, the nutrient tank's tap, the grill: screen 72
 		kGallaghersCard, // the research area's door opened, Gallagher and Joey dead: screen 73
 		kJoeyAsKen, // the tongs, Joey's board and data in an android's body: screen 76
@@ -310,7 +309,6 @@ protected:
 		kTheEnd, // Joey in the chair, the father's death, the farewells: screen 85
 		kNumLateStretches
 	};
-	void playIntoTheTunnels();
 	void playToTheGrillLoosened();
 	void playToTheAndroidsFall();
 	void playToGallaghersCard();
@@ -349,8 +347,7 @@ protected:
 	}
 
 private:
-	static constexpr void (StoryPlay::*kLatePlays[kNumLateStretches])() = {&StoryPlay::playIntoTheTunnels,
-	                                                                      &StoryPlay::playToTheGrillLoosened,
+	static constexpr void (StoryPlay::*kLatePlays[kNumLateStretches])() = {&StoryPlay::playToTheGrillLoosened,
 	                                                                      &StoryPlay::playToTheAndroidsFall,
 	                                                                      &StoryPlay::playToGallaghersCard,
 	                                                                      &StoryPlay::playToJoeyAsKen,
