@@ -77,7 +77,10 @@ int Router::FindRoute(uint32 id, Object *mega, int32 x, int32 y, int32 dir) {
 	LoadWalkGrid(mega, x, y, dir);
 	setUpFrameBases();
 
-	int result = SearchRoute();
+	// The grid and its nodes are 16-bit; a start or target beyond that comes from damaged
+	// data, and its legs would overflow the bar tests.
+	const auto fits = [](int32 v) { return v >= -32768 && v <= 32767; };
+	int result = fits(_startX) && fits(_startY) && fits(_targetX) && fits(_targetY) ? SearchRoute() : 0;
 	_walkCount = 0;
 	_walkFull = false;
 	if (result == 2) {
@@ -447,7 +450,15 @@ int Router::ShapeClear(bool maskMode, int32 x1, int32 y1, int32 x2, int32 y2) {
 	return mask;
 }
 
+// Far beyond any room: walks built from damaged scales and steps reach such points, and
+// the bar tests' products would overflow there.
+static bool farOut(int32 v) {
+	return v < -(1 << 20) || v > (1 << 20);
+}
+
 bool Router::LineClear(int32 x1, int32 y1, int32 x2, int32 y2) {
+	if (farOut(x1) || farOut(y1) || farOut(x2) || farOut(y2))
+		return false;
 	if (x1 == x2 && y1 == y2)
 		return true;
 	if (x1 == x2)
@@ -494,6 +505,8 @@ bool Router::SlantClear(int32 x1, int32 y1, int32 x2, int32 y2) {
 }
 
 bool Router::TargetOnBar(int32 x, int32 y) {
+	if (farOut(x) || farOut(y))
+		return true;
 	return anyBarMeets(x - 1, y - 1, x + 1, y + 1, [=](const WalkBar &bar) {
 		if (bar.dx != 0) {
 			const int64 yOnBar = bar.y1 + (int64)(x - bar.x1) * bar.dy / bar.dx;

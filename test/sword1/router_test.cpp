@@ -167,6 +167,22 @@ TEST(Sword1RouterTest, TargetsOnBarsAndEnclosedTargetsGetNoWalk) {
 	}
 }
 
+TEST(Sword1RouterTest, StartsAndTargetsBeyondTheGridsRangeGetNoWalk) {
+	const std::vector<GridBar> bars = {{300, 200, 300, 400}};
+	struct Case {
+		int32_t x0, y0, x, y;
+	};
+	const Case cases[] = {{250, 300, 1 << 29, 300},  {250, 300, 350, -(1 << 30)}, {-(1 << 29), 300, 350, 300},
+	                      {250, 1 << 30, 350, 300}, {250, 300, 32768, 300},       {250, 300, 350, -32769}};
+	for (const Case &c : cases) {
+		RouteWorld w(walkGrid(bars, {{290, 190}, {310, 190}}));
+		Sword1::Route r = w.world->objMan->fetchRoute(w.world->object(kWalkerId), kWalkerId);
+		r.set(0, Sword1::kWalkFrame, 77);
+		EXPECT_EQ(w.route(kWalkerId, c.x0, c.y0, 2, c.x, c.y, 4), 0) << c.x0 << ", " << c.y0 << " to " << c.x << ", " << c.y;
+		EXPECT_EQ(r.get(0, Sword1::kWalkFrame), 77) << "nothing written";
+	}
+}
+
 TEST(Sword1RouterTest, WalksGoRoundBarsOverTheNodes) {
 	const std::vector<GridBar> bars = {{300, 200, 300, 400}};
 	for (int32_t dir : {4, 8, 9}) {
