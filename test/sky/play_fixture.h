@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -256,10 +257,18 @@ protected:
 		const Layout layouts[] = {{kSpeechWidth, true}, {kLookWidth, true}, {kTerminalWidth, false}};
 		for (uint16 id = Sky::kCptText1; id <= Sky::kCptText11; id++) {
 			Sky::Compact *c = cpt(id);
-			const byte *sprite = (c->status & 7) ? (const byte *)Sky::SkyEngine::fetchItem(c->frame >> 6) : nullptr;
-			if (!sprite || _lastSprite[id] == sprite)
+			const uint32 item = c->frame >> 6;
+			const byte *sprite = (c->status & 7) ? (const byte *)Sky::SkyEngine::fetchItem(item) : nullptr;
+			if (!sprite)
 				continue;
-			_lastSprite[id] = sprite;
+			// The same sprite only at the same place with the same bytes: the allocator may
+			// give a new text the very place of one freed before it, as the heap happens to lie.
+			const uint32 size = Sky::SkyEngine::fetchItemSize(item);
+			LastSprite &last = _lastSprite[id];
+			if (last.at == sprite && last.bytes.size() == size && memcmp(last.bytes.data(), sprite, size) == 0)
+				continue;
+			last.at = sprite;
+			last.bytes.assign(sprite, sprite + size);
 			for (uint16 n : _expected) {
 				if (_seen.count(n))
 					continue;
@@ -293,7 +302,11 @@ protected:
 	enum { kSpeechWidth = 128, kLookWidth = 240, kTerminalWidth = 220 };
 	std::vector<uint16> _expected;
 	std::set<uint16> _seen;
-	std::map<uint16, const byte *> _lastSprite; // text compact -> the sprite last matched
+	struct LastSprite {
+		const byte *at = nullptr;
+		std::vector<byte> bytes;
+	};
+	std::map<uint16, LastSprite> _lastSprite; // text compact -> the sprite last matched
 	uint32 _frameStart = 0; // virtual time at which the running frame began
 	int _stuck = 0;         // frames that waited for input they never got (the afterTick counts)
 	int _calmFrames = 10;   // frames in a row the player may act before a step is over
