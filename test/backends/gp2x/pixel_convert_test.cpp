@@ -1,5 +1,6 @@
-// Palette indices to 16-bit pixels: every width round the chunks of sixteen, rows
-// pitches apart, and nothing written past a row's pixels.
+// Palette indices to 16-bit pixels: every width round the chunks of sixteen and of
+// sixty-four, rows pitches apart, sources and targets at any offset, and nothing written
+// past a row's pixels.
 #include "backends/gp2x/pixel-convert.h"
 
 #include <gtest/gtest.h>
@@ -9,28 +10,60 @@
 
 namespace PixelConvertTestCases {
 
-TEST(PixelConvertTest, EachIndexBecomesItsTableEntry) {
-	uint16 lut[256];
+// Entries of a palette as the table takes them.
+struct Palette {
+	const char *name;
+	uint16 (*entry)(int index);
+};
+
+const Palette kPalettes[] = {
+    {"scattered", [](int i) { return (uint16)(i * 40503u + 7); }},
+    {"all bits set but one", [](int i) { return (uint16)~(1u << (i & 15)); }},
+    {"zero and all ones", [](int i) { return (uint16)(i & 1 ? 0xFFFF : 0); }},
+    // Index and entry share no pattern in their bytes.
+    {"high byte alone", [](int i) { return (uint16)((255 - i) << 8); }},
+};
+
+// Converts width x height of src at srcOffset into a target that starts dstOffset pixels
+// into a buffer filled with a guard, and checks every pixel of the buffer.
+void check(const Palette &palette, int width, int height, int srcOffset, int dstOffset, int srcPitch, int dstPitch) {
 	Gp2x::PixelTable table;
-	for (int i = 0; i < 256; ++i) {
-		lut[i] = (uint16)(i * 40503u + 7);
-		table.set(i, lut[i]);
+	for (int i = 0; i < 256; ++i)
+		table.set(i, palette.entry(i));
+	std::vector<byte> src(srcOffset + srcPitch * height + 64);
+	uint32 seed = (uint32)(width * 131 + srcOffset);
+	for (byte &b : src) {
+		seed = seed * 1103515245 + 12345;
+		b = (byte)(seed >> 16);
 	}
-	const int srcPitch = 40, dstPitch = 90, height = 3;
-	std::vector<byte> src(srcPitch * height);
-	for (size_t i = 0; i < src.size(); ++i)
-		src[i] = (byte)(i * 97 + 13);
-	for (int width = 0; width <= 37; ++width)
-		for (int offset : {0, 1, 3}) {
-			std::vector<uint16> dst(dstPitch / 2 * height + 8, 0xBEEF);
-			Gp2x::convert8To16(src.data() + offset, srcPitch, (uint8 *)(dst.data() + 1), dstPitch, width, height, table);
-			for (int y = 0; y < height; ++y)
-				for (int x = -1; x < dstPitch / 2 - 1; ++x) {
-					const uint16 got = dst[1 + y * dstPitch / 2 + x];
-					const uint16 want = x >= 0 && x < width ? lut[src[offset + y * srcPitch + x]] : 0xBEEF;
-					ASSERT_EQ(got, want) << "width " << width << " offset " << offset << " at " << x << ", " << y;
-				}
-		}
+	const int dstWords = dstOffset + dstPitch / 2 * height + 64;
+	std::vector<uint16> dst(dstWords, 0xBEEF);
+	Gp2x::convert8To16(src.data() + srcOffset, srcPitch, (uint8 *)(dst.data() + dstOffset), dstPitch, width, height, table);
+	for (int i = 0; i < dstWords; ++i) {
+		const int at = i - dstOffset, y = at >= 0 ? at / (dstPitch / 2) : -1, x = at - y * (dstPitch / 2);
+		const bool inside = at >= 0 && y < height && x < width;
+		const uint16 want = inside ? palette.entry(src[srcOffset + y * srcPitch + x]) : 0xBEEF;
+		ASSERT_EQ(want, dst[i]) << palette.name << ": width " << width << " src offset " << srcOffset << " dst offset "
+		                        << dstOffset << " at " << x << ", " << y;
+	}
+}
+
+TEST(PixelConvertTest, EachIndexBecomesItsTableEntry) {
+	// Every width up to past two chunks of sixty-four, at sources and targets on and off
+	// every alignment, rows apart by pitches wider than the rows.
+	for (int width = 0; width <= 140; ++width)
+		for (int offset : {0, 1, 3, 63})
+			check(kPalettes[0], width, 3, offset, offset % 32 + 1, 144, 2 * 150);
+	for (const Palette &p : kPalettes)
+		for (int dstOffset : {0, 1, 2, 3, 31, 32})
+			check(p, 320, 2, 0, dstOffset, 320, 640 + 6);
+}
+
+// A whole frame with the rows packed end to end, and one row of the widest game screen.
+TEST(PixelConvertTest, PackedAndWideRows) {
+	check(kPalettes[0], 320, 200, 0, 0, 320, 640);
+	check(kPalettes[1], 640, 1, 5, 7, 640, 1280);
+	check(kPalettes[2], 1, 17, 0, 0, 1, 2);
 }
 
 } // namespace PixelConvertTestCases

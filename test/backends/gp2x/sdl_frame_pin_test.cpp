@@ -88,6 +88,10 @@ TEST(FramePinTest, DisplayPixelsStayTheSame) {
 	const std::vector<Step> full = {{0, 0, 320, 200, 1}};
 	// A full frame, then odd-sized changes at odd places (tails shorter than any chunk).
 	const std::vector<Step> partial = {{0, 0, 320, 200, 1}, {101, 73, 61, 47, 2}, {0, 199, 3, 1, 3}, {317, 0, 3, 200, 4}};
+	// Rectangles round every chunk of the conversion, at odd and even places, one per update.
+	std::vector<Step> narrow = {{0, 0, 320, 200, 9}};
+	for (int w : {1, 2, 5, 15, 16, 17, 31, 33, 63, 64, 65, 66, 127, 129, 200, 317, 320})
+		narrow.push_back({w * 37 % (321 - w), w * 13 % 190, w, 1 + w % 9, (uint32)w});
 	const Case cases[] = {
 	    {"full", 320, 200, false, false, 0, full, 0xbd69f7330a96099dull},
 	    {"full aspect", 320, 200, true, false, 0, full, 0xe142219c0c169f9dull},
@@ -97,6 +101,9 @@ TEST(FramePinTest, DisplayPixelsStayTheSame) {
 	    {"overlay aspect", 320, 200, true, true, 0, full, 0xb3f85b8617b8e505ull},
 	    {"narrow game", 264, 192, false, false, 0, {{0, 0, 264, 192, 5}, {7, 9, 13, 5, 6}}, 0x4fd4aab8a2b6db8eull},
 	    {"640x480 reduced", 640, 480, false, false, 0, {{0, 0, 640, 480, 7}, {33, 41, 99, 77, 8}}, 0xf8828cce71ddedabull},
+	    {"narrow parts", 320, 200, false, false, 0, narrow, 0x52c4c34305f0b575ull},
+	    {"narrow parts aspect", 320, 200, true, false, 0, narrow, 0x94e57ecef9a8e848ull},
+	    {"narrow parts shaken aspect", 320, 200, true, false, 5, narrow, 0xde919587c568912eull},
 	};
 	for (const Case &c : cases) {
 		const uint64 got = run(c);
