@@ -249,24 +249,28 @@ void BM_DirtyChecksums(benchmark::State &state) {
 }
 BENCHMARK(BM_DirtyChecksums);
 
+// The conversion alone, by the path the build chose (range 0) and by the plain one (1).
 void BM_Convert8To16(benchmark::State &state) {
+	const bool plain = state.range(0) != 0;
 	Yardstick::SdlBlitFixture fx;
 	Gp2x::PixelTable lut;
 	for (int i = 0; i < 256; ++i) {
 		const SDL_Color &c = fx.src->format->palette->colors[i];
 		lut.set(i, (uint16)SDL_MapRGB(fx.dst->format, c.r, c.g, c.b));
 	}
+	auto convert = plain ? Gp2x::convert8To16Plain : Gp2x::convert8To16;
 	uint8 *dst = (uint8 *)fx.dst->pixels + fx.dst->pitch + 2;
 	const Yardstick::LoopClock clock;
 	for (auto _ : state) {
-		Gp2x::convert8To16((const byte *)fx.src->pixels, fx.src->pitch, dst, fx.dst->pitch, 320, 200, lut);
+		convert((const byte *)fx.src->pixels, fx.src->pitch, dst, fx.dst->pitch, 320, 200, lut);
 		benchmark::ClobberMemory();
 	}
 	Yardstick::report(state, clock, 320 * 200 * 2);
 	if (!fx.blitted())
 		state.SkipWithError("the conversion wrote other pixels than SDL's blit");
+	state.SetLabel(plain ? "plain" : Gp2x::convert8To16Path());
 }
-BENCHMARK(BM_Convert8To16);
+BENCHMARK(BM_Convert8To16)->Arg(0)->Arg(1);
 
 // SDL 1.2's own palette blit of the same frame, the yardstick itself (x_sdl near 1).
 void BM_SdlBlit8To16(benchmark::State &state) {

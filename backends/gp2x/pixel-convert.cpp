@@ -1,6 +1,7 @@
 // Palette indices to 16-bit pixels through a lookup table.
 #include "backends/gp2x/pixel-convert.h"
 
+#include "backends/gp2x/pixel-convert-wide.h"
 #include "common/endian.h"
 
 #include <cstring>
@@ -11,6 +12,8 @@ PixelTable::PixelTable() {
 	memset(_first, 0, sizeof(_first));
 	memset(_second, 0, sizeof(_second));
 	memset(_pixels, 0, sizeof(_pixels));
+	memset(_low, 0, sizeof(_low));
+	memset(_high, 0, sizeof(_high));
 }
 
 void PixelTable::set(int index, uint16 pixel) {
@@ -19,6 +22,8 @@ void PixelTable::set(int index, uint16 pixel) {
 	memcpy(&_first[index], first, 4);
 	memcpy(&_second[index], second, 4);
 	_pixels[index] = pixel;
+	_low[index] = (byte)(pixel & 0xFF);
+	_high[index] = (byte)(pixel >> 8);
 }
 
 namespace {
@@ -33,8 +38,8 @@ inline void put32(uint8 *d, uint32 v) {
 
 } // End of anonymous namespace
 
-void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
-                  const PixelTable &table) {
+void convert8To16Plain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                       const PixelTable &table) {
 	const uint32 *f = table.first(), *g = table.second();
 	const uint16 *lut = table.pixels();
 	for (int y = 0; y < height; ++y) {
@@ -67,5 +72,46 @@ void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch,
 		dst += dstPitch;
 	}
 }
+
+#ifdef PELLMAR_WIDE_CONVERT_AVX512VBMI
+
+namespace {
+
+// The build checked its own processor; another one that lacks the instructions gets the
+// plain path rather than a fault.
+bool wideConvertRuns() {
+	static const bool runs = [] {
+		__builtin_cpu_init();
+		return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+	}();
+	return runs;
+}
+
+} // End of anonymous namespace
+
+void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                  const PixelTable &table) {
+	if (wideConvertRuns())
+		convert8To16Wide(src, srcPitch, dst, dstPitch, width, height, table.lowBytes(), table.highBytes());
+	else
+		convert8To16Plain(src, srcPitch, dst, dstPitch, width, height, table);
+}
+
+const char *convert8To16Path() {
+	return wideConvertRuns() ? "avx512vbmi" : "plain";
+}
+
+#else
+
+void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                  const PixelTable &table) {
+	convert8To16Plain(src, srcPitch, dst, dstPitch, width, height, table);
+}
+
+const char *convert8To16Path() {
+	return "plain";
+}
+
+#endif
 
 } // End of namespace Gp2x

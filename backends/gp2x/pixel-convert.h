@@ -8,7 +8,7 @@ namespace Gp2x {
 
 // A palette's 16-bit pixels as the conversion takes them: each pixel as the first and as the
 // second half of a pair in memory, the other half 0, so a pair is put together by one OR and
-// stored at once.
+// stored at once; and the pixels' low and high bytes apart, as byte lookups take them.
 class PixelTable {
 public:
 	PixelTable();
@@ -18,16 +18,27 @@ public:
 	const uint32 *first() const { return _first; }
 	const uint32 *second() const { return _second; }
 	const uint16 *pixels() const { return _pixels; }
+	const byte *lowBytes() const { return _low; }
+	const byte *highBytes() const { return _high; }
 
 private:
 	uint32 _first[256], _second[256];
 	uint16 _pixels[256];
+	byte _low[256], _high[256];
 };
 
 // Converts width x height indices at src to 16-bit pixels at dst through table. Pitches in
-// bytes; dst need only be 2-byte aligned.
+// bytes; dst need only be 2-byte aligned. Takes the wide path where it was built and the
+// processor has it.
 void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
                   const PixelTable &table);
+
+// The same in plain C++, the reference every other path matches bit for bit.
+void convert8To16Plain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                       const PixelTable &table);
+
+// The name of the path convert8To16 takes: "plain" or the instruction set of the wide one.
+const char *convert8To16Path();
 
 } // End of namespace Gp2x
 

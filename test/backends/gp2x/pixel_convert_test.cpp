@@ -24,9 +24,19 @@ const Palette kPalettes[] = {
     {"high byte alone", [](int i) { return (uint16)((255 - i) << 8); }},
 };
 
+typedef void (*Convert)(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                        const Gp2x::PixelTable &table);
+
+// The path the program takes, and the plain one that is the reference on every machine.
+const struct {
+	const char *name;
+	Convert convert;
+} kPaths[] = {{"chosen", Gp2x::convert8To16}, {"plain", Gp2x::convert8To16Plain}};
+
 // Converts width x height of src at srcOffset into a target that starts dstOffset pixels
 // into a buffer filled with a guard, and checks every pixel of the buffer.
-void check(const Palette &palette, int width, int height, int srcOffset, int dstOffset, int srcPitch, int dstPitch) {
+void check(Convert convert, const Palette &palette, int width, int height, int srcOffset, int dstOffset, int srcPitch,
+           int dstPitch) {
 	Gp2x::PixelTable table;
 	for (int i = 0; i < 256; ++i)
 		table.set(i, palette.entry(i));
@@ -38,7 +48,7 @@ void check(const Palette &palette, int width, int height, int srcOffset, int dst
 	}
 	const int dstWords = dstOffset + dstPitch / 2 * height + 64;
 	std::vector<uint16> dst(dstWords, 0xBEEF);
-	Gp2x::convert8To16(src.data() + srcOffset, srcPitch, (uint8 *)(dst.data() + dstOffset), dstPitch, width, height, table);
+	convert(src.data() + srcOffset, srcPitch, (uint8 *)(dst.data() + dstOffset), dstPitch, width, height, table);
 	for (int i = 0; i < dstWords; ++i) {
 		const int at = i - dstOffset, y = at >= 0 ? at / (dstPitch / 2) : -1, x = at - y * (dstPitch / 2);
 		const bool inside = at >= 0 && y < height && x < width;
@@ -49,21 +59,58 @@ void check(const Palette &palette, int width, int height, int srcOffset, int dst
 }
 
 TEST(PixelConvertTest, EachIndexBecomesItsTableEntry) {
-	// Every width up to past two chunks of sixty-four, at sources and targets on and off
-	// every alignment, rows apart by pitches wider than the rows.
-	for (int width = 0; width <= 140; ++width)
-		for (int offset : {0, 1, 3, 63})
-			check(kPalettes[0], width, 3, offset, offset % 32 + 1, 144, 2 * 150);
-	for (const Palette &p : kPalettes)
-		for (int dstOffset : {0, 1, 2, 3, 31, 32})
-			check(p, 320, 2, 0, dstOffset, 320, 640 + 6);
+	for (const auto &path : kPaths) {
+		SCOPED_TRACE(path.name);
+		// Every width up to past two chunks of sixty-four, at sources and targets on and off
+		// every alignment, rows apart by pitches wider than the rows.
+		for (int width = 0; width <= 140; ++width)
+			for (int offset : {0, 1, 3, 63})
+				check(path.convert, kPalettes[0], width, 3, offset, offset % 32 + 1, 144, 2 * 150);
+		for (const Palette &p : kPalettes)
+			for (int dstOffset : {0, 1, 2, 3, 31, 32})
+				check(path.convert, p, 320, 2, 0, dstOffset, 320, 640 + 6);
+	}
 }
 
 // A whole frame with the rows packed end to end, and one row of the widest game screen.
 TEST(PixelConvertTest, PackedAndWideRows) {
-	check(kPalettes[0], 320, 200, 0, 0, 320, 640);
-	check(kPalettes[1], 640, 1, 5, 7, 640, 1280);
-	check(kPalettes[2], 1, 17, 0, 0, 1, 2);
+	for (const auto &path : kPaths) {
+		SCOPED_TRACE(path.name);
+		check(path.convert, kPalettes[0], 320, 200, 0, 0, 320, 640);
+		check(path.convert, kPalettes[1], 640, 1, 5, 7, 640, 1280);
+		check(path.convert, kPalettes[2], 1, 17, 0, 0, 1, 2);
+	}
+}
+
+// The wide path and the plain one give the same bytes over random tables, shapes and
+// places, the untouched bytes round them included.
+TEST(PixelConvertTest, WidePathMatchesPlain) {
+	if (strcmp(Gp2x::convert8To16Path(), "plain") == 0)
+		GTEST_SKIP() << "this build has no wide conversion";
+	uint32 seed = 77;
+	auto next = [&seed](uint32 n) {
+		seed = seed * 1103515245 + 12345;
+		return (seed >> 8) % n;
+	};
+	for (int round = 0; round < 300; ++round) {
+		Gp2x::PixelTable table;
+		for (int i = 0; i < 256; ++i)
+			table.set(i, (uint16)next(65536));
+		const int width = (int)next(700), height = 1 + (int)next(5);
+		const int srcPitch = width + (int)next(70), dstPitch = 2 * (width + (int)next(70));
+		const int srcOffset = (int)next(64), dstOffset = (int)next(64);
+		std::vector<byte> src(srcOffset + srcPitch * height + 64);
+		for (byte &b : src)
+			b = (byte)next(256);
+		std::vector<uint16> wide(dstOffset + dstPitch / 2 * height + 64), plain;
+		for (uint16 &w : wide)
+			w = (uint16)next(65536);
+		plain = wide;
+		Gp2x::convert8To16(src.data() + srcOffset, srcPitch, (uint8 *)(wide.data() + dstOffset), dstPitch, width, height, table);
+		Gp2x::convert8To16Plain(src.data() + srcOffset, srcPitch, (uint8 *)(plain.data() + dstOffset), dstPitch, width, height,
+		                        table);
+		ASSERT_TRUE(wide == plain) << Gp2x::convert8To16Path() << ": round " << round << ", " << width << "x" << height;
+	}
 }
 
 } // namespace PixelConvertTestCases

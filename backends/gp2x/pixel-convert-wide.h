@@ -1,0 +1,20 @@
+// The conversion's wide path, built only where the build found the compiler and the
+// processor able to run it (PELLMAR_WIDE_CONVERT_AVX512VBMI).
+#ifndef BACKENDS_GP2X_PIXEL_CONVERT_WIDE_H
+#define BACKENDS_GP2X_PIXEL_CONVERT_WIDE_H
+
+#include "common/types.h"
+
+namespace Gp2x {
+
+#ifdef PELLMAR_WIDE_CONVERT_AVX512VBMI
+
+// convert8To16 with 256-entry tables of the pixels' low and high bytes.
+void convert8To16Wide(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                      const byte *low, const byte *high);
+
+#endif
+
+} // End of namespace Gp2x
+
+#endif
