@@ -1,6 +1,7 @@
 // The conversion with AVX-512 byte permutes: sixty-four indices a step, each looked up in
-// the low and the high bytes of the palette's pixels at once. Compiled alone with the
-// instruction set on, which is why it holds nothing that other files share.
+// the low and the high bytes of the palette's pixels at once; and the aspect stretch of
+// whole groups of rows converted on the way. Compiled alone with the instruction set on,
+// which is why it holds nothing that other files share.
 #include "backends/gp2x/pixel-convert-wide.h"
 
 #if defined(PELLMAR_WIDE_CONVERT_AVX512VBMI) && defined(__AVX512VBMI__) && defined(__AVX512BW__)
@@ -24,40 +25,93 @@ struct ByteTable {
 	__m512i q0, q1, q2, q3;
 };
 
+// 64 indices to 64 pixels: the first 32 and the second.
+class Converter {
+public:
+	Converter(const byte *low, const byte *high)
+	    : _lows(low), _highs(high), _order(_mm512_set_epi64(7, 3, 6, 2, 5, 1, 4, 0)) {}
+	void convert(__m512i indices, __m512i &first, __m512i &second) const {
+		// Interleaving bytes works within 16-byte lanes: the indices' 8-byte halves are put
+		// in the order that leaves the pixels in order after it. The zero-masked form: GCC
+		// 12 warns of the plain one's undefined fill.
+		indices = _mm512_maskz_permutexvar_epi64((__mmask8)0xFF, _order, indices);
+		const __mmask64 top = _mm512_movepi8_mask(indices);
+		const __m512i lo = _lows.lookup(indices, top), hi = _highs.lookup(indices, top);
+		first = _mm512_unpacklo_epi8(lo, hi);
+		second = _mm512_unpackhi_epi8(lo, hi);
+	}
+
+private:
+	ByteTable _lows, _highs;
+	__m512i _order;
+};
+
+// The lanes of the 64 columns from x on that lie before width.
+uint64 lanesBefore(int width, int x) {
+	return width - x >= 64 ? ~0ull : ~0ull >> (64 - (width - x));
+}
+
+// Stores the 64 pixels of a chunk, the masked lanes left alone.
+void storeChunk(uint8 *d, uint64 lanes, __m512i first, __m512i second) {
+	if (lanes == ~0ull) {
+		_mm512_storeu_si512(d, first);
+		_mm512_storeu_si512(d + 64, second);
+	} else {
+		_mm512_mask_storeu_epi16(d, (__mmask32)lanes, first);
+		_mm512_mask_storeu_epi16(d + 64, (__mmask32)(lanes >> 32), second);
+	}
+}
+
 } // End of anonymous namespace
 
 void convert8To16Wide(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
                       const byte *low, const byte *high) {
-	const ByteTable lows(low), highs(high);
-	// Interleaving bytes works within 16-byte lanes: the indices' 8-byte halves are put in
-	// the order that leaves the pixels in order after it.
-	const __m512i order = _mm512_set_epi64(7, 3, 6, 2, 5, 1, 4, 0);
-	// 64 pixels from indices: the first 32 and the second.
-	auto step = [&](__m512i indices, __m512i &first, __m512i &second) {
-		// The zero-masked form: GCC 12 warns of the plain one's undefined fill.
-		indices = _mm512_maskz_permutexvar_epi64((__mmask8)0xFF, order, indices);
-		const __mmask64 top = _mm512_movepi8_mask(indices);
-		const __m512i lo = lows.lookup(indices, top), hi = highs.lookup(indices, top);
-		first = _mm512_unpacklo_epi8(lo, hi);
-		second = _mm512_unpackhi_epi8(lo, hi);
-	};
+	const Converter converter(low, high);
 	for (int y = 0; y < height; ++y) {
-		int x = 0;
 		__m512i first, second;
-		for (; x + 64 <= width; x += 64) {
-			step(_mm512_loadu_si512(src + x), first, second);
-			_mm512_storeu_si512(dst + 2 * x, first);
-			_mm512_storeu_si512(dst + 2 * x + 64, second);
-		}
-		if (x < width) {
-			// The row's end: masked lanes are neither read nor written.
-			const uint64 lanes = ~0ull >> (64 - (width - x));
-			step(_mm512_maskz_loadu_epi8(lanes, src + x), first, second);
-			_mm512_mask_storeu_epi16(dst + 2 * x, (__mmask32)lanes, first);
-			_mm512_mask_storeu_epi16(dst + 2 * x + 64, (__mmask32)(lanes >> 32), second);
+		for (int x = 0; x < width; x += 64) {
+			// At the row's end masked lanes are neither read nor written.
+			const uint64 lanes = lanesBefore(width, x);
+			converter.convert(_mm512_maskz_loadu_epi8(lanes, src + x), first, second);
+			storeChunk(dst + 2 * x, lanes, first, second);
 		}
 		src += srcPitch;
 		dst += dstPitch;
+	}
+}
+
+void stretchGroupsWide(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int groups,
+                       const byte *low, const byte *high, int format) {
+	const Converter converter(low, high);
+	// (p + q) / 2 in each channel, (p + 3q) / 4 as two of them: the stretch's blends, on
+	// 32 pixels at once.
+	const __m512i keep = _mm512_set1_epi16((short)(format == 565 ? 0xFFFF : 0x7FFF));
+	const __m512i halves = _mm512_set1_epi16(format == 565 ? 0x7BEF : 0x3DEF);
+	auto half = [&](__m512i p, __m512i q) {
+		return _mm512_add_epi16(_mm512_and_si512(_mm512_and_si512(p, q), keep),
+		                        _mm512_and_si512(_mm512_srli_epi16(_mm512_xor_si512(p, q), 1), halves));
+	};
+	auto quarter = [&](__m512i p, __m512i q) { return half(half(p, q), q); };
+	for (int g = 0; g < groups; ++g) {
+		const byte *s = src + (uint32)g * 5 * srcPitch;
+		uint8 *d = dst + (uint32)g * 6 * dstPitch;
+		for (int x = 0; x < width; x += 64) {
+			const uint64 lanes = lanesBefore(width, x);
+			__m512i a[5][2];
+			for (int k = 0; k < 5; ++k)
+				converter.convert(_mm512_maskz_loadu_epi8(lanes, s + k * srcPitch + x), a[k][0], a[k][1]);
+			__m512i rows[6][2];
+			for (int h = 0; h < 2; ++h) {
+				rows[0][h] = a[0][h];
+				rows[1][h] = quarter(a[0][h], a[1][h]);
+				rows[2][h] = half(a[1][h], a[2][h]);
+				rows[3][h] = half(a[2][h], a[3][h]);
+				rows[4][h] = quarter(a[4][h], a[3][h]);
+				rows[5][h] = a[4][h];
+			}
+			for (int r = 0; r < 6; ++r)
+				storeChunk(d + r * dstPitch + 2 * x, lanes, rows[r][0], rows[r][1]);
+		}
 	}
 }
 

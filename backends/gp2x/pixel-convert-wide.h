@@ -13,6 +13,12 @@ namespace Gp2x {
 void convert8To16Wide(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
                       const byte *low, const byte *high);
 
+// The aspect stretch of groups of five game rows of indices, each to six display rows
+// from dst on, in pixel format 565 or 555: the same pixels as stretchRowsTo240Lines gives
+// from the converted rows when their first is a multiple of five.
+void stretchGroupsWide(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int groups,
+                       const byte *low, const byte *high, int format);
+
 #endif
 
 } // End of namespace Gp2x

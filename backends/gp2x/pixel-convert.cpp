@@ -3,6 +3,7 @@
 
 #include "backends/gp2x/pixel-convert-wide.h"
 #include "common/endian.h"
+#include "common/scaler/scaler.h"
 
 #include <cstring>
 
@@ -73,6 +74,31 @@ void convert8To16Plain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstP
 	}
 }
 
+namespace {
+
+// Hands the stretch the game rows, each converted into the row it offers.
+struct ConvertFeed {
+	const byte *src;
+	uint32 srcPitch;
+	int width;
+	const PixelTable *table;
+	void (*convert)(const byte *, uint32, uint8 *, uint32, int, int, const PixelTable &);
+
+	static const uint16 *row(void *context, int index, uint16 *scratch) {
+		const ConvertFeed &f = *(const ConvertFeed *)context;
+		f.convert(f.src + (uint32)index * f.srcPitch, 0, (uint8 *)scratch, 0, f.width, 1, *f.table);
+		return scratch;
+	}
+};
+
+} // End of anonymous namespace
+
+int convertAndStretchPlain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                           int firstGameRow, const PixelTable &table) {
+	ConvertFeed feed = {src, srcPitch, width, &table, convert8To16Plain};
+	return stretchRowsTo240Lines(dst, dstPitch, width, height, firstGameRow, ConvertFeed::row, &feed);
+}
+
 #ifdef PELLMAR_WIDE_CONVERT_AVX512VBMI
 
 namespace {
@@ -97,6 +123,31 @@ void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch,
 		convert8To16Plain(src, srcPitch, dst, dstPitch, width, height, table);
 }
 
+int convertAndStretch(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height, int firstGameRow,
+                      const PixelTable &table) {
+	if (!wideConvertRuns())
+		return convertAndStretchPlain(src, srcPitch, dst, dstPitch, width, height, firstGameRow, table);
+	ConvertFeed feed = {src, srcPitch, width, &table, convert8To16};
+	// Each five game rows from a multiple of five make six display rows of their own, so
+	// the whole groups go to the wide path and the rows before and after them to the
+	// common stretch, each part as the whole would have it.
+	const int firstWhole = (firstGameRow + 4) / 5 * 5, endWhole = (firstGameRow + height) / 5 * 5;
+	if (height <= 0 || endWhole - firstWhole < 5)
+		return stretchRowsTo240Lines(dst, dstPitch, width, height, firstGameRow, ConvertFeed::row, &feed);
+	const int base = realToAspect(firstGameRow);
+	if (firstWhole > firstGameRow)
+		stretchRowsTo240Lines(dst, dstPitch, width, firstWhole - firstGameRow, firstGameRow, ConvertFeed::row, &feed);
+	const int skipped = firstWhole - firstGameRow;
+	stretchGroupsWide(src + (uint32)skipped * srcPitch, srcPitch, dst + (uint32)(realToAspect(firstWhole) - base) * dstPitch,
+	                  dstPitch, width, (endWhole - firstWhole) / 5, table.lowBytes(), table.highBytes(), gPixelFormat);
+	if (firstGameRow + height > endWhole) {
+		feed.src = src + (uint32)(endWhole - firstGameRow) * srcPitch;
+		stretchRowsTo240Lines(dst + (uint32)(realToAspect(endWhole) - base) * dstPitch, dstPitch, width,
+		                      firstGameRow + height - endWhole, endWhole, ConvertFeed::row, &feed);
+	}
+	return realToAspect(firstGameRow + height - 1) - base + 1;
+}
+
 const char *convert8To16Path() {
 	return wideConvertRuns() ? "avx512vbmi" : "plain";
 }
@@ -106,6 +157,11 @@ const char *convert8To16Path() {
 void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
                   const PixelTable &table) {
 	convert8To16Plain(src, srcPitch, dst, dstPitch, width, height, table);
+}
+
+int convertAndStretch(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height, int firstGameRow,
+                      const PixelTable &table) {
+	return convertAndStretchPlain(src, srcPitch, dst, dstPitch, width, height, firstGameRow, table);
 }
 
 const char *convert8To16Path() {

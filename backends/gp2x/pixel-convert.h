@@ -37,8 +37,20 @@ void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch,
 void convert8To16Plain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
                        const PixelTable &table);
 
-// The name of the path convert8To16 takes: "plain" or the instruction set of the wide one.
+// The name of the path convert8To16 and convertAndStretch take: "plain" or the instruction
+// set of the wide one.
 const char *convert8To16Path();
+
+// Converts width x height indices at src (game rows from firstGameRow on) and writes them
+// stretched from 200 to 240 lines to dst, the display row of firstGameRow, in the pixel
+// format of the scalers: the same pixels as the stretch of the converted rows. width is at
+// most kStretchRowsMaxWidth. Returns the number of display rows written.
+int convertAndStretch(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height, int firstGameRow,
+                      const PixelTable &table);
+
+// The same in plain C++ alone.
+int convertAndStretchPlain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                           int firstGameRow, const PixelTable &table);
 
 } // End of namespace Gp2x
 

@@ -1049,26 +1049,19 @@ void OSystem_SDL::drawKoreanText(SDL_Surface *target, int originX, int originY, 
 
 namespace {
 
-// Hands the aspect stretch the rows of a rectangle of the game screen (converted through
-// the palette into the row the stretch offers) or of the overlay (as they are).
+// Hands the aspect stretch the rows of a rectangle of the overlay, as they are.
 class StretchFeed {
 public:
-	StretchFeed(SDL_Surface *source, const Gp2x::PixelTable *lut, int x, int y, int width)
-	    : _source(source), _lut(lut), _x(x), _y(y), _width(width) {}
+	StretchFeed(SDL_Surface *source, int x, int y) : _source(source), _x(x), _y(y) {}
 
-	static const uint16 *row(void *context, int index, uint16 *scratch) {
+	static const uint16 *row(void *context, int index, uint16 *) {
 		StretchFeed &f = *(StretchFeed *)context;
-		const byte *line = (const byte *)f._source->pixels + (f._y + index) * f._source->pitch;
-		if (!f._lut)
-			return (const uint16 *)line + f._x;
-		Gp2x::convert8To16(line + f._x, 0, (uint8 *)scratch, 0, f._width, 1, *f._lut);
-		return scratch;
+		return (const uint16 *)((const byte *)f._source->pixels + (f._y + index) * f._source->pitch) + f._x;
 	}
 
 private:
 	SDL_Surface *_source;
-	const Gp2x::PixelTable *_lut;
-	int _x, _y, _width;
+	int _x, _y;
 };
 
 } // End of anonymous namespace
@@ -1252,8 +1245,13 @@ void OSystem_SDL::internUpdateScreen() {
 				if (direct && _aspectCorrection && cols <= kDisplayWidth) {
 					// Converted row by row and stretched on the way: each game row is
 					// converted once, and the display is written once.
-					StretchFeed feed(source, source == _screen ? &_screenLut : nullptr, r.x, r.y, cols);
-					rows = stretchRowsTo240Lines(dst, _hwscreen->pitch, cols, rows, shakenY, StretchFeed::row, &feed);
+					if (source == _screen) {
+						rows = Gp2x::convertAndStretch((const byte *)source->pixels + r.y * source->pitch + r.x, source->pitch, dst,
+						                               _hwscreen->pitch, cols, rows, shakenY, _screenLut);
+					} else {
+						StretchFeed feed(source, r.x, r.y);
+						rows = stretchRowsTo240Lines(dst, _hwscreen->pitch, cols, rows, shakenY, StretchFeed::row, &feed);
+					}
 				} else {
 					if (direct)
 						copySourceRect(source, r.x, r.y, dst, _hwscreen->pitch, cols, rows);

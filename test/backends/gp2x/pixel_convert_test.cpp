@@ -3,6 +3,8 @@
 // past a row's pixels.
 #include "backends/gp2x/pixel-convert.h"
 
+#include "common/scaler/scaler.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -82,20 +84,38 @@ TEST(PixelConvertTest, PackedAndWideRows) {
 	}
 }
 
+// A repeatable sequence of numbers, each below the n asked for.
+class Random {
+public:
+	explicit Random(uint32 seed) : _seed(seed) {}
+	uint32 operator()(uint32 n) {
+		_seed = _seed * 1103515245 + 12345;
+		return (_seed >> 8) % n;
+	}
+
+private:
+	uint32 _seed;
+};
+
+Gp2x::PixelTable randomTable(Random &next) {
+	Gp2x::PixelTable table;
+	for (int i = 0; i < 256; ++i)
+		table.set(i, (uint16)next(65536));
+	return table;
+}
+
+bool widePathBuilt() {
+	return strcmp(Gp2x::convert8To16Path(), "plain") != 0;
+}
+
 // The wide path and the plain one give the same bytes over random tables, shapes and
 // places, the untouched bytes round them included.
 TEST(PixelConvertTest, WidePathMatchesPlain) {
-	if (strcmp(Gp2x::convert8To16Path(), "plain") == 0)
+	if (!widePathBuilt())
 		GTEST_SKIP() << "this build has no wide conversion";
-	uint32 seed = 77;
-	auto next = [&seed](uint32 n) {
-		seed = seed * 1103515245 + 12345;
-		return (seed >> 8) % n;
-	};
+	Random next(77);
 	for (int round = 0; round < 300; ++round) {
-		Gp2x::PixelTable table;
-		for (int i = 0; i < 256; ++i)
-			table.set(i, (uint16)next(65536));
+		const Gp2x::PixelTable table = randomTable(next);
 		const int width = (int)next(700), height = 1 + (int)next(5);
 		const int srcPitch = width + (int)next(70), dstPitch = 2 * (width + (int)next(70));
 		const int srcOffset = (int)next(64), dstOffset = (int)next(64);
@@ -111,6 +131,39 @@ TEST(PixelConvertTest, WidePathMatchesPlain) {
 		                        table);
 		ASSERT_TRUE(wide == plain) << Gp2x::convert8To16Path() << ": round " << round << ", " << width << "x" << height;
 	}
+}
+
+// Converted and stretched in one pass, the wide path and the plain one give the same
+// bytes: rectangles starting on every row of a group, of every height round whole groups,
+// widths round the chunks, in both pixel formats, the bytes round them untouched.
+TEST(PixelConvertTest, WideStretchMatchesPlain) {
+	if (!widePathBuilt())
+		GTEST_SKIP() << "this build has no wide conversion";
+	Random next(5);
+	for (int format : {565, 555}) {
+		setScalerPixelFormat(format);
+		for (int round = 0; round < 200; ++round) {
+			const Gp2x::PixelTable table = randomTable(next);
+			const int width = round < 20 ? round : 1 + (int)next(kStretchRowsMaxWidth);
+			const int height = round % 23, firstGameRow = (int)next(190);
+			const int srcPitch = width + (int)next(9), dstPitch = 2 * (width + (int)next(9));
+			std::vector<byte> src(srcPitch * height + 64);
+			for (byte &b : src)
+				b = (byte)next(256);
+			std::vector<uint16> wide(dstPitch / 2 * 30 + 64), plain;
+			for (uint16 &w : wide)
+				w = (uint16)next(65536);
+			plain = wide;
+			const int n = Gp2x::convertAndStretch(src.data(), srcPitch, (uint8 *)(wide.data() + 1), dstPitch, width, height,
+			                                      firstGameRow, table);
+			const int m = Gp2x::convertAndStretchPlain(src.data(), srcPitch, (uint8 *)(plain.data() + 1), dstPitch, width,
+			                                           height, firstGameRow, table);
+			ASSERT_EQ(m, n);
+			ASSERT_TRUE(wide == plain) << format << ": round " << round << ", " << width << "x" << height << " from row "
+			                           << firstGameRow;
+		}
+	}
+	setScalerPixelFormat(565);
 }
 
 } // namespace PixelConvertTestCases
