@@ -97,20 +97,23 @@ void stretchGroupsWide(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstP
 		uint8 *d = dst + (uint32)g * 6 * dstPitch;
 		for (int x = 0; x < width; x += 64) {
 			const uint64 lanes = lanesBefore(width, x);
-			__m512i a[5][2];
-			for (int k = 0; k < 5; ++k)
-				converter.convert(_mm512_maskz_loadu_epi8(lanes, s + k * srcPitch + x), a[k][0], a[k][1]);
-			__m512i rows[6][2];
-			for (int h = 0; h < 2; ++h) {
-				rows[0][h] = a[0][h];
-				rows[1][h] = quarter(a[0][h], a[1][h]);
-				rows[2][h] = half(a[1][h], a[2][h]);
-				rows[3][h] = half(a[2][h], a[3][h]);
-				rows[4][h] = quarter(a[4][h], a[3][h]);
-				rows[5][h] = a[4][h];
-			}
-			for (int r = 0; r < 6; ++r)
-				storeChunk(d + r * dstPitch + 2 * x, lanes, rows[r][0], rows[r][1]);
+			// Each row named on its own: arrays of them here went through the stack.
+			auto load = [&](int k, __m512i &first, __m512i &second) {
+				converter.convert(_mm512_maskz_loadu_epi8(lanes, s + k * srcPitch + x), first, second);
+			};
+			auto put = [&](int r, __m512i first, __m512i second) { storeChunk(d + r * dstPitch + 2 * x, lanes, first, second); };
+			__m512i a0, b0, a1, b1, a2, b2, a3, b3, a4, b4;
+			load(0, a0, b0);
+			load(1, a1, b1);
+			load(2, a2, b2);
+			load(3, a3, b3);
+			load(4, a4, b4);
+			put(0, a0, b0);
+			put(1, quarter(a0, a1), quarter(b0, b1));
+			put(2, half(a1, a2), half(b1, b2));
+			put(3, half(a2, a3), half(b2, b3));
+			put(4, quarter(a4, a3), quarter(b4, b3));
+			put(5, a4, b4);
 		}
 	}
 }
