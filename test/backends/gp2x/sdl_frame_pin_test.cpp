@@ -323,6 +323,51 @@ TEST(FramePinTest, AWholeCopyRedrawsWhatChangedAsAFullRedrawWould) {
 	}
 }
 
+// The dirty rectangles a whole copy leaves, pinned: bytes changed at random places (runs of
+// changed columns with gaps of one column and more between them), whole bands changed and
+// then parts below them, with and without the stretch.
+TEST(FramePinTest, DirtyRectanglesOfWholeCopiesStayTheSame) {
+	struct Shape {
+		const char *name;
+		bool aspect;
+		uint64 want;
+	} shapes[] = {{"320x200", false, 0x57d98ac2663aa829ull}, {"aspect", true, 0x42ac6e1c7d96600eull}};
+	for (const Shape &c : shapes) {
+		Player p;
+		OSystem_SDL &sys = p.sys();
+		if (c.aspect)
+			sys.setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
+		p.copyWhole();
+		sys.updateScreen();
+		uint32 seed = 3;
+		auto next = [&seed](uint32 n) {
+			seed = seed * 1103515245 + 12345;
+			return (seed >> 8) % n;
+		};
+		uint64 hash = 14695981039346656037ull;
+		for (int t = 0; t < 40; ++t) {
+			std::vector<byte> &frame = p.frame();
+			if (t % 5 == 4) {
+				// A band of rows changed everywhere, and scattered bytes below it.
+				const int top = (int)next(150);
+				for (int i = top * 320; i < (top + 8 + (int)next(30)) * 320; ++i)
+					++frame[i];
+			}
+			const int changes = (int)next(60);
+			for (int k = 0; k < changes; ++k)
+				frame[next(320 * 200)] ^= (byte)(1 + next(255));
+			p.copyWhole();
+			for (int i = 0; i < sys.dirtyRectCount(); ++i) {
+				const OSystem_SDL::DirtyRect &r = sys.dirtyRect(i);
+				for (int v : {(int)r.x, (int)r.y, (int)r.w, (int)r.h})
+					hash = (hash ^ (uint32)v) * 1099511628211ull;
+			}
+			hash = (hash ^ (uint32)sys.dirtyRectCount() ^ (sys.fullRedrawForced() ? 0x10000u : 0)) * 1099511628211ull;
+			sys.updateScreen();
+		}
+		EXPECT_EQ(c.want, hash) << c.name << ": 0x" << std::hex << hash;
+	}
+}
 
 namespace {
 
