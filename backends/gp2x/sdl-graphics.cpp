@@ -580,7 +580,6 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 		const int left = s.from * kColumnBytes, right = s.to * kColumnBytes < w ? s.to * kColumnBytes : w;
 		addDirtyRect(x + left, y + s.top, right - left, s.bottom - s.top + 1, false);
 	};
-	auto set = [](uint64 mask, int k) { return k < 64 && ((mask >> k) & 1); };
 	const uint64 allColumns = columns == 64 ? ~0ull : (1ull << columns) - 1;
 	uint64 bandMask = 0;
 	for (int band = 0; band * 8 < h; ++band) {
@@ -605,16 +604,16 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 				top = i;
 			bottom = i;
 		}
+		// With each single unchanged column between changed ones filled in, every run of
+		// ones is one span.
+		uint64 runs = bandMask | ((bandMask >> 1) & (bandMask << 1));
 		int continuedCount = 0;
-		for (int k = 0; bandMask >> k;) {
-			if (!set(bandMask, k)) {
-				++k;
-				continue;
-			}
-			Span run = {k, k + 1, top, bottom};
-			while (set(bandMask, run.to) || set(bandMask, run.to + 1))
-				++run.to;
-			k = run.to;
+		while (runs) {
+			const int from = __builtin_ctzll(runs);
+			const uint64 beyond = ~(runs >> from);
+			const int to = beyond ? from + __builtin_ctzll(beyond) : 64;
+			runs = to < 64 ? runs & (~0ull << to) : 0;
+			Span run = {from, to, top, bottom};
 			for (int o = 0; o < openCount; ++o) {
 				if (open[o].from == run.from && open[o].to == run.to) {
 					run.top = open[o].top;
