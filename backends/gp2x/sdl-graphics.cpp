@@ -540,10 +540,13 @@ uint64 copyNotingColumns(const byte *a, byte *b, int n) {
 		const byte *p = a + k * kColumnBytes;
 		byte *q = b + k * kColumnBytes;
 		const uint64 u = load64(p), v = load64(p + 8);
-		const uint64 diff = (u ^ load64(q)) | (v ^ load64(q + 8));
-		store64(q, u);
-		store64(q + 8, v);
-		mask |= (uint64)(diff != 0) << k;
+		// Changed columns come in runs (sprites), which the branch predicts; the others
+		// are left as they are, which also saves their stores.
+		if ((u ^ load64(q)) | (v ^ load64(q + 8))) {
+			store64(q, u);
+			store64(q + 8, v);
+			mask |= 1ull << k;
+		}
 	}
 	const int done = whole * kColumnBytes;
 	if (done < n && memcmp(a + done, b + done, n - done) != 0) {
