@@ -519,17 +519,11 @@ void store64(byte *p, uint64 v) {
 const int kColumnBytes = 16;
 const int kMaxColumns = 64;
 
-// Copies a row of n bytes, 16 at a time (GCC makes a memcpy of a size it knows to be
-// bounded a "rep movs", which costs about a row's copy to start on some machines).
-void copyRow(byte *to, const byte *from, int n) {
-	int i = 0;
-	for (; i + 16 <= n; i += 16) {
-		const uint64 u = load64(from + i), v = load64(from + i + 8);
-		store64(to + i, u);
-		store64(to + i + 8, v);
-	}
-	for (; i < n; ++i)
-		to[i] = from[i];
+// Copies a row of n bytes through the C library's memcpy. Kept apart so that GCC cannot
+// see the callers' bound on n: a memcpy of a size it knows to be bounded becomes an
+// inline "rep movs", which costs about a row's copy to start on some machines.
+__attribute__((noinline)) void copyRow(byte *to, const byte *from, int n) {
+	memcpy(to, from, n);
 }
 
 // Copies n bytes from a to b; bit k of the result: whether column k differed.
