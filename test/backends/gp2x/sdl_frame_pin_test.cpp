@@ -111,12 +111,23 @@ TEST(FramePinTest, DisplayPixelsStayTheSame) {
 	}
 }
 
+// The back end with its dirty-block checksums in view.
+class ChecksumSystem : public OSystem_SDL {
+public:
+	uint64 checksumHash() const {
+		uint64 h = 14695981039346656037ull;
+		for (int i = 0; i < _checksumCount * 2; ++i)
+			h = (h ^ _blockChecksums[i]) * 1099511628211ull;
+		return h;
+	}
+};
+
 // A game's frames as they come: a background with moving sprites, copied whole or in
 // parts, between palette changes, shakes, the cursor, the overlay and cleared screens.
 class Player {
 public:
 	explicit Player(int width = 320, int height = 200) : _w(width), _h(height), _frame(pattern(width, height, 11)) {
-		_sys.reset(new OSystem_SDL());
+		_sys.reset(new ChecksumSystem());
 		_sys->initBackend();
 		_sys->initSize(width, height, 1);
 		byte palette[256 * 4];
@@ -149,11 +160,12 @@ public:
 		_hash = (_hash ^ displayHash(_sys->hwScreen())) * 1099511628211ull;
 	}
 	uint64 hash() const { return _hash; }
+	uint64 checksumHash() const { return _sys->checksumHash(); }
 
 private:
 	int _w, _h;
 	std::vector<byte> _frame;
-	std::unique_ptr<OSystem_SDL> _sys;
+	std::unique_ptr<ChecksumSystem> _sys;
 	uint64 _hash = 14695981039346656037ull;
 };
 
@@ -323,23 +335,30 @@ TEST(FramePinTest, AWholeCopyRedrawsWhatChangedAsAFullRedrawWould) {
 	}
 }
 
-// The dirty rectangles a whole copy leaves, pinned: bytes changed at random places (runs of
-// changed columns with gaps of one column and more between them), whole bands changed and
-// then parts below them, with and without the stretch.
+// The dirty rectangles each whole copy leaves, and with the dirty-block checksums on the
+// checksums too, pinned: bytes changed at random places (runs of changed columns with gaps
+// of one column and more between them), whole bands changed and parts below them, whole
+// new pictures, with and without the stretch.
 TEST(FramePinTest, DirtyRectanglesOfWholeCopiesStayTheSame) {
 	struct Shape {
 		const char *name;
-		bool aspect;
+		bool aspect, autoDirty;
+		uint32 seed;
+		int newPictureEvery; // 0: never
 		uint64 want;
-	} shapes[] = {{"320x200", false, 0x57d98ac2663aa829ull}, {"aspect", true, 0x42ac6e1c7d96600eull}};
+	} shapes[] = {{"320x200", false, false, 3, 0, 0x57d98ac2663aa829ull},
+	              {"aspect", true, false, 3, 0, 0x42ac6e1c7d96600eull},
+	              {"320x200, dirty blocks", false, true, 9, 7, 0xbb0660560bf5425aull},
+	              {"aspect, dirty blocks", true, true, 9, 7, 0x5ea070bbfa132770ull}};
 	for (const Shape &c : shapes) {
 		Player p;
 		OSystem_SDL &sys = p.sys();
 		if (c.aspect)
 			sys.setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
+		sys.setFeatureState(OSystem::kFeatureAutoDirtyRects, c.autoDirty);
 		p.copyWhole();
 		sys.updateScreen();
-		uint32 seed = 3;
+		uint32 seed = c.seed;
 		auto next = [&seed](uint32 n) {
 			seed = seed * 1103515245 + 12345;
 			return (seed >> 8) % n;
@@ -347,7 +366,10 @@ TEST(FramePinTest, DirtyRectanglesOfWholeCopiesStayTheSame) {
 		uint64 hash = 14695981039346656037ull;
 		for (int t = 0; t < 40; ++t) {
 			std::vector<byte> &frame = p.frame();
-			if (t % 5 == 4) {
+			if (c.newPictureEvery && t % c.newPictureEvery == c.newPictureEvery - 1) {
+				for (byte &b : frame)
+					b = (byte)(b * 5 + 1);
+			} else if (t % 5 == 4) {
 				// A band of rows changed everywhere, and scattered bytes below it.
 				const int top = (int)next(150);
 				for (int i = top * 320; i < (top + 8 + (int)next(30)) * 320; ++i)
@@ -362,7 +384,8 @@ TEST(FramePinTest, DirtyRectanglesOfWholeCopiesStayTheSame) {
 				for (int v : {(int)r.x, (int)r.y, (int)r.w, (int)r.h})
 					hash = (hash ^ (uint32)v) * 1099511628211ull;
 			}
-			hash = (hash ^ (uint32)sys.dirtyRectCount() ^ (sys.fullRedrawForced() ? 0x10000u : 0)) * 1099511628211ull;
+			const uint64 checksums = c.autoDirty ? p.checksumHash() : 0;
+			hash = (hash ^ checksums ^ (uint32)sys.dirtyRectCount() ^ (sys.fullRedrawForced() ? 0x10000u : 0)) * 1099511628211ull;
 			sys.updateScreen();
 		}
 		EXPECT_EQ(c.want, hash) << c.name << ": 0x" << std::hex << hash;
