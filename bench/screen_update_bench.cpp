@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -61,24 +62,30 @@ const char *aspectLabel(bool aspect) {
 	return aspect ? "aspect 320x200 -> 320x240" : "320x200";
 }
 
-// Every pixel changes: two frames that differ in each byte, copied whole in turn.
+// Every pixel changes: two frames that differ in each byte, copied whole in turn (range 0:
+// the stretch on; 1: the dirty-block checksums on, the frames then on a 4-byte boundary).
 void BM_FullFrameUpdate(benchmark::State &state) {
-	const bool aspect = state.range(0) != 0;
+	const bool aspect = state.range(0) != 0, autoDirty = state.range(1) != 0;
 	std::unique_ptr<OSystem_SDL> sys = makeBackend(aspect);
-	const std::vector<byte> frames[2] = {makeFrame(320, 200), makeFrame(320, 200, 1)};
+	if (autoDirty)
+		sys->setFeatureState(OSystem::kFeatureAutoDirtyRects, true);
+	std::vector<uint32> stores[2] = {std::vector<uint32>(320 * 200 / 4), std::vector<uint32>(320 * 200 / 4)};
+	for (int i = 0; i < 2; ++i)
+		memcpy(stores[i].data(), makeFrame(320, 200, i).data(), 320 * 200);
+	const byte *frames[2] = {(const byte *)stores[0].data(), (const byte *)stores[1].data()};
 	int n = 0;
 	const Yardstick::LoopClock clock;
 	for (auto _ : state) {
 		n ^= 1;
-		sys->copyRectToScreen(frames[n].data(), 320, 0, 0, 320, 200);
+		sys->copyRectToScreen(frames[n], 320, 0, 0, 320, 200);
 		sys->updateScreen();
 	}
 	Yardstick::report(state, clock, aspect ? 320 * 240 * 2 : 320 * 200 * 2);
 	if (!displayShows(*sys, 0, 0, frames[n][0]) || !displayShows(*sys, 319, 195, frames[n][195 * 320 + 319]))
 		state.SkipWithError("the frame did not reach the display");
-	state.SetLabel(aspectLabel(aspect));
+	state.SetLabel(std::string(aspectLabel(aspect)) + (autoDirty ? ", dirty blocks" : ""));
 }
-BENCHMARK(BM_FullFrameUpdate)->Arg(0)->Arg(1);
+BENCHMARK(BM_FullFrameUpdate)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
 
 // A typical game frame: the picture copied whole, in which a few 32x24 sprites moved by two
 // pixels (range 1: their count; 0 is a frame with nothing new). The frame lies on a 4-byte
