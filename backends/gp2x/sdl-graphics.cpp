@@ -905,6 +905,8 @@ void OSystem_SDL::copyWholeComparing(const byte *buf) {
 	const int blocksX = _screenWidth / 8;
 	const int blocksY = _screenHeight / 8;
 	const int kMaskWords = (kMaxComparedWidth / 8 + 63) / 64;
+	const int maskWords = (blocksX + 63) / 64;
+	const uint64 lastWordFull = blocksX % 64 ? (1ull << (blocksX % 64)) - 1 : ~0ull;
 	uint32 *current = _blockChecksums;
 	const uint32 *previous = _blockChecksums + _checksumCount;
 	lockSurface(_screen);
@@ -918,10 +920,17 @@ void OSystem_SDL::copyWholeComparing(const byte *buf) {
 		memcpy(cur, prev, (size_t)blocksX * sizeof(uint32));
 		// Bit bx: block bx's bytes changed.
 		uint64 changed[kMaskWords] = {};
+		bool allChanged = false;
 		bool any = false;
 		for (int i = 0; i < 8; ++i) {
 			const byte *a = from + i * _screenWidth;
 			byte *b = to + i * pitch;
+			// Once every block is known to have changed, the band's other rows are only
+			// copied: a new picture, a scroll.
+			if (allChanged) {
+				memcpy(b, a, _screenWidth);
+				continue;
+			}
 			if (memcmp(a, b, _screenWidth) == 0)
 				continue;
 			// The changed blocks lie between the first and the last that differ.
@@ -935,6 +944,9 @@ void OSystem_SDL::copyWholeComparing(const byte *buf) {
 				if (differs(bx))
 					changed[bx >> 6] |= 1ull << (bx & 63);
 			}
+			allChanged = changed[maskWords - 1] == lastWordFull;
+			for (int k = 0; k < maskWords - 1; ++k)
+				allChanged = allChanged && changed[k] == ~0ull;
 			memcpy(b, a, _screenWidth);
 			any = true;
 		}
