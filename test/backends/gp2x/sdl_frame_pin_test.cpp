@@ -336,7 +336,7 @@ TEST(FramePinTest, AWholeCopyRedrawsWhatChangedAsAFullRedrawWould) {
 }
 
 // The dirty rectangles each whole copy leaves, and with the dirty-block checksums on the
-// checksums too, pinned: bytes changed at random places (runs of changed columns with gaps
+// checksums too, pinned with the display after each update: bytes changed at random places (runs of changed columns with gaps
 // of one column and more between them), whole bands changed and parts below them, whole
 // new pictures, with and without the stretch.
 TEST(FramePinTest, DirtyRectanglesOfWholeCopiesStayTheSame) {
@@ -345,17 +345,20 @@ TEST(FramePinTest, DirtyRectanglesOfWholeCopiesStayTheSame) {
 		bool aspect, autoDirty;
 		uint32 seed;
 		int newPictureEvery; // 0: never
-		uint64 want;
-	} shapes[] = {{"320x200", false, false, 3, 0, 0x57d98ac2663aa829ull},
-	              {"aspect", true, false, 3, 0, 0x42ac6e1c7d96600eull},
-	              {"320x200, dirty blocks", false, true, 9, 7, 0xbb0660560bf5425aull},
-	              {"aspect, dirty blocks", true, true, 9, 7, 0x5ea070bbfa132770ull}};
+		int shake;
+		uint64 want, wantDisplays;
+	} shapes[] = {{"320x200", false, false, 3, 0, 0, 0x57d98ac2663aa829ull, 0x215dfd62d717ff45ull},
+	              {"aspect", true, false, 3, 0, 0, 0x42ac6e1c7d96600eull, 0x3358fcd89977d8e6ull},
+	              {"320x200, dirty blocks", false, true, 9, 7, 0, 0xbb0660560bf5425aull, 0x2179f9971cd14a34ull},
+	              {"aspect, dirty blocks", true, true, 9, 7, 0, 0x5ea070bbfa132770ull, 0x3f8fb2491c0031c2ull},
+	              {"aspect, dirty blocks, shaken", true, true, 9, 7, 3, 0x5ea070bbfa132770ull, 0x5ed75dd3cb3ee635ull}};
 	for (const Shape &c : shapes) {
 		Player p;
 		OSystem_SDL &sys = p.sys();
 		if (c.aspect)
 			sys.setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
 		sys.setFeatureState(OSystem::kFeatureAutoDirtyRects, c.autoDirty);
+		sys.setShakePos(c.shake);
 		p.copyWhole();
 		sys.updateScreen();
 		uint32 seed = c.seed;
@@ -386,9 +389,10 @@ TEST(FramePinTest, DirtyRectanglesOfWholeCopiesStayTheSame) {
 			}
 			const uint64 checksums = c.autoDirty ? p.checksumHash() : 0;
 			hash = (hash ^ checksums ^ (uint32)sys.dirtyRectCount() ^ (sys.fullRedrawForced() ? 0x10000u : 0)) * 1099511628211ull;
-			sys.updateScreen();
+			p.update();
 		}
 		EXPECT_EQ(c.want, hash) << c.name << ": 0x" << std::hex << hash;
+		EXPECT_EQ(c.wantDisplays, p.hash()) << c.name << ": displays 0x" << std::hex << p.hash();
 	}
 }
 
