@@ -1230,52 +1230,82 @@ void OSystem_SDL::internUpdateScreen() {
 	lockSurface(_hwscreen);
 	const int displayWidth = _hwscreen->w;
 	const int displayHeight = _hwscreen->h;
+	// Where game rows [y, y + h) of columns [x, x + w) land: rows and columns clipped to the
+	// source and the display (none when nothing is left), rows before the stretch.
+	struct Placed {
+		int shakenY, dstX, dstY, rows, cols;
+	};
+	auto place = [&](int x, int y, int w, int h) {
+		Placed p = {y + _shakeShown, x * scale, y + _shakeShown, 0, 0};
+		if (p.shakenY >= sourceHeight)
+			return p;
+		p.rows = h < sourceHeight - p.shakenY ? h : sourceHeight - p.shakenY;
+		p.dstY = p.shakenY * scale;
+		if (_aspectCorrection)
+			p.dstY = realToAspect(p.dstY);
+		p.cols = w;
+		if (x + p.cols > sourceWidth)
+			p.cols = sourceWidth - x;
+		if (p.dstX + p.cols > displayWidth)
+			p.cols = displayWidth - p.dstX;
+		if (!_aspectCorrection && p.dstY + p.rows > displayHeight)
+			p.rows = displayHeight - p.dstY;
+		if (p.cols <= 0 || p.rows <= 0)
+			p.rows = p.cols = 0;
+		return p;
+	};
+	auto draw = [&](const Placed &p, int x, int y) {
+		uint8 *dst = (uint8 *)_hwscreen->pixels + p.dstY * _hwscreen->pitch + p.dstX * 2;
+		if (direct && _aspectCorrection && p.cols <= kDisplayWidth) {
+			// Converted row by row and stretched on the way: each game row is converted
+			// once, and the display is written once.
+			if (source == _screen) {
+				Gp2x::convertAndStretch((const byte *)source->pixels + y * source->pitch + x, source->pitch, dst, _hwscreen->pitch,
+				                        p.cols, p.rows, p.shakenY, _screenLut);
+			} else {
+				StretchFeed feed(source, x, y);
+				stretchRowsTo240Lines(dst, _hwscreen->pitch, p.cols, p.rows, p.shakenY, StretchFeed::row, &feed);
+			}
+			return;
+		}
+		if (direct)
+			copySourceRect(source, x, y, dst, _hwscreen->pitch, p.cols, p.rows);
+		else
+			scaler((const uint8 *)work->pixels + (y + 1) * work->pitch + (x + 1) * 2, work->pitch, dst, _hwscreen->pitch, p.cols,
+			       p.rows);
+		if (_aspectCorrection)
+			stretchTo240Lines((uint8 *)_hwscreen->pixels, _hwscreen->pitch, p.cols, p.rows, p.dstX, p.dstY, p.shakenY);
+	};
+	// Rectangles one after another with the same columns, each starting within the rows
+	// of those before, are drawn as one: their common rows are converted and stretched
+	// once. Every display row gets the pixels whichever of them draws it, as each starts
+	// on a row the stretch copies; not so for a shaken stretch (its rectangles were aligned
+	// to other rows), nor through the work surface, which is stretched in place.
+	const bool join = direct && !(_aspectCorrection && _shakeShown);
+	int drawnTo = 0; // the rectangles before this one are drawn
 	for (int i = 0; i < _dirtyRectCount; ++i) {
 		DirtyRect &r = _dirtyRects[i];
-		const int shakenY = r.y + _shakeShown;
-		const int dstX = r.x * scale;
-		int dstY = shakenY;
-		int rows = 0, cols = 0;
-		if (shakenY < sourceHeight) {
-			rows = r.h < sourceHeight - shakenY ? r.h : sourceHeight - shakenY;
-			dstY = shakenY * scale;
-			if (_aspectCorrection)
-				dstY = realToAspect(dstY);
-			cols = r.w;
-			if (r.x + cols > sourceWidth)
-				cols = sourceWidth - r.x;
-			if (dstX + cols > displayWidth)
-				cols = displayWidth - dstX;
-			if (!_aspectCorrection && dstY + rows > displayHeight)
-				rows = displayHeight - dstY;
-			if (cols > 0 && rows > 0) {
-				uint8 *dst = (uint8 *)_hwscreen->pixels + dstY * _hwscreen->pitch + dstX * 2;
-				if (direct && _aspectCorrection && cols <= kDisplayWidth) {
-					// Converted row by row and stretched on the way: each game row is
-					// converted once, and the display is written once.
-					if (source == _screen) {
-						rows = Gp2x::convertAndStretch((const byte *)source->pixels + r.y * source->pitch + r.x, source->pitch, dst,
-						                               _hwscreen->pitch, cols, rows, shakenY, _screenLut);
-					} else {
-						StretchFeed feed(source, r.x, r.y);
-						rows = stretchRowsTo240Lines(dst, _hwscreen->pitch, cols, rows, shakenY, StretchFeed::row, &feed);
-					}
-				} else {
-					if (direct)
-						copySourceRect(source, r.x, r.y, dst, _hwscreen->pitch, cols, rows);
-					else
-						scaler((const uint8 *)work->pixels + (r.y + 1) * work->pitch + (r.x + 1) * 2, work->pitch, dst,
-						       _hwscreen->pitch, cols, rows);
-					if (_aspectCorrection)
-						rows = stretchTo240Lines((uint8 *)_hwscreen->pixels, _hwscreen->pitch, cols, rows, dstX, dstY, shakenY);
-				}
-			} else {
-				cols = rows = 0;
+		const Placed p = place(r.x, r.y, r.w, r.h);
+		if (i >= drawnTo) {
+			int bottom = r.y + r.h;
+			for (drawnTo = i + 1; join && drawnTo < _dirtyRectCount; ++drawnTo) {
+				const DirtyRect &n = _dirtyRects[drawnTo];
+				if (n.x != r.x || n.w != r.w || n.y < r.y || n.y > bottom)
+					break;
+				if (n.y + n.h > bottom)
+					bottom = n.y + n.h;
 			}
+			const Placed all = bottom == r.y + r.h ? p : place(r.x, r.y, r.w, bottom - r.y);
+			if (all.rows > 0)
+				draw(all, r.x, r.y);
 		}
-		r.x = (int16)dstX;
-		r.y = (int16)dstY;
-		r.w = (uint16)(cols > 0 ? cols * scale : 0);
+		// The stretch covers the display rows from the first game row's to the last's.
+		int rows = p.rows;
+		if (_aspectCorrection && rows > 0)
+			rows = realToAspect(p.shakenY + rows - 1) - realToAspect(p.shakenY) + 1;
+		r.x = (int16)p.dstX;
+		r.y = (int16)p.dstY;
+		r.w = (uint16)(p.cols > 0 ? p.cols * scale : 0);
 		r.h = (uint16)(rows > 0 ? rows * (_aspectCorrection ? 1 : scale) : 0);
 	}
 	SDL_UnlockSurface(_hwscreen);
