@@ -1,6 +1,6 @@
 // The conversion with AVX-512 byte permutes: sixty-four indices a step, each looked up in
-// the low and the high bytes of the palette's pixels at once; and the aspect stretch of
-// whole groups of rows converted on the way. Compiled alone with the instruction set on,
+// the low and the high bytes of the palette's pixels at once; the aspect stretch of whole
+// groups of rows converted on the way; and sixteen dirty-block checksums at once. Compiled alone with the instruction set on,
 // which is why it holds nothing that other files share.
 #include "backends/gp2x/pixel-convert-wide.h"
 
@@ -45,6 +45,22 @@ private:
 	ByteTable _lows, _highs;
 	__m512i _order;
 };
+
+// 64-bit lanes shifted, and narrowed to 32 bits. The zero-masked forms, as GCC 12 warns of
+// the plain ones' undefined fill once they are inlined here.
+template <int N>
+__m512i shiftLeft64(__m512i v) {
+	return _mm512_maskz_slli_epi64((__mmask8)0xFF, v, N);
+}
+
+template <int N>
+__m512i shiftRight64(__m512i v) {
+	return _mm512_maskz_srli_epi64((__mmask8)0xFF, v, N);
+}
+
+__m256i narrow64To32(__m512i v) {
+	return _mm512_maskz_cvtepi64_epi32((__mmask8)0xFF, v);
+}
 
 // The lanes of the 64 columns from x on that lie before width.
 uint64 lanesBefore(int width, int x) {
@@ -115,6 +131,38 @@ void stretchGroupsWide(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstP
 			put(4, quarter(a4, a3), quarter(b4, b3));
 			put(5, a4, b4);
 		}
+	}
+}
+
+void blockChecksums16Wide(const byte *p, int pitch, uint32 *out) {
+	// Per block, with x(k, i) byte i of row k: s1 = 1 + the sum of all bytes, s2 = 64 + 8 x
+	// the sum of (7 - k) x(k, i) + the sum of (8 - i) x(k, i). Eight blocks a register: a
+	// sum of absolute differences from 0 gives each block's row sum in its 64-bit lane, and
+	// the row sums' running total added before each row gives the (7 - k) weights.
+	const __m512i zero = _mm512_setzero_si512();
+	const __m512i weights = _mm512_set1_epi64(0x0102030405060708ll); // bytes 8, 7, ..., 1
+	for (int half = 0; half < 2; ++half) {
+		__m512i rows = zero, earlier = zero, weighted = zero;
+		const byte *q = p + half * 64;
+#pragma GCC unroll 8
+		for (int k = 0; k < 8; ++k) {
+			const __m512i v = _mm512_loadu_si512(q + k * pitch);
+			earlier = _mm512_add_epi64(earlier, rows);
+			rows = _mm512_add_epi64(rows, _mm512_sad_epu8(v, zero));
+			// Byte pairs times their weights, at most 15 x 255 a pair and 8 rows of them.
+			weighted = _mm512_add_epi16(weighted, _mm512_maddubs_epi16(v, weights));
+		}
+		// The weighted pairs added up per block, in its 64-bit lane.
+		__m512i w = _mm512_madd_epi16(weighted, _mm512_set1_epi16(1));
+		w = _mm512_and_si512(_mm512_add_epi64(w, shiftRight64<32>(w)), _mm512_set1_epi64(0xFFFFFFFF));
+		const __m512i s1 = _mm512_add_epi64(rows, _mm512_set1_epi64(1));
+		const __m512i s2 = _mm512_add_epi64(_mm512_add_epi64(shiftLeft64<3>(earlier), w), _mm512_set1_epi64(64));
+		// s1 < 65521 and s2 < 9 x 65536. As 65536 leaves 15, s2's top bits fold down to
+		// below 2 x 65521, and one conditional subtraction is left.
+		const __m512i top = shiftRight64<16>(s2);
+		__m512i r = _mm512_add_epi64(_mm512_and_si512(s2, _mm512_set1_epi64(0xFFFF)), _mm512_sub_epi64(shiftLeft64<4>(top), top));
+		r = _mm512_mask_sub_epi64(r, _mm512_cmpgt_epi64_mask(r, _mm512_set1_epi64(65520)), r, _mm512_set1_epi64(65521));
+		_mm256_storeu_si256((__m256i *)(out + half * 8), narrow64To32(_mm512_add_epi64(s1, shiftLeft64<16>(r))));
 	}
 }
 

@@ -19,6 +19,9 @@ void convert8To16Wide(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPi
 void stretchGroupsWide(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int groups,
                        const byte *low, const byte *high, int format);
 
+// The dirty-block checksums of the 16 neighbouring 8x8 blocks at p (rows pitch apart).
+void blockChecksums16Wide(const byte *p, int pitch, uint32 *out);
+
 #endif
 
 } // End of namespace Gp2x

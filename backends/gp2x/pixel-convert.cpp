@@ -152,6 +152,13 @@ const char *convert8To16Path() {
 	return wideConvertRuns() ? "avx512vbmi" : "plain";
 }
 
+bool blockChecksums16(const byte *p, int pitch, uint32 *out) {
+	if (!wideConvertRuns())
+		return false;
+	blockChecksums16Wide(p, pitch, out);
+	return true;
+}
+
 #else
 
 void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
@@ -166,6 +173,10 @@ int convertAndStretch(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPi
 
 const char *convert8To16Path() {
 	return "plain";
+}
+
+bool blockChecksums16(const byte *, int, uint32 *) {
+	return false;
 }
 
 #endif

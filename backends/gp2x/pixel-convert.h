@@ -1,4 +1,5 @@
-// Palette indices to 16-bit pixels, the conversion at the heart of each screen update.
+// Palette indices to 16-bit pixels, the conversion at the heart of each screen update, and
+// the choice between its plain and wide paths (which also serve the dirty-block checksums).
 #ifndef BACKENDS_GP2X_PIXEL_CONVERT_H
 #define BACKENDS_GP2X_PIXEL_CONVERT_H
 
@@ -47,6 +48,11 @@ const char *convert8To16Path();
 // most kStretchRowsMaxWidth. Returns the number of display rows written.
 int convertAndStretch(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height, int firstGameRow,
                       const PixelTable &table);
+
+// The dirty-block checksums of the 16 neighbouring 8x8 blocks at p (rows pitch apart) into
+// out[0..15], as the back end defines them, by the wide path; false, and nothing written,
+// where there is none.
+bool blockChecksums16(const byte *p, int pitch, uint32 *out);
 
 // The same in plain C++ alone.
 int convertAndStretchPlain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,

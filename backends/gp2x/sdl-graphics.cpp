@@ -849,6 +849,8 @@ void OSystem_SDL::makeChecksums(const byte *buf) {
 	for (int by = 0; by < blocksY; ++by) {
 		const byte *row = buf + by * 8 * _screenWidth;
 		int bx = 0;
+		for (; bx + 16 <= blocksX && Gp2x::blockChecksums16(row + bx * 8, _screenWidth, sums); bx += 16)
+			sums += 16;
 #ifdef __SSE2__
 		for (; bx + 4 <= blocksX; bx += 4, sums += 4)
 			blockChecksumQuad(row + bx * 8, _screenWidth, sums);
@@ -956,14 +958,25 @@ void OSystem_SDL::copyWholeComparing(const byte *buf) {
 		for (int bx = 0; bx < blocksX; ++bx) {
 			if (!isChanged(bx))
 				continue;
-			uint32 sums[4];
+			uint32 sums[16];
 			int n = 1;
+			// Sixteen changed blocks in a row (a new picture) take the wide path where
+			// there is one.
+			auto sixteenChanged = [&] {
+				for (int k = 0; k < 16; ++k)
+					if (!isChanged(bx + k))
+						return false;
+				return true;
+			};
+			if (bx + 16 <= blocksX && sixteenChanged() && Gp2x::blockChecksums16(from + bx * 8, _screenWidth, sums))
+				n = 16;
 #ifdef __SSE2__
-			if (bx + 4 <= blocksX) {
+			else if (bx + 4 <= blocksX) {
 				blockChecksumQuad(from + bx * 8, _screenWidth, sums);
 				n = 4;
-			} else
+			}
 #endif
+			else
 				sums[0] = blockChecksum(from + bx * 8, _screenWidth);
 			for (int k = 0; k < n; ++k, ++bx) {
 				if (!isChanged(bx))

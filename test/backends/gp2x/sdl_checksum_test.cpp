@@ -24,13 +24,14 @@ uint32 definition(const byte *p, int pitch) {
 }
 
 TEST(ChecksumTest, EveryBlockMatchesTheDefinition) {
-	// Rows of blocks not a multiple of four leave one to three blocks to the single-block
-	// path; 255s give the largest sums.
+	// Rows of blocks past the chunks of sixteen (where there is a wide path) and not a
+	// multiple of four leave one to three blocks to the single-block path; 255s give the
+	// largest sums.
 	struct Case {
 		int w, h;
 		bool allMax;
 	} cases[] = {{320, 200, false}, {320, 200, true}, {264, 192, false}, {304, 16, true}, {312, 24, false},
-	             {8, 8, true}, {32, 8, true}, {640, 480, false}};
+	             {8, 8, true}, {32, 8, true}, {128, 16, true}, {136, 8, false}, {640, 480, false}};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
 		ChecksumSystem sys;
@@ -49,6 +50,33 @@ TEST(ChecksumTest, EveryBlockMatchesTheDefinition) {
 			for (int bx = 0; bx < blocksX; ++bx)
 				ASSERT_EQ(definition(frame + by * 8 * c.w + bx * 8, c.w), sys.checksums()[by * blocksX + bx]) << bx << "," << by;
 	}
+}
+
+// Blocks whose second sum lies on and just below each multiple of the modulus, where the
+// reduction must subtract once or not at all.
+TEST(ChecksumTest, SumsAtTheModulusEdges) {
+	const int width = 128, blocks = width / 8;
+	std::vector<uint32> store(width * 8 / 4);
+	byte *frame = (byte *)store.data();
+	for (int b = 0; b < blocks; ++b) {
+		// s2 = 64 + the sum of byte (k, i) times (8 - i) + 8 x (7 - k), filled greedily
+		// from the heaviest byte down, the last byte (weight 1) taking what is left.
+		uint32 left = (uint32)(b / 2 + 1) * 65521 - (b & 1) - 64;
+		for (int k = 0; k < 8; ++k)
+			for (int i = 0; i < 8; ++i) {
+				const uint32 weight = (8 - i) + 8 * (7 - k);
+				const uint32 x = left / weight < 255 ? left / weight : 255;
+				frame[k * width + b * 8 + i] = (byte)x;
+				left -= x * weight;
+			}
+		ASSERT_EQ(0u, left) << b;
+	}
+	ChecksumSystem sys;
+	sys.initBackend();
+	sys.initSize(width, 8, 1);
+	sys.makeChecksums(frame);
+	for (int b = 0; b < blocks; ++b)
+		EXPECT_EQ(definition(frame + b * 8, width), sys.checksums()[b]) << b;
 }
 
 } // namespace sdl_checksum_test
