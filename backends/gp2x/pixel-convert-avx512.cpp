@@ -1,7 +1,7 @@
 // The conversion with AVX-512 byte permutes: sixty-four indices a step, each looked up in
 // the low and the high bytes of the palette's pixels at once; the aspect stretch of whole
-// groups of rows converted on the way; and sixteen dirty-block checksums at once. Compiled alone with the instruction set on,
-// which is why it holds nothing that other files share.
+// groups of rows converted on the way; and sixteen dirty-block checksums at once. Compiled
+// alone with the instruction set on, which is why it holds nothing that other files share.
 #include "backends/gp2x/pixel-convert-wide.h"
 
 #if defined(PELLMAR_WIDE_CONVERT_AVX512VBMI) && defined(__AVX512VBMI__) && defined(__AVX512BW__)

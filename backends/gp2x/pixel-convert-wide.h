@@ -1,5 +1,6 @@
-// The conversion's wide path, built only where the build found the compiler and the
-// processor able to run it (PELLMAR_WIDE_CONVERT_AVX512VBMI).
+// The wide paths of the conversion, the stretch and the dirty-block checksums, built only
+// where the build found the compiler and the processor able to run them
+// (PELLMAR_WIDE_CONVERT_AVX512VBMI).
 #ifndef BACKENDS_GP2X_PIXEL_CONVERT_WIDE_H
 #define BACKENDS_GP2X_PIXEL_CONVERT_WIDE_H
 

@@ -49,14 +49,14 @@ const char *convert8To16Path();
 int convertAndStretch(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height, int firstGameRow,
                       const PixelTable &table);
 
+// The same in plain C++ alone.
+int convertAndStretchPlain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                           int firstGameRow, const PixelTable &table);
+
 // The dirty-block checksums of the 16 neighbouring 8x8 blocks at p (rows pitch apart) into
 // out[0..15], as the back end defines them, by the wide path; false, and nothing written,
 // where there is none.
 bool blockChecksums16(const byte *p, int pitch, uint32 *out);
-
-// The same in plain C++ alone.
-int convertAndStretchPlain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
-                           int firstGameRow, const PixelTable &table);
 
 } // End of namespace Gp2x
 
