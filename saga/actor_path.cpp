@@ -108,15 +108,18 @@ bool Actor::isLineClear(const Common::Point &point1, const Common::Point &point2
 		const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
 		const int majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
 		const byte *cell = _pathCells + point1.y * _pathPitch + point1.x;
-		// e stays below 2 * minor <= 2 * major after each step, so one minor step at most;
-		// taken by a mask, as a branch on it is mispredicted.
+		// The walk ends on point2's cell, and passes no cell twice: the cell is the count.
+		const byte *const end = _pathCells + point2.y * _pathPitch + point2.x;
+		// e stays below 2 * minor <= 2 * major after each step, so one minor step at most.
+		// A branch on it costs less than a mask here: the mask's sums would lengthen the
+		// chain from one step to the next, and the branch follows the slope's pattern.
 		int e = 2 * minor - major;
-		for (int i = 0; i < major; i++) {
-			const int minorMove = -(int)(e >= 0);
-			cell += minorStep & minorMove;
-			e -= (2 * major) & minorMove;
-			cell += majorStep;
-			e += 2 * minor;
+		const int kept = 2 * minor, taken = 2 * minor - 2 * major;
+		const int straight = majorStep, slanted = majorStep + minorStep;
+		while (cell != end) {
+			const bool move = e >= 0;
+			cell += move ? slanted : straight;
+			e += move ? taken : kept;
 			if (*cell == (byte)kPathCellBarrier)
 				return false;
 		}
