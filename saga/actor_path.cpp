@@ -215,13 +215,17 @@ int Actor::fillPathArray(const Common::Point &fromPoint, const Common::Point &to
 	if (_fillQueue.size() < capacity)
 		_fillQueue.resize(capacity);
 	uint32 *const queue = _fillQueue.data();
-	// A step's entry from the entry it leaves, less that one's direction: a cell's offset
-	// times 8 plus the step's direction (wrapping round for a step back, as the sum does).
+	// What a step adds to the entry it leaves: a cell's offset times 8 plus the step's
+	// direction less the entry's (wrapping round for a step back, as the sum does); and the
+	// step's direction, for its cell.
 	uint32 steps[8][3];
+	byte directions[8][3];
 	for (int d = 0; d < 8; d++)
-		for (int k = 0; k < 3; k++)
+		for (int k = 0; k < 3; k++) {
+			directions[d][k] = (byte)kExpansions[d][k].direction;
 			steps[d][k] = (uint32)((kExpansions[d][k].y * (int32)pitch + kExpansions[d][k].x) * 8 +
-			                       kExpansions[d][k].direction);
+			                       kExpansions[d][k].direction - d);
+		}
 	const uint32 start = (uint32)(fromPoint.y + 1) * pitch + (uint32)(fromPoint.x + 1);
 	uint32 *out = queue;
 	for (uint32 d = 0; d < 4; d++)
@@ -242,21 +246,22 @@ int Actor::fillPathArray(const Common::Point &fromPoint, const Common::Point &to
 		const uint32 *const batchEnd = out - in > kBatch ? in + kBatch : out;
 		for (; in < batchEnd; in++) {
 			const uint32 entry = *in;
-			const uint32 *step = steps[entry & 7];
-			const uint32 base = entry & ~7u;
+			const uint32 d = entry & 7;
+			const uint32 *step = steps[d];
+			const byte *direction = directions[d];
 			// The three cells differ, so all are read before any is written: the reads do
 			// not wait for the writes. A cell taken keeps its value, so each store is
 			// unconditional; so is each queue entry, kept only when its cell was empty.
-			const uint32 n0 = base + step[0], n1 = base + step[1], n2 = base + step[2];
+			const uint32 n0 = entry + step[0], n1 = entry + step[1], n2 = entry + step[2];
 			byte *c0 = grid + (n0 >> 3), *c1 = grid + (n1 >> 3), *c2 = grid + (n2 >> 3);
 			const uint32 v0 = *c0, v1 = *c1, v2 = *c2;
-			*c0 = (byte)(v0 == (byte)kPathCellEmpty ? (n0 & 7) : v0);
+			*c0 = (byte)(v0 == (byte)kPathCellEmpty ? direction[0] : v0);
 			*out = n0;
 			out += v0 == (byte)kPathCellEmpty;
-			*c1 = (byte)(v1 == (byte)kPathCellEmpty ? (n1 & 7) : v1);
+			*c1 = (byte)(v1 == (byte)kPathCellEmpty ? direction[1] : v1);
 			*out = n1;
 			out += v1 == (byte)kPathCellEmpty;
-			*c2 = (byte)(v2 == (byte)kPathCellEmpty ? (n2 & 7) : v2);
+			*c2 = (byte)(v2 == (byte)kPathCellEmpty ? direction[2] : v2);
 			*out = n2;
 			out += v2 == (byte)kPathCellEmpty;
 		}
