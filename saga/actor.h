@@ -390,6 +390,8 @@ private:
 	// The fill's queue of cells.
 	std::vector<uint32> _fillQueue;
 	std::vector<Common::Point> _pathList;
+	// The route traced back from the goal, before it becomes the path list.
+	std::vector<Common::Point> _traceBuffer;
 	int _pathListIndex;
 	struct PathNode {
 		Common::Point point;

@@ -341,17 +341,37 @@ int Actor::fillPathArrayFromOutside(const Common::Point &fromPoint, const Common
 }
 
 void Actor::setActorPath(ActorData *actor, const Common::Point &fromPoint, const Common::Point &toPoint) {
-	_pathList.clear();
-	_pathList.push_back(toPoint);
-	Common::Point p = toPoint;
-	while (p != fromPoint) {
-		const int direction = (byte)getPathCell(p);
+	// Back from the goal by the directions the fill left, into a buffer that lasts: the
+	// point in registers and a cell index beside it, so that each step waits only on its
+	// cell's read. The fill's tree passes no cell twice: one point a cell at most, and the
+	// start, which may lie off the grid.
+	const size_t capacity = (size_t)_xCellCount * _yCellCount + 1;
+	if (_traceBuffer.size() < capacity)
+		_traceBuffer.resize(capacity);
+	Common::Point *const trace = _traceBuffer.data();
+	Common::Point *out = trace;
+	*out++ = toPoint;
+	int offsets[8];
+	for (int d = 0; d < 8; d++)
+		offsets[d] = kPathDirections[d].y * _pathPitch + kPathDirections[d].x;
+	const byte *const cells = _pathCells;
+	const int width = _xCellCount, height = _yCellCount;
+	int x = toPoint.x, y = toPoint.y;
+	ptrdiff_t at = (ptrdiff_t)y * _pathPitch + x;
+	while (x != fromPoint.x || y != fromPoint.y) {
+		if (x < 0 || x >= width || y < 0 || y >= height)
+			error("Actor::getPathCell wrong point");
+		const int direction = cells[at];
 		if (direction > 7)
 			error("Actor::setActorPath error direction 0x%X", direction);
-		p.x = (int16)(p.x - kPathDirections[direction].x);
-		p.y = (int16)(p.y - kPathDirections[direction].y);
-		_pathList.push_back(p);
+		if (out == trace + capacity)
+			error("Actor::setActorPath route longer than the grid");
+		x -= kPathDirections[direction].x;
+		y -= kPathDirections[direction].y;
+		at -= offsets[direction];
+		*out++ = Common::Point((int16)x, (int16)y);
 	}
+	_pathList.assign(trace, out);
 	_pathListIndex = (int)_pathList.size() - 1;
 	traceToNodes();
 	pruneNodes();
