@@ -323,6 +323,9 @@ public:
 	bool getSpriteParams(CommonObjectData *commonObjectData, int &frameNumber, SpriteList *&spriteList);
 	void drawSceneActors();
 	uint16 objectAt(const Common::Point &point, bool skipProtagonist);
+	// The frame's pointer test finds the actors in the list the frame drew them from, which
+	// stays theirs until the frame ends or an event comes (only events move them between).
+	void frameDrawListDone() { _frameDrawList = false; }
 	void drawPathOverlay() {}
 	const DrawList &drawList() const { return _drawList; }
 
@@ -368,6 +371,7 @@ private:
 	int _lastTickMsec;
 	int _handleActionDiv;
 	DrawList _drawList;
+	bool _frameDrawList;
 	ActiveSpeech _activeSpeech;
 	int _protagState;
 	ActorFrameSet *_protagStates;
@@ -390,6 +394,8 @@ private:
 	// The fill's queue of cells.
 	std::vector<uint32> _fillQueue;
 	std::vector<Common::Point> _pathList;
+	// The route traced back from the goal, before it becomes the path list.
+	std::vector<Common::Point> _traceBuffer;
 	int _pathListIndex;
 	struct PathNode {
 		Common::Point point;

@@ -108,15 +108,18 @@ bool Actor::isLineClear(const Common::Point &point1, const Common::Point &point2
 		const int major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
 		const int majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
 		const byte *cell = _pathCells + point1.y * _pathPitch + point1.x;
-		// e stays below 2 * minor <= 2 * major after each step, so one minor step at most;
-		// taken by a mask, as a branch on it is mispredicted.
+		// The walk ends on point2's cell, and passes no cell twice: the cell is the count.
+		const byte *const end = _pathCells + point2.y * _pathPitch + point2.x;
+		// e stays below 2 * minor <= 2 * major after each step, so one minor step at most.
+		// A branch on it costs less than a mask here: the mask's sums would lengthen the
+		// chain from one step to the next, and the branch follows the slope's pattern.
 		int e = 2 * minor - major;
-		for (int i = 0; i < major; i++) {
-			const int minorMove = -(int)(e >= 0);
-			cell += minorStep & minorMove;
-			e -= (2 * major) & minorMove;
-			cell += majorStep;
-			e += 2 * minor;
+		const int kept = 2 * minor, taken = 2 * minor - 2 * major;
+		const int straight = majorStep, slanted = majorStep + minorStep;
+		while (cell != end) {
+			const bool move = e >= 0;
+			cell += move ? slanted : straight;
+			e += move ? taken : kept;
 			if (*cell == (byte)kPathCellBarrier)
 				return false;
 		}
@@ -212,13 +215,17 @@ int Actor::fillPathArray(const Common::Point &fromPoint, const Common::Point &to
 	if (_fillQueue.size() < capacity)
 		_fillQueue.resize(capacity);
 	uint32 *const queue = _fillQueue.data();
-	// A step's entry from the entry it leaves, less that one's direction: a cell's offset
-	// times 8 plus the step's direction (wrapping round for a step back, as the sum does).
+	// What a step adds to the entry it leaves: a cell's offset times 8 plus the step's
+	// direction less the entry's (wrapping round for a step back, as the sum does); and the
+	// step's direction, for its cell.
 	uint32 steps[8][3];
+	byte directions[8][3];
 	for (int d = 0; d < 8; d++)
-		for (int k = 0; k < 3; k++)
+		for (int k = 0; k < 3; k++) {
+			directions[d][k] = (byte)kExpansions[d][k].direction;
 			steps[d][k] = (uint32)((kExpansions[d][k].y * (int32)pitch + kExpansions[d][k].x) * 8 +
-			                       kExpansions[d][k].direction);
+			                       kExpansions[d][k].direction - d);
+		}
 	const uint32 start = (uint32)(fromPoint.y + 1) * pitch + (uint32)(fromPoint.x + 1);
 	uint32 *out = queue;
 	for (uint32 d = 0; d < 4; d++)
@@ -239,21 +246,22 @@ int Actor::fillPathArray(const Common::Point &fromPoint, const Common::Point &to
 		const uint32 *const batchEnd = out - in > kBatch ? in + kBatch : out;
 		for (; in < batchEnd; in++) {
 			const uint32 entry = *in;
-			const uint32 *step = steps[entry & 7];
-			const uint32 base = entry & ~7u;
+			const uint32 d = entry & 7;
+			const uint32 *step = steps[d];
+			const byte *direction = directions[d];
 			// The three cells differ, so all are read before any is written: the reads do
 			// not wait for the writes. A cell taken keeps its value, so each store is
 			// unconditional; so is each queue entry, kept only when its cell was empty.
-			const uint32 n0 = base + step[0], n1 = base + step[1], n2 = base + step[2];
+			const uint32 n0 = entry + step[0], n1 = entry + step[1], n2 = entry + step[2];
 			byte *c0 = grid + (n0 >> 3), *c1 = grid + (n1 >> 3), *c2 = grid + (n2 >> 3);
 			const uint32 v0 = *c0, v1 = *c1, v2 = *c2;
-			*c0 = (byte)(v0 == (byte)kPathCellEmpty ? (n0 & 7) : v0);
+			*c0 = (byte)(v0 == (byte)kPathCellEmpty ? direction[0] : v0);
 			*out = n0;
 			out += v0 == (byte)kPathCellEmpty;
-			*c1 = (byte)(v1 == (byte)kPathCellEmpty ? (n1 & 7) : v1);
+			*c1 = (byte)(v1 == (byte)kPathCellEmpty ? direction[1] : v1);
 			*out = n1;
 			out += v1 == (byte)kPathCellEmpty;
-			*c2 = (byte)(v2 == (byte)kPathCellEmpty ? (n2 & 7) : v2);
+			*c2 = (byte)(v2 == (byte)kPathCellEmpty ? direction[2] : v2);
 			*out = n2;
 			out += v2 == (byte)kPathCellEmpty;
 		}
@@ -333,17 +341,37 @@ int Actor::fillPathArrayFromOutside(const Common::Point &fromPoint, const Common
 }
 
 void Actor::setActorPath(ActorData *actor, const Common::Point &fromPoint, const Common::Point &toPoint) {
-	_pathList.clear();
-	_pathList.push_back(toPoint);
-	Common::Point p = toPoint;
-	while (p != fromPoint) {
-		const int direction = (byte)getPathCell(p);
+	// Back from the goal by the directions the fill left, into a buffer that lasts: the
+	// point in registers and a cell index beside it, so that each step waits only on its
+	// cell's read. The fill's tree passes no cell twice: one point a cell at most, and the
+	// start, which may lie off the grid.
+	const size_t capacity = (size_t)_xCellCount * _yCellCount + 1;
+	if (_traceBuffer.size() < capacity)
+		_traceBuffer.resize(capacity);
+	Common::Point *const trace = _traceBuffer.data();
+	Common::Point *out = trace;
+	*out++ = toPoint;
+	int offsets[8];
+	for (int d = 0; d < 8; d++)
+		offsets[d] = kPathDirections[d].y * _pathPitch + kPathDirections[d].x;
+	const byte *const cells = _pathCells;
+	const int width = _xCellCount, height = _yCellCount;
+	int x = toPoint.x, y = toPoint.y;
+	ptrdiff_t at = (ptrdiff_t)y * _pathPitch + x;
+	while (x != fromPoint.x || y != fromPoint.y) {
+		if (x < 0 || x >= width || y < 0 || y >= height)
+			error("Actor::getPathCell wrong point");
+		const int direction = cells[at];
 		if (direction > 7)
 			error("Actor::setActorPath error direction 0x%X", direction);
-		p.x = (int16)(p.x - kPathDirections[direction].x);
-		p.y = (int16)(p.y - kPathDirections[direction].y);
-		_pathList.push_back(p);
+		if (out == trace + capacity)
+			error("Actor::setActorPath route longer than the grid");
+		x -= kPathDirections[direction].x;
+		y -= kPathDirections[direction].y;
+		at -= offsets[direction];
+		*out++ = Common::Point((int16)x, (int16)y);
 	}
+	_pathList.assign(trace, out);
 	_pathListIndex = (int)_pathList.size() - 1;
 	traceToNodes();
 	pruneNodes();

@@ -323,6 +323,7 @@ void Actor::drawSceneActors() {
 	if (_vm->_scene->currentSceneNumber() <= 0 || _vm->_scene->getEntryCount() == 0)
 		return;
 	buildDrawList();
+	_frameDrawList = true;
 	Surface &backBuffer = _vm->_screen->backBuffer();
 	for (DrawList::iterator it = _drawList.begin(); it != _drawList.end(); ++it) {
 		CommonObjectData *drawObject = *it;
@@ -343,7 +344,8 @@ void Actor::drawSceneActors() {
 uint16 Actor::objectAt(const Common::Point &point, bool skipProtagonist) {
 	if (!_vm->_scene->getSceneClip().contains(point))
 		return 0;
-	buildDrawList();
+	if (!_frameDrawList)
+		buildDrawList();
 	for (DrawList::iterator it = _drawList.begin(); it != _drawList.end(); ++it) {
 		CommonObjectData *drawObject = *it;
 		if (skipProtagonist && drawObject == _protagonist)

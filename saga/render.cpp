@@ -50,6 +50,7 @@ void Render::drawScene() {
 	_totalFrames++;
 	Surface &backBuffer = _vm->_screen->backBuffer();
 	const Common::Point mousePoint = _vm->mousePos();
+	_vm->_actor->frameDrawListDone();
 
 	if (!(_flags & (kRenderPlacard | kRenderMapPanel | kRenderNoScene))) {
 		_vm->_scene->drawBackground();
@@ -96,6 +97,7 @@ void Render::drawScene() {
 	}
 
 	_vm->_interface->pointerEvent(mousePoint, kUpdatePointerMoved);
+	_vm->_actor->frameDrawListDone();
 
 	if (_flags & kRenderTextTest) {
 		const Common::Rect rect(mousePoint.x, mousePoint.y, mousePoint.x + 100, mousePoint.y + 50);

@@ -308,6 +308,7 @@ void SagaEngine::mainLoopStep() {
 void SagaEngine::handleInput() {
 	OSystem::Event event;
 	while (_system->pollEvent(event)) {
+		_actor->frameDrawListDone();
 		switch (event.type) {
 		case OSystem::kEventKeyDown:
 			if (event.kbd.flags == OSystem::kKeyFlagCtrl && event.kbd.keycode == 'd')

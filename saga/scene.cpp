@@ -487,6 +487,11 @@ void Scene::drawBackground() {
 		height = getHeight();
 	height = MIN<int>(height, MIN<int>(background->h, backBuffer.h));
 	const int width = MIN<int>(background->w, backBuffer.w);
+	// Rows of the same pitch as the width, as in every plain scene, go in one copy.
+	if (height > 0 && background->pitch == width && backBuffer.pitch == width) {
+		memcpy(backBuffer.getBasePtr(0, 0), background->getBasePtr(0, 0), (size_t)width * height);
+		return;
+	}
 	for (int y = 0; y < height; y++)
 		memcpy(backBuffer.getBasePtr(0, y), background->getBasePtr(0, y), width);
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace SagaTest;
 using Saga::Location;
 
@@ -131,6 +133,46 @@ TEST_F(SagaActorDrawTest, WhatLiesUnderThePointer) {
 	// A frame outside the sprite list is neither drawn nor found.
 	rif()->_frameNumber = 8;
 	EXPECT_EQ(0, actor()->objectAt(Common::Point(158, 98), false));
+}
+
+// The pointer test of each frame (the hovered object) sees the actors as that frame drew
+// them, whether they moved, left or changed frames since the last one, with or without an
+// event in the frame; and a test after the frame sees later changes.
+TEST_F(SagaActorDrawTest, EachFramesPointerTestSeesWhatTheFrameDrew) {
+	enter(ActorScene(), false);
+	Saga::ActorData *f1 = actor()->getActor(0x2001);
+	actor()->getActor(0x2002)->_inScene = false;
+	pose(rif(), 100, 100);
+	pose(f1, 200, 100);
+	harness->system.pushMouse(OSystem::kEventMouseMove, 200, 92);
+	harness->steps(1);
+	const struct {
+		const char *what;
+		std::function<void()> change;
+		bool event;
+		uint16 hovered;
+	} frames[] = {
+		{ "still", [] {}, false, 0x2001 },
+		{ "moved away", [&] { f1->_location = at(260, 100); }, false, 0 },
+		{ "back", [&] { f1->_location = at(200, 100); }, false, 0x2001 },
+		{ "back, with an event", [&] { f1->_location = at(262, 100); }, true, 0 },
+		{ "returned, with an event", [&] { f1->_location = at(200, 100); }, true, 0x2001 },
+		{ "out of the scene", [&] { f1->_inScene = false; }, false, 0 },
+		{ "in again", [&] { f1->_inScene = true; }, false, 0x2001 },
+		{ "a frame past the list", [&] { f1->_frameNumber = 8; }, false, 0 },
+		{ "a frame of the list", [&] { f1->_frameNumber = 2; }, false, 0x2001 },
+	};
+	for (const auto &f : frames) {
+		f.change();
+		if (f.event)
+			harness->system.pushMouse(OSystem::kEventMouseMove, 200, 92);
+		harness->steps(1);
+		EXPECT_EQ(f.hovered, script()->_hoverObject) << f.what;
+		EXPECT_EQ(f.hovered != 0, screen(200, 92) == 100 + f1->_frameNumber) << f.what;
+	}
+	f1->_location = at(40, 100);
+	EXPECT_EQ(0, actor()->objectAt(Common::Point(200, 92), true)) << "after the frame";
+	EXPECT_EQ(0x2001, actor()->objectAt(Common::Point(40, 92), true)) << "after the frame";
 }
 
 const char *const kTwentyTwo = "abcdefghijklmnopqrstuv";
