@@ -636,6 +636,12 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 	CostumeRowSpot *spots = _rowSpots.data();
 	int firstKept = 0; // kept rows above this part of an endless column
 	int numKept = 0;
+	// The plane bytes of the columns the picture may reach: where none holds a bit, nothing
+	// needs testing.
+	const int lastX = v1.x + v1.scaleXstep * (v1.skip_width - 1);
+	const intptr_t firstByte = CLIP(MIN(v1.x, lastX), 0, targetW - 1) >> 3;
+	const intptr_t lastByte = CLIP(MAX(v1.x, lastX), 0, targetW - 1) >> 3;
+	bool uncovered = true;
 	auto fillRows = [&]() {
 		numKept = 0;
 		for (int r = 0; r < height; r++) {
@@ -650,6 +656,7 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 				}
 			}
 		}
+		uncovered = costumeRowsUncovered(spots, height, plane, planeSize, firstByte, lastByte);
 	};
 	fillRows();
 	// Each colour number's colour, and the table it shades what is under it through instead.
@@ -677,7 +684,9 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 			return;
 		while (len > 0) {
 			const int n = MIN(len, height - row);
-			if (color && columnShown)
+			if (color && columnShown && uncovered)
+				drawUncoveredCostumeRun(spots + row, n, column, colours[color], lookups[color]);
+			else if (color && columnShown)
 				drawCostumeRun(spots + row, n, column, plane, planeSize, maskByte, maskBit, colours[color], lookups[color]);
 			row += n;
 			len -= n;

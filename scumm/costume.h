@@ -82,6 +82,38 @@ inline void drawCostumeRun(const CostumeRowSpot *spots, int n, byte *column, con
 	}
 }
 
+// The same where no z-plane bit lies under the run.
+inline void drawUncoveredCostumeRun(const CostumeRowSpot *spots, int n, byte *column, byte colour, const byte *lookup) {
+	if (lookup) {
+		for (int i = 0; i < n; i++)
+			if (spots[i].dst >= 0)
+				column[spots[i].dst] = lookup[column[spots[i].dst]];
+	} else {
+		for (int i = 0; i < n; i++)
+			if (spots[i].dst >= 0)
+				column[spots[i].dst] = colour;
+	}
+}
+
+// Whether no plane byte that a run may test holds a bit, for the rows on the target and the
+// plane bytes firstByte to lastByte of their columns: then nothing hides the picture there,
+// and its runs may be drawn uncovered.
+inline bool costumeRowsUncovered(const CostumeRowSpot *spots, int n, const byte *plane, uintptr_t planeSize,
+                                 intptr_t firstByte, intptr_t lastByte) {
+	if (!planeSize)
+		return true;
+	for (int r = 0; r < n; r++) {
+		if (spots[r].dst < 0)
+			continue;
+		for (intptr_t b = firstByte; b <= lastByte; b++) {
+			const intptr_t at = spots[r].mask + b;
+			if ((uintptr_t)at < planeSize && plane[at])
+				return false;
+		}
+	}
+	return true;
+}
+
 // Draws an actor limb by limb into a virtual screen.
 class BaseCostumeRenderer {
 public:
