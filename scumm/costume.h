@@ -5,6 +5,7 @@
 
 #include "common/rect.h"
 #include "common/types.h"
+#include "common/util.h"
 #include "graphics/surface.h"
 
 #include <vector>
@@ -102,14 +103,18 @@ inline bool costumeRowsUncovered(const CostumeRowSpot *spots, int n, const byte 
                                  intptr_t firstByte, intptr_t lastByte) {
 	if (!planeSize)
 		return true;
+	const intptr_t end = (intptr_t)MIN<uintptr_t>(planeSize, INTPTR_MAX);
 	for (int r = 0; r < n; r++) {
 		if (spots[r].dst < 0)
 			continue;
-		for (intptr_t b = firstByte; b <= lastByte; b++) {
-			const intptr_t at = spots[r].mask + b;
-			if ((uintptr_t)at < planeSize && plane[at])
-				return false;
-		}
+		// The row's bytes that lie inside the plane, the only ones a run tests.
+		const intptr_t from = MAX<intptr_t>(spots[r].mask + firstByte, 0);
+		const intptr_t to = MIN<intptr_t>(spots[r].mask + lastByte + 1, end);
+		byte bits = 0;
+		for (intptr_t at = from; at < to; at++)
+			bits |= plane[at];
+		if (bits)
+			return false;
 	}
 	return true;
 }
