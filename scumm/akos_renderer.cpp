@@ -486,7 +486,7 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 	const int lastX = x + v1.scaleXstep * (columns - 1);
 	const intptr_t firstByte = CLIP(MIN(x, lastX), 0, outW - 1) >> 3;
 	const intptr_t lastByte = CLIP(MAX(x, lastX), 0, outW - 1) >> 3;
-	bool uncovered = true;
+	bool uncovered = true, straight = false;
 	auto fillRows = [&]() {
 		hitRow = -1;
 		for (int r = 0; r < tableRows; r++) {
@@ -505,6 +505,7 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 			}
 		}
 		uncovered = costumeRowsUncovered(spots, tableRows, masks.base, planeSize, firstByte, lastByte);
+		straight = uncovered && costumeRowsStraight(spots, tableRows, pitch);
 	};
 	fillRows();
 
@@ -564,7 +565,9 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 						return result;
 					}
 				} else if (shown) {
-					if (uncovered)
+					if (straight)
+						drawStraightCostumeRun(column + spots[row].dst, n, pitch, colours[color], lookups[color]);
+					else if (uncovered)
 						drawUncoveredCostumeRun(spots + row, n, column, colours[color], lookups[color]);
 					else
 						drawCostumeRun(spots + row, n, column, masks.base, planeSize, maskByte, maskBit, colours[color],

@@ -96,6 +96,25 @@ inline void drawUncoveredCostumeRun(const CostumeRowSpot *spots, int n, byte *co
 	}
 }
 
+// The same where the rows lie a pitch apart from the first at, every one on the target.
+inline void drawStraightCostumeRun(byte *at, int n, intptr_t pitch, byte colour, const byte *lookup) {
+	if (lookup) {
+		for (int i = 0; i < n; i++, at += pitch)
+			*at = lookup[*at];
+	} else {
+		for (int i = 0; i < n; i++, at += pitch)
+			*at = colour;
+	}
+}
+
+// Whether every row lands on the target a pitch below the one before.
+inline bool costumeRowsStraight(const CostumeRowSpot *spots, int n, intptr_t pitch) {
+	for (int r = 0; r < n; r++)
+		if (spots[r].dst < 0 || spots[r].dst != spots[0].dst + r * pitch)
+			return false;
+	return true;
+}
+
 // Whether no plane byte that a run may test holds a bit, for the rows on the target and the
 // plane bytes firstByte to lastByte of their columns: then nothing hides the picture there,
 // and its runs may be drawn uncovered.
