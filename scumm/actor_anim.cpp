@@ -598,9 +598,20 @@ void ScummEngine::resetActorBgs() {
 		clearGfxUsageBit(strip, kUsageBitRestored);
 		Gdi::StripRows *own = rows + (i < kMaxStrips ? i : 0) * kPerStrip;
 		int count = 0;
+		// The actors whose bits the strip has, in order: bit j - 1 is actor j's.
+		assert(strip >= 0 && strip < kUsageStrips);
+		const uint32 *words = gfxUsageBits + 3 * strip;
 		for (int j = 1; j < _numActors; j++) {
+			const uint32 above = words[(j - 1) / 32] >> ((j - 1) % 32);
+			if (!above) {
+				// None of this word's later actors: on to the next word.
+				j = 32 * ((j - 1) / 32 + 1);
+				continue;
+			}
+			if (!(above & 1))
+				continue;
 			Actor &a = _actors[j];
-			if (testGfxUsageBit(strip, j) && ((a._top != 0x7FFFFFFF && a._needRedraw) || a._needBgReset)) {
+			if ((a._top != 0x7FFFFFFF && a._needRedraw) || a._needBgReset) {
 				clearGfxUsageBit(strip, j);
 				if (a._bottom < a._top)
 					continue;

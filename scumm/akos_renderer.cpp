@@ -481,6 +481,12 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 	int nextIndexY = scaleIndexYStart;
 	int nextY = y;
 	int hitRow = -1; // the row of the column that lands on the hit point's line
+	// The plane bytes of the columns the picture may reach: where none holds a bit, nothing
+	// needs testing.
+	const int lastX = x + v1.scaleXstep * (columns - 1);
+	const intptr_t firstByte = CLIP(MIN(x, lastX), 0, outW - 1) >> 3;
+	const intptr_t lastByte = CLIP(MAX(x, lastX), 0, outW - 1) >> 3;
+	bool uncovered = true, straight = false;
 	auto fillRows = [&]() {
 		hitRow = -1;
 		for (int r = 0; r < tableRows; r++) {
@@ -498,6 +504,8 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 				nextY++;
 			}
 		}
+		uncovered = costumeRowsUncovered(spots, tableRows, masks.base, planeSize, firstByte, lastByte);
+		straight = uncovered && costumeRowsStraight(spots, tableRows, pitch);
 	};
 	fillRows();
 
@@ -557,8 +565,13 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 						return result;
 					}
 				} else if (shown) {
-					drawCostumeRun(spots + row, n, column, masks.base, planeSize, maskByte, maskBit, colours[color],
-					               lookups[color]);
+					if (straight)
+						drawStraightCostumeRun(column + spots[row].dst, n, pitch, colours[color], lookups[color]);
+					else if (uncovered)
+						drawUncoveredCostumeRun(spots + row, n, column, colours[color], lookups[color]);
+					else
+						drawCostumeRun(spots + row, n, column, masks.base, planeSize, maskByte, maskBit, colours[color],
+						               lookups[color]);
 				}
 			}
 			row += n;

@@ -51,13 +51,13 @@ constexpr SmallScaleTable kSmallScaleTable;
 
 // The next run of a column RLE stream: its colour and length; false at the stream's end.
 // Runs of 0 pixels are passed over.
-inline bool readRun(const byte *&src, const byte *end, const CostumeCodecState &v1, int &color, int &len) {
+inline bool readRun(const byte *&src, const byte *end, byte shr, byte mask, int &color, int &len) {
 	do {
 		if (!src || src >= end)
 			return false;
 		const byte b = *src++;
-		color = b >> v1.shr;
-		len = b & v1.mask;
+		color = b >> shr;
+		len = b & mask;
 		if (!len) {
 			if (src >= end)
 				return false;
@@ -109,7 +109,7 @@ void BaseCostumeRenderer::skipCelLines(CostumeCodecState &v1, int count) {
 	const byte *end = v1.srcEnd ? v1.srcEnd : _srcEnd;
 	int color = 0, len = 0;
 	v1.replen = 0;
-	while (left > 0 && readRun(src, end, v1, color, len)) {
+	while (left > 0 && readRun(src, end, v1.shr, v1.mask, color, len)) {
 		if (len > left) {
 			v1.repcolor = (byte)color;
 			v1.replen = (byte)(len - left);
@@ -636,6 +636,12 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 	CostumeRowSpot *spots = _rowSpots.data();
 	int firstKept = 0; // kept rows above this part of an endless column
 	int numKept = 0;
+	// The plane bytes of the columns the picture may reach: where none holds a bit, nothing
+	// needs testing.
+	const int lastX = v1.x + v1.scaleXstep * (v1.skip_width - 1);
+	const intptr_t firstByte = CLIP(MIN(v1.x, lastX), 0, targetW - 1) >> 3;
+	const intptr_t lastByte = CLIP(MAX(v1.x, lastX), 0, targetW - 1) >> 3;
+	bool uncovered = true, straight = false;
 	auto fillRows = [&]() {
 		numKept = 0;
 		for (int r = 0; r < height; r++) {
@@ -650,6 +656,8 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 				}
 			}
 		}
+		uncovered = costumeRowsUncovered(spots, height, plane, planeSize, firstByte, lastByte);
+		straight = uncovered && costumeRowsStraight(spots, height, pitch);
 	};
 	fillRows();
 	// Each colour number's colour, and the table it shades what is under it through instead.
@@ -670,14 +678,23 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 	intptr_t maskByte = x >> 3;
 	byte maskBit = (byte)(0x80 >> (x & 7));
 	int row = 0;
+	// In locals: every pixel stored could be any of the members or the state to the compiler,
+	// which would reload them after it. The column's scale index is handed back at the end.
+	const byte shr = v1.shr, lenMask = v1.mask, scaleLimit = _scaleX;
+	const int step = v1.scaleXstep;
+	byte scaleIndexX = _scaleIndexX;
 
 	// Runs go on from one column into the next; transparent runs are passed over whole.
 	for (;;) {
-		if (!len && !readRun(src, end, v1, color, len))
-			return;
+		if (!len && !readRun(src, end, shr, lenMask, color, len))
+			break;
 		while (len > 0) {
 			const int n = MIN(len, height - row);
-			if (color && columnShown)
+			if (color && columnShown && straight)
+				drawStraightCostumeRun(column + spots[row].dst, n, pitch, colours[color], lookups[color]);
+			else if (color && columnShown && uncovered)
+				drawUncoveredCostumeRun(spots + row, n, column, colours[color], lookups[color]);
+			else if (color && columnShown)
 				drawCostumeRun(spots + row, n, column, plane, planeSize, maskByte, maskBit, colours[color], lookups[color]);
 			row += n;
 			len -= n;
@@ -689,20 +706,25 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 				fillRows();
 				continue;
 			}
-			if (--columns == 0)
+			if (--columns == 0) {
+				_scaleIndexX = scaleIndexX;
 				return;
-			if (!scaleX || table[_scaleIndexX] < _scaleX) {
-				x += v1.scaleXstep;
-				if (x < 0 || x >= targetW)
+			}
+			if (!scaleX || table[scaleIndexX] < scaleLimit) {
+				x += step;
+				if (x < 0 || x >= targetW) {
+					_scaleIndexX = scaleIndexX;
 					return;
+				}
 				columnShown = true;
 				column = pixels + x;
 				maskByte = x >> 3;
 				maskBit = (byte)(0x80 >> (x & 7));
 			}
-			_scaleIndexX = (byte)(_scaleIndexX + v1.scaleXstep);
+			scaleIndexX = (byte)(scaleIndexX + step);
 		}
 	}
+	_scaleIndexX = scaleIndexX;
 }
 
 void ClassicCostumeRenderer::proc3_ami(CostumeCodecState &v1) {
@@ -721,7 +743,7 @@ void ClassicCostumeRenderer::proc3_ami(CostumeCodecState &v1) {
 		return;
 
 	for (;;) {
-		if (!len && !readRun(src, end, v1, color, len))
+		if (!len && !readRun(src, end, v1.shr, v1.mask, color, len))
 			return;
 		for (; len > 0; len--) {
 			if (color && (_scaleY == 255 || table[_scaleIndexY] < _scaleY) && x >= 0 && x < targetW && y >= 0 &&

@@ -5,6 +5,7 @@
 
 #include "common/rect.h"
 #include "common/types.h"
+#include "common/util.h"
 #include "graphics/surface.h"
 
 #include <vector>
@@ -80,6 +81,61 @@ inline void drawCostumeRun(const CostumeRowSpot *spots, int n, byte *column, con
 				column[s.dst] = colour;
 		}
 	}
+}
+
+// The same where no z-plane bit lies under the run.
+inline void drawUncoveredCostumeRun(const CostumeRowSpot *spots, int n, byte *column, byte colour, const byte *lookup) {
+	if (lookup) {
+		for (int i = 0; i < n; i++)
+			if (spots[i].dst >= 0)
+				column[spots[i].dst] = lookup[column[spots[i].dst]];
+	} else {
+		for (int i = 0; i < n; i++)
+			if (spots[i].dst >= 0)
+				column[spots[i].dst] = colour;
+	}
+}
+
+// The same where the rows lie a pitch apart from the first at, every one on the target.
+inline void drawStraightCostumeRun(byte *at, int n, intptr_t pitch, byte colour, const byte *lookup) {
+	if (lookup) {
+		for (int i = 0; i < n; i++, at += pitch)
+			*at = lookup[*at];
+	} else {
+		for (int i = 0; i < n; i++, at += pitch)
+			*at = colour;
+	}
+}
+
+// Whether every row lands on the target a pitch below the one before.
+inline bool costumeRowsStraight(const CostumeRowSpot *spots, int n, intptr_t pitch) {
+	for (int r = 0; r < n; r++)
+		if (spots[r].dst < 0 || spots[r].dst != spots[0].dst + r * pitch)
+			return false;
+	return true;
+}
+
+// Whether no plane byte that a run may test holds a bit, for the rows on the target and the
+// plane bytes firstByte to lastByte of their columns: then nothing hides the picture there,
+// and its runs may be drawn uncovered.
+inline bool costumeRowsUncovered(const CostumeRowSpot *spots, int n, const byte *plane, uintptr_t planeSize,
+                                 intptr_t firstByte, intptr_t lastByte) {
+	if (!planeSize)
+		return true;
+	const intptr_t end = (intptr_t)MIN<uintptr_t>(planeSize, INTPTR_MAX);
+	for (int r = 0; r < n; r++) {
+		if (spots[r].dst < 0)
+			continue;
+		// The row's bytes that lie inside the plane, the only ones a run tests.
+		const intptr_t from = MAX<intptr_t>(spots[r].mask + firstByte, 0);
+		const intptr_t to = MIN<intptr_t>(spots[r].mask + lastByte + 1, end);
+		byte bits = 0;
+		for (intptr_t at = from; at < to; at++)
+			bits |= plane[at];
+		if (bits)
+			return false;
+	}
+	return true;
 }
 
 // Draws an actor limb by limb into a virtual screen.

@@ -174,6 +174,21 @@ static void composeTextRow(byte *dst, const byte *src, const byte *text, int wid
 		dst[col] = text[col] != kTextTransparent ? text[col] : src[col];
 }
 
+static bool textRowClear(const byte *text, int width) {
+	const uint64 kAllTransparent = 0x0101010101010101ULL * kTextTransparent;
+	int col = 0;
+	for (; col + 8 <= width; col += 8) {
+		uint64 t;
+		memcpy(&t, text + col, 8);
+		if (t != kAllTransparent)
+			return false;
+	}
+	for (; col < width; col++)
+		if (text[col] != kTextTransparent)
+			return false;
+	return true;
+}
+
 void ScummEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, int bottom) {
 	if (bottom <= top || top >= vs->h)
 		return;
@@ -194,6 +209,18 @@ void ScummEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 	// The text surface lies over the picture; 253 lets the picture through.
 	const byte *text = (_charset && _charset->_textSurface.pixels) ? (const byte *)_charset->_textSurface.pixels : nullptr;
 	const int textPitch = text ? _charset->_textSurface.pitch : 0;
+	const bool plainMode = _renderMode != Common::kRenderModeCGA && _renderMode != Common::kRenderModeHercGreen &&
+	                       _renderMode != Common::kRenderModeHercAmber;
+	if (plainMode) {
+		// Where no text lies over the rectangle, the band's pixels are what the screen shows.
+		int line = 0;
+		while (text && line < height && textRowClear(text + (y + line) * textPitch + x, width))
+			line++;
+		if (!text || line == height) {
+			_system->copyRectToScreen(vs->getPixels(x, top), vs->pitch, screenX(vs, x), y, width, height);
+			return;
+		}
+	}
 	for (int line = 0; line < height; line++) {
 		const byte *src = vs->getPixels(x, top + line);
 		byte *dst = _compositeBuf + (y + line) * _screenWidth + x;
@@ -214,11 +241,14 @@ void ScummEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 		return;
 	}
 
-	int x2 = x;
+	_system->copyRectToScreen(_compositeBuf + x + y * _screenWidth, _screenWidth, screenX(vs, x), y, width, height);
+}
+
+int ScummEngine::screenX(const VirtScreen *vs, int x) const {
 	if (_gamePlatform == Common::kPlatformNES &&
 	    (vs->number == kTextVirtScreen || (vs->number == kMainVirtScreen && _nesFirstStrip > 0)))
-		x2 += 16;
-	_system->copyRectToScreen(_compositeBuf + x + y * _screenWidth, _screenWidth, x2, y, width, height);
+		return x + 16;
+	return x;
 }
 
 void ScummEngine::applyCgaDither(byte *dst, int dstPitch, int x, int y, int width, int height) const {

@@ -537,30 +537,42 @@ void Gdi::resetBackgroundRows(const StripRows *rows, int perStrip, const int *co
 		}
 	}
 	const bool light = _vm->screenLightOn();
-	// Whether strip s holds line y: its ranges are passed in order as the lines go down.
-	int y = top;
-	auto covers = [&](int s) {
-		while (next[s] < counts[s] && rows[s * perStrip + next[s]].bottom <= y)
-			next[s]++;
-		return next[s] < counts[s] && rows[s * perStrip + next[s]].top <= y;
-	};
-	// Line by line: the strips a line crosses lie side by side in memory.
-	for (; y < bottom; y++) {
-		for (int i = 0; i < strips;) {
-			if (!covers(i)) {
-				i++;
-				continue;
+	// Stretches of lines over which no strip's ranges start or end: the strips that cover
+	// them are found once per stretch, and side by side in memory they are restored together.
+	int runFrom[kMaxStrips], runTo[kMaxStrips];
+	for (int y = top; y < bottom;) {
+		int stop = bottom, runs = 0;
+		bool open = false;
+		for (int i = 0; i < strips; i++) {
+			// Its ranges are passed in order as the lines go down.
+			while (next[i] < counts[i] && rows[i * perStrip + next[i]].bottom <= y)
+				next[i]++;
+			bool covered = false;
+			if (next[i] < counts[i]) {
+				const StripRows &r = rows[i * perStrip + next[i]];
+				covered = r.top <= y;
+				stop = MIN(stop, covered ? r.bottom : r.top);
 			}
-			int j = i + 1;
-			while (j < strips && covers(j))
-				j++;
-			const uint32 offset = 8 * (vs->scrollX / 8 + i) + y * vs->pitch;
-			if (light)
-				memcpy((byte *)vs->pixels + offset, vs->backPixels + offset, 8 * (j - i));
-			else
-				memset((byte *)vs->pixels + offset, 0, 8 * (j - i));
-			i = j;
+			if (covered && !open)
+				runFrom[runs] = i;
+			else if (!covered && open)
+				runTo[runs++] = i;
+			open = covered;
 		}
+		if (open)
+			runTo[runs++] = strips;
+		for (int k = 0; k < runs; k++) {
+			const int width = 8 * (runTo[k] - runFrom[k]);
+			const uint32 first = 8 * (vs->scrollX / 8 + runFrom[k]);
+			for (int line = y; line < stop; line++) {
+				const uint32 offset = first + line * vs->pitch;
+				if (light)
+					memcpy((byte *)vs->pixels + offset, vs->backPixels + offset, width);
+				else
+					memset((byte *)vs->pixels + offset, 0, width);
+			}
+		}
+		y = stop;
 	}
 }
 

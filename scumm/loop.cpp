@@ -69,8 +69,12 @@ void ScummEngine::waitForTimer(int msecDelay) {
 		const uint32 waited = _system->getMillis() - start;
 		if (msecDelay <= 0 || waited >= (uint32)msecDelay)
 			return;
-		// Whole steps, so that input is read every 10 ms while the frame lasts.
-		_system->delayMillis(kPollMillis);
+		// Wakes on the same 10 ms steps either way. A looping CD track is restarted from
+		// here, so while one plays every step wakes; otherwise the input waits for the frame
+		// that reads it and one sleep does.
+		const uint32 steps = (msecDelay - waited + kPollMillis - 1) / kPollMillis;
+		const bool cd = _soundFrontEnd && _soundFrontEnd->pollCD();
+		_system->delayMillis(cd ? kPollMillis : steps * kPollMillis);
 	}
 }
 

@@ -382,6 +382,42 @@ TEST_F(ScummActors, DrawnInDepthOrderAndRestored) {
 	EXPECT_FALSE(e->testGfxUsageBit(152 / 8, 2));
 }
 
+// A strip's actors are those whose usage bits it has, the last actor included; an actor that
+// needs drawing without the bit keeps what lies under it.
+TEST_F(ScummActors, BackgroundsComeBackForTheActorsOfEachStrip) {
+	Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+	const int last = e->_numActors - 1;
+	ASSERT_GT(last, 4);
+	struct Lines {
+		int actor, strip, top, bottom;
+		bool bit;
+	};
+	const Lines lines[] = {{1, 3, 10, 20, true}, {3, 3, 30, 35, true}, {last, 3, 50, 60, true},
+	                       {2, 3, 70, 80, false}, {4, 9, 5, 15, true}};
+	memset(vs.getPixels(0, 0), 0xEE, (size_t)vs.pitch * vs.h);
+	for (int j = 1; j < e->_numActors; j++) {
+		e->_actors[j]._needRedraw = false;
+		e->_actors[j]._needBgReset = false;
+	}
+	for (const Lines &l : lines) {
+		Scumm::Actor &a = e->_actors[l.actor];
+		a._top = l.top;
+		a._bottom = l.bottom;
+		a._needRedraw = true;
+		if (l.bit)
+			e->setGfxUsageBit(e->_firstVisibleStrip + l.strip, l.actor);
+	}
+	e->resetActorBgs();
+	for (const Lines &l : lines) {
+		SCOPED_TRACE(testing::Message() << "actor " << l.actor);
+		EXPECT_FALSE(e->testGfxUsageBit(e->_firstVisibleStrip + l.strip, l.actor));
+		for (int y = l.top; y < l.bottom; y++)
+			for (int x = 8 * l.strip; x < 8 * l.strip + 8; x++)
+				ASSERT_EQ(*vs.getPixels(x, y), l.bit ? *vs.getBackPixels(x, y) : 0xEE) << x << "," << y;
+	}
+	EXPECT_EQ(*vs.getPixels(8 * 3, 25), 0xEE);
+}
+
 TEST_F(ScummActors, VersionTwoOffsetsAndForcedPlanes) {
 	Scumm::Actor &a = placed(1, 100, 100);
 	struct Case {

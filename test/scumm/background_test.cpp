@@ -137,6 +137,9 @@ TEST_F(ScummBackground, ActorLinesRestoredTogetherAsOneByOne) {
 	    {"past the band", {{{-20, 4}}, {{120, 300}}, {{-5, 500}}}, true},
 	    {"empty and reversed", {{{7, 7}}, {{9, 3}}, {{1, 2}}}, true},
 	    {"light off", {{{10, 40}}, {{}}, {{20, 60}, {70, 80}}}, false},
+	    {"ranges starting and ending on different lines",
+	     {{{0, 20}}, {{5, 25}, {26, 27}}, {{10, 30}}, {{0, 30}}, {{15, 16}, {18, 40}, {41, 128}}, {{2, 3}}},
+	     true},
 	};
 	for (const Case &t : cases) {
 		SCOPED_TRACE(t.what);

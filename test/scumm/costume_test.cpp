@@ -441,6 +441,7 @@ TEST_F(ScummCostume, ScaledCutMaskedAndShadedPicturesArePinned) {
 		{"cut at the bottom, scaled", 150, 125, 220, 140, 0, 0, {0xE7DC8C30, 0xF6AF9ECC}},
 		{"masked", 150, 60, 255, 255, 1, 0, {0xE3082D0, 0xCC7B4EA2}},
 		{"masked, scaled, cut", 8, 110, 170, 190, 1, 0, {0x4C71A374, 0xDFFA8CF3}},
+		{"masked by a plane clear under it", 150, 139, 255, 255, 1, 0x01, {0xD8BCC56D, 0x2BB72B9}},
 		{"shaded colour 13", 150, 60, 255, 255, 0, 0x01, {0xD4AEE3BA, 0x1F3292E2}},
 		{"shaded all, masked, scaled", 150, 60, 150, 210, 1, 0x20, {0xA5E7D221, 0x56A2CBE1}},
 	};
