@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -335,6 +336,16 @@ TEST(FramePinTest, AWholeCopyRedrawsWhatChangedAsAFullRedrawWould) {
 	}
 }
 
+// The rectangles waiting for the next update folded into hash.
+uint64 foldDirtyRects(const OSystem_SDL &sys, uint64 hash) {
+	for (int i = 0; i < sys.dirtyRectCount(); ++i) {
+		const OSystem_SDL::DirtyRect &r = sys.dirtyRect(i);
+		for (int v : {(int)r.x, (int)r.y, (int)r.w, (int)r.h})
+			hash = (hash ^ (uint32)v) * 1099511628211ull;
+	}
+	return hash;
+}
+
 // The dirty rectangles each whole copy leaves, and with the dirty-block checksums on the
 // checksums too, pinned with the display after each update: bytes changed at random places (runs of changed columns with gaps
 // of one column and more between them), whole bands changed and parts below them, whole
@@ -382,14 +393,82 @@ TEST(FramePinTest, DirtyRectanglesOfWholeCopiesStayTheSame) {
 			for (int k = 0; k < changes; ++k)
 				frame[next(320 * 200)] ^= (byte)(1 + next(255));
 			p.copyWhole();
-			for (int i = 0; i < sys.dirtyRectCount(); ++i) {
-				const OSystem_SDL::DirtyRect &r = sys.dirtyRect(i);
-				for (int v : {(int)r.x, (int)r.y, (int)r.w, (int)r.h})
-					hash = (hash ^ (uint32)v) * 1099511628211ull;
-			}
+			hash = foldDirtyRects(sys, hash);
 			const uint64 checksums = c.autoDirty ? p.checksumHash() : 0;
 			hash = (hash ^ checksums ^ (uint32)sys.dirtyRectCount() ^ (sys.fullRedrawForced() ? 0x10000u : 0)) * 1099511628211ull;
 			p.update();
+		}
+		EXPECT_EQ(c.want, hash) << c.name << ": 0x" << std::hex << hash;
+		EXPECT_EQ(c.wantDisplays, p.hash()) << c.name << ": displays 0x" << std::hex << p.hash();
+	}
+}
+
+// The dirty rectangles and the display after parts of every width round the 8- and 16-byte
+// steps of the compare are copied over changes at their first, last and middle bytes,
+// single bytes and runs across word and column edges, in rows alone and in whole bands,
+// on a screen whose width leaves a short last column.
+TEST(FramePinTest, DirtyRectanglesOfCopiedPartsStayTheSame) {
+	struct Shape {
+		const char *name;
+		int width, height;
+		bool aspect;
+		uint64 want, wantDisplays;
+	} shapes[] = {{"320x200", 320, 200, false, 0xda2d1d64306d73bdull, 0x99db18e41d0c606bull},
+	              {"aspect", 320, 200, true, 0xf23cf52683e44f93ull, 0x76ff3de592d0d924ull},
+	              {"264x192", 264, 192, false, 0xdc81ddc70277f667ull, 0xdeacc474bf4567d1ull}};
+	const int widths[] = {1, 3, 7, 8, 9, 15, 16, 17, 23, 24, 31, 32, 33, 47, 48, 50, 63, 64, 65, 100, 200, 257, 264, 320};
+	for (const Shape &c : shapes) {
+		Player p(c.width, c.height);
+		OSystem_SDL &sys = p.sys();
+		if (c.aspect)
+			sys.setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
+		p.copyWhole();
+		sys.updateScreen();
+		uint32 seed = 21;
+		auto next = [&seed](uint32 n) {
+			seed = seed * 1103515245 + 12345;
+			return (seed >> 8) % n;
+		};
+		uint64 hash = 14695981039346656037ull;
+		std::vector<byte> &frame = p.frame();
+		for (int t = 0; t < 120; ++t) {
+			const int w = std::min(widths[t % (sizeof(widths) / sizeof(widths[0]))], c.width);
+			const int h = 1 + (int)next(t % 7 == 6 ? (uint32)c.height : 30);
+			const int x = (int)next((uint32)(c.width - w + 1)), y = (int)next((uint32)(c.height - h + 1));
+			auto at = [&](int i, int j) -> byte & { return frame[(y + j) * c.width + x + i]; };
+			switch (t % 6) {
+			case 0: // the first and the last byte of rows
+				for (int j = 0; j < h; j += 1 + (int)next(3)) {
+					++at(0, j);
+					++at(w - 1, j);
+				}
+				break;
+			case 1: // runs across word and column edges
+				for (int k = (int)next(4); k >= 0; --k) {
+					const int i = (int)next((uint32)w), n = 1 + (int)next(20), j = (int)next((uint32)h);
+					for (int m = i; m < i + n && m < w; ++m)
+						at(m, j) ^= 0x5A;
+				}
+				break;
+			case 2: // a band of whole rows, and bytes below it
+				for (int j = 0; j < h && j < 9; ++j)
+					for (int i = 0; i < w; ++i)
+						++at(i, j);
+				for (int j = 9; j < h; j += 2)
+					++at((int)next((uint32)w), j);
+				break;
+			case 3: // nothing
+				break;
+			default: // scattered bytes
+				for (int k = (int)next(12); k >= 0; --k)
+					at((int)next((uint32)w), (int)next((uint32)h)) += (byte)(1 + next(255));
+				break;
+			}
+			p.copyPart(x, y, w, h);
+			hash = foldDirtyRects(sys, hash);
+			hash = (hash ^ (uint32)sys.dirtyRectCount() ^ (sys.fullRedrawForced() ? 0x10000u : 0)) * 1099511628211ull;
+			if (t % 3 == 2)
+				p.update();
 		}
 		EXPECT_EQ(c.want, hash) << c.name << ": 0x" << std::hex << hash;
 		EXPECT_EQ(c.wantDisplays, p.hash()) << c.name << ": displays 0x" << std::hex << p.hash();
