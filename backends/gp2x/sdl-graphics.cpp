@@ -554,12 +554,14 @@ uint64 copyNotingColumns(const byte *a, byte *b, int n) {
 
 void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int w, int h) {
 	lockSurface(_screen);
-	byte *dst = (byte *)_screen->pixels + y * _screen->pitch + x;
+	// A local: the calls in the loop below would have the member read again on every row.
+	const int dstPitch = _screen->pitch;
+	byte *dst = (byte *)_screen->pixels + y * dstPitch + x;
 	const int columns = (w + kColumnBytes - 1) / kColumnBytes;
 	if (columns > kMaxColumns) {
 		addDirtyRect(x, y, w, h, false);
 		for (int i = 0; i < h; ++i)
-			memcpy(dst + i * _screen->pitch, buf + i * pitch, w);
+			memcpy(dst + i * dstPitch, buf + i * pitch, w);
 		SDL_UnlockSurface(_screen);
 		return;
 	}
@@ -587,7 +589,7 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 		int top = -1, bottom = -1;
 		for (int i = band * 8; i < h && i < band * 8 + 8; ++i) {
 			const byte *from = buf + i * pitch;
-			byte *to = dst + i * _screen->pitch;
+			byte *to = dst + i * dstPitch;
 			// Most rows are as they were.
 			if (memcmp(from, to, w) == 0)
 				continue;
