@@ -413,9 +413,9 @@ TEST(FramePinTest, DirtyRectanglesOfCopiedPartsStayTheSame) {
 		int width, height;
 		bool aspect;
 		uint64 want, wantDisplays;
-	} shapes[] = {{"320x200", 320, 200, false, 0xda2d1d64306d73bdull, 0x99db18e41d0c606bull},
-	              {"aspect", 320, 200, true, 0xf23cf52683e44f93ull, 0x76ff3de592d0d924ull},
-	              {"264x192", 264, 192, false, 0xdc81ddc70277f667ull, 0xdeacc474bf4567d1ull}};
+	} shapes[] = {{"320x200", 320, 200, false, 0x86cfb1f772d0013cull, 0x670877adc9f67b2cull},
+	              {"aspect", 320, 200, true, 0x85fe415ee3140d65ull, 0x3331a26a7f3b6e5full},
+	              {"264x192", 264, 192, false, 0x90eb3b904924b402ull, 0x02788ed97e82ed2dull}};
 	const int widths[] = {1, 3, 7, 8, 9, 15, 16, 17, 23, 24, 31, 32, 33, 47, 48, 50, 63, 64, 65, 100, 200, 257, 264, 320};
 	for (const Shape &c : shapes) {
 		Player p(c.width, c.height);
@@ -460,8 +460,11 @@ TEST(FramePinTest, DirtyRectanglesOfCopiedPartsStayTheSame) {
 			case 3: // nothing
 				break;
 			default: // scattered bytes
-				for (int k = (int)next(12); k >= 0; --k)
-					at((int)next((uint32)w), (int)next((uint32)h)) += (byte)(1 + next(255));
+				for (int k = (int)next(12); k >= 0; --k) {
+					// Drawn in named steps: the order of a call's arguments is the compiler's.
+					const int i = (int)next((uint32)w), j = (int)next((uint32)h);
+					at(i, j) += (byte)(1 + next(255));
+				}
 				break;
 			}
 			p.copyPart(x, y, w, h);
