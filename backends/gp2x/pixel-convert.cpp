@@ -37,38 +37,44 @@ inline void put32(uint8 *d, uint32 v) {
 	memcpy(d, &v, 4);
 }
 
+// One row of width indices at s to pixels at d.
+inline void convertRow(const byte *s, uint8 *d, int width, const PixelTable &table) {
+	const uint32 *f = table.first(), *g = table.second();
+	int x = 0;
+	// Sixteen pixels a step, in pairs stored as one word (half the stores of a pixel at a
+	// time). Half of the indices are read byte by byte and half taken out of two words:
+	// the byte reads use load slots, the words' shifts arithmetic ones, and mixing the two
+	// keeps both busy. Each pair is named on its own: a loop or an array here left GCC
+	// with variable shifts through the stack.
+	for (; x + 16 <= width; x += 16) {
+		const uint32 a = loadLE32(s + 4), b = loadLE32(s + 12);
+		put32(d, f[s[0]] | g[s[1]]);
+		put32(d + 4, f[s[2]] | g[s[3]]);
+		put32(d + 8, f[a & 0xFF] | g[(a >> 8) & 0xFF]);
+		put32(d + 12, f[(a >> 16) & 0xFF] | g[a >> 24]);
+		put32(d + 16, f[s[8]] | g[s[9]]);
+		put32(d + 20, f[s[10]] | g[s[11]]);
+		put32(d + 24, f[b & 0xFF] | g[(b >> 8) & 0xFF]);
+		put32(d + 28, f[(b >> 16) & 0xFF] | g[b >> 24]);
+		s += 16;
+		d += 32;
+	}
+	// The rest in pairs too: dirty rectangles are narrow, so their rows' ends count.
+	for (; x + 2 <= width; x += 2) {
+		put32(d, f[s[0]] | g[s[1]]);
+		s += 2;
+		d += 4;
+	}
+	if (x < width)
+		put16(d, table.pixel(*s));
+}
+
 } // End of anonymous namespace
 
 void convert8To16Plain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
                        const PixelTable &table) {
-	const uint32 *f = table.first(), *g = table.second();
-	const uint16 *lut = table.pixels();
 	for (int y = 0; y < height; ++y) {
-		const byte *s = src;
-		uint8 *d = dst;
-		int x = 0;
-		// Sixteen pixels a step, in pairs stored as one word (half the stores of a pixel at a
-		// time). Half of the indices are read byte by byte and half taken out of two words:
-		// the byte reads use load slots, the words' shifts arithmetic ones, and mixing the two
-		// keeps both busy. Each pair is named on its own: a loop or an array here left GCC
-		// with variable shifts through the stack.
-		for (; x + 16 <= width; x += 16) {
-			const uint32 a = loadLE32(s + 4), b = loadLE32(s + 12);
-			put32(d, f[s[0]] | g[s[1]]);
-			put32(d + 4, f[s[2]] | g[s[3]]);
-			put32(d + 8, f[a & 0xFF] | g[(a >> 8) & 0xFF]);
-			put32(d + 12, f[(a >> 16) & 0xFF] | g[a >> 24]);
-			put32(d + 16, f[s[8]] | g[s[9]]);
-			put32(d + 20, f[s[10]] | g[s[11]]);
-			put32(d + 24, f[b & 0xFF] | g[(b >> 8) & 0xFF]);
-			put32(d + 28, f[(b >> 16) & 0xFF] | g[b >> 24]);
-			s += 16;
-			d += 32;
-		}
-		for (; x < width; ++x) {
-			put16(d, lut[*s++]);
-			d += 2;
-		}
+		convertRow(src, dst, width, table);
 		src += srcPitch;
 		dst += dstPitch;
 	}
@@ -89,14 +95,20 @@ struct ConvertFeed {
 		f.convert(f.src + (uint32)index * f.srcPitch, 0, (uint8 *)scratch, 0, f.width, 1, *f.table);
 		return scratch;
 	}
+	// The same by the plain row, without a call for each.
+	static const uint16 *plainRow(void *context, int index, uint16 *scratch) {
+		const ConvertFeed &f = *(const ConvertFeed *)context;
+		convertRow(f.src + (uint32)index * f.srcPitch, (uint8 *)scratch, f.width, *f.table);
+		return scratch;
+	}
 };
 
 } // End of anonymous namespace
 
 int convertAndStretchPlain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
                            int firstGameRow, const PixelTable &table) {
-	ConvertFeed feed = {src, srcPitch, width, &table, convert8To16Plain};
-	return stretchRowsTo240Lines(dst, dstPitch, width, height, firstGameRow, ConvertFeed::row, &feed);
+	ConvertFeed feed = {src, srcPitch, width, &table, nullptr};
+	return stretchRowsTo240Lines(dst, dstPitch, width, height, firstGameRow, ConvertFeed::plainRow, &feed);
 }
 
 #ifdef PELLMAR_WIDE_CONVERT_AVX512VBMI
