@@ -37,7 +37,11 @@ inline void put32(uint8 *d, uint32 v) {
 	memcpy(d, &v, 4);
 }
 
-// One row of width indices at s to pixels at d.
+// One row of width indices at s to pixels at d. Inlined into both callers: a call for
+// each row costs more than a narrow row's pixels.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
 inline void convertRow(const byte *s, uint8 *d, int width, const PixelTable &table) {
 	const uint32 *f = table.first(), *g = table.second();
 	int x = 0;
@@ -59,14 +63,10 @@ inline void convertRow(const byte *s, uint8 *d, int width, const PixelTable &tab
 		s += 16;
 		d += 32;
 	}
-	// The rest in pairs too: dirty rectangles are narrow, so their rows' ends count.
-	for (; x + 2 <= width; x += 2) {
-		put32(d, f[s[0]] | g[s[1]]);
-		s += 2;
-		d += 4;
+	for (; x < width; ++x) {
+		put16(d, table.pixel(*s++));
+		d += 2;
 	}
-	if (x < width)
-		put16(d, table.pixel(*s));
 }
 
 } // End of anonymous namespace
