@@ -7,7 +7,12 @@
 // on the same SDL back end and with the same probe, as the program would. cpu_pct is the main thread's CPU per
 // game second in percent, handheld_pct that times 50 (the handheld is about 50 times slower;
 // the target is 15%), x_sdl the CPU per game second over SDL's blit of a 320x200 frame,
-// sleep_10ms_pct what sleeping 10 ms at a time alone costs a thread here.
+// sleep_10ms_pct what sleeping 10 ms at a time alone costs a thread here. On a loaded machine
+// cpu_pct swings (each wake from sleep costs more): wakes_per_s counts the main thread's wakes
+// (its voluntary context switches) per game second, cpu_per_wake_us its CPU per wake,
+// sleep_wake_us the CPU of one wake of the bare sleeping loop in the same run, and work_pct
+// the main thread's CPU less its wakes at that price, the part its own work takes. preempted_per_s
+// counts its losses of the CPU to other programs, a measure of the load.
 #include "backends/gp2x/sdl-create.h"
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
@@ -30,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,7 +57,7 @@ const double kPictureWaitMs = 5000; // then a game that shows only black is meas
 
 struct Tick {
 	double at = 0, cpu = 0;
-	long updates = 0, audio = 0, loud = 0, changes = 0;
+	long updates = 0, audio = 0, loud = 0, changes = 0, wakes = 0, preempted = 0;
 	int shown = 0;
 };
 
@@ -105,8 +111,8 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 			Tick t;
 			const std::string line = pending.substr(0, nl);
 			pending.erase(0, nl + 1);
-			if (sscanf(line.c_str(), "tick %lf %lf %ld %d %ld %ld %ld", &t.at, &t.cpu, &t.updates, &t.shown, &t.audio,
-			           &t.loud, &t.changes) != 7)
+			if (sscanf(line.c_str(), "tick %lf %lf %ld %d %ld %ld %ld %ld %ld", &t.at, &t.cpu, &t.updates, &t.shown,
+			           &t.audio, &t.loud, &t.changes, &t.wakes, &t.preempted) != 9)
 				continue;
 			if (!waitFrom)
 				waitFrom = t.at;
@@ -134,23 +140,32 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 	return p;
 }
 
-// The CPU per second of a thread that does nothing but sleep 10 ms at a time, in percent:
-// what a main loop that sleeps so between frames pays at least, whatever it draws. Taken
-// once a run, over two seconds.
-double sleepFloorPct() {
-	static double pct = -1;
-	if (pct < 0) {
+// A thread that does nothing but sleep 10 ms at a time: what a main loop that sleeps so
+// between frames pays at least, whatever it draws. pct is its CPU per second in percent,
+// wakeMs its CPU per wake. Taken once a run, over two seconds.
+struct SleepFloor {
+	double pct = -1, wakeMs = 0;
+};
+
+const SleepFloor &sleepFloor() {
+	static SleepFloor floor;
+	if (floor.pct < 0) {
 		timespec a, b;
+		rusage before, after;
 		const timespec tenMs = {0, 10000000};
 		const int sleeps = 200;
+		getrusage(RUSAGE_THREAD, &before);
 		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
 		for (int i = 0; i < sleeps; i++)
 			nanosleep(&tenMs, nullptr);
 		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+		getrusage(RUSAGE_THREAD, &after);
 		const double cpuMs = (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
-		pct = cpuMs / (sleeps * 10.0) * 100.0;
+		const long wakes = after.ru_nvcsw - before.ru_nvcsw;
+		floor.pct = cpuMs / (sleeps * 10.0) * 100.0;
+		floor.wakeMs = cpuMs / (double)(wakes > 0 ? wakes : sleeps);
 	}
-	return pct;
+	return floor;
 }
 
 // What a game must show for its run to count: a picture on a display that is updated, music
@@ -190,7 +205,16 @@ void mainLoop(benchmark::State &state, const std::string &folder, const std::vec
 	const double sdl = Yardstick::sdlBlitNanos();
 	state.counters["sdl_ns"] = sdl;
 	state.counters["x_sdl"] = cpuMsPerSecond * 1e6 / sdl;
-	state.counters["sleep_10ms_pct"] = sleepFloorPct();
+	const SleepFloor &floor = sleepFloor();
+	const double cpuMs = p.last.cpu - p.first.cpu;
+	const long wakes = p.last.wakes - p.first.wakes;
+	state.counters["sleep_10ms_pct"] = floor.pct;
+	state.counters["sleep_wake_us"] = floor.wakeMs * 1e3;
+	state.counters["wakes_per_s"] = (double)wakes / gameSeconds;
+	state.counters["preempted_per_s"] = (double)(p.last.preempted - p.first.preempted) / gameSeconds;
+	if (wakes > 0)
+		state.counters["cpu_per_wake_us"] = cpuMs * 1e3 / (double)wakes;
+	state.counters["work_pct"] = (cpuMs - (double)wakes * floor.wakeMs) / gameSeconds / 10.0;
 }
 
 void BM_SkyIntroMainLoop(benchmark::State &state) {

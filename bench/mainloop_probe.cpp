@@ -3,7 +3,9 @@
 // the event poll on the main thread, writes to the descriptor in PELLMAR_PROBE_FD a line
 // "tick <monotonic ms> <main thread CPU ms> <display updates> <whether the last one showed
 // more than black> <audio bytes made> <audio bytes not silent> <reports whose picture differed
-// from the one before>". With PELLMAR_PROBE_CLICKS ("x,y x,y ..." in display pixels) it also
+// from the one before> <main thread's voluntary context switches> <its involuntary ones>"
+// (the voluntary ones are its wakes from sleep or a wait; the others its losses of the CPU to
+// other programs). With PELLMAR_PROBE_CLICKS ("x,y x,y ..." in display pixels) it also
 // plays a player: every PELLMAR_PROBE_CLICK_MS it moves the pointer to the next place and
 // clicks there, in turn.
 #include <SDL.h>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -123,10 +126,13 @@ void report() {
 		s_changes += digest != s_lastPicture;
 		s_lastPicture = digest;
 	}
-	char line[192];
-	const int n = snprintf(line, sizeof(line), "tick %.3f %.4f %ld %d %ld %ld %ld\n", clockMs(CLOCK_MONOTONIC),
+	rusage usage;
+	if (getrusage(RUSAGE_THREAD, &usage) != 0)
+		usage.ru_nvcsw = usage.ru_nivcsw = -1;
+	char line[256];
+	const int n = snprintf(line, sizeof(line), "tick %.3f %.4f %ld %d %ld %ld %ld %ld %ld\n", clockMs(CLOCK_MONOTONIC),
 	                       clockMs(CLOCK_THREAD_CPUTIME_ID), s_updates, shown, s_audioBytes.load(), s_loudBytes.load(),
-	                       s_changes);
+	                       s_changes, (long)usage.ru_nvcsw, (long)usage.ru_nivcsw);
 	if (write(atoi(fd), line, (size_t)n) != n)
 		_exit(3);
 }
