@@ -4,15 +4,16 @@
 // Beneath a Steel Sky and Flight of the Amazon Queen play their real intros; the other
 // families play games made by their test data builders. Simon's built game cannot pass the
 // edition search (it knows the real files by their checksums): this program runs it itself,
-// on the same SDL back end and with the same probe, as the program would. cpu_pct is the main thread's CPU per
-// game second in percent, handheld_pct that times 50 (the handheld is about 50 times slower;
-// the target is 15%), x_sdl the CPU per game second over SDL's blit of a 320x200 frame,
-// sleep_10ms_pct what sleeping 10 ms at a time alone costs a thread here. On a loaded machine
-// cpu_pct swings (each wake from sleep costs more): wakes_per_s counts the main thread's wakes
-// (its voluntary context switches) per game second, cpu_per_wake_us its CPU per wake,
-// sleep_wake_us the CPU of one wake of the bare sleeping loop in the same run, and work_pct
-// the main thread's CPU less its wakes at that price, the part its own work takes. preempted_per_s
-// counts its losses of the CPU to other programs, a measure of the load.
+// on the same SDL back end and with the same probe, as the program would.
+// cpu_pct is the main thread's CPU per game second in percent, handheld_pct that times 50
+// (the handheld is about 50 times slower; the target is 15%), x_sdl the CPU per game second
+// over SDL's blit of a 320x200 frame, sleep_10ms_pct what a thread that only sleeps 10 ms at
+// a time costs here, measured beside the play. On a loaded machine cpu_pct swings (each wake
+// from sleep costs more): wakes_per_s counts the main thread's wakes (its voluntary context
+// switches) per game second, cpu_per_wake_us its CPU per wake, sleep_wake_us the CPU of one
+// wake of the sleeping thread, and work_pct the main thread's CPU less its wakes at that
+// price, the part its own work takes. preempted_per_s counts the main thread's losses of the
+// CPU to other programs, a measure of the load.
 #include "backends/gp2x/sdl-create.h"
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
@@ -37,12 +38,14 @@
 #include <poll.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if !defined(PELLMAR_PROGRAM) || !defined(PELLMAR_MAINLOOP_PROBE)
@@ -50,6 +53,12 @@
 #endif
 
 namespace {
+
+double clockMs(clockid_t id) {
+	timespec t;
+	clock_gettime(id, &t);
+	return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 const double kWarmUpMs = 1000;  // after the first picture: the start-up's loading left out
 const double kPlayMs = 15000;    // the game seconds measured
@@ -61,12 +70,53 @@ struct Tick {
 	int shown = 0;
 };
 
+// A thread that does nothing but sleep 10 ms at a time beside the play, under the same load:
+// what a main loop that sleeps so between frames pays at least, whatever it draws. pct is its
+// CPU per second in percent, wakeMs its CPU per wake.
+struct SleepFloor {
+	double pct = 0, wakeMs = 0;
+};
+
+class Sleeper {
+public:
+	Sleeper() : _thread([this] { run(); }) {}
+	// Stops the thread; what it paid while it ran.
+	SleepFloor stop() {
+		_stop = true;
+		_thread.join();
+		return _floor;
+	}
+
+private:
+	void run() {
+		rusage before, after;
+		const timespec tenMs = {0, 10000000};
+		getrusage(RUSAGE_THREAD, &before);
+		const double cpu0 = clockMs(CLOCK_THREAD_CPUTIME_ID), at0 = clockMs(CLOCK_MONOTONIC);
+		long sleeps = 0;
+		while (!_stop) {
+			nanosleep(&tenMs, nullptr);
+			sleeps++;
+		}
+		const double cpuMs = clockMs(CLOCK_THREAD_CPUTIME_ID) - cpu0, wallMs = clockMs(CLOCK_MONOTONIC) - at0;
+		getrusage(RUSAGE_THREAD, &after);
+		const long wakes = after.ru_nvcsw - before.ru_nvcsw;
+		_floor.pct = wallMs > 0 ? cpuMs / wallMs * 100.0 : 0;
+		_floor.wakeMs = cpuMs / (double)(wakes > 0 ? wakes : sleeps > 0 ? sleeps : 1);
+	}
+
+	std::atomic<bool> _stop{false};
+	SleepFloor _floor;
+	std::thread _thread;
+};
+
 struct Play {
 	bool ok = false;
 	const char *why = "";
 	Tick first, last;
 	bool shown = false;
 	long reports = 0;
+	SleepFloor floor;
 };
 
 // Reads the probe's lines for as long as the play lasts; the program is ended after it.
@@ -89,6 +139,7 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 	env.insert(env.end(), extraEnv.begin(), extraEnv.end());
 	const pid_t pid = Bench::spawnProgram(program, scratch, all, env);
 	close(fds[1]);
+	Sleeper sleeper;
 	std::string pending;
 	bool started = false, done = false;
 	double pictureAt = -1, waitFrom = 0;
@@ -134,38 +185,11 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 			}
 		}
 	}
+	p.floor = sleeper.stop();
 	close(fds[0]);
 	if (pid > 0)
 		Bench::terminate(pid);
 	return p;
-}
-
-// A thread that does nothing but sleep 10 ms at a time: what a main loop that sleeps so
-// between frames pays at least, whatever it draws. pct is its CPU per second in percent,
-// wakeMs its CPU per wake. Taken once a run, over two seconds.
-struct SleepFloor {
-	double pct = -1, wakeMs = 0;
-};
-
-const SleepFloor &sleepFloor() {
-	static SleepFloor floor;
-	if (floor.pct < 0) {
-		timespec a, b;
-		rusage before, after;
-		const timespec tenMs = {0, 10000000};
-		const int sleeps = 200;
-		getrusage(RUSAGE_THREAD, &before);
-		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-		for (int i = 0; i < sleeps; i++)
-			nanosleep(&tenMs, nullptr);
-		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-		getrusage(RUSAGE_THREAD, &after);
-		const double cpuMs = (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
-		const long wakes = after.ru_nvcsw - before.ru_nvcsw;
-		floor.pct = cpuMs / (sleeps * 10.0) * 100.0;
-		floor.wakeMs = cpuMs / (double)(wakes > 0 ? wakes : sleeps);
-	}
-	return floor;
 }
 
 // What a game must show for its run to count: a picture on a display that is updated, music
@@ -205,7 +229,7 @@ void mainLoop(benchmark::State &state, const std::string &folder, const std::vec
 	const double sdl = Yardstick::sdlBlitNanos();
 	state.counters["sdl_ns"] = sdl;
 	state.counters["x_sdl"] = cpuMsPerSecond * 1e6 / sdl;
-	const SleepFloor &floor = sleepFloor();
+	const SleepFloor &floor = p.floor;
 	const double cpuMs = p.last.cpu - p.first.cpu;
 	const long wakes = p.last.wakes - p.first.wakes;
 	state.counters["sleep_10ms_pct"] = floor.pct;
