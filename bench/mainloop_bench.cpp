@@ -4,10 +4,16 @@
 // Beneath a Steel Sky and Flight of the Amazon Queen play their real intros; the other
 // families play games made by their test data builders. Simon's built game cannot pass the
 // edition search (it knows the real files by their checksums): this program runs it itself,
-// on the same SDL back end and with the same probe, as the program would. cpu_pct is the main thread's CPU per
-// game second in percent, handheld_pct that times 50 (the handheld is about 50 times slower;
-// the target is 15%), x_sdl the CPU per game second over SDL's blit of a 320x200 frame,
-// sleep_10ms_pct what sleeping 10 ms at a time alone costs a thread here.
+// on the same SDL back end and with the same probe, as the program would.
+// cpu_pct is the main thread's CPU per game second in percent, handheld_pct that times 50
+// (the handheld is about 50 times slower; the target is 15%), x_sdl the CPU per game second
+// over SDL's blit of a 320x200 frame, sleep_10ms_pct what a thread that only sleeps 10 ms at
+// a time costs here, measured beside the play. On a loaded machine cpu_pct swings (each wake
+// from sleep costs more): wakes_per_s counts the main thread's wakes (its voluntary context
+// switches) per game second, cpu_per_wake_us its CPU per wake, sleep_wake_us the CPU of one
+// wake of the sleeping thread, and work_pct the main thread's CPU less its wakes at that
+// price, the part its own work takes. preempted_per_s counts the main thread's losses of the
+// CPU to other programs, a measure of the load.
 #include "backends/gp2x/sdl-create.h"
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
@@ -30,13 +36,16 @@
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if !defined(PELLMAR_PROGRAM) || !defined(PELLMAR_MAINLOOP_PROBE)
@@ -45,14 +54,60 @@
 
 namespace {
 
+double clockMs(clockid_t id) {
+	timespec t;
+	clock_gettime(id, &t);
+	return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 const double kWarmUpMs = 1000;  // after the first picture: the start-up's loading left out
 const double kPlayMs = 15000;    // the game seconds measured
 const double kPictureWaitMs = 5000; // then a game that shows only black is measured from there
 
 struct Tick {
 	double at = 0, cpu = 0;
-	long updates = 0, audio = 0, loud = 0, changes = 0;
+	long updates = 0, audio = 0, loud = 0, changes = 0, wakes = 0, preempted = 0;
 	int shown = 0;
+};
+
+// A thread that does nothing but sleep 10 ms at a time beside the play, under the same load:
+// what a main loop that sleeps so between frames pays at least, whatever it draws. pct is its
+// CPU per second in percent, wakeMs its CPU per wake.
+struct SleepFloor {
+	double pct = 0, wakeMs = 0;
+};
+
+class Sleeper {
+public:
+	Sleeper() : _thread([this] { run(); }) {}
+	// Stops the thread; what it paid while it ran.
+	SleepFloor stop() {
+		_stop = true;
+		_thread.join();
+		return _floor;
+	}
+
+private:
+	void run() {
+		rusage before, after;
+		const timespec tenMs = {0, 10000000};
+		getrusage(RUSAGE_THREAD, &before);
+		const double cpu0 = clockMs(CLOCK_THREAD_CPUTIME_ID), at0 = clockMs(CLOCK_MONOTONIC);
+		long sleeps = 0;
+		while (!_stop) {
+			nanosleep(&tenMs, nullptr);
+			sleeps++;
+		}
+		const double cpuMs = clockMs(CLOCK_THREAD_CPUTIME_ID) - cpu0, wallMs = clockMs(CLOCK_MONOTONIC) - at0;
+		getrusage(RUSAGE_THREAD, &after);
+		const long wakes = after.ru_nvcsw - before.ru_nvcsw;
+		_floor.pct = wallMs > 0 ? cpuMs / wallMs * 100.0 : 0;
+		_floor.wakeMs = cpuMs / (double)(wakes > 0 ? wakes : sleeps > 0 ? sleeps : 1);
+	}
+
+	std::atomic<bool> _stop{false};
+	SleepFloor _floor;
+	std::thread _thread;
 };
 
 struct Play {
@@ -61,6 +116,7 @@ struct Play {
 	Tick first, last;
 	bool shown = false;
 	long reports = 0;
+	SleepFloor floor;
 };
 
 // Reads the probe's lines for as long as the play lasts; the program is ended after it.
@@ -83,6 +139,7 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 	env.insert(env.end(), extraEnv.begin(), extraEnv.end());
 	const pid_t pid = Bench::spawnProgram(program, scratch, all, env);
 	close(fds[1]);
+	Sleeper sleeper;
 	std::string pending;
 	bool started = false, done = false;
 	double pictureAt = -1, waitFrom = 0;
@@ -105,8 +162,8 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 			Tick t;
 			const std::string line = pending.substr(0, nl);
 			pending.erase(0, nl + 1);
-			if (sscanf(line.c_str(), "tick %lf %lf %ld %d %ld %ld %ld", &t.at, &t.cpu, &t.updates, &t.shown, &t.audio,
-			           &t.loud, &t.changes) != 7)
+			if (sscanf(line.c_str(), "tick %lf %lf %ld %d %ld %ld %ld %ld %ld", &t.at, &t.cpu, &t.updates, &t.shown,
+			           &t.audio, &t.loud, &t.changes, &t.wakes, &t.preempted) != 9)
 				continue;
 			if (!waitFrom)
 				waitFrom = t.at;
@@ -128,29 +185,11 @@ Play play(const std::string &folder, const std::vector<std::string> &args, const
 			}
 		}
 	}
+	p.floor = sleeper.stop();
 	close(fds[0]);
 	if (pid > 0)
 		Bench::terminate(pid);
 	return p;
-}
-
-// The CPU per second of a thread that does nothing but sleep 10 ms at a time, in percent:
-// what a main loop that sleeps so between frames pays at least, whatever it draws. Taken
-// once a run, over two seconds.
-double sleepFloorPct() {
-	static double pct = -1;
-	if (pct < 0) {
-		timespec a, b;
-		const timespec tenMs = {0, 10000000};
-		const int sleeps = 200;
-		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-		for (int i = 0; i < sleeps; i++)
-			nanosleep(&tenMs, nullptr);
-		clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-		const double cpuMs = (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
-		pct = cpuMs / (sleeps * 10.0) * 100.0;
-	}
-	return pct;
 }
 
 // What a game must show for its run to count: a picture on a display that is updated, music
@@ -190,7 +229,16 @@ void mainLoop(benchmark::State &state, const std::string &folder, const std::vec
 	const double sdl = Yardstick::sdlBlitNanos();
 	state.counters["sdl_ns"] = sdl;
 	state.counters["x_sdl"] = cpuMsPerSecond * 1e6 / sdl;
-	state.counters["sleep_10ms_pct"] = sleepFloorPct();
+	const SleepFloor &floor = p.floor;
+	const double cpuMs = p.last.cpu - p.first.cpu;
+	const long wakes = p.last.wakes - p.first.wakes;
+	state.counters["sleep_10ms_pct"] = floor.pct;
+	state.counters["sleep_wake_us"] = floor.wakeMs * 1e3;
+	state.counters["wakes_per_s"] = (double)wakes / gameSeconds;
+	state.counters["preempted_per_s"] = (double)(p.last.preempted - p.first.preempted) / gameSeconds;
+	if (wakes > 0)
+		state.counters["cpu_per_wake_us"] = cpuMs * 1e3 / (double)wakes;
+	state.counters["work_pct"] = (cpuMs - (double)wakes * floor.wakeMs) / gameSeconds / 10.0;
 }
 
 void BM_SkyIntroMainLoop(benchmark::State &state) {

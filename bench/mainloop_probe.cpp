@@ -1,9 +1,11 @@
 // Loaded into the real program by the main-loop benchmark (LD_PRELOAD): stands in front of
 // SDL's event poll, display update and audio opening, and about five times a second, from
 // the event poll on the main thread, writes to the descriptor in PELLMAR_PROBE_FD a line
-// "tick <monotonic ms> <main thread CPU ms> <display updates> <whether the last one showed
+// "tick <monotonic ms> <main thread CPU ms, the probe's own reports left out> <display updates> <whether the last one showed
 // more than black> <audio bytes made> <audio bytes not silent> <reports whose picture differed
-// from the one before>". With PELLMAR_PROBE_CLICKS ("x,y x,y ..." in display pixels) it also
+// from the one before> <main thread's voluntary context switches> <its involuntary ones>"
+// (the voluntary ones are its wakes from sleep or a wait; the others its losses of the CPU to
+// other programs). With PELLMAR_PROBE_CLICKS ("x,y x,y ..." in display pixels) it also
 // plays a player: every PELLMAR_PROBE_CLICK_MS it moves the pointer to the next place and
 // clicks there, in turn.
 #include <SDL.h>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -36,9 +39,10 @@ void *s_userdata = nullptr;
 int s_silence = 0;
 long s_changes = 0;
 uint64_t s_lastPicture = 0;
+double s_reportCpu = 0; // the main thread's CPU spent in the reports themselves
 
-// A digest of every fourth row of the surface (a moving sprite meets one; the probe's own work
-// is counted as the program's): the report counts the pictures that differ from the one before.
+// A digest of every fourth row of the surface (a moving sprite meets one): the report counts
+// the pictures that differ from the one before.
 uint64_t pictureDigest(const SDL_Surface *s) {
 	uint64_t h = 0;
 	const int words = s->w * s->format->BytesPerPixel / 8;
@@ -115,20 +119,26 @@ void report() {
 	const char *fd = getenv("PELLMAR_PROBE_FD");
 	if (!fd)
 		return;
-	// The picture is looked at once a report, not at every update: the scan is main-thread
-	// work the benchmark would count.
+	// The looks at the picture below are the probe's work, not the program's: a black
+	// screen is scanned whole.
+	const double cpu = clockMs(CLOCK_THREAD_CPUTIME_ID);
+	// The picture is looked at once a report, not at every update.
 	const int shown = s_screen && s_screen->pixels && Probe::showsPicture(s_screen);
 	if (shown) {
 		const uint64_t digest = pictureDigest(s_screen);
 		s_changes += digest != s_lastPicture;
 		s_lastPicture = digest;
 	}
-	char line[192];
-	const int n = snprintf(line, sizeof(line), "tick %.3f %.4f %ld %d %ld %ld %ld\n", clockMs(CLOCK_MONOTONIC),
-	                       clockMs(CLOCK_THREAD_CPUTIME_ID), s_updates, shown, s_audioBytes.load(), s_loudBytes.load(),
-	                       s_changes);
+	rusage usage;
+	if (getrusage(RUSAGE_THREAD, &usage) != 0)
+		usage.ru_nvcsw = usage.ru_nivcsw = -1;
+	char line[256];
+	const int n = snprintf(line, sizeof(line), "tick %.3f %.4f %ld %d %ld %ld %ld %ld %ld\n", clockMs(CLOCK_MONOTONIC),
+	                       cpu - s_reportCpu, s_updates, shown, s_audioBytes.load(), s_loudBytes.load(),
+	                       s_changes, (long)usage.ru_nvcsw, (long)usage.ru_nivcsw);
 	if (write(atoi(fd), line, (size_t)n) != n)
 		_exit(3);
+	s_reportCpu += clockMs(CLOCK_THREAD_CPUTIME_ID) - cpu;
 }
 
 } // End of anonymous namespace

@@ -31,6 +31,26 @@ void setObjectBlock(AnimObject *obj, uint32 flags, uint8 *background, int rectW,
 	obj->height2 = (uint16)h2;
 }
 
+// The block of page 2 an object's background is saved from (at x1, y1) or put back to
+// (at x2, y2).
+void backgroundBlock(const AnimObject *obj, bool restore, int &x, int &y, int &w, int &rows) {
+	w = obj->width * 8;
+	const int h = obj->height;
+	x = restore ? obj->x2 : obj->x1;
+	y = restore ? obj->y2 : obj->y1;
+	// A block wider or taller than the room keeps its origin at 0.
+	if (x + w >= 319)
+		x = 319 - w;
+	if (x < 0)
+		x = 0;
+	if (y + h >= 136)
+		y = 136 - h;
+	if (y < 0)
+		y = 0;
+	// The buffer holds rectSize bytes: never more is copied.
+	rows = w > 0 ? MIN(h, obj->rectSize / w) : 0;
+}
+
 } // End of anonymous namespace
 
 void KyraEngine::setupAnimObjects() {
@@ -91,25 +111,13 @@ AnimObject *KyraEngine::objectQueue(AnimObject *queue, AnimObject *add) {
 	return queue;
 }
 
+
 void KyraEngine::preserveOrRestoreBackground(AnimObject *obj, bool restore) {
 	debug(9, "preserveOrRestoreBackground(%p, %d)", (void *)obj, restore);
 	if (!obj->background)
 		return;
-	const int w = obj->width * 8;
-	const int h = obj->height;
-	int x = restore ? obj->x2 : obj->x1;
-	int y = restore ? obj->y2 : obj->y1;
-	// A block wider or taller than the room keeps its origin at 0.
-	if (x + w >= 319)
-		x = 319 - w;
-	if (x < 0)
-		x = 0;
-	if (y + h >= 136)
-		y = 136 - h;
-	if (y < 0)
-		y = 0;
-	// The buffer holds rectSize bytes: never more is copied.
-	const int rows = w > 0 ? MIN(h, obj->rectSize / w) : 0;
+	int x, y, w, rows;
+	backgroundBlock(obj, restore, x, y, w, rows);
 	if (restore)
 		_screen->copyBlockToPage(_screen->_currentPage, x, y, w, rows, obj->background);
 	else
@@ -267,14 +275,133 @@ void KyraEngine::copyChangedObjectsForward(int refreshFlag) {
 	}
 }
 
+bool KyraEngine::captureObjectPassValues(std::vector<int64> &v) {
+	v.clear();
+	if (_talkingCharNum != -1 || (_brandonStatusBit & 0x60))
+		return false;
+	v.insert(v.end(), {_screen->_currentPage, _brandonStatusBit, _scaleMode, _drawScaleX, _drawScaleY,
+	                   (int64)(intptr_t)_screen->_shapePages[0], (int64)(intptr_t)_screen->_shapePages[1]});
+	for (const AnimObject *cur = _drawQueue; cur; cur = cur->nextAnimObject) {
+		v.insert(v.end(), {cur->index, cur->active});
+		if (!cur->active)
+			continue;
+		// Plain and layered drawing only: the other pixel modes take tables or state the
+		// pass does not hold, or read what they draw over.
+		if (cur->shape && (cur->flags & ~(uint32)(0x800 | Screen::DSF_X_FLIPPED | Screen::DSF_Y_FLIPPED)))
+			return false;
+		v.insert(v.end(), {cur->refreshFlag, cur->bkgdChangeFlag, cur->disable, cur->flags, cur->drawY,
+		                   (int64)(intptr_t)cur->shape, (int64)(intptr_t)cur->background, cur->rectSize, cur->x1,
+		                   cur->y1, cur->x2, cur->y2, cur->width, cur->height, cur->width2, cur->height2});
+		int x, y, w, rows;
+		backgroundBlock(cur, true, x, y, w, rows);
+		v.insert(v.end(), {cur->background ? x : 0, y, cur->background ? w : 0, rows});
+		if (!cur->shape)
+			continue;
+		const int layer = (cur->flags & 0x800) ? (cur->disable ? 0 : _sprites->getDrawLayer(cur->drawY)) : 7;
+		int scaleX = 256, scaleY = 256;
+		if (cur->index == 0 && _scaleMode) {
+			scaleX = _drawScaleX;
+			scaleY = _drawScaleY;
+		} else if (cur->index >= kFirstItemObject && cur->index <= kLastItemObject) {
+			scaleX = scaleY = scaleAt(cur->drawY);
+		}
+		// The rows and columns the shape may cover, cut to the page.
+		const uint8 *header = _screen->shapeHeader(cur->shape);
+		const int64 shapeW = (int64)(header[3] | header[4] << 8), shapeH = header[2];
+		const int64 left = MAX<int64>(cur->x1, 0), top = MAX<int64>(cur->y1, 0);
+		const int64 right = MIN<int64>(cur->x1 + MIN<int64>((shapeW * scaleX) >> 8, 0x4000), Screen::SCREEN_W);
+		const int64 bottom = MIN<int64>(cur->y1 + MIN<int64>((shapeH * scaleY) >> 8, 0x4000), Screen::SCREEN_H);
+		const int64 shapeSize = header[6] | header[7] << 8;
+		v.insert(v.end(), {layer, scaleX, scaleY, left, top, MAX(right, left), MAX(bottom, top), shapeSize});
+	}
+	return true;
+}
+
+template <class Visit> void KyraEngine::visitObjectPassBytes(const std::vector<int64> &v, Visit visit) {
+	visit(_playerColorTable, sizeof(_playerColorTable));
+	const uint8 *page = _screen->getPagePtr(2);
+	// Whole rows, on the page: one comparison each, not one a row.
+	auto rows = [&](const uint8 *from, int64 top, int64 bottom) {
+		top = MAX<int64>(top, 0);
+		bottom = MIN<int64>(bottom, Screen::SCREEN_H);
+		if (from && top < bottom)
+			visit(from + top * Screen::SCREEN_W, (size_t)((bottom - top) * Screen::SCREEN_W));
+	};
+	// The values' layout: seven settings, then per object its index and activity and, when
+	// active, sixteen fields, the background block and, with a shape, eight more.
+	size_t i = 7;
+	for (const AnimObject *cur = _drawQueue; cur; cur = cur->nextAnimObject) {
+		i += 2;
+		if (!cur->active)
+			continue;
+		i += 16;
+		const int64 y = v[i + 1], w = v[i + 2], h = v[i + 3];
+		i += 4;
+		const bool block = w > 0 && h > 0;
+		if (block)
+			visit(cur->background, (size_t)(w * h));
+		if (!cur->shape) {
+			if (block)
+				rows(page, y, y + h);
+			continue;
+		}
+		const int64 top = v[i + 4], bottom = v[i + 6], size = v[i + 7];
+		i += 8;
+		visit(cur->shape, (size_t)size);
+		// The block put back and the shape drawn over it, most often the same rows.
+		rows(page, block ? MIN(y, top) : top, block ? MAX(y + h, bottom) : bottom);
+		rows(_screen->_shapePages[0], top, bottom);
+		rows(_screen->_shapePages[1], top, bottom);
+	}
+}
+
+void KyraEngine::captureObjectPassBytes(ObjectPass &pass) {
+	std::vector<uint8> &b = pass.bytes;
+	size_t used = 0;
+	visitObjectPassBytes(pass.values, [&](const uint8 *p, size_t n) {
+		if (used + n > b.size())
+			b.resize(MAX(2 * b.size(), used + n));
+		memcpy(b.data() + used, p, n);
+		used += n;
+	});
+	pass.used = used;
+}
+
+bool KyraEngine::objectPassBytesMatch(const ObjectPass &pass) {
+	size_t at = 0;
+	bool same = true;
+	visitObjectPassBytes(pass.values, [&](const uint8 *p, size_t n) {
+		same = same && at + n <= pass.used && memcmp(pass.bytes.data() + at, p, n) == 0;
+		at += n;
+	});
+	return same && at == pass.used;
+}
+
 void KyraEngine::updateAllObjectShapes() {
 	debug(9, "updateAllObjectShapes()");
 	if (!_screen || !_animStates)
 		return;
+	const bool held = captureObjectPassValues(_objectPassValues);
+	const bool asLeft = held && _objectPassKnown && _objectPassValues == _objectPass.values && objectPassBytesMatch(_objectPass);
+	// The pass is a function of what it holds: one that found it as a pass that changed
+	// nothing left it would change nothing again.
+	if (asLeft && _objectPassSteady) {
+		copyChangedObjectsForward(0);
+		return;
+	}
 	restoreAllObjectBackground();
 	preserveAnyChangedBackgrounds();
 	prepDrawAllObjects();
 	copyChangedObjectsForward(0);
+	_objectPassKnown = held && captureObjectPassValues(_objectPass.values) && _objectPass.values == _objectPassValues;
+	if (!_objectPassKnown) {
+		_objectPassSteady = false;
+		return;
+	}
+	// Standing still: the bytes are kept for the next pass to compare.
+	_objectPassSteady = asLeft && objectPassBytesMatch(_objectPass);
+	if (!_objectPassSteady)
+		captureObjectPassBytes(_objectPass);
 }
 
 bool KyraEngine::frameOffsets(int frame, int &xOffset, int &yOffset) const {

@@ -12,6 +12,8 @@
 #include "kyra/staticres.h"
 #include "sound/mixer.h"
 
+#include <vector>
+
 class AudioStream;
 class GameDetector;
 
@@ -277,6 +279,10 @@ public:
 	// The room's base name, null for a room or name past the tables.
 	const char *roomBaseName(int room) const;
 	void updateGameTimers();
+	// One pass of the anim objects: their backgrounds put back, the changed ones saved, all
+	// drawn on page 2, the refreshed ones copied to the screen. The main loop's waits make
+	// one every 10 ms; a pass that would find everything as a pass that changed nothing left
+	// it is left out.
 	void updateAllObjectShapes();
 
 	// ---- character steps and walking ----
@@ -517,6 +523,26 @@ public:
 	uint8 _updateScreen;
 	int16 _drawScaleX, _drawScaleY;
 	uint8 _playerColorTable[256];
+	// What a pass of the anim objects reads and writes: values holds the queue, each
+	// object's fields, the drawing settings and the rectangles it touches, bytes the page 2,
+	// mask and backdrop rows of those rectangles, the saved backgrounds, the shapes and the
+	// player's colour table.
+	struct ObjectPass {
+		std::vector<int64> values;
+		std::vector<uint8> bytes; // the first used hold them; the buffer only grows
+		size_t used = 0;
+	};
+	// False when the pass would draw with what it does not hold (dissolves, talking faces,
+	// tables given by scripts).
+	bool captureObjectPassValues(std::vector<int64> &values);
+	// Calls visit(bytes, count) on each run of bytes the values name, in turn.
+	template <class Visit> void visitObjectPassBytes(const std::vector<int64> &values, Visit visit);
+	void captureObjectPassBytes(ObjectPass &pass);
+	bool objectPassBytesMatch(const ObjectPass &pass);
+	ObjectPass _objectPass;         // as the last pass left it, when _objectPassKnown
+	std::vector<int64> _objectPassValues; // the values a pass starts from
+	bool _objectPassKnown = false;
+	bool _objectPassSteady = false; // that pass found it so too
 	int _scaleMode;
 	uint16 _scaleTable[145];
 

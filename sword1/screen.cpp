@@ -198,6 +198,7 @@ void Screen::enterRoom(uint16 room) {
 	_dirtyGrid = (byte *)calloc((size_t)_gridWidth * _gridHeight, 1);
 	_drawnGrid = (byte *)calloc((size_t)_gridWidth * _gridHeight, 1);
 	_bufferBuilt = false;
+	_builtBands.assign((size_t)_gridHeight, 0);
 	if (!_roomBuffer || !_dirtyGrid || !_drawnGrid)
 		error("Screen::enterRoom: no memory for room %d", room);
 
@@ -478,10 +479,13 @@ void Screen::restoreBackground() {
 		memset(_drawnGrid, 0, (size_t)_gridWidth * _gridHeight);
 		memcpy(_builtScroll, scroll, sizeof(scroll));
 		_bufferBuilt = true;
+		_builtWhole = true;
 		return;
 	}
+	_builtWhole = false;
 	for (int32 r = 0; r < _gridHeight; r++) {
 		byte *cells = _drawnGrid + r * _gridWidth;
+		_builtBands[r] = memchr(cells, 1, (size_t)_gridWidth) != nullptr;
 		for (int32 c = 0; c < _gridWidth;) {
 			if (!cells[c]) {
 				c++;
@@ -807,11 +811,19 @@ void Screen::renderParallax(const byte *data, uint32 size) {
 		px = (uint32)((double)left * (sizeX - 640) / (_roomWidth - 640));
 	if (_roomHeight != 400)
 		py = (uint32)((double)top * (sizeY - 400) / (_roomHeight - 400));
-	drawParallax(data, size, _roomBuffer, _roomWidth, _roomHeight, left, top, drawW, drawH, px, py);
+	// Past a build that put only some cells back, the parallax is drawn again only in the
+	// bands where it may have been drawn over: those cells and the sprites drawn since.
+	const byte *bands = nullptr;
+	if (_room != 54 && !_builtWhole) {
+		for (int32 r = 0; r < _gridHeight; r++)
+			_builtBands[r] = _builtBands[r] || memchr(_drawnGrid + r * _gridWidth, 1, (size_t)_gridWidth);
+		bands = _builtBands.data();
+	}
+	drawParallax(data, size, _roomBuffer, _roomWidth, _roomHeight, left, top, drawW, drawH, px, py, bands);
 }
 
 void Screen::drawParallax(const byte *data, uint32 size, byte *dest, uint16 destWidth, uint16 destHeight, int32 left,
-                          int32 top, int32 drawW, int32 drawH, uint32 px, uint32 py) {
+                          int32 top, int32 drawW, int32 drawH, uint32 px, uint32 py, const byte *bands) {
 	const uint16 sizeY = READ_LE_UINT16(data + 18);
 	if (left < 0 || top < 0 || left >= destWidth || top >= destHeight)
 		return;
@@ -823,6 +835,8 @@ void Screen::drawParallax(const byte *data, uint32 size, byte *dest, uint16 dest
 		// An image lower than the scrolled room ends there.
 		if (py + l >= sizeY)
 			break;
+		if (bands && !bands[(top + l) / 8])
+			continue;
 		uint32 in = READ_LE_UINT32(data + kParallaxLines + 4 * (py + l));
 		byte *row = dest + (top + l) * destWidth + left;
 		uint32 col = 0; // image column

@@ -4,6 +4,8 @@
 
 #include "common/types.h"
 
+#include <vector>
+
 class OSystem;
 
 namespace Sword1 {
@@ -76,8 +78,9 @@ public:
 	static bool parallaxValid(const byte *data, uint32 size, uint16 *sizeX, uint16 *sizeY);
 	// Draws image lines py on into dest (destWidth x destHeight) at (left, top), drawW x drawH
 	// pixels, skipping px pixels of each line; lines past the image's last are left alone.
+	// With bands, only the lines of dest whose band of 8 (bands[line / 8]) is set are drawn.
 	static void drawParallax(const byte *data, uint32 size, byte *dest, uint16 destWidth, uint16 destHeight, int32 left,
-	                         int32 top, int32 drawW, int32 drawH, uint32 px, uint32 py);
+	                         int32 top, int32 drawW, int32 drawH, uint32 px, uint32 py, const byte *bands = nullptr);
 
 	uint16 room() const { return _room; }
 	const byte *roomBuffer() const { return _roomBuffer; }
@@ -115,6 +118,11 @@ private:
 	// puts the background back there only, when the scroll positions it was built at hold.
 	byte *_drawnGrid;
 	bool _bufferBuilt;
+	// The last build put the whole background back, or (when not) the bands of 8 lines
+	// where it put some back or sprites were drawn: elsewhere the buffer holds the parallax
+	// drawn at the same place before.
+	bool _builtWhole = true;
+	std::vector<byte> _builtBands;
 	int32 _builtScroll[4]; // SCROLL_X, SCROLL_Y and the shown position at the last build
 	const byte *_maskGrids[3];
 	uint32 _maskEntries[3];

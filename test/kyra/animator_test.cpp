@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -140,6 +141,57 @@ TEST_F(AnimatorTest, LayersHideTheObjectBehindTheRoom) {
 	const Bytes items = KyraTest::patternImage(40);
 	EXPECT_EQ(px(0, 93, 80), items[(80 - 74) * 320 + 1]);
 	EXPECT_EQ(px(0, 100, 80), (items[6 * 320 + 8] ? 77 : 0)) << "behind layer 5 the room picture shows";
+}
+
+// The main loop's waits put back and draw every object again at each pass: an item that
+// stands still is drawn from what lies under it then, whatever changed there since.
+TEST_F(AnimatorTest, AStandingItemIsDrawnAgainFromWhatLiesUnderIt) {
+	const Bytes items = KyraTest::patternImage(40);
+	uint8_t *mask = _screen->getPagePtr(5), *behind = _screen->getPagePtr(3);
+	const Kyra::AnimObject &obj = _vm->_animStates[16];
+	struct Change {
+		const char *what;
+		std::function<void()> apply;
+	};
+	const Change changes[] = {
+	    {"nothing", [] {}},
+	    {"the picture behind the mask", [&] { memset(behind, 88, 64000); }},
+	    {"the mask", [&] { memset(mask, 1, 64000); }},
+	    {"the room picture under the item",
+	     [&] {
+		     for (int y = 0; y < 16; ++y)
+			     memset(&px(2, obj.x1, obj.y1 + y), 200, 24);
+	     }},
+	    {"the saved background", [&] { memset(obj.background, 55, obj.rectSize); }},
+	};
+	for (const Change &c : changes) {
+		SCOPED_TRACE(c.what);
+		memset(mask, 1, 64000);
+		for (int y = 0; y < 200; ++y)
+			memset(mask + y * 320 + 100, 5, 220);
+		_vm->sprites()->_drawLayerTable[2] = 50;
+		_vm->_roomTable[5].itemsTable[0] = 0;
+		_vm->_roomTable[5].itemsXPos[0] = 100;
+		_vm->_roomTable[5].itemsYPos[0] = 90;
+		memset(_screen->getPagePtr(2), 0, 64000);
+		memset(behind, 77, 64000);
+		_screen->setShapePages(5, 3);
+		_vm->animAddGameItem(0, 5);
+		_vm->_animStates[16].flags = 0x800;
+		for (int pass = 0; pass < 4; ++pass)
+			_vm->updateAllObjectShapes();
+		c.apply();
+		_vm->updateAllObjectShapes();
+		ASSERT_EQ(obj.x1, 92);
+		ASSERT_EQ(obj.y1, 74);
+		for (int y = 0; y < 16; ++y)
+			for (int x = 0; x < 16; ++x) {
+				const uint8_t s = items[y * 320 + x];
+				const int at = (obj.y1 + y) * 320 + obj.x1 + x;
+				const uint8_t want = !s ? obj.background[y * 24 + x] : (mask[at] & 7) > 2 ? behind[at] : s;
+				ASSERT_EQ(px(2, obj.x1 + x, obj.y1 + y), want) << x << "," << y;
+			}
+	}
 }
 
 TEST_F(AnimatorTest, ColumnShuffleMovesWholeColumns) {

@@ -300,6 +300,45 @@ TEST_F(ScreenWorld, ParallaxFollowsTheScrollAndStopsAtItsLastLine) {
 	EXPECT_DEATH(other.screen->enterRoom(1), "room 1: parallax 06010008 is 600x400, smaller than 640x400");
 }
 
+// A frame puts the background back only where sprites were: the parallax must still lie
+// over a sprite drawn under it, whether the sprite stays or moves away.
+TEST_F(ScreenWorld, TheParallaxStaysOverSpritesFrameAfterFrame) {
+	GameFolder g = standardGame();
+	std::vector<Bytes> rows(400, Bytes(700, 0));
+	for (int x = 100; x < 110; x++)
+		rows[236][x] = 120;
+	g.res.add(0x06010008, parallax(700, 400, rows));
+	g.res.add(0x06010020, frameResource({solidFrame(20, 16, 150)}));
+	ObjectRecord o;
+	o.w[kScreen] = 1;
+	o.w[kResource] = 0x06010020;
+	o.w[kAnimY] = 128 + 8 * 29; // lines 232 to 247
+	g.room1Objects.push_back(o);
+	open(g);
+	Screen &s = *world->screen;
+	s.enterRoom(1);
+	s.setScrollTarget(0, 0);
+	Sword1::Object *sprite = world->object(0x10003);
+	const byte *room = s.roomBuffer();
+	struct Frame {
+		int spriteX; // in the room; -1 for no sprite
+		uint8_t underParallax, besideIt, where300;
+	};
+	const Frame frames[] = {{100, 120, 150, 10}, {100, 120, 150, 10}, {100, 120, 150, 10}, {300, 120, 10, 150}, {-1, 120, 10, 10}};
+	int n = 0;
+	for (const Frame &f : frames) {
+		SCOPED_TRACE(n++);
+		if (f.spriteX >= 0) {
+			sprite->set(kAnimX, 128 + f.spriteX);
+			s.addToGraphicList(1, 0x10003); // sorted: drawn before the parallax
+		}
+		s.buildFrame();
+		EXPECT_EQ(room[784 * 236 + 105], f.underParallax);
+		EXPECT_EQ(room[784 * 236 + 112], f.besideIt);
+		EXPECT_EQ(room[784 * 236 + 305], f.where300);
+	}
+}
+
 TEST_F(ScreenWorld, AParallaxSetWhileShownIsClosedAsOpened) {
 	GameFolder g = standardGame();
 	g.res.add(0x06010030, parallax(640, 400, {Bytes(640, 1)}));
