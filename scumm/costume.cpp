@@ -67,6 +67,66 @@ inline bool readRun(const byte *&src, const byte *end, byte shr, byte mask, int 
 	return true;
 }
 
+// Each colour number's colour, and the table it shades what lies under it through instead
+// (none: drawn in its colour).
+struct RunColours {
+	const byte *lookups[32];
+	byte colours[32];
+};
+
+// An unscaled picture all of whose columns land on the target, under no z-plane bit where its
+// rows do, from src to end: columns from the one whose row 0 lies at offset top of pixels, a
+// step apart, the first run pending. Each run is drawn down its column by the pitch, cut to the
+// rows firstRow to endRow when kCut, and a transparent one only moves on; the colour's bits
+// kShr are fixed, so that the state fits in the registers. Returns the columns after the one
+// it stopped in.
+template<int kShr, bool kCut>
+int drawUnscaledColumns(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch, intptr_t step,
+                        int columns, int height, int color, int len, int firstRow, int endRow, const RunColours &c) {
+	// The row's address in the column; with kCut it may lie off the target, and is an address
+	// only where a row is drawn.
+	uintptr_t at = (uintptr_t)pixels + top;
+	const intptr_t nextColumn = step - height * pitch;
+	int row = 0;
+	for (;;) {
+		if (!len && !readRun(src, end, kShr, (1 << kShr) - 1, color, len))
+			return columns - 1;
+		if (!color) {
+			row += len;
+			at += len * pitch;
+			len = 0;
+			while (row >= height) {
+				row -= height;
+				if (--columns == 0)
+					return 0;
+				at += nextColumn;
+			}
+			continue;
+		}
+		const byte colour = c.colours[color];
+		const byte *lookup = c.lookups[color];
+		do {
+			const int n = MIN(len, height - row);
+			if (kCut) {
+				const int from = MAX(row, firstRow), to = MIN(row + n, endRow);
+				if (from < to)
+					drawStraightCostumeRun((byte *)(at + (from - row) * pitch), to - from, pitch, colour, lookup);
+			} else {
+				drawStraightCostumeRun((byte *)at, n, pitch, colour, lookup);
+			}
+			at += n * pitch;
+			row += n;
+			len -= n;
+			if (row == height) {
+				row = 0;
+				if (--columns == 0)
+					return 0;
+				at += nextColumn;
+			}
+		} while (len);
+	}
+}
+
 } // namespace
 
 const byte smallCostumeScaleTable[256] = {
@@ -659,16 +719,31 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 		uncovered = costumeRowsUncovered(spots, height, plane, planeSize, firstByte, lastByte);
 		straight = uncovered && costumeRowsStraight(spots, height, pitch);
 	};
-	fillRows();
 	// Each colour number's colour, and the table it shades what is under it through instead.
 	const bool shadowAll = (_shadowMode & 0x20) && _shadowTable;
 	const int colourCount = 256 >> v1.shr;
-	byte colours[32];
-	const byte *lookups[32];
+	RunColours runColours;
+	byte *colours = runColours.colours;
+	const byte **lookups = runColours.lookups;
 	for (int c = 0; c < colourCount; c++) {
 		colours[c] = _palette[c];
 		lookups[c] = shadowAll || (colours[c] == 13 && _shadowTable) ? _shadowTable : nullptr;
 	}
+	if (!scaleX && _scaleY == 255 && !endless && v1.x >= 0 && v1.x < targetW && lastX >= 0 && lastX < targetW) {
+		const int firstRow = CLIP(-v1.y, 0, height), endRow = CLIP(targetH - v1.y, firstRow, height);
+		if (costumeAreaUncovered(maskStart + firstRow * planePitch, planePitch, endRow - firstRow, plane, planeSize,
+		                         firstByte, lastByte)) {
+			auto draw = v1.shr == 4 ? drawUnscaledColumns<4, false> : drawUnscaledColumns<3, false>;
+			if (firstRow > 0 || endRow < height)
+				draw = v1.shr == 4 ? drawUnscaledColumns<4, true> : drawUnscaledColumns<3, true>;
+			const int left = draw(src, end, pixels, v1.x + (intptr_t)v1.y * pitch, pitch, v1.scaleXstep, v1.skip_width,
+			                      height, v1.repcolor, v1.replen, firstRow, endRow, runColours);
+			// Unscaled columns still step the scale index, once between each two.
+			_scaleIndexX = (byte)(_scaleIndexX + (v1.skip_width - 1 - left) * v1.scaleXstep);
+			return;
+		}
+	}
+	fillRows();
 
 	int x = v1.x;
 	int columns = v1.skip_width;

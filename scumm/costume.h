@@ -8,6 +8,7 @@
 #include "common/util.h"
 #include "graphics/surface.h"
 
+#include <cstring>
 #include <vector>
 
 namespace Scumm {
@@ -115,6 +116,37 @@ inline bool costumeRowsStraight(const CostumeRowSpot *spots, int n, intptr_t pit
 	return true;
 }
 
+// Whether none of the n bytes at p (none when n <= 0) holds a bit; read a word at a time.
+inline bool planeBytesClear(const byte *p, intptr_t n) {
+	if (n >= 8) {
+		uint64 bits = 0, word;
+		for (intptr_t i = 0; i + 8 <= n; i += 8) {
+			memcpy(&word, p + i, 8);
+			bits |= word;
+		}
+		memcpy(&word, p + n - 8, 8);
+		return !(bits | word);
+	}
+	if (n >= 4) {
+		uint32 a, b;
+		memcpy(&a, p, 4);
+		memcpy(&b, p + n - 4, 4);
+		return !(a | b);
+	}
+	byte bits = 0;
+	for (intptr_t i = 0; i < n; i++)
+		bits |= p[i];
+	return !bits;
+}
+
+// Whether the plane bytes firstByte to lastByte of the row whose bytes start at offset mask
+// hold no bit, of those inside the plane's end bytes (the only ones a run tests).
+inline bool planeRowClear(const byte *plane, intptr_t end, intptr_t mask, intptr_t firstByte, intptr_t lastByte) {
+	const intptr_t from = MAX<intptr_t>(mask + firstByte, 0);
+	const intptr_t to = MIN<intptr_t>(mask + lastByte + 1, end);
+	return planeBytesClear(plane + from, to - from);
+}
+
 // Whether no plane byte that a run may test holds a bit, for the rows on the target and the
 // plane bytes firstByte to lastByte of their columns: then nothing hides the picture there,
 // and its runs may be drawn uncovered.
@@ -123,18 +155,21 @@ inline bool costumeRowsUncovered(const CostumeRowSpot *spots, int n, const byte 
 	if (!planeSize)
 		return true;
 	const intptr_t end = (intptr_t)MIN<uintptr_t>(planeSize, INTPTR_MAX);
-	for (int r = 0; r < n; r++) {
-		if (spots[r].dst < 0)
-			continue;
-		// The row's bytes that lie inside the plane, the only ones a run tests.
-		const intptr_t from = MAX<intptr_t>(spots[r].mask + firstByte, 0);
-		const intptr_t to = MIN<intptr_t>(spots[r].mask + lastByte + 1, end);
-		byte bits = 0;
-		for (intptr_t at = from; at < to; at++)
-			bits |= plane[at];
-		if (bits)
+	for (int r = 0; r < n; r++)
+		if (spots[r].dst >= 0 && !planeRowClear(plane, end, spots[r].mask, firstByte, lastByte))
 			return false;
-	}
+	return true;
+}
+
+// The same for n rows that all lie on the target, row r's plane bytes at mask + r * pitch.
+inline bool costumeAreaUncovered(intptr_t mask, intptr_t pitch, int n, const byte *plane, uintptr_t planeSize,
+                                 intptr_t firstByte, intptr_t lastByte) {
+	if (!planeSize)
+		return true;
+	const intptr_t end = (intptr_t)MIN<uintptr_t>(planeSize, INTPTR_MAX);
+	for (int r = 0; r < n; r++, mask += pitch)
+		if (!planeRowClear(plane, end, mask, firstByte, lastByte))
+			return false;
 	return true;
 }
 

@@ -652,8 +652,9 @@ TEST(ScummCostumePlane, RowsAreUncoveredExactlyWhereNoTestedByteHoldsABit) {
 						spots.push_back({r * 320, start + r * pitch});
 					SCOPED_TRACE(testing::Message() << "bit " << bit << ", rows from " << start << ", bytes " << range[0]
 					                                << " to " << range[1] << ", " << rows << " rows");
-					EXPECT_EQ(Scumm::costumeRowsUncovered(spots.data(), rows, plane.data(), size, range[0], range[1]),
-					          definition(spots, range[0], range[1]));
+					const bool clear = definition(spots, range[0], range[1]);
+					EXPECT_EQ(Scumm::costumeRowsUncovered(spots.data(), rows, plane.data(), size, range[0], range[1]), clear);
+					EXPECT_EQ(Scumm::costumeAreaUncovered(start, pitch, rows, plane.data(), size, range[0], range[1]), clear);
 					// A row off the target is not tested.
 					spots.front().dst = -1;
 					EXPECT_EQ(Scumm::costumeRowsUncovered(spots.data(), rows, plane.data(), size, range[0], range[1]),
@@ -662,6 +663,7 @@ TEST(ScummCostumePlane, RowsAreUncoveredExactlyWhereNoTestedByteHoldsABit) {
 	}
 	std::vector<Scumm::CostumeRowSpot> spots(3, {0, 0});
 	EXPECT_TRUE(Scumm::costumeRowsUncovered(spots.data(), 3, nullptr, 0, 0, 39));
+	EXPECT_TRUE(Scumm::costumeAreaUncovered(0, pitch, 3, nullptr, 0, 0, 39));
 }
 
 } // namespace costume_test
