@@ -49,84 +49,6 @@ struct SmallScaleTable {
 
 constexpr SmallScaleTable kSmallScaleTable;
 
-// The next run of a column RLE stream: its colour and length; false at the stream's end.
-// Runs of 0 pixels are passed over.
-inline bool readRun(const byte *&src, const byte *end, byte shr, byte mask, int &color, int &len) {
-	do {
-		if (!src || src >= end)
-			return false;
-		const byte b = *src++;
-		color = b >> shr;
-		len = b & mask;
-		if (!len) {
-			if (src >= end)
-				return false;
-			len = *src++;
-		}
-	} while (!len);
-	return true;
-}
-
-// Each colour number's colour, and the table it shades what lies under it through instead
-// (none: drawn in its colour).
-struct RunColours {
-	const byte *lookups[32];
-	byte colours[32];
-};
-
-// An unscaled picture all of whose columns land on the target, under no z-plane bit where its
-// rows do, from src to end: columns from the one whose row 0 lies at offset top of pixels, a
-// step apart, the first run pending. Each run is drawn down its column by the pitch, cut to the
-// rows firstRow to endRow when kCut, and a transparent one only moves on; the colour's bits
-// kShr are fixed, so that the state fits in the registers. Returns the columns after the one
-// it stopped in.
-template<int kShr, bool kCut>
-int drawUnscaledColumns(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch, intptr_t step,
-                        int columns, int height, int color, int len, int firstRow, int endRow, const RunColours &c) {
-	// The row's address in the column; with kCut it may lie off the target, and is an address
-	// only where a row is drawn.
-	uintptr_t at = (uintptr_t)pixels + top;
-	const intptr_t nextColumn = step - height * pitch;
-	int row = 0;
-	for (;;) {
-		if (!len && !readRun(src, end, kShr, (1 << kShr) - 1, color, len))
-			return columns - 1;
-		if (!color) {
-			row += len;
-			at += len * pitch;
-			len = 0;
-			while (row >= height) {
-				row -= height;
-				if (--columns == 0)
-					return 0;
-				at += nextColumn;
-			}
-			continue;
-		}
-		const byte colour = c.colours[color];
-		const byte *lookup = c.lookups[color];
-		do {
-			const int n = MIN(len, height - row);
-			if (kCut) {
-				const int from = MAX(row, firstRow), to = MIN(row + n, endRow);
-				if (from < to)
-					drawStraightCostumeRun((byte *)(at + (from - row) * pitch), to - from, pitch, colour, lookup);
-			} else {
-				drawStraightCostumeRun((byte *)at, n, pitch, colour, lookup);
-			}
-			at += n * pitch;
-			row += n;
-			len -= n;
-			if (row == height) {
-				row = 0;
-				if (--columns == 0)
-					return 0;
-				at += nextColumn;
-			}
-		} while (len);
-	}
-}
-
 } // namespace
 
 const byte smallCostumeScaleTable[256] = {
@@ -169,7 +91,7 @@ void BaseCostumeRenderer::skipCelLines(CostumeCodecState &v1, int count) {
 	const byte *end = v1.srcEnd ? v1.srcEnd : _srcEnd;
 	int color = 0, len = 0;
 	v1.replen = 0;
-	while (left > 0 && readRun(src, end, v1.shr, v1.mask, color, len)) {
+	while (left > 0 && readCostumeRun(src, end, v1.shr, v1.mask, color, len)) {
 		if (len > left) {
 			v1.repcolor = (byte)color;
 			v1.replen = (byte)(len - left);
@@ -722,7 +644,7 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 	// Each colour number's colour, and the table it shades what is under it through instead.
 	const bool shadowAll = (_shadowMode & 0x20) && _shadowTable;
 	const int colourCount = 256 >> v1.shr;
-	RunColours runColours;
+	CostumeRunColours runColours;
 	byte *colours = runColours.colours;
 	const byte **lookups = runColours.lookups;
 	for (int c = 0; c < colourCount; c++) {
@@ -733,9 +655,7 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 		const int firstRow = CLIP(-v1.y, 0, height), endRow = CLIP(targetH - v1.y, firstRow, height);
 		if (costumeAreaUncovered(maskStart + firstRow * planePitch, planePitch, endRow - firstRow, plane, planeSize,
 		                         firstByte, lastByte)) {
-			auto draw = v1.shr == 4 ? drawUnscaledColumns<4, false> : drawUnscaledColumns<3, false>;
-			if (firstRow > 0 || endRow < height)
-				draw = v1.shr == 4 ? drawUnscaledColumns<4, true> : drawUnscaledColumns<3, true>;
+			const UnscaledCostumeColumns draw = unscaledCostumeColumns(v1.shr, firstRow > 0 || endRow < height);
 			const int left = draw(src, end, pixels, v1.x + (intptr_t)v1.y * pitch, pitch, v1.scaleXstep, v1.skip_width,
 			                      height, v1.repcolor, v1.replen, firstRow, endRow, runColours);
 			// Unscaled columns still step the scale index, once between each two.
@@ -761,7 +681,7 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 
 	// Runs go on from one column into the next; transparent runs are passed over whole.
 	for (;;) {
-		if (!len && !readRun(src, end, shr, lenMask, color, len))
+		if (!len && !readCostumeRun(src, end, shr, lenMask, color, len))
 			break;
 		while (len > 0) {
 			const int n = MIN(len, height - row);
@@ -818,7 +738,7 @@ void ClassicCostumeRenderer::proc3_ami(CostumeCodecState &v1) {
 		return;
 
 	for (;;) {
-		if (!len && !readRun(src, end, v1.shr, v1.mask, color, len))
+		if (!len && !readCostumeRun(src, end, v1.shr, v1.mask, color, len))
 			return;
 		for (; len > 0; len--) {
 			if (color && (_scaleY == 255 || table[_scaleIndexY] < _scaleY) && x >= 0 && x < targetW && y >= 0 &&

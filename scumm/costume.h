@@ -108,6 +108,97 @@ inline void drawStraightCostumeRun(byte *at, int n, intptr_t pitch, byte colour,
 	}
 }
 
+// The next run of a column RLE stream: its colour and length; false at the stream's end.
+// Runs of 0 pixels are passed over.
+inline bool readCostumeRun(const byte *&src, const byte *end, byte shr, byte mask, int &color, int &len) {
+	do {
+		if (!src || src >= end)
+			return false;
+		const byte b = *src++;
+		color = b >> shr;
+		len = b & mask;
+		if (!len) {
+			if (src >= end)
+				return false;
+			len = *src++;
+		}
+	} while (!len);
+	return true;
+}
+
+// Each colour number's colour, and the table it shades what lies under it through instead
+// (none: drawn in its colour).
+struct CostumeRunColours {
+	const byte *lookups[64];
+	byte colours[64];
+};
+
+// An unscaled picture all of whose columns land on the target, under no z-plane bit where its
+// rows do, from src to end: columns from the one whose row 0 lies at offset top of pixels, a
+// step apart, the first run pending. Each run is drawn down its column by the pitch, cut to the
+// rows firstRow to endRow when kCut, and a transparent one only moves on; the colour's bits
+// kShr are fixed, so that the state fits in the registers. Returns the columns after the one
+// it stopped in.
+template<int kShr, bool kCut>
+inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch,
+                                      intptr_t step, int columns, int height, int color, int len, int firstRow,
+                                      int endRow, const CostumeRunColours &c) {
+	// The row's address in the column; with kCut it may lie off the target, and is an address
+	// only where a row is drawn.
+	uintptr_t at = (uintptr_t)pixels + top;
+	const intptr_t nextColumn = step - height * pitch;
+	int row = 0;
+	for (;;) {
+		if (!len && !readCostumeRun(src, end, kShr, (1 << kShr) - 1, color, len))
+			return columns - 1;
+		if (!color) {
+			row += len;
+			at += len * pitch;
+			len = 0;
+			while (row >= height) {
+				row -= height;
+				if (--columns == 0)
+					return 0;
+				at += nextColumn;
+			}
+			continue;
+		}
+		const byte colour = c.colours[color];
+		const byte *lookup = c.lookups[color];
+		do {
+			const int n = MIN(len, height - row);
+			if (kCut) {
+				const int from = MAX(row, firstRow), to = MIN(row + n, endRow);
+				if (from < to)
+					drawStraightCostumeRun((byte *)(at + (from - row) * pitch), to - from, pitch, colour, lookup);
+			} else {
+				drawStraightCostumeRun((byte *)at, n, pitch, colour, lookup);
+			}
+			at += n * pitch;
+			row += n;
+			len -= n;
+			if (row == height) {
+				row = 0;
+				if (--columns == 0)
+					return 0;
+				at += nextColumn;
+			}
+		} while (len);
+	}
+}
+
+// The unscaled decoder for colours of shr bits (2 to 4), cutting rows or not.
+typedef int (*UnscaledCostumeColumns)(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch,
+                                      intptr_t step, int columns, int height, int color, int len, int firstRow,
+                                      int endRow, const CostumeRunColours &c);
+inline UnscaledCostumeColumns unscaledCostumeColumns(int shr, bool cut) {
+	if (shr == 4)
+		return cut ? drawUnscaledCostumeColumns<4, true> : drawUnscaledCostumeColumns<4, false>;
+	if (shr == 3)
+		return cut ? drawUnscaledCostumeColumns<3, true> : drawUnscaledCostumeColumns<3, false>;
+	return cut ? drawUnscaledCostumeColumns<2, true> : drawUnscaledCostumeColumns<2, false>;
+}
+
 // Whether every row lands on the target a pitch below the one before.
 inline bool costumeRowsStraight(const CostumeRowSpot *spots, int n, intptr_t pitch) {
 	for (int r = 0; r < n; r++)
