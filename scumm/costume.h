@@ -171,10 +171,22 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 				const int from = MAX(row, firstRow), to = MIN(row + n, endRow);
 				if (from < to)
 					drawStraightCostumeRun((byte *)(at + (from - row) * pitch), to - from, pitch, colour, lookup);
+				at += n * pitch;
 			} else {
-				drawStraightCostumeRun((byte *)at, n, pitch, colour, lookup);
+				// n is at least 1: the pixel loop runs to its end address.
+				byte *p = (byte *)at, *const stop = p + n * pitch;
+				if (lookup)
+					do {
+						*p = lookup[*p];
+						p += pitch;
+					} while (p != stop);
+				else
+					do {
+						*p = colour;
+						p += pitch;
+					} while (p != stop);
+				at = (uintptr_t)stop;
 			}
-			at += n * pitch;
 			row += n;
 			len -= n;
 			if (row == height) {
