@@ -175,6 +175,10 @@ private:
 		const byte *row(int y) const { return y >= 0 && y < rows ? base + y * stride : nullptr; }
 	};
 	MaskView maskView() const;
+	template<typename Entry>
+	bool drawUnscaled(const CostumeCodecState &v1, const byte *src, const byte *end, int x, int y, int columns,
+	                  int scaleIndexY, const MaskView &masks, intptr_t firstByte, intptr_t lastByte,
+	                  const CostumeRunColours &colours, const Entry &entry);
 	// The current picture (_pic) drawn by the costume's codec.
 	byte drawPicture(int xmoveCur, int ymoveCur);
 	// The screen x start & 7: how far drawCostume moved the target left.

@@ -273,6 +273,30 @@ AkosRenderer::MaskView AkosRenderer::maskView() const {
 
 // ---- codec 1: column runs ----
 
+// Draws an unscaled picture whose columns all land on the target, when every row is kept
+// and no z-plane bit lies under its rows on the target: true when it did.
+template<typename Entry>
+bool AkosRenderer::drawUnscaled(const CostumeCodecState &v1, const byte *src, const byte *end, int x, int y,
+                                int columns, int scaleIndexY, const MaskView &masks, intptr_t firstByte,
+                                intptr_t lastByte, const CostumeRunColours &colours, const Entry &entry) {
+	const int height = _height;
+	for (int r = 0; r < height; r++)
+		if (entry(scaleIndexY + r) >= _scaleY)
+			return false;
+	const int firstRow = CLIP(-y, 0, height), endRow = CLIP(_out.h - y, firstRow, height);
+	// Rows below the plane's whole lines are never hidden.
+	const int maskedEnd = CLIP(masks.rows - y, firstRow, endRow);
+	const uintptr_t planeSize = masks.base ? (uintptr_t)INTPTR_MAX : 0;
+	if (!costumeAreaUncovered((intptr_t)(y + firstRow) * masks.stride, masks.stride, maskedEnd - firstRow, masks.base,
+	                          planeSize, firstByte, lastByte))
+		return false;
+	const UnscaledCostumeColumns draw = unscaledCostumeColumns(v1.shr, firstRow > 0 || endRow < height);
+	const intptr_t pitch = _out.pitch;
+	draw(src, end, (byte *)_out.pixels, x + (intptr_t)y * pitch, pitch, v1.scaleXstep, columns, height, v1.repcolor,
+	     v1.replen, firstRow, endRow, colours);
+	return true;
+}
+
 byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 	// The scale table: a custom one of the game's, else the small table in HE games.
 	const byte *table = bigCostumeScaleTable;
@@ -507,12 +531,12 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 		uncovered = costumeRowsUncovered(spots, tableRows, masks.base, planeSize, firstByte, lastByte);
 		straight = uncovered && costumeRowsStraight(spots, tableRows, pitch);
 	};
-	fillRows();
 
 	// Each colour number's colour, and the table it shades what lies under it through instead.
 	const int colourCount = 256 >> v1.shr;
-	byte colours[64];
-	const byte *lookups[64];
+	CostumeRunColours runColours;
+	byte *colours = runColours.colours;
+	const byte **lookups = runColours.lookups;
 	for (int c = 0; c < colourCount; c++) {
 		const byte pcolor = _palette[c];
 		const byte *lookup = nullptr;
@@ -528,6 +552,11 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 		colours[c] = pcolor;
 		lookups[c] = lookup;
 	}
+
+	if (!_actorHitMode && !endless && _scaleX == 255 && x >= 0 && x < outW && lastX >= 0 && lastX < outW &&
+	    drawUnscaled(v1, src, end, x, y, columns, scaleIndexYStart, masks, firstByte, lastByte, runColours, entry))
+		return result;
+	fillRows();
 
 	const bool hitMode = _actorHitMode;
 	int scaleIndexX = scaleIndexXStart;

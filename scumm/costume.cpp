@@ -49,24 +49,6 @@ struct SmallScaleTable {
 
 constexpr SmallScaleTable kSmallScaleTable;
 
-// The next run of a column RLE stream: its colour and length; false at the stream's end.
-// Runs of 0 pixels are passed over.
-inline bool readRun(const byte *&src, const byte *end, byte shr, byte mask, int &color, int &len) {
-	do {
-		if (!src || src >= end)
-			return false;
-		const byte b = *src++;
-		color = b >> shr;
-		len = b & mask;
-		if (!len) {
-			if (src >= end)
-				return false;
-			len = *src++;
-		}
-	} while (!len);
-	return true;
-}
-
 } // namespace
 
 const byte smallCostumeScaleTable[256] = {
@@ -109,7 +91,7 @@ void BaseCostumeRenderer::skipCelLines(CostumeCodecState &v1, int count) {
 	const byte *end = v1.srcEnd ? v1.srcEnd : _srcEnd;
 	int color = 0, len = 0;
 	v1.replen = 0;
-	while (left > 0 && readRun(src, end, v1.shr, v1.mask, color, len)) {
+	while (left > 0 && readCostumeRun(src, end, v1.shr, v1.mask, color, len)) {
 		if (len > left) {
 			v1.repcolor = (byte)color;
 			v1.replen = (byte)(len - left);
@@ -659,16 +641,29 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 		uncovered = costumeRowsUncovered(spots, height, plane, planeSize, firstByte, lastByte);
 		straight = uncovered && costumeRowsStraight(spots, height, pitch);
 	};
-	fillRows();
 	// Each colour number's colour, and the table it shades what is under it through instead.
 	const bool shadowAll = (_shadowMode & 0x20) && _shadowTable;
 	const int colourCount = 256 >> v1.shr;
-	byte colours[32];
-	const byte *lookups[32];
+	CostumeRunColours runColours;
+	byte *colours = runColours.colours;
+	const byte **lookups = runColours.lookups;
 	for (int c = 0; c < colourCount; c++) {
 		colours[c] = _palette[c];
 		lookups[c] = shadowAll || (colours[c] == 13 && _shadowTable) ? _shadowTable : nullptr;
 	}
+	if (!scaleX && _scaleY == 255 && !endless && v1.x >= 0 && v1.x < targetW && lastX >= 0 && lastX < targetW) {
+		const int firstRow = CLIP(-v1.y, 0, height), endRow = CLIP(targetH - v1.y, firstRow, height);
+		if (costumeAreaUncovered(maskStart + firstRow * planePitch, planePitch, endRow - firstRow, plane, planeSize,
+		                         firstByte, lastByte)) {
+			const UnscaledCostumeColumns draw = unscaledCostumeColumns(v1.shr, firstRow > 0 || endRow < height);
+			const int left = draw(src, end, pixels, v1.x + (intptr_t)v1.y * pitch, pitch, v1.scaleXstep, v1.skip_width,
+			                      height, v1.repcolor, v1.replen, firstRow, endRow, runColours);
+			// Unscaled columns still step the scale index, once between each two.
+			_scaleIndexX = (byte)(_scaleIndexX + (v1.skip_width - 1 - left) * v1.scaleXstep);
+			return;
+		}
+	}
+	fillRows();
 
 	int x = v1.x;
 	int columns = v1.skip_width;
@@ -686,7 +681,7 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 
 	// Runs go on from one column into the next; transparent runs are passed over whole.
 	for (;;) {
-		if (!len && !readRun(src, end, shr, lenMask, color, len))
+		if (!len && !readCostumeRun(src, end, shr, lenMask, color, len))
 			break;
 		while (len > 0) {
 			const int n = MIN(len, height - row);
@@ -743,7 +738,7 @@ void ClassicCostumeRenderer::proc3_ami(CostumeCodecState &v1) {
 		return;
 
 	for (;;) {
-		if (!len && !readRun(src, end, v1.shr, v1.mask, color, len))
+		if (!len && !readCostumeRun(src, end, v1.shr, v1.mask, color, len))
 			return;
 		for (; len > 0; len--) {
 			if (color && (_scaleY == 255 || table[_scaleIndexY] < _scaleY) && x >= 0 && x < targetW && y >= 0 &&

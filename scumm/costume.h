@@ -8,6 +8,7 @@
 #include "common/util.h"
 #include "graphics/surface.h"
 
+#include <cstring>
 #include <vector>
 
 namespace Scumm {
@@ -107,12 +108,146 @@ inline void drawStraightCostumeRun(byte *at, int n, intptr_t pitch, byte colour,
 	}
 }
 
+// The next run of a column RLE stream: its colour and length; false at the stream's end.
+// Runs of 0 pixels are passed over.
+inline bool readCostumeRun(const byte *&src, const byte *end, byte shr, byte mask, int &color, int &len) {
+	do {
+		if (!src || src >= end)
+			return false;
+		const byte b = *src++;
+		color = b >> shr;
+		len = b & mask;
+		if (!len) {
+			if (src >= end)
+				return false;
+			len = *src++;
+		}
+	} while (!len);
+	return true;
+}
+
+// Each colour number's colour, and the table it shades what lies under it through instead
+// (none: drawn in its colour).
+struct CostumeRunColours {
+	const byte *lookups[64];
+	byte colours[64];
+};
+
+// An unscaled picture all of whose columns land on the target, under no z-plane bit where its
+// rows do, from src to end: columns from the one whose row 0 lies at offset top of pixels, a
+// step apart, the first run pending. Each run is drawn down its column by the pitch, cut to the
+// rows firstRow to endRow when kCut, and a transparent one only moves on; the colour's bits
+// kShr are fixed, so that the state fits in the registers. Returns the columns after the one
+// it stopped in.
+template<int kShr, bool kCut>
+inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch,
+                                      intptr_t step, int columns, int height, int color, int len, int firstRow,
+                                      int endRow, const CostumeRunColours &c) {
+	// The row's address in the column; with kCut it may lie off the target, and is an address
+	// only where a row is drawn.
+	uintptr_t at = (uintptr_t)pixels + top;
+	const intptr_t nextColumn = step - height * pitch;
+	int row = 0;
+	for (;;) {
+		if (!len && !readCostumeRun(src, end, kShr, (1 << kShr) - 1, color, len))
+			return columns - 1;
+		if (!color) {
+			row += len;
+			at += len * pitch;
+			len = 0;
+			while (row >= height) {
+				row -= height;
+				if (--columns == 0)
+					return 0;
+				at += nextColumn;
+			}
+			continue;
+		}
+		const byte colour = c.colours[color];
+		const byte *lookup = c.lookups[color];
+		do {
+			const int n = MIN(len, height - row);
+			if (kCut) {
+				const int from = MAX(row, firstRow), to = MIN(row + n, endRow);
+				if (from < to)
+					drawStraightCostumeRun((byte *)(at + (from - row) * pitch), to - from, pitch, colour, lookup);
+				at += n * pitch;
+			} else {
+				// n is at least 1: the pixel loop runs to its end address.
+				byte *p = (byte *)at, *const stop = p + n * pitch;
+				if (lookup)
+					do {
+						*p = lookup[*p];
+						p += pitch;
+					} while (p != stop);
+				else
+					do {
+						*p = colour;
+						p += pitch;
+					} while (p != stop);
+				at = (uintptr_t)stop;
+			}
+			row += n;
+			len -= n;
+			if (row == height) {
+				row = 0;
+				if (--columns == 0)
+					return 0;
+				at += nextColumn;
+			}
+		} while (len);
+	}
+}
+
+// The unscaled decoder for colours of shr bits (2 to 4), cutting rows or not.
+typedef int (*UnscaledCostumeColumns)(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch,
+                                      intptr_t step, int columns, int height, int color, int len, int firstRow,
+                                      int endRow, const CostumeRunColours &c);
+inline UnscaledCostumeColumns unscaledCostumeColumns(int shr, bool cut) {
+	if (shr == 4)
+		return cut ? drawUnscaledCostumeColumns<4, true> : drawUnscaledCostumeColumns<4, false>;
+	if (shr == 3)
+		return cut ? drawUnscaledCostumeColumns<3, true> : drawUnscaledCostumeColumns<3, false>;
+	return cut ? drawUnscaledCostumeColumns<2, true> : drawUnscaledCostumeColumns<2, false>;
+}
+
 // Whether every row lands on the target a pitch below the one before.
 inline bool costumeRowsStraight(const CostumeRowSpot *spots, int n, intptr_t pitch) {
 	for (int r = 0; r < n; r++)
 		if (spots[r].dst < 0 || spots[r].dst != spots[0].dst + r * pitch)
 			return false;
 	return true;
+}
+
+// Whether none of the n bytes at p (none when n <= 0) holds a bit; read a word at a time.
+inline bool planeBytesClear(const byte *p, intptr_t n) {
+	if (n >= 8) {
+		uint64 bits = 0, word;
+		for (intptr_t i = 0; i + 8 <= n; i += 8) {
+			memcpy(&word, p + i, 8);
+			bits |= word;
+		}
+		memcpy(&word, p + n - 8, 8);
+		return !(bits | word);
+	}
+	if (n >= 4) {
+		uint32 a, b;
+		memcpy(&a, p, 4);
+		memcpy(&b, p + n - 4, 4);
+		return !(a | b);
+	}
+	byte bits = 0;
+	for (intptr_t i = 0; i < n; i++)
+		bits |= p[i];
+	return !bits;
+}
+
+// Whether the plane bytes firstByte to lastByte of the row whose bytes start at offset mask
+// hold no bit, of those inside the plane's end bytes (the only ones a run tests).
+inline bool planeRowClear(const byte *plane, intptr_t end, intptr_t mask, intptr_t firstByte, intptr_t lastByte) {
+	const intptr_t from = MAX<intptr_t>(mask + firstByte, 0);
+	const intptr_t to = MIN<intptr_t>(mask + lastByte + 1, end);
+	return planeBytesClear(plane + from, to - from);
 }
 
 // Whether no plane byte that a run may test holds a bit, for the rows on the target and the
@@ -123,18 +258,21 @@ inline bool costumeRowsUncovered(const CostumeRowSpot *spots, int n, const byte 
 	if (!planeSize)
 		return true;
 	const intptr_t end = (intptr_t)MIN<uintptr_t>(planeSize, INTPTR_MAX);
-	for (int r = 0; r < n; r++) {
-		if (spots[r].dst < 0)
-			continue;
-		// The row's bytes that lie inside the plane, the only ones a run tests.
-		const intptr_t from = MAX<intptr_t>(spots[r].mask + firstByte, 0);
-		const intptr_t to = MIN<intptr_t>(spots[r].mask + lastByte + 1, end);
-		byte bits = 0;
-		for (intptr_t at = from; at < to; at++)
-			bits |= plane[at];
-		if (bits)
+	for (int r = 0; r < n; r++)
+		if (spots[r].dst >= 0 && !planeRowClear(plane, end, spots[r].mask, firstByte, lastByte))
 			return false;
-	}
+	return true;
+}
+
+// The same for n rows that all lie on the target, row r's plane bytes at mask + r * pitch.
+inline bool costumeAreaUncovered(intptr_t mask, intptr_t pitch, int n, const byte *plane, uintptr_t planeSize,
+                                 intptr_t firstByte, intptr_t lastByte) {
+	if (!planeSize)
+		return true;
+	const intptr_t end = (intptr_t)MIN<uintptr_t>(planeSize, INTPTR_MAX);
+	for (int r = 0; r < n; r++, mask += pitch)
+		if (!planeRowClear(plane, end, mask, firstByte, lastByte))
+			return false;
 	return true;
 }
 

@@ -593,10 +593,14 @@ TEST_F(ScummAkosDraw, ScaledCodec1UsesTheGamesOwnScaleTable) {
 		size_t size;
 		byte value;
 		bool drawn;
+		byte scale;
 	};
-	// Entries below the scale keep a row or column, others drop it; a short table is read
-	// no further than its end.
-	const Case cases[] = {{"keeps all", 768, 0, true}, {"drops all", 768, 255, false}, {"short", 4, 0, true}};
+	// Entries below the scale keep a row or column, others drop it, rows even at full scale;
+	// a short table is read no further than its end.
+	const Case cases[] = {{"keeps all", 768, 0, true, 128},
+	                      {"drops all", 768, 255, false, 128},
+	                      {"drops every row at full scale", 768, 255, false, 255},
+	                      {"short", 4, 0, true, 128}};
 	for (const Case &t : cases) {
 		SCOPED_TRACE(t.name);
 		_game.reset(new TestSupport::TempDir());
@@ -606,7 +610,7 @@ TEST_F(ScummAkosDraw, ScaledCodec1UsesTheGamesOwnScaleTable) {
 		memset(table, t.value, t.size);
 		e->writeVar(e->VAR_CUSTOMSCALETABLE, 3);
 		Scumm::AkosRenderer *r = renderer(10, 12, true);
-		r->_scaleX = r->_scaleY = 128;
+		r->_scaleX = r->_scaleY = t.scale;
 		r->drawLimbCode(0, 0, 0);
 		EXPECT_EQ(_surface, t.drawn ? expected(1, 13, 10, 1) : std::vector<byte>(kSurfaceW * kSurfaceH, 50));
 	}
@@ -849,6 +853,7 @@ TEST_F(ScummAkosDraw, Codec1ScaledCutMaskedAndShadedPicturesArePinned) {
 		int colourBits;
 		bool he;
 		uint32 digest[2]; // mirrored, not
+		int lowColour = 0; // a colour number whose colour is its number (below 8: shaded by mode 3)
 	};
 	const Case cases[] = {
 	    {"whole", 60, 70, 255, 255, 0, 0, 4, false, {0x61FE1521, 0x18EABBB4}},
@@ -872,6 +877,10 @@ TEST_F(ScummAkosDraw, Codec1ScaledCutMaskedAndShadedPicturesArePinned) {
 	    {"shadow palette, masked, scaled", 60, 70, 150, 210, 1, 3, 4, false, {0xCB10C8FC, 0xA35790FE}},
 	    {"HE colour map, scaled", 60, 70, 150, 210, 0, 3, 4, true, {0x30A6D229, 0xDC3EFC9}},
 	    {"HE, cut left, scaled", 6, 70, 180, 180, 1, 0, 4, true, {0x6BA8093F, 0x1E98D18F}},
+	    {"64 colours", 60, 70, 255, 255, 0, 0, 6, false, {0x988C709E, 0xF92B8BCB}},
+	    {"masked by a plane clear under it, cut at the top", 60, 20, 255, 255, 1, 1, 4, false, {0xD1D1D186, 0xD0561FAA}},
+	    {"shadow palette", 60, 70, 255, 255, 0, 3, 4, false, {0x67C4E84C, 0x2E21D8}, 5},
+	    {"HE colour map, cut at the bottom", 60, 120, 255, 255, 0, 3, 6, true, {0xE79C761F, 0x3221BB77}},
 	};
 	for (const Case &c : cases) {
 		std::vector<uint8_t> pixels((size_t)w * h);
@@ -916,6 +925,8 @@ TEST_F(ScummAkosDraw, Codec1ScaledCutMaskedAndShadedPicturesArePinned) {
 			memset(actorPalette, 255, sizeof(actorPalette));
 			r->setPalette(actorPalette);
 			r->_palette[13] = 13;
+			if (c.lowColour)
+				r->_palette[c.lowColour] = (byte)c.lowColour;
 			std::vector<byte> surface((size_t)surfaceW * surfaceH);
 			for (size_t i = 0; i < surface.size(); i++)
 				surface[i] = (byte)(i % 251);

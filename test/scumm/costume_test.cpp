@@ -624,5 +624,47 @@ TEST_F(ScummCostume, DamagedCostumesDrawNothingOrWhatTheyHold) {
 	EXPECT_EQ(screen(), expected(shown, 100, 40, true, false, costumeColour, nullptr));
 }
 
+// Whether a picture's rows may go untested: every bit of a small plane alone, under rows that
+// start before it, inside it and past its end, one byte to a whole row wide, against the
+// definition, one plane byte at a time.
+TEST(ScummCostumePlane, RowsAreUncoveredExactlyWhereNoTestedByteHoldsABit) {
+	const int pitch = 40, lines = 6;
+	const uintptr_t size = pitch * lines;
+	std::vector<byte> plane(size);
+	auto definition = [&](const std::vector<Scumm::CostumeRowSpot> &spots, intptr_t first, intptr_t last) {
+		for (const Scumm::CostumeRowSpot &s : spots)
+			for (intptr_t at = s.mask + first; s.dst >= 0 && at <= s.mask + last; at++)
+				if (at >= 0 && at < (intptr_t)size && plane[(size_t)at])
+					return false;
+		return true;
+	};
+	const intptr_t starts[] = {-3 * pitch, -pitch + 5, 0, 7, 2 * pitch, 4 * pitch + 3, 5 * pitch};
+	const intptr_t ranges[][2] = {{0, 0}, {3, 5}, {0, 3}, {2, 9}, {0, 7}, {5, 21}, {0, 39}, {33, 39}};
+	for (int bit = -1; bit < (int)size; bit++) {
+		std::fill(plane.begin(), plane.end(), 0);
+		if (bit >= 0)
+			plane[(size_t)bit] = (byte)(1 << (bit % 8));
+		for (intptr_t start : starts)
+			for (const auto &range : ranges)
+				for (int rows = 1; rows <= 3; rows++) {
+					std::vector<Scumm::CostumeRowSpot> spots;
+					for (int r = 0; r < rows; r++)
+						spots.push_back({r * 320, start + r * pitch});
+					SCOPED_TRACE(testing::Message() << "bit " << bit << ", rows from " << start << ", bytes " << range[0]
+					                                << " to " << range[1] << ", " << rows << " rows");
+					const bool clear = definition(spots, range[0], range[1]);
+					EXPECT_EQ(Scumm::costumeRowsUncovered(spots.data(), rows, plane.data(), size, range[0], range[1]), clear);
+					EXPECT_EQ(Scumm::costumeAreaUncovered(start, pitch, rows, plane.data(), size, range[0], range[1]), clear);
+					// A row off the target is not tested.
+					spots.front().dst = -1;
+					EXPECT_EQ(Scumm::costumeRowsUncovered(spots.data(), rows, plane.data(), size, range[0], range[1]),
+					          definition(spots, range[0], range[1]));
+				}
+	}
+	std::vector<Scumm::CostumeRowSpot> spots(3, {0, 0});
+	EXPECT_TRUE(Scumm::costumeRowsUncovered(spots.data(), 3, nullptr, 0, 0, 39));
+	EXPECT_TRUE(Scumm::costumeAreaUncovered(0, pitch, 3, nullptr, 0, 0, 39));
+}
+
 } // namespace costume_test
 } // End of namespace ScummTest
