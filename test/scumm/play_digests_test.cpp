@@ -1,6 +1,7 @@
 // Built games played for a stretch through the main loop, every frame's screen and palette
 // and the sound mixed beside it pinned by their digests: a busy room's walking actors in
-// either version's costumes, the version 8 deck and the HE 9.0 hall with their heroes walking.
+// either version's costumes, its talker saying one line again or two by turns, the version 8
+// deck and the HE 9.0 hall with their heroes walking.
 // A change that is only to be faster must leave every one of them as it was.
 #include "scumm/actor.h"
 #include "scumm/scumm.h"
@@ -38,8 +39,8 @@ struct DigestCase {
 	uint64_t pictures, sounds;
 };
 
-Files busyRoom(int version7, bool figures) {
-	return BusyRoom::files(BusyRoom::kFlavours[version7], figures, 8);
+Files busyRoom(int version7, bool figures, bool changingLines = false) {
+	return BusyRoom::files(BusyRoom::kFlavours[version7], figures, 8, changingLines);
 }
 
 Walk deckWalk() {
@@ -57,6 +58,8 @@ const DigestCase kCases[] = {
     {"v6_busy_room_figures", [] { return busyRoom(0, true); }, "tentacle", {}, 0xb2fbddf0433e6e5bull, 0x716a87756b820ecfull},
     {"v7_busy_room", [] { return busyRoom(1, false); }, "dig", {}, 0x5c89ef898dec1aa5ull, 0xebb1b29f7bc45b35ull},
     {"v7_busy_room_figures", [] { return busyRoom(1, true); }, "dig", {}, 0x960a6168e1412bfbull, 0xebb1b29f7bc45b35ull},
+    {"v6_busy_room_changing_lines", [] { return busyRoom(0, true, true); }, "tentacle", {}, 0x35414cfca1d92e79ull, 0x716a87756b820ecfull},
+    {"v7_busy_room_changing_lines", [] { return busyRoom(1, true, true); }, "dig", {}, 0xea603878e5b0fd69ull, 0xebb1b29f7bc45b35ull},
     {"v8_deck", V8Game::files, V8Game::kTarget, deckWalk(), 0xe8fbeb8e22d7bd5cull, 0x1285dd842a6888d1ull},
     {"he90_hall", He8Game::files, He8Game::kTarget, hallWalk(), 0x46e86127bd19330bull, 0x55c170b8b77a1b25ull},
 };

@@ -118,8 +118,8 @@ std::string bootScript(const Flavour &f) {
 }
 
 // Every frame: each actor that stands walks somewhere else in the room, and actor 2 talks
-// again when its line has ended.
-std::string tickerScript(const Flavour &f) {
+// again when its line has ended; with changingLines, a short line and a long one by turns.
+std::string tickerScript(const Flavour &f, bool changingLines) {
 	V6Script s;
 	s.label("frame").push(1).setVar(v6Local(0))
 	    .label("actor")
@@ -129,9 +129,14 @@ std::string tickerScript(const Flavour &f) {
 	    .label("next")
 	    .pushVar(v6Local(0)).push(1).ins("o6_add").setVar(v6Local(0))
 	    .pushVar(v6Local(0)).push(f.actors + 1).ins("o6_lt").jump("o6_if", "actor")
-	    .pushVar(f.haveMsgVar).jump("o6_if", "talking")
-	    .push(2).ins("o6_talkActor").text("Over here, all of you")
-	    .label("talking")
+	    .pushVar(f.haveMsgVar).jump("o6_if", "talking");
+	if (changingLines)
+		s.push(1).pushVar(v6Local(1)).ins("o6_sub").setVar(v6Local(1))
+		    .pushVar(v6Local(1)).jump("o6_if", "long");
+	s.push(2).ins("o6_talkActor").text("Over here, all of you");
+	if (changingLines)
+		s.jump("o6_jump", "talking").label("long").push(2).ins("o6_talkActor").text("Wait, where is everyone going? Come back here at once");
+	s.label("talking")
 	    .ins("o6_breakHere").jump("o6_jump", "frame");
 	return s.code();
 }
@@ -140,7 +145,7 @@ std::string tickerScript(const Flavour &f) {
 
 // A room of boxes in a 4 x 2 grid over the floor, three objects, the actors' costume, a
 // charset, the music.
-Files files(const Flavour &f, bool figures, int musicSeconds) {
+Files files(const Flavour &f, bool figures, int musicSeconds, bool changingLines) {
 	Game game(f.version);
 	const int h = f.roomHeight;
 	std::vector<BoxSpec> boxes = {rectBox(0, 0, 0, 0)};
@@ -169,7 +174,7 @@ Files files(const Flavour &f, bool figures, int musicSeconds) {
 	if (f.version == 7)
 		game.addResource(kRoomScriptResource, 1, 1, block("RMSC", ""));
 	game.addResource(kScriptResource, 1, 1, scriptBlock(bootScript(f)));
-	game.addResource(kScriptResource, 2, 1, scriptBlock(tickerScript(f)));
+	game.addResource(kScriptResource, 2, 1, scriptBlock(tickerScript(f, changingLines)));
 	const Picture actor = actorPicture(figures);
 	game.addResource(kCostumeResource, 1, 1, f.version == 6 ? classicFigure(actor) : akosFigure(actor));
 	std::map<int, CharGlyph> glyphs;

@@ -24,8 +24,9 @@ int startX(int a);
 int startY(int a);
 
 // The game's files. figures: the actors are figures of 40 x 80 as costumes draw them; else
-// 24 x 48 of a colour changing at every pixel. The music lasts musicSeconds.
-Files files(const Flavour &f, bool figures, int musicSeconds);
+// 24 x 48 of a colour changing at every pixel. The music lasts musicSeconds. changingLines:
+// the talker says a short line and a long one that wraps by turns, not one line again.
+Files files(const Flavour &f, bool figures, int musicSeconds, bool changingLines = false);
 
 } // End of namespace BusyRoom
 } // End of namespace ScummTestData
