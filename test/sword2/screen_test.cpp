@@ -132,33 +132,51 @@ TEST_F(Sword2ScreenTest, APaletteFileStaysInForceAcrossPausesAndThePanel) {
 	EXPECT_EQ(platformRed(255), 252);
 }
 
-TEST_F(Sword2ScreenTest, MarkedCellsAreCopiedInTwoUpdatesAndRunsJoinInARow) {
+TEST_F(Sword2ScreenTest, MarkedCellsAreCopiedInTwoUpdatesWhereChangedAndRunsJoinInARow) {
 	start(smallGame());
-	screen()->updateDisplay();
+	Sword2::Screen *s = screen();
+	byte *buffer = s->getScreen();
+	s->updateDisplay();
 	_system.rects.clear();
-	screen()->markDirtyCells(5, 45, 5, 45);
-	for (int i = 0; i < 3; i++)
-		screen()->updateDisplay();
+	// A cell changed again before the second update is copied again; one as it was is not.
+	buffer[45 * 640 + 5] ^= 1;
+	s->markDirtyCells(5, 45, 5, 45);
+	s->updateDisplay();
+	buffer[50 * 640 + 9] ^= 1;
+	s->updateDisplay();
+	s->updateDisplay();
 	EXPECT_EQ(_system.rects, (std::vector<CopiedRect>{{0, 40, 10, 20}, {0, 40, 10, 20}}));
-
 	_system.rects.clear();
-	screen()->markDirtyCells(0, 100, 15, 100);
-	screen()->markDirtyCells(30, 100, 30, 100);
-	screen()->updateDisplay();
+	buffer[45 * 640 + 5] ^= 1;
+	s->markDirtyCells(5, 45, 5, 45);
+	for (int i = 0; i < 3; i++)
+		s->updateDisplay();
+	EXPECT_EQ(_system.rects, (std::vector<CopiedRect>{{0, 40, 10, 20}}));
+
+	// Changed cells next to each other go in one copy.
+	_system.rects.clear();
+	for (int x : {0, 19, 30})
+		buffer[100 * 640 + x] ^= 1;
+	s->markDirtyCells(0, 100, 15, 100);
+	s->markDirtyCells(30, 100, 30, 100);
+	s->updateDisplay();
 	EXPECT_EQ(_system.rects, (std::vector<CopiedRect>{{0, 100, 20, 20}, {30, 100, 10, 20}}));
 
 	// Rectangles off the screen are clipped to the grid.
-	screen()->updateDisplay();
+	s->updateDisplay();
 	_system.rects.clear();
-	screen()->markDirtyCells(-30, -50, 700, 10);
-	screen()->markDirtyCells(630, 470, 2000, 900);
-	screen()->markDirtyCells(-20, -20, -5, -5);
-	screen()->updateDisplay();
+	for (int x = 0; x < 640; x += 10)
+		buffer[x] ^= 1;
+	buffer[470 * 640 + 635] ^= 1;
+	s->markDirtyCells(-30, -50, 700, 10);
+	s->markDirtyCells(630, 470, 2000, 900);
+	s->markDirtyCells(-20, -20, -5, -5);
+	s->updateDisplay();
 	EXPECT_EQ(_system.rects, (std::vector<CopiedRect>{{0, 0, 640, 20}, {630, 460, 10, 20}}));
 	// A full redraw copies the game area only.
 	_system.rects.clear();
-	screen()->clearGameArea();
-	screen()->updateDisplay();
+	s->clearGameArea();
+	s->updateDisplay();
 	EXPECT_EQ(_system.rects.front(), (CopiedRect{0, 40, 640, 400}));
 }
 
