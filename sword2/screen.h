@@ -403,6 +403,10 @@ private:
 	void sortTheSortList();
 	// The bytes of the open location resource from p on.
 	uint32 locationBytesAfter(const byte *p) const;
+	// Whether a cell's pixels differ from what the platform shows (or are not known there);
+	// the copy kept of them is brought up to date.
+	bool cellChanged(int row, int column);
+	void copyChangedCells();
 
 	Sword2Engine *_vm;
 	LocationState _screenInfo;
@@ -424,6 +428,9 @@ private:
 	// layers under them back only there (see drawCycleFrames). A second grid after it holds
 	// the cells being put back.
 	byte *_drawnGrid;
+	// What the platform shows, as last sent; a cell's pixels there are known once sent whole.
+	byte *_shown;
+	byte *_shownKnown;
 	bool _composeValid, _drawingLayer;
 	int32 _composedAt[5]; // scroll position, location size and background of the composition
 	byte _palette[256 * 4];

@@ -21,7 +21,7 @@ Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
     : _curBgp0(0), _curBgp1(0), _curBack(0), _curSort(0), _curFore(0), _curFgp0(0), _curFgp1(0), _vm(vm), _renderCaps(0),
       _renderDetail(0), _buffer(nullptr), _lightMask(nullptr), _fullRedrawPending(false), _scrollX(0), _scrollY(0),
       _scrollXTarget(0), _scrollYTarget(0), _scrollXOld(0), _scrollYOld(0), _parallaxScrollX(0), _parallaxScrollY(0),
-      _locationWide(0), _locationDeep(0), _dirtyGrid(nullptr), _drawnGrid(nullptr), _composeValid(false), _drawingLayer(false), _fadeState(kFadeNone), _fadeStartTime(0), _fadeTotalTime(0),
+      _locationWide(0), _locationDeep(0), _dirtyGrid(nullptr), _drawnGrid(nullptr), _shown(nullptr), _shownKnown(nullptr), _composeValid(false), _drawingLayer(false), _fadeState(kFadeNone), _fadeStartTime(0), _fadeTotalTime(0),
       _fps(0), _fpsTimeout(0), _frameCount(0), _cycleStartTime(0), _frameStartTime(0), _cycleEndTime(0),
       _averageFrameTime(60), _framesThisCycle(0), _frameTooSlow(false), _frameTimeIndex(0), _lastFadeStep(0),
       _scrollFraction(16), _lastPaletteRes(0), _largestLayerArea(0), _largestSpriteArea(0), _layer(0), _mixesVersion(0),
@@ -35,10 +35,12 @@ Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
 		error("Bad cell size");
 	_dirtyGrid = (byte *)calloc(_gridWide * _gridDeep, 1);
 	_drawnGrid = (byte *)calloc(2 * _gridWide * _gridDeep, 1); // and the cells to put back
-	if (!_dirtyGrid || !_drawnGrid)
+	_shownKnown = (byte *)calloc(_gridWide * _gridDeep, 1);
+	if (!_dirtyGrid || !_drawnGrid || !_shownKnown)
 		error("Could not initialise dirty grid");
 	_buffer = (byte *)malloc(width * height);
-	if (!_buffer)
+	_shown = (byte *)malloc(width * height);
+	if (!_buffer || !_shown)
 		error("Could not initialise display");
 	memset(_buffer, 0, width * height);
 
@@ -59,6 +61,8 @@ Screen::Screen(Sword2Engine *vm, int16 width, int16 height)
 
 Screen::~Screen() {
 	free(_buffer);
+	free(_shown);
+	free(_shownKnown);
 	free(_dirtyGrid);
 	free(_drawnGrid);
 	closeBackgroundLayer();
@@ -109,34 +113,89 @@ void Screen::updateDisplay(bool redrawScene) {
 		if (_fullRedrawPending) {
 			_vm->_system->copyRectToScreen(_buffer + kMenuDeep * _screenWide, _screenWide, 0, kMenuDeep, _screenWide,
 			                               _screenDeep - 2 * kMenuDeep);
+			// Cheaper to forget than to keep a copy of each scrolled frame.
+			memset(_shownKnown + (kMenuDeep / kCellDeep) * _gridWide, 0, (kGameAreaDeep / kCellDeep) * _gridWide);
 			_fullRedrawPending = false;
 		} else {
-			for (int i = 0; i < _gridDeep; i++) {
-				int start = 0, run = 0;
-				for (int j = 0; j <= _gridWide; j++) {
-					if (j < _gridWide && _dirtyGrid[i * _gridWide + j]) {
-						if (!run)
-							start = j;
-						run++;
-					} else if (run) {
-						_vm->_system->copyRectToScreen(_buffer + i * kCellDeep * _screenWide + start * kCellWide,
-						                               _screenWide, start * kCellWide, i * kCellDeep, run * kCellWide,
-						                               kCellDeep);
-						run = 0;
-					}
-				}
-			}
+			copyChangedCells();
 		}
-		for (int i = 0; i < _gridWide * _gridDeep; i++)
+		// Cells are 2 or 1 for two updates after their marking: eight shifted a word at a time.
+		const int cells = _gridWide * _gridDeep;
+		int i = 0;
+		for (; i + 8 <= cells; i += 8) {
+			uint64 w;
+			memcpy(&w, _dirtyGrid + i, 8);
+			if (!w)
+				continue;
+			w = (w >> 1) & 0x7F7F7F7F7F7F7F7Full;
+			memcpy(_dirtyGrid + i, &w, 8);
+		}
+		for (; i < cells; i++)
 			_dirtyGrid[i] >>= 1;
 	}
 
 	_vm->_system->updateScreen();
 }
 
+bool Screen::cellChanged(int row, int column) {
+	const int at = row * _gridWide + column;
+	const int offset = row * kCellDeep * _screenWide + column * kCellWide;
+	const byte *now = _buffer + offset;
+	byte *shown = _shown + offset;
+	if (_shownKnown[at]) {
+		int y = 0;
+		for (; y < kCellDeep; y++) {
+			uint64 a, b;
+			uint16 c, d;
+			memcpy(&a, now + y * _screenWide, 8);
+			memcpy(&b, shown + y * _screenWide, 8);
+			memcpy(&c, now + y * _screenWide + 8, 2);
+			memcpy(&d, shown + y * _screenWide + 8, 2);
+			if (a != b || c != d)
+				break;
+		}
+		if (y == kCellDeep)
+			return false;
+	}
+	_shownKnown[at] = 1;
+	for (int y = 0; y < kCellDeep; y++)
+		memcpy(shown + y * _screenWide, now + y * _screenWide, kCellWide);
+	return true;
+}
+
+void Screen::copyChangedCells() {
+	// A marked cell whose pixels are those the platform already shows is not sent again: the
+	// second update of each marking mostly finds its cell as it was.
+	for (int i = 0; i < _gridDeep; i++) {
+		const byte *row = _dirtyGrid + i * _gridWide;
+		int start = 0, run = 0;
+		for (int j = 0; j <= _gridWide; j++) {
+			if (!run && j + 8 <= _gridWide) {
+				uint64 w;
+				memcpy(&w, row + j, 8);
+				if (!w) {
+					j += 7;
+					continue;
+				}
+			}
+			if (j < _gridWide && row[j] && cellChanged(i, j)) {
+				if (!run)
+					start = j;
+				run++;
+			} else if (run) {
+				_vm->_system->copyRectToScreen(_buffer + i * kCellDeep * _screenWide + start * kCellWide, _screenWide,
+				                               start * kCellWide, i * kCellDeep, run * kCellWide, kCellDeep);
+				run = 0;
+			}
+		}
+	}
+}
+
 void Screen::updateRect(Common::Rect *r) {
 	_vm->_system->copyRectToScreen(_buffer + r->top * _screenWide + r->left, _screenWide, r->left, r->top,
 	                               r->right - r->left, r->bottom - r->top);
+	for (int y = r->top; y < r->bottom; y++)
+		memcpy(_shown + y * _screenWide + r->left, _buffer + y * _screenWide + r->left, r->right - r->left);
 }
 
 void Screen::clearGameArea() {

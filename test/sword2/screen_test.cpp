@@ -132,34 +132,129 @@ TEST_F(Sword2ScreenTest, APaletteFileStaysInForceAcrossPausesAndThePanel) {
 	EXPECT_EQ(platformRed(255), 252);
 }
 
-TEST_F(Sword2ScreenTest, MarkedCellsAreCopiedInTwoUpdatesAndRunsJoinInARow) {
+TEST_F(Sword2ScreenTest, MarkedCellsAreCopiedInTwoUpdatesWhereChangedAndRunsJoinInARow) {
 	start(smallGame());
-	screen()->updateDisplay();
+	Sword2::Screen *s = screen();
+	byte *buffer = s->getScreen();
+	s->updateDisplay();
 	_system.rects.clear();
-	screen()->markDirtyCells(5, 45, 5, 45);
-	for (int i = 0; i < 3; i++)
-		screen()->updateDisplay();
+	// A cell changed again before the second update is copied again; one as it was is not.
+	buffer[45 * 640 + 5] ^= 1;
+	s->markDirtyCells(5, 45, 5, 45);
+	s->updateDisplay();
+	buffer[50 * 640 + 9] ^= 1;
+	s->updateDisplay();
+	s->updateDisplay();
 	EXPECT_EQ(_system.rects, (std::vector<CopiedRect>{{0, 40, 10, 20}, {0, 40, 10, 20}}));
-
 	_system.rects.clear();
-	screen()->markDirtyCells(0, 100, 15, 100);
-	screen()->markDirtyCells(30, 100, 30, 100);
-	screen()->updateDisplay();
+	buffer[45 * 640 + 5] ^= 1;
+	s->markDirtyCells(5, 45, 5, 45);
+	for (int i = 0; i < 3; i++)
+		s->updateDisplay();
+	EXPECT_EQ(_system.rects, (std::vector<CopiedRect>{{0, 40, 10, 20}}));
+
+	// Changed cells next to each other go in one copy.
+	_system.rects.clear();
+	for (int x : {0, 19, 30})
+		buffer[100 * 640 + x] ^= 1;
+	s->markDirtyCells(0, 100, 15, 100);
+	s->markDirtyCells(30, 100, 30, 100);
+	s->updateDisplay();
 	EXPECT_EQ(_system.rects, (std::vector<CopiedRect>{{0, 100, 20, 20}, {30, 100, 10, 20}}));
 
 	// Rectangles off the screen are clipped to the grid.
-	screen()->updateDisplay();
+	s->updateDisplay();
 	_system.rects.clear();
-	screen()->markDirtyCells(-30, -50, 700, 10);
-	screen()->markDirtyCells(630, 470, 2000, 900);
-	screen()->markDirtyCells(-20, -20, -5, -5);
-	screen()->updateDisplay();
+	for (int x = 0; x < 640; x += 10)
+		buffer[x] ^= 1;
+	buffer[470 * 640 + 635] ^= 1;
+	s->markDirtyCells(-30, -50, 700, 10);
+	s->markDirtyCells(630, 470, 2000, 900);
+	s->markDirtyCells(-20, -20, -5, -5);
+	s->updateDisplay();
 	EXPECT_EQ(_system.rects, (std::vector<CopiedRect>{{0, 0, 640, 20}, {630, 460, 10, 20}}));
 	// A full redraw copies the game area only.
 	_system.rects.clear();
-	screen()->clearGameArea();
-	screen()->updateDisplay();
+	s->clearGameArea();
+	s->updateDisplay();
 	EXPECT_EQ(_system.rects.front(), (CopiedRect{0, 40, 640, 400}));
+}
+
+// What the platform must show after each update, worked out cell by cell: a marked cell is
+// copied in that update and the next, a full redraw copies the game area, and an update that
+// does not redraw the scene copies nothing.
+class DisplayModel {
+public:
+	DisplayModel(const std::vector<byte> &shown) : _shown(shown), _grid(kGridWide * kGridDeep, 0) {}
+	void mark(int x0, int y0, int x1, int y1) {
+		for (int cy = y0 / 20; cy <= y1 / 20; cy++)
+			for (int cx = x0 / 10; cx <= x1 / 10; cx++)
+				_grid[cy * kGridWide + cx] = 2;
+	}
+	void update(const byte *buffer, bool full) {
+		for (int cy = 0; cy < kGridDeep; cy++)
+			for (int cx = 0; cx < kGridWide; cx++) {
+				const bool copy = full ? cy >= 2 && cy < 22 : _grid[cy * kGridWide + cx] != 0;
+				if (copy)
+					for (int y = cy * 20; y < cy * 20 + 20; y++)
+						memcpy(&_shown[y * 640 + cx * 10], buffer + y * 640 + cx * 10, 10);
+			}
+		for (byte &c : _grid)
+			c >>= 1;
+	}
+	const std::vector<byte> &shown() const { return _shown; }
+
+private:
+	static const int kGridWide = 64, kGridDeep = 24;
+	std::vector<byte> _shown, _grid;
+};
+
+TEST_F(Sword2ScreenTest, EachUpdateShowsTheMarkedCellsAsTheyAreThen) {
+	start(smallGame());
+	Sword2::Screen *s = screen();
+	s->updateDisplay();
+	s->updateDisplay();
+	DisplayModel model(_system.screen);
+	uint32 seed = 12345;
+	auto next = [&](uint32 range) {
+		seed = seed * 1103515245u + 12345u;
+		return (int)((seed >> 8) % range);
+	};
+	// Marks of every shape: single cells, runs across a row and down a column, the edges,
+	// the whole screen, and steps that mark nothing, do not redraw or redraw it all.
+	for (int step = 0; step < 300; step++) {
+		byte *buffer = s->getScreen();
+		for (int i = 0; i < 640 * 480; i += 1 + next(7))
+			buffer[i] = (byte)next(256);
+		const int marks = next(6);
+		for (int m = 0; m < marks; m++) {
+			const int shape = next(5);
+			int x0 = next(640), y0 = next(480);
+			int x1 = x0 + (shape == 1 ? next(640) : shape == 3 ? 0 : next(60));
+			int y1 = y0 + (shape == 2 ? next(480) : shape == 3 ? 0 : next(60));
+			if (shape == 4) {
+				x0 = y0 = 0;
+				x1 = 639;
+				y1 = 479;
+			}
+			x1 = MIN(x1, 639);
+			y1 = MIN(y1, 479);
+			s->markDirtyCells((int16)x0, (int16)y0, (int16)x1, (int16)y1);
+			model.mark(x0, y0, x1, y1);
+		}
+		const int kind = next(12);
+		if (kind == 0) {
+			s->updateDisplay(false);
+		} else if (kind == 1) {
+			s->requestFullRedraw();
+			s->updateDisplay();
+			model.update(buffer, true);
+		} else {
+			s->updateDisplay();
+			model.update(buffer, false);
+		}
+		ASSERT_TRUE(_system.screen == model.shown()) << "step " << step;
+	}
 }
 
 TEST_F(Sword2ScreenTest, ScalersReadOnlyInsideTheirSource) {
