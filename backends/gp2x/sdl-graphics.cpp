@@ -1516,6 +1516,18 @@ void OSystem_SDL::blitCursor() {
 		return;
 	_drawnCursor.valid = false;
 	const int w = _cursorState.w, h = _cursorState.h;
+	const byte *palette = (_cursorOwnPalette && !_overlayVisible && !_cursorPaletteDisabled) ? _cursorPalette : _gamePalette;
+	const bool reduced = _cursorInGameSpace && _reduction > 1;
+	const SDL_PixelFormat *format = _mouseOrigSurface->format;
+	const Gp2x::PointerLook look = {_cursorImage, w, h, _cursorKeyColor, palette, reduced ? _reduction : 1,
+	                                _cursorTargetScale, _scaleFactor, _aspectCorrection, format->Rmask ^ (format->Bmask << 16)};
+	int cachedW, cachedH;
+	if (SDL_Surface *cached = _pointerCache.find(look, cachedW, cachedH)) {
+		_mouseSurface = cached;
+		_cursorState.scaledW = (int16)cachedW;
+		_cursorState.scaledH = (int16)cachedH;
+		return;
+	}
 
 	lockSurface(_mouseOrigSurface);
 	const int pitch = _mouseOrigSurface->pitch / 2;
@@ -1524,7 +1536,6 @@ void OSystem_SDL::blitCursor() {
 		for (int x = 0; x < w + 2; ++x)
 			pixels[y * pitch + x] = (uint16)kCursorColorKey;
 
-	const byte *palette = (_cursorOwnPalette && !_overlayVisible && !_cursorPaletteDisabled) ? _cursorPalette : _gamePalette;
 	const byte *src = _cursorImage;
 	for (int y = 0; y < h; ++y) {
 		for (int x = 0; x < w; ++x) {
@@ -1538,7 +1549,6 @@ void OSystem_SDL::blitCursor() {
 	SDL_UnlockSurface(_mouseOrigSurface);
 
 	int scaledW, scaledH;
-	const bool reduced = _cursorInGameSpace && _reduction > 1;
 	if (reduced) {
 		scaledW = (w + _reduction - 1) / _reduction;
 		scaledH = (h + _reduction - 1) / _reduction;
@@ -1552,16 +1562,20 @@ void OSystem_SDL::blitCursor() {
 	if (_aspectCorrection)
 		scaledH += scaledH / 5;
 
-	if (scaledW != _cursorState.scaledW || scaledH != _cursorState.scaledH || !_mouseSurface) {
-		_cursorState.scaledW = (int16)scaledW;
-		_cursorState.scaledH = (int16)scaledH;
-		if (_mouseSurface)
-			SDL_FreeSurface(_mouseSurface);
-		_mouseSurface = createSurface16(scaledW, scaledH, SDL_RLEACCEL | SDL_SRCCOLORKEY | SDL_SRCALPHA, _hwscreen);
-		if (!_mouseSurface)
+	// Every pixel of the surface is written below, so one left by another pointer of the
+	// same size serves.
+	SDL_Surface *&surface = _pointerCache.make(look);
+	if (!surface || surface->w != scaledW || surface->h != scaledH) {
+		if (surface)
+			SDL_FreeSurface(surface);
+		surface = createSurface16(scaledW, scaledH, SDL_RLEACCEL | SDL_SRCCOLORKEY | SDL_SRCALPHA, _hwscreen);
+		if (!surface)
 			error("allocating _mouseSurface failed");
-		SDL_SetColorKey(_mouseSurface, SDL_RLEACCEL | SDL_SRCCOLORKEY | SDL_SRCALPHA, kCursorColorKey);
+		SDL_SetColorKey(surface, SDL_RLEACCEL | SDL_SRCCOLORKEY | SDL_SRCALPHA, kCursorColorKey);
 	}
+	_mouseSurface = surface;
+	_cursorState.scaledW = (int16)scaledW;
+	_cursorState.scaledH = (int16)scaledH;
 
 	lockSurface(_mouseOrigSurface);
 	lockSurface(_mouseSurface);
