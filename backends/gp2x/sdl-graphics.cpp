@@ -526,6 +526,37 @@ __attribute__((noinline)) void copyRow(byte *to, const byte *from, int n) {
 	memcpy(to, from, n);
 }
 
+// Copies the n bytes (sizeof(Word) <= n <= 2 sizeof(Word)) from a to b where they differ,
+// as two words that may overlap; whether they did.
+template <typename Word>
+bool copyWordPairIfChanged(const byte *a, byte *b, int n) {
+	Word u, v, x, y;
+	memcpy(&u, a, sizeof(Word));
+	memcpy(&v, a + n - sizeof(Word), sizeof(Word));
+	memcpy(&x, b, sizeof(Word));
+	memcpy(&y, b + n - sizeof(Word), sizeof(Word));
+	if (((u ^ x) | (v ^ y)) == 0)
+		return false;
+	memcpy(b, &u, sizeof(Word));
+	memcpy(b + n - sizeof(Word), &v, sizeof(Word));
+	return true;
+}
+
+// Copies the n bytes (0 < n < kColumnBytes) from a to b where they differ; whether they
+// did. The calls of a memcmp and a memcpy cost more than the bytes of a short column.
+bool copyShortIfChanged(const byte *a, byte *b, int n) {
+	if (n >= 8)
+		return copyWordPairIfChanged<uint64>(a, b, n);
+	if (n >= 4)
+		return copyWordPairIfChanged<uint32>(a, b, n);
+	bool changed = false;
+	for (int i = 0; i < n; ++i) {
+		changed |= a[i] != b[i];
+		b[i] = a[i];
+	}
+	return changed;
+}
+
 // Copies n bytes from a to b; bit k of the result: whether column k differed.
 uint64 copyNotingColumns(const byte *a, byte *b, int n) {
 	const int whole = n / kColumnBytes;
@@ -543,10 +574,8 @@ uint64 copyNotingColumns(const byte *a, byte *b, int n) {
 		}
 	}
 	const int done = whole * kColumnBytes;
-	if (done < n && memcmp(a + done, b + done, n - done) != 0) {
-		copyRow(b + done, a + done, n - done);
+	if (done < n && copyShortIfChanged(a + done, b + done, n - done))
 		mask |= 1ull << whole;
-	}
 	return mask;
 }
 
@@ -590,14 +619,22 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 		for (int i = band * 8; i < h && i < band * 8 + 8; ++i) {
 			const byte *from = buf + i * pitch;
 			byte *to = dst + i * dstPitch;
-			// Most rows are as they were.
-			if (memcmp(from, to, w) == 0)
-				continue;
-			if (wholeRows) {
-				copyRow(to, from, w);
+			if (w < kColumnBytes) {
+				// One short column (a strip of eight pixels, mostly): compared and copied
+				// in one pass, without the calls of a memcmp and a memcpy.
+				if (!copyShortIfChanged(from, to, w))
+					continue;
 				bandMask = allColumns;
 			} else {
-				bandMask |= copyNotingColumns(from, to, w);
+				// Most rows are as they were.
+				if (memcmp(from, to, w) == 0)
+					continue;
+				if (wholeRows) {
+					copyRow(to, from, w);
+					bandMask = allColumns;
+				} else {
+					bandMask |= copyNotingColumns(from, to, w);
+				}
 			}
 			if (top < 0)
 				top = i;
