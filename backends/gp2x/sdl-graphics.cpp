@@ -543,8 +543,12 @@ bool copyWordPairIfChanged(const byte *a, byte *b, int n) {
 }
 
 // Copies the n bytes (0 < n < kColumnBytes) from a to b where they differ; whether they
-// did. The calls of a memcmp and a memcpy cost more than the bytes of a short column.
-bool copyShortIfChanged(const byte *a, byte *b, int n) {
+// did. The calls of a memcmp and a memcpy cost more than the bytes of a short column, and
+// so does a call of this for each row.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool copyShortIfChanged(const byte *a, byte *b, int n) {
 	if (n >= 8)
 		return copyWordPairIfChanged<uint64>(a, b, n);
 	if (n >= 4)
