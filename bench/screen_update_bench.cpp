@@ -1,6 +1,6 @@
 // Screen update speed on SDL's dummy display: frames in which every pixel changed, typical
 // game frames (a whole copy with a few moving sprites, by rows compared or by the dirty-block
-// checksums), partial frames, the checksums and the 8-to-16-bit conversion alone, each beside
+// checksums), partial frames, an animated pointer, the checksums and the 8-to-16-bit conversion alone, each beside
 // SDL's own blit of a 320x200 frame measured in the same run (x_sdl).
 #include "backends/gp2x/pixel-convert.h"
 #include "backends/gp2x/sdl-system.h"
@@ -228,6 +228,36 @@ void BM_IdleUpdateWithCursor(benchmark::State &state) {
 	state.SetLabel(aspectLabel(aspect));
 }
 BENCHMARK(BM_IdleUpdateWithCursor)->Arg(0)->Arg(1);
+
+// An animated pointer over a still 640x480 game: two 40 x 40 frames in turn, each set
+// and shown by an update, as Sword 2 steps its pointer.
+void BM_AnimatedPointerUpdate(benchmark::State &state) {
+	std::unique_ptr<OSystem_SDL> sys = makeBackend(false, 640, 480);
+	const std::vector<byte> frame = makeFrame(640, 480);
+	sys->copyRectToScreen(frame.data(), 640, 0, 0, 640, 480);
+	std::vector<byte> pointers[2] = {std::vector<byte>(40 * 40, 255), std::vector<byte>(40 * 40, 255)};
+	for (int y = 0; y < 40; ++y)
+		for (int x = 0; x < 40; ++x)
+			if (x <= y)
+				pointers[(x + y) % 2][y * 40 + x] = (byte)(9 + (x + y) / 2 % 2);
+	sys->showMouse(true);
+	sys->warpMouse(300, 200);
+	int n = 0;
+	const Yardstick::LoopClock clock;
+	for (auto _ : state) {
+		n ^= 1;
+		sys->setMouseCursor(pointers[n].data(), 40, 40, 0, 0, 255, 1);
+		sys->updateScreen();
+	}
+	Yardstick::report(state, clock, 20 * 20 * 2);
+	// The pointer shows on the display until it is hidden.
+	const uint16 shown = displayPixel(*sys, 150 + 2, 100 + 15);
+	sys->showMouse(false);
+	if (displayPixel(*sys, 150 + 2, 100 + 15) == shown)
+		state.SkipWithError("the pointer did not reach the display");
+	state.SetLabel("640x480 -> 320x240");
+}
+BENCHMARK(BM_AnimatedPointerUpdate);
 
 // The checksums of one frame alone.
 class ChecksumSystem : public OSystem_SDL {

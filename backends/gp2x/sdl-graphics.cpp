@@ -526,6 +526,41 @@ __attribute__((noinline)) void copyRow(byte *to, const byte *from, int n) {
 	memcpy(to, from, n);
 }
 
+// Copies the n bytes (sizeof(Word) <= n <= 2 sizeof(Word)) from a to b where they differ,
+// as two words that may overlap; whether they did.
+template <typename Word>
+bool copyWordPairIfChanged(const byte *a, byte *b, int n) {
+	Word u, v, x, y;
+	memcpy(&u, a, sizeof(Word));
+	memcpy(&v, a + n - sizeof(Word), sizeof(Word));
+	memcpy(&x, b, sizeof(Word));
+	memcpy(&y, b + n - sizeof(Word), sizeof(Word));
+	if (((u ^ x) | (v ^ y)) == 0)
+		return false;
+	memcpy(b, &u, sizeof(Word));
+	memcpy(b + n - sizeof(Word), &v, sizeof(Word));
+	return true;
+}
+
+// Copies the n bytes (0 < n < kColumnBytes) from a to b where they differ; whether they
+// did. The calls of a memcmp and a memcpy cost more than the bytes of a short column, and
+// so does a call of this for each row.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool copyShortIfChanged(const byte *a, byte *b, int n) {
+	if (n >= 8)
+		return copyWordPairIfChanged<uint64>(a, b, n);
+	if (n >= 4)
+		return copyWordPairIfChanged<uint32>(a, b, n);
+	bool changed = false;
+	for (int i = 0; i < n; ++i) {
+		changed |= a[i] != b[i];
+		b[i] = a[i];
+	}
+	return changed;
+}
+
 // Copies n bytes from a to b; bit k of the result: whether column k differed.
 uint64 copyNotingColumns(const byte *a, byte *b, int n) {
 	const int whole = n / kColumnBytes;
@@ -543,10 +578,8 @@ uint64 copyNotingColumns(const byte *a, byte *b, int n) {
 		}
 	}
 	const int done = whole * kColumnBytes;
-	if (done < n && memcmp(a + done, b + done, n - done) != 0) {
-		copyRow(b + done, a + done, n - done);
+	if (done < n && copyShortIfChanged(a + done, b + done, n - done))
 		mask |= 1ull << whole;
-	}
 	return mask;
 }
 
@@ -590,14 +623,22 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 		for (int i = band * 8; i < h && i < band * 8 + 8; ++i) {
 			const byte *from = buf + i * pitch;
 			byte *to = dst + i * dstPitch;
-			// Most rows are as they were.
-			if (memcmp(from, to, w) == 0)
-				continue;
-			if (wholeRows) {
-				copyRow(to, from, w);
+			if (w < kColumnBytes) {
+				// One short column (a strip of eight pixels, mostly): compared and copied
+				// in one pass, without the calls of a memcmp and a memcpy.
+				if (!copyShortIfChanged(from, to, w))
+					continue;
 				bandMask = allColumns;
 			} else {
-				bandMask |= copyNotingColumns(from, to, w);
+				// Most rows are as they were.
+				if (memcmp(from, to, w) == 0)
+					continue;
+				if (wholeRows) {
+					copyRow(to, from, w);
+					bandMask = allColumns;
+				} else {
+					bandMask |= copyNotingColumns(from, to, w);
+				}
 			}
 			if (top < 0)
 				top = i;
@@ -1516,6 +1557,18 @@ void OSystem_SDL::blitCursor() {
 		return;
 	_drawnCursor.valid = false;
 	const int w = _cursorState.w, h = _cursorState.h;
+	const byte *palette = (_cursorOwnPalette && !_overlayVisible && !_cursorPaletteDisabled) ? _cursorPalette : _gamePalette;
+	const bool reduced = _cursorInGameSpace && _reduction > 1;
+	const SDL_PixelFormat *format = _mouseOrigSurface->format;
+	const Gp2x::PointerLook look = {_cursorImage, w, h, _cursorKeyColor, palette, reduced ? _reduction : 1,
+	                                _cursorTargetScale, _scaleFactor, _aspectCorrection, format->Rmask ^ (format->Bmask << 16)};
+	int cachedW, cachedH;
+	if (SDL_Surface *cached = _pointerCache.find(look, cachedW, cachedH)) {
+		_mouseSurface = cached;
+		_cursorState.scaledW = (int16)cachedW;
+		_cursorState.scaledH = (int16)cachedH;
+		return;
+	}
 
 	lockSurface(_mouseOrigSurface);
 	const int pitch = _mouseOrigSurface->pitch / 2;
@@ -1524,7 +1577,6 @@ void OSystem_SDL::blitCursor() {
 		for (int x = 0; x < w + 2; ++x)
 			pixels[y * pitch + x] = (uint16)kCursorColorKey;
 
-	const byte *palette = (_cursorOwnPalette && !_overlayVisible && !_cursorPaletteDisabled) ? _cursorPalette : _gamePalette;
 	const byte *src = _cursorImage;
 	for (int y = 0; y < h; ++y) {
 		for (int x = 0; x < w; ++x) {
@@ -1538,7 +1590,6 @@ void OSystem_SDL::blitCursor() {
 	SDL_UnlockSurface(_mouseOrigSurface);
 
 	int scaledW, scaledH;
-	const bool reduced = _cursorInGameSpace && _reduction > 1;
 	if (reduced) {
 		scaledW = (w + _reduction - 1) / _reduction;
 		scaledH = (h + _reduction - 1) / _reduction;
@@ -1552,16 +1603,20 @@ void OSystem_SDL::blitCursor() {
 	if (_aspectCorrection)
 		scaledH += scaledH / 5;
 
-	if (scaledW != _cursorState.scaledW || scaledH != _cursorState.scaledH || !_mouseSurface) {
-		_cursorState.scaledW = (int16)scaledW;
-		_cursorState.scaledH = (int16)scaledH;
-		if (_mouseSurface)
-			SDL_FreeSurface(_mouseSurface);
-		_mouseSurface = createSurface16(scaledW, scaledH, SDL_RLEACCEL | SDL_SRCCOLORKEY | SDL_SRCALPHA, _hwscreen);
-		if (!_mouseSurface)
+	// Every pixel of the surface is written below, so one left by another pointer of the
+	// same size serves.
+	SDL_Surface *&surface = _pointerCache.make(look);
+	if (!surface || surface->w != scaledW || surface->h != scaledH) {
+		if (surface)
+			SDL_FreeSurface(surface);
+		surface = createSurface16(scaledW, scaledH, SDL_RLEACCEL | SDL_SRCCOLORKEY | SDL_SRCALPHA, _hwscreen);
+		if (!surface)
 			error("allocating _mouseSurface failed");
-		SDL_SetColorKey(_mouseSurface, SDL_RLEACCEL | SDL_SRCCOLORKEY | SDL_SRCALPHA, kCursorColorKey);
+		SDL_SetColorKey(surface, SDL_RLEACCEL | SDL_SRCCOLORKEY | SDL_SRCALPHA, kCursorColorKey);
 	}
+	_mouseSurface = surface;
+	_cursorState.scaledW = (int16)scaledW;
+	_cursorState.scaledH = (int16)scaledH;
 
 	lockSurface(_mouseOrigSurface);
 	lockSurface(_mouseSurface);

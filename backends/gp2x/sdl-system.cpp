@@ -405,10 +405,8 @@ void OSystem_SDL::shutdown() {
 		SDL_FreeSurface(_mouseOrigSurface);
 		_mouseOrigSurface = nullptr;
 	}
-	if (_mouseSurface) {
-		SDL_FreeSurface(_mouseSurface);
-		_mouseSurface = nullptr;
-	}
+	_pointerCache.clear();
+	_mouseSurface = nullptr;
 	_cursorState.w = _cursorState.h = 0;
 	_cursorState.scaledW = _cursorState.scaledH = 0;
 	if (_graphicsMutex) {

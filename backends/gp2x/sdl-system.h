@@ -5,6 +5,7 @@
 
 #include "backends/gp2x/input-map.h"
 #include "backends/gp2x/pixel-convert.h"
+#include "backends/gp2x/pointer-cache.h"
 #include "backends/gp2x/sdl-create.h"
 #include "common/scaler/scaler.h"
 #include "common/system.h"
@@ -264,7 +265,9 @@ protected:
 	bool _cursorOwnPalette;
 	bool _cursorPaletteDisabled;
 	SDL_Surface *_mouseOrigSurface;
+	// The pointer as drawn onto the display, held by _pointerCache.
 	SDL_Surface *_mouseSurface;
+	Gp2x::PointerCache _pointerCache;
 
 	SDL_Joystick *_joystick;
 

@@ -35,24 +35,25 @@ void reduceIndexed2xTemplate(const byte *src, uint32 srcPitch, uint8 *dst, uint3
                              const uint32 *quarterLut) {
 	typedef ColorMasks<Format> M;
 	const uint32 low = doubleMask(M::kQuarterLow);
+	const uint32 *lut = quarterLut;
 	for (int y = 0; y < dstHeight; ++y) {
-		const byte *r0 = src + (uint32)y * 2 * srcPitch;
-		const byte *r1 = r0 + srcPitch;
+		const byte *p = src + (uint32)y * 2 * srcPitch;
+		const byte *q = p + srcPitch;
 		uint8 *d = dst + (uint32)y * dstPitch;
 		int x = 0;
-		// Two output pixels at a time: one 32-bit store.
-		for (; x + 2 <= dstWidth; x += 2) {
-			const byte *p = r0 + x * 2, *q = r1 + x * 2;
-			const uint32 s0 = quarterLut[p[0]] + quarterLut[p[1]] + quarterLut[q[0]] + quarterLut[q[1]];
-			const uint32 s1 = quarterLut[p[2]] + quarterLut[p[3]] + quarterLut[q[2]] + quarterLut[q[3]];
-			const uint32 high = (s0 >> 16) | (s1 & 0xFFFF0000);
-			const uint32 lows = (s0 & 0xFFFF) | (s1 << 16);
-			store32(d + x * 2, high + ((lows >> 2) & low));
+		// Four output pixels a step, as two 32-bit stores: half the loop's own steps and
+		// address sums of two at a time.
+		for (; x + 4 <= dstWidth; x += 4, p += 8, q += 8, d += 8) {
+			const uint32 s0 = lut[p[0]] + lut[p[1]] + lut[q[0]] + lut[q[1]];
+			const uint32 s1 = lut[p[2]] + lut[p[3]] + lut[q[2]] + lut[q[3]];
+			const uint32 s2 = lut[p[4]] + lut[p[5]] + lut[q[4]] + lut[q[5]];
+			const uint32 s3 = lut[p[6]] + lut[p[7]] + lut[q[6]] + lut[q[7]];
+			store32(d, ((s0 >> 16) | (s1 & 0xFFFF0000)) + ((((s0 & 0xFFFF) | (s1 << 16)) >> 2) & low));
+			store32(d + 4, ((s2 >> 16) | (s3 & 0xFFFF0000)) + ((((s2 & 0xFFFF) | (s3 << 16)) >> 2) & low));
 		}
-		if (x < dstWidth) {
-			const byte *p = r0 + x * 2, *q = r1 + x * 2;
-			const uint32 s = quarterLut[p[0]] + quarterLut[p[1]] + quarterLut[q[0]] + quarterLut[q[1]];
-			store16(d + x * 2, (uint16)((s >> 16) + (((s & 0xFFFF) >> 2) & M::kQuarterLow)));
+		for (; x < dstWidth; ++x, p += 2, q += 2, d += 2) {
+			const uint32 s = lut[p[0]] + lut[p[1]] + lut[q[0]] + lut[q[1]];
+			store16(d, (uint16)((s >> 16) + (((s & 0xFFFF) >> 2) & M::kQuarterLow)));
 		}
 	}
 }

@@ -1,6 +1,7 @@
 // The exact pixels of whole and partial screen updates, pinned as hashes of the display:
 // the conversion, the aspect stretch and the reduction may get faster, never different.
-// Sequences of frames pin what each update leaves on the display as a game plays.
+// Sequences of frames pin what each update leaves on the display as a game plays, and
+// sequences of pointer changes what the pointer looks like.
 #include "backends/gp2x/sdl-system.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +54,8 @@ struct Case {
 	uint64 want;
 };
 
-uint64 run(const Case &c) {
-	std::unique_ptr<OSystem_SDL> sys(new OSystem_SDL());
-	sys->initBackend();
-	sys->initSize(c.width, c.height, 1);
+// Index i: red i * 5, green 255 - i, blue i * 67 + 3 (mod 256).
+void setPinPalette(OSystem_SDL &sys) {
 	byte palette[256 * 4];
 	for (int i = 0; i < 256; ++i) {
 		palette[i * 4] = (byte)(i * 5);
@@ -64,7 +63,14 @@ uint64 run(const Case &c) {
 		palette[i * 4 + 2] = (byte)(i * 67 + 3);
 		palette[i * 4 + 3] = 0;
 	}
-	sys->setPalette(palette, 0, 256);
+	sys.setPalette(palette, 0, 256);
+}
+
+uint64 run(const Case &c) {
+	std::unique_ptr<OSystem_SDL> sys(new OSystem_SDL());
+	sys->initBackend();
+	sys->initSize(c.width, c.height, 1);
+	setPinPalette(*sys);
 	if (c.aspect)
 		sys->setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
 	if (c.shake)
@@ -93,6 +99,10 @@ TEST(FramePinTest, DisplayPixelsStayTheSame) {
 	std::vector<Step> narrow = {{0, 0, 320, 200, 9}};
 	for (int w : {1, 2, 5, 15, 16, 17, 31, 33, 63, 64, 65, 66, 127, 129, 200, 317, 320})
 		narrow.push_back({w * 37 % (321 - w), w * 13 % 190, w, 1 + w % 9, (uint32)w});
+	// The same round the steps of the reduction by 2, at odd and even game columns and rows.
+	std::vector<Step> narrowLarge = {{0, 0, 640, 480, 9}};
+	for (int w : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 129, 200, 317, 511, 639, 640})
+		narrowLarge.push_back({w * 37 % (641 - w), w * 13 % 470, w, 1 + w % 9, (uint32)w});
 	const Case cases[] = {
 	    {"full", 320, 200, false, false, 0, full, 0xbd69f7330a96099dull},
 	    {"full aspect", 320, 200, true, false, 0, full, 0xe142219c0c169f9dull},
@@ -105,6 +115,8 @@ TEST(FramePinTest, DisplayPixelsStayTheSame) {
 	    {"narrow parts", 320, 200, false, false, 0, narrow, 0x52c4c34305f0b575ull},
 	    {"narrow parts aspect", 320, 200, true, false, 0, narrow, 0x94e57ecef9a8e848ull},
 	    {"narrow parts shaken aspect", 320, 200, true, false, 5, narrow, 0xde919587c568912eull},
+	    {"narrow parts reduced", 640, 480, false, false, 0, narrowLarge, 0x021d53dc977f964full},
+	    {"narrow parts reduced, shaken", 640, 480, false, false, 6, narrowLarge, 0xdf1b8a0ef7822a42ull},
 	};
 	for (const Case &c : cases) {
 		const uint64 got = run(c);
@@ -415,7 +427,8 @@ TEST(FramePinTest, DirtyRectanglesOfCopiedPartsStayTheSame) {
 		uint64 want, wantDisplays;
 	} shapes[] = {{"320x200", 320, 200, false, 0x86cfb1f772d0013cull, 0x670877adc9f67b2cull},
 	              {"aspect", 320, 200, true, 0x85fe415ee3140d65ull, 0x3331a26a7f3b6e5full},
-	              {"264x192", 264, 192, false, 0x90eb3b904924b402ull, 0x02788ed97e82ed2dull}};
+	              {"264x192", 264, 192, false, 0x90eb3b904924b402ull, 0x02788ed97e82ed2dull},
+	              {"640x480 reduced", 640, 480, false, 0x965a173f9cf1d166ull, 0x016eac9f2018e18bull}};
 	const int widths[] = {1, 3, 7, 8, 9, 15, 16, 17, 23, 24, 31, 32, 33, 47, 48, 50, 63, 64, 65, 100, 200, 257, 264, 320};
 	for (const Shape &c : shapes) {
 		Player p(c.width, c.height);
@@ -635,6 +648,169 @@ TEST(FramePinTest, OnlyUpdatesThatChangeSomethingReachSdl) {
 			sys.updateScreen();
 			EXPECT_EQ(c.reachesSdl, sys.displayUpdateCount() != before) << "automatic " << autoDirty;
 		}
+	}
+}
+
+// Two pointer images of 11 x 13 with transparent pixels (index 255) and an outline one
+// pixel wide, as the reduction must keep it; the second also uses index 0.
+std::vector<byte> pointerImage(int which) {
+	const int w = 11, h = 13;
+	std::vector<byte> image(w * h, 255);
+	for (int y = 0; y < h; ++y) {
+		for (int x = 0; x < w; ++x) {
+			if (x == y / 2 || x == 10 - y / 3)
+				image[y * w + x] = (byte)(which ? 0 : 7);
+			else if (x > y / 2 && x < 10 - y / 3)
+				image[y * w + x] = (byte)(20 + which * 40 + x * 3 + y);
+		}
+	}
+	return image;
+}
+
+// A game showing a patterned picture, an update folded into a hash after each step.
+class Pointer {
+public:
+	Pointer(int width, int height, bool aspect) : _w(width), _h(height) {
+		_sys.reset(new OSystem_SDL());
+		_sys->initBackend();
+		_sys->initSize(width, height, 1);
+		setPinPalette(*_sys);
+		if (aspect)
+			_sys->setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
+		std::vector<byte> frame(width * height);
+		for (int i = 0; i < width * height; ++i)
+			frame[i] = (byte)(i % width * 3 + i / width * 5);
+		_sys->copyRectToScreen(frame.data(), width, 0, 0, width, height);
+		_sys->showMouse(true);
+	}
+	OSystem_SDL &sys() { return *_sys; }
+	int width() const { return _w; }
+	int height() const { return _h; }
+	void set(int which, int hotX = 3, int hotY = 4, byte key = 255, int w = 11, int h = 13, int targetScale = 1) {
+		const std::vector<byte> image = pointerImage(which);
+		_sys->setMouseCursor(image.data(), w, h, hotX, hotY, key, targetScale);
+	}
+	void update() {
+		_sys->updateScreen();
+		_hash = (_hash ^ displayHash(_sys->hwScreen()) ^ (uint64)_sys->displayUpdateCount()) * 1099511628211ull;
+	}
+	uint64 hash() const { return _hash; }
+
+private:
+	int _w, _h;
+	std::unique_ptr<OSystem_SDL> _sys;
+	uint64 _hash = 14695981039346656037ull;
+};
+
+// What a game does with its pointer: frames alternating in place and while it moves, the
+// same image under another palette, key colour, hot spot, size and cursor palette, at the
+// picture's edges, and under the overlay.
+void playPointer(Pointer &p) {
+	OSystem_SDL &sys = p.sys();
+	const int midX = p.width() / 2, midY = p.height() / 2;
+	sys.warpMouse(midX, midY);
+	for (int t = 0; t < 6; ++t) {
+		p.set(t % 2);
+		p.update();
+	}
+	for (int t = 0; t < 6; ++t) {
+		sys.warpMouse(midX + t * 5, midY - t * 3);
+		p.set(t % 2);
+		p.update();
+	}
+	// The image's colours changed between two showings; then changed back.
+	byte changed[3 * 4] = {250, 10, 10, 0, 10, 250, 10, 0, 9, 9, 9, 0};
+	sys.setPalette(changed, 7, 1);
+	p.update();
+	p.set(1);
+	p.update();
+	sys.setPalette(changed + 4, 30, 2);
+	p.set(0);
+	p.update();
+	p.set(1);
+	p.update();
+	byte back[4] = {7 * 5, 255 - 7, (byte)(7 * 67 + 3), 0};
+	sys.setPalette(back, 7, 1);
+	p.set(0);
+	p.update();
+	// The same bytes with another key colour, hot spot and shape.
+	p.set(0, 3, 4, 7);
+	p.update();
+	p.set(0, 3, 4, 255);
+	p.update();
+	p.set(0, 0, 0);
+	p.update();
+	p.set(0, 10, 12);
+	p.update();
+	p.set(0, 3, 4, 255, 13, 11);
+	p.update();
+	p.set(0);
+	p.update();
+	p.set(1, 3, 4, 255, 11, 13, 2);
+	p.update();
+	// A cursor palette of its own, then the game's again.
+	byte own[2 * 4] = {1, 2, 3, 0, 200, 100, 50, 0};
+	sys.setCursorPalette(own, 7, 2);
+	p.update();
+	p.set(0);
+	p.update();
+	p.set(1);
+	p.update();
+	sys.disableCursorPalette(true);
+	p.set(0);
+	p.update();
+	p.set(1);
+	p.update();
+	sys.disableCursorPalette(false);
+	p.set(0);
+	p.update();
+	// Cut by the picture's edges.
+	const int corners[][2] = {{0, 0}, {p.width() - 1, p.height() - 1}, {1, p.height() - 2}, {p.width() - 2, 1}};
+	for (const auto &c : corners) {
+		sys.warpMouse(c[0], c[1]);
+		p.set(1, 5, 6);
+		p.update();
+		p.set(0, 5, 6);
+		p.update();
+	}
+	// The overlay's pointer, then the game's again.
+	sys.showOverlay();
+	sys.warpMouse(sys.getOverlayWidth() / 3, sys.getOverlayHeight() / 3);
+	p.set(1);
+	p.update();
+	p.set(0);
+	p.update();
+	sys.hideOverlay();
+	sys.warpMouse(midX, midY);
+	p.set(1);
+	p.update();
+	p.set(0);
+	p.update();
+	sys.showMouse(false);
+	p.update();
+	p.set(1);
+	sys.showMouse(true);
+	p.update();
+}
+
+TEST(PointerPinTest, ThePointerShownStaysTheSame) {
+	struct Case {
+		const char *name;
+		int width, height;
+		bool aspect;
+		uint64 want;
+	} cases[] = {
+	    {"320x200", 320, 200, false, 0x8fb1c86157625605ull},
+	    {"320x200 aspect", 320, 200, true, 0xaab4739665a8d1efull},
+	    {"320x240", 320, 240, false, 0xa826a887b6f1a86aull},
+	    {"640x480 reduced", 640, 480, false, 0xac774f114bef25e1ull},
+	    {"640x400 reduced", 640, 400, false, 0x2f7bb72d5d4a03d3ull},
+	    {"800x600 reduced by 3", 800, 600, false, 0xe3dd036995c09468ull},
+	};
+	for (const Case &c : cases) {
+		Pointer p(c.width, c.height, c.aspect);
+		playPointer(p);
+		EXPECT_EQ(c.want, p.hash()) << c.name << ": 0x" << std::hex << p.hash();
 	}
 }
 

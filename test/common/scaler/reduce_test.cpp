@@ -69,8 +69,8 @@ TEST(ReduceTest, FromIndicesEqualsConvertingFirst) {
 			lut[i] = (uint16)((i * 40503u) & (format == 565 ? 0xFFFF : 0x7FFF));
 			quarter[i] = quarterLutEntry(lut[i]);
 		}
-		// Odd output widths take the single-pixel tail.
-		for (int outW : {1, 2, 7, 160}) {
+		// Widths that are not a multiple of four take the single-pixel tail.
+		for (int outW : {1, 2, 3, 4, 5, 7, 160}) {
 			const int outH = 3, pitch = outW * 2 + 5;
 			std::vector<byte> idx(pitch * outH * 2);
 			for (size_t i = 0; i < idx.size(); ++i)
