@@ -19,6 +19,7 @@
 #include "bench_system.h"
 
 #include "bench_checks.h"
+#include "yardstick.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +59,26 @@ void BM_MemcpyPage(benchmark::State &state) {
 	state.SetBytesProcessed(state.iterations() * 64000);
 }
 BENCHMARK(BM_MemcpyPage);
+
+// A whole page copied but its colour 0, as the intro's logos and the scenes' objects are:
+// the room picture with a third of each row left 0 in runs.
+void BM_CopyRegionPage(benchmark::State &state) {
+	Kyra::Screen screen(nullptr, nullptr);
+	Bytes image = roomPicture();
+	for (int i = 0; i < 64000; ++i)
+		if ((i / 7) % 3 == 0)
+			image[i] = 0;
+	memcpy(screen.getPagePtr(2), image.data(), 64000);
+	const Yardstick::LoopClock clock;
+	for (auto _ : state) {
+		screen.copyRegion(0, 0, 0, 0, 320, 200, 2, 4);
+		benchmark::DoNotOptimize(screen.getPagePtr(4));
+	}
+	Yardstick::report(state, clock, 64000);
+	Bench::check(state, screen.getPagePtr(4)[64000 - 1] == image[64000 - 1] && screen.getPagePtr(4)[3 * 320 + 9] == image[3 * 320 + 9],
+	             "the page was not copied");
+}
+BENCHMARK(BM_CopyRegionPage);
 
 void BM_DecodeFrame3Page(benchmark::State &state) {
 	const Bytes encoded = KyraTest::encodeRunLength(roomPicture());

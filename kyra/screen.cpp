@@ -7,6 +7,7 @@
 #include "kyra/kyra.h"
 
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -220,6 +221,38 @@ bool Screen::clipToPage(int &x, int &y, int &w, int &h, int &skipX, int &skipY) 
 	return w > 0 && h > 0;
 }
 
+namespace {
+
+// Copies the n bytes of a row but its zeros, a machine word at a time: most words are all
+// colour or all 0, and the rest are merged under a mask of their non-zero bytes. The rows
+// must not overlap.
+void copyRowSkippingZero(const uint8 *s, uint8 *d, int n) {
+	typedef uintptr_t Word;
+	const Word ones = ~(Word)0 / 0xFF;
+	const Word lows = ones * 0x7F, highs = ones * 0x80;
+	int i = 0;
+	for (; i + (int)sizeof(Word) <= n; i += sizeof(Word)) {
+		Word v;
+		memcpy(&v, s + i, sizeof(Word));
+		if (v == 0)
+			continue;
+		// The top bit of each byte: whether that byte is not 0.
+		const Word set = (((v & lows) + lows) | v) & highs;
+		if (set != highs) {
+			Word old;
+			memcpy(&old, d + i, sizeof(Word));
+			const Word mask = (set >> 7) * 0xFF;
+			v = (old & ~mask) | (v & mask);
+		}
+		memcpy(d + i, &v, sizeof(Word));
+	}
+	for (; i < n; ++i)
+		if (s[i])
+			d[i] = s[i];
+}
+
+} // End of anonymous namespace
+
 void Screen::copyRegion(int x1, int y1, int x2, int y2, int w, int h, int srcPage, int dstPage, int flags) {
 	debug(9, "Screen::copyRegion(%d, %d, %d, %d, %d, %d, %d, %d, %d)", x1, y1, x2, y2, w, h, srcPage, dstPage, flags);
 	if (!pageOk(srcPage) || !pageOk(dstPage) || w <= 0 || h <= 0)
@@ -269,10 +302,12 @@ void Screen::copyRegion(int x1, int y1, int x2, int y2, int w, int h, int srcPag
 			for (int i = w - 1; i >= 0; --i)
 				if (s[i])
 					d[i] = s[i];
-		} else {
+		} else if (d < s && s < d + w) {
 			for (int i = 0; i < w; ++i)
 				if (s[i])
 					d[i] = s[i];
+		} else {
+			copyRowSkippingZero(s, d, w);
 		}
 	}
 }
