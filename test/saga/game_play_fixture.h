@@ -9,6 +9,7 @@
 
 #include "saga/actor.h"
 #include "saga/gfx.h"
+#include "saga/render.h"
 #include "saga/sound.h"
 #include "support/play_digest.h"
 #include "support/play_steps.h"
@@ -58,6 +59,7 @@ protected:
 	void TearDown() override {
 		_system.onUpdateScreen = nullptr;
 		_watchingPictures = _watchingFrames = false;
+		EXPECT_EQ(_mismatches, Saga::Render::restoreMismatches()) << "frames whose background was not put back whole";
 		_engine.reset();
 		_timer.reset();
 		if (_platform)
@@ -72,6 +74,9 @@ protected:
 	Saga::SagaEngine *start() {
 		_engine.reset();
 		_sequencer.clear();
+		// Every frame that puts back only the changed blocks is checked against the whole.
+		Saga::Render::checkRestores(true);
+		_mismatches = Saga::Render::restoreMismatches();
 		_engine.reset(new Saga::SagaEngine(&_detector, &_system));
 		EXPECT_EQ(0, _engine->init(_detector));
 		return _engine.get();
@@ -245,6 +250,7 @@ protected:
 	bool _heard = false;
 	TestSupport::PlayDigest _digest;
 	bool _watchingPictures = false, _watchingFrames = false;
+	int _mismatches = 0;
 	Frames _frames;
 	std::deque<std::pair<uint32, std::function<void()>>> _inputs;
 	// Runs at every timer tick while the game plays.
