@@ -122,7 +122,8 @@ void indexFrames(AnimClip *anim, bool longForm) {
 	}
 }
 
-void decodeFrame(const AnimClip *anim, size_t frameOffset, byte *buf, size_t bufLength, bool longForm) {
+void decodeFrame(const AnimClip *anim, size_t frameOffset, byte *buf, size_t bufLength, bool longForm,
+                 Common::Rect *written) {
 	const int64 width = anim->screenWidth;
 	const int64 end = width * anim->screenHeight;
 	if ((int64)bufLength < end)
@@ -146,9 +147,20 @@ void decodeFrame(const AnimClip *anim, size_t frameOffset, byte *buf, size_t buf
 		positioned = true;
 	};
 	// A run of count bytes, checked as a whole: every byte must land before the end.
+	// The rows and columns the runs reach, in rows of the frame's width; a run over a row's
+	// end takes whole rows.
+	int64 wLeft = width, wTop = anim->screenHeight, wRight = 0, wBottom = 0;
 	auto runAt = [&](uint32 count) -> byte * {
 		if (!positioned || pos < 0 || pos + count > end)
 			invalid(pos < 0 || !positioned ? pos : MAX<int64>(pos, end));
+		if (count > 0 && width > 0) {
+			const int64 y0 = pos / width, y1 = (pos + count - 1) / width;
+			const int64 x0 = y0 == y1 ? pos % width : 0, x1 = y0 == y1 ? (pos + count - 1) % width + 1 : width;
+			wLeft = MIN(wLeft, x0);
+			wRight = MAX(wRight, x1);
+			wTop = MIN(wTop, y0);
+			wBottom = MAX(wBottom, y1 + 1);
+		}
 		byte *at = buf + pos;
 		pos += count;
 		return at;
@@ -209,6 +221,10 @@ void decodeFrame(const AnimClip *anim, size_t frameOffset, byte *buf, size_t buf
 			break;
 		}
 		case kFrameEnd:
+			if (written)
+				*written = wLeft < wRight ? Common::Rect((int16)MIN<int64>(wLeft, 0x7FFF), (int16)MIN<int64>(wTop, 0x7FFF),
+				                                         (int16)MIN<int64>(wRight, 0x7FFF), (int16)MIN<int64>(wBottom, 0x7FFF))
+				                          : Common::Rect();
 			return;
 		default:
 			if (marker >= 0x40 && marker <= 0x7F) {
@@ -299,7 +315,13 @@ void Anim::play(uint16 animId, int vectorTime, bool playing) {
 			anim->currentFrame = 0;
 		Surface *background = _vm->_render->getBackGroundSurface();
 		const size_t length = (size_t)_vm->getDisplayInfo().logicalWidth * _vm->getDisplayInfo().logicalHeight;
-		decodeFrame(anim, anim->frameOffsets[anim->currentFrame], (byte *)background->pixels, length, longForm());
+		Common::Rect written;
+		decodeFrame(anim, anim->frameOffsets[anim->currentFrame], (byte *)background->pixels, length, longForm(), &written);
+		// The frame's rows are the surface's when they are as wide.
+		if (anim->screenWidth == background->pitch)
+			background->markChanged(written);
+		else
+			background->changes().markAll();
 		_emptyHandovers = 0;
 		anim->currentFrame++;
 		if (anim->completed != 65535)

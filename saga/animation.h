@@ -3,6 +3,7 @@
 #ifndef SAGA_ANIMATION_H
 #define SAGA_ANIMATION_H
 
+#include "common/rect.h"
 #include "common/types.h"
 
 #include <cstddef>
@@ -71,7 +72,8 @@ struct Cutaway {
 void indexFrames(AnimClip *anim, bool longForm);
 // Decodes the stream at frameOffset into buf; a write outside width x height of the
 // clip, an unknown marker or a stream past the resource ends the program.
-void decodeFrame(const AnimClip *anim, size_t frameOffset, byte *buf, size_t bufLength, bool longForm);
+void decodeFrame(const AnimClip *anim, size_t frameOffset, byte *buf, size_t bufLength, bool longForm,
+                 Common::Rect *written = nullptr);
 
 class Anim {
 public:

@@ -198,6 +198,7 @@ void FontData::outFont(const FontStyle &style, Surface *ds, const char *text, si
 		byteLength = MIN(byteLength, style.rowLength - e.index);
 		if (textX >= 0 && byteLength > 0) {
 			const int rowLimit = MIN<int>(point.y + style.charHeight, ds->h);
+			ds->markChanged(textX, point.y, textX + byteLength * 8, rowLimit);
 			for (int y = point.y, row = 0; y < rowLimit; y++, row++) {
 				if (y < 0)
 					continue;

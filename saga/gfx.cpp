@@ -14,6 +14,95 @@
 
 namespace Saga {
 
+void ChangedBlocks::resize(int w, int h) {
+	_w = MAX(w, 0);
+	_h = MAX(h, 0);
+	_blockWidth = 16;
+	while ((_w + _blockWidth - 1) / _blockWidth > kMaxColumns)
+		_blockWidth *= 2;
+	const int columns = (_w + _blockWidth - 1) / _blockWidth;
+	_allColumns = columns == 64 ? ~uint64(0) : (uint64(1) << columns) - 1;
+	_rows = (_h + kBlockHeight - 1) / kBlockHeight;
+	_rowMasks.assign((size_t)_rows, 0);
+	markAll();
+}
+
+void ChangedBlocks::mark(int left, int top, int right, int bottom) {
+	left = MAX(left, 0);
+	top = MAX(top, 0);
+	right = MIN(right, _w);
+	bottom = MIN(bottom, _h);
+	if (left >= right || top >= bottom)
+		return;
+	const int c0 = left / _blockWidth, c1 = (right - 1) / _blockWidth;
+	const uint64 columns = (c1 == 63 ? ~uint64(0) : (uint64(1) << (c1 + 1)) - 1) & ~((uint64(1) << c0) - 1);
+	for (int r = top / kBlockHeight; r <= (bottom - 1) / kBlockHeight; r++)
+		_rowMasks[(size_t)r] |= columns;
+	_any = true;
+}
+
+void ChangedBlocks::markAll() {
+	for (uint64 &m : _rowMasks)
+		m = _allColumns;
+	_any = !_rowMasks.empty() && _allColumns;
+}
+
+void ChangedBlocks::clear() {
+	if (_any)
+		for (uint64 &m : _rowMasks)
+			m = 0;
+	_any = false;
+}
+
+void ChangedBlocks::add(const ChangedBlocks &other) {
+	if (!other._any)
+		return;
+	if (!sized(other._w, other._h)) {
+		markAll();
+		return;
+	}
+	for (size_t i = 0; i < _rowMasks.size(); i++)
+		_rowMasks[i] |= other._rowMasks[i];
+	_any = true;
+}
+
+void Surface::create(uint16 width, uint16 height, uint8 bpp) {
+	Graphics::Surface::create(width, height, bpp);
+	_changes.resize(w, h);
+}
+
+void Surface::free() {
+	Graphics::Surface::free();
+	_changes.resize(0, 0);
+}
+
+void Surface::hLine(int x, int y, int x2, uint32 color) {
+	Graphics::Surface::hLine(x, y, x2, color);
+	_changes.mark(MIN(x, x2), y, MAX(x, x2) + 1, y + 1);
+}
+
+void Surface::vLine(int x, int y, int y2, uint32 color) {
+	Graphics::Surface::vLine(x, y, y2, color);
+	_changes.mark(x, MIN(y, y2), x + 1, MAX(y, y2) + 1);
+}
+
+void Surface::fillRect(Common::Rect r, uint32 color) {
+	Graphics::Surface::fillRect(r, color);
+	_changes.mark(MIN(r.left, r.right), MIN(r.top, r.bottom), MAX(r.left, r.right), MAX(r.top, r.bottom));
+}
+
+void Surface::frameRect(const Common::Rect &r, uint32 color) {
+	Graphics::Surface::frameRect(r, color);
+	// The lines of a turned rectangle run back from its corner.
+	_changes.mark(MIN(r.left, r.right) - 1, MIN(r.top, r.bottom) - 1, MAX(r.left, r.right) + 1,
+	              MAX(r.top, r.bottom) + 1);
+}
+
+void Surface::drawLine(int x0, int y0, int x1, int y1, uint32 color) {
+	Graphics::Surface::drawLine(x0, y0, x1, y1, color);
+	_changes.mark(MIN(x0, x1), MIN(y0, y1), MAX(x0, x1) + 1, MAX(y0, y1) + 1);
+}
+
 void Surface::drawPaletteGrid() {
 	for (int r = 0; r < 16; r++)
 		for (int c = 0; c < 16; c++)
@@ -29,6 +118,7 @@ void Surface::blit(const Common::Rect &dest, const byte *source) {
 	const byte *src = source + (top - dest.top) * sourceWidth + (left - dest.left);
 	for (int y = top; y < bottom; y++, src += sourceWidth)
 		memcpy(getBasePtr(left, y), src, right - left);
+	_changes.mark(left, top, right, bottom);
 }
 
 void Surface::drawPolyLine(const Common::Point *points, int count, int color) {
@@ -45,6 +135,7 @@ void Surface::dissolve(const byte *source, const Common::Rect &sourceRect, int t
 	uint32 seq = 1;
 	byte *dst = (byte *)pixels;
 	const int sourceWidth = sourceRect.right - sourceRect.left;
+	_changes.mark(sourceRect);
 	for (int i = 0; i < limit; i++) {
 		if (seq & 1)
 			seq = (seq >> 1) ^ 0xB400;
@@ -133,6 +224,7 @@ void Screen::applyMacintoshRule() {
 }
 
 void Screen::sendPalette() {
+	_paletteChanged = true;
 	_system->setPalette(_currentPal, 0, 256);
 }
 
@@ -163,6 +255,7 @@ void Screen::setPaletteColor(int index, int r, int g, int b) {
 		entry[1] = (byte)g;
 		entry[2] = (byte)b;
 		entry[3] = 0;
+		_paletteChanged = true;
 		_system->setPalette(entry, index, 1);
 	}
 }

@@ -6,6 +6,11 @@
 #include "common/rect.h"
 #include "graphics/surface.h"
 
+#include "common/util.h"
+
+#include <cstring>
+#include <vector>
+
 class GameDetector;
 class OSystem;
 
@@ -19,7 +24,71 @@ struct PalEntry {
 	byte blue;
 };
 
-// An 8-bit surface with the engine's own drawing.
+// Which blocks of a surface were written since the record was last cleared. Blocks are
+// blockWidth() x kBlockHeight pixels (16 wide, wider on a surface of more than 64 such
+// columns): the record may hold more than was written, never less. A row of blocks is a
+// bit mask, a bit a column.
+class ChangedBlocks {
+public:
+	enum { kBlockHeight = 8, kMaxColumns = 64 };
+
+	// For a surface of w x h, all marked.
+	void resize(int w, int h);
+	bool sized(int w, int h) const { return w == _w && h == _h; }
+	int blockWidth() const { return _blockWidth; }
+	// The part inside the surface; nothing for an empty rectangle.
+	void mark(int left, int top, int right, int bottom);
+	void mark(const Common::Rect &r) { mark(r.left, r.top, r.right, r.bottom); }
+	void markAll();
+	void clear();
+	// other's marks added; all marked when the sizes differ.
+	void add(const ChangedBlocks &other);
+	bool empty() const { return !_any; }
+	bool marked(int column, int row) const { return _rowMasks[(size_t)row] >> column & 1; }
+	// Rectangles inside the surface that together cover the marked blocks once each: runs
+	// of columns in a row, joined by the rows below that have them all marked.
+	template<class F>
+	void forEachRect(F f) const {
+		if (!_any)
+			return;
+		_scratch = _rowMasks;
+		for (int r = 0; r < _rows; r++) {
+			while (_scratch[(size_t)r]) {
+				const uint64 bits = _scratch[(size_t)r];
+				const int c0 = lowestBit(bits);
+				const uint64 fromC0 = ~bits & ~((uint64(1) << c0) - 1);
+				const int c1 = fromC0 ? lowestBit(fromC0) : 64;
+				const uint64 run = (c1 == 64 ? ~uint64(0) : (uint64(1) << c1) - 1) & ~((uint64(1) << c0) - 1);
+				int r1 = r + 1;
+				while (r1 < _rows && (_scratch[(size_t)r1] & run) == run)
+					r1++;
+				for (int k = r; k < r1; k++)
+					_scratch[(size_t)k] &= ~run;
+				f(Common::Rect((int16)(c0 * _blockWidth), (int16)(r * kBlockHeight),
+				               (int16)MIN<int>(c1 * _blockWidth, _w), (int16)MIN<int>(r1 * kBlockHeight, _h)));
+			}
+		}
+	}
+
+private:
+	static int lowestBit(uint64 v) {
+		int n = 0;
+		while (!(v & 1)) {
+			v >>= 1;
+			n++;
+		}
+		return n;
+	}
+
+	int _w = 0, _h = 0, _rows = 0, _blockWidth = 16;
+	uint64 _allColumns = 0;
+	bool _any = false;
+	std::vector<uint64> _rowMasks;
+	mutable std::vector<uint64> _scratch;
+};
+
+// An 8-bit surface with the engine's own drawing. Every write through it, and those that
+// the engine's drawing makes by its pixels, is recorded in changes().
 class Surface : public Graphics::Surface {
 public:
 	Surface() {
@@ -29,7 +98,20 @@ public:
 	}
 	~Surface() { free(); }
 
+	void create(uint16 width, uint16 height, uint8 bpp);
+	void free();
 	byte *getBasePtr(int x, int y) { return (byte *)pixels + y * pitch + x; }
+	ChangedBlocks &changes() { return _changes; }
+	// For a write made by the pixels: the rectangle it may have touched.
+	void markChanged(int left, int top, int right, int bottom) { _changes.mark(left, top, right, bottom); }
+	void markChanged(const Common::Rect &r) { _changes.mark(r); }
+
+	// The plain surface's drawing, recorded.
+	void hLine(int x, int y, int x2, uint32 color);
+	void vLine(int x, int y, int y2, uint32 color);
+	void fillRect(Common::Rect r, uint32 color);
+	void frameRect(const Common::Rect &r, uint32 color);
+	void drawLine(int x0, int y0, int x1, int y1, uint32 color);
 
 	// 16 x 16 squares of 8 x 8 pixels in colours 0 to 255.
 	void drawPaletteGrid();
@@ -45,6 +127,8 @@ public:
 private:
 	Surface(const Surface &);
 	Surface &operator=(const Surface &);
+
+	ChangedBlocks _changes;
 };
 
 // Even-odd crossing test.
@@ -69,6 +153,12 @@ public:
 	// IHNM: the palette of main resource 1; nothing for ITE.
 	void loadDefaultPalette();
 	void showCursor(bool show);
+	// Whether a colour changed since the last call.
+	bool takePaletteChange() {
+		const bool changed = _paletteChanged;
+		_paletteChanged = false;
+		return changed;
+	}
 
 	const byte *currentPaletteEntry(int index) const { return _currentPal + index * 4; }
 	const PalEntry &globalPaletteEntry(int index) const { return _globalPalette[index]; }
@@ -88,6 +178,7 @@ private:
 	OSystem *_system;
 	SagaEngine *_vm;
 	PalEntry _globalPalette[256];
+	bool _paletteChanged = true;
 };
 
 } // End of namespace Saga

@@ -116,8 +116,10 @@ void Interface::drawBevelBox(const Common::Rect &rect, int kind, bool pressed) {
 	if (r - l < 1 || b - t < 1)
 		return;
 	auto pixel = [&](int x, int y, int colour) {
-		if (x >= 0 && y >= 0 && x < s.w && y < s.h)
+		if (x >= 0 && y >= 0 && x < s.w && y < s.h) {
 			*s.getBasePtr(x, y) = (byte)colour;
+			s.markChanged(x, y, x + 1, y + 1);
+		}
 	};
 	pixel(l, t, c.corner);
 	s.hLine(l + 1, t, r - 1, c.frame);

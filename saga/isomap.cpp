@@ -427,6 +427,7 @@ void IsoMap::drawTile(Surface *surface, int tileIndex, const Common::Point &poin
 	const int bottom = MIN<int>(MIN<int>(point.y, clip.bottom), surface->h);
 	size_t pos = tile.offset;
 	const size_t end = _tileData.size();
+	surface->markChanged(left, MAX<int>(top, point.y - tile.height), right, bottom);
 	for (int y = point.y - tile.height; y < bottom; y++) {
 		const bool drawRow = y >= top;
 		byte *row = drawRow ? (byte *)surface->getBasePtr(0, y) : nullptr;

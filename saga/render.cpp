@@ -5,6 +5,7 @@
 #include "common/system.h"
 #include "common/timer.h"
 #include "saga/actor.h"
+#include "saga/displayinfo.h"
 #include "saga/font.h"
 #include "saga/interface.h"
 #include "saga/puzzle.h"
@@ -13,6 +14,7 @@
 
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 
 namespace Saga {
 
@@ -22,7 +24,14 @@ const char kTestString[] =
     "The quick brown fox jumped over the lazy dog. She sells sea shells down by the sea shore.";
 const char kPauseString[] = "PAWS GAME";
 
+bool sameRect(const Common::Rect &a, const Common::Rect &b) {
+	return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 } // End of anonymous namespace
+
+bool Render::s_checkRestores = false;
+int Render::s_restoreMismatches = 0;
 
 Render::Render(SagaEngine *vm, OSystem *system)
     : _vm(vm), _system(system), _initialized(false), _fps(0), _frameCount(0), _flags(0), _totalFrames(0) {
@@ -44,6 +53,73 @@ void Render::fpsTimerCallback(void *refCon) {
 	render->_fps = render->_frameCount.exchange(0);
 }
 
+bool Render::plainFrame() const {
+	if (_flags & (kRenderPlacard | kRenderMapPanel | kRenderNoScene))
+		return false;
+	if (_vm->_scene->isIsometric() || _vm->_interface->getFadeMode() != kNoFade || _vm->_puzzle->isActive())
+		return false;
+	const int mode = _vm->_interface->getMode();
+	return !(mode == kModeOptions || mode == kModeSave || mode == kModeQuit || mode == kModeLoad);
+}
+
+void Render::composeBackground(bool plain) {
+	Scene *scene = _vm->_scene;
+	Surface &backBuffer = _vm->_screen->backBuffer();
+	if (!_restored.sized(backBuffer.w, backBuffer.h)) {
+		_restored.resize(backBuffer.w, backBuffer.h);
+		_drawnOver.resize(backBuffer.w, backBuffer.h);
+		_composed = false;
+	}
+	const Common::Rect area = scene->isIsometric() ? Common::Rect() : scene->backgroundArea();
+	if (plain && _composed && sameRect(area, _composedArea)) {
+		// The back buffer shows the background but where something was drawn over it since
+		// the last frame, or the background itself changed.
+		_restored.add(_drawnOver);
+		_restored.add(backBuffer.changes());
+		_restored.add(_backGroundSurface.changes());
+		scene->restoreBackground(&_restored);
+		if (s_checkRestores && !backgroundShown(area)) {
+			s_restoreMismatches++;
+			scene->restoreBackground(nullptr);
+			_restored.markAll();
+		}
+	} else {
+		scene->restoreBackground(nullptr);
+		_restored.markAll();
+	}
+	_backGroundSurface.changes().clear();
+	_composed = plain;
+	_composedArea = area;
+}
+
+bool Render::backgroundShown(const Common::Rect &area) {
+	Surface &backBuffer = _vm->_screen->backBuffer();
+	for (int y = area.top; y < area.bottom; y++)
+		if (memcmp(backBuffer.getBasePtr(area.left, y), _backGroundSurface.getBasePtr(area.left, y), area.width()))
+			return false;
+	return true;
+}
+
+void Render::present(bool plain) {
+	Surface &backBuffer = _vm->_screen->backBuffer();
+	ChangedBlocks &changes = backBuffer.changes();
+	const bool paletteChanged = _vm->_screen->takePaletteChange();
+	if (!plain || paletteChanged || !_restored.sized(backBuffer.w, backBuffer.h)) {
+		_system->copyRectToScreen((const byte *)backBuffer.pixels, backBuffer.w, 0, 0, backBuffer.w, backBuffer.h);
+		_composed = _composed && plain;
+	} else {
+		// What was drawn since the last frame and where the background was put back.
+		_restored.add(changes);
+		_restored.forEachRect([&](const Common::Rect &r) {
+			_system->copyRectToScreen(backBuffer.getBasePtr(r.left, r.top), backBuffer.pitch, r.left, r.top, r.width(),
+			                          r.height());
+		});
+	}
+	_drawnOver = changes;
+	changes.clear();
+	_restored.clear();
+}
+
 void Render::drawScene() {
 	assert(_initialized);
 	_frameCount++;
@@ -51,9 +127,10 @@ void Render::drawScene() {
 	Surface &backBuffer = _vm->_screen->backBuffer();
 	const Common::Point mousePoint = _vm->mousePos();
 	_vm->_actor->frameDrawListDone();
+	const bool plain = plainFrame();
 
 	if (!(_flags & (kRenderPlacard | kRenderMapPanel | kRenderNoScene))) {
-		_vm->_scene->drawBackground();
+		composeBackground(plain);
 		if (_vm->_interface->getFadeMode() != kFadeOut) {
 			if (_vm->_puzzle->isActive()) {
 				_vm->_puzzle->followPointer(mousePoint);
@@ -107,7 +184,7 @@ void Render::drawScene() {
 	if (_flags & kRenderPaletteTest)
 		backBuffer.drawPaletteGrid();
 
-	_system->copyRectToScreen((const byte *)backBuffer.pixels, backBuffer.w, 0, 0, backBuffer.w, backBuffer.h);
+	present(plain && plainFrame());
 	_system->updateScreen();
 }
 

@@ -52,11 +52,23 @@ public:
 	// Frames drawn since the start; script threads wait for it.
 	int totalFrames() const { return _totalFrames; }
 
+	// Tests: each frame that puts back only the changed blocks checks that the back buffer
+	// then shows the whole background, and counts those that did not.
+	static void checkRestores(bool check) { s_checkRestores = check; }
+	static int restoreMismatches() { return s_restoreMismatches; }
+
 private:
 	Render(const Render &);
 	Render &operator=(const Render &);
 
 	static void fpsTimerCallback(void *refCon);
+	// A frame whose every write is recorded: the background is put back and the frame
+	// sent only where something changed. Others are drawn and sent whole.
+	bool plainFrame() const;
+	void composeBackground(bool plain);
+	bool backgroundShown(const Common::Rect &area);
+	// Sends the frame: the changed blocks of a plain one, else all of it.
+	void present(bool plain);
 
 	SagaEngine *_vm;
 	OSystem *_system;
@@ -67,6 +79,18 @@ private:
 	std::atomic<int> _frameCount;
 	uint32 _flags;
 	int _totalFrames;
+	// Written over the back buffer up to the last frame sent: the next frame puts the
+	// background back there.
+	ChangedBlocks _drawnOver;
+	// Where this frame put the background back.
+	ChangedBlocks _restored;
+	// The last frame put the whole background back over _composedArea, or the blocks that
+	// differed from it, and every write since is recorded.
+	bool _composed = false;
+	Common::Rect _composedArea;
+
+	static bool s_checkRestores;
+	static int s_restoreMismatches;
 };
 
 } // End of namespace Saga

@@ -216,6 +216,7 @@ bool Scene::showSubstitute(int sceneNumber) {
 		const int h = MIN<int>(picture.h, backBuffer.h);
 		for (int y = 0; y < h; y++)
 			memcpy(backBuffer.getBasePtr(0, y), (const byte *)picture.pixels + y * picture.pitch, w);
+		backBuffer.markChanged(0, 0, w, h);
 		picture.free();
 		if (palette) {
 			byte full[768];
@@ -475,6 +476,23 @@ void Scene::consoleSceneChange(int argc, const char **argv) {
 }
 
 void Scene::drawBackground() {
+	restoreBackground(nullptr);
+	if (!isIsometric())
+		_vm->_screen->backBuffer().markChanged(backgroundArea());
+}
+
+Common::Rect Scene::backgroundArea() {
+	Surface *background = _vm->_render->getBackGroundSurface();
+	Surface &backBuffer = _vm->_screen->backBuffer();
+	int height = background->h;
+	if (_sceneClip.bottom < height)
+		height = getHeight();
+	height = MAX(0, MIN<int>(height, MIN<int>(background->h, backBuffer.h)));
+	const int width = MIN<int>(background->w, backBuffer.w);
+	return Common::Rect(0, 0, (int16)width, (int16)height);
+}
+
+void Scene::restoreBackground(const ChangedBlocks *only) {
 	if (isIsometric()) {
 		_vm->_isoMap->followCenterActor(false);
 		_vm->_isoMap->drawMap(&_vm->_screen->backBuffer());
@@ -482,11 +500,18 @@ void Scene::drawBackground() {
 	}
 	Surface *background = _vm->_render->getBackGroundSurface();
 	Surface &backBuffer = _vm->_screen->backBuffer();
-	int height = background->h;
-	if (_sceneClip.bottom < height)
-		height = getHeight();
-	height = MIN<int>(height, MIN<int>(background->h, backBuffer.h));
-	const int width = MIN<int>(background->w, backBuffer.w);
+	const Common::Rect area = backgroundArea();
+	const int width = area.width(), height = area.height();
+	if (only) {
+		only->forEachRect([&](Common::Rect r) {
+			r.clip(area);
+			if (r.isEmpty())
+				return;
+			for (int y = r.top; y < r.bottom; y++)
+				memcpy(backBuffer.getBasePtr(r.left, y), background->getBasePtr(r.left, y), r.width());
+		});
+		return;
+	}
 	// Rows of the same pitch as the width, as in every plain scene, go in one copy.
 	if (height > 0 && background->pitch == width && backBuffer.pitch == width) {
 		memcpy(backBuffer.getBasePtr(0, 0), background->getBasePtr(0, 0), (size_t)width * height);

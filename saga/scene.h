@@ -11,6 +11,7 @@
 
 namespace Saga {
 
+class ChangedBlocks;
 class ObjectMap;
 class Surface;
 struct ResourceContext;
@@ -197,8 +198,13 @@ public:
 	void clearSceneQueue() { _sceneQueue.clear(); }
 	int sceneQueueSize() const { return _sceneQueue.size(); }
 
-	// Each frame.
+	// Each frame. drawBackground copies the whole background to the back buffer (a write
+	// the back buffer records); restoreBackground copies only the blocks marked in only
+	// (all for none) and records nothing, for the frame's composer to send.
 	void drawBackground();
+	void restoreBackground(const ChangedBlocks *only);
+	// Where the background is copied: the scene's rows of a plain scene.
+	Common::Rect backgroundArea();
 	void drawTexts(Surface *surface);
 
 	// Loaded scene.

@@ -193,6 +193,7 @@ void Sprite::drawClip(Surface *ds, const Common::Rect &clipRect, const Common::P
 	const int bottom = MIN<int>(MIN<int>(spritePointer.y + height, clipRect.bottom), ds->h);
 	if (left >= right || top >= bottom)
 		return;
+	ds->markChanged(left, top, right, bottom);
 	// IHNM stores its images bottom row first.
 	const bool reversed = _vm && _vm->isIHNM();
 	for (int y = top; y < bottom; y++) {
@@ -249,6 +250,7 @@ void Sprite::drawMasked(Surface *ds, const Common::Rect &clipRect, SpriteList &s
 	const int bottom = MIN(MIN<int>(y0 + height, clipRect.bottom), MIN<int>(ds->h, maskHeight));
 	if (left >= right || top >= bottom)
 		return;
+	ds->markChanged(left, top, right, bottom);
 	const bool reversed = _vm->isIHNM();
 	for (int y = top; y < bottom; y++) {
 		const int row = reversed ? height - 1 - (y - y0) : y - y0;

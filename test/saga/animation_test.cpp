@@ -55,6 +55,36 @@ TEST(SagaAnimFrames, MarkersOfBothForms) {
 	}
 }
 
+// The rectangle a frame reports must hold every pixel it wrote (the screen shows only what
+// changed): runs within a row, a run over a row's end, and a fill of 0.
+TEST(SagaAnimFrames, TheWrittenRectangleHoldsEveryWrite) {
+	struct Case {
+		const char *what;
+		std::string frame;
+		Common::Rect want;
+	} cases[] = {
+		{ "runs in rows", FrameStream(false).start(2, 1).literal({ 5, 0, 7 }).rowEnd(1, 2).fill(3, 4).end().str(),
+		  Common::Rect(2, 1, 6, 4) },
+		{ "a run past the row's end", FrameStream(false).start(18, 2).fill(4, 9).end().str(), Common::Rect(0, 2, 20, 4) },
+		{ "a fill of 0", FrameStream(false).start(7, 4).fill(2, 0).end().str(), Common::Rect(7, 4, 9, 5) },
+		{ "no run", FrameStream(false).start(7, 4).end().str(), Common::Rect() },
+	};
+	for (const Case &c : cases) {
+		Clip clip(20, 5, { c.frame });
+		clip.pixels.assign(clip.pixels.size(), 0xEE);
+		Common::Rect written(1, 1, 2, 2);
+		Saga::decodeFrame(&clip.anim, clip.anim.frameOffsets[0], clip.pixels.data(), clip.pixels.size(), false, &written);
+		EXPECT_EQ(c.want.left, written.left) << c.what;
+		EXPECT_EQ(c.want.top, written.top) << c.what;
+		EXPECT_EQ(c.want.right, written.right) << c.what;
+		EXPECT_EQ(c.want.bottom, written.bottom) << c.what;
+		for (int y = 0; y < 5; y++)
+			for (int x = 0; x < 20; x++)
+				if (clip.at(x, y) != 0xEE)
+					EXPECT_TRUE(written.contains(x, y)) << c.what << ": " << x << "," << y;
+	}
+}
+
 TEST(SagaAnimFrames, AFullScreenFrameMayWriteTheLastPixel) {
 	const std::vector<uint8_t> pixels = SagaData::patternPixels(320, 200, 7);
 	Clip c(320, 200, { SagaData::fullFrame(pixels, 320, 200, false) });

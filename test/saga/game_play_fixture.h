@@ -8,12 +8,15 @@
 #include "saga_fixture.h"
 
 #include "saga/actor.h"
+#include "saga/gfx.h"
+#include "saga/render.h"
 #include "saga/sound.h"
 #include "support/play_digest.h"
 #include "support/play_steps.h"
 #include "support/ticking_system.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -46,9 +49,17 @@ protected:
 		_platform = &TestSupport::recordingSystem();
 		_platform->soundAvailable = true;
 		_timer.reset(new Common::Timer(&_system));
+		_system.onUpdateScreen = [this]() {
+			if (_watchingPictures)
+				_digest.shown(_system);
+			if (_watchingFrames)
+				frameShown();
+		};
 	}
 	void TearDown() override {
 		_system.onUpdateScreen = nullptr;
+		_watchingPictures = _watchingFrames = false;
+		EXPECT_EQ(_mismatches, Saga::Render::restoreMismatches()) << "frames whose background was not put back whole";
 		_engine.reset();
 		_timer.reset();
 		if (_platform)
@@ -63,6 +74,9 @@ protected:
 	Saga::SagaEngine *start() {
 		_engine.reset();
 		_sequencer.clear();
+		// Every frame that puts back only the changed blocks is checked against the whole.
+		Saga::Render::checkRestores(true);
+		_mismatches = Saga::Render::restoreMismatches();
 		_engine.reset(new Saga::SagaEngine(&_detector, &_system));
 		EXPECT_EQ(0, _engine->init(_detector));
 		return _engine.get();
@@ -192,7 +206,35 @@ protected:
 	// From now on, what the player sees and hears into _digest.
 	void watchPictures() {
 		_digest.reset();
-		_system.onUpdateScreen = [this]() { _digest.shown(_system); };
+		_watchingPictures = true;
+	}
+	// From now on, each frame the engine presents: its back buffer and the platform's screen
+	// then, into _frames. The screen must show the whole back buffer at every frame.
+	void watchFrames() {
+		_frames = Frames();
+		_watchingFrames = true;
+	}
+	struct Frames {
+		uint64_t backBuffer = TestSupport::PlayDigest::kBasis, screen = TestSupport::PlayDigest::kBasis;
+		int count = 0, screenNotBackBuffer = 0;
+	};
+	void frameShown() {
+		const Saga::Surface &b = _engine->_screen->backBuffer();
+		uint64_t hb = TestSupport::PlayDigest::kBasis;
+		bool same = (int)_system.screen.size() == b.w * b.h;
+		for (int y = 0; y < b.h; y++) {
+			const byte *row = (const byte *)b.pixels + y * b.pitch;
+			for (int x = 0; x < b.w; x++)
+				hb = TestSupport::PlayDigest::fold(hb, row[x]);
+			same = same && !memcmp(row, &_system.screen[(size_t)y * b.w], b.w);
+		}
+		uint64_t hs = TestSupport::PlayDigest::kBasis;
+		for (byte v : _system.screen)
+			hs = TestSupport::PlayDigest::fold(hs, v);
+		_frames.backBuffer = TestSupport::PlayDigest::fold(_frames.backBuffer, (uint32)hb ^ (uint32)(hb >> 32));
+		_frames.screen = TestSupport::PlayDigest::fold(_frames.screen, (uint32)hs ^ (uint32)(hs >> 32));
+		_frames.count++;
+		_frames.screenNotBackBuffer += !same;
 	}
 
 	TestSupport::TickingSystem _system;
@@ -207,6 +249,9 @@ protected:
 	int _screenWidth = 320;
 	bool _heard = false;
 	TestSupport::PlayDigest _digest;
+	bool _watchingPictures = false, _watchingFrames = false;
+	int _mismatches = 0;
+	Frames _frames;
 	std::deque<std::pair<uint32, std::function<void()>>> _inputs;
 	// Runs at every timer tick while the game plays.
 	std::function<void()> _watch;

@@ -157,6 +157,8 @@ protected:
 
 TEST_F(SagaIhnmGamePlay, FromTheIntroThroughGorristersChapterToTheEnd) {
 	Saga::SagaEngine *vm = start();
+	vm->randomSource().setSeed(1);
+	watchFrames();
 	Saga::Interface *ui = vm->_interface;
 	auto watchWalk = [&]() {
 		SagaPlayFixture::watchWalk([&]() { return keyOnTheFloor() && std::abs(hisX() - l().keyX) < 20; },
@@ -271,6 +273,12 @@ TEST_F(SagaIhnmGamePlay, FromTheIntroThroughGorristersChapterToTheEnd) {
 	      [&]() { EXPECT_TRUE(inTheGamesFont(l().farewell)); }, 0 },
 	};
 	EXPECT_TRUE(play(game));
+	// Every frame as the engine composed it and the platform showed it, pinned so that work
+	// on how a frame is composed keeps them; a change of the game's output that is meant
+	// takes new digests.
+	EXPECT_EQ(0, _frames.screenNotBackBuffer) << "of " << _frames.count << " frames";
+	EXPECT_EQ(0xb8549781e2308d34ULL, _frames.backBuffer) << std::hex << _frames.backBuffer << std::dec << " over " << _frames.count << " frames";
+	EXPECT_EQ(0xb8549781e2308d34ULL, _frames.screen) << std::hex << _frames.screen;
 }
 
 } // End of namespace game_play_ihnm_test

@@ -115,6 +115,7 @@ protected:
 					return false;
 		return true;
 	}
+	Saga::Interface *ui() const { return _engine->_interface; }
 	Saga::ActorData *rif() const { return _engine->_actor->getActor(1); }
 	int rifX() const { return rif()->_location.x / 4; }
 	int rifY() const { return rif()->_location.y / 4; }
@@ -223,6 +224,65 @@ TEST_F(SagaGamePlay, AStretchOfPlayShowsAndSoundsAsBefore) {
 	EXPECT_EQ(0x8cb110593368a9c2ULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis - begun << " ms";
 	EXPECT_EQ(0xa401278103931091ULL, _digest.samples) << std::hex << _digest.samples;
 	EXPECT_EQ(0x889b0a8e224addfbULL, notes) << std::hex << notes << std::dec << " from " << _sequencer.notes.size() << " notes";
+}
+
+// Every frame of a play from the intro to the garden, as the engine composes it and as the
+// platform then shows it: the intro's animation, dissolves and narration, the cellar's
+// walks, speech coming and going, verbs and the status line under the pointer, the key taken
+// into the inventory, the option panel over the scene and gone again, the door opening
+// and the way into the garden. Pinned so that work on how a frame is composed keeps them.
+TEST_F(SagaGamePlay, EveryFrameOfAPlayAsBefore) {
+	start()->randomSource().setSeed(1);
+	watchFrames();
+	uint32 begun = 0;
+	auto quiet = [this]() { return silentScene() && idle(); };
+	std::vector<Step> steps = {
+	    { "the intro", [&]() { return introShown(); }, [&]() { begun = _system.millis; }, 0 },
+	    { "its animation and the next scenes play", [&]() { return _system.millis - begun >= 15000 || cellarShown(); },
+	      [&]() {
+		      if (!cellarShown())
+			      key(27);
+	      },
+	      0 },
+	    { "the cellar, quiet", [&]() { return cellarShown() && silentScene(); },
+	      [&]() {
+		      point(Common::Point(l().keyX, l().keyY - 5));
+		      point(Common::Point(l().doorLeft + 10, 100));
+		      click(Common::Point(200, 110));
+	      } },
+	    { "east", [&]() { return quiet() && std::abs(rifX() - 200) < 4; },
+	      [&]() {
+		      click(kPickUpVerb);
+		      point(Common::Point(l().keyX, l().keyY - 5));
+	      } },
+	    { "the status line names the key", [&]() { return statusShows("Pick Up the key"); },
+	      [&]() { click(Common::Point(l().keyX, l().keyY - 5)); } },
+	    { "the key found", [&]() { return says(l().found); }, nullptr, 0 },
+	    { "the key in the box", [&]() { return quiet() && keyInFirstBox(); }, [&]() { click(kFirstBox); } },
+	    { "Rif looks at it", [&]() { return says(l().looked); }, nullptr, 0 },
+	    { "the options", [&]() { return quiet(); }, [&]() { click(kSaveReminder); } },
+	    { "the option panel; continue", [&]() { return optionPanelShown(); }, [&]() { click(kOptionContinue); } },
+	    { "the key on the door", [&]() { return ui()->getMode() == Saga::kModeMain && quiet(); },
+	      [&]() {
+		      click(kUseVerb);
+		      click(kFirstBox);
+		      click(Common::Point(l().doorLeft + 10, 100));
+	      } },
+	    { "the door opens", [&]() { return says(l().opened); }, nullptr, 0 },
+	    { "walk out", [&]() { return quiet(); },
+	      [&]() {
+		      click(kWalkToVerb);
+		      click(Common::Point(l().exitLeft + 10, 100));
+	      } },
+	    { "the garden", [&]() { return gardenShown(); }, nullptr, 0 },
+	    { "the garden's script ends the game", [&]() { return says(l().farewell); }, nullptr, 0 },
+	};
+	EXPECT_TRUE(play(steps, 25000));
+	EXPECT_EQ(0, _frames.screenNotBackBuffer) << "of " << _frames.count << " frames";
+	// Digests of the frames as they were when they were taken; a change of the game's output
+	// that is meant takes new ones.
+	EXPECT_EQ(0x1155c82ef2f70832ULL, _frames.backBuffer) << std::hex << _frames.backBuffer << std::dec << " over " << _frames.count << " frames";
+	EXPECT_EQ(0x1155c82ef2f70832ULL, _frames.screen) << std::hex << _frames.screen;
 }
 
 TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
 using namespace SagaTest;
 
 namespace {
@@ -200,3 +205,95 @@ TEST(SagaSurface, PolyLineClosesAndPointInPolygon) {
 }
 
 } // End of anonymous namespace
+
+// A pixel written outside every marked block would stay stale on the screen: each drawing
+// of the surface, over the edges and with turned coordinates, marks all it writes.
+TEST(SagaSurface, EveryWriteIsRecorded) {
+	const Common::Point triangle[] = { Common::Point(-5, 3), Common::Point(60, 30), Common::Point(20, 45) };
+	const std::vector<byte> source(70 * 50, 3);
+	struct Case {
+		const char *what;
+		std::function<void(Saga::Surface &)> draw;
+	} cases[] = {
+		{ "hLine", [](Saga::Surface &s) { s.hLine(40, 9, 17, 1); } },
+		{ "hLine over the right edge", [](Saga::Surface &s) { s.hLine(30, 20, 90, 1); } },
+		{ "vLine upwards", [](Saga::Surface &s) { s.vLine(33, 40, 8, 1); } },
+		{ "fillRect", [](Saga::Surface &s) { s.fillRect(Common::Rect(15, 7, 18, 25), 1); } },
+		{ "fillRect over the corner", [](Saga::Surface &s) { s.fillRect(Common::Rect(-4, -4, 3, 2), 1); } },
+		{ "frameRect", [](Saga::Surface &s) { s.frameRect(Common::Rect(17, 9, 49, 25), 1); } },
+		{ "drawLine", [](Saga::Surface &s) { s.drawLine(55, 2, 3, 38, 1); } },
+		{ "polyline", [&](Saga::Surface &s) { s.drawPolyLine(triangle, 3, 1); } },
+		{ "blit", [&](Saga::Surface &s) { s.blit(Common::Rect(33, 17, 103, 67), source.data()); } },
+		{ "dissolve", [&](Saga::Surface &s) { s.dissolve(source.data(), Common::Rect(20, 10, 40, 30), 0, 1.0); } },
+		{ "palette grid", [](Saga::Surface &s) { s.drawPaletteGrid(); } },
+	};
+	for (const Case &c : cases) {
+		Saga::Surface s;
+		s.create(50, 42, 1); // neither side a whole number of blocks
+		memset(s.pixels, 0, (size_t)s.pitch * s.h);
+		s.changes().clear();
+		c.draw(s);
+		int written = 0;
+		for (int y = 0; y < s.h; y++)
+			for (int x = 0; x < s.w; x++)
+				if (*s.getBasePtr(x, y)) {
+					written++;
+					EXPECT_TRUE(s.changes().marked(x / s.changes().blockWidth(), y / Saga::ChangedBlocks::kBlockHeight))
+					    << c.what << " wrote " << x << "," << y << " unmarked";
+				}
+		EXPECT_GT(written, 0) << c.what;
+	}
+}
+
+// The rectangles given for the marked blocks: inside the surface, none overlapping, and
+// together every marked block and no other, over random marks.
+TEST(SagaSurface, ChangedBlocksGiveTheirRectangles) {
+	struct Size {
+		int w, h;
+	} sizes[] = { { 320, 200 }, { 50, 42 }, { 16, 8 }, { 1, 1 }, { 1024, 9 }, { 1300, 20 } };
+	uint32 seed = 12345;
+	auto next = [&](int n) {
+		seed = seed * 1103515245 + 12345;
+		return (int)((seed >> 8) % (uint32)n);
+	};
+	for (const Size &size : sizes) {
+		Saga::ChangedBlocks b;
+		b.resize(size.w, size.h);
+		EXPECT_FALSE(b.empty()) << "a new record has everything";
+		for (int round = 0; round < 40; round++) {
+			b.clear();
+			EXPECT_TRUE(b.empty());
+			const int marks = round % 7;
+			std::vector<int> inMark((size_t)size.w * size.h, 0);
+			for (int k = 0; k < marks; k++) {
+				const int x = next(size.w + 40) - 20, y = next(size.h + 40) - 20;
+				const int r = x + next(size.w / 2 + 2), bottom = y + next(size.h / 2 + 2);
+				b.mark(x, y, r, bottom);
+				for (int py = std::max(y, 0); py < std::min(bottom, size.h); py++)
+					for (int px = std::max(x, 0); px < std::min(r, size.w); px++)
+						inMark[(size_t)py * size.w + px] = 1;
+			}
+			std::vector<int> covered((size_t)size.w * size.h, 0);
+			b.forEachRect([&](const Common::Rect &r) {
+				ASSERT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= size.w && r.bottom <= size.h && !r.isEmpty());
+				for (int y = r.top; y < r.bottom; y++)
+					for (int x = r.left; x < r.right; x++)
+						covered[(size_t)y * size.w + x]++;
+			});
+			for (int y = 0; y < size.h; y++)
+				for (int x = 0; x < size.w; x++) {
+					const bool want = b.marked(x / b.blockWidth(), y / Saga::ChangedBlocks::kBlockHeight);
+					ASSERT_TRUE(want || !inMark[(size_t)y * size.w + x]) << "marked pixel " << x << "," << y;
+					ASSERT_EQ(want ? 1 : 0, covered[(size_t)y * size.w + x]) << size.w << "x" << size.h << " at " << x << "," << y;
+				}
+		}
+		// Records of other sizes add up to everything.
+		Saga::ChangedBlocks other;
+		other.resize(size.w + 1, size.h);
+		b.clear();
+		b.add(other);
+		int area = 0;
+		b.forEachRect([&](const Common::Rect &r) { area += r.width() * r.height(); });
+		EXPECT_EQ(size.w * size.h, area);
+	}
+}

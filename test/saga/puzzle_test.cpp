@@ -1,12 +1,14 @@
 // The tool puzzle of scene 26: picking in front-to-back order, drops snapped to the grid
 // or slid back, the solve into scene 21, and the hint conversation's steps and replies.
 #include "saga/actor.h"
+#include "saga/gfx.h"
 #include "saga/interface.h"
 #include "saga/puzzle.h"
 #include "saga/scene.h"
 #include "saga/script.h"
 
 #include "saga_fixture.h"
+#include "support/play_digest.h"
 
 namespace puzzle_test {
 
@@ -142,6 +144,43 @@ TEST_F(SagaPuzzleTest, RecordedClicksSolveThePuzzleIntoScene21) {
 	harness->steps(2);
 	EXPECT_EQ(21, vm()->_scene->currentSceneNumber());
 	EXPECT_EQ(Saga::kModeMain, ui()->getMode());
+}
+
+// Every frame of the puzzle as the engine composes it and the platform shows it: a piece
+// picked, carried under the pointer, dropped, the pointer over the board, and the way out
+// to the scene behind. Pinned so that work on how a frame is composed keeps them.
+TEST_F(SagaPuzzleTest, EveryFrameAsBefore) {
+	enterPuzzle();
+	TestSupport::RecordingSystem &platform = harness->system;
+	uint64_t backBuffer = TestSupport::PlayDigest::kBasis, shown = TestSupport::PlayDigest::kBasis;
+	int frames = 0;
+	platform.onUpdateScreen = [&]() {
+		const Saga::Surface &b = vm()->_screen->backBuffer();
+		for (int y = 0; y < b.h; y++)
+			for (int x = 0; x < b.w; x++)
+				backBuffer = TestSupport::PlayDigest::fold(backBuffer, ((const byte *)b.pixels)[y * b.pitch + x]);
+		for (byte v : platform.screen)
+			shown = TestSupport::PlayDigest::fold(shown, v);
+		frames++;
+	};
+	const Common::Point grip = inside(4);
+	click(grip);
+	for (int k = 1; k <= 12; k++) {
+		platform.pushMouse(OSystem::kEventMouseMove, grip.x + 9 * k, grip.y + 2 * k);
+		harness->steps(1);
+	}
+	click(Common::Point(grip.x + 9 * 12, grip.y + 24));
+	harness->steps(20);
+	for (int k = 0; k < 6; k++) {
+		platform.pushMouse(OSystem::kEventMouseMove, 30 + 40 * k, 20 + 20 * k);
+		harness->steps(1);
+	}
+	platform.pushKey('x', 'x');
+	harness->steps(12);
+	platform.onUpdateScreen = nullptr;
+	EXPECT_EQ(21, vm()->_scene->currentSceneNumber());
+	EXPECT_EQ(0x3f24139b83abb7cbULL, backBuffer) << std::hex << backBuffer << std::dec << " over " << frames << " frames";
+	EXPECT_EQ(0x3f24139b83abb7cbULL, shown) << std::hex << shown;
 }
 
 TEST_F(SagaPuzzleTest, ASecondStartKeepsThePieces) {

@@ -7,6 +7,7 @@
 #include "common/debug.h"
 #include "common/file.h"
 #include "common/timer.h"
+#include "saga/render.h"
 #include "saga/saga.h"
 #include "support/recording_system.h"
 #include "support/saga/saga_builder.h"
@@ -51,11 +52,15 @@ public:
 		setTransient("path", dir);
 		setTransient("music_driver", "null");
 		timer.reset(new Common::Timer(&system));
+		// Every frame that puts back only the changed blocks is checked against the whole.
+		Saga::Render::checkRestores(true);
+		mismatches = Saga::Render::restoreMismatches();
 		engine.reset(new Saga::SagaEngine(&detector, &system));
 		Common::setErrorFormatter(nullptr);
 		initResult = engine->init(detector);
 	}
 	~EngineHarness() {
+		EXPECT_EQ(mismatches, Saga::Render::restoreMismatches()) << "frames whose background was not put back whole";
 		engine.reset();
 		timer.reset();
 		removeTransient("path");
@@ -74,6 +79,7 @@ public:
 	std::unique_ptr<Common::Timer> timer;
 	std::unique_ptr<Saga::SagaEngine> engine;
 	int initResult = -1;
+	int mismatches = 0;
 };
 
 // Row numbers of descriptions the tests use most.
