@@ -366,7 +366,8 @@ void BM_GobMainLoop(benchmark::State &state) {
 BENCHMARK(BM_GobMainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // Simon the Sorcerer 1 (DOS CD): the small adventure of the test data builder, in its hall
-// with its tune, no one clicking.
+// with its tune, the player walking to and fro as the probe clicks the floor (window pixels;
+// the game's y 110). Left alone the hall is never drawn again after its first second.
 const char *const kSimonRunEnv = "PELLMAR_BENCH_SIMON_ROW";
 const int kRowSimon1DosCd = 15;
 
@@ -383,7 +384,8 @@ void BM_SimonMainLoop(benchmark::State &state) {
 	SimonData::writeFiles(data.path, SimonData::adventureGame(SimonData::kSimon1DosCd));
 	const std::string self = ownProgram();
 	mainLoop(state, data.path + "/", {}, kPicture | kMusic, self.c_str(),
-	         {std::string(kSimonRunEnv) + "=" + std::to_string(kRowSimon1DosCd)});
+	         {std::string(kSimonRunEnv) + "=" + std::to_string(kRowSimon1DosCd), "PELLMAR_PROBE_CLICKS=40,132 200,132",
+	          "PELLMAR_PROBE_CLICK_MS=2500"});
 }
 BENCHMARK(BM_SimonMainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
