@@ -36,6 +36,7 @@
 #include <benchmark/benchmark.h>
 
 #include <poll.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -365,15 +366,26 @@ void BM_GobMainLoop(benchmark::State &state) {
 BENCHMARK(BM_GobMainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // Simon the Sorcerer 1 (DOS CD): the small adventure of the test data builder, in its hall
-// with its tune, no one clicking.
+// with its tune, the player walking to and fro as the probe clicks the floor (window pixels;
+// the game's y 110). Left alone the hall is never drawn again after its first second.
 const char *const kSimonRunEnv = "PELLMAR_BENCH_SIMON_ROW";
 const int kRowSimon1DosCd = 15;
+
+// This program's own file, by name: started as /proc/self/exe under a profiler, the child
+// would be the profiler.
+std::string ownProgram() {
+	char path[4096];
+	const ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+	return n > 0 ? std::string(path, (size_t)n) : "/proc/self/exe";
+}
 
 void BM_SimonMainLoop(benchmark::State &state) {
 	Bench::Scratch data;
 	SimonData::writeFiles(data.path, SimonData::adventureGame(SimonData::kSimon1DosCd));
-	mainLoop(state, data.path + "/", {}, kPicture | kMusic, "/proc/self/exe",
-	         {std::string(kSimonRunEnv) + "=" + std::to_string(kRowSimon1DosCd)});
+	const std::string self = ownProgram();
+	mainLoop(state, data.path + "/", {}, kPicture | kMusic, self.c_str(),
+	         {std::string(kSimonRunEnv) + "=" + std::to_string(kRowSimon1DosCd), "PELLMAR_PROBE_CLICKS=40,132 200,132",
+	          "PELLMAR_PROBE_CLICK_MS=2500"});
 }
 BENCHMARK(BM_SimonMainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 

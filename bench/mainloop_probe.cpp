@@ -1,16 +1,22 @@
 // Loaded into the real program by the main-loop benchmark (LD_PRELOAD): stands in front of
-// SDL's event poll, display update and audio opening, and about five times a second, from
-// the event poll on the main thread, writes to the descriptor in PELLMAR_PROBE_FD a line
-// "tick <monotonic ms> <main thread CPU ms, the probe's own reports left out> <display updates> <whether the last one showed
+// SDL's event poll, display update, audio opening and the calls that may free the display,
+// and about five times a second, from a thread of its own, writes to the descriptor in
+// PELLMAR_PROBE_FD a line
+// "tick <monotonic ms> <main thread CPU ms> <display updates> <whether the display showed
 // more than black> <audio bytes made> <audio bytes not silent> <reports whose picture differed
 // from the one before> <main thread's voluntary context switches> <its involuntary ones>"
 // (the voluntary ones are its wakes from sleep or a wait; the others its losses of the CPU to
-// other programs). With PELLMAR_PROBE_CLICKS ("x,y x,y ..." in display pixels) it also
-// plays a player: every PELLMAR_PROBE_CLICK_MS it moves the pointer to the next place and
-// clicks there, in turn.
+// other programs). The main thread is the one that polls events; a line is written only when
+// it polled since the one before, so a program that stopped polling stops reporting. All the
+// probe's looks, clocks and writes are the thread's: the main thread only counts its polls and
+// updates, so its CPU and instructions are the program's own.
+// With PELLMAR_PROBE_CLICKS ("x,y x,y ..." in display pixels) it also plays a player: every
+// PELLMAR_PROBE_CLICK_MS it moves the pointer to the next place and clicks there, in turn, one
+// event a poll.
 #include <SDL.h>
 
 #include "probe_picture.h"
+#include "probe_sound.h"
 
 #include <atomic>
 #include <cstdint>
@@ -19,7 +25,9 @@
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -30,39 +38,41 @@ double clockMs(clockid_t id) {
 	return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
-long s_updates = 0;
-SDL_Surface *s_screen = nullptr;
-double s_lastReport = 0;
+// Counts the main thread alone writes: a plain add, read whole by the reporting thread.
+void bump(std::atomic<long> &count) {
+	count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+std::atomic<long> s_polls(0), s_updates(0);
 std::atomic<long> s_audioBytes(0), s_loudBytes(0);
 void (*s_callback)(void *, Uint8 *, int) = nullptr;
 void *s_userdata = nullptr;
 int s_silence = 0;
-long s_changes = 0;
-uint64_t s_lastPicture = 0;
-double s_reportCpu = 0; // the main thread's CPU spent in the reports themselves
 
-// A digest of every fourth row of the surface (a moving sprite meets one): the report counts
-// the pictures that differ from the one before.
-uint64_t pictureDigest(const SDL_Surface *s) {
-	uint64_t h = 0;
-	const int words = s->w * s->format->BytesPerPixel / 8;
-	for (int y = 0; y < s->h; y += 4) {
-		const uint64_t *row = (const uint64_t *)((const unsigned char *)s->pixels + y * s->pitch);
-		for (int x = 0; x < words; ++x)
-			h += row[x] * (uint64_t)(2 * (y * words + x) + 1);
+// The surface the last update showed; looked at by the reporting thread with the lock held,
+// which SDL's calls that may free it take too (recursive: SDL_Quit calls SDL_QuitSubSystem).
+std::atomic<SDL_Surface *> s_screen(nullptr);
+pthread_mutex_t s_screenLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
+
+struct ScreenGone {
+	ScreenGone() {
+		pthread_mutex_lock(&s_screenLock);
+		s_screen.store(nullptr, std::memory_order_relaxed);
 	}
-	return h;
-}
+	~ScreenGone() { pthread_mutex_unlock(&s_screenLock); }
+};
 
 struct Click {
 	int x, y;
 };
 Click s_clicks[16];
-int s_clickCount = -1, s_nextClick = 0, s_clickStep = 0;
-double s_clickAt = 0, s_clickMs = 0;
+int s_clickCount = 0, s_nextClick = 0, s_clickStep = 0;
+double s_clickMs = 0;
+// Set by the reporting thread when a click's time has come; the main thread sends its three
+// events and clears it.
+std::atomic<bool> s_clickDue(false);
 
 void readClicks() {
-	s_clickCount = 0;
 	const char *list = getenv("PELLMAR_PROBE_CLICKS");
 	const char *ms = getenv("PELLMAR_PROBE_CLICK_MS");
 	if (!list || !ms)
@@ -75,16 +85,9 @@ void readClicks() {
 	}
 }
 
-// The next event of the click in hand (move, press, release), once its time has come.
-bool clickEvent(double now, SDL_Event *event) {
-	if (s_clickCount < 0)
-		readClicks();
-	if (s_clickCount == 0 || s_clickMs <= 0)
-		return false;
-	if (!s_clickAt)
-		s_clickAt = now + s_clickMs;
-	if (now < s_clickAt)
-		return false;
+// The next event of the click that is due (move, press, release). Out of line, as the first
+// poll's start is: the poll itself then saves no registers.
+__attribute__((noinline)) void clickEvent(SDL_Event *event) {
 	const Click &c = s_clicks[s_nextClick];
 	memset(event, 0, sizeof(*event));
 	if (s_clickStep == 0) {
@@ -101,44 +104,122 @@ bool clickEvent(double now, SDL_Event *event) {
 	if (++s_clickStep == 3) {
 		s_clickStep = 0;
 		s_nextClick = (s_nextClick + 1) % s_clickCount;
-		s_clickAt += s_clickMs;
+		s_clickDue.store(false, std::memory_order_release);
 	}
-	return true;
 }
 
 void countingCallback(void *, Uint8 *stream, int len) {
 	s_callback(s_userdata, stream, len);
-	long loud = 0;
-	for (int i = 0; i < len; ++i)
-		loud += stream[i] != s_silence;
+	s_loudBytes += Probe::loudBytes(stream, len, (Uint8)s_silence);
 	s_audioBytes += len;
-	s_loudBytes += loud;
 }
 
-void report() {
-	const char *fd = getenv("PELLMAR_PROBE_FD");
-	if (!fd)
+// The main thread, as the reporting thread sees it.
+struct Watched {
+	int fd = -1;
+	pid_t tid = 0;
+	clockid_t cpuClock = CLOCK_THREAD_CPUTIME_ID;
+};
+Watched s_watched;
+
+// The main thread's voluntary and involuntary context switches, from its status file.
+void contextSwitches(long &voluntary, long &involuntary) {
+	voluntary = involuntary = -1;
+	char name[64], text[4096];
+	snprintf(name, sizeof(name), "/proc/self/task/%d/status", (int)s_watched.tid);
+	const int fd = open(name, O_RDONLY);
+	if (fd < 0)
 		return;
-	// The looks at the picture below are the probe's work, not the program's: a black
-	// screen is scanned whole.
-	const double cpu = clockMs(CLOCK_THREAD_CPUTIME_ID);
-	// The picture is looked at once a report, not at every update.
-	const int shown = s_screen && s_screen->pixels && Probe::showsPicture(s_screen);
-	if (shown) {
-		const uint64_t digest = pictureDigest(s_screen);
+	const ssize_t n = read(fd, text, sizeof(text) - 1);
+	close(fd);
+	if (n <= 0)
+		return;
+	text[n] = 0;
+	if (const char *v = strstr(text, "\nvoluntary_ctxt_switches:"))
+		voluntary = atol(v + strlen("\nvoluntary_ctxt_switches:"));
+	if (const char *v = strstr(text, "\nnonvoluntary_ctxt_switches:"))
+		involuntary = atol(v + strlen("\nnonvoluntary_ctxt_switches:"));
+}
+
+long s_changes = 0;
+uint64_t s_lastPicture = 0;
+
+void report() {
+	const double cpu = clockMs(s_watched.cpuClock);
+	int shown = 0;
+	pthread_mutex_lock(&s_screenLock);
+	const SDL_Surface *screen = s_screen.load(std::memory_order_acquire);
+	if (screen && screen->pixels && Probe::showsPicture(screen)) {
+		shown = 1;
+		const uint64_t digest = Probe::pictureDigest(screen);
 		s_changes += digest != s_lastPicture;
 		s_lastPicture = digest;
 	}
-	rusage usage;
-	if (getrusage(RUSAGE_THREAD, &usage) != 0)
-		usage.ru_nvcsw = usage.ru_nivcsw = -1;
+	pthread_mutex_unlock(&s_screenLock);
+	long voluntary, involuntary;
+	contextSwitches(voluntary, involuntary);
 	char line[256];
 	const int n = snprintf(line, sizeof(line), "tick %.3f %.4f %ld %d %ld %ld %ld %ld %ld\n", clockMs(CLOCK_MONOTONIC),
-	                       cpu - s_reportCpu, s_updates, shown, s_audioBytes.load(), s_loudBytes.load(),
-	                       s_changes, (long)usage.ru_nvcsw, (long)usage.ru_nivcsw);
-	if (write(atoi(fd), line, (size_t)n) != n)
+	                       cpu, s_updates.load(std::memory_order_relaxed), shown, s_audioBytes.load(),
+	                       s_loudBytes.load(), s_changes, voluntary, involuntary);
+	if (write(s_watched.fd, line, (size_t)n) != n)
 		_exit(3);
-	s_reportCpu += clockMs(CLOCK_THREAD_CPUTIME_ID) - cpu;
+}
+
+timespec timespecAt(double ms) {
+	timespec t;
+	t.tv_sec = (time_t)(ms / 1e3);
+	t.tv_nsec = (long)((ms - t.tv_sec * 1e3) * 1e6);
+	return t;
+}
+
+const double kReportMs = 200;
+
+void *reporter(void *) {
+	const double start = clockMs(CLOCK_MONOTONIC);
+	double reportAt = start;
+	double clickAt = s_clickCount > 0 && s_clickMs > 0 ? start + s_clickMs : -1;
+	long reportedPolls = 0;
+	for (;;) {
+		const double now = clockMs(CLOCK_MONOTONIC);
+		if (now >= reportAt) {
+			// A main thread that stopped polling gets no line: the benchmark sees it hang.
+			const long polls = s_polls.load(std::memory_order_relaxed);
+			if (polls != reportedPolls) {
+				reportedPolls = polls;
+				report();
+			}
+			while (reportAt <= now)
+				reportAt += kReportMs;
+		}
+		if (clickAt >= 0 && now >= clickAt && !s_clickDue.load(std::memory_order_acquire)) {
+			s_clickDue.store(true, std::memory_order_release);
+			clickAt += s_clickMs;
+		}
+		// A click not yet taken is looked at again at the next report, not in a spin.
+		const bool clickWaits = clickAt >= 0 && !s_clickDue.load(std::memory_order_acquire);
+		const double wakeAt = clickWaits && clickAt < reportAt ? clickAt : reportAt;
+		const timespec at = timespecAt(wakeAt > now ? wakeAt : now + 1);
+		clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+	}
+	return nullptr;
+}
+
+// On the first poll, from the main thread: what the reports watch, and their thread.
+__attribute__((noinline)) bool startReporting() {
+	const char *fd = getenv("PELLMAR_PROBE_FD");
+	if (!fd)
+		return false;
+	s_watched.fd = atoi(fd);
+	s_watched.tid = (pid_t)syscall(SYS_gettid);
+	if (pthread_getcpuclockid(pthread_self(), &s_watched.cpuClock) != 0)
+		_exit(3);
+	readClicks();
+	pthread_t thread;
+	if (pthread_create(&thread, nullptr, reporter, nullptr) != 0)
+		_exit(3);
+	pthread_detach(thread);
+	return true;
 }
 
 } // End of anonymous namespace
@@ -146,22 +227,43 @@ void report() {
 extern "C" void SDL_UpdateRects(SDL_Surface *screen, int numrects, SDL_Rect *rects) {
 	typedef void (*Real)(SDL_Surface *, int, SDL_Rect *);
 	static Real real = (Real)dlsym(RTLD_NEXT, "SDL_UpdateRects");
-	++s_updates;
-	s_screen = screen;
+	bump(s_updates);
+	s_screen.store(screen, std::memory_order_release);
 	real(screen, numrects, rects);
 }
 
 extern "C" int SDL_PollEvent(SDL_Event *event) {
 	typedef int (*Real)(SDL_Event *);
 	static Real real = (Real)dlsym(RTLD_NEXT, "SDL_PollEvent");
-	const double now = clockMs(CLOCK_MONOTONIC);
-	if (now - s_lastReport >= 200) {
-		s_lastReport = now;
-		report();
-	}
-	if (event && clickEvent(now, event))
+	static const bool reporting = startReporting();
+	(void)reporting;
+	bump(s_polls);
+	if (event && s_clickDue.load(std::memory_order_acquire)) {
+		clickEvent(event);
 		return 1;
+	}
 	return real(event);
+}
+
+extern "C" SDL_Surface *SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags) {
+	typedef SDL_Surface *(*Real)(int, int, int, Uint32);
+	static Real real = (Real)dlsym(RTLD_NEXT, "SDL_SetVideoMode");
+	ScreenGone gone;
+	return real(width, height, bpp, flags);
+}
+
+extern "C" void SDL_QuitSubSystem(Uint32 flags) {
+	typedef void (*Real)(Uint32);
+	static Real real = (Real)dlsym(RTLD_NEXT, "SDL_QuitSubSystem");
+	ScreenGone gone;
+	real(flags);
+}
+
+extern "C" void SDL_Quit() {
+	typedef void (*Real)();
+	static Real real = (Real)dlsym(RTLD_NEXT, "SDL_Quit");
+	ScreenGone gone;
+	real();
 }
 
 extern "C" int SDL_OpenAudio(SDL_AudioSpec *desired, SDL_AudioSpec *obtained) {
