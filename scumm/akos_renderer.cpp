@@ -535,8 +535,8 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 	// Each colour number's colour, and the table it shades what lies under it through instead.
 	const int colourCount = 256 >> v1.shr;
 	CostumeRunColours runColours;
-	byte *colours = runColours.colours;
-	const byte **lookups = runColours.lookups;
+	const byte *colours = runColours.colours;
+	const byte *const *lookups = runColours.lookups;
 	for (int c = 0; c < colourCount; c++) {
 		const byte pcolor = _palette[c];
 		const byte *lookup = nullptr;
@@ -549,8 +549,7 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 			else if (shadow3Table && pcolor < 8)
 				lookup = shadow3Table + pcolor * 256;
 		}
-		colours[c] = pcolor;
-		lookups[c] = lookup;
+		runColours.set(c, pcolor, lookup);
 	}
 
 	if (!_actorHitMode && !endless && _scaleX == 255 && x >= 0 && x < outW && lastX >= 0 && lastX < outW &&

@@ -645,12 +645,10 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 	const bool shadowAll = (_shadowMode & 0x20) && _shadowTable;
 	const int colourCount = 256 >> v1.shr;
 	CostumeRunColours runColours;
-	byte *colours = runColours.colours;
-	const byte **lookups = runColours.lookups;
-	for (int c = 0; c < colourCount; c++) {
-		colours[c] = _palette[c];
-		lookups[c] = shadowAll || (colours[c] == 13 && _shadowTable) ? _shadowTable : nullptr;
-	}
+	const byte *colours = runColours.colours;
+	const byte *const *lookups = runColours.lookups;
+	for (int c = 0; c < colourCount; c++)
+		runColours.set(c, _palette[c], shadowAll || (_palette[c] == 13 && _shadowTable) ? _shadowTable : nullptr);
 	if (!scaleX && _scaleY == 255 && !endless && v1.x >= 0 && v1.x < targetW && lastX >= 0 && lastX < targetW) {
 		const int firstRow = CLIP(-v1.y, 0, height), endRow = CLIP(targetH - v1.y, firstRow, height);
 		if (costumeAreaUncovered(maskStart + firstRow * planePitch, planePitch, endRow - firstRow, plane, planeSize,

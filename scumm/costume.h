@@ -127,75 +127,113 @@ inline bool readCostumeRun(const byte *&src, const byte *end, byte shr, byte mas
 }
 
 // Each colour number's colour, and the table it shades what lies under it through instead
-// (none: drawn in its colour).
+// (none: drawn in its colour); solid: the colour where it is drawn as it is, else -1
+// (transparent, number 0, or shaded), so that the common case costs one test.
 struct CostumeRunColours {
 	const byte *lookups[64];
 	byte colours[64];
+	int16 solid[64];
+	void set(int number, byte colour, const byte *lookup) {
+		colours[number] = colour;
+		lookups[number] = lookup;
+		solid[number] = number && !lookup ? colour : -1;
+	}
 };
 
 // An unscaled picture all of whose columns land on the target, under no z-plane bit where its
 // rows do, from src to end: columns from the one whose row 0 lies at offset top of pixels, a
-// step apart, the first run pending. Each run is drawn down its column by the pitch, cut to the
-// rows firstRow to endRow when kCut, and a transparent one only moves on; the colour's bits
-// kShr are fixed, so that the state fits in the registers. Returns the columns after the one
-// it stopped in.
+// step apart, the first run pending. Each column is drawn from rows firstRow to endRow (when
+// kCut; else all of it), a run at a time down the column by the pitch; the rows above and
+// below are parts of it that only move on, as transparent runs do. The colour's bits kShr are
+// fixed, so that the state fits in the registers. Returns the columns after the one it
+// stopped in.
 template<int kShr, bool kCut>
 inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch,
                                       intptr_t step, int columns, int height, int color, int len, int firstRow,
                                       int endRow, const CostumeRunColours &c) {
-	// The row's address in the column; with kCut it may lie off the target, and is an address
-	// only where a row is drawn.
+	// A column's parts: the rows cut above, those drawn, those cut below.
+	const int parts[3] = {kCut ? firstRow : 0, kCut ? endRow - firstRow : height, kCut ? height - endRow : 0};
+	if (height <= 0)
+		return columns - 1;
+	int part = kCut ? 0 : 1;
+	while (!parts[part])
+		part++;
+	int left = parts[part]; // rows before the part's end
+	// The row's address in the column; in a cut part it may lie off the target, and is an
+	// address only where a row is drawn.
 	uintptr_t at = (uintptr_t)pixels + top;
 	const intptr_t nextColumn = step - height * pitch;
-	int row = 0;
-	for (;;) {
-		if (!len && !readCostumeRun(src, end, kShr, (1 << kShr) - 1, color, len))
-			return columns - 1;
-		if (!color) {
-			row += len;
-			at += len * pitch;
-			len = 0;
-			while (row >= height) {
-				row -= height;
-				if (--columns == 0)
-					return 0;
-				at += nextColumn;
-			}
-			continue;
+	if (!src)
+		end = src;
+	// Draws n rows from at in colour number k (not 0), when the part is drawn.
+	auto fill = [&](int n, int k) {
+		if (kCut && part != 1)
+			return;
+		byte *p = (byte *)at, *const stop = p + n * pitch;
+		if (const byte *lookup = c.lookups[k]) {
+			for (; p != stop; p += pitch)
+				*p = lookup[*p];
+		} else {
+			const byte colour = c.colours[k];
+			for (; p != stop; p += pitch)
+				*p = colour;
 		}
-		const byte colour = c.colours[color];
-		const byte *lookup = c.lookups[color];
-		do {
-			const int n = MIN(len, height - row);
-			if (kCut) {
-				const int from = MAX(row, firstRow), to = MIN(row + n, endRow);
-				if (from < to)
-					drawStraightCostumeRun((byte *)(at + (from - row) * pitch), to - from, pitch, colour, lookup);
-				at += n * pitch;
-			} else {
-				// n is at least 1: the pixel loop runs to its end address.
-				byte *p = (byte *)at, *const stop = p + n * pitch;
-				if (lookup)
-					do {
-						*p = lookup[*p];
-						p += pitch;
-					} while (p != stop);
-				else
-					do {
-						*p = colour;
-						p += pitch;
-					} while (p != stop);
-				at = (uintptr_t)stop;
+	};
+	for (;;) {
+		if (len) {
+			// The run reaches the part's end: drawn there, the rest in the parts after.
+			while (len >= left) {
+				if (color)
+					fill(left, color);
+				at += left * pitch;
+				len -= left;
+				do {
+					if (!kCut || ++part == 3) {
+						if (--columns == 0)
+							return 0;
+						at += nextColumn;
+						part = kCut ? 0 : 1;
+					}
+				} while (!parts[part]);
+				left = parts[part];
 			}
-			row += n;
-			len -= n;
-			if (row == height) {
-				row = 0;
-				if (--columns == 0)
-					return 0;
-				at += nextColumn;
+			if (len) {
+				if (color)
+					fill(len, color);
+				at += len * pitch;
+				left -= len;
 			}
-		} while (len);
+		}
+		// The runs of a part, those that end inside it drawn straight away.
+		for (;;) {
+			if (src >= end)
+				return columns - 1;
+			const byte b = *src++;
+			color = b >> kShr;
+			len = b & ((1 << kShr) - 1);
+			if (!len) {
+				if (src >= end)
+					return columns - 1;
+				len = *src++;
+				if (!len)
+					continue;
+			}
+			if (len >= left)
+				break;
+			left -= len;
+			const uintptr_t stop = at + len * pitch;
+			const int solid = c.solid[color];
+			if (solid >= 0 && (!kCut || part == 1)) {
+				byte *p = (byte *)at;
+				do {
+					*p = (byte)solid;
+					p += pitch;
+				} while (p != (byte *)stop);
+			} else if (color) {
+				fill(len, color);
+			}
+			at = stop;
+		}
 	}
 }
 
