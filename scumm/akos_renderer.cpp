@@ -273,6 +273,24 @@ AkosRenderer::MaskView AkosRenderer::maskView() const {
 
 // ---- codec 1: column runs ----
 
+// AKOS columns: one the scale drops is not shown, and the next one shown lies a step from the
+// last one shown; none past the target's edge.
+template<typename Entry>
+struct AkosColumnStep {
+	static const bool kHides = true;
+	const Entry &entry;
+	bool scaled;
+	int limit, index, step, x, width;
+	intptr_t operator()(bool &shown) {
+		shown = !scaled || entry(index) < limit;
+		index += step;
+		if (!shown)
+			return 0;
+		x += step;
+		return x < 0 || x >= width ? kCostumeColumnsEnd : step;
+	}
+};
+
 // Draws an unscaled picture whose columns all land on the target, when every row is kept
 // and no z-plane bit lies under its rows on the target: true when it did.
 template<typename Entry>
@@ -556,6 +574,20 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 	    drawUnscaled(v1, src, end, x, y, columns, scaleIndexYStart, masks, firstByte, lastByte, runColours, entry))
 		return result;
 	fillRows();
+	// The kept rows land straight below each other: where no plane bit covers them, each
+	// run's kept rows are drawn as one.
+	if (!_actorHitMode && !endless && uncovered && x >= 0 && x < outW) {
+		_keptRows.resize((size_t)height + 1);
+		int *kept = _keptRows.data();
+		kept[0] = 0;
+		for (int r = 0; r < height; r++)
+			kept[r + 1] = kept[r] + (entry(scaleIndexYStart + r) < _scaleY);
+		typedef AkosColumnStep<decltype(entry)> Step;
+		Step next = {entry, _scaleX != 255, _scaleX, scaleIndexXStart, v1.scaleXstep, x, outW};
+		scaledCostumeColumns<Step>(v1.shr)(src, end, pixels, x + (intptr_t)y * pitch, pitch, next, columns, height,
+		                                   v1.repcolor, v1.replen, kept, MAX(0, -y), outH - y, runColours);
+		return result;
+	}
 
 	const bool hitMode = _actorHitMode;
 	int scaleIndexX = scaleIndexXStart;

@@ -310,6 +310,31 @@ byte ClassicCostumeLoader::increaseAnim(Actor *a, int limb) {
 
 // ---- classic costumes: the renderer ----
 
+namespace {
+
+// Classic columns: one the scale drops is drawn over by the next; none past the target's
+// edge. The scale index ends where the next column would read it.
+struct ClassicColumnStep {
+	static const bool kHides = false;
+	const byte *table;
+	bool scaled;
+	byte limit, index;
+	int step, x, width;
+	intptr_t operator()(bool &) {
+		intptr_t d = 0;
+		if (!scaled || table[index] < limit) {
+			x += step;
+			if (x < 0 || x >= width)
+				return kCostumeColumnsEnd;
+			d = step;
+		}
+		index = (byte)(index + step);
+		return d;
+	}
+};
+
+} // namespace
+
 ClassicCostumeRenderer::ClassicCostumeRenderer(ScummEngine *vm) : BaseCostumeRenderer(vm), _loaded(vm) {
 }
 
@@ -662,6 +687,21 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 		}
 	}
 	fillRows();
+	// The kept rows land straight below each other: where no plane bit covers them, each
+	// run's kept rows are drawn as one.
+	if (uncovered && !endless && v1.x >= 0 && v1.x < targetW) {
+		_keptRows.resize((size_t)height + 1);
+		int *kept = _keptRows.data();
+		kept[0] = 0;
+		for (int r = 0; r < height; r++)
+			kept[r + 1] = kept[r] + (_scaleY == 255 || table[(byte)(_scaleIndexY + r)] < _scaleY);
+		ClassicColumnStep next = {table, scaleX, _scaleX, _scaleIndexX, v1.scaleXstep, v1.x, targetW};
+		scaledCostumeColumns<ClassicColumnStep>(v1.shr)(src, end, pixels, v1.x + (intptr_t)v1.y * pitch, pitch, next,
+		                                                v1.skip_width, height, v1.repcolor, v1.replen, kept,
+		                                                MAX(0, -v1.y), targetH - v1.y, runColours);
+		_scaleIndexX = next.index;
+		return;
+	}
 
 	int x = v1.x;
 	int columns = v1.skip_width;

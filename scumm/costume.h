@@ -249,6 +249,66 @@ inline UnscaledCostumeColumns unscaledCostumeColumns(int shr, bool cut) {
 	return cut ? drawUnscaledCostumeColumns<2, true> : drawUnscaledCostumeColumns<2, false>;
 }
 
+// What a column step gives where no column follows.
+const intptr_t kCostumeColumnsEnd = INTPTR_MIN;
+
+// A scaled picture whose first column lands on the target and whose kept rows there no
+// z-plane bit covers, from src to end, the first run pending: row r's kept rows before it are
+// kept[r] (kept[height]: all), kept row k lands k rows below the column's top, and only kept
+// rows firstKept to endKept lie on the target. Columns go from the one whose top lies at
+// offset top of pixels, each next one where next says (its step from the one before, or
+// kCostumeColumnsEnd: none; and whether it is shown, when Step::kHides). A run's kept rows
+// are drawn straight down the column. Returns the columns after the one it stopped in.
+template<int kShr, class Step>
+int drawScaledCostumeColumns(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch, Step &next,
+                             int columns, int height, int color, int len, const int *kept, int firstKept, int endKept,
+                             const CostumeRunColours &c) {
+	if (height <= 0)
+		return columns - 1;
+	// The column's top; it may lie off the target, and is an address only where a row is drawn.
+	uintptr_t column = (uintptr_t)pixels + top;
+	bool shown = true;
+	int row = 0;
+	for (;;) {
+		if (!len && !readCostumeRun(src, end, kShr, (1 << kShr) - 1, color, len))
+			return columns - 1;
+		// The run, a column's part at a time.
+		for (;;) {
+			const int n = MIN(len, height - row);
+			if (color && (!Step::kHides || shown)) {
+				const int from = MAX(kept[row], firstKept), to = MIN(kept[row + n], endKept);
+				if (from < to)
+					drawStraightCostumeRun((byte *)(column + from * pitch), to - from, pitch, c.colours[color],
+					                       c.lookups[color]);
+			}
+			row += n;
+			len -= n;
+			if (row < height)
+				break;
+			row = 0;
+			if (--columns == 0)
+				return 0;
+			const intptr_t step = next(shown);
+			if (step == kCostumeColumnsEnd)
+				return columns;
+			column += step;
+			if (!len)
+				break;
+		}
+	}
+}
+
+// The scaled decoder for colours of shr bits (2 to 4), its columns where next puts them.
+template<class Step>
+using ScaledCostumeColumns = int (*)(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch,
+                                     Step &next, int columns, int height, int color, int len, const int *kept,
+                                     int firstKept, int endKept, const CostumeRunColours &c);
+template<class Step>
+inline ScaledCostumeColumns<Step> scaledCostumeColumns(int shr) {
+	return shr == 4 ? drawScaledCostumeColumns<4, Step> : shr == 3 ? drawScaledCostumeColumns<3, Step>
+	                                                                : drawScaledCostumeColumns<2, Step>;
+}
+
 // Whether every row lands on the target a pitch below the one before.
 inline bool costumeRowsStraight(const CostumeRowSpot *spots, int n, intptr_t pitch) {
 	for (int r = 0; r < n; r++)
@@ -361,8 +421,10 @@ public:
 	bool _actorHitResult = false;
 
 protected:
-	// The row table of the picture being drawn, kept between pictures.
+	// The row table of the picture being drawn, and its rows' kept rows before them, kept
+	// between pictures.
 	std::vector<CostumeRowSpot> _rowSpots;
+	std::vector<int> _keptRows;
 };
 
 // The costume it loaded last.
