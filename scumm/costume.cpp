@@ -674,34 +674,48 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 	const byte *const *lookups = runColours.lookups;
 	for (int c = 0; c < colourCount; c++)
 		runColours.set(c, _palette[c], shadowAll || (_palette[c] == 13 && _shadowTable) ? _shadowTable : nullptr);
-	if (!scaleX && _scaleY == 255 && !endless && v1.x >= 0 && v1.x < targetW && lastX >= 0 && lastX < targetW) {
-		const int firstRow = CLIP(-v1.y, 0, height), endRow = CLIP(targetH - v1.y, firstRow, height);
-		if (costumeAreaUncovered(maskStart + firstRow * planePitch, planePitch, endRow - firstRow, plane, planeSize,
+	// The kept rows land straight below each other, so that those on the target lie on the
+	// lines from y + firstKept: where no plane bit lies under them there, each run's kept rows
+	// are drawn as one, by the unscaled decoder where every row is kept and every column
+	// lands on the target.
+	if (!endless && v1.x >= 0 && v1.x < targetW) {
+		int *kept = nullptr;
+		int keptRows = height;
+		if (_scaleY != 255 || scaleX) {
+			_keptRows.resize((size_t)height + 1);
+			kept = _keptRows.data();
+			kept[0] = 0;
+			for (int r = 0; r < height; r++)
+				kept[r + 1] = kept[r] + (_scaleY == 255 || table[(byte)(_scaleIndexY + r)] < _scaleY);
+			keptRows = kept[height];
+		}
+		const int firstKept = CLIP(-v1.y, 0, keptRows), endKept = CLIP(targetH - v1.y, firstKept, keptRows);
+		if (costumeAreaUncovered(maskStart + firstKept * planePitch, planePitch, endKept - firstKept, plane, planeSize,
 		                         firstByte, lastByte)) {
-			const UnscaledCostumeColumns draw = unscaledCostumeColumns(v1.shr, firstRow > 0 || endRow < height);
-			const int left = draw(src, end, pixels, v1.x + (intptr_t)v1.y * pitch, pitch, v1.scaleXstep, v1.skip_width,
-			                      height, v1.repcolor, v1.replen, firstRow, endRow, runColours);
-			// Unscaled columns still step the scale index, once between each two.
-			_scaleIndexX = (byte)(_scaleIndexX + (v1.skip_width - 1 - left) * v1.scaleXstep);
+			const intptr_t top = v1.x + (intptr_t)v1.y * pitch;
+			if (!kept && lastX >= 0 && lastX < targetW) {
+				const UnscaledCostumeColumns draw = unscaledCostumeColumns(v1.shr, firstKept > 0 || endKept < height);
+				const int left = draw(src, end, pixels, top, pitch, v1.scaleXstep, v1.skip_width, height, v1.repcolor,
+				                      v1.replen, firstKept, endKept, runColours);
+				// Unscaled columns still step the scale index, once between each two.
+				_scaleIndexX = (byte)(_scaleIndexX + (v1.skip_width - 1 - left) * v1.scaleXstep);
+				return;
+			}
+			if (!kept) {
+				_keptRows.resize((size_t)height + 1);
+				kept = _keptRows.data();
+				for (int r = 0; r <= height; r++)
+					kept[r] = r;
+			}
+			ClassicColumnStep next = {table, scaleX, _scaleX, _scaleIndexX, v1.scaleXstep, v1.x, targetW};
+			scaledCostumeColumns<ClassicColumnStep>(v1.shr)(src, end, pixels, top, pitch, next, v1.skip_width, height,
+			                                                v1.repcolor, v1.replen, kept, firstKept, endKept,
+			                                                runColours);
+			_scaleIndexX = next.index;
 			return;
 		}
 	}
 	fillRows();
-	// The kept rows land straight below each other: where no plane bit covers them, each
-	// run's kept rows are drawn as one.
-	if (uncovered && !endless && v1.x >= 0 && v1.x < targetW) {
-		_keptRows.resize((size_t)height + 1);
-		int *kept = _keptRows.data();
-		kept[0] = 0;
-		for (int r = 0; r < height; r++)
-			kept[r + 1] = kept[r] + (_scaleY == 255 || table[(byte)(_scaleIndexY + r)] < _scaleY);
-		ClassicColumnStep next = {table, scaleX, _scaleX, _scaleIndexX, v1.scaleXstep, v1.x, targetW};
-		scaledCostumeColumns<ClassicColumnStep>(v1.shr)(src, end, pixels, v1.x + (intptr_t)v1.y * pitch, pitch, next,
-		                                                v1.skip_width, height, v1.repcolor, v1.replen, kept,
-		                                                MAX(0, -v1.y), targetH - v1.y, runColours);
-		_scaleIndexX = next.index;
-		return;
-	}
 
 	int x = v1.x;
 	int columns = v1.skip_width;
