@@ -368,6 +368,28 @@ inline bool costumeAreaUncovered(intptr_t mask, intptr_t pitch, int n, const byt
 	if (!planeSize)
 		return true;
 	const intptr_t end = (intptr_t)MIN<uintptr_t>(planeSize, INTPTR_MAX);
+	const intptr_t span = lastByte - firstByte + 1;
+	// A picture's columns reach a few bytes of each row: where every row's lie inside the
+	// plane, they are read without cutting, at most 8 bytes a row in two overlapping words
+	// (or three bytes).
+	if (n > 0 && span >= 1 && span <= 8 && pitch >= 0 && mask + firstByte >= 0 &&
+	    mask + firstByte <= end - span - (intptr_t)(n - 1) * pitch) {
+		const byte *p = plane + mask + firstByte;
+		if (span >= 4) {
+			uint32 bits = 0;
+			for (int r = 0; r < n; r++, p += pitch) {
+				uint32 a, b;
+				memcpy(&a, p, 4);
+				memcpy(&b, p + span - 4, 4);
+				bits |= a | b;
+			}
+			return !bits;
+		}
+		byte bits = 0;
+		for (int r = 0; r < n; r++, p += pitch)
+			bits |= p[0] | p[span / 2] | p[span - 1];
+		return !bits;
+	}
 	for (int r = 0; r < n; r++, mask += pitch)
 		if (!planeRowClear(plane, end, mask, firstByte, lastByte))
 			return false;
