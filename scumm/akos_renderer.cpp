@@ -290,10 +290,12 @@ struct AkosColumnStep {
 	}
 };
 
-// Draws a picture whose first column lands on the target, when no z-plane bit lies under its
-// kept rows on the target: true when it did. The kept rows land straight below each other, so
-// that those on the target lie on the lines from y + firstKept; each run's kept rows are drawn
-// as one, by the unscaled decoder where every row is kept and every column lands on the target.
+// Draws a picture whose first column lands on the target, when it is unscaled with every row
+// kept and every column on the target, or no z-plane bit lies under its kept rows on the
+// target: true when it did. The kept rows land straight below each other, so that those on the
+// target lie on the lines from y + firstKept; each run's kept rows are drawn as one, by the
+// unscaled decoder (testing each pixel against the plane where some bit lies under them) or
+// the scaled one.
 bool AkosRenderer::drawUncovered(const CostumeCodecState &v1, const byte *src, const byte *end, int x, int y,
                                  int columns, int scaleIndexX, int scaleIndexY, const MaskView &masks,
                                  intptr_t firstByte, intptr_t lastByte, const CostumeRunColours &colours,
@@ -309,18 +311,22 @@ bool AkosRenderer::drawUncovered(const CostumeCodecState &v1, const byte *src, c
 	// Lines past the plane's whole lines are never hidden.
 	const int maskedEnd = CLIP(masks.rows - y, firstKept, endKept);
 	const uintptr_t planeSize = masks.base ? (uintptr_t)INTPTR_MAX : 0;
-	if (!costumeAreaUncovered((intptr_t)(y + firstKept) * masks.stride, masks.stride, maskedEnd - firstKept, masks.base,
-	                          planeSize, firstByte, lastByte))
-		return false;
+	const bool clear = costumeAreaUncovered((intptr_t)(y + firstKept) * masks.stride, masks.stride,
+	                                        maskedEnd - firstKept, masks.base, planeSize, firstByte, lastByte);
 	const intptr_t pitch = _out.pitch, top = x + (intptr_t)y * pitch;
 	byte *pixels = (byte *)_out.pixels;
 	const int lastX = x + v1.scaleXstep * (columns - 1);
 	if (_scaleX == 255 && keptRows == height && lastX >= 0 && lastX < _out.w) {
-		const UnscaledCostumeColumns draw = unscaledCostumeColumns(v1.shr, firstKept > 0 || endKept < height);
-		draw(src, end, pixels, top, pitch, v1.scaleXstep, columns, height, v1.repcolor, v1.replen, firstKept, endKept,
-		     colours);
+		// Unscaled: under plane bits, each pixel tested.
+		const CostumePlaneRows planeRows = {masks.base, planeSize, (intptr_t)y * masks.stride, masks.stride,
+		                                    masks.rows - y};
+		const UnscaledCostumeColumns draw = unscaledCostumeColumns(v1.shr, firstKept > 0 || endKept < height, !clear);
+		draw(src, end, pixels, top, pitch, v1.scaleXstep, x, columns, height, v1.repcolor, v1.replen, firstKept,
+		     endKept, &planeRows, colours);
 		return true;
 	}
+	if (!clear)
+		return false;
 	AkosColumnStep next = {entry, _scaleX != 255, _scaleX, scaleIndexX, v1.scaleXstep, x, _out.w};
 	scaledCostumeColumns<AkosColumnStep>(v1.shr)(src, end, pixels, top, pitch, next, columns, height, v1.repcolor,
 	                                             v1.replen, kept, firstKept, endKept, colours);

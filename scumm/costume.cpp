@@ -675,9 +675,9 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 	for (int c = 0; c < colourCount; c++)
 		runColours.set(c, _palette[c], shadowAll || (_palette[c] == 13 && _shadowTable) ? _shadowTable : nullptr);
 	// The kept rows land straight below each other, so that those on the target lie on the
-	// lines from y + firstKept: where no plane bit lies under them there, each run's kept rows
-	// are drawn as one, by the unscaled decoder where every row is kept and every column
-	// lands on the target.
+	// lines from y + firstKept: each run's kept rows are drawn as one, by the unscaled decoder
+	// where every row is kept and every column lands on the target (testing each pixel against
+	// the plane where some bit lies under them), else by the scaled one where no bit does.
 	if (!endless && v1.x >= 0 && v1.x < targetW) {
 		int *kept = nullptr;
 		int keptRows = height;
@@ -690,17 +690,21 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 			keptRows = kept[height];
 		}
 		const int firstKept = CLIP(-v1.y, 0, keptRows), endKept = CLIP(targetH - v1.y, firstKept, keptRows);
-		if (costumeAreaUncovered(maskStart + firstKept * planePitch, planePitch, endKept - firstKept, plane, planeSize,
-		                         firstByte, lastByte)) {
-			const intptr_t top = v1.x + (intptr_t)v1.y * pitch;
-			if (!kept && lastX >= 0 && lastX < targetW) {
-				const UnscaledCostumeColumns draw = unscaledCostumeColumns(v1.shr, firstKept > 0 || endKept < height);
-				const int left = draw(src, end, pixels, top, pitch, v1.scaleXstep, v1.skip_width, height, v1.repcolor,
-				                      v1.replen, firstKept, endKept, runColours);
-				// Unscaled columns still step the scale index, once between each two.
-				_scaleIndexX = (byte)(_scaleIndexX + (v1.skip_width - 1 - left) * v1.scaleXstep);
-				return;
-			}
+		const bool clear = costumeAreaUncovered(maskStart + firstKept * planePitch, planePitch, endKept - firstKept,
+		                                        plane, planeSize, firstByte, lastByte);
+		const intptr_t top = v1.x + (intptr_t)v1.y * pitch;
+		if (!kept && lastX >= 0 && lastX < targetW) {
+			// Unscaled: under plane bits, each pixel tested.
+			const CostumePlaneRows planeRows = {plane, planeSize, maskStart, planePitch, height};
+			const UnscaledCostumeColumns draw =
+			    unscaledCostumeColumns(v1.shr, firstKept > 0 || endKept < height, !clear);
+			const int left = draw(src, end, pixels, top, pitch, v1.scaleXstep, v1.x, v1.skip_width, height,
+			                      v1.repcolor, v1.replen, firstKept, endKept, &planeRows, runColours);
+			// Unscaled columns still step the scale index, once between each two.
+			_scaleIndexX = (byte)(_scaleIndexX + (v1.skip_width - 1 - left) * v1.scaleXstep);
+			return;
+		}
+		if (clear) {
 			if (!kept) {
 				_keptRows.resize((size_t)height + 1);
 				kept = _keptRows.data();

@@ -140,17 +140,27 @@ struct CostumeRunColours {
 	}
 };
 
-// An unscaled picture all of whose columns land on the target, under no z-plane bit where its
-// rows do, from src to end: columns from the one whose row 0 lies at offset top of pixels, a
-// step apart, the first run pending. Each column is drawn from rows firstRow to endRow (when
-// kCut; else all of it), a run at a time down the column by the pitch; the rows above and
-// below are parts of it that only move on, as transparent runs do. The colour's bits kShr are
-// fixed, so that the state fits in the registers. Returns the columns after the one it
-// stopped in.
-template<int kShr, bool kCut>
+// The z-plane under a picture's rows: row r's plane row starts at offset top + r * pitch from
+// plane at the target's column 0; only the first rows rows may hide a pixel, and only by a byte
+// below size.
+struct CostumePlaneRows {
+	const byte *plane;
+	uintptr_t size;
+	intptr_t top, pitch;
+	int rows;
+};
+
+// An unscaled picture all of whose columns land on the target, from src to end: columns from
+// the one whose row 0 lies at offset top of pixels (target column x), a step apart, the first
+// run pending. Each column is drawn from rows firstRow to endRow (when kCut; else all of it), a
+// run at a time down the column by the pitch; the rows above and below are parts of it that
+// only move on, as transparent runs do. With kCovered each pixel is tested against the plane
+// under it (else no plane bit lies under the rows drawn). The colour's bits kShr are fixed, so
+// that the state fits in the registers. Returns the columns after the one it stopped in.
+template<int kShr, bool kCut, bool kCovered>
 inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch,
-                                      intptr_t step, int columns, int height, int color, int len, int firstRow,
-                                      int endRow, const CostumeRunColours &c) {
+                                      intptr_t step, int x, int columns, int height, int color, int len, int firstRow,
+                                      int endRow, const CostumePlaneRows *planeRows, const CostumeRunColours &c) {
 	// A column's parts: the rows cut above, those drawn, those cut below.
 	const int parts[3] = {kCut ? firstRow : 0, kCut ? endRow - firstRow : height, kCut ? height - endRow : 0};
 	if (height <= 0)
@@ -165,19 +175,46 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 	const intptr_t nextColumn = step - height * pitch;
 	if (!src)
 		end = src;
+	// With kCovered: the plane byte under the row (from the plane's start), the column's bit,
+	// and where the bytes that may hide it end.
+	const byte *plane = kCovered ? planeRows->plane : nullptr;
+	const intptr_t maskPitch = kCovered ? planeRows->pitch : 0;
+	intptr_t mask = 0;
+	uintptr_t maskEnd = 0;
+	byte maskBit = 0;
+	auto maskColumn = [&]() {
+		const intptr_t column = x >> 3;
+		mask = planeRows->top + column;
+		maskBit = (byte)(0x80 >> (x & 7));
+		const int rows = CLIP(planeRows->rows, 0, height);
+		const intptr_t rowsEnd = mask + rows * maskPitch;
+		maskEnd = rows == height ? planeRows->size : rowsEnd <= 0 ? 0 : MIN<uintptr_t>(planeRows->size, (uintptr_t)rowsEnd);
+	};
+	if (kCovered)
+		maskColumn();
 	// Draws n rows from at in colour number k (not 0), when the part is drawn.
 	auto fill = [&](int n, int k) {
 		if (kCut && part != 1)
 			return;
 		byte *p = (byte *)at, *const stop = p + n * pitch;
-		if (const byte *lookup = c.lookups[k]) {
+		const byte *lookup = c.lookups[k];
+		const byte colour = c.colours[k];
+		if (kCovered) {
+			for (intptr_t m = mask; p != stop; p += pitch, m += maskPitch)
+				if ((uintptr_t)m >= maskEnd || !(plane[m] & maskBit))
+					*p = lookup ? lookup[*p] : colour;
+		} else if (lookup) {
 			for (; p != stop; p += pitch)
 				*p = lookup[*p];
 		} else {
-			const byte colour = c.colours[k];
 			for (; p != stop; p += pitch)
 				*p = colour;
 		}
+	};
+	auto advance = [&](int n) {
+		at += n * pitch;
+		if (kCovered)
+			mask += n * maskPitch;
 	};
 	for (;;) {
 		if (len) {
@@ -185,13 +222,17 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 			while (len >= left) {
 				if (color)
 					fill(left, color);
-				at += left * pitch;
+				advance(left);
 				len -= left;
 				do {
 					if (!kCut || ++part == 3) {
 						if (--columns == 0)
 							return 0;
 						at += nextColumn;
+						if (kCovered) {
+							x += (int)step;
+							maskColumn();
+						}
 						part = kCut ? 0 : 1;
 					}
 				} while (!parts[part]);
@@ -200,7 +241,7 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 			if (len) {
 				if (color)
 					fill(len, color);
-				at += len * pitch;
+				advance(len);
 				left -= len;
 			}
 		}
@@ -225,28 +266,47 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 			const int solid = c.solid[color];
 			if (solid >= 0 && (!kCut || part == 1)) {
 				byte *p = (byte *)at;
-				do {
-					*p = (byte)solid;
-					p += pitch;
-				} while (p != (byte *)stop);
+				if (kCovered) {
+					intptr_t m = mask;
+					do {
+						if ((uintptr_t)m >= maskEnd || !(plane[m] & maskBit))
+							*p = (byte)solid;
+						p += pitch;
+						m += maskPitch;
+					} while (p != (byte *)stop);
+				} else {
+					do {
+						*p = (byte)solid;
+						p += pitch;
+					} while (p != (byte *)stop);
+				}
 			} else if (color) {
 				fill(len, color);
 			}
 			at = stop;
+			if (kCovered)
+				mask += len * maskPitch;
 		}
 	}
 }
 
-// The unscaled decoder for colours of shr bits (2 to 4), cutting rows or not.
+// The unscaled decoder for colours of shr bits (2 to 4), cutting rows or not, under plane bits
+// or not.
 typedef int (*UnscaledCostumeColumns)(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch,
-                                      intptr_t step, int columns, int height, int color, int len, int firstRow,
-                                      int endRow, const CostumeRunColours &c);
-inline UnscaledCostumeColumns unscaledCostumeColumns(int shr, bool cut) {
+                                      intptr_t step, int x, int columns, int height, int color, int len, int firstRow,
+                                      int endRow, const CostumePlaneRows *planeRows, const CostumeRunColours &c);
+template<int kShr>
+inline UnscaledCostumeColumns unscaledCostumeColumnsOf(bool cut, bool covered) {
+	if (covered)
+		return cut ? drawUnscaledCostumeColumns<kShr, true, true> : drawUnscaledCostumeColumns<kShr, false, true>;
+	return cut ? drawUnscaledCostumeColumns<kShr, true, false> : drawUnscaledCostumeColumns<kShr, false, false>;
+}
+inline UnscaledCostumeColumns unscaledCostumeColumns(int shr, bool cut, bool covered) {
 	if (shr == 4)
-		return cut ? drawUnscaledCostumeColumns<4, true> : drawUnscaledCostumeColumns<4, false>;
+		return unscaledCostumeColumnsOf<4>(cut, covered);
 	if (shr == 3)
-		return cut ? drawUnscaledCostumeColumns<3, true> : drawUnscaledCostumeColumns<3, false>;
-	return cut ? drawUnscaledCostumeColumns<2, true> : drawUnscaledCostumeColumns<2, false>;
+		return unscaledCostumeColumnsOf<3>(cut, covered);
+	return unscaledCostumeColumnsOf<2>(cut, covered);
 }
 
 // What a column step gives where no column follows.
