@@ -137,6 +137,14 @@ public:
 	AkosBlocks _blocks;
 };
 
+// A scale table's entry i: the small table wraps as a byte, the others stop at their ends.
+struct AkosScaleTable {
+	const byte *table;
+	int size;
+	bool wrap;
+	byte operator()(int i) const { return table[wrap ? i & 0xFF : i < 0 ? 0 : i >= size ? size - 1 : i]; }
+};
+
 // The colour map, mirroring and codecs that draw AKOS limbs into the renderer's target.
 class AkosRenderer : public BaseCostumeRenderer {
 public:
@@ -175,10 +183,9 @@ private:
 		const byte *row(int y) const { return y >= 0 && y < rows ? base + y * stride : nullptr; }
 	};
 	MaskView maskView() const;
-	template<typename Entry>
-	bool drawUnscaled(const CostumeCodecState &v1, const byte *src, const byte *end, int x, int y, int columns,
-	                  int scaleIndexY, const MaskView &masks, intptr_t firstByte, intptr_t lastByte,
-	                  const CostumeRunColours &colours, const Entry &entry);
+	bool drawUncovered(const CostumeCodecState &v1, const byte *src, const byte *end, int x, int y, int columns,
+	                   int scaleIndexX, int scaleIndexY, const MaskView &masks, intptr_t firstByte, intptr_t lastByte,
+	                   const CostumeRunColours &colours, const AkosScaleTable &entry);
 	// The current picture (_pic) drawn by the costume's codec.
 	byte drawPicture(int xmoveCur, int ymoveCur);
 	// The screen x start & 7: how far drawCostume moved the target left.

@@ -273,27 +273,63 @@ AkosRenderer::MaskView AkosRenderer::maskView() const {
 
 // ---- codec 1: column runs ----
 
-// Draws an unscaled picture whose columns all land on the target, when every row is kept
-// and no z-plane bit lies under its rows on the target: true when it did.
-template<typename Entry>
-bool AkosRenderer::drawUnscaled(const CostumeCodecState &v1, const byte *src, const byte *end, int x, int y,
-                                int columns, int scaleIndexY, const MaskView &masks, intptr_t firstByte,
-                                intptr_t lastByte, const CostumeRunColours &colours, const Entry &entry) {
+// AKOS columns: one the scale drops is not shown, and the next one shown lies a step from the
+// last one shown; none past the target's edge.
+struct AkosColumnStep {
+	static const bool kHides = true;
+	AkosScaleTable entry;
+	bool scaled;
+	int limit, index, step, x, width;
+	intptr_t operator()(bool &shown) {
+		shown = !scaled || entry(index) < limit;
+		index += step;
+		if (!shown)
+			return 0;
+		x += step;
+		return x < 0 || x >= width ? kCostumeColumnsEnd : step;
+	}
+};
+
+// Draws a picture whose first column lands on the target, when it is unscaled with every row
+// kept and every column on the target, or no z-plane bit lies under its kept rows on the
+// target: true when it did. The kept rows land straight below each other, so that those on the
+// target lie on the lines from y + firstKept; each run's kept rows are drawn as one, by the
+// unscaled decoder (testing each pixel against the plane where some bit lies under them) or
+// the scaled one.
+bool AkosRenderer::drawUncovered(const CostumeCodecState &v1, const byte *src, const byte *end, int x, int y,
+                                 int columns, int scaleIndexX, int scaleIndexY, const MaskView &masks,
+                                 intptr_t firstByte, intptr_t lastByte, const CostumeRunColours &colours,
+                                 const AkosScaleTable &entry) {
 	const int height = _height;
+	_keptRows.resize((size_t)height + 1);
+	int *kept = _keptRows.data();
+	kept[0] = 0;
 	for (int r = 0; r < height; r++)
-		if (entry(scaleIndexY + r) >= _scaleY)
-			return false;
-	const int firstRow = CLIP(-y, 0, height), endRow = CLIP(_out.h - y, firstRow, height);
-	// Rows below the plane's whole lines are never hidden.
-	const int maskedEnd = CLIP(masks.rows - y, firstRow, endRow);
+		kept[r + 1] = kept[r] + (entry(scaleIndexY + r) < _scaleY);
+	const int keptRows = kept[height];
+	const int firstKept = CLIP(-y, 0, keptRows), endKept = CLIP(_out.h - y, firstKept, keptRows);
+	// Lines past the plane's whole lines are never hidden.
+	const int maskedEnd = CLIP(masks.rows - y, firstKept, endKept);
 	const uintptr_t planeSize = masks.base ? (uintptr_t)INTPTR_MAX : 0;
-	if (!costumeAreaUncovered((intptr_t)(y + firstRow) * masks.stride, masks.stride, maskedEnd - firstRow, masks.base,
-	                          planeSize, firstByte, lastByte))
+	const bool clear = costumeAreaUncovered((intptr_t)(y + firstKept) * masks.stride, masks.stride,
+	                                        maskedEnd - firstKept, masks.base, planeSize, firstByte, lastByte);
+	const intptr_t pitch = _out.pitch, top = x + (intptr_t)y * pitch;
+	byte *pixels = (byte *)_out.pixels;
+	const int lastX = x + v1.scaleXstep * (columns - 1);
+	if (_scaleX == 255 && keptRows == height && lastX >= 0 && lastX < _out.w) {
+		// Unscaled: under plane bits, each pixel tested.
+		const CostumePlaneRows planeRows = {masks.base, planeSize, (intptr_t)y * masks.stride, masks.stride,
+		                                    masks.rows - y};
+		const UnscaledCostumeColumns draw = unscaledCostumeColumns(v1.shr, firstKept > 0 || endKept < height, !clear);
+		draw(src, end, pixels, top, pitch, v1.scaleXstep, x, columns, height, v1.repcolor, v1.replen, firstKept,
+		     endKept, &planeRows, colours);
+		return true;
+	}
+	if (!clear)
 		return false;
-	const UnscaledCostumeColumns draw = unscaledCostumeColumns(v1.shr, firstRow > 0 || endRow < height);
-	const intptr_t pitch = _out.pitch;
-	draw(src, end, (byte *)_out.pixels, x + (intptr_t)y * pitch, pitch, v1.scaleXstep, columns, height, v1.repcolor,
-	     v1.replen, firstRow, endRow, colours);
+	AkosColumnStep next = {entry, _scaleX != 255, _scaleX, scaleIndexX, v1.scaleXstep, x, _out.w};
+	scaledCostumeColumns<AkosColumnStep>(v1.shr)(src, end, pixels, top, pitch, next, columns, height, v1.repcolor,
+	                                             v1.replen, kept, firstKept, endKept, colours);
 	return true;
 }
 
@@ -320,12 +356,7 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 			}
 		}
 	}
-	// Indexes past the table: the small table wraps as a byte, the others stop at their ends.
-	auto entry = [&](int i) -> byte {
-		if (wrap)
-			return table[i & 0xFF];
-		return table[i < 0 ? 0 : i >= tableSize ? tableSize - 1 : i];
-	};
+	const AkosScaleTable entry = {table, tableSize, wrap};
 
 	CostumeCodecState v1 = {};
 	const uint32 colors = _blocks.akpl.size;
@@ -535,8 +566,8 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 	// Each colour number's colour, and the table it shades what lies under it through instead.
 	const int colourCount = 256 >> v1.shr;
 	CostumeRunColours runColours;
-	byte *colours = runColours.colours;
-	const byte **lookups = runColours.lookups;
+	const byte *colours = runColours.colours;
+	const byte *const *lookups = runColours.lookups;
 	for (int c = 0; c < colourCount; c++) {
 		const byte pcolor = _palette[c];
 		const byte *lookup = nullptr;
@@ -549,12 +580,12 @@ byte AkosRenderer::codec1(int xmoveCur, int ymoveCur) {
 			else if (shadow3Table && pcolor < 8)
 				lookup = shadow3Table + pcolor * 256;
 		}
-		colours[c] = pcolor;
-		lookups[c] = lookup;
+		runColours.set(c, pcolor, lookup);
 	}
 
-	if (!_actorHitMode && !endless && _scaleX == 255 && x >= 0 && x < outW && lastX >= 0 && lastX < outW &&
-	    drawUnscaled(v1, src, end, x, y, columns, scaleIndexYStart, masks, firstByte, lastByte, runColours, entry))
+	if (!_actorHitMode && !endless && x >= 0 && x < outW &&
+	    drawUncovered(v1, src, end, x, y, columns, scaleIndexXStart, scaleIndexYStart, masks, firstByte, lastByte,
+	                  runColours, entry))
 		return result;
 	fillRows();
 

@@ -310,6 +310,31 @@ byte ClassicCostumeLoader::increaseAnim(Actor *a, int limb) {
 
 // ---- classic costumes: the renderer ----
 
+namespace {
+
+// Classic columns: one the scale drops is drawn over by the next; none past the target's
+// edge. The scale index ends where the next column would read it.
+struct ClassicColumnStep {
+	static const bool kHides = false;
+	const byte *table;
+	bool scaled;
+	byte limit, index;
+	int step, x, width;
+	intptr_t operator()(bool &) {
+		intptr_t d = 0;
+		if (!scaled || table[index] < limit) {
+			x += step;
+			if (x < 0 || x >= width)
+				return kCostumeColumnsEnd;
+			d = step;
+		}
+		index = (byte)(index + step);
+		return d;
+	}
+};
+
+} // namespace
+
 ClassicCostumeRenderer::ClassicCostumeRenderer(ScummEngine *vm) : BaseCostumeRenderer(vm), _loaded(vm) {
 }
 
@@ -645,21 +670,52 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 	const bool shadowAll = (_shadowMode & 0x20) && _shadowTable;
 	const int colourCount = 256 >> v1.shr;
 	CostumeRunColours runColours;
-	byte *colours = runColours.colours;
-	const byte **lookups = runColours.lookups;
-	for (int c = 0; c < colourCount; c++) {
-		colours[c] = _palette[c];
-		lookups[c] = shadowAll || (colours[c] == 13 && _shadowTable) ? _shadowTable : nullptr;
-	}
-	if (!scaleX && _scaleY == 255 && !endless && v1.x >= 0 && v1.x < targetW && lastX >= 0 && lastX < targetW) {
-		const int firstRow = CLIP(-v1.y, 0, height), endRow = CLIP(targetH - v1.y, firstRow, height);
-		if (costumeAreaUncovered(maskStart + firstRow * planePitch, planePitch, endRow - firstRow, plane, planeSize,
-		                         firstByte, lastByte)) {
-			const UnscaledCostumeColumns draw = unscaledCostumeColumns(v1.shr, firstRow > 0 || endRow < height);
-			const int left = draw(src, end, pixels, v1.x + (intptr_t)v1.y * pitch, pitch, v1.scaleXstep, v1.skip_width,
-			                      height, v1.repcolor, v1.replen, firstRow, endRow, runColours);
+	const byte *colours = runColours.colours;
+	const byte *const *lookups = runColours.lookups;
+	for (int c = 0; c < colourCount; c++)
+		runColours.set(c, _palette[c], shadowAll || (_palette[c] == 13 && _shadowTable) ? _shadowTable : nullptr);
+	// The kept rows land straight below each other, so that those on the target lie on the
+	// lines from y + firstKept: each run's kept rows are drawn as one, by the unscaled decoder
+	// where every row is kept and every column lands on the target (testing each pixel against
+	// the plane where some bit lies under them), else by the scaled one where no bit does.
+	if (!endless && v1.x >= 0 && v1.x < targetW) {
+		int *kept = nullptr;
+		int keptRows = height;
+		if (_scaleY != 255 || scaleX) {
+			_keptRows.resize((size_t)height + 1);
+			kept = _keptRows.data();
+			kept[0] = 0;
+			for (int r = 0; r < height; r++)
+				kept[r + 1] = kept[r] + (_scaleY == 255 || table[(byte)(_scaleIndexY + r)] < _scaleY);
+			keptRows = kept[height];
+		}
+		const int firstKept = CLIP(-v1.y, 0, keptRows), endKept = CLIP(targetH - v1.y, firstKept, keptRows);
+		const bool clear = costumeAreaUncovered(maskStart + firstKept * planePitch, planePitch, endKept - firstKept,
+		                                        plane, planeSize, firstByte, lastByte);
+		const intptr_t top = v1.x + (intptr_t)v1.y * pitch;
+		if (!kept && lastX >= 0 && lastX < targetW) {
+			// Unscaled: under plane bits, each pixel tested.
+			const CostumePlaneRows planeRows = {plane, planeSize, maskStart, planePitch, height};
+			const UnscaledCostumeColumns draw =
+			    unscaledCostumeColumns(v1.shr, firstKept > 0 || endKept < height, !clear);
+			const int left = draw(src, end, pixels, top, pitch, v1.scaleXstep, v1.x, v1.skip_width, height,
+			                      v1.repcolor, v1.replen, firstKept, endKept, &planeRows, runColours);
 			// Unscaled columns still step the scale index, once between each two.
 			_scaleIndexX = (byte)(_scaleIndexX + (v1.skip_width - 1 - left) * v1.scaleXstep);
+			return;
+		}
+		if (clear) {
+			if (!kept) {
+				_keptRows.resize((size_t)height + 1);
+				kept = _keptRows.data();
+				for (int r = 0; r <= height; r++)
+					kept[r] = r;
+			}
+			ClassicColumnStep next = {table, scaleX, _scaleX, _scaleIndexX, v1.scaleXstep, v1.x, targetW};
+			scaledCostumeColumns<ClassicColumnStep>(v1.shr)(src, end, pixels, top, pitch, next, v1.skip_width, height,
+			                                                v1.repcolor, v1.replen, kept, firstKept, endKept,
+			                                                runColours);
+			_scaleIndexX = next.index;
 			return;
 		}
 	}

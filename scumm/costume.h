@@ -127,88 +127,246 @@ inline bool readCostumeRun(const byte *&src, const byte *end, byte shr, byte mas
 }
 
 // Each colour number's colour, and the table it shades what lies under it through instead
-// (none: drawn in its colour).
+// (none: drawn in its colour); solid: the colour where it is drawn as it is, else -1
+// (transparent, number 0, or shaded), so that the common case costs one test.
 struct CostumeRunColours {
 	const byte *lookups[64];
 	byte colours[64];
+	int16 solid[64];
+	void set(int number, byte colour, const byte *lookup) {
+		colours[number] = colour;
+		lookups[number] = lookup;
+		solid[number] = number && !lookup ? colour : -1;
+	}
 };
 
-// An unscaled picture all of whose columns land on the target, under no z-plane bit where its
-// rows do, from src to end: columns from the one whose row 0 lies at offset top of pixels, a
-// step apart, the first run pending. Each run is drawn down its column by the pitch, cut to the
-// rows firstRow to endRow when kCut, and a transparent one only moves on; the colour's bits
-// kShr are fixed, so that the state fits in the registers. Returns the columns after the one
-// it stopped in.
-template<int kShr, bool kCut>
+// The z-plane under a picture's rows: row r's plane row starts at offset top + r * pitch from
+// plane at the target's column 0; only the first rows rows may hide a pixel, and only by a byte
+// below size.
+struct CostumePlaneRows {
+	const byte *plane;
+	uintptr_t size;
+	intptr_t top, pitch;
+	int rows;
+};
+
+// An unscaled picture all of whose columns land on the target, from src to end: columns from
+// the one whose row 0 lies at offset top of pixels (target column x), a step apart, the first
+// run pending. Each column is drawn from rows firstRow to endRow (when kCut; else all of it), a
+// run at a time down the column by the pitch; the rows above and below are parts of it that
+// only move on, as transparent runs do. With kCovered each pixel is tested against the plane
+// under it (else no plane bit lies under the rows drawn). The colour's bits kShr are fixed, so
+// that the state fits in the registers. Returns the columns after the one it stopped in.
+template<int kShr, bool kCut, bool kCovered>
 inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch,
-                                      intptr_t step, int columns, int height, int color, int len, int firstRow,
-                                      int endRow, const CostumeRunColours &c) {
-	// The row's address in the column; with kCut it may lie off the target, and is an address
-	// only where a row is drawn.
+                                      intptr_t step, int x, int columns, int height, int color, int len, int firstRow,
+                                      int endRow, const CostumePlaneRows *planeRows, const CostumeRunColours &c) {
+	// A column's parts: the rows cut above, those drawn, those cut below.
+	const int parts[3] = {kCut ? firstRow : 0, kCut ? endRow - firstRow : height, kCut ? height - endRow : 0};
+	if (height <= 0)
+		return columns - 1;
+	int part = kCut ? 0 : 1;
+	while (!parts[part])
+		part++;
+	int left = parts[part]; // rows before the part's end
+	// The row's address in the column; in a cut part it may lie off the target, and is an
+	// address only where a row is drawn.
 	uintptr_t at = (uintptr_t)pixels + top;
 	const intptr_t nextColumn = step - height * pitch;
+	if (!src)
+		end = src;
+	// With kCovered: the plane byte under the row (from the plane's start), the column's bit,
+	// and where the bytes that may hide it end.
+	const byte *plane = kCovered ? planeRows->plane : nullptr;
+	const intptr_t maskPitch = kCovered ? planeRows->pitch : 0;
+	intptr_t mask = 0;
+	uintptr_t maskEnd = 0;
+	byte maskBit = 0;
+	auto maskColumn = [&]() {
+		const intptr_t column = x >> 3;
+		mask = planeRows->top + column;
+		maskBit = (byte)(0x80 >> (x & 7));
+		const int rows = CLIP(planeRows->rows, 0, height);
+		const intptr_t rowsEnd = mask + rows * maskPitch;
+		maskEnd = rows == height ? planeRows->size : rowsEnd <= 0 ? 0 : MIN<uintptr_t>(planeRows->size, (uintptr_t)rowsEnd);
+	};
+	if (kCovered)
+		maskColumn();
+	// Draws n rows from at in colour number k (not 0), when the part is drawn.
+	auto fill = [&](int n, int k) {
+		if (kCut && part != 1)
+			return;
+		byte *p = (byte *)at, *const stop = p + n * pitch;
+		const byte *lookup = c.lookups[k];
+		const byte colour = c.colours[k];
+		if (kCovered) {
+			for (intptr_t m = mask; p != stop; p += pitch, m += maskPitch)
+				if ((uintptr_t)m >= maskEnd || !(plane[m] & maskBit))
+					*p = lookup ? lookup[*p] : colour;
+		} else if (lookup) {
+			for (; p != stop; p += pitch)
+				*p = lookup[*p];
+		} else {
+			for (; p != stop; p += pitch)
+				*p = colour;
+		}
+	};
+	auto advance = [&](int n) {
+		at += n * pitch;
+		if (kCovered)
+			mask += n * maskPitch;
+	};
+	for (;;) {
+		if (len) {
+			// The run reaches the part's end: drawn there, the rest in the parts after.
+			while (len >= left) {
+				if (color)
+					fill(left, color);
+				advance(left);
+				len -= left;
+				do {
+					if (!kCut || ++part == 3) {
+						if (--columns == 0)
+							return 0;
+						at += nextColumn;
+						if (kCovered) {
+							x += (int)step;
+							maskColumn();
+						}
+						part = kCut ? 0 : 1;
+					}
+				} while (!parts[part]);
+				left = parts[part];
+			}
+			if (len) {
+				if (color)
+					fill(len, color);
+				advance(len);
+				left -= len;
+			}
+		}
+		// The runs of a part, those that end inside it drawn straight away.
+		for (;;) {
+			if (src >= end)
+				return columns - 1;
+			const byte b = *src++;
+			color = b >> kShr;
+			len = b & ((1 << kShr) - 1);
+			if (!len) {
+				if (src >= end)
+					return columns - 1;
+				len = *src++;
+				if (!len)
+					continue;
+			}
+			if (len >= left)
+				break;
+			left -= len;
+			const uintptr_t stop = at + len * pitch;
+			const int solid = c.solid[color];
+			if (solid >= 0 && (!kCut || part == 1)) {
+				byte *p = (byte *)at;
+				if (kCovered) {
+					intptr_t m = mask;
+					do {
+						if ((uintptr_t)m >= maskEnd || !(plane[m] & maskBit))
+							*p = (byte)solid;
+						p += pitch;
+						m += maskPitch;
+					} while (p != (byte *)stop);
+				} else {
+					do {
+						*p = (byte)solid;
+						p += pitch;
+					} while (p != (byte *)stop);
+				}
+			} else if (color) {
+				fill(len, color);
+			}
+			at = stop;
+			if (kCovered)
+				mask += len * maskPitch;
+		}
+	}
+}
+
+// The unscaled decoder for colours of shr bits (2 to 4), cutting rows or not, under plane bits
+// or not.
+typedef int (*UnscaledCostumeColumns)(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch,
+                                      intptr_t step, int x, int columns, int height, int color, int len, int firstRow,
+                                      int endRow, const CostumePlaneRows *planeRows, const CostumeRunColours &c);
+template<int kShr>
+inline UnscaledCostumeColumns unscaledCostumeColumnsOf(bool cut, bool covered) {
+	if (covered)
+		return cut ? drawUnscaledCostumeColumns<kShr, true, true> : drawUnscaledCostumeColumns<kShr, false, true>;
+	return cut ? drawUnscaledCostumeColumns<kShr, true, false> : drawUnscaledCostumeColumns<kShr, false, false>;
+}
+inline UnscaledCostumeColumns unscaledCostumeColumns(int shr, bool cut, bool covered) {
+	if (shr == 4)
+		return unscaledCostumeColumnsOf<4>(cut, covered);
+	if (shr == 3)
+		return unscaledCostumeColumnsOf<3>(cut, covered);
+	return unscaledCostumeColumnsOf<2>(cut, covered);
+}
+
+// What a column step gives where no column follows.
+const intptr_t kCostumeColumnsEnd = INTPTR_MIN;
+
+// A scaled picture whose first column lands on the target and whose kept rows there no
+// z-plane bit covers, from src to end, the first run pending: row r's kept rows before it are
+// kept[r] (kept[height]: all), kept row k lands k rows below the column's top, and only kept
+// rows firstKept to endKept lie on the target. Columns go from the one whose top lies at
+// offset top of pixels, each next one where next says (its step from the one before, or
+// kCostumeColumnsEnd: none; and whether it is shown, when Step::kHides). A run's kept rows
+// are drawn straight down the column. Returns the columns after the one it stopped in.
+template<int kShr, class Step>
+int drawScaledCostumeColumns(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch, Step &next,
+                             int columns, int height, int color, int len, const int *kept, int firstKept, int endKept,
+                             const CostumeRunColours &c) {
+	if (height <= 0)
+		return columns - 1;
+	// The column's top; it may lie off the target, and is an address only where a row is drawn.
+	uintptr_t column = (uintptr_t)pixels + top;
+	bool shown = true;
 	int row = 0;
 	for (;;) {
 		if (!len && !readCostumeRun(src, end, kShr, (1 << kShr) - 1, color, len))
 			return columns - 1;
-		if (!color) {
-			row += len;
-			at += len * pitch;
-			len = 0;
-			while (row >= height) {
-				row -= height;
-				if (--columns == 0)
-					return 0;
-				at += nextColumn;
-			}
-			continue;
-		}
-		const byte colour = c.colours[color];
-		const byte *lookup = c.lookups[color];
-		do {
+		// The run, a column's part at a time.
+		for (;;) {
 			const int n = MIN(len, height - row);
-			if (kCut) {
-				const int from = MAX(row, firstRow), to = MIN(row + n, endRow);
+			if (color && (!Step::kHides || shown)) {
+				const int from = MAX(kept[row], firstKept), to = MIN(kept[row + n], endKept);
 				if (from < to)
-					drawStraightCostumeRun((byte *)(at + (from - row) * pitch), to - from, pitch, colour, lookup);
-				at += n * pitch;
-			} else {
-				// n is at least 1: the pixel loop runs to its end address.
-				byte *p = (byte *)at, *const stop = p + n * pitch;
-				if (lookup)
-					do {
-						*p = lookup[*p];
-						p += pitch;
-					} while (p != stop);
-				else
-					do {
-						*p = colour;
-						p += pitch;
-					} while (p != stop);
-				at = (uintptr_t)stop;
+					drawStraightCostumeRun((byte *)(column + from * pitch), to - from, pitch, c.colours[color],
+					                       c.lookups[color]);
 			}
 			row += n;
 			len -= n;
-			if (row == height) {
-				row = 0;
-				if (--columns == 0)
-					return 0;
-				at += nextColumn;
-			}
-		} while (len);
+			if (row < height)
+				break;
+			row = 0;
+			if (--columns == 0)
+				return 0;
+			const intptr_t step = next(shown);
+			if (step == kCostumeColumnsEnd)
+				return columns;
+			column += step;
+			if (!len)
+				break;
+		}
 	}
 }
 
-// The unscaled decoder for colours of shr bits (2 to 4), cutting rows or not.
-typedef int (*UnscaledCostumeColumns)(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch,
-                                      intptr_t step, int columns, int height, int color, int len, int firstRow,
-                                      int endRow, const CostumeRunColours &c);
-inline UnscaledCostumeColumns unscaledCostumeColumns(int shr, bool cut) {
-	if (shr == 4)
-		return cut ? drawUnscaledCostumeColumns<4, true> : drawUnscaledCostumeColumns<4, false>;
-	if (shr == 3)
-		return cut ? drawUnscaledCostumeColumns<3, true> : drawUnscaledCostumeColumns<3, false>;
-	return cut ? drawUnscaledCostumeColumns<2, true> : drawUnscaledCostumeColumns<2, false>;
+// The scaled decoder for colours of shr bits (2 to 4), its columns where next puts them.
+template<class Step>
+using ScaledCostumeColumns = int (*)(const byte *src, const byte *end, byte *pixels, intptr_t top, intptr_t pitch,
+                                     Step &next, int columns, int height, int color, int len, const int *kept,
+                                     int firstKept, int endKept, const CostumeRunColours &c);
+template<class Step>
+inline ScaledCostumeColumns<Step> scaledCostumeColumns(int shr) {
+	return shr == 4 ? drawScaledCostumeColumns<4, Step> : shr == 3 ? drawScaledCostumeColumns<3, Step>
+	                                                                : drawScaledCostumeColumns<2, Step>;
 }
 
 // Whether every row lands on the target a pitch below the one before.
@@ -270,6 +428,28 @@ inline bool costumeAreaUncovered(intptr_t mask, intptr_t pitch, int n, const byt
 	if (!planeSize)
 		return true;
 	const intptr_t end = (intptr_t)MIN<uintptr_t>(planeSize, INTPTR_MAX);
+	const intptr_t span = lastByte - firstByte + 1;
+	// A picture's columns reach a few bytes of each row: where every row's lie inside the
+	// plane, they are read without cutting, at most 8 bytes a row in two overlapping words
+	// (or three bytes).
+	if (n > 0 && span >= 1 && span <= 8 && pitch >= 0 && mask + firstByte >= 0 &&
+	    mask + firstByte <= end - span - (intptr_t)(n - 1) * pitch) {
+		const byte *p = plane + mask + firstByte;
+		if (span >= 4) {
+			uint32 bits = 0;
+			for (int r = 0; r < n; r++, p += pitch) {
+				uint32 a, b;
+				memcpy(&a, p, 4);
+				memcpy(&b, p + span - 4, 4);
+				bits |= a | b;
+			}
+			return !bits;
+		}
+		byte bits = 0;
+		for (int r = 0; r < n; r++, p += pitch)
+			bits |= p[0] | p[span / 2] | p[span - 1];
+		return !bits;
+	}
 	for (int r = 0; r < n; r++, mask += pitch)
 		if (!planeRowClear(plane, end, mask, firstByte, lastByte))
 			return false;
@@ -323,8 +503,10 @@ public:
 	bool _actorHitResult = false;
 
 protected:
-	// The row table of the picture being drawn, kept between pictures.
+	// The row table of the picture being drawn, and its rows' kept rows before them, kept
+	// between pictures.
 	std::vector<CostumeRowSpot> _rowSpots;
+	std::vector<int> _keptRows;
 };
 
 // The costume it loaded last.
