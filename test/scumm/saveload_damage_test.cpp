@@ -76,6 +76,20 @@ struct Field {
 	const char *reason; // part of the load's message
 };
 
+// Whether a wild read surely stops the program: only the sanitizer makes it so; elsewhere it
+// may land on memory that happens to be there.
+#if defined(__SANITIZE_ADDRESS__)
+const bool kWildReadsStop = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+const bool kWildReadsStop = true;
+#else
+const bool kWildReadsStop = false;
+#endif
+#else
+const bool kWildReadsStop = false;
+#endif
+
 int with(int value, int byteIndex, int byteValue) {
 	return (value & ~(0xFF << (8 * byteIndex))) | (byteValue << (8 * byteIndex));
 }
@@ -153,12 +167,14 @@ TEST_F(ScummDamagedSaves, AByteThatWouldEndTheGameIsRefusedAndTheGameGoesOn) {
 
 		// The running game given the value stops, through a fatal message or worse.
 		const int damaged = with(value, f.byteIndex, f.byteValue);
-		EXPECT_DEATH(
-		    {
-			    f.set(e, damaged);
-			    play(e, 120);
-		    },
-		    f.ends);
+		if (*f.ends || kWildReadsStop) {
+			EXPECT_DEATH(
+			    {
+				    f.set(e, damaged);
+				    play(e, 120);
+			    },
+			    f.ends);
+		}
 
 		// The file with that one byte changed, written back as a whole save.
 		std::string file = whole;
