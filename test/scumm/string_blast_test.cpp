@@ -32,6 +32,9 @@ std::map<int, CharGlyph> mixedGlyphs(int widen) {
 		g.height = 5 + c % 3;
 		g.offsY = c % 3 - 1;
 		g.offsX = c % 5 == 0 ? -1 : 0;
+		// '~' sits far right of where it starts, leaving a gap of strips.
+		if (c == '~')
+			g.offsX = 30;
 		for (int y = 0; y < g.height; y++)
 			for (int x = 0; x < g.width; x++)
 				g.pixels.push_back(c == ' ' ? 0 : (uint8_t)((x + 2 * y + c) % 4));
@@ -74,6 +77,8 @@ void text(Scumm::ScummEngine_v6 *e, const char *s, int x, int y, byte colour, by
 const BlastCase kCases[] = {
     {"the_same_line_again", "dig", 7, false, 12,
      [](Scumm::ScummEngine_v6 *e, int) { text(e, "Over here, all of you", 60, 40, 5); }, 0xf56e9ab38b558cb1ull},
+    {"a_gap_within_a_line", "dig", 7, false, 6,
+     [](Scumm::ScummEngine_v6 *e, int) { text(e, "ab~cd~ef", 20, 40, 5); }, 0xe955f7232df4ace6ull},
     {"lines_that_change_and_go", "dig", 7, false, 14,
      [](Scumm::ScummEngine_v6 *e, int f) {
 	     const char *lines[] = {"Wait, where is everyone going?", "Two\nlines of it", "", "A@B ok", "Wait, where is everyone going?"};
