@@ -32,8 +32,9 @@ std::map<int, CharGlyph> mixedGlyphs(int widen) {
 		g.height = 5 + c % 3;
 		g.offsY = c % 3 - 1;
 		g.offsX = c % 5 == 0 ? -1 : 0;
-		// '~' sits far right of where it starts, leaving a gap of strips.
-		if (c == '~')
+		// '|' sits far right of where it starts, leaving a gap of strips between glyphs of
+		// its height ('a', 'd', 'g').
+		if (c == '|')
 			g.offsX = 30;
 		for (int y = 0; y < g.height; y++)
 			for (int x = 0; x < g.width; x++)
@@ -78,7 +79,7 @@ const BlastCase kCases[] = {
     {"the_same_line_again", "dig", 7, false, 12,
      [](Scumm::ScummEngine_v6 *e, int) { text(e, "Over here, all of you", 60, 40, 5); }, 0xf56e9ab38b558cb1ull},
     {"a_gap_within_a_line", "dig", 7, false, 6,
-     [](Scumm::ScummEngine_v6 *e, int) { text(e, "ab~cd~ef", 20, 40, 5); }, 0xe955f7232df4ace6ull},
+     [](Scumm::ScummEngine_v6 *e, int) { text(e, "a|dg|a", 20, 40, 5); }, 0xb4d44fe00917ff29ull},
     {"lines_that_change_and_go", "dig", 7, false, 14,
      [](Scumm::ScummEngine_v6 *e, int f) {
 	     const char *lines[] = {"Wait, where is everyone going?", "Two\nlines of it", "", "A@B ok", "Wait, where is everyone going?"};
