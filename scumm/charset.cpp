@@ -112,6 +112,15 @@ GlyphTarget CharsetRenderer::textTarget(VirtScreen *vs, bool forceScreen) const 
 		t.w = vs->w;
 		t.h = vs->h;
 		t.dy = 0;
+		if (_capture && vs->number >= 0 && vs->number < 3) {
+			// The same layout, from the band's first visible pixel.
+			std::vector<byte> &canvas = _capture->canvas[vs->number];
+			if (!_capture->used[vs->number]) {
+				canvas.assign((size_t)vs->pitch * vs->h, _capture->fill);
+				_capture->used[vs->number] = true;
+			}
+			t.pixels = canvas.data();
+		}
 	} else {
 		// The text surface's rows count from the top of the screen, not the band's.
 		t.pixels = (byte *)_textSurface.pixels;
@@ -121,6 +130,13 @@ GlyphTarget CharsetRenderer::textTarget(VirtScreen *vs, bool forceScreen) const 
 		t.dy = (int)vs->topLine - _vm->_screenTopLine;
 	}
 	return t;
+}
+
+void CharsetRenderer::markDirty(int band, int left, int right, int top, int bottom) {
+	if (_capture)
+		_capture->marks.push_back({band, left, right, top, bottom});
+	else
+		_vm->markRectAsDirty((VirtScreenNumber)band, left, right, top, bottom);
 }
 
 int CharsetRenderer::getStringWidth(int arg, const byte *text, int size) {
@@ -600,7 +616,7 @@ void CharsetRendererClassic::printChar(int chr) {
 		_str.top = (int16)_top;
 
 	const int drawTop = _top - vs->topLine;
-	_vm->markRectAsDirty((VirtScreenNumber)vs->number, _left, _left + width, drawTop, drawTop + height);
+	markDirty(vs->number, _left, _left + width, drawTop, drawTop + height);
 	if (!_ignoreCharsetMask) {
 		_hasMask = true;
 		_textScreenID = vs->number;

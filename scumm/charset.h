@@ -6,6 +6,9 @@
 #include "common/types.h"
 #include "graphics/surface.h"
 
+#include <functional>
+#include <vector>
+
 namespace Scumm {
 
 class ScummEngine;
@@ -18,6 +21,18 @@ struct GlyphTarget {
 	byte *pixels;
 	int pitch, w, h;
 	int dy;
+};
+
+// Glyphs bound for the bands' pixels, and their dirty marks, taken instead of made: one
+// canvas of its band's layout for each of the three bands, filled with fill when first used.
+struct TextCapture {
+	struct Mark {
+		int band, left, right, top, bottom;
+	};
+	byte fill = 0;
+	bool used[3] = {};
+	std::vector<byte> canvas[3];
+	std::vector<Mark> marks;
 };
 
 class CharsetRenderer {
@@ -56,6 +71,11 @@ public:
 	void clearTextSurface();
 	// Wipes the text last drawn and moves the next text to string slot 0.
 	void restoreCharsetBg();
+	// Runs draw, which prints a text's glyphs onto the bands from the current state. key holds
+	// what draw depends on besides this renderer's state and the bands' layout; with it, a
+	// renderer that can keeps what the glyphs wrote and puts down the same pixels, dirty marks
+	// and end state again while none of that changes. A null key: drawn as it is.
+	virtual void drawRepeatable(const byte *, int, const std::function<void()> &draw) { draw(); }
 
 	Common::Rect _str;           // the area of the text drawn since the first character
 	int32 _nextLeft, _nextTop;
@@ -81,6 +101,10 @@ protected:
 	GlyphTarget textTarget(VirtScreen *vs, bool forceScreen) const;
 	// b starts a two-byte character: two-byte mode is on and its bit 7 is set.
 	bool isTwoByteLead(byte b) const;
+	// Marks a glyph's rectangle of a band dirty, or records it while capturing.
+	void markDirty(int band, int left, int right, int top, int bottom);
+
+	TextCapture *_capture = nullptr; // set while a drawing is captured
 };
 
 class CharsetRendererCommon : public CharsetRenderer {
@@ -117,9 +141,11 @@ private:
 class CharsetRendererClassic : public CharsetRendererCommon {
 public:
 	explicit CharsetRendererClassic(ScummEngine *vm);
+	~CharsetRendererClassic() override;
 	void printChar(int chr) override;
 	void drawChar(int chr, Graphics::Surface &s, int x, int y) override;
 	int getCharWidth(byte chr) override;
+	void drawRepeatable(const byte *key, int keyLen, const std::function<void()> &draw) override;
 
 protected:
 	struct Glyph {
@@ -130,6 +156,24 @@ protected:
 	bool findGlyph(byte chr, Glyph &g);
 	void drawBitsN(const GlyphTarget &t, int x, int y, const byte *src, int bpp, int width, int height);
 	bool isWizFont() const;
+
+private:
+	// What printing changes of this renderer and the engine.
+	struct PrintState {
+		Common::Rect str;
+		int32 left, top;
+		bool disableOffsX, firstChar;
+		int32 shadowMode;
+		uint8 shadowColor;
+		byte colorMap1;
+	};
+	PrintState printState() const;
+	void setPrintState(const PrintState &s);
+	// Everything the glyphs of a drawing depend on: the caller's key, then this renderer's
+	// and the engine's state and the bands' layout.
+	void textKey(const byte *key, int keyLen, std::vector<byte> &out) const;
+	class TextImages;
+	TextImages *_images = nullptr;
 };
 
 class CharsetRendererV3 : public CharsetRendererCommon {
