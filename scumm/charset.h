@@ -4,6 +4,7 @@
 
 #include "common/rect.h"
 #include "common/types.h"
+#include "common/util.h"
 #include "graphics/surface.h"
 
 #include <functional>
@@ -65,6 +66,18 @@ public:
 	// insertion passes it.
 	void addLinebreaks(int a, byte *str, int pos, int maxWidth, int size);
 
+	// Says that text may have been written into the text surface's rectangle (its own
+	// coordinates, right and bottom exclusive): the screen shows the surface only where that
+	// was said. The renderers say it of their glyphs; anyone else who writes text there must.
+	void textInked(int left, int top, int right, int bottom);
+	// The text surface holds text in the rectangle (right and bottom exclusive). What is found
+	// clear stays known as clear until text is said to be there again.
+	bool textInRect(int left, int right, int top, int bottom);
+	// Row y may hold text between columns left and right, as far as has been said.
+	bool textMayBeInRow(int y, int left, int right) const {
+		return y >= _inkTop && y < _inkBottom && MAX(left, (int)_inkLeft[y]) < MIN(right, (int)_inkRight[y]);
+	}
+
 	// Zeroes z-plane 0, the text mask.
 	void clearCharsetMask();
 	// Every pixel transparent (253).
@@ -103,8 +116,18 @@ protected:
 	bool isTwoByteLead(byte b) const;
 	// Marks a glyph's rectangle of a band dirty, or records it while capturing.
 	void markDirty(int band, int left, int right, int top, int bottom);
+	// A glyph of width x height at (x, y) of t went to the text surface if t is it; its
+	// outline and shadow may reach 3 pixels beyond.
+	void noteGlyph(const GlyphTarget &t, int x, int y, int width, int height);
 
 	TextCapture *_capture = nullptr; // set while a drawing is captured
+
+private:
+	bool textInRow(int y, int left, int right);
+	// For each text-surface row, the columns that may hold text; none where left >= right.
+	// Rows outside _inkTop.._inkBottom - 1 and columns outside _inkMinX.._inkMaxX - 1 hold none.
+	std::vector<int16> _inkLeft, _inkRight;
+	int _inkTop = 0, _inkBottom = 0, _inkMinX = 0, _inkMaxX = 0;
 };
 
 class CharsetRendererCommon : public CharsetRenderer {

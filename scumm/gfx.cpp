@@ -174,21 +174,6 @@ static void composeTextRow(byte *dst, const byte *src, const byte *text, int wid
 		dst[col] = text[col] != kTextTransparent ? text[col] : src[col];
 }
 
-static bool textRowClear(const byte *text, int width) {
-	const uint64 kAllTransparent = 0x0101010101010101ULL * kTextTransparent;
-	int col = 0;
-	for (; col + 8 <= width; col += 8) {
-		uint64 t;
-		memcpy(&t, text + col, 8);
-		if (t != kAllTransparent)
-			return false;
-	}
-	for (; col < width; col++)
-		if (text[col] != kTextTransparent)
-			return false;
-	return true;
-}
-
 void ScummEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, int bottom) {
 	if (bottom <= top || top >= vs->h)
 		return;
@@ -213,10 +198,7 @@ void ScummEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 	                       _renderMode != Common::kRenderModeHercAmber;
 	if (plainMode) {
 		// Where no text lies over the rectangle, the band's pixels are what the screen shows.
-		int line = 0;
-		while (text && line < height && textRowClear(text + (y + line) * textPitch + x, width))
-			line++;
-		if (!text || line == height) {
+		if (!text || !_charset->textInRect(x, x + width, y, y + height)) {
 			_system->copyRectToScreen(vs->getPixels(x, top), vs->pitch, screenX(vs, x), y, width, height);
 			return;
 		}
@@ -224,7 +206,7 @@ void ScummEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 	for (int line = 0; line < height; line++) {
 		const byte *src = vs->getPixels(x, top + line);
 		byte *dst = _compositeBuf + (y + line) * _screenWidth + x;
-		if (!text)
+		if (!text || !_charset->textMayBeInRow(y + line, x, x + width))
 			memcpy(dst, src, width);
 		else
 			composeTextRow(dst, src, text + (y + line) * textPitch + x, width);

@@ -131,30 +131,40 @@ TEST_P(TextLayer, TheScreenShowsTheTextLayerOverTheRoom) {
 	const Graphics::Surface &layer = cr->_textSurface;
 	const int screenW = e->_screenWidth;
 	ASSERT_EQ((int)_system->screen.size(), screenW * e->_screenHeight);
+	// A picture without colour 0, the outlines' and shadows' colour, front and back.
+	for (int y = 0; y < vs.h; y++)
+		for (int x = 0; x < vs.w; x++) {
+			*vs.getPixels(x, y) = (byte)(1 + (x * 3 + y * 5) % 250);
+			if (vs.backPixels)
+				*vs.getBackPixels(x, y) = (byte)(1 + (x * 7 + y * 3) % 250);
+		}
 	long textShown = 0;
-	for (int step = 0; step < 150; step++) {
-		const int what = rnd(10);
-		if (what < 6) {
+	for (int step = 0; step < 400; step++) {
+		const int what = rnd(9);
+		if (what < 5) {
 			cr->_ignoreCharsetMask = false;
 			cr->_top = vs.topLine + rnd(vs.h + 16) - 8;
 			cr->_left = cr->_startLeft = rnd(screenW + 20) - 10;
 			cr->_right = screenW - 1;
 			cr->_firstChar = true;
 			cr->setColor((byte)(1 + rnd(c.colourMax)));
-			for (int n = 1 + rnd(6); n > 0; n--)
+			for (int n = 1 + rnd(3); n > 0; n--)
 				cr->printChar(c.chars[rnd((int)c.chars.size())]);
-		} else if (what == 6) {
+		} else if (what == 5) {
 			cr->restoreCharsetBg();
-		} else if (what == 7) {
+		} else if (what == 6) {
 			const int x = rnd(screenW), y = vs.topLine + rnd(vs.h);
 			e->restoreBackground(Common::Rect((int16)x, (int16)y, (int16)(x + 1 + rnd(80)), (int16)(y + 1 + rnd(40))));
-		} else if (what == 8 && rnd(4) == 0) {
+		} else if (what == 8) {
+			// Often, so that glyphs stand alone in the layer and a wrong edge shows.
 			cr->clearTextSurface();
+			e->drawStripToScreen(&vs, 0, vs.w, 0, vs.h);
 		}
-		for (int n = 0; n < 3; n++) {
+		for (int n = 0; n < 4; n++) {
 			const int x = rnd(4) ? 8 * rnd(screenW / 8) : rnd(screenW);
 			const int width = 1 + rnd(screenW - x);
-			const int top = rnd(vs.h), bottom = top + 1 + rnd(vs.h - top);
+			// A third of them one line high, which clear single rows of the layer's record.
+			const int top = rnd(vs.h), bottom = top + 1 + (rnd(3) ? rnd(vs.h - top) : 0);
 			e->drawStripToScreen(&vs, x, width, top, bottom);
 			const int w = MIN(width, (int)vs.w - x);
 			for (int y = top; y < bottom; y++) {
