@@ -322,45 +322,12 @@ void ScummEngine::setShake(int mode) {
 
 // ---- usage bits ----
 
-void ScummEngine::setGfxUsageBit(int strip, int bit) {
-	assert(strip >= 0 && strip < kUsageStrips);
-	assert(1 <= bit && bit <= 96);
-	bit--;
-	gfxUsageBits[3 * strip + bit / 32] |= (1u << (bit % 32));
-}
-
-void ScummEngine::clearGfxUsageBit(int strip, int bit) {
-	assert(strip >= 0 && strip < kUsageStrips);
-	assert(1 <= bit && bit <= 96);
-	bit--;
-	gfxUsageBits[3 * strip + bit / 32] &= ~(1u << (bit % 32));
-}
-
-bool ScummEngine::testGfxUsageBit(int strip, int bit) const {
-	assert(strip >= 0 && strip < kUsageStrips);
-	assert(1 <= bit && bit <= 96);
-	bit--;
-	return (gfxUsageBits[3 * strip + bit / 32] & (1u << (bit % 32))) != 0;
-}
-
 bool ScummEngine::testGfxAnyUsageBits(int strip) const {
 	// Bits 95 and 96 do not count.
 	const uint32 masks[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0x3FFFFFFF};
 	assert(strip >= 0 && strip < kUsageStrips);
 	for (int i = 0; i < 3; i++)
 		if (gfxUsageBits[3 * strip + i] & masks[i])
-			return true;
-	return false;
-}
-
-bool ScummEngine::testGfxOtherUsageBits(int strip, int bit) const {
-	uint32 bitmask[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-	assert(strip >= 0 && strip < kUsageStrips);
-	assert(1 <= bit && bit <= 96);
-	bit--;
-	bitmask[bit / 32] &= ~(1u << (bit % 32));
-	for (int i = 0; i < 3; i++)
-		if (gfxUsageBits[3 * strip + i] & bitmask[i])
 			return true;
 	return false;
 }
