@@ -25,17 +25,22 @@ void append(std::vector<byte> &out, size_t &at, const T &value) {
 
 class CharsetRendererClassic::TextImages {
 public:
-	// A stretch of bytes a drawing wrote into a band, from the band's first visible pixel.
+	// A stretch of a band from its first visible pixel, of bytes a drawing wrote; masked: with
+	// bytes it did not write between them, which the mask's zeros keep.
 	struct Run {
 		int band;
 		uint32 offset, length, data;
+		bool masked;
 	};
+	// Written bytes this close join one run: holes inside glyphs cost less put down as a
+	// mask than as a copy each.
+	enum { kJoinGap = 8 };
 	struct Image {
 		std::vector<byte> key;
 		uint32 lastUse = 0;
 		bool captured = false; // else only seen once
 		std::vector<Run> runs;
-		std::vector<byte> pixels;
+		std::vector<byte> pixels, mask;
 		std::vector<TextCapture::Mark> marks;
 		PrintState after = {};
 	};
@@ -160,6 +165,7 @@ void CharsetRendererClassic::drawRepeatable(const byte *key, int keyLen, const s
 		image->after = printState();
 		image->runs.clear();
 		image->pixels.clear();
+		image->mask.clear();
 		image->marks.clear();
 		for (int band = 0; band < 3; band++) {
 			if (!a.used[band])
@@ -185,8 +191,18 @@ void CharsetRendererClassic::drawRepeatable(const byte *key, int keyLen, const s
 				const uint32 from = i;
 				while (i < n && pa[i] == pb[i])
 					i++;
-				image->runs.push_back({band, from, i - from, (uint32)image->pixels.size()});
+				TextImages::Run *last = image->runs.empty() ? nullptr : &image->runs.back();
+				if (last && last->band == band && from - (last->offset + last->length) <= TextImages::kJoinGap) {
+					const uint32 gap = from - (last->offset + last->length);
+					image->pixels.insert(image->pixels.end(), gap, 0);
+					image->mask.insert(image->mask.end(), gap, 0);
+					last->length += gap + (i - from);
+					last->masked = true;
+				} else {
+					image->runs.push_back({band, from, i - from, (uint32)image->pixels.size(), false});
+				}
 				image->pixels.insert(image->pixels.end(), pa + from, pa + i);
+				image->mask.insert(image->mask.end(), i - from, 0xFF);
 			}
 		}
 		// Marks of one row of glyphs whose strips touch make one mark of the same strips.
@@ -205,8 +221,32 @@ void CharsetRendererClassic::drawRepeatable(const byte *key, int keyLen, const s
 		image->captured = true;
 	}
 
-	for (const TextImages::Run &r : image->runs)
-		memcpy(_vm->_virtScreens[r.band].getPixels(0, 0) + r.offset, image->pixels.data() + r.data, r.length);
+	for (const TextImages::Run &r : image->runs) {
+		byte *dst = _vm->_virtScreens[r.band].getPixels(0, 0) + r.offset;
+		const byte *src = image->pixels.data() + r.data;
+		if (!r.masked) {
+			memcpy(dst, src, r.length);
+			continue;
+		}
+		const byte *mask = image->mask.data() + r.data;
+		uint32 k = 0;
+		for (; k + 8 <= r.length; k += 8) {
+			uint64 m, v;
+			memcpy(&m, mask + k, 8);
+			if (!m)
+				continue;
+			memcpy(&v, src + k, 8);
+			if (m != ~(uint64)0) {
+				uint64 d;
+				memcpy(&d, dst + k, 8);
+				v = (v & m) | (d & ~m);
+			}
+			memcpy(dst + k, &v, 8);
+		}
+		for (; k < r.length; k++)
+			if (mask[k])
+				dst[k] = src[k];
+	}
 	for (const TextCapture::Mark &m : image->marks)
 		_vm->markRectAsDirty((VirtScreenNumber)m.band, m.left, m.right, m.top, m.bottom);
 	setPrintState(image->after);
