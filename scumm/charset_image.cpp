@@ -32,9 +32,9 @@ public:
 		uint32 offset, length, data;
 		bool masked;
 	};
-	// Written bytes this close join one run: holes inside glyphs cost less put down as a
-	// mask than as a copy each.
-	enum { kJoinGap = 8 };
+	// A short stretch of written bytes this close to the run before joins it: holes inside
+	// glyphs cost less put down as a mask than as a copy each; long stretches are copied.
+	enum { kJoinGap = 8, kJoinLength = 16 };
 	struct Image {
 		std::vector<byte> key;
 		uint32 lastUse = 0;
@@ -192,7 +192,8 @@ void CharsetRendererClassic::drawRepeatable(const byte *key, int keyLen, const s
 				while (i < n && pa[i] == pb[i])
 					i++;
 				TextImages::Run *last = image->runs.empty() ? nullptr : &image->runs.back();
-				if (last && last->band == band && from - (last->offset + last->length) <= TextImages::kJoinGap) {
+				if (last && last->band == band && from - (last->offset + last->length) <= TextImages::kJoinGap &&
+				    i - from <= TextImages::kJoinLength && (last->masked || last->length <= TextImages::kJoinLength)) {
 					const uint32 gap = from - (last->offset + last->length);
 					image->pixels.insert(image->pixels.end(), gap, 0);
 					image->mask.insert(image->mask.end(), gap, 0);
