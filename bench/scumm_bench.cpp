@@ -388,6 +388,7 @@ void BM_ScummDrawDirtyScreenParts(benchmark::State &state) {
 	for (int y = 0; y < e->_screenHeight; y++)
 		for (int x = 0; x < e->_screenWidth; x++)
 			text[y * pitch + x] = (x / 3 + y) % 3 == 0 ? (byte)(x & 15) : (byte)Scumm::kTextTransparent;
+	e->_charset->textInked(0, 0, e->_screenWidth, e->_screenHeight);
 	Bench::benchSystem().clearScreen();
 	for (auto _ : state) {
 		vs->setDirtyRange(0, vs->h);

@@ -1,12 +1,14 @@
 // The SCUMM text layer's hot paths: a line of 40 characters printed in a CHAR charset and
-// in a two-byte font, against the 15 ms tick; a Korean subtitle lookup that misses in a
-// table of 10,000 lines (every talk line of an untranslated game searches the whole table).
+// in a two-byte font, against the 15 ms tick; a frame's blast texts (six verbs and a talk
+// line) drawn and taken off again; a Korean subtitle lookup that misses in a table of
+// 10,000 lines (every talk line of an untranslated game searches the whole table).
 #include "base/gameDetector.h"
 #include "common/config-manager.h"
 #include "scumm/charset.h"
 #include "scumm/detection.h"
 #include "scumm/korean.h"
 #include "scumm/scumm.h"
+#include "scumm/scumm_v6.h"
 #include "support/scumm/charset.h"
 #include "support/scumm/game.h"
 #include "support/scumm/image.h"
@@ -94,6 +96,31 @@ void BM_ScummPrintLineTwoByte(benchmark::State &state) {
 	printLine(state, line);
 }
 BENCHMARK(BM_ScummPrintLineTwoByte);
+
+// One frame's blast texts, as version 7 draws its verbs and talk lines, then taken off.
+// changing 0: the same texts at every frame; 1: the talk line's counter changes each time.
+void BM_ScummBlastTextsFrame(benchmark::State &state) {
+	Scumm::ScummEngine_v6 *e = static_cast<Scumm::ScummEngine_v6 *>(textGame().engine);
+	Scumm::VirtScreen &vs = e->_virtScreens[Scumm::kMainVirtScreen];
+	const char *verbs[] = {"Walk to", "Look at", "Pick up", "Open", "Close", "Talk to"};
+	long drawn = 0, frame = 0;
+	char line[64];
+	for (auto _ : state) {
+		for (int v = 0; v < 6; v++)
+			e->enqueueText((const byte *)verbs[v], 10 + 52 * v, 130, 5, 1, false);
+		snprintf(line, sizeof(line), "Wait, where is everyone going? %ld", state.range(0) ? frame : 0);
+		e->enqueueText((const byte *)line, 160, 40, 7, 1, true);
+		e->drawBlastTexts();
+		drawn += !e->_blastTextQueue[6].rect.isEmpty();
+		e->removeBlastTexts();
+		vs.setDirtyRange(vs.h, 0);
+		frame++;
+	}
+	Bench::check(state, drawn == frame && frame > 0, "the talk line was not drawn");
+	state.counters["tick_pct"] =
+	    benchmark::Counter(0.00015, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ScummBlastTextsFrame)->ArgName("changing")->Arg(0)->Arg(1);
 
 void BM_ScummKoreanSubtitleMiss(benchmark::State &state) {
 	char dir[] = "/tmp/pellmar-bench-XXXXXX";

@@ -54,6 +54,22 @@ void drawGlyphRows(const GlyphTarget &t, int x, int y, const byte *src, int widt
 	}
 }
 
+// No text in the row's width pixels.
+bool textRowClear(const byte *text, int width) {
+	const uint64 kAllTransparent = 0x0101010101010101ULL * kTextTransparent;
+	int col = 0;
+	for (; col + 8 <= width; col += 8) {
+		uint64 t;
+		memcpy(&t, text + col, 8);
+		if (t != kAllTransparent)
+			return false;
+	}
+	for (; col < width; col++)
+		if (text[col] != kTextTransparent)
+			return false;
+	return true;
+}
+
 // The escape introducer of message codes.
 inline bool isCodeByte(const ScummEngine *vm, byte b) {
 	return b == 0xFF || (b == 0xFE && vm->_version < 7);
@@ -80,6 +96,8 @@ CharsetRenderer::CharsetRenderer(ScummEngine *vm)
 	memset(&_textSurface, 0, sizeof(_textSurface));
 	_textSurface.create((uint16)vm->_screenWidth, (uint16)vm->_screenHeight, 1);
 	memset(_textSurface.pixels, kTextTransparent, (size_t)_textSurface.pitch * _textSurface.h);
+	_inkLeft.assign(_textSurface.h, 0);
+	_inkRight.assign(_textSurface.h, 0);
 }
 
 CharsetRenderer::~CharsetRenderer() {
@@ -112,6 +130,15 @@ GlyphTarget CharsetRenderer::textTarget(VirtScreen *vs, bool forceScreen) const 
 		t.w = vs->w;
 		t.h = vs->h;
 		t.dy = 0;
+		if (_capture && vs->number >= 0 && vs->number < 3) {
+			// The same layout, from the band's first visible pixel.
+			std::vector<byte> &canvas = _capture->canvas[vs->number];
+			if (!_capture->used[vs->number]) {
+				canvas.assign((size_t)vs->pitch * vs->h, _capture->fill);
+				_capture->used[vs->number] = true;
+			}
+			t.pixels = canvas.data();
+		}
 	} else {
 		// The text surface's rows count from the top of the screen, not the band's.
 		t.pixels = (byte *)_textSurface.pixels;
@@ -121,6 +148,77 @@ GlyphTarget CharsetRenderer::textTarget(VirtScreen *vs, bool forceScreen) const 
 		t.dy = (int)vs->topLine - _vm->_screenTopLine;
 	}
 	return t;
+}
+
+void CharsetRenderer::textInked(int left, int top, int right, int bottom) {
+	left = MAX(left, 0);
+	right = MIN(right, (int)_textSurface.w);
+	top = MAX(top, 0);
+	bottom = MIN(bottom, (int)_inkLeft.size());
+	if (left >= right || top >= bottom)
+		return;
+	if (_inkTop >= _inkBottom) {
+		_inkTop = top;
+		_inkBottom = bottom;
+		_inkMinX = left;
+		_inkMaxX = right;
+	} else {
+		_inkTop = MIN(_inkTop, top);
+		_inkBottom = MAX(_inkBottom, bottom);
+		_inkMinX = MIN(_inkMinX, left);
+		_inkMaxX = MAX(_inkMaxX, right);
+	}
+	for (int y = top; y < bottom; y++) {
+		if (_inkLeft[y] >= _inkRight[y]) {
+			_inkLeft[y] = (int16)left;
+			_inkRight[y] = (int16)right;
+		} else {
+			_inkLeft[y] = (int16)MIN<int>(_inkLeft[y], left);
+			_inkRight[y] = (int16)MAX<int>(_inkRight[y], right);
+		}
+	}
+}
+
+bool CharsetRenderer::textInRow(int y, int left, int right) {
+	if (!textMayBeInRow(y, left, right))
+		return false;
+	int16 &inkLeft = _inkLeft[y], &inkRight = _inkRight[y];
+	const int from = MAX(left, (int)inkLeft), to = MIN(right, (int)inkRight);
+	if (!textRowClear((const byte *)_textSurface.pixels + y * _textSurface.pitch + from, to - from))
+		return true;
+	// What was looked at is clear: the span loses it where it reaches an end.
+	if (left <= inkLeft)
+		inkLeft = (int16)to;
+	else if (right >= inkRight)
+		inkRight = (int16)from;
+	return false;
+}
+
+bool CharsetRenderer::textInRect(int left, int right, int top, int bottom) {
+	const int from = MAX(top, _inkTop), to = MIN(bottom, _inkBottom);
+	if (from >= to || MAX(left, _inkMinX) >= MIN(right, _inkMaxX))
+		return false;
+	for (int y = from; y < to; y++)
+		if (textInRow(y, left, right))
+			return true;
+	// Rows found empty at either end of the range leave it.
+	while (_inkTop < _inkBottom && _inkLeft[_inkTop] >= _inkRight[_inkTop])
+		_inkTop++;
+	while (_inkTop < _inkBottom && _inkLeft[_inkBottom - 1] >= _inkRight[_inkBottom - 1])
+		_inkBottom--;
+	return false;
+}
+
+void CharsetRenderer::noteGlyph(const GlyphTarget &t, int x, int y, int width, int height) {
+	if (t.pixels == _textSurface.pixels)
+		textInked(x - 3, y + t.dy - 3, x + width + 3, y + t.dy + height + 3);
+}
+
+void CharsetRenderer::markDirty(int band, int left, int right, int top, int bottom) {
+	if (_capture)
+		_capture->marks.push_back({band, left, right, top, bottom});
+	else
+		_vm->markRectAsDirty((VirtScreenNumber)band, left, right, top, bottom);
 }
 
 int CharsetRenderer::getStringWidth(int arg, const byte *text, int size) {
@@ -600,7 +698,7 @@ void CharsetRendererClassic::printChar(int chr) {
 		_str.top = (int16)_top;
 
 	const int drawTop = _top - vs->topLine;
-	_vm->markRectAsDirty((VirtScreenNumber)vs->number, _left, _left + width, drawTop, drawTop + height);
+	markDirty(vs->number, _left, _left + width, drawTop, drawTop + height);
 	if (!_ignoreCharsetMask) {
 		_hasMask = true;
 		_textScreenID = vs->number;
@@ -627,6 +725,7 @@ void CharsetRendererClassic::printChar(int chr) {
 		} else {
 			drawBitsN(t, _left, drawTop, g.bits, _bitsPerPixel, g.width, g.height);
 		}
+		noteGlyph(t, _left, drawTop, width, height);
 		if (viaBack) {
 			// The glyph's rectangle, clipped, from the back buffer to the front.
 			const int x0 = MAX(0, (int)_left), x1 = MIN((int)_left + width, t.w);
@@ -655,6 +754,7 @@ void CharsetRendererClassic::drawChar(int chr, Graphics::Surface &s, int x, int 
 			return;
 		enableShadow(_vm->_cjkWidth > 8 && _vm->_cjkHeight > 8);
 		drawBits1(t, x, y, bits, _vm->_cjkWidth, _vm->_cjkHeight);
+		noteGlyph(t, x, y, _vm->_cjkWidth, _vm->_cjkHeight);
 		return;
 	}
 	Glyph g;
@@ -662,6 +762,7 @@ void CharsetRendererClassic::drawChar(int chr, Graphics::Surface &s, int x, int 
 		return;
 	_vm->_charsetColorMap[1] = translateColor(_color);
 	drawBitsN(t, x, y, g.bits, _bitsPerPixel, g.width, g.height);
+	noteGlyph(t, x, y, g.width, g.height);
 }
 
 // ---- version 3 fonts ----
@@ -763,8 +864,11 @@ void CharsetRendererV3::printChar(int chr) {
 		_hasMask = true;
 		_textScreenID = vs->number;
 	}
-	if (!v1KoreanOnly)
-		drawBits1(textTarget(vs, false), _left, drawTop, bits, width, height);
+	if (!v1KoreanOnly) {
+		const GlyphTarget t = textTarget(vs, false);
+		drawBits1(t, _left, drawTop, bits, width, height);
+		noteGlyph(t, _left, drawTop, width, height);
+	}
 
 	const int advance = twoByte ? width : getCharWidth((byte)chr);
 	if (_str.left > _left)
@@ -781,13 +885,17 @@ void CharsetRendererV3::drawChar(int chr, Graphics::Surface &s, int x, int y) {
 	GlyphTarget t = {(byte *)s.pixels, s.pitch, s.w, s.h, 0};
 	if (chr > 255 && _vm->_cjkMode) {
 		const byte *bits = _vm->getDoubleByteGlyph(chr);
-		if (bits)
+		if (bits) {
 			drawBits1(t, x, y, bits, _vm->_cjkWidth, _vm->_cjkHeight);
+			noteGlyph(t, x, y, _vm->_cjkWidth, _vm->_cjkHeight);
+		}
 		return;
 	}
 	const byte *bits = glyphBits((byte)chr);
-	if (bits)
+	if (bits) {
 		drawBits1(t, x, y, bits, MIN(getCharWidth((byte)chr), 8), 8);
+		noteGlyph(t, x, y, 8, 8);
+	}
 }
 
 // ---- versions 1 and 2 ----
@@ -855,8 +963,11 @@ void CharsetRendererNES::printChar(int chr) {
 		_hasMask = true;
 		_textScreenID = vs->number;
 	}
-	if (!v1KoreanOnly)
-		drawTile(textTarget(vs, false), _left, drawTop, tile);
+	if (!v1KoreanOnly) {
+		const GlyphTarget t = textTarget(vs, false);
+		drawTile(t, _left, drawTop, tile);
+		noteGlyph(t, _left, drawTop, 8, 8);
+	}
 	if (_str.left > _left)
 		_str.left = (int16)_left;
 	_left += 8;
@@ -871,6 +982,7 @@ void CharsetRendererNES::drawChar(int chr, Graphics::Surface &s, int x, int y) {
 	if (tile) {
 		GlyphTarget t = {(byte *)s.pixels, s.pitch, s.w, s.h, 0};
 		drawTile(t, x, y, tile);
+		noteGlyph(t, x, y, 8, 8);
 	}
 }
 

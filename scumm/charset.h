@@ -4,7 +4,11 @@
 
 #include "common/rect.h"
 #include "common/types.h"
+#include "common/util.h"
 #include "graphics/surface.h"
+
+#include <functional>
+#include <vector>
 
 namespace Scumm {
 
@@ -18,6 +22,18 @@ struct GlyphTarget {
 	byte *pixels;
 	int pitch, w, h;
 	int dy;
+};
+
+// Glyphs bound for the bands' pixels, and their dirty marks, taken instead of made: one
+// canvas of its band's layout for each of the three bands, filled with fill when first used.
+struct TextCapture {
+	struct Mark {
+		int band, left, right, top, bottom;
+	};
+	byte fill = 0;
+	bool used[3] = {};
+	std::vector<byte> canvas[3];
+	std::vector<Mark> marks;
 };
 
 class CharsetRenderer {
@@ -50,12 +66,29 @@ public:
 	// insertion passes it.
 	void addLinebreaks(int a, byte *str, int pos, int maxWidth, int size);
 
+	// Says that text may have been written into the text surface's rectangle (its own
+	// coordinates, right and bottom exclusive): the screen shows the surface only where that
+	// was said. The renderers say it of their glyphs; anyone else who writes text there must.
+	void textInked(int left, int top, int right, int bottom);
+	// The text surface holds text in the rectangle (right and bottom exclusive). What is found
+	// clear stays known as clear until text is said to be there again.
+	bool textInRect(int left, int right, int top, int bottom);
+	// Row y may hold text between columns left and right, as far as has been said.
+	bool textMayBeInRow(int y, int left, int right) const {
+		return y >= _inkTop && y < _inkBottom && MAX(left, (int)_inkLeft[y]) < MIN(right, (int)_inkRight[y]);
+	}
+
 	// Zeroes z-plane 0, the text mask.
 	void clearCharsetMask();
 	// Every pixel transparent (253).
 	void clearTextSurface();
 	// Wipes the text last drawn and moves the next text to string slot 0.
 	void restoreCharsetBg();
+	// Runs draw, which prints a text's glyphs onto the bands from the current state. key holds
+	// what draw depends on besides this renderer's state and the bands' layout; with it, a
+	// renderer that can keeps what the glyphs wrote and puts down the same pixels, dirty marks
+	// and end state again while none of that changes. A null key: drawn as it is.
+	virtual void drawRepeatable(const byte *, int, const std::function<void()> &draw) { draw(); }
 
 	Common::Rect _str;           // the area of the text drawn since the first character
 	int32 _nextLeft, _nextTop;
@@ -81,6 +114,20 @@ protected:
 	GlyphTarget textTarget(VirtScreen *vs, bool forceScreen) const;
 	// b starts a two-byte character: two-byte mode is on and its bit 7 is set.
 	bool isTwoByteLead(byte b) const;
+	// Marks a glyph's rectangle of a band dirty, or records it while capturing.
+	void markDirty(int band, int left, int right, int top, int bottom);
+	// A glyph of width x height at (x, y) of t went to the text surface if t is it; its
+	// outline and shadow may reach 3 pixels beyond.
+	void noteGlyph(const GlyphTarget &t, int x, int y, int width, int height);
+
+	TextCapture *_capture = nullptr; // set while a drawing is captured
+
+private:
+	bool textInRow(int y, int left, int right);
+	// For each text-surface row, the columns that may hold text; none where left >= right.
+	// Rows outside _inkTop.._inkBottom - 1 and columns outside _inkMinX.._inkMaxX - 1 hold none.
+	std::vector<int16> _inkLeft, _inkRight;
+	int _inkTop = 0, _inkBottom = 0, _inkMinX = 0, _inkMaxX = 0;
 };
 
 class CharsetRendererCommon : public CharsetRenderer {
@@ -117,9 +164,11 @@ private:
 class CharsetRendererClassic : public CharsetRendererCommon {
 public:
 	explicit CharsetRendererClassic(ScummEngine *vm);
+	~CharsetRendererClassic() override;
 	void printChar(int chr) override;
 	void drawChar(int chr, Graphics::Surface &s, int x, int y) override;
 	int getCharWidth(byte chr) override;
+	void drawRepeatable(const byte *key, int keyLen, const std::function<void()> &draw) override;
 
 protected:
 	struct Glyph {
@@ -130,6 +179,24 @@ protected:
 	bool findGlyph(byte chr, Glyph &g);
 	void drawBitsN(const GlyphTarget &t, int x, int y, const byte *src, int bpp, int width, int height);
 	bool isWizFont() const;
+
+private:
+	// What printing changes of this renderer and the engine.
+	struct PrintState {
+		Common::Rect str;
+		int32 left, top;
+		bool disableOffsX, firstChar;
+		int32 shadowMode;
+		uint8 shadowColor;
+		byte colorMap1;
+	};
+	PrintState printState() const;
+	void setPrintState(const PrintState &s);
+	// Everything the glyphs of a drawing depend on: the caller's key, then this renderer's
+	// and the engine's state and the bands' layout.
+	void textKey(const byte *key, int keyLen, std::vector<byte> &out) const;
+	class TextImages;
+	TextImages *_images = nullptr;
 };
 
 class CharsetRendererV3 : public CharsetRendererCommon {

@@ -94,6 +94,12 @@ void CharsetRendererNut::printChar(int chr) {
 		s.bytesPerPixel = 1;
 		const int y = _ignoreCharsetMask ? _top - vs->topLine : _top - _vm->_screenTopLine;
 		_current->drawShadowChar(s, chr, _left, y, _color, _curId != 3);
+		// The outline and shadow reach 1 left and up, 2 right and down. A one-byte code
+		// above 127 in two-byte mode is measured as half a two-byte glyph, not as drawn.
+		if (!_ignoreCharsetMask && !twoByte && _vm->_cjkMode && (chr & 0x80))
+			textInked(0, 0, _textSurface.w, _textSurface.h);
+		else if (!_ignoreCharsetMask)
+			textInked(_left - 3, y - 3, _left + width + 4, y + height + 4);
 	}
 	_vm->markRectAsDirty(kMainVirtScreen, shadow.left, shadow.right, shadow.top - vs->topLine,
 	                     shadow.bottom - vs->topLine);

@@ -174,21 +174,6 @@ static void composeTextRow(byte *dst, const byte *src, const byte *text, int wid
 		dst[col] = text[col] != kTextTransparent ? text[col] : src[col];
 }
 
-static bool textRowClear(const byte *text, int width) {
-	const uint64 kAllTransparent = 0x0101010101010101ULL * kTextTransparent;
-	int col = 0;
-	for (; col + 8 <= width; col += 8) {
-		uint64 t;
-		memcpy(&t, text + col, 8);
-		if (t != kAllTransparent)
-			return false;
-	}
-	for (; col < width; col++)
-		if (text[col] != kTextTransparent)
-			return false;
-	return true;
-}
-
 void ScummEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, int bottom) {
 	if (bottom <= top || top >= vs->h)
 		return;
@@ -213,10 +198,7 @@ void ScummEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 	                       _renderMode != Common::kRenderModeHercAmber;
 	if (plainMode) {
 		// Where no text lies over the rectangle, the band's pixels are what the screen shows.
-		int line = 0;
-		while (text && line < height && textRowClear(text + (y + line) * textPitch + x, width))
-			line++;
-		if (!text || line == height) {
+		if (!text || !_charset->textInRect(x, x + width, y, y + height)) {
 			_system->copyRectToScreen(vs->getPixels(x, top), vs->pitch, screenX(vs, x), y, width, height);
 			return;
 		}
@@ -224,7 +206,7 @@ void ScummEngine::drawStripToScreen(VirtScreen *vs, int x, int width, int top, i
 	for (int line = 0; line < height; line++) {
 		const byte *src = vs->getPixels(x, top + line);
 		byte *dst = _compositeBuf + (y + line) * _screenWidth + x;
-		if (!text)
+		if (!text || !_charset->textMayBeInRow(y + line, x, x + width))
 			memcpy(dst, src, width);
 		else
 			composeTextRow(dst, src, text + (y + line) * textPitch + x, width);
@@ -340,45 +322,12 @@ void ScummEngine::setShake(int mode) {
 
 // ---- usage bits ----
 
-void ScummEngine::setGfxUsageBit(int strip, int bit) {
-	assert(strip >= 0 && strip < kUsageStrips);
-	assert(1 <= bit && bit <= 96);
-	bit--;
-	gfxUsageBits[3 * strip + bit / 32] |= (1u << (bit % 32));
-}
-
-void ScummEngine::clearGfxUsageBit(int strip, int bit) {
-	assert(strip >= 0 && strip < kUsageStrips);
-	assert(1 <= bit && bit <= 96);
-	bit--;
-	gfxUsageBits[3 * strip + bit / 32] &= ~(1u << (bit % 32));
-}
-
-bool ScummEngine::testGfxUsageBit(int strip, int bit) const {
-	assert(strip >= 0 && strip < kUsageStrips);
-	assert(1 <= bit && bit <= 96);
-	bit--;
-	return (gfxUsageBits[3 * strip + bit / 32] & (1u << (bit % 32))) != 0;
-}
-
 bool ScummEngine::testGfxAnyUsageBits(int strip) const {
 	// Bits 95 and 96 do not count.
 	const uint32 masks[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0x3FFFFFFF};
 	assert(strip >= 0 && strip < kUsageStrips);
 	for (int i = 0; i < 3; i++)
 		if (gfxUsageBits[3 * strip + i] & masks[i])
-			return true;
-	return false;
-}
-
-bool ScummEngine::testGfxOtherUsageBits(int strip, int bit) const {
-	uint32 bitmask[3] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-	assert(strip >= 0 && strip < kUsageStrips);
-	assert(1 <= bit && bit <= 96);
-	bit--;
-	bitmask[bit / 32] &= ~(1u << (bit % 32));
-	for (int i = 0; i < 3; i++)
-		if (gfxUsageBits[3 * strip + i] & bitmask[i])
 			return true;
 	return false;
 }

@@ -15,6 +15,8 @@
 #include "scumm/script.h"
 #include "scumm/vars.h"
 
+#include <cassert>
+
 class GameDetector;
 
 namespace GUI {

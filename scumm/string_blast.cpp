@@ -38,33 +38,46 @@ void ScummEngine_v6::drawBlastTexts() {
 		_charset->_disableOffsX = _charset->_firstChar = true;
 		if (!useTextCharset(bt.charset))
 			continue;
-		const byte *p = bt.text;
-		const byte *end = bt.text + sizeof(bt.text) - 1;
-		while (p < end && *p) {
-			// One line, to 0 or a line feed.
-			_charset->_left = bt.xpos;
-			if (bt.center) {
-				_charset->_left -= _charset->getStringWidth(0, p, (int)(end - p) + 1) / 2;
-				if (_charset->_left < 0)
-					_charset->_left = 0;
-			}
-			while (p < end && *p && *p != '\n') {
-				int c = *p++;
-				if (c == 0xFF)
-					continue;
-				c = combineTwoByte(c, p, end);
-				if (_gameId == GID_COMI && bt.charset == 0 && c > 255) {
-					_charset->_top += 6;
-					_charset->printChar(c);
-					_charset->_top -= 6;
-				} else {
-					_charset->printChar(c);
+		// Two pointers: kept inside the function object, not on the heap.
+		auto draw = [this, &bt]() {
+			const byte *p = bt.text;
+			const byte *end = bt.text + sizeof(bt.text) - 1;
+			while (p < end && *p) {
+				// One line, to 0 or a line feed.
+				_charset->_left = bt.xpos;
+				if (bt.center) {
+					_charset->_left -= _charset->getStringWidth(0, p, (int)(end - p) + 1) / 2;
+					if (_charset->_left < 0)
+						_charset->_left = 0;
 				}
+				while (p < end && *p && *p != '\n') {
+					int c = *p++;
+					if (c == 0xFF)
+						continue;
+					c = combineTwoByte(c, p, end);
+					if (_gameId == GID_COMI && bt.charset == 0 && c > 255) {
+						_charset->_top += 6;
+						_charset->printChar(c);
+						_charset->_top -= 6;
+					} else {
+						_charset->printChar(c);
+					}
+				}
+				if (p < end && *p == '\n')
+					p++;
+				_charset->_top += _charset->getFontHeight();
 			}
-			if (p < end && *p == '\n')
-				p++;
-			_charset->_top += _charset->getFontHeight();
-		}
+		};
+		// The text to its end, where it goes and its charset; a text with codes, which may
+		// switch charsets while it is measured, is drawn each time.
+		byte key[sizeof(bt.text) + 6];
+		const size_t len = strnlen((const char *)bt.text, sizeof(bt.text) - 1);
+		const bool codes = memchr(bt.text, 0xFF, len) || (_version < 7 && memchr(bt.text, 0xFE, len));
+		memcpy(key, bt.text, len);
+		const byte place[6] = {(byte)bt.xpos, (byte)(bt.xpos >> 8), (byte)bt.ypos, (byte)(bt.ypos >> 8), bt.charset,
+		                       bt.center};
+		memcpy(key + len, place, sizeof(place));
+		_charset->drawRepeatable(codes ? nullptr : key, (int)(len + sizeof(place)), draw);
 		bt.rect = _charset->_str;
 	}
 	_charset->_ignoreCharsetMask = false;

@@ -244,6 +244,7 @@ TEST_F(ScummImages, TextOverThePictureInsideTheUpdatedRectangleOnly) {
 		if (c.everyValueRow >= 0)
 			for (int x = 0; x < 320; x++)
 				text[(vs->topLine + c.everyValueRow) * surface.pitch + x] = (byte)(x * 7);
+		e->_charset->textInked(0, 0, surface.w, surface.h);
 		std::vector<byte> expected = _system->screen;
 		for (int y = c.top; y < c.bottom; y++)
 			for (int x = c.x; x < c.x + c.width; x++) {
@@ -271,6 +272,7 @@ TEST_F(ScummImages, TheScreenUpdate) {
 	byte *text = (byte *)e->_charset->_textSurface.pixels;
 	text[(vs->topLine + 2) * 320 + 5] = 0;
 	text[(vs->topLine + 2) * 320 + 6] = 77;
+	e->_charset->textInked(5, vs->topLine + 2, 7, vs->topLine + 3);
 	e->markRectAsDirty(Scumm::kMainVirtScreen, 0, 7, 2, 3);
 	e->drawDirtyScreenParts();
 	EXPECT_EQ(_system->screen[(vs->topLine + 2) * 320 + 5], 0);
