@@ -484,7 +484,8 @@ byte *ScummEngine::getResourceAddress(int type, int idx) {
 		return nullptr;
 	}
 	res.setResourceCounter(type, idx, 1);
-	debugChannel(DEBUG_RESOURCE, "getResourceAddress(%s,%d) == %p", nameOfResType(type), idx, (const void *)ptr);
+	if (debugChannelOn(DEBUG_RESOURCE))
+		debugChannel(DEBUG_RESOURCE, "getResourceAddress(%s,%d) == %p", nameOfResType(type), idx, (const void *)ptr);
 	return ptr;
 }
 
