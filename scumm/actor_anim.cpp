@@ -518,26 +518,25 @@ void ScummEngine::processActors() {
 	if (!numactors)
 		return;
 
-	// Ascending by y, further back layers first; the swaps run over every pair of places.
+	// Ascending by y, further back layers first; the swaps run over every pair of places, and
+	// the order of equals is theirs. Each actor's key is made once.
+	const int kMaxSorted = 128;
+	int64 keys[kMaxSorted];
+	assert(numactors <= kMaxSorted);
+	for (int i = 0; i < numactors; i++) {
+		const Actor *a = _sortedActors[i];
+		// Sam and Max: by y, then by number. Layers are any 32-bit value a script or a save gives.
+		keys[i] = _gameId == GID_SAMNMAX ? (int64)a->_pos.y * 1024 + a->_number : a->_pos.y - (int64)a->_layer * 2000;
+	}
 	for (int j = 0; j < numactors; ++j) {
 		for (int i = 0; i < numactors; ++i) {
-			const Actor *a = _sortedActors[j], *b = _sortedActors[i];
-			// Layers are any 32-bit value a script or a save gives.
-			int64 sa, sb;
-			if (_gameId == GID_SAMNMAX) {
-				sa = a->_pos.y;
-				sb = b->_pos.y;
-				if (sa == sb) {
-					sa += a->_number;
-					sb += b->_number;
-				}
-			} else {
-				sa = a->_pos.y - (int64)a->_layer * 2000;
-				sb = b->_pos.y - (int64)b->_layer * 2000;
-			}
-			if (sa < sb) {
-				_sortedActors[j] = const_cast<Actor *>(b);
-				_sortedActors[i] = const_cast<Actor *>(a);
+			if (keys[j] < keys[i]) {
+				const int64 key = keys[j];
+				keys[j] = keys[i];
+				keys[i] = key;
+				Actor *a = _sortedActors[j];
+				_sortedActors[j] = _sortedActors[i];
+				_sortedActors[i] = a;
 			}
 		}
 	}
