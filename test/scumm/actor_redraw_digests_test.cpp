@@ -1,8 +1,8 @@
 // The busy room of either version played while its actors are hidden and shown again, sent
-// out of the room and back, put partly and wholly past every edge of the screen, with the
-// lights off for a while and a full redraw asked for: every frame's picture pinned by its
-// digest, so that the bookkeeping of what actors cover and what is restored under them can
-// be made faster without changing a pixel.
+// out of the room and back, put partly and wholly past every edge of the screen, some
+// standing still under the walkers, with the lights off for a while and a full redraw asked
+// for: every frame's picture pinned by its digest, so that the bookkeeping of what actors
+// cover and what is restored under them can be made faster without changing a pixel.
 #include "scumm/actor.h"
 #include "scumm/scumm.h"
 #include "support/scumm/busy_room.h"
@@ -29,11 +29,16 @@ struct Happening {
 const Happening kHappenings[] = {
     {10, kHide, 3, 0, 0},      {40, kShow, 3, 0, 0},      {15, kPlace, 4, -10, 100},  {45, kPlace, 4, 318, 120},
     {75, kRaise, 4, 0, 60},    {85, kRaise, 4, 0, 85},    {95, kRaise, 4, 0, -60},   {105, kRaise, 4, 0, -100},
-    {115, kRaise, 4, 0, 0},    {135, kPlace, 4, -60, 100},
+    {110, kRaise, 4, 0, -140}, {115, kRaise, 4, 0, 0},    {135, kPlace, 4, -60, 100},
     {140, kPlace, 4, 400, 100},
     {60, kLeave, 5, 0, 0},     {90, kReturn, 5, 100, 100}, {150, kLightsOff, 0, 0, 0}, {170, kLightsOn, 0, 0, 0},
     {180, kFullRedraw, 0, 0, 0}, {200, kHide, 6, 0, 0},   {201, kHide, 7, 0, 0},     {205, kShow, 6, 0, 0},
 };
+
+// From frame 20 on these actors stand where they are, turned as they face, and the others walk
+// over them: only what the others touch of their strips draws them again.
+const int kStandFrom = 20;
+const int kStanding[] = {8, 9, 10};
 
 struct RedrawCase {
 	const char *name;
@@ -47,10 +52,10 @@ void PrintTo(const RedrawCase &c, std::ostream *os) {
 }
 
 const RedrawCase kCases[] = {
-    {"v6", 0, false, 0xbf5fbf4a38de7dc2ull},
-    {"v6_figures", 0, true, 0x7438e15ceb1cf28dull},
-    {"v7", 1, false, 0xc687292feaba6f9aull},
-    {"v7_figures", 1, true, 0x8df921e1ba461d41ull},
+    {"v6", 0, false, 0x14b433900a2aa8d8ull},
+    {"v6_figures", 0, true, 0xc205645419af43d0ull},
+    {"v7", 1, false, 0xf97d428c8d5584c4ull},
+    {"v7_figures", 1, true, 0x48b03a0df97b3a48ull},
 };
 
 const int kFrames = 240;
@@ -114,11 +119,18 @@ TEST_P(ActorRedrawDigests, EveryFrameIsAsPinned) {
 				break;
 			}
 		}
+		if (frames >= kStandFrom) {
+			for (int a : kStanding) {
+				Scumm::Actor &still = e->_actors[a];
+				still._moving = Scumm::MF_TURN;
+				still._targetFacing = still._facing;
+			}
+		}
 		const Scumm::Actor &moved = e->_actors[4];
-		// What is drawn is clipped to the screen: a figure of 48 lines cut at the top or the bottom.
-		const int screenHeight = e->_virtScreens[Scumm::kMainVirtScreen].h;
-		pastTop = pastTop || (moved._top == 0 && moved._bottom > 0 && moved._bottom < 47);
-		pastBottom = pastBottom || (moved._bottom == screenHeight && moved._top > screenHeight - 47);
+		// What is drawn is clipped to the screen: a figure cut at the top or the bottom.
+		const int screenHeight = e->_virtScreens[Scumm::kMainVirtScreen].h, tall = c.figures ? 80 : 48;
+		pastTop = pastTop || (moved._top == 0 && moved._bottom > 0 && moved._bottom < tall - 1);
+		pastBottom = pastBottom || (moved._bottom == screenHeight && moved._top > screenHeight - tall + 1);
 		dark = dark || !e->screenLightOn();
 		if (++frames == kFrames) {
 			OSystem::Event quit;
