@@ -518,26 +518,25 @@ void ScummEngine::processActors() {
 	if (!numactors)
 		return;
 
-	// Ascending by y, further back layers first; the swaps run over every pair of places.
+	// Ascending by y, further back layers first; the swaps run over every pair of places, and
+	// the order of equals is theirs. Each actor's key is made once.
+	const int kMaxSorted = 128;
+	int64 keys[kMaxSorted];
+	assert(numactors <= kMaxSorted);
+	for (int i = 0; i < numactors; i++) {
+		const Actor *a = _sortedActors[i];
+		// Sam and Max: by y, then by number. Layers are any 32-bit value a script or a save gives.
+		keys[i] = _gameId == GID_SAMNMAX ? (int64)a->_pos.y * 1024 + a->_number : a->_pos.y - (int64)a->_layer * 2000;
+	}
 	for (int j = 0; j < numactors; ++j) {
 		for (int i = 0; i < numactors; ++i) {
-			const Actor *a = _sortedActors[j], *b = _sortedActors[i];
-			// Layers are any 32-bit value a script or a save gives.
-			int64 sa, sb;
-			if (_gameId == GID_SAMNMAX) {
-				sa = a->_pos.y;
-				sb = b->_pos.y;
-				if (sa == sb) {
-					sa += a->_number;
-					sb += b->_number;
-				}
-			} else {
-				sa = a->_pos.y - (int64)a->_layer * 2000;
-				sb = b->_pos.y - (int64)b->_layer * 2000;
-			}
-			if (sa < sb) {
-				_sortedActors[j] = const_cast<Actor *>(b);
-				_sortedActors[i] = const_cast<Actor *>(a);
+			if (keys[j] < keys[i]) {
+				const int64 key = keys[j];
+				keys[j] = keys[i];
+				keys[i] = key;
+				Actor *a = _sortedActors[j];
+				_sortedActors[j] = _sortedActors[i];
+				_sortedActors[i] = a;
 			}
 		}
 	}
@@ -570,19 +569,48 @@ void ScummEngine::redrawAllActors() {
 	}
 }
 
+namespace {
+
+// The usage bits of actors 1 to numActors - 1 (bit j - 1 is actor j's), over a strip's
+// three words.
+void actorUsageMask(int numActors, uint32 mask[3]) {
+	const int bits = MAX(0, MIN(numActors - 1, 96));
+	for (int w = 0; w < 3; w++) {
+		const int inWord = CLIP(bits - 32 * w, 0, 32);
+		mask[w] = inWord == 32 ? 0xFFFFFFFF : (1u << inWord) - 1;
+	}
+}
+
+inline int lowestBit(uint32 bits) {
+	return __builtin_ctz(bits);
+}
+
+} // End of anonymous namespace
+
 void ScummEngine::setActorRedrawFlags() {
 	if (_fullRedraw || _version == 8) {
 		for (int j = 1; j < _numActors; j++)
 			_actors[j]._needRedraw = true;
 		return;
 	}
+	// An actor is drawn again in a strip that anything else touched too: where the strip
+	// has two bits or more of any kind, each actor whose bit it has.
+	uint32 mask[3];
+	actorUsageMask(_numActors, mask);
 	for (int i = 0; i < gdi._numStrips; i++) {
 		const int strip = _firstVisibleStrip + i;
-		if (!testGfxAnyUsageBits(strip))
+		assert(strip >= 0 && strip < kUsageStrips);
+		const uint32 *words = gfxUsageBits + 3 * strip;
+		const uint32 actors[3] = {words[0] & mask[0], words[1] & mask[1], words[2] & mask[2]};
+		if (!(actors[0] | actors[1] | actors[2]))
 			continue;
-		for (int j = 1; j < _numActors; j++)
-			if (testGfxUsageBit(strip, j) && testGfxOtherUsageBits(strip, j))
-				_actors[j]._needRedraw = true;
+		const bool several = (words[0] != 0) + (words[1] != 0) + (words[2] != 0) > 1 ||
+		                     (words[0] & (words[0] - 1)) || (words[1] & (words[1] - 1)) || (words[2] & (words[2] - 1));
+		if (!several)
+			continue;
+		for (int w = 0; w < 3; w++)
+			for (uint32 bits = actors[w]; bits; bits &= bits - 1)
+				_actors[32 * w + lowestBit(bits) + 1]._needRedraw = true;
 	}
 }
 
@@ -592,27 +620,25 @@ void ScummEngine::resetActorBgs() {
 	Gdi::StripRows rows[kMaxStrips * kPerStrip];
 	int counts[kMaxStrips];
 	const int strips = MIN(gdi._numStrips, kMaxStrips);
+	uint32 mask[3];
+	actorUsageMask(_numActors, mask);
+	// The dirty and restored bits, the two highest of the third word.
+	const uint32 kDirtyAndRestored = 3u << (kUsageBitRestored - 1 - 64);
 	for (int i = 0; i < gdi._numStrips; i++) {
 		const int strip = _firstVisibleStrip + i;
-		clearGfxUsageBit(strip, kUsageBitDirty);
-		clearGfxUsageBit(strip, kUsageBitRestored);
+		assert(strip >= 0 && strip < kUsageStrips);
+		uint32 *words = gfxUsageBits + 3 * strip;
+		words[2] &= ~kDirtyAndRestored;
 		Gdi::StripRows *own = rows + (i < kMaxStrips ? i : 0) * kPerStrip;
 		int count = 0;
-		// The actors whose bits the strip has, in order: bit j - 1 is actor j's.
-		assert(strip >= 0 && strip < kUsageStrips);
-		const uint32 *words = gfxUsageBits + 3 * strip;
-		for (int j = 1; j < _numActors; j++) {
-			const uint32 above = words[(j - 1) / 32] >> ((j - 1) % 32);
-			if (!above) {
-				// None of this word's later actors: on to the next word.
-				j = 32 * ((j - 1) / 32 + 1);
-				continue;
-			}
-			if (!(above & 1))
-				continue;
-			Actor &a = _actors[j];
-			if ((a._top != 0x7FFFFFFF && a._needRedraw) || a._needBgReset) {
-				clearGfxUsageBit(strip, j);
+		// The actors whose bits the strip has, in order.
+		for (int w = 0; w < 3; w++) {
+			for (uint32 bits = words[w] & mask[w]; bits; bits &= bits - 1) {
+				const int bit = lowestBit(bits);
+				Actor &a = _actors[32 * w + bit + 1];
+				if (!((a._top != 0x7FFFFFFF && a._needRedraw) || a._needBgReset))
+					continue;
+				words[w] &= ~(1u << bit);
 				if (a._bottom < a._top)
 					continue;
 				if (i >= kMaxStrips || count == kPerStrip) {
@@ -628,14 +654,14 @@ void ScummEngine::resetActorBgs() {
 					own[m] = own[m - 1];
 				own[k] = {a._top, a._bottom};
 				count++;
-				int w = 0;
+				int merged = 0;
 				for (int m = 1; m < count; m++) {
-					if (own[m].top <= own[w].bottom)
-						own[w].bottom = MAX(own[w].bottom, own[m].bottom);
+					if (own[m].top <= own[merged].bottom)
+						own[merged].bottom = MAX(own[merged].bottom, own[m].bottom);
 					else
-						own[++w] = own[m];
+						own[++merged] = own[m];
 				}
-				count = w + 1;
+				count = merged + 1;
 			}
 		}
 		if (i < kMaxStrips)

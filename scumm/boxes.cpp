@@ -112,11 +112,12 @@ const byte *ScummEngine::getBoxBaseAddr(int box) {
 		return nullptr;
 	if (_version <= 4 && box == count)
 		box = count - 1;
-	checkRange(count - 1, 0, box, "Illegal box %d");
+	if (box < 0 || box > count - 1)
+		checkRange(count - 1, 0, box, "Illegal box %d");
 	// The count comes from the data: the record must lie inside the block.
 	const BoxLayout layout = boxLayout(*this);
 	const uint32 at = (uint32)(layout.first + layout.size * box);
-	if (at + layout.size > getResourceSize(rtMatrix, 2))
+	if (at + layout.size > ResourceManager::blockSize(ptr))
 		return nullptr;
 	return ptr + at;
 }

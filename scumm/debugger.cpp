@@ -39,10 +39,12 @@ const DebugChannelEntry kDebugChannels[] = {
 };
 const int kNumDebugChannels = ARRAYSIZE(kDebugChannels);
 
+bool debugChannelOn(int channel) {
+	return (g_currentScummEngine && (g_currentScummEngine->_debugChannelMask & (uint32)channel)) || gDebugLevel > 8;
+}
+
 void debugChannel(int channel, const char *format, ...) {
-	const bool enabled =
-	    (g_currentScummEngine && (g_currentScummEngine->_debugChannelMask & (uint32)channel)) || gDebugLevel > 8;
-	if (!enabled)
+	if (!debugChannelOn(channel))
 		return;
 	char buf[1024];
 	va_list va;

@@ -25,6 +25,9 @@ enum DebugChannel {
 
 // Prints the line when the channel is switched on or the debug level is above 8.
 void debugChannel(int channel, const char *format, ...) PELLMAR_PRINTF(2, 3);
+// Whether debugChannel prints on the channel: asked first where a line is made many times a
+// frame, so that its arguments are not made for nothing.
+bool debugChannelOn(int channel);
 
 // A switchable channel: its name in the console, what it traces, its bit.
 struct DebugChannelEntry {

@@ -516,14 +516,34 @@ void Gdi::resetBackground(int top, int bottom, int strip) {
 		clearStrip8((byte *)vs->pixels + offset, vs->pitch, bottom - top);
 }
 
+namespace {
+
+// The first bit at or after from that is set (kSet) or clear in the words; count when there
+// is none.
+template<bool kSet>
+inline int nextBit(const uint32 *words, int count, int from) {
+	int w = from / 32;
+	if (w * 32 >= count)
+		return count;
+	uint32 m = (kSet ? words[w] : ~words[w]) & (0xFFFFFFFFu << (from % 32));
+	while (!m) {
+		if (++w * 32 >= count)
+			return count;
+		m = kSet ? words[w] : ~words[w];
+	}
+	return MIN(count, 32 * w + __builtin_ctz(m));
+}
+
+} // End of anonymous namespace
+
 void Gdi::resetBackgroundRows(const StripRows *rows, int perStrip, const int *counts, int strips) {
 	VirtScreen *vs = &_vm->_virtScreens[kMainVirtScreen];
-	const int kMaxStrips = 80;
+	const int kMaxStrips = 80, kMaxLines = 1024, kMaxEvents = 2 * kMaxStrips * 16;
 	assert(strips <= _numStrips && strips <= kMaxStrips);
-	int next[kMaxStrips];
-	int top = vs->h, bottom = 0;
+	// A range the tables below do not hold is restored on its own.
+	auto inTable = [&](int b, int index) { return b <= kMaxLines && 2 * index < kMaxEvents; };
+	int top = vs->h, bottom = 0, index = 0;
 	for (int i = 0; i < strips; i++) {
-		next[i] = 0;
 		for (int k = 0; k < counts[i]; k++) {
 			const int t = MAX(rows[i * perStrip + k].top, 0), b = MIN(rows[i * perStrip + k].bottom, (int)vs->h);
 			if (t >= b)
@@ -532,45 +552,61 @@ void Gdi::resetBackgroundRows(const StripRows *rows, int perStrip, const int *co
 				vs->dirtyTop[i] = (uint16)MIN<int>(vs->dirtyTop[i], t);
 				vs->dirtyBottom[i] = (uint16)MAX<int>(vs->dirtyBottom[i], b);
 			}
+			if (!inTable(b, index++)) {
+				resetBackground(t, b, i);
+				continue;
+			}
 			top = MIN(top, t);
 			bottom = MAX(bottom, b);
 		}
 	}
-	const bool light = _vm->screenLightOn();
-	// Stretches of lines over which no strip's ranges start or end: the strips that cover
-	// them are found once per stretch, and side by side in memory they are restored together.
-	int runFrom[kMaxStrips], runTo[kMaxStrips];
-	for (int y = top; y < bottom;) {
-		int stop = bottom, runs = 0;
-		bool open = false;
-		for (int i = 0; i < strips; i++) {
-			// Its ranges are passed in order as the lines go down.
-			while (next[i] < counts[i] && rows[i * perStrip + next[i]].bottom <= y)
-				next[i]++;
-			bool covered = false;
-			if (next[i] < counts[i]) {
-				const StripRows &r = rows[i * perStrip + next[i]];
-				covered = r.top <= y;
-				stop = MIN(stop, covered ? r.bottom : r.top);
-			}
-			if (covered && !open)
-				runFrom[runs] = i;
-			else if (!covered && open)
-				runTo[runs++] = i;
-			open = covered;
+	if (top >= bottom)
+		return;
+	// The lines where ranges start or end, each with a list of the strips whose ranges start
+	// there and one of those whose ranges end there.
+	int16 starts[kMaxLines + 1], ends[kMaxLines + 1], strip[kMaxEvents], nextEvent[kMaxEvents];
+	for (int y = top; y <= bottom; y++)
+		starts[y] = ends[y] = -1;
+	int events = 0;
+	index = 0;
+	for (int i = 0; i < strips; i++) {
+		for (int k = 0; k < counts[i]; k++) {
+			const int t = MAX(rows[i * perStrip + k].top, 0), b = MIN(rows[i * perStrip + k].bottom, (int)vs->h);
+			if (t >= b || !inTable(b, index++))
+				continue;
+			strip[events] = (int16)i;
+			nextEvent[events] = starts[t];
+			starts[t] = (int16)events++;
+			strip[events] = (int16)i;
+			nextEvent[events] = ends[b];
+			ends[b] = (int16)events++;
 		}
-		if (open)
-			runTo[runs++] = strips;
-		for (int k = 0; k < runs; k++) {
-			const int width = 8 * (runTo[k] - runFrom[k]);
-			const uint32 first = 8 * (vs->scrollX / 8 + runFrom[k]);
+	}
+	const bool light = _vm->screenLightOn();
+	// Stretches of lines over which no range starts or ends: the strips that cover them, side
+	// by side in memory, are restored together.
+	uint32 covered[3] = {0, 0, 0};
+	for (int y = top; y < bottom;) {
+		// A range of a strip may end where its next one starts.
+		for (int e = ends[y]; e >= 0; e = nextEvent[e])
+			covered[strip[e] / 32] &= ~(1u << (strip[e] % 32));
+		for (int e = starts[y]; e >= 0; e = nextEvent[e])
+			covered[strip[e] / 32] |= 1u << (strip[e] % 32);
+		int stop = y + 1;
+		while (stop < bottom && starts[stop] < 0 && ends[stop] < 0)
+			stop++;
+		for (int from = nextBit<true>(covered, strips, 0); from < strips;) {
+			const int to = nextBit<false>(covered, strips, from);
+			const int width = 8 * (to - from);
+			const uint32 left = 8 * (vs->scrollX / 8 + from);
 			for (int line = y; line < stop; line++) {
-				const uint32 offset = first + line * vs->pitch;
+				const uint32 offset = left + line * vs->pitch;
 				if (light)
 					memcpy((byte *)vs->pixels + offset, vs->backPixels + offset, width);
 				else
 					memset((byte *)vs->pixels + offset, 0, width);
 			}
+			from = nextBit<true>(covered, strips, to);
 		}
 		y = stop;
 	}

@@ -42,9 +42,12 @@ int mapClass(const ScummEngine &vm, int cls) {
 // ---- state, owner, class, room ----
 
 int ScummEngine::getClass(int object, int cls) {
-	checkRange(_numGlobalObjects - 1, 0, object, "Object %d out of range in getClass");
+	// Asked for every object and actor on every frame: the checks' calls only when they fail.
+	if (object < 0 || object > _numGlobalObjects - 1)
+		checkRange(_numGlobalObjects - 1, 0, object, "Object %d out of range in getClass");
 	cls &= 0x7F;
-	checkRange(32, 1, cls, "Class %d out of range in getClass");
+	if (cls < 1 || cls > 32)
+		checkRange(32, 1, cls, "Class %d out of range in getClass");
 	cls = mapClass(*this, cls);
 	return (_objectClasses[object] & (1u << (cls - 1))) != 0;
 }

@@ -63,7 +63,7 @@ const byte *searchEnd(const byte *p, uint32 ownSize) {
 
 // ---- the manager ----
 
-ResourceManager::ResourceManager(ScummEngine *vm) : _vm(vm), _lastBlockType(0), _lastBlockIdx(0) {
+ResourceManager::ResourceManager(ScummEngine *vm) : _vm(vm) {
 	memset(mode, 0, sizeof(mode));
 	memset(num, 0, sizeof(num));
 	memset(tags, 0, sizeof(tags));
@@ -258,18 +258,25 @@ bool ResourceManager::isResourceInUse(int type, int idx) const {
 	}
 }
 
+void ResourceManager::forgetRecentBlocks() {
+	for (RecentBlock &r : _recent)
+		r = RecentBlock();
+}
+
 void ResourceManager::addBlock(const byte *start, int type, int idx) {
 	removeBlock(start);
 	++_blockChanges;
+	forgetRecentBlocks();
 	BlockEntry e = {start, (byte)type, (uint16)idx};
-	_blocks.insert(std::upper_bound(_blocks.begin(), _blocks.end(), start, startsAfter), e);
+	_blocks.insert(std::upper_bound(_blocks.begin(), _blocks.end(), start, StartsAfter()), e);
 }
 
 void ResourceManager::removeBlock(const byte *start) {
-	auto it = std::upper_bound(_blocks.begin(), _blocks.end(), start, startsAfter);
+	auto it = std::upper_bound(_blocks.begin(), _blocks.end(), start, StartsAfter());
 	if (it != _blocks.begin() && (it - 1)->start == start) {
 		_blocks.erase(it - 1);
 		++_blockChanges;
+		forgetRecentBlocks();
 	}
 }
 
@@ -285,11 +292,16 @@ bool ResourceManager::blockHolds(int type, int idx, const byte *p, const byte *&
 }
 
 bool ResourceManager::findBlock(const byte *p, const byte *&start, uint32 &size) const {
-	if (_lastBlockType && blockHolds(_lastBlockType, _lastBlockIdx, p, start, size))
-		return true;
+	for (const RecentBlock &r : _recent) {
+		if (p >= r.start && p < r.end && address[r.type] && r.idx < num[r.type] && address[r.type][r.idx] == r.start) {
+			start = r.start;
+			size = (uint32)(r.end - r.start) - kBlockSpare;
+			return true;
+		}
+	}
 	// Blocks never overlap: the one that may hold p is the last that starts at or before it.
 	for (;;) {
-		auto it = std::upper_bound(_blocks.begin(), _blocks.end(), p, startsAfter);
+		auto it = std::upper_bound(_blocks.begin(), _blocks.end(), p, StartsAfter());
 		if (it == _blocks.begin())
 			return false;
 		--it;
@@ -297,8 +309,8 @@ bool ResourceManager::findBlock(const byte *p, const byte *&start, uint32 &size)
 		if (address[e.type] && e.idx < num[e.type] && address[e.type][e.idx] == e.start) {
 			if (!blockHolds(e.type, e.idx, p, start, size))
 				return false;
-			_lastBlockType = e.type;
-			_lastBlockIdx = e.idx;
+			_recent[_nextRecent] = {start, start + size + kBlockSpare, e.type, e.idx};
+			_nextRecent = (_nextRecent + 1) % kRecentBlocks;
 			return true;
 		}
 		// A slot whose block was replaced behind the manager's back: forget the old one.
@@ -484,7 +496,8 @@ byte *ScummEngine::getResourceAddress(int type, int idx) {
 		return nullptr;
 	}
 	res.setResourceCounter(type, idx, 1);
-	debugChannel(DEBUG_RESOURCE, "getResourceAddress(%s,%d) == %p", nameOfResType(type), idx, (const void *)ptr);
+	if (debugChannelOn(DEBUG_RESOURCE))
+		debugChannel(DEBUG_RESOURCE, "getResourceAddress(%s,%d) == %p", nameOfResType(type), idx, (const void *)ptr);
 	return ptr;
 }
 

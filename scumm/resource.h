@@ -114,11 +114,24 @@ private:
 	// Every loaded block, in address order, kept as blocks are made and freed so that a
 	// look-up is a binary search rather than a scan of every slot of every type.
 	mutable std::vector<BlockEntry> _blocks;
-	// The block findBlock found last; checked again before it is trusted.
-	mutable int _lastBlockType, _lastBlockIdx;
+	// The blocks findBlock found last, forgotten whenever a block is made or freed and each
+	// checked to be still in its slot before it is trusted: a frame asks by turns for a few
+	// blocks (a costume and the room, a verb's text twice). end: past the payload's spare bytes.
+	struct RecentBlock {
+		const byte *start, *end;
+		byte type;
+		uint16 idx;
+	};
+	static const int kRecentBlocks = 4;
+	mutable RecentBlock _recent[kRecentBlocks] = {};
+	mutable int _nextRecent = 0;
+	void forgetRecentBlocks();
 	uint32 _blockChanges = 0;
 
-	static bool startsAfter(const byte *p, const BlockEntry &e) { return p < e.start; }
+	// A type of its own, not a function pointer, so that the searches inline it.
+	struct StartsAfter {
+		bool operator()(const byte *p, const BlockEntry &e) const { return p < e.start; }
+	};
 	void addBlock(const byte *start, int type, int idx);
 	void removeBlock(const byte *start);
 	// Whether the entry is still the block its slot holds, with p inside.

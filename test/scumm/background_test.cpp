@@ -125,6 +125,14 @@ TEST_F(ScummBackground, RestoredRectangles) {
 // strip by strip gives: the lines between two ranges of a strip are kept, ranges past the
 // band are cut, and with the light off the lines are cleared.
 TEST_F(ScummBackground, ActorLinesRestoredTogetherAsOneByOne) {
+	// Forty strips, a run of them over the 32nd and gaps between.
+	auto wideStrips = [] {
+		std::vector<std::vector<std::pair<int, int>>> strips(40);
+		for (int i = 0; i < 40; i++)
+			if (i % 7 != 3)
+				strips[i] = {{i, 30 + i}, {80 + i % 5, 100}};
+		return strips;
+	};
 	struct Case {
 		const char *what;
 		// Per strip its ranges (top, bottom), ascending and apart.
@@ -140,6 +148,8 @@ TEST_F(ScummBackground, ActorLinesRestoredTogetherAsOneByOne) {
 	    {"ranges starting and ending on different lines",
 	     {{{0, 20}}, {{5, 25}, {26, 27}}, {{10, 30}}, {{0, 30}}, {{15, 16}, {18, 40}, {41, 128}}, {{2, 3}}},
 	     true},
+	    {"a range ending where the strip's next one starts", {{{5, 20}, {20, 40}}, {{20, 30}}, {{0, 5}, {5, 6}}}, true},
+	    {"strips on either side of the 32nd and up to the last", wideStrips(), true},
 	};
 	for (const Case &t : cases) {
 		SCOPED_TRACE(t.what);

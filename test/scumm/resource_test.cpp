@@ -287,6 +287,15 @@ TEST_F(ScummResources, TheBlockThatHoldsAPointer) {
 	const byte *fresh = store(e, 1, std::string(3, 'f'));
 	expectFound(fresh, "after the type was registered again");
 	expectFound(again, "a script after the temporary blocks went");
+
+	// A slot emptied behind the manager's back, just after its block was found: the block is
+	// no longer found, and the others still are.
+	byte *held = res.address[Scumm::rtTemp][1];
+	expectFound(fresh, "just before its slot is emptied");
+	res.address[Scumm::rtTemp][1] = nullptr;
+	EXPECT_FALSE(res.findBlock(fresh + 1, start, size));
+	expectFound(again, "a script after a slot was emptied");
+	res.address[Scumm::rtTemp][1] = held;
 }
 
 TEST_F(ScummResources, IllegalBlockLengthsAreFatal) {
