@@ -1,5 +1,6 @@
 // Video surfaces and the VGA driver: surfaces and their count, clipped primitives,
-// letters, the three packed sprite forms and the palette.
+// letters, the three packed sprite forms, the palette, and what of the screen's surface
+// reaches the platform.
 #include "gob_fixture.h"
 
 #include <algorithm>
@@ -305,6 +306,140 @@ TEST_F(GobVideoTest, PalettesConvertSixBitColours) {
 	Gob::videoMode = 0x12;
 	EXPECT_EXIT(Gob::vid_setPalette(&desc), testing::ExitedWithCode(1), "vid_setPalette: Video mode 0x12 is not supported!");
 	Gob::videoMode = 0x13;
+}
+
+// The screen's surface drawn on with the primitives, then given to a platform whose screen
+// was filled with a colour nothing draws: what the platform got shows which parts were sent.
+class GobScreenChangesTest : public GobVideoTest {
+protected:
+	static const byte kUnsent = 0xEE;
+	void SetUp() override {
+		GobVideoTest::SetUp();
+		_screen = Gob::vid_initSurfDesc(0x13, 320, 200, Gob::kPrimaryFlag);
+		Gob::vid_primarySurface = _screen;
+		for (int i = 0; i < 320 * 200; i++)
+			_screen->pixels[i] = (byte)(i % 7);
+	}
+	void TearDown() override {
+		Gob::vid_freeSurfDesc(_screen);
+		Gob::vid_primarySurface = nullptr;
+		GobVideoTest::TearDown();
+	}
+	void copy() {
+		_system->screen.assign(320 * 200, kUnsent);
+		Gob::vid_copyChangesToScreen();
+	}
+	// Whether (x, y) reached the platform, and with the surface's pixel.
+	bool sent(int x, int y) const {
+		const byte got = _system->screen[y * 320 + x];
+		if (got != kUnsent && got != Gob::vid_primarySurface->pixels[y * 320 + x])
+			ADD_FAILURE() << x << ", " << y << " was sent wrong";
+		return got != kUnsent;
+	}
+	// The places sent are exactly those of the rectangles (corners inclusive).
+	void expectSent(const std::vector<std::array<int, 4>> &rects) {
+		int wrong = 0;
+		for (int y = 0; y < 200; y++)
+			for (int x = 0; x < 320; x++) {
+				bool in = false;
+				for (const std::array<int, 4> &r : rects)
+					in = in || (x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]);
+				if (sent(x, y) != in && wrong++ < 5)
+					ADD_FAILURE() << x << ", " << y << (in ? " was not sent" : " was sent");
+			}
+	}
+	Gob::SurfaceDesc *_screen = nullptr;
+};
+
+TEST_F(GobScreenChangesTest, TheFirstCopyIsWholeThenOnlyWhatWasDrawn) {
+	copy();
+	expectSent({{0, 0, 319, 199}});
+	copy();
+	expectSent({});
+	// Another surface's drawing is not the screen's.
+	Gob::vid_fillRect(_dest, 0, 0, 15, 7, 3);
+	copy();
+	expectSent({});
+}
+
+TEST_F(GobScreenChangesTest, EachPrimitiveSendsWhatItCovers) {
+	Bytes pixels(8 * 4, 5);
+	Gob::SurfaceDesc src = source(8, 4, pixels);
+	Bytes small = {8, 2, 'A', 'A', 0xF0, 0x81};
+	Gob::FontDesc font = {};
+	font.dataPtr = small.data();
+	font.dataSize = (uint32)small.size();
+	font.glyphData = small.data() + 4;
+	font.charWidth = 8;
+	font.charHeight = 2;
+	font.firstChar = font.lastChar = 'A';
+	font.glyphSize = 2;
+	font.bitWidth = 8;
+	const Bytes rle = rle4Sprite(Bytes(4 * 3, 6)), lzss = lzssSprite(Bytes(5 * 2, 7)), raw = rawSprite(Bytes(3 * 3, 8));
+	Gob::SurfaceDesc *screen = _screen;
+	struct Case {
+		const char *name;
+		std::function<void()> draw;
+		std::array<int, 4> covered;
+	} cases[] = {
+	    {"a fill over the corner", [&] { Gob::vid_fillRect(screen, -5, -5, 10, 10, 7); }, {0, 0, 10, 10}},
+	    {"a sprite over the right edge", [&] { Gob::vid_drawSprite(&src, screen, 0, 0, 7, 3, 316, 50, 0); }, {316, 50, 319, 53}},
+	    {"an unclamped sprite", [&] {
+		     Gob::vid_doRangeClamp = 0;
+		     Gob::vid_drawSprite(&src, screen, 2, 1, 7, 3, 100, 196, 1);
+		     Gob::vid_doRangeClamp = 1;
+	     }, {100, 196, 105, 198}},
+	    {"a slanting line", [&] { Gob::vid_drawLine(screen, 30, 5, 10, 20, 4); }, {10, 5, 30, 20}},
+	    {"a line along the bottom", [&] { Gob::vid_drawLine(screen, 300, 199, 340, 199, 4); }, {300, 199, 319, 199}},
+	    {"a pixel in the last corner", [&] { Gob::vid_putPixel(319, 199, 3, screen); }, {319, 199, 319, 199}},
+	    {"a letter", [&] { Gob::vid_drawLetter('A', 100, 100, &font, 0, 7, 2, screen); }, {100, 100, 107, 101}},
+	    {"a run-length sprite", [&] { Gob::vid_drawPackedSprite(rle.data(), (uint32)rle.size(), 4, 3, 50, 60, 0, screen); }, {50, 60, 53, 62}},
+	    {"an LZSS sprite", [&] { Gob::vid_drawPackedSprite(lzss.data(), (uint32)lzss.size(), 5, 2, -2, 0, 0, screen); }, {0, 0, 2, 1}},
+	    {"a raw sprite", [&] { Gob::vid_drawPackedSprite(raw.data(), (uint32)raw.size(), 3, 3, 200, 150, 0, screen); }, {200, 150, 202, 152}},
+	};
+	copy();
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		c.draw();
+		copy();
+		expectSent({c.covered});
+	}
+}
+
+TEST_F(GobScreenChangesTest, ManyDrawingsAreAllSent) {
+	copy();
+	Gob::vid_fillRect(_screen, 10, 10, 19, 19, 1);
+	Gob::vid_fillRect(_screen, 15, 15, 29, 24, 2);
+	Gob::vid_fillRect(_screen, 200, 100, 209, 109, 3);
+	copy();
+	expectSent({{10, 10, 29, 24}, {200, 100, 209, 109}});
+	// More places than are noted apart: all of them are sent, with what lies between them.
+	for (int i = 0; i < 40; i++)
+		Gob::vid_putPixel((int16)(i * 7), (int16)(i * 4 + 20), 1, _screen);
+	copy();
+	for (int i = 0; i < 40; i++)
+		EXPECT_TRUE(sent(i * 7, i * 4 + 20)) << i;
+	EXPECT_FALSE(sent(319, 0));
+	EXPECT_FALSE(sent(0, 199));
+}
+
+TEST_F(GobScreenChangesTest, AnotherSurfaceAsTheScreenIsSentWhole) {
+	copy();
+	Gob::SurfaceDesc *other = Gob::vid_initSurfDesc(0x13, 320, 200, 0);
+	memset(other->pixels, 4, 320 * 200);
+	Gob::vid_primarySurface = other;
+	copy();
+	expectSent({{0, 0, 319, 199}});
+	EXPECT_EQ(_system->screen[0], 4);
+	copy();
+	expectSent({{0, 0, 319, 199}});
+	// Back to its own surface, the platform holds the other's picture: sent whole once more.
+	Gob::vid_primarySurface = _screen;
+	copy();
+	expectSent({{0, 0, 319, 199}});
+	copy();
+	expectSent({});
+	Gob::vid_freeSurfDesc(other);
 }
 
 } // End of namespace video_test
