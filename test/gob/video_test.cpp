@@ -52,6 +52,21 @@ protected:
 		return s;
 	}
 
+	// A font over data {8, 2, first code, last code, then glyphs of two rows of one byte}.
+	static Gob::FontDesc twoRowFont(const Bytes &data) {
+		Gob::FontDesc font = {};
+		font.dataPtr = (byte *)data.data();
+		font.dataSize = (uint32)data.size();
+		font.glyphData = (byte *)data.data() + 4;
+		font.charWidth = 8;
+		font.charHeight = 2;
+		font.firstChar = data[2];
+		font.lastChar = data[3];
+		font.glyphSize = 2;
+		font.bitWidth = 8;
+		return font;
+	}
+
 	TestSupport::RecordingSystem *_system = nullptr;
 	Gob::SurfaceDesc *_dest = nullptr;
 };
@@ -184,16 +199,7 @@ TEST_F(GobVideoTest, FillsLinesAndPixelsStayInside) {
 
 TEST_F(GobVideoTest, LettersReadTheirRows) {
 	Bytes small = {8, 2, 'A', 'B', 0xF0, 0x81, 0x0F, 0xFF};
-	Gob::FontDesc font = {};
-	font.dataPtr = small.data();
-	font.dataSize = (uint32)small.size();
-	font.glyphData = small.data() + 4;
-	font.charWidth = 8;
-	font.charHeight = 2;
-	font.firstChar = 'A';
-	font.lastChar = 'B';
-	font.glyphSize = 2;
-	font.bitWidth = 8;
+	Gob::FontDesc font = twoRowFont(small);
 	Gob::vid_drawLetter('A', 1, 0, &font, 0, 7, 2, _dest);
 	EXPECT_EQ(rows().substr(0, 33), ".77772222.......\n.72222227.......");
 	Gob::vid_drawLetter('B', 1, 0, &font, 1, 3, 2, _dest);
@@ -366,15 +372,7 @@ TEST_F(GobScreenChangesTest, EachPrimitiveSendsWhatItCovers) {
 	Bytes pixels(8 * 4, 5);
 	Gob::SurfaceDesc src = source(8, 4, pixels);
 	Bytes small = {8, 2, 'A', 'A', 0xF0, 0x81};
-	Gob::FontDesc font = {};
-	font.dataPtr = small.data();
-	font.dataSize = (uint32)small.size();
-	font.glyphData = small.data() + 4;
-	font.charWidth = 8;
-	font.charHeight = 2;
-	font.firstChar = font.lastChar = 'A';
-	font.glyphSize = 2;
-	font.bitWidth = 8;
+	Gob::FontDesc font = twoRowFont(small);
 	const Bytes rle = rle4Sprite(Bytes(4 * 3, 6)), lzss = lzssSprite(Bytes(5 * 2, 7)), raw = rawSprite(Bytes(3 * 3, 8));
 	Gob::SurfaceDesc *screen = _screen;
 	struct Case {
