@@ -175,6 +175,38 @@ TEST_F(GobVideoTest, SpriteCopiesAreClipped) {
 	EXPECT_EQ(rows().substr(7 * 17, 16), "..............45");
 }
 
+TEST_F(GobVideoTest, ACopyOntoItsOwnSurfaceReadsEveryPixelBeforeItIsOverwritten) {
+	struct Case {
+		const char *name;
+		int left, top, right, bottom, x, y, transp;
+	} cases[] = {
+	    {"down", 2, 0, 9, 4, 3, 2, 0},
+	    {"up", 2, 3, 9, 7, 1, 0, 0},
+	    {"right on the same rows", 0, 1, 10, 5, 4, 1, 0},
+	    {"left on the same rows", 5, 1, 15, 5, 1, 1, 0},
+	    {"whole rows down", 0, 0, 15, 5, 0, 2, 0},
+	    {"whole rows up", 0, 3, 15, 7, 0, 0, 0},
+	    {"down, with transparency", 0, 0, 12, 5, 2, 1, 1},
+	    {"up, with transparency", 1, 2, 14, 7, 0, 0, 1},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		for (int i = 0; i < 16 * 8; i++)
+			_dest->pixels[i] = (byte)(i % 5 == 0 ? 0 : i);
+		const Bytes before(_dest->pixels, _dest->pixels + 16 * 8);
+		Bytes expected = before;
+		for (int row = 0; row <= c.bottom - c.top; row++)
+			for (int col = 0; col <= c.right - c.left; col++) {
+				const byte p = before[(c.top + row) * 16 + c.left + col];
+				if (!c.transp || p)
+					expected[(c.y + row) * 16 + c.x + col] = p;
+			}
+		Gob::vid_drawSprite(_dest, _dest, (int16)c.left, (int16)c.top, (int16)c.right, (int16)c.bottom, (int16)c.x,
+		                    (int16)c.y, (int16)c.transp);
+		EXPECT_EQ(Bytes(_dest->pixels, _dest->pixels + 16 * 8), expected);
+	}
+}
+
 TEST_F(GobVideoTest, FillsLinesAndPixelsStayInside) {
 	Gob::vid_fillRect(_dest, 14, 9, 12, 6, 1);
 	EXPECT_EQ(rows().substr(6 * 17, 33), "............111.\n............111.") << "corners ordered, cut at the bottom";
