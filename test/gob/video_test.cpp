@@ -350,7 +350,7 @@ TEST_F(GobVideoTest, PalettesConvertSixBitColours) {
 // was filled with a colour nothing draws: what the platform got shows which parts were sent.
 class GobScreenChangesTest : public GobVideoTest {
 protected:
-	static const byte kUnsent = 0xEE;
+	static constexpr byte kUnsent = 0xEE;
 	void SetUp() override {
 		GobVideoTest::SetUp();
 		_screen = Gob::vid_initSurfDesc(0x13, 320, 200, Gob::kPrimaryFlag);
