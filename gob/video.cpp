@@ -505,19 +505,29 @@ void VGAVideoDriver::drawSprite(SurfaceDesc *source, SurfaceDesc *dest, int16 le
 		height = dest->height - y;
 	if (width <= 0 || height <= 0)
 		return;
-	const byte *src = source->pixels + top * source->width + left;
-	byte *dst = dest->pixels + y * dest->width + x;
-	const bool overlap = source == dest;
-	for (int row = 0; row < height; row++) {
-		const int r = overlap && y > top ? height - 1 - row : row;
-		const byte *s = src + r * source->width;
-		byte *d = dst + r * dest->width;
+	int srcPitch = source->width, dstPitch = dest->width;
+	const byte *src = source->pixels + top * srcPitch + left;
+	byte *dst = dest->pixels + y * dstPitch + x;
+	if (!transp && width == srcPitch && width == dstPitch) {
+		// Whole rows of both: one block, which memmove copies right however it overlaps.
+		memmove(dst, src, (size_t)width * height);
+		return;
+	}
+	// Onto lower rows of the same surface: from the bottom up, so no row is overwritten
+	// before it is read.
+	if (source == dest && y > top) {
+		src += (height - 1) * srcPitch;
+		dst += (height - 1) * dstPitch;
+		srcPitch = -srcPitch;
+		dstPitch = -dstPitch;
+	}
+	for (int row = 0; row < height; row++, src += srcPitch, dst += dstPitch) {
 		if (!transp) {
-			memmove(d, s, width);
+			memmove(dst, src, width);
 		} else {
 			for (int i = 0; i < width; i++)
-				if (s[i])
-					d[i] = s[i];
+				if (src[i])
+					dst[i] = src[i];
 		}
 	}
 }
@@ -526,8 +536,14 @@ void VGAVideoDriver::fillRect(SurfaceDesc *dest, int16 left, int16 top, int16 ri
 	if (!dest->pixels || left < 0 || top < 0 || right >= dest->width || bottom >= dest->height || left > right ||
 	    top > bottom)
 		return;
-	for (int row = top; row <= bottom; row++)
-		memset(dest->pixels + row * dest->width + left, color, right - left + 1);
+	const int width = right - left + 1;
+	byte *row = dest->pixels + top * dest->width + left;
+	if (width == dest->width) {
+		memset(row, color, (size_t)width * (bottom - top + 1));
+		return;
+	}
+	for (int y = top; y <= bottom; y++, row += dest->width)
+		memset(row, color, width);
 }
 
 void VGAVideoDriver::putPixel(int16 x, int16 y, byte color, SurfaceDesc *dest) {
