@@ -20,7 +20,7 @@
 #include "common/timer.h"
 #include "simon/simon.h"
 #include "support/game_data.h"
-#include "support/gob/gob_builder.h"
+#include "support/gob/gob_scenes.h"
 #include "support/kyra/kyra_adventure.h"
 #include "support/kyra/kyra_builder.h"
 #include "support/saga/saga_builder.h"
@@ -324,35 +324,8 @@ BENCHMARK(BM_SagaMainLoop)->UseManualTime()->Unit(benchmark::kSecond)->Iteration
 // Gobliiins: a built intro that shows a full-screen picture of bands and moves a band
 // across it every 50 ms, with a one-second sample started again every 16 frames.
 void BM_GobMainLoop(benchmark::State &state) {
-	using namespace GobTest;
-	TotFile intro;
-	intro.resourceTable = true;
-	ResourceItem pal, sound;
-	pal.data = testPalette6();
-	Bytes samples(8000);
-	for (size_t i = 0; i < samples.size(); i++)
-		samples[i] = (uint8_t)(i % 40 < 20 ? 0xE0 : 0x20);
-	sound.data = soundResource(samples, 8000);
-	intro.resources = {pal, sound};
-	ScriptAssembler &s = intro.script;
-	s.block([&] {
-		s.cmd("palLoad").b(53).w(0);
-		for (int band = 0; band < 10; band++)
-			s.cmd("fillRect").w(21).v(num(band * 32)).v(num(0)).v(num(32)).v(num(200)).v(num(40 + band * 16));
-		s.cmd("loadSound").v(num(0)).w(1);
-		s.whileDo({var(30), op("<"), num(30000)}, [&] {
-			s.ifThen({{var(30), op("%"), num(16)}, op("=="), num(0)},
-			         [&] { s.cmd("playSound").v(num(0)).v(num(1)).v(num(0)); });
-			s.assign(var(30), {var(30), op("+"), num(1)});
-			s.cmd("fillRect").w(21).v({var(30), op("%"), num(300)}).v(num(60)).v(num(20)).v(num(80))
-			    .v({num(100), op("+"), {var(30), op("%"), num(50)}});
-			s.cmd("keyFunc").w(50);
-		});
-	});
-	StkWriter stk;
-	stk.add("intro.tot", intro.build());
 	Bench::Scratch data;
-	const std::string bytes = toString(stk.build());
+	const std::string bytes = GobTest::toString(GobTest::bandsGame().build());
 	FILE *f = fopen((data.path + "/intro.stk").c_str(), "wb");
 	if (!f || fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
 		if (f)

@@ -201,7 +201,9 @@ int GobEngine::init(GameDetector &detector) {
 		gameLanguage = kLanguageEnglish;
 		break;
 	}
-	_system->setFeatureState(OSystem::kFeatureAutoDirtyRects, true);
+	// Each update hands over only the rectangles drawn: the back end has nothing to search
+	// for, whatever an engine before this one asked of it.
+	_system->setFeatureState(OSystem::kFeatureAutoDirtyRects, false);
 	return 0;
 }
 

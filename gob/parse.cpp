@@ -443,6 +443,16 @@ int32 parse_parseVarIndex() {
 
 int16 parse_parseValExpr() {
 	DepthGuard guard;
+	// Most operands are a lone 16-bit number and its end code: taken as the loop below would
+	// take them, without its stacks. Anything else, or bytes cut short, goes the long way.
+	const byte *at = inter_execPos;
+	if (at && at >= game_totFileData && (uint32)(at - game_totFileData) + 4 <= game_totSize && at[0] == 20) {
+		const byte next = at[3];
+		if (!(next >= 1 && next <= 10) && !(next >= 19 && next <= 29)) {
+			inter_execPos += 4;
+			return (int16)(at[1] | (at[2] << 8));
+		}
+	}
 	int16 values[kExprStackSize];
 	byte operStack[kExprStackSize];
 	memset(values, 0, sizeof(values));

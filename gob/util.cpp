@@ -266,9 +266,8 @@ void util_waitEndFrame() {
 void util_updateScreen() {
 	if (!vid_primarySurface || !vid_primarySurface->pixels)
 		return;
-	OSystem *system = util_system();
-	system->copyRectToScreen(vid_primarySurface->pixels, 320, 0, 0, 320, 200);
-	system->updateScreen();
+	vid_copyChangesToScreen();
+	util_system()->updateScreen();
 }
 
 int16 util_getRandom(int16 max) {

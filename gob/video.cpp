@@ -34,6 +34,60 @@ SurfaceDesc primaryDesc;
 byte *primaryPixels;
 int16 currentMode = 3;
 
+// What was drawn on the screen's surface since the platform was last given it: corners
+// inclusive, inside the surface. A rectangle that overlaps one noted grows it; when there are
+// too many, one holds them all.
+struct ScreenRect {
+	int16 left, top, right, bottom;
+};
+const int kMaxScreenRects = 16;
+ScreenRect screenRects[kMaxScreenRects];
+int screenRectCount;
+// The platform has not been given the surface since it was made.
+bool screenWhole = true;
+
+void unite(ScreenRect &to, const ScreenRect &r) {
+	if (r.left < to.left)
+		to.left = r.left;
+	if (r.top < to.top)
+		to.top = r.top;
+	if (r.right > to.right)
+		to.right = r.right;
+	if (r.bottom > to.bottom)
+		to.bottom = r.bottom;
+}
+
+void markScreen(const SurfaceDesc *dest, int left, int top, int right, int bottom) {
+	if (!dest || !dest->pixels || dest->pixels != primaryPixels)
+		return;
+	if (left < 0)
+		left = 0;
+	if (top < 0)
+		top = 0;
+	if (right >= primaryDesc.width)
+		right = primaryDesc.width - 1;
+	if (bottom >= primaryDesc.height)
+		bottom = primaryDesc.height - 1;
+	if (left > right || top > bottom || screenWhole)
+		return;
+	const ScreenRect added = {(int16)left, (int16)top, (int16)right, (int16)bottom};
+	for (int i = 0; i < screenRectCount; i++) {
+		ScreenRect &r = screenRects[i];
+		if (left <= r.right && right >= r.left && top <= r.bottom && bottom >= r.top) {
+			unite(r, added);
+			return;
+		}
+	}
+	if (screenRectCount == kMaxScreenRects) {
+		for (int i = 1; i < screenRectCount; i++)
+			unite(screenRects[0], screenRects[i]);
+		unite(screenRects[0], added);
+		screenRectCount = 1;
+		return;
+	}
+	screenRects[screenRectCount++] = added;
+}
+
 bool inside(const SurfaceDesc *s, int x, int y) { return s && s->pixels && x >= 0 && y >= 0 && x < s->width && y < s->height; }
 
 void plotInside(int x, int y, int color, void *data) {
@@ -82,6 +136,8 @@ void vid_reset() {
 	vid_doRangeClamp = 1;
 	memset(vid_curPalette, 0, sizeof(vid_curPalette));
 	currentMode = 3;
+	screenRectCount = 0;
+	screenWhole = true;
 }
 
 void vid_initDriver(int16 vidMode) {
@@ -135,6 +191,8 @@ SurfaceDesc *vid_initSurfDesc(int16 vidMode, int16 width, int16 height, int16 fl
 		primaryDesc.reserved3 = 0;
 		vid_screenWidth = 320;
 		vid_screenHeight = 200;
+		screenRectCount = 0;
+		screenWhole = true;
 		return &primaryDesc;
 	}
 	if (width <= 0 || height <= 0 || (int32)width * height > kSurfaceMaxPixels) {
@@ -227,6 +285,7 @@ void vid_drawSprite(SurfaceDesc *source, SurfaceDesc *dest, int16 left, int16 to
 		if (y + (bottom - top) >= dest->height)
 			bottom = (int16)(top + dest->height - y - 1);
 	}
+	markScreen(dest, x, y, x + right - left, y + bottom - top);
 	vid_pFakeDriver->drawSprite(source, dest, left, top, right, bottom, x, y, transp);
 }
 
@@ -244,6 +303,7 @@ void vid_fillRect(SurfaceDesc *dest, int16 left, int16 top, int16 right, int16 b
 		right = (int16)(dest->width - 1);
 	if (bottom >= dest->height)
 		bottom = (int16)(dest->height - 1);
+	markScreen(dest, left, top, right, bottom);
 	vid_pFakeDriver->fillRect(dest, left, top, right, bottom, (byte)color);
 }
 
@@ -252,13 +312,16 @@ void vid_drawLine(SurfaceDesc *dest, int16 x0, int16 y0, int16 x1, int16 y1, int
 		vid_fillRect(dest, x0, y0, x1, y1, color);
 		return;
 	}
-	if (dest && vid_pFakeDriver)
-		vid_pFakeDriver->drawLine(dest, x0, y0, x1, y1, (byte)color);
+	if (!dest || !vid_pFakeDriver)
+		return;
+	markScreen(dest, x0 < x1 ? x0 : x1, y0 < y1 ? y0 : y1, x0 > x1 ? x0 : x1, y0 > y1 ? y0 : y1);
+	vid_pFakeDriver->drawLine(dest, x0, y0, x1, y1, (byte)color);
 }
 
 void vid_putPixel(int16 x, int16 y, int16 color, SurfaceDesc *dest) {
 	if (!inside(dest, x, y) || !vid_pFakeDriver)
 		return;
+	markScreen(dest, x, y, x, y);
 	vid_pFakeDriver->putPixel(x, y, (byte)color, dest);
 }
 
@@ -273,6 +336,7 @@ void vid_drawLetter(unsigned char item, int16 x, int16 y, FontDesc *fontDesc, in
 		return;
 	if (item < fontDesc->firstChar || item > fontDesc->lastChar)
 		return;
+	markScreen(dest, x, y, x + fontDesc->charWidth - 1, y + fontDesc->charHeight - 1);
 	vid_pFakeDriver->drawLetter(item, x, y, fontDesc, (byte)fg, (byte)bg, (byte)transp, dest);
 }
 
@@ -282,8 +346,10 @@ void vid_drawPackedSprite(const byte *sprBuf, uint32 size, int16 width, int16 he
 		return;
 	if ((dest->vidMode & 0x7F) != 0x13)
 		error("vid_drawPackedSprite: Vide mode 0x%x is not fully supported!", dest->vidMode & 0x7F);
-	if (vid_pFakeDriver)
-		vid_pFakeDriver->drawPackedSprite(sprBuf, size, width, height, x, y, (byte)transp, dest);
+	if (!vid_pFakeDriver)
+		return;
+	markScreen(dest, x, y, x + width - 1, y + height - 1);
+	vid_pFakeDriver->drawPackedSprite(sprBuf, size, width, height, x, y, (byte)transp, dest);
 }
 
 bool vid_spriteUncompressor(const byte *sprBuf, uint32 size, int16 srcWidth, int16 srcHeight, int16 x, int16 y,
@@ -316,6 +382,7 @@ bool vid_spriteUncompressor(const byte *sprBuf, uint32 size, int16 srcWidth, int
 
 	if (size < 7)
 		return true;
+	markScreen(destDesc, x, y, x + srcWidth - 1, y + srcHeight - 1);
 	const uint32 count = sprBuf[3] | (sprBuf[4] << 8);
 	const byte *in = sprBuf + 7;
 	const byte *end = sprBuf + size;
@@ -364,6 +431,26 @@ bool vid_spriteUncompressor(const byte *sprBuf, uint32 size, int16 srcWidth, int
 		}
 	}
 	return true;
+}
+
+void vid_copyChangesToScreen() {
+	SurfaceDesc *screen = vid_primarySurface;
+	if (!screen || !screen->pixels)
+		return;
+	OSystem *system = util_system();
+	if (screenWhole || screen->pixels != primaryPixels) {
+		system->copyRectToScreen(screen->pixels, 320, 0, 0, 320, 200);
+		screenWhole = screen->pixels != primaryPixels;
+		screenRectCount = 0;
+		return;
+	}
+	const int pitch = primaryDesc.width;
+	for (int i = 0; i < screenRectCount; i++) {
+		const ScreenRect &r = screenRects[i];
+		system->copyRectToScreen(primaryPixels + r.top * pitch + r.left, pitch, r.left, r.top, r.right - r.left + 1,
+		                         r.bottom - r.top + 1);
+	}
+	screenRectCount = 0;
 }
 
 void vid_setPalElem(int16 index, char red, char green, char blue, int16 unused, int16 vidMode) {
@@ -418,19 +505,29 @@ void VGAVideoDriver::drawSprite(SurfaceDesc *source, SurfaceDesc *dest, int16 le
 		height = dest->height - y;
 	if (width <= 0 || height <= 0)
 		return;
-	const byte *src = source->pixels + top * source->width + left;
-	byte *dst = dest->pixels + y * dest->width + x;
-	const bool overlap = source == dest;
-	for (int row = 0; row < height; row++) {
-		const int r = overlap && y > top ? height - 1 - row : row;
-		const byte *s = src + r * source->width;
-		byte *d = dst + r * dest->width;
+	int srcPitch = source->width, dstPitch = dest->width;
+	const byte *src = source->pixels + top * srcPitch + left;
+	byte *dst = dest->pixels + y * dstPitch + x;
+	if (!transp && width == srcPitch && width == dstPitch) {
+		// Whole rows of both: one block, which memmove copies right however it overlaps.
+		memmove(dst, src, (size_t)width * height);
+		return;
+	}
+	// Onto lower rows of the same surface: from the bottom up, so no row is overwritten
+	// before it is read.
+	if (source == dest && y > top) {
+		src += (height - 1) * srcPitch;
+		dst += (height - 1) * dstPitch;
+		srcPitch = -srcPitch;
+		dstPitch = -dstPitch;
+	}
+	for (int row = 0; row < height; row++, src += srcPitch, dst += dstPitch) {
 		if (!transp) {
-			memmove(d, s, width);
+			memmove(dst, src, width);
 		} else {
 			for (int i = 0; i < width; i++)
-				if (s[i])
-					d[i] = s[i];
+				if (src[i])
+					dst[i] = src[i];
 		}
 	}
 }
@@ -439,8 +536,14 @@ void VGAVideoDriver::fillRect(SurfaceDesc *dest, int16 left, int16 top, int16 ri
 	if (!dest->pixels || left < 0 || top < 0 || right >= dest->width || bottom >= dest->height || left > right ||
 	    top > bottom)
 		return;
-	for (int row = top; row <= bottom; row++)
-		memset(dest->pixels + row * dest->width + left, color, right - left + 1);
+	const int width = right - left + 1;
+	byte *row = dest->pixels + top * dest->width + left;
+	if (width == dest->width) {
+		memset(row, color, (size_t)width * (bottom - top + 1));
+		return;
+	}
+	for (int y = top; y <= bottom; y++, row += dest->width)
+		memset(row, color, width);
 }
 
 void VGAVideoDriver::putPixel(int16 x, int16 y, byte color, SurfaceDesc *dest) {

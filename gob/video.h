@@ -94,6 +94,11 @@ void vid_drawPackedSprite(const byte *sprBuf, uint32 size, int16 width, int16 he
 bool vid_spriteUncompressor(const byte *sprBuf, uint32 size, int16 srcWidth, int16 srcHeight, int16 x, int16 y,
                             int16 transp, SurfaceDesc *destDesc);
 
+// Gives the platform's screen what was drawn on the screen's surface since the last call:
+// the whole surface the first time after it was made (or when vid_primarySurface is some
+// other surface), then only the rectangles drawn on.
+void vid_copyChangesToScreen();
+
 // 6-bit component to 8 bits: (c << 2) | (c >> 4).
 inline byte vid_expandColor(byte c) { return (byte)((c << 2) | (c >> 4)); }
 void vid_setPalElem(int16 index, char red, char green, char blue, int16 unused, int16 vidMode);

@@ -1,6 +1,7 @@
 // The player of the small built adventures: steps that wait until the screen shows what
 // they expect and then act with pointer moves, clicks and keys through the platform's
-// events, while the mixer is pulled and what sounds is noted.
+// events, while the mixer is pulled and what sounds is noted. Every picture shown goes
+// into a digest that the plays pin.
 #ifndef TEST_GOB_ADVENTURE_PLAY_H
 #define TEST_GOB_ADVENTURE_PLAY_H
 
@@ -10,6 +11,7 @@
 #include "gob/goblin.h"
 #include "gob/sound.h"
 #include "support/gob/gob_rooms.h"
+#include "support/play_digest.h"
 #include "support/play_steps.h"
 
 #include <cstdlib>
@@ -27,6 +29,7 @@ protected:
 	void SetUp() override {
 		EngineFixture::SetUp();
 		_system.afterTick = [this] { tick(); };
+		_system.onUpdateScreen = [this] { _digest.shown(_system); };
 	}
 
 	// Plays the steps in a new engine until the game ends; false when a step was not
@@ -35,6 +38,7 @@ protected:
 		_runner.reset(new TestSupport::StepRunner(_system, std::move(steps), 120000));
 		_stopped = false;
 		Gob::GobEngine *vm = makeEngine();
+		vm->_rnd.setSeed(1234);
 		EXPECT_EQ(vm->run(), 0);
 		_engine.reset();
 		EXPECT_TRUE(_runner->finished()) << _runner->taken() << " of " << _runner->size() << " steps taken";
@@ -162,6 +166,8 @@ protected:
 	uint64_t _releaseAt = 0;
 	int _clickX = 0, _clickY = 0;
 	std::set<int32> _sounded;
+	// Every picture the platform was shown, over all the plays of a test.
+	TestSupport::PlayDigest _digest;
 	// The speaker's half-wave lengths in the order they sounded.
 	std::vector<uint32_t> _tones;
 	Bytes _font;

@@ -180,6 +180,7 @@ TEST_F(Gob2AdventurePlay, TheGameIsSavedMidwayAndFinishedFromTheSave) {
 	EXPECT_EQ(secondTitle, firstTitle) << "the title above the choices is the same";
 	EXPECT_EQ(_system.quitCount, quits + 1) << "the script's end ended the game";
 	EXPECT_EQ(saveText().size(), (size_t)L::kSaveCells * 4) << "the save is kept";
+	EXPECT_EQ(_digest.pictures, 0xfdfd77245f5e8199ull) << std::hex << "0x" << _digest.pictures;
 }
 
 TEST_F(Gob2AdventurePlay, ADamagedSaveIsNotContinuedAndIsKept) {

@@ -96,6 +96,7 @@ TEST_F(GobAdventurePlay, TheGameIsPlayedToItsEnd) {
 	ASSERT_TRUE(play(steps));
 	EXPECT_EQ(secondTitle, firstTitle) << "the second start shows the same title";
 	EXPECT_EQ(_system.quitCount, quits + 1) << "the script's end ended the game";
+	EXPECT_EQ(_digest.pictures, 0xfac354a7b5a7f05aull) << std::hex << "0x" << _digest.pictures;
 }
 
 } // End of namespace game_play_test

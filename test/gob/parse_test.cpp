@@ -134,6 +134,9 @@ TEST_F(GobParseTest, ValueExpressionsUse16Bits) {
 		{"square", fn(5, num(3)), 9},
 		{"character of a string variable", strChar(20, num(2)), 'c'},
 		{"a string constant counts as 0", {str("zz"), op("+"), num(4)}, 4},
+		{"a lone number", num(-5), -5},
+		{"a lone number, then a closing parenthesis and another", {num(7), op(")"), num(2)}, 7},
+		{"a lone number, then another with no operator", {num(7), num(2), op("+"), num(1)}, 8},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
@@ -221,6 +224,13 @@ TEST_F(GobParseTest, DamagedExpressionsEndWithAMessage) {
 
 	loadCode(Bytes{20, 1, 0, 2, 20});
 	EXPECT_EXIT(Gob::parse_parseExpr(99, nullptr), testing::ExitedWithCode(1), "test.tot: script read of 2 bytes");
+	// A number whose end lies past the script's bytes.
+	loadCode(Bytes{20, 1});
+	Gob::game_totSize = 128 + 2;
+	EXPECT_EXIT(Gob::parse_parseValExpr(), testing::ExitedWithCode(1), "test.tot: script read of 2 bytes");
+	loadCode(Bytes{20, 1, 0});
+	Gob::game_totSize = 128 + 3;
+	EXPECT_EXIT(Gob::parse_parseValExpr(), testing::ExitedWithCode(1), "test.tot: script read of 1 byte");
 }
 
 TEST_F(GobParseTest, OperatorsWithoutOperandsEvaluateSafely) {

@@ -1,5 +1,6 @@
 // Video surfaces and the VGA driver: surfaces and their count, clipped primitives,
-// letters, the three packed sprite forms and the palette.
+// letters, the three packed sprite forms, the palette, and what of the screen's surface
+// reaches the platform.
 #include "gob_fixture.h"
 
 #include <algorithm>
@@ -49,6 +50,21 @@ protected:
 		s.vidMode = 0x93;
 		s.pixels = pixels.data();
 		return s;
+	}
+
+	// A font over data {8, 2, first code, last code, then glyphs of two rows of one byte}.
+	static Gob::FontDesc twoRowFont(const Bytes &data) {
+		Gob::FontDesc font = {};
+		font.dataPtr = (byte *)data.data();
+		font.dataSize = (uint32)data.size();
+		font.glyphData = (byte *)data.data() + 4;
+		font.charWidth = 8;
+		font.charHeight = 2;
+		font.firstChar = data[2];
+		font.lastChar = data[3];
+		font.glyphSize = 2;
+		font.bitWidth = 8;
+		return font;
 	}
 
 	TestSupport::RecordingSystem *_system = nullptr;
@@ -159,6 +175,38 @@ TEST_F(GobVideoTest, SpriteCopiesAreClipped) {
 	EXPECT_EQ(rows().substr(7 * 17, 16), "..............45");
 }
 
+TEST_F(GobVideoTest, ACopyOntoItsOwnSurfaceReadsEveryPixelBeforeItIsOverwritten) {
+	struct Case {
+		const char *name;
+		int left, top, right, bottom, x, y, transp;
+	} cases[] = {
+	    {"down", 2, 0, 9, 4, 3, 2, 0},
+	    {"up", 2, 3, 9, 7, 1, 0, 0},
+	    {"right on the same rows", 0, 1, 10, 5, 4, 1, 0},
+	    {"left on the same rows", 5, 1, 15, 5, 1, 1, 0},
+	    {"whole rows down", 0, 0, 15, 5, 0, 2, 0},
+	    {"whole rows up", 0, 3, 15, 7, 0, 0, 0},
+	    {"down, with transparency", 0, 0, 12, 5, 2, 1, 1},
+	    {"up, with transparency", 1, 2, 14, 7, 0, 0, 1},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		for (int i = 0; i < 16 * 8; i++)
+			_dest->pixels[i] = (byte)(i % 5 == 0 ? 0 : i);
+		const Bytes before(_dest->pixels, _dest->pixels + 16 * 8);
+		Bytes expected = before;
+		for (int row = 0; row <= c.bottom - c.top; row++)
+			for (int col = 0; col <= c.right - c.left; col++) {
+				const byte p = before[(c.top + row) * 16 + c.left + col];
+				if (!c.transp || p)
+					expected[(c.y + row) * 16 + c.x + col] = p;
+			}
+		Gob::vid_drawSprite(_dest, _dest, (int16)c.left, (int16)c.top, (int16)c.right, (int16)c.bottom, (int16)c.x,
+		                    (int16)c.y, (int16)c.transp);
+		EXPECT_EQ(Bytes(_dest->pixels, _dest->pixels + 16 * 8), expected);
+	}
+}
+
 TEST_F(GobVideoTest, FillsLinesAndPixelsStayInside) {
 	Gob::vid_fillRect(_dest, 14, 9, 12, 6, 1);
 	EXPECT_EQ(rows().substr(6 * 17, 33), "............111.\n............111.") << "corners ordered, cut at the bottom";
@@ -183,16 +231,7 @@ TEST_F(GobVideoTest, FillsLinesAndPixelsStayInside) {
 
 TEST_F(GobVideoTest, LettersReadTheirRows) {
 	Bytes small = {8, 2, 'A', 'B', 0xF0, 0x81, 0x0F, 0xFF};
-	Gob::FontDesc font = {};
-	font.dataPtr = small.data();
-	font.dataSize = (uint32)small.size();
-	font.glyphData = small.data() + 4;
-	font.charWidth = 8;
-	font.charHeight = 2;
-	font.firstChar = 'A';
-	font.lastChar = 'B';
-	font.glyphSize = 2;
-	font.bitWidth = 8;
+	Gob::FontDesc font = twoRowFont(small);
 	Gob::vid_drawLetter('A', 1, 0, &font, 0, 7, 2, _dest);
 	EXPECT_EQ(rows().substr(0, 33), ".77772222.......\n.72222227.......");
 	Gob::vid_drawLetter('B', 1, 0, &font, 1, 3, 2, _dest);
@@ -305,6 +344,132 @@ TEST_F(GobVideoTest, PalettesConvertSixBitColours) {
 	Gob::videoMode = 0x12;
 	EXPECT_EXIT(Gob::vid_setPalette(&desc), testing::ExitedWithCode(1), "vid_setPalette: Video mode 0x12 is not supported!");
 	Gob::videoMode = 0x13;
+}
+
+// The screen's surface drawn on with the primitives, then given to a platform whose screen
+// was filled with a colour nothing draws: what the platform got shows which parts were sent.
+class GobScreenChangesTest : public GobVideoTest {
+protected:
+	static constexpr byte kUnsent = 0xEE;
+	void SetUp() override {
+		GobVideoTest::SetUp();
+		_screen = Gob::vid_initSurfDesc(0x13, 320, 200, Gob::kPrimaryFlag);
+		Gob::vid_primarySurface = _screen;
+		for (int i = 0; i < 320 * 200; i++)
+			_screen->pixels[i] = (byte)(i % 7);
+	}
+	void TearDown() override {
+		Gob::vid_freeSurfDesc(_screen);
+		Gob::vid_primarySurface = nullptr;
+		GobVideoTest::TearDown();
+	}
+	void copy() {
+		_system->screen.assign(320 * 200, kUnsent);
+		Gob::vid_copyChangesToScreen();
+	}
+	// Whether (x, y) reached the platform, and with the surface's pixel.
+	bool sent(int x, int y) const {
+		const byte got = _system->screen[y * 320 + x];
+		if (got != kUnsent && got != Gob::vid_primarySurface->pixels[y * 320 + x])
+			ADD_FAILURE() << x << ", " << y << " was sent wrong";
+		return got != kUnsent;
+	}
+	// The places sent are exactly those of the rectangles (corners inclusive).
+	void expectSent(const std::vector<std::array<int, 4>> &rects) {
+		int wrong = 0;
+		for (int y = 0; y < 200; y++)
+			for (int x = 0; x < 320; x++) {
+				bool in = false;
+				for (const std::array<int, 4> &r : rects)
+					in = in || (x >= r[0] && x <= r[2] && y >= r[1] && y <= r[3]);
+				if (sent(x, y) != in && wrong++ < 5)
+					ADD_FAILURE() << x << ", " << y << (in ? " was not sent" : " was sent");
+			}
+	}
+	Gob::SurfaceDesc *_screen = nullptr;
+};
+
+TEST_F(GobScreenChangesTest, TheFirstCopyIsWholeThenOnlyWhatWasDrawn) {
+	copy();
+	expectSent({{0, 0, 319, 199}});
+	copy();
+	expectSent({});
+	// Another surface's drawing is not the screen's.
+	Gob::vid_fillRect(_dest, 0, 0, 15, 7, 3);
+	copy();
+	expectSent({});
+}
+
+TEST_F(GobScreenChangesTest, EachPrimitiveSendsWhatItCovers) {
+	Bytes pixels(8 * 4, 5);
+	Gob::SurfaceDesc src = source(8, 4, pixels);
+	Bytes small = {8, 2, 'A', 'A', 0xF0, 0x81};
+	Gob::FontDesc font = twoRowFont(small);
+	const Bytes rle = rle4Sprite(Bytes(4 * 3, 6)), lzss = lzssSprite(Bytes(5 * 2, 7)), raw = rawSprite(Bytes(3 * 3, 8));
+	Gob::SurfaceDesc *screen = _screen;
+	struct Case {
+		const char *name;
+		std::function<void()> draw;
+		std::array<int, 4> covered;
+	} cases[] = {
+	    {"a fill over the corner", [&] { Gob::vid_fillRect(screen, -5, -5, 10, 10, 7); }, {0, 0, 10, 10}},
+	    {"a sprite over the right edge", [&] { Gob::vid_drawSprite(&src, screen, 0, 0, 7, 3, 316, 50, 0); }, {316, 50, 319, 53}},
+	    {"an unclamped sprite", [&] {
+		     Gob::vid_doRangeClamp = 0;
+		     Gob::vid_drawSprite(&src, screen, 2, 1, 7, 3, 100, 196, 1);
+		     Gob::vid_doRangeClamp = 1;
+	     }, {100, 196, 105, 198}},
+	    {"a slanting line", [&] { Gob::vid_drawLine(screen, 30, 5, 10, 20, 4); }, {10, 5, 30, 20}},
+	    {"a line along the bottom", [&] { Gob::vid_drawLine(screen, 300, 199, 340, 199, 4); }, {300, 199, 319, 199}},
+	    {"a pixel in the last corner", [&] { Gob::vid_putPixel(319, 199, 3, screen); }, {319, 199, 319, 199}},
+	    {"a letter", [&] { Gob::vid_drawLetter('A', 100, 100, &font, 0, 7, 2, screen); }, {100, 100, 107, 101}},
+	    {"a run-length sprite", [&] { Gob::vid_drawPackedSprite(rle.data(), (uint32)rle.size(), 4, 3, 50, 60, 0, screen); }, {50, 60, 53, 62}},
+	    {"an LZSS sprite", [&] { Gob::vid_drawPackedSprite(lzss.data(), (uint32)lzss.size(), 5, 2, -2, 0, 0, screen); }, {0, 0, 2, 1}},
+	    {"a raw sprite", [&] { Gob::vid_drawPackedSprite(raw.data(), (uint32)raw.size(), 3, 3, 200, 150, 0, screen); }, {200, 150, 202, 152}},
+	};
+	copy();
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		c.draw();
+		copy();
+		expectSent({c.covered});
+	}
+}
+
+TEST_F(GobScreenChangesTest, ManyDrawingsAreAllSent) {
+	copy();
+	Gob::vid_fillRect(_screen, 10, 10, 19, 19, 1);
+	Gob::vid_fillRect(_screen, 15, 15, 29, 24, 2);
+	Gob::vid_fillRect(_screen, 200, 100, 209, 109, 3);
+	copy();
+	expectSent({{10, 10, 29, 24}, {200, 100, 209, 109}});
+	// More places than are noted apart: all of them are sent, with what lies between them.
+	for (int i = 0; i < 40; i++)
+		Gob::vid_putPixel((int16)(i * 7), (int16)(i * 4 + 20), 1, _screen);
+	copy();
+	for (int i = 0; i < 40; i++)
+		EXPECT_TRUE(sent(i * 7, i * 4 + 20)) << i;
+	EXPECT_FALSE(sent(319, 0));
+	EXPECT_FALSE(sent(0, 199));
+}
+
+TEST_F(GobScreenChangesTest, AnotherSurfaceAsTheScreenIsSentWhole) {
+	copy();
+	Gob::SurfaceDesc *other = Gob::vid_initSurfDesc(0x13, 320, 200, 0);
+	memset(other->pixels, 4, 320 * 200);
+	Gob::vid_primarySurface = other;
+	copy();
+	expectSent({{0, 0, 319, 199}});
+	EXPECT_EQ(_system->screen[0], 4);
+	copy();
+	expectSent({{0, 0, 319, 199}});
+	// Back to its own surface, the platform holds the other's picture: sent whole once more.
+	Gob::vid_primarySurface = _screen;
+	copy();
+	expectSent({{0, 0, 319, 199}});
+	copy();
+	expectSent({});
+	Gob::vid_freeSurfDesc(other);
 }
 
 } // End of namespace video_test
