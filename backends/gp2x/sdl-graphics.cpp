@@ -700,6 +700,9 @@ void OSystem_SDL::clearScreen() {
 	_screenShown = false;
 	_drawnCursor.valid = false;
 	_screenMatchesChecksums = false;
+	// The sums describe bytes the game screen no longer holds: the next whole copy is drawn
+	// whole, as a block may come back with other bytes under its old sum.
+	_checksumsValid = false;
 }
 
 void OSystem_SDL::updateScreen() {
@@ -1025,9 +1028,9 @@ void OSystem_SDL::copyWholeComparing(const byte *buf) {
 				if (!isChanged(bx))
 					continue;
 				cur[bx] = sums[k];
-				// New bytes under the old checksum stay undrawn, also where the cursor is.
+				// New bytes under the old checksum: the sums cannot tell, the bytes did.
 				if (cur[bx] == prev[bx])
-					_drawnCursor.valid = false;
+					addDirtyRect(bx * 8, by * 8, 8, 8, false);
 			}
 			--bx;
 		}

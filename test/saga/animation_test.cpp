@@ -80,8 +80,9 @@ TEST(SagaAnimFrames, TheWrittenRectangleHoldsEveryWrite) {
 		EXPECT_EQ(c.want.bottom, written.bottom) << c.what;
 		for (int y = 0; y < 5; y++)
 			for (int x = 0; x < 20; x++)
-				if (clip.at(x, y) != 0xEE)
+				if (clip.at(x, y) != 0xEE) {
 					EXPECT_TRUE(written.contains(x, y)) << c.what << ": " << x << "," << y;
+				}
 	}
 }
 

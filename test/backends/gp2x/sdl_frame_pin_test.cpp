@@ -133,6 +133,12 @@ public:
 			h = (h ^ _blockChecksums[i]) * 1099511628211ull;
 		return h;
 	}
+	// What the display would show were the whole game screen drawn again.
+	uint64 redrawn() {
+		_forceFullRedraw = true;
+		internUpdateScreen();
+		return displayHash(_hwscreen);
+	}
 };
 
 // A game's frames as they come: a background with moving sprites, copied whole or in
@@ -174,6 +180,8 @@ public:
 	}
 	uint64 hash() const { return _hash; }
 	uint64 checksumHash() const { return _sys->checksumHash(); }
+	uint64 shown() const { return displayHash(_sys->hwScreen()); }
+	uint64 redrawn() { return _sys->redrawn(); }
 
 private:
 	int _w, _h;
@@ -512,7 +520,8 @@ void changeKeepingChecksum(std::vector<byte> &frame, int width, int x, int y) {
 // Updates with little or nothing changed between them: the cursor still or moving, its
 // image and palette changed, the game palette, a shake, the overlay, parts and wholes
 // copied, a cleared screen, and a change the block checksums cannot see. Every update's
-// display is pinned.
+// display is pinned; with automatic dirty rectangles it is the same as without them, the
+// change under unchanged checksums drawn too.
 TEST(FramePinTest, UpdatesWithLittleChangedStayTheSame) {
 	struct Shape {
 		const char *name;
@@ -521,11 +530,11 @@ TEST(FramePinTest, UpdatesWithLittleChangedStayTheSame) {
 		uint64 want;
 	} shapes[] = {
 	    {"320x200", 320, 200, false, false, 0xc3c9dd9b1e8fdabcull},
-	    {"320x200, automatic dirty rectangles", 320, 200, false, true, 0x84c93f71c40be432ull},
+	    {"320x200, automatic dirty rectangles", 320, 200, false, true, 0xc3c9dd9b1e8fdabcull},
 	    {"aspect", 320, 200, true, false, 0x6287111bb6105c9aull},
-	    {"aspect, automatic dirty rectangles", 320, 200, true, true, 0xbe25179401d16c3aull},
+	    {"aspect, automatic dirty rectangles", 320, 200, true, true, 0x6287111bb6105c9aull},
 	    {"640x480 reduced", 640, 480, false, false, 0xbdc9e0d8ddec7902ull},
-	    {"640x480 reduced, automatic dirty rectangles", 640, 480, false, true, 0xb6cc05123e451c02ull},
+	    {"640x480 reduced, automatic dirty rectangles", 640, 480, false, true, 0xbdc9e0d8ddec7902ull},
 	};
 	for (const Shape &c : shapes) {
 		Player p(c.width, c.height);
@@ -599,6 +608,46 @@ TEST(FramePinTest, UpdatesWithLittleChangedStayTheSame) {
 		p.copyWhole();
 		idle(2);
 		EXPECT_EQ(c.want, p.hash()) << c.name << ": 0x" << std::hex << p.hash();
+	}
+}
+
+// Bytes that change while their block keeps its checksum, with automatic dirty rectangles:
+// the sums cannot see the change, the display must show it. Each row of eight keeps its sum
+// and its weighted sum.
+TEST(FramePinTest, BlocksChangedUnderTheirOldChecksumsAreDrawn) {
+	const byte before[8] = {0x0f, 0x03, 0x03, 0x0f, 0x03, 0x0f, 0x0f, 0x03};
+	struct Case {
+		const char *name;
+		bool aspect, cleared;
+	} cases[] = {{"settled", false, false}, {"settled, stretched", true, false}, {"after the screen was cleared", false, true}};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Player p;
+		p.sys().setFeatureState(OSystem::kFeatureAspectRatioCorrection, c.aspect);
+		p.sys().setFeatureState(OSystem::kFeatureAutoDirtyRects, true);
+		std::vector<byte> &frame = p.frame();
+		std::fill(frame.begin(), frame.end(), 3);
+		for (int b = 0; b < 40; ++b)
+			memcpy(&frame[9 * 320 + b * 8], before, 8);
+		for (int k = 0; k < 3; ++k) {
+			p.copyWhole();
+			p.update();
+		}
+		const uint64 old = p.shown();
+		if (c.cleared)
+			p.sys().clearScreen();
+		memset(&frame[9 * 320], 9, 320);
+		p.copyWhole();
+		p.update();
+		const uint64 shown = p.shown();
+		EXPECT_NE(old, shown);
+		EXPECT_EQ(p.redrawn(), shown);
+		// And a change the sums do see, after it.
+		memset(&frame[20 * 320], 7, 320);
+		p.copyWhole();
+		p.update();
+		const uint64 next = p.shown();
+		EXPECT_EQ(p.redrawn(), next);
 	}
 }
 
