@@ -439,7 +439,7 @@ TEST_F(RealIntroTest, TheIntrosShowAndSoundAsBefore) {
 	};
 	const Case cases[] = {
 		{true, 15 * 60 * 1000, 0xe88848c20a9cae13ULL, 0xc67d8ea3942caa8dULL},
-		{false, 90 * 1000, 0xb1d4c296ffae677aULL, 0xb6d580c84dde0913ULL},
+		{false, 90 * 1000, 0xc4b1fceb8e806619ULL, 0x396368e6e99b9243ULL},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.floppy ? "floppy" : "CD");
@@ -447,7 +447,16 @@ TEST_F(RealIntroTest, TheIntrosShowAndSoundAsBefore) {
 		Sky::SkyEngine *engine = start(c.floppy);
 		_pump->digest = &digest;
 		_system.onUpdateScreen = [&] { digest.shown(_system); };
-		escapeAt(_system.millis + c.escapeAt);
+		// Up to the Escape: how soon a wait sees it is not pinned.
+		const uint32 escape = _system.millis + c.escapeAt;
+		_system.afterTick = [&, pump = _system.afterTick]() {
+			pump();
+			if (_system.millis == escape) {
+				_pump->digest = nullptr;
+				_system.onUpdateScreen = nullptr;
+				_system.pushKey(27, 27);
+			}
+		};
 		engine->startGame();
 		_system.onUpdateScreen = nullptr;
 		EXPECT_EQ(c.pictures, digest.pictures) << std::hex << digest.pictures << std::dec << " until " << _system.millis;
