@@ -198,12 +198,11 @@ void Screen::paletteFadeUpData(const byte *data) {
 	convertPalette(data, target);
 	const uint32 start = _system->getMillis();
 	for (uint32 step = 1; step <= kFadeSteps; step++) {
-		bool changed = false;
-		for (uint32 i = 0; i < kGameColours * 4; i++) {
-			const byte v = (byte)((target[i] * step) >> 5);
-			changed = changed || v != _palette[i];
-			_palette[i] = v;
-		}
+		byte next[kGameColours * 4];
+		for (uint32 i = 0; i < kGameColours * 4; i++)
+			next[i] = (byte)((target[i] * step) >> 5);
+		const bool changed = memcmp(next, _palette, sizeof(next)) != 0;
+		memcpy(_palette, next, sizeof(next));
 		showFadeStep(start, step, changed);
 	}
 	paletteStep(start, kFadeSteps);
