@@ -153,15 +153,24 @@ TEST_F(AnimatorTest, AStandingItemIsDrawnAgainFromWhatLiesUnderIt) {
 		const char *what;
 		std::function<void()> apply;
 	};
+	// Pages are written through the screen, which counts the writes: a page pointer is taken
+	// for each write.
+	const std::vector<uint8_t> block(24 * 16, 201);
 	const Change changes[] = {
 	    {"nothing", [] {}},
-	    {"the picture behind the mask", [&] { memset(behind, 88, 64000); }},
-	    {"the mask", [&] { memset(mask, 1, 64000); }},
+	    {"the picture behind the mask", [&] { memset(_screen->getPagePtr(3), 88, 64000); }},
+	    {"the picture behind the mask, filled", [&] { _screen->fillRect(0, 0, 319, 199, 88, 3); }},
+	    {"the mask", [&] { memset(_screen->getPagePtr(5), 1, 64000); }},
+	    {"the mask, filled", [&] { _screen->fillRect(0, 0, 319, 199, 1, 5); }},
 	    {"the room picture under the item",
 	     [&] {
 		     for (int y = 0; y < 16; ++y)
 			     memset(&px(2, obj.x1, obj.y1 + y), 200, 24);
 	     }},
+	    {"the room picture, filled", [&] { _screen->fillRect(obj.x1, obj.y1, obj.x1 + 23, obj.y1 + 15, 200, 2); }},
+	    {"the room picture, copied over", [&] { _screen->copyRegion(0, 0, obj.x1, obj.y1, 24, 16, 3, 2); }},
+	    {"the room picture, a block", [&] { _screen->copyBlockToPage(2, obj.x1, obj.y1, 24, 16, block.data()); }},
+	    {"the room picture, a pixel", [&] { _screen->setPagePixel(2, obj.x1 + 1, obj.y1 + 1, 200); }},
 	    {"the saved background", [&] { memset(obj.background, 55, obj.rectSize); }},
 	};
 	for (const Change &c : changes) {
