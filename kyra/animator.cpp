@@ -51,13 +51,12 @@ void backgroundBlock(const AnimObject *obj, bool restore, int &x, int &y, int &w
 	rows = w > 0 ? MIN(h, obj->rectSize / w) : 0;
 }
 
-// Appends the values in one step: the range insert of a list costs more than the pass's
-// other bookkeeping.
+// Appends the values one by one: the range insert of a list costs more than the pass's
+// other bookkeeping, and the vector keeps its capacity from pass to pass.
 template <size_t N>
 void append(std::vector<int64> &v, const int64 (&values)[N]) {
-	const size_t at = v.size();
-	v.resize(at + N);
-	memcpy(v.data() + at, values, sizeof(values));
+	for (int64 value : values)
+		v.push_back(value);
 }
 
 } // End of anonymous namespace
