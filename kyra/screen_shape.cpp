@@ -48,17 +48,16 @@ inline uint8 lookupN(const ShapeDrawState &st, uint8 c) {
 	return c;
 }
 
-// One row of a layered shape: where the mask puts the layer behind, the background page
-// shows. Step 1 or -1 walks the source row from src, 0 takes the columns of colIndex. What
-// the pixels read is held in locals: a byte stored to the page could otherwise be any of
-// the state's fields, read again for every pixel.
+// One unscaled row of a layered shape: where the mask puts the layer behind, the background
+// page shows. Step 1 or -1 walks the source row from src. What the pixels read is held in
+// locals: a byte stored to the page could otherwise be any of the state's fields, read again
+// for every pixel.
 template <int Step>
-void drawLayeredRow(uint8 *dst, const uint8 *src, const int *colIndex, int numCols, const ShapeDrawState &st,
-                    bool lookup) {
+void drawLayeredRow(uint8 *dst, const uint8 *src, int numCols, const ShapeDrawState &st, bool lookup) {
 	const uint8 *const mask = st.maskRow, *const behind = st.backgroundRow, *const table = st.lookupTable;
 	const int layer = st.layer, lookups = lookup ? st.lookupCount : 0;
 	for (int c = 0; c < numCols; ++c) {
-		uint8 v = Step ? src[c * Step] : src[colIndex[c]];
+		uint8 v = src[c * Step];
 		if (!v)
 			continue;
 		if ((mask[c] & 7) > layer) {
@@ -400,13 +399,23 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 		}
 		// The modes of every character and item in a room, drawn at each pass of the main
 		// loop's waits: the mode's test taken out of the pixel loop.
-		if (mode == 8 || mode == 9) {
-			if (scaleX != 256)
-				drawLayeredRow<0>(dstRow, srcRow, colIndex, numCols, st, mode == 9);
-			else if (flags & DSF_X_FLIPPED)
-				drawLayeredRow<-1>(dstRow, srcRow + shapeWidth - 1 - firstCol, colIndex, numCols, st, mode == 9);
+		if ((mode == 8 || mode == 9) && scaleX == 256) {
+			if (flags & DSF_X_FLIPPED)
+				drawLayeredRow<-1>(dstRow, srcRow + shapeWidth - 1 - firstCol, numCols, st, mode == 9);
 			else
-				drawLayeredRow<1>(dstRow, srcRow + firstCol, colIndex, numCols, st, mode == 9);
+				drawLayeredRow<1>(dstRow, srcRow + firstCol, numCols, st, mode == 9);
+			continue;
+		}
+		if (mode == 8 || mode == 9) {
+			for (int c = 0; c < numCols; ++c) {
+				const uint8 v = srcRow[colIndex[c]];
+				if (!v)
+					continue;
+				if ((st.maskRow[c] & 7) > st.layer)
+					dstRow[c] = st.backgroundRow[c];
+				else
+					dstRow[c] = mode == 9 ? lookupN(st, v) : v;
+			}
 			continue;
 		}
 		for (int c = 0; c < numCols; ++c) {
