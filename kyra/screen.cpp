@@ -80,8 +80,11 @@ uint8 *Screen::getPagePtr(int pageNum) {
 }
 
 uint64 Screen::pageWrites(const uint8 *buffer) const {
+	// No buffer: nothing is read from it.
+	if (!buffer)
+		return 0;
 	for (int pageNum = 0; pageNum < SCREEN_PAGE_NUM; pageNum += 2)
-		if (buffer && _pages[pageNum] == buffer)
+		if (_pages[pageNum] == buffer)
 			return _pageWrites[pageNum >> 1];
 	return ++_otherBufferReads;
 }

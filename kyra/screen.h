@@ -66,12 +66,13 @@ public:
 	~Screen();
 
 	// ---- pages ----
-	// A page to write: the page counts as written.
+	// A page to write now: the page counts as written. Writes through a pointer kept for
+	// later are not counted; take the pointer again for them.
 	uint8 *getPagePtr(int pageNum);
 	const uint8 *pageForReading(int pageNum) const { return pageOk(pageNum) ? _pages[pageNum] : nullptr; }
 	// Writes to the page buffer at buffer (one of the pages' own), counted by everything that
 	// may write one, so that a reader can tell a page it looked at is unchanged; a buffer that
-	// is no page's never reads the same twice.
+	// is no page's never reads the same twice, and no buffer always reads 0.
 	uint64 pageWrites(const uint8 *buffer) const;
 	void notePageWrite(int pageNum) {
 		if (pageOk(pageNum))
