@@ -406,13 +406,15 @@ void KyraEngine::updateAllObjectShapes() {
 	preserveAnyChangedBackgrounds();
 	prepDrawAllObjects();
 	copyChangedObjectsForward(0);
-	_objectPassKnown = held && captureObjectPassValues(_objectPass.values) && _objectPass.values == _objectPassValues;
+	_objectPassKnown = held && captureObjectPassValues(_objectPass.values);
 	if (!_objectPassKnown) {
 		_objectPassSteady = false;
 		return;
 	}
-	// Standing still: the bytes are kept for the next pass to compare.
-	_objectPassSteady = asLeft && objectPassBytesMatch(_objectPass);
+	// Standing still: a pass from the state the last one left changed nothing. Otherwise the
+	// state this one left is kept for the next to compare, even when the pass changed the
+	// values it started from (a walking step's pass clears the flags that asked for it).
+	_objectPassSteady = asLeft && _objectPass.values == _objectPassValues && objectPassBytesMatch(_objectPass);
 	if (!_objectPassSteady)
 		captureObjectPassBytes(_objectPass);
 }

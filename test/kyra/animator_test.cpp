@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -201,6 +202,30 @@ TEST_F(AnimatorTest, AStandingItemIsDrawnAgainFromWhatLiesUnderIt) {
 				ASSERT_EQ(px(2, obj.x1 + x, obj.y1 + y), want) << x << "," << y;
 			}
 	}
+}
+
+// An object that asks to be drawn again is drawn by one pass, and a second finds that a pass
+// from there changes nothing; the passes after draw nothing until the next change.
+TEST_F(AnimatorTest, AChangeIsDrawnOnceAndConfirmedOnce) {
+	_vm->_roomTable[5].itemsTable[0] = 0;
+	_vm->_roomTable[5].itemsXPos[0] = 100;
+	_vm->_roomTable[5].itemsYPos[0] = 90;
+	_screen->setShapePages(5, 3);
+	_vm->animAddGameItem(0, 5);
+	_vm->_animStates[16].flags = 0x800;
+	for (int pass = 0; pass < 4; ++pass)
+		_vm->updateAllObjectShapes();
+	Kyra::AnimObject &obj = _vm->_animStates[16];
+	obj.refreshFlag = 1;
+	obj.bkgdChangeFlag = 1;
+	std::vector<bool> drew;
+	for (int pass = 0; pass < 5; ++pass) {
+		const uint64_t before = _screen->pageWrites(_screen->pageForReading(2));
+		_vm->updateAllObjectShapes();
+		drew.push_back(_screen->pageWrites(_screen->pageForReading(2)) != before);
+	}
+	EXPECT_EQ(drew, (std::vector<bool>{true, true, false, false, false}));
+	EXPECT_EQ(obj.refreshFlag, 0);
 }
 
 TEST_F(AnimatorTest, ColumnShuffleMovesWholeColumns) {
