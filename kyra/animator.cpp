@@ -318,14 +318,14 @@ bool KyraEngine::captureObjectPassValues(std::vector<int64> &v) {
 }
 
 template <class Visit> void KyraEngine::visitObjectPassBytes(const std::vector<int64> &v, Visit visit) {
-	visit(_playerColorTable, sizeof(_playerColorTable));
-	const uint8 *page = _screen->getPagePtr(2);
+	visit(_playerColorTable, sizeof(_playerColorTable), false);
+	const uint8 *page = _screen->pageForReading(2);
 	// Whole rows, on the page: one comparison each, not one a row.
 	auto rows = [&](const uint8 *from, int64 top, int64 bottom) {
 		top = MAX<int64>(top, 0);
 		bottom = MIN<int64>(bottom, Screen::SCREEN_H);
 		if (from && top < bottom)
-			visit(from + top * Screen::SCREEN_W, (size_t)((bottom - top) * Screen::SCREEN_W));
+			visit(from + top * Screen::SCREEN_W, (size_t)((bottom - top) * Screen::SCREEN_W), true);
 	};
 	// The values' layout: seven settings, then per object its index and activity and, when
 	// active, sixteen fields, the background block and, with a shape, eight more.
@@ -339,7 +339,7 @@ template <class Visit> void KyraEngine::visitObjectPassBytes(const std::vector<i
 		i += 4;
 		const bool block = w > 0 && h > 0;
 		if (block)
-			visit(cur->background, (size_t)(w * h));
+			visit(cur->background, (size_t)(w * h), false);
 		if (!cur->shape) {
 			if (block)
 				rows(page, y, y + h);
@@ -347,7 +347,7 @@ template <class Visit> void KyraEngine::visitObjectPassBytes(const std::vector<i
 		}
 		const int64 top = v[i + 4], bottom = v[i + 6], size = v[i + 7];
 		i += 8;
-		visit(cur->shape, (size_t)size);
+		visit(cur->shape, (size_t)size, false);
 		// The block put back and the shape drawn over it, most often the same rows.
 		rows(page, block ? MIN(y, top) : top, block ? MAX(y + h, bottom) : bottom);
 		rows(_screen->_shapePages[0], top, bottom);
@@ -355,26 +355,39 @@ template <class Visit> void KyraEngine::visitObjectPassBytes(const std::vector<i
 	}
 }
 
+// The pages a pass reads: page 2 and the shape pages (each counter only grows, so their sum
+// stays the same only while none is written).
+uint64 KyraEngine::objectPassPageWrites() const {
+	return _screen->pageWrites(_screen->pageForReading(2)) + _screen->pageWrites(_screen->_shapePages[0]) +
+	       _screen->pageWrites(_screen->_shapePages[1]);
+}
+
 void KyraEngine::captureObjectPassBytes(ObjectPass &pass) {
 	std::vector<uint8> &b = pass.bytes;
 	size_t used = 0;
-	visitObjectPassBytes(pass.values, [&](const uint8 *p, size_t n) {
+	visitObjectPassBytes(pass.values, [&](const uint8 *p, size_t n, bool) {
 		if (used + n > b.size())
 			b.resize(MAX(2 * b.size(), used + n));
 		memcpy(b.data() + used, p, n);
 		used += n;
 	});
 	pass.used = used;
+	pass.pageWrites = objectPassPageWrites();
 }
 
-bool KyraEngine::objectPassBytesMatch(const ObjectPass &pass) {
+bool KyraEngine::objectPassBytesMatch(ObjectPass &pass) {
+	const uint64 pageWrites = objectPassPageWrites();
+	const bool pagesAsSeen = pageWrites == pass.pageWrites;
 	size_t at = 0;
 	bool same = true;
-	visitObjectPassBytes(pass.values, [&](const uint8 *p, size_t n) {
-		same = same && at + n <= pass.used && memcmp(pass.bytes.data() + at, p, n) == 0;
+	visitObjectPassBytes(pass.values, [&](const uint8 *p, size_t n, bool onAPage) {
+		same = same && at + n <= pass.used && ((onAPage && pagesAsSeen) || memcmp(pass.bytes.data() + at, p, n) == 0);
 		at += n;
 	});
-	return same && at == pass.used;
+	same = same && at == pass.used;
+	if (same)
+		pass.pageWrites = pageWrites;
+	return same;
 }
 
 void KyraEngine::updateAllObjectShapes() {
@@ -393,13 +406,15 @@ void KyraEngine::updateAllObjectShapes() {
 	preserveAnyChangedBackgrounds();
 	prepDrawAllObjects();
 	copyChangedObjectsForward(0);
-	_objectPassKnown = held && captureObjectPassValues(_objectPass.values) && _objectPass.values == _objectPassValues;
+	_objectPassKnown = held && captureObjectPassValues(_objectPass.values);
 	if (!_objectPassKnown) {
 		_objectPassSteady = false;
 		return;
 	}
-	// Standing still: the bytes are kept for the next pass to compare.
-	_objectPassSteady = asLeft && objectPassBytesMatch(_objectPass);
+	// Standing still: a pass from the state the last one left changed nothing. Otherwise the
+	// state this one left is kept for the next to compare, even when the pass changed the
+	// values it started from (a walking step's pass clears the flags that asked for it).
+	_objectPassSteady = asLeft && _objectPass.values == _objectPassValues && objectPassBytesMatch(_objectPass);
 	if (!_objectPassSteady)
 		captureObjectPassBytes(_objectPass);
 }

@@ -531,14 +531,18 @@ public:
 		std::vector<int64> values;
 		std::vector<uint8> bytes; // the first used hold them; the buffer only grows
 		size_t used = 0;
+		// The pages' write counts when their rows in bytes were last seen to be the pages' own:
+		// while they stay so, the rows need not be compared again.
+		uint64 pageWrites = 0;
 	};
 	// False when the pass would draw with what it does not hold (dissolves, talking faces,
 	// tables given by scripts).
 	bool captureObjectPassValues(std::vector<int64> &values);
-	// Calls visit(bytes, count) on each run of bytes the values name, in turn.
+	// Calls visit(bytes, count, onAPage) on each run of bytes the values name, in turn.
 	template <class Visit> void visitObjectPassBytes(const std::vector<int64> &values, Visit visit);
+	uint64 objectPassPageWrites() const;
 	void captureObjectPassBytes(ObjectPass &pass);
-	bool objectPassBytesMatch(const ObjectPass &pass);
+	bool objectPassBytesMatch(ObjectPass &pass);
 	ObjectPass _objectPass;         // as the last pass left it, when _objectPassKnown
 	std::vector<int64> _objectPassValues; // the values a pass starts from
 	bool _objectPassKnown = false;

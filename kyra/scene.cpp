@@ -167,6 +167,7 @@ void KyraEngine::loadSceneMSC() {
 static void setMaskBit(Screen *screen, int x, int y, int width, int height, bool set) {
 	if (!screen->_shapePages[0])
 		return;
+	screen->notePageWrite(screen->_shapePages[0]);
 	const int x1 = MAX(x, 0), y1 = MAX(y, 0);
 	const int x2 = MIN(x + width, (int)Screen::SCREEN_W), y2 = MIN(y + height, (int)Screen::SCREEN_H);
 	for (int row = y1; row < y2; ++row) {

@@ -75,7 +75,24 @@ uint32 Screen::randomNumber(uint max) {
 uint8 *Screen::getPagePtr(int pageNum) {
 	debug(9, "Screen::getPagePtr(%d)", pageNum);
 	assert(pageNum < SCREEN_PAGE_NUM && pageNum >= 0);
+	notePageWrite(pageNum);
 	return _pages[pageNum];
+}
+
+uint64 Screen::pageWrites(const uint8 *buffer) const {
+	// No buffer: nothing is read from it.
+	if (!buffer)
+		return 0;
+	for (int pageNum = 0; pageNum < SCREEN_PAGE_NUM; pageNum += 2)
+		if (_pages[pageNum] == buffer)
+			return _pageWrites[pageNum >> 1];
+	return ++_otherBufferReads;
+}
+
+void Screen::notePageWrite(const uint8 *buffer) {
+	for (int pageNum = 0; pageNum < SCREEN_PAGE_NUM; pageNum += 2)
+		if (buffer && _pages[pageNum] == buffer)
+			notePageWrite(pageNum);
 }
 
 void Screen::clearPage(int pageNum) {
@@ -84,6 +101,7 @@ void Screen::clearPage(int pageNum) {
 		warning("Screen::clearPage: no page %d", pageNum);
 		return;
 	}
+	notePageWrite(pageNum);
 	memset(_pages[pageNum], 0, SCREEN_PAGE_SIZE);
 }
 
@@ -114,6 +132,7 @@ void Screen::setPagePixel(int pageNum, int x, int y, uint8 color) {
 	debug(9, "Screen::setPagePixel(%d, %d, %d, %d)", pageNum, x, y, color);
 	if (!pageOk(pageNum) || x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H)
 		return;
+	notePageWrite(pageNum);
 	_pages[pageNum][y * SCREEN_W + x] = color;
 }
 
@@ -257,6 +276,7 @@ void Screen::copyRegion(int x1, int y1, int x2, int y2, int w, int h, int srcPag
 	debug(9, "Screen::copyRegion(%d, %d, %d, %d, %d, %d, %d, %d, %d)", x1, y1, x2, y2, w, h, srcPage, dstPage, flags);
 	if (!pageOk(srcPage) || !pageOk(dstPage) || w <= 0 || h <= 0)
 		return;
+	notePageWrite(dstPage);
 	const uint8 *src = _pages[srcPage];
 	uint8 *dst = _pages[dstPage];
 	if (flags & 1) {
@@ -337,6 +357,7 @@ void Screen::copyBlockToPage(int pageNum, int x, int y, int w, int h, const uint
 	int skipX, skipY;
 	if (!clipToPage(x, y, w, h, skipX, skipY))
 		return;
+	notePageWrite(pageNum);
 	uint8 *dst = _pages[pageNum] + y * SCREEN_W + x;
 	src += skipY * pitch + skipX;
 	for (int j = 0; j < h; ++j) {
@@ -360,6 +381,7 @@ void Screen::copyToPage0(int y, int h, uint8 page, uint8 *seenBuffer) {
 		return;
 	const uint8 *src = _pages[page] + y * SCREEN_W;
 	memcpy(seenBuffer, src, h * SCREEN_W);
+	notePageWrite(0);
 	memcpy(_pages[0] + y * SCREEN_W, src, h * SCREEN_W);
 }
 
@@ -418,6 +440,7 @@ void Screen::fillRect(int x1, int y1, int x2, int y2, uint8 color, int pageNum) 
 	y2 = MIN(y2, SCREEN_H - 1);
 	if (x1 > x2 || y1 > y2)
 		return;
+	notePageWrite(pageNum);
 	uint8 *dst = _pages[pageNum] + y1 * SCREEN_W + x1;
 	for (int y = y1; y <= y2; ++y) {
 		memset(dst, color, x2 - x1 + 1);
@@ -445,6 +468,7 @@ void Screen::shuffleScreen(int sx, int sy, int w, int h, int srcPage, int dstPag
 	for (int i = 0; i < h; ++i)
 		SWAP(y_offs[i], y_offs[randomNumber(h - 1)]);
 
+	notePageWrite(dstPage);
 	const uint8 *src = _pages[srcPage];
 	uint8 *dst = _pages[dstPage];
 	const uint32 delay = (uint32)(ticks * 1000 / 60);

@@ -66,7 +66,19 @@ public:
 	~Screen();
 
 	// ---- pages ----
+	// A page to write now: the page counts as written. Writes through a pointer kept for
+	// later are not counted; take the pointer again for them.
 	uint8 *getPagePtr(int pageNum);
+	const uint8 *pageForReading(int pageNum) const { return pageOk(pageNum) ? _pages[pageNum] : nullptr; }
+	// Writes to the page buffer at buffer (one of the pages' own), counted by everything that
+	// may write one, so that a reader can tell a page it looked at is unchanged; a buffer that
+	// is no page's never reads the same twice, and no buffer always reads 0.
+	uint64 pageWrites(const uint8 *buffer) const;
+	void notePageWrite(int pageNum) {
+		if (pageOk(pageNum))
+			_pageWrites[pageNum >> 1]++;
+	}
+	void notePageWrite(const uint8 *buffer);
 	void clearPage(int pageNum);
 	int setCurPage(int pageNum);
 	void clearCurPage();
@@ -181,6 +193,8 @@ private:
 	static bool clipToPage(int &x, int &y, int &w, int &h, int &skipX, int &skipY);
 
 	uint8 *_pages[SCREEN_PAGE_NUM]; // pages 2k and 2k+1 share a buffer
+	uint64 _pageWrites[SCREEN_PAGE_NUM / 2] = {};
+	mutable uint64 _otherBufferReads = 0;
 	uint8 *_palettes[4];
 	const ScreenDim *_currentDim;
 	FontRecord _fontRecords[FID_NUM];

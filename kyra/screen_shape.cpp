@@ -48,6 +48,28 @@ inline uint8 lookupN(const ShapeDrawState &st, uint8 c) {
 	return c;
 }
 
+// One unscaled row of a layered shape: where the mask puts the layer behind, the background
+// page shows. Step 1 or -1 walks the source row from src. What the pixels read is held in
+// locals: a byte stored to the page could otherwise be any of the state's fields, read again
+// for every pixel.
+template <int Step>
+void drawLayeredRow(uint8 *dst, const uint8 *src, int numCols, const ShapeDrawState &st, bool lookup) {
+	const uint8 *const mask = st.maskRow, *const behind = st.backgroundRow, *const table = st.lookupTable;
+	const int layer = st.layer, lookups = lookup ? st.lookupCount : 0;
+	for (int c = 0; c < numCols; ++c) {
+		uint8 v = src[c * Step];
+		if (!v)
+			continue;
+		if ((mask[c] & 7) > layer) {
+			dst[c] = behind[c];
+			continue;
+		}
+		for (int i = 0; i < lookups; ++i)
+			v = table[v];
+		dst[c] = v;
+	}
+}
+
 inline uint8 blend(const ShapeDrawState &st, uint8 c, uint8 d) {
 	const uint8 i = st.blendIndex[c];
 	return i < 128 ? st.blendTable[i * 256 + d] : c;
@@ -352,6 +374,7 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 		colIndex[c] = (flags & DSF_X_FLIPPED) ? shapeWidth - 1 - ci : ci;
 	}
 
+	notePageWrite(pageNum);
 	uint8 *dstRow = _pages[pageNum] + y * SCREEN_W + x;
 	const int pageOffset = y * SCREEN_W + x;
 	for (int r = firstRow; r < endRow; ++r, dstRow += SCREEN_W) {
@@ -376,6 +399,13 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 		}
 		// The modes of every character and item in a room, drawn at each pass of the main
 		// loop's waits: the mode's test taken out of the pixel loop.
+		if ((mode == 8 || mode == 9) && scaleX == 256) {
+			if (flags & DSF_X_FLIPPED)
+				drawLayeredRow<-1>(dstRow, srcRow + shapeWidth - 1 - firstCol, numCols, st, mode == 9);
+			else
+				drawLayeredRow<1>(dstRow, srcRow + firstCol, numCols, st, mode == 9);
+			continue;
+		}
 		if (mode == 8 || mode == 9) {
 			for (int c = 0; c < numCols; ++c) {
 				const uint8 v = srcRow[colIndex[c]];

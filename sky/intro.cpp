@@ -24,7 +24,9 @@ namespace {
 typedef IntroPlayer P;
 
 const uint32 kFadeMillis = 640;
-const uint32 kPollMillis = 15;
+// Input is read this often in a wait: each wake costs the handheld about as much as the
+// intro's own work, and Escape still ends a wait within a twentieth of a second.
+const uint32 kPollMillis = 50;
 const uint32 kSequenceWait = 50;
 const uint32 kScrollFrameMillis = 60;
 const uint32 kVoiceDelay = 200;

@@ -169,15 +169,28 @@ void Screen::fnFadeDown(uint32 scroll) {
 	}
 	const uint32 start = _system->getMillis();
 	for (uint32 step = 1; step <= kFadeSteps; step++) {
+		bool changed = false;
 		for (uint32 i = 0; i < kGameColours * 4; i++) {
-			if ((i & 3) == 3)
+			if ((i & 3) == 3 || !_palette[i])
 				continue;
 			_palette[i] = _palette[i] <= 7 ? 0 : (byte)(_palette[i] - 8);
+			changed = true;
 		}
-		sendPalette(_palette);
-		_system->updateScreen();
-		paletteStep(start, step);
+		showFadeStep(start, step, changed);
 	}
+	paletteStep(start, kFadeSteps);
+}
+
+// A step shows its palette when the step before it ends. A later step that changes nothing
+// is not sent, since the back end redraws the whole screen for each palette it is given; its
+// time is slept with the next one's. The first is always sent: the platform may show a
+// dimmed palette.
+void Screen::showFadeStep(uint32 startMillis, uint32 step, bool changed) {
+	if (!changed && step > 1)
+		return;
+	paletteStep(startMillis, step - 1);
+	sendPalette(_palette);
+	_system->updateScreen();
 }
 
 void Screen::paletteFadeUpData(const byte *data) {
@@ -185,12 +198,14 @@ void Screen::paletteFadeUpData(const byte *data) {
 	convertPalette(data, target);
 	const uint32 start = _system->getMillis();
 	for (uint32 step = 1; step <= kFadeSteps; step++) {
+		byte next[kGameColours * 4];
 		for (uint32 i = 0; i < kGameColours * 4; i++)
-			_palette[i] = (byte)((target[i] * step) >> 5);
-		sendPalette(_palette);
-		_system->updateScreen();
-		paletteStep(start, step);
+			next[i] = (byte)((target[i] * step) >> 5);
+		const bool changed = memcmp(next, _palette, sizeof(next)) != 0;
+		memcpy(_palette, next, sizeof(next));
+		showFadeStep(start, step, changed);
 	}
+	paletteStep(start, kFadeSteps);
 }
 
 void Screen::paletteFadeUp(uint16 fileNr) {

@@ -101,6 +101,7 @@ private:
 	void convertPalette(const byte *inPal, byte *outPal);
 	void sendPalette(const byte *pal);
 	void paletteStep(uint32 startMillis, uint32 step);
+	void showFadeStep(uint32 startMillis, uint32 step, bool changed);
 	void drawLayerSprites(uint8 layer);
 	void drawSortedSprites();
 	void sortSprites(SortStruct *list, uint32 count);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -153,15 +154,24 @@ TEST_F(AnimatorTest, AStandingItemIsDrawnAgainFromWhatLiesUnderIt) {
 		const char *what;
 		std::function<void()> apply;
 	};
+	// Pages are written through the screen, which counts the writes: a page pointer is taken
+	// for each write.
+	const std::vector<uint8_t> block(24 * 16, 201);
 	const Change changes[] = {
 	    {"nothing", [] {}},
-	    {"the picture behind the mask", [&] { memset(behind, 88, 64000); }},
-	    {"the mask", [&] { memset(mask, 1, 64000); }},
+	    {"the picture behind the mask", [&] { memset(_screen->getPagePtr(3), 88, 64000); }},
+	    {"the picture behind the mask, filled", [&] { _screen->fillRect(0, 0, 319, 199, 88, 3); }},
+	    {"the mask", [&] { memset(_screen->getPagePtr(5), 1, 64000); }},
+	    {"the mask, filled", [&] { _screen->fillRect(0, 0, 319, 199, 1, 5); }},
 	    {"the room picture under the item",
 	     [&] {
 		     for (int y = 0; y < 16; ++y)
 			     memset(&px(2, obj.x1, obj.y1 + y), 200, 24);
 	     }},
+	    {"the room picture, filled", [&] { _screen->fillRect(obj.x1, obj.y1, obj.x1 + 23, obj.y1 + 15, 200, 2); }},
+	    {"the room picture, copied over", [&] { _screen->copyRegion(0, 0, obj.x1, obj.y1, 24, 16, 3, 2); }},
+	    {"the room picture, a block", [&] { _screen->copyBlockToPage(2, obj.x1, obj.y1, 24, 16, block.data()); }},
+	    {"the room picture, a pixel", [&] { _screen->setPagePixel(2, obj.x1 + 1, obj.y1 + 1, 200); }},
 	    {"the saved background", [&] { memset(obj.background, 55, obj.rectSize); }},
 	};
 	for (const Change &c : changes) {
@@ -192,6 +202,30 @@ TEST_F(AnimatorTest, AStandingItemIsDrawnAgainFromWhatLiesUnderIt) {
 				ASSERT_EQ(px(2, obj.x1 + x, obj.y1 + y), want) << x << "," << y;
 			}
 	}
+}
+
+// An object that asks to be drawn again is drawn by one pass, and a second finds that a pass
+// from there changes nothing; the passes after draw nothing until the next change.
+TEST_F(AnimatorTest, AChangeIsDrawnOnceAndConfirmedOnce) {
+	_vm->_roomTable[5].itemsTable[0] = 0;
+	_vm->_roomTable[5].itemsXPos[0] = 100;
+	_vm->_roomTable[5].itemsYPos[0] = 90;
+	_screen->setShapePages(5, 3);
+	_vm->animAddGameItem(0, 5);
+	_vm->_animStates[16].flags = 0x800;
+	for (int pass = 0; pass < 4; ++pass)
+		_vm->updateAllObjectShapes();
+	Kyra::AnimObject &obj = _vm->_animStates[16];
+	obj.refreshFlag = 1;
+	obj.bkgdChangeFlag = 1;
+	std::vector<bool> drew;
+	for (int pass = 0; pass < 5; ++pass) {
+		const uint64_t before = _screen->pageWrites(_screen->pageForReading(2));
+		_vm->updateAllObjectShapes();
+		drew.push_back(_screen->pageWrites(_screen->pageForReading(2)) != before);
+	}
+	EXPECT_EQ(drew, (std::vector<bool>{true, true, false, false, false}));
+	EXPECT_EQ(obj.refreshFlag, 0);
 }
 
 TEST_F(AnimatorTest, ColumnShuffleMovesWholeColumns) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -25,6 +26,52 @@ TEST_F(ScreenTest, PagesSharePairs) {
 	_screen->setPagePixel(0, 320, 5, 1);
 	_screen->setPagePixel(0, 5, 5, 1);
 	EXPECT_EQ(_screen->getPagePixel(0, 5, 5), 1);
+}
+
+// Every writer of a page counts a write to its buffer (pages 2k and 2k+1 count together), so
+// that a reader can tell a page it saw is unchanged; reads count none. A page pointer handed
+// out counts as a write.
+TEST_F(ScreenTest, PageWritesAreCountedByEveryWriter) {
+	_screen->setAnimBlockPtr(3750);
+	const Bytes shape = KyraTest::shapeFile(4, 1, Bytes{1, 2, 3, 4}, false, false);
+	uint8_t block[64], seen[320 * 4];
+	memset(block, 7, sizeof(block));
+	struct Case {
+		const char *what;
+		int page; // whose buffer is looked at
+		std::function<void()> act;
+		bool writes;
+	};
+	const Case cases[] = {
+		{"a pointer to write", 5, [&] { _screen->getPagePtr(5); }, true},
+		{"the pair's other page cleared", 4, [&] { _screen->clearPage(5); }, true},
+		{"a pixel", 2, [&] { _screen->setPagePixel(2, 1, 1, 3); }, true},
+		{"a region copied onto it", 2, [&] { _screen->copyRegion(0, 0, 0, 0, 8, 8, 4, 2); }, true},
+		{"a block", 2, [&] { _screen->copyBlockToPage(2, 0, 0, 8, 8, block); }, true},
+		{"rows copied to page 0", 0, [&] { _screen->copyToPage0(0, 4, 2, seen); }, true},
+		{"a fill", 6, [&] { _screen->fillRect(0, 0, 3, 3, 9, 6); }, true},
+		{"a shuffle onto it", 8, [&] { _screen->shuffleScreen(0, 0, 8, 8, 2, 8, 0, false); }, true},
+		{"a shape", 4, [&] { _screen->drawShape(4, shape.data(), 0, 0, 0, 0); }, true},
+		{"the same page read", 2,
+		 [&] {
+			 _screen->getPagePixel(2, 1, 1);
+			 _screen->pageForReading(2);
+			 _screen->copyRegionToBuffer(2, 0, 0, 8, 8, block);
+			 _screen->copyRegion(0, 0, 0, 0, 8, 8, 2, 4);
+			 _screen->updateScreen();
+		 },
+		 false},
+		{"another page written", 2, [&] { _screen->fillRect(0, 0, 3, 3, 9, 4); }, false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		const uint8_t *buffer = _screen->pageForReading(c.page);
+		const uint64_t before = _screen->pageWrites(buffer);
+		c.act();
+		EXPECT_EQ(_screen->pageWrites(buffer) != before, c.writes);
+	}
+	EXPECT_EQ(_screen->pageWrites(nullptr), _screen->pageWrites(nullptr)) << "no buffer, nothing read";
+	EXPECT_NE(_screen->pageWrites(block), _screen->pageWrites(block)) << "a buffer that is no page's";
 }
 
 TEST_F(ScreenTest, PaletteComponentsWidenToEightBits) {

@@ -406,6 +406,45 @@ TEST_F(ShapeTest, PixelModes) {
 	EXPECT_EQ(pixel(4, 3, 0), 78) << "the sixth dissolving draw takes the pixel 2 to the right";
 }
 
+// A character's or item's drawing behind the mask's layers, mirrored, scaled and cut at the
+// left edge: each column takes its shape column, and the columns the mask puts behind layer
+// 2 show the background page.
+TEST_F(ShapeTest, LayeredShapesMirroredScaledAndCut) {
+	uint8_t lookup[256];
+	for (int i = 0; i < 256; ++i)
+		lookup[i] = (uint8_t)(i + 10);
+	const Bytes shape = KyraTest::shapeFile(4, 1, Bytes{1, 2, 3, 4}, false, false);
+	_screen->setShapePages(6, 8);
+	const int mirrored = Kyra::Screen::DSF_X_FLIPPED, scaled = Kyra::Screen::DSF_SCALE;
+	struct Case {
+		const char *what;
+		int x, flags;
+		Bytes want; // from column 0
+	};
+	const Case cases[] = {
+		{"plain", 0, 0x800, {1, 20, 3, 20, 10}},
+		{"mirrored", 0, 0x800 | mirrored, {4, 20, 2, 20, 10}},
+		{"twice as wide", 0, 0x800 | scaled, {1, 20, 2, 20, 3, 20, 4, 20, 10}},
+		{"twice as wide, mirrored", 0, 0x800 | scaled | mirrored, {4, 20, 3, 20, 2, 20, 1, 20, 10}},
+		{"cut at the left", -1, 0x800, {2, 20, 4, 10}},
+		{"cut at the left, mirrored", -1, 0x800 | mirrored, {3, 20, 1, 10}},
+		{"mirrored, through the table", 0, 0x900 | mirrored, {14, 20, 12, 20, 10}},
+		{"twice as wide, through the table", 0, 0x900 | scaled, {11, 20, 12, 20, 13, 20, 14, 20, 10}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		memset(page(4), 10, 320);
+		for (int x = 0; x < 320; ++x)
+			pixel(6, x, 0) = x % 2 ? 3 : 0;
+		memset(page(8), 20, 320);
+		if (c.flags & 0x100)
+			_screen->drawShape(4, shape.data(), c.x, 0, 0, c.flags, lookup, 1, 2, 512, 256);
+		else
+			_screen->drawShape(4, shape.data(), c.x, 0, 0, c.flags, 2, 512, 256);
+		EXPECT_EQ(Bytes(page(4), page(4) + c.want.size()), c.want);
+	}
+}
+
 TEST_F(ShapeTest, DamagedShapesDrawNothingOutside) {
 	struct Case {
 		const char *what;

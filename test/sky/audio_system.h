@@ -4,6 +4,7 @@
 #define TEST_SKY_AUDIO_SYSTEM_H
 
 #include "sound/mididrv.h"
+#include "support/play_digest.h"
 #include "support/recording_system.h"
 
 #include "sky_system.h"
@@ -30,6 +31,8 @@ public:
 	std::vector<int16_t> output;
 	uint64_t loudValues = 0; // values of magnitude above 64 mixed so far
 	uint64_t mixedFrames = 0;
+	// Every value mixed, when set.
+	TestSupport::PlayDigest *digest = nullptr;
 
 private:
 	void mixTenMillis() {
@@ -40,6 +43,8 @@ private:
 		if (!_audio.mix((byte *)_buffer.data(), (int)(frames * 4)))
 			return;
 		mixedFrames += frames;
+		if (digest)
+			digest->heard(_buffer.data(), _buffer.size());
 		for (int16_t v : _buffer)
 			if (v > 64 || v < -64)
 				loudValues++;

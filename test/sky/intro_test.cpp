@@ -426,4 +426,44 @@ TEST_F(RealIntroTest, TheFloppyIntroWithItsMusic) {
 	EXPECT_GT(_pump->loudValues, 11025u * 30) << "the intro music played";
 }
 
+// Each picture the intros show and when, and every sample they make, as they were when these
+// digests were taken: work on the engine's speed keeps them. The floppy intro plays to its
+// end; the CD intro's first 90 seconds hold fades, sequences and the voice-over.
+TEST_F(RealIntroTest, TheIntrosShowAndSoundAsBefore) {
+	if (_data.empty())
+		GTEST_SKIP() << "Beneath a Steel Sky data not found (tools/fetch-games.sh)";
+	struct Case {
+		bool floppy;
+		uint32 escapeAt;
+		uint64_t pictures, samples;
+	};
+	const Case cases[] = {
+		{true, 15 * 60 * 1000, 0xe88848c20a9cae13ULL, 0xc67d8ea3942caa8dULL},
+		{false, 90 * 1000, 0xc4b1fceb8e806619ULL, 0x396368e6e99b9243ULL},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.floppy ? "floppy" : "CD");
+		TestSupport::PlayDigest digest;
+		Sky::SkyEngine *engine = start(c.floppy);
+		_pump->digest = &digest;
+		_system.onUpdateScreen = [&] { digest.shown(_system); };
+		// Up to the Escape: how soon a wait sees it is not pinned.
+		const uint32 escape = _system.millis + c.escapeAt;
+		_system.afterTick = [&, pump = _system.afterTick]() {
+			pump();
+			if (_system.millis == escape) {
+				_pump->digest = nullptr;
+				_system.onUpdateScreen = nullptr;
+				_system.pushKey(27, 27);
+			}
+		};
+		engine->startGame();
+		_system.onUpdateScreen = nullptr;
+		EXPECT_EQ(c.pictures, digest.pictures) << std::hex << digest.pictures << std::dec << " until " << _system.millis;
+		EXPECT_EQ(c.samples, digest.samples) << std::hex << digest.samples;
+		_pump.reset();
+		_engine.reset();
+	}
+}
+
 } // End of anonymous namespace

@@ -93,6 +93,39 @@ TEST_F(ScreenTest, FadesTake32StepsOf20Ms) {
 	EXPECT_DEATH(screen->fnFadeUp(0, 0), "Screen::fnFadeUp: can't fetch compact 0");
 }
 
+// Each step's palette is shown when the step before it ends; a step that changes no colour
+// is not sent (the platform would redraw the whole screen for it), but the fade still takes
+// its 640 ms. The first step is always sent.
+TEST_F(ScreenTest, FadesSendOnlyStepsThatChangeAColour) {
+	struct Case {
+		const char *what;
+		byte from, to; // 6-bit values of every colour
+		bool down;
+		std::vector<std::pair<uint32, byte>> shown; // ms into the fade, colour 0's red
+	};
+	const Case cases[] = {
+		{"down from 40", 10, 0, true, {{0, 32}, {20, 24}, {40, 16}, {60, 8}, {80, 0}}},
+		{"down from black", 0, 0, true, {{0, 0}}},
+		{"up to black", 0, 0, false, {{0, 0}}},
+		{"up to 8", 0, 2, false, {{0, 0}, {60, 1}, {140, 2}, {220, 3}, {300, 4}, {380, 5}, {460, 6}, {540, 7}, {620, 8}}},
+	};
+	build();
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		screen->setPaletteData(std::vector<byte>(768, c.from).data());
+		const uint32 start = world.system.millis;
+		std::vector<std::pair<uint32, byte>> shown;
+		world.system.onUpdateScreen = [&] { shown.push_back({world.system.millis - start, world.system.palette[0]}); };
+		if (c.down)
+			screen->fnFadeDown(0);
+		else
+			screen->paletteFadeUpData(std::vector<byte>(768, c.to).data());
+		world.system.onUpdateScreen = nullptr;
+		EXPECT_EQ(shown, c.shown);
+		EXPECT_EQ(world.system.millis - start, 640u);
+	}
+}
+
 TEST_F(ScreenTest, RecreateAndFlushCopyOnlyChangedBlocks) {
 	build();
 	setBackground();
