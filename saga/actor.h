@@ -6,6 +6,7 @@
 #include "common/list.h"
 #include "common/rect.h"
 #include "saga/saga.h"
+#include "saga/gfx.h"
 #include "saga/sprite.h"
 
 #include <vector>
@@ -322,6 +323,8 @@ public:
 	void buildDrawList();
 	bool getSpriteParams(CommonObjectData *commonObjectData, int &frameNumber, SpriteList *&spriteList);
 	void drawSceneActors();
+	// What drawSceneActors would draw now, added to key; the frame's draw list is made for it.
+	void addFrameKey(FrameKey &key);
 	uint16 objectAt(const Common::Point &point, bool skipProtagonist);
 	// The frame's pointer test finds the actors in the list the frame drew them from, which
 	// stays theirs until the frame ends or an event comes (only events move them between).
@@ -358,6 +361,9 @@ private:
 	// The speech slot's strings and their state; the speakers are the caller's.
 	void fillSpeech(const char **strings, int stringsCount, int sampleResourceId, int speechFlags);
 	void pointAtState(ActorData *actor, int state);
+	// The frame's draw list and its images.
+	void prepareDraws();
+	bool speechShown() const;
 	int pathSceneHeight() const;
 
 	SagaEngine *_vm;
@@ -371,6 +377,13 @@ private:
 	int _lastTickMsec;
 	int _handleActionDiv;
 	DrawList _drawList;
+	// The images of the frame's draw list, made with it.
+	struct Draw {
+		CommonObjectData *object;
+		SpriteList *spriteList;
+		int frameNumber;
+	};
+	std::vector<Draw> _draws;
 	bool _frameDrawList;
 	ActiveSpeech _activeSpeech;
 	int _protagState;
