@@ -228,7 +228,8 @@ struct ActiveSpeech {
 	void reset();
 };
 
-typedef Common::List<CommonObjectData *> DrawList;
+// Back to front.
+typedef std::vector<CommonObjectData *> DrawList;
 
 class Actor {
 public:
@@ -377,6 +378,7 @@ private:
 	int _lastTickMsec;
 	int _handleActionDiv;
 	DrawList _drawList;
+	std::vector<int32> _drawKeys; // beside _drawList while it is made
 	// The images of the frame's draw list, made with it.
 	struct Draw {
 		CommonObjectData *object;

@@ -273,15 +273,17 @@ bool Actor::computeScreenPosition(CommonObjectData *commonObjectData) {
 
 void Actor::buildDrawList() {
 	_drawList.clear();
+	_drawKeys.clear();
 	const bool iso = _vm->_scene->isIsometric();
-	auto key = [iso](const CommonObjectData *d) {
-		return iso ? -d->_location.x - d->_location.y - d->_location.z : d->_location.y - d->_location.z;
-	};
+	// After every entry of a key not above its own: equal keys keep the order they came in.
 	auto insertSorted = [&](CommonObjectData *element) {
-		DrawList::iterator it = _drawList.begin();
-		while (it != _drawList.end() && key(*it) <= key(element))
-			++it;
-		_drawList.insert(it, element);
+		const Location &l = element->_location;
+		const int32 key = iso ? -l.x - l.y - l.z : l.y - l.z;
+		size_t at = _drawList.size();
+		while (at > 0 && _drawKeys[at - 1] > key)
+			at--;
+		_drawList.insert(_drawList.begin() + (ptrdiff_t)at, element);
+		_drawKeys.insert(_drawKeys.begin() + (ptrdiff_t)at, key);
 	};
 	for (int i = 0; i < _actorsCount; i++) {
 		ActorData *actor = _actors[i];
@@ -403,8 +405,7 @@ uint16 Actor::objectAt(const Common::Point &point, bool skipProtagonist) {
 		return 0;
 	if (!_frameDrawList)
 		buildDrawList();
-	for (DrawList::iterator it = _drawList.begin(); it != _drawList.end(); ++it) {
-		CommonObjectData *drawObject = *it;
+	for (CommonObjectData *drawObject : _drawList) {
 		if (skipProtagonist && drawObject == _protagonist)
 			continue;
 		int frameNumber;

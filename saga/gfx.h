@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class GameDetector;
@@ -101,12 +102,11 @@ private:
 // the same pixels.
 class FrameKey {
 public:
-	void clear() { _bytes.clear(); }
+	void clear() { _size = 0; }
 	template<class T>
 	void add(T v) {
 		static_assert(std::is_scalar<T>::value, "scalars only: a struct's padding is not its value");
-		const byte *p = (const byte *)&v;
-		_bytes.insert(_bytes.end(), p, p + sizeof(T));
+		put(&v, sizeof(T));
 	}
 	void add(const Common::Point &p) {
 		add(p.x);
@@ -119,15 +119,25 @@ public:
 		add(r.bottom);
 	}
 	// The text itself: the same pointer may hold other words later.
-	void addText(const char *text) {
-		const size_t n = strlen(text) + 1;
-		_bytes.insert(_bytes.end(), (const byte *)text, (const byte *)text + n);
+	void addText(const char *text) { put(text, strlen(text) + 1); }
+	bool operator==(const FrameKey &other) const {
+		return _size == other._size && (!_size || !memcmp(_bytes.data(), other._bytes.data(), _size));
 	}
-	bool operator==(const FrameKey &other) const { return _bytes == other._bytes; }
-	void swap(FrameKey &other) { _bytes.swap(other._bytes); }
+	void swap(FrameKey &other) {
+		_bytes.swap(other._bytes);
+		std::swap(_size, other._size);
+	}
 
 private:
+	void put(const void *p, size_t n) {
+		if (_size + n > _bytes.size())
+			_bytes.resize(MAX<size_t>(_bytes.size() * 2, _size + n + 256));
+		memcpy(&_bytes[_size], p, n);
+		_size += n;
+	}
+
 	std::vector<byte> _bytes;
+	size_t _size = 0;
 };
 
 // An 8-bit surface with the engine's own drawing. Every write through it, and those that
