@@ -290,9 +290,10 @@ void Actor::buildDrawList() {
 		if (!actor->_disabled && actor->_inScene && computeScreenPosition(actor))
 			insertSorted(actor);
 	}
+	const int sceneNumber = _vm->_scene->currentSceneNumber();
 	for (int i = 0; i < _objsCount; i++) {
 		ObjData *obj = _objs[i];
-		if (!obj->_disabled && obj->_sceneNumber == _vm->_scene->currentSceneNumber() && computeScreenPosition(obj))
+		if (!obj->_disabled && obj->_sceneNumber == sceneNumber && computeScreenPosition(obj))
 			insertSorted(obj);
 	}
 }

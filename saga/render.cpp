@@ -155,6 +155,7 @@ bool Render::sameAsLastFrame(bool plain) {
 	_key.clear();
 	_key.add(scene->currentSceneNumber());
 	_key.add(scene->currentSceneResourceId());
+	_key.add(scene->getSceneClip());
 	int maskWidth = 0, maskHeight = 0;
 	byte *mask = nullptr;
 	size_t maskLength = 0;
