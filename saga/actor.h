@@ -356,6 +356,8 @@ private:
 	void nodesToPath();
 	void straightenPath();
 	int fillPathBarriers();
+	// The grid's cells from the mask (its type in each byte's high four bits) and the doors.
+	void fillGridFromMask(const byte *mask, int maskWidth, int maskHeight, const bool *doorsOpen);
 	ActorFrameRange *frameRangeOf(ActorData *actor, int frameType);
 	// The action cycle wrapped into the frame type's range, and its frame shown.
 	void showCycleFrame(ActorData *actor, int frameType);
@@ -408,6 +410,17 @@ private:
 	std::vector<PathDirectionData> _pathDirectionList;
 	// The fill's queue of cells.
 	std::vector<uint32> _fillQueue;
+	// The grids the mask made under the doors of the last walk searches, with the mask they
+	// were made from: a search over the same mask and doors starts from a copy. Two, as the
+	// protagonist and the others walk with two doors each way.
+	struct MaskGrid {
+		bool doorsOpen[16]; // one door a mask type (a byte's high four bits)
+		std::vector<byte> cells;
+	};
+	MaskGrid _maskGrids[2];
+	int _maskGridCount = 0, _nextMaskGrid = 0;
+	std::vector<byte> _gridMask;
+	int _gridMaskWidth = 0, _gridMaskHeight = 0;
 	std::vector<Common::Point> _pathList;
 	// The route traced back from the goal, before it becomes the path list.
 	std::vector<Common::Point> _traceBuffer;
