@@ -285,9 +285,10 @@ void Actor::buildDrawList() {
 		_drawList.insert(_drawList.begin() + (ptrdiff_t)at, element);
 		_drawKeys.insert(_drawKeys.begin() + (ptrdiff_t)at, key);
 	};
+	// Most actors are out of the scene: their flag is looked at first, on its own cache line.
 	for (int i = 0; i < _actorsCount; i++) {
 		ActorData *actor = _actors[i];
-		if (!actor->_disabled && actor->_inScene && computeScreenPosition(actor))
+		if (actor->_inScene && !actor->_disabled && computeScreenPosition(actor))
 			insertSorted(actor);
 	}
 	const int sceneNumber = _vm->_scene->currentSceneNumber();
