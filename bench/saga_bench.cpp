@@ -96,9 +96,11 @@ BENCHMARK(BM_SagaDecodeFrame)->Args({ 320, 200 })->Args({ 640, 480 });
 
 // A built game in a scratch folder, the engine standing in its scene.
 // The engine's back buffer: cleared before a loop, its drawn pixels counted after.
+// Recorded as a write, as the engine's own are: the next frame puts back what it covered.
 void clearBackBuffer(Saga::SagaEngine *vm) {
 	Saga::Surface &b = vm->_screen->backBuffer();
 	memset(b.pixels, 0, (size_t)b.pitch * b.h);
+	b.markChanged(0, 0, b.w, b.h);
 }
 
 size_t backBufferInk(Saga::SagaEngine *vm) {

@@ -6,6 +6,7 @@
 #include "common/list.h"
 #include "common/rect.h"
 #include "saga/saga.h"
+#include "saga/gfx.h"
 #include "saga/sprite.h"
 
 #include <vector>
@@ -227,7 +228,8 @@ struct ActiveSpeech {
 	void reset();
 };
 
-typedef Common::List<CommonObjectData *> DrawList;
+// Back to front.
+typedef std::vector<CommonObjectData *> DrawList;
 
 class Actor {
 public:
@@ -322,6 +324,8 @@ public:
 	void buildDrawList();
 	bool getSpriteParams(CommonObjectData *commonObjectData, int &frameNumber, SpriteList *&spriteList);
 	void drawSceneActors();
+	// What drawSceneActors would draw now, added to key; the frame's draw list is made for it.
+	void addFrameKey(FrameKey &key);
 	uint16 objectAt(const Common::Point &point, bool skipProtagonist);
 	// The frame's pointer test finds the actors in the list the frame drew them from, which
 	// stays theirs until the frame ends or an event comes (only events move them between).
@@ -352,12 +356,17 @@ private:
 	void nodesToPath();
 	void straightenPath();
 	int fillPathBarriers();
+	// The grid's cells from the mask (its type in each byte's high four bits) and the doors.
+	void fillGridFromMask(const byte *mask, int maskWidth, int maskHeight, const bool *doorsOpen);
 	ActorFrameRange *frameRangeOf(ActorData *actor, int frameType);
 	// The action cycle wrapped into the frame type's range, and its frame shown.
 	void showCycleFrame(ActorData *actor, int frameType);
 	// The speech slot's strings and their state; the speakers are the caller's.
 	void fillSpeech(const char **strings, int stringsCount, int sampleResourceId, int speechFlags);
 	void pointAtState(ActorData *actor, int state);
+	// The frame's draw list and its images.
+	void prepareDraws();
+	bool speechShown() const;
 	int pathSceneHeight() const;
 
 	SagaEngine *_vm;
@@ -371,6 +380,14 @@ private:
 	int _lastTickMsec;
 	int _handleActionDiv;
 	DrawList _drawList;
+	std::vector<int32> _drawKeys; // beside _drawList while it is made
+	// The images of the frame's draw list, made with it.
+	struct Draw {
+		CommonObjectData *object;
+		SpriteList *spriteList;
+		int frameNumber;
+	};
+	std::vector<Draw> _draws;
 	bool _frameDrawList;
 	ActiveSpeech _activeSpeech;
 	int _protagState;
@@ -393,6 +410,17 @@ private:
 	std::vector<PathDirectionData> _pathDirectionList;
 	// The fill's queue of cells.
 	std::vector<uint32> _fillQueue;
+	// The grids the mask made under the doors of the last walk searches, with the mask they
+	// were made from: a search over the same mask and doors starts from a copy. Two, as the
+	// protagonist and the others walk with two doors each way.
+	struct MaskGrid {
+		bool doorsOpen[16]; // one door a mask type (a byte's high four bits)
+		std::vector<byte> cells;
+	};
+	MaskGrid _maskGrids[2];
+	int _maskGridCount = 0, _nextMaskGrid = 0;
+	std::vector<byte> _gridMask;
+	int _gridMaskWidth = 0, _gridMaskHeight = 0;
 	std::vector<Common::Point> _pathList;
 	// The route traced back from the goal, before it becomes the path list.
 	std::vector<Common::Point> _traceBuffer;

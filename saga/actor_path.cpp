@@ -138,22 +138,12 @@ bool Actor::isLineClear(const Common::Point &point1, const Common::Point &point2
 	return clear;
 }
 
-void Actor::findPath(ActorData *actor, const Common::Point &fromPoint, const Common::Point &toPoint) {
-	actor->_walkStepsCount = 0;
-	if (fromPoint == toPoint) {
-		actor->addWalkStepPoint(toPoint);
-		return;
-	}
-	int maskWidth, maskHeight;
-	byte *mask;
-	size_t maskLength;
-	if (!_vm->_scene->getBGMaskInfoIfLoaded(maskWidth, maskHeight, mask, maskLength))
-		error("Scene::validBGMaskPoint _bgMask not loaded");
+void Actor::fillGridFromMask(const byte *mask, int maskWidth, int maskHeight, const bool *doorsOpen) {
 	// Cells inside the mask by their door's state, the rest barred; row by row.
 	// The cell of each mask byte (its type in the high four bits).
 	byte cellOf[256];
 	for (int type = 0; type < 16; type++)
-		memset(cellOf + type * 16, _vm->_scene->getDoorState(type) == 0 ? kPathCellEmpty : kPathCellBarrier, 16);
+		memset(cellOf + type * 16, doorsOpen[type] ? kPathCellEmpty : kPathCellBarrier, 16);
 	const int maskColumns = MIN(maskWidth, _xCellCount);
 	for (int y = 0; y < _yCellCount; y++) {
 		byte *row = _pathCells + (size_t)y * _pathPitch;
@@ -174,6 +164,43 @@ void Actor::findPath(ActorData *actor, const Common::Point &fromPoint, const Com
 				row[x] = cellOf[m[x]];
 		}
 		memset(row + x, kPathCellBarrier, _xCellCount - x);
+	}
+}
+
+void Actor::findPath(ActorData *actor, const Common::Point &fromPoint, const Common::Point &toPoint) {
+	actor->_walkStepsCount = 0;
+	if (fromPoint == toPoint) {
+		actor->addWalkStepPoint(toPoint);
+		return;
+	}
+	int maskWidth, maskHeight;
+	byte *mask;
+	size_t maskLength;
+	if (!_vm->_scene->getBGMaskInfoIfLoaded(maskWidth, maskHeight, mask, maskLength))
+		error("Scene::validBGMaskPoint _bgMask not loaded");
+	bool doorsOpen[16];
+	for (int type = 0; type < 16; type++)
+		doorsOpen[type] = _vm->_scene->getDoorState(type) == 0;
+	// The mask is compared whole: its bytes may change where it lies.
+	if (maskWidth != _gridMaskWidth || maskHeight != _gridMaskHeight || maskLength != _gridMask.size() ||
+	    memcmp(mask, _gridMask.data(), maskLength)) {
+		_maskGridCount = _nextMaskGrid = 0;
+		_gridMask.assign(mask, mask + maskLength);
+		_gridMaskWidth = maskWidth;
+		_gridMaskHeight = maskHeight;
+	}
+	int made = 0;
+	while (made < _maskGridCount && memcmp(doorsOpen, _maskGrids[made].doorsOpen, sizeof(doorsOpen)))
+		made++;
+	if (made < _maskGridCount) {
+		memcpy(_pathGrid.data(), _maskGrids[made].cells.data(), _pathGrid.size());
+	} else {
+		fillGridFromMask(mask, maskWidth, maskHeight, doorsOpen);
+		MaskGrid &g = _maskGrids[_nextMaskGrid];
+		_nextMaskGrid = (_nextMaskGrid + 1) % 2;
+		_maskGridCount = MIN(_maskGridCount + 1, 2);
+		memcpy(g.doorsOpen, doorsOpen, sizeof(doorsOpen));
+		g.cells = _pathGrid;
 	}
 	Common::Point p;
 	for (int i = 0; i < _barrierCount; i++) {

@@ -202,10 +202,14 @@ void Actor::stepSpeech(int msec) {
 	_activeSpeech.playing = true;
 }
 
-void Actor::drawSpeechText() {
+bool Actor::speechShown() const {
 	if (_activeSpeech.stringsCount <= 0 || !_activeSpeech.playing || _vm->_script->_skipSpeeches)
-		return;
-	if (!_vm->_subtitlesEnabled && (_vm->getFeatures() & kFeatureCD))
+		return false;
+	return _vm->_subtitlesEnabled || !(_vm->getFeatures() & kFeatureCD);
+}
+
+void Actor::drawSpeechText() {
+	if (!speechShown())
 		return;
 	char oneChar[2] = { 0, 0 };
 	const char *text = _activeSpeech.strings[0];
@@ -269,24 +273,28 @@ bool Actor::computeScreenPosition(CommonObjectData *commonObjectData) {
 
 void Actor::buildDrawList() {
 	_drawList.clear();
+	_drawKeys.clear();
 	const bool iso = _vm->_scene->isIsometric();
-	auto key = [iso](const CommonObjectData *d) {
-		return iso ? -d->_location.x - d->_location.y - d->_location.z : d->_location.y - d->_location.z;
-	};
+	// After every entry of a key not above its own: equal keys keep the order they came in.
 	auto insertSorted = [&](CommonObjectData *element) {
-		DrawList::iterator it = _drawList.begin();
-		while (it != _drawList.end() && key(*it) <= key(element))
-			++it;
-		_drawList.insert(it, element);
+		const Location &l = element->_location;
+		const int32 key = iso ? -l.x - l.y - l.z : l.y - l.z;
+		size_t at = _drawList.size();
+		while (at > 0 && _drawKeys[at - 1] > key)
+			at--;
+		_drawList.insert(_drawList.begin() + (ptrdiff_t)at, element);
+		_drawKeys.insert(_drawKeys.begin() + (ptrdiff_t)at, key);
 	};
+	// Most actors are out of the scene: their flag is looked at first, on its own cache line.
 	for (int i = 0; i < _actorsCount; i++) {
 		ActorData *actor = _actors[i];
-		if (!actor->_disabled && actor->_inScene && computeScreenPosition(actor))
+		if (actor->_inScene && !actor->_disabled && computeScreenPosition(actor))
 			insertSorted(actor);
 	}
+	const int sceneNumber = _vm->_scene->currentSceneNumber();
 	for (int i = 0; i < _objsCount; i++) {
 		ObjData *obj = _objs[i];
-		if (!obj->_disabled && obj->_sceneNumber == _vm->_scene->currentSceneNumber() && computeScreenPosition(obj))
+		if (!obj->_disabled && obj->_sceneNumber == sceneNumber && computeScreenPosition(obj))
 			insertSorted(obj);
 	}
 }
@@ -315,6 +323,18 @@ bool Actor::getSpriteParams(CommonObjectData *commonObjectData, int &frameNumber
 	return true;
 }
 
+void Actor::prepareDraws() {
+	buildDrawList();
+	_frameDrawList = true;
+	_draws.clear();
+	for (CommonObjectData *drawObject : _drawList) {
+		Draw d;
+		d.object = drawObject;
+		if (getSpriteParams(drawObject, d.frameNumber, d.spriteList))
+			_draws.push_back(d);
+	}
+}
+
 void Actor::drawSceneActors() {
 	if (_vm->_anim->isCutawayActive()) {
 		drawSpeechText();
@@ -322,23 +342,64 @@ void Actor::drawSceneActors() {
 	}
 	if (_vm->_scene->currentSceneNumber() <= 0 || _vm->_scene->getEntryCount() == 0)
 		return;
-	buildDrawList();
-	_frameDrawList = true;
+	if (!_frameDrawList)
+		prepareDraws();
 	Surface &backBuffer = _vm->_screen->backBuffer();
-	for (DrawList::iterator it = _drawList.begin(); it != _drawList.end(); ++it) {
-		CommonObjectData *drawObject = *it;
-		int frameNumber;
-		SpriteList *spriteList;
-		if (!getSpriteParams(drawObject, frameNumber, spriteList))
-			continue;
+	for (const Draw &d : _draws) {
+		const CommonObjectData *drawObject = d.object;
 		if (_vm->_scene->isIsometric())
-			_vm->_isoMap->drawOccludedSprite(&backBuffer, *spriteList, frameNumber, drawObject->_location,
+			_vm->_isoMap->drawOccludedSprite(&backBuffer, *d.spriteList, d.frameNumber, drawObject->_location,
 			                                  drawObject->_screenPosition, drawObject->_screenScale);
 		else
-			_vm->_sprite->drawMasked(&backBuffer, _vm->_scene->getSceneClip(), *spriteList, frameNumber,
+			_vm->_sprite->drawMasked(&backBuffer, _vm->_scene->getSceneClip(), *d.spriteList, d.frameNumber,
 			                         drawObject->_screenPosition, drawObject->_screenScale, drawObject->_screenDepth);
 	}
 	drawSpeechText();
+}
+
+void Actor::addFrameKey(FrameKey &key) {
+	const bool cutaway = _vm->_anim->isCutawayActive();
+	key.add(cutaway);
+	if (!cutaway && _vm->_scene->currentSceneNumber() > 0 && _vm->_scene->getEntryCount() != 0) {
+		if (!_frameDrawList)
+			prepareDraws();
+		key.add(_draws.size());
+		for (const Draw &d : _draws) {
+			key.add(d.spriteList);
+			key.add(d.frameNumber);
+			key.add(d.object->_screenPosition);
+			key.add(d.object->_screenScale);
+			key.add(d.object->_screenDepth);
+		}
+		// After the draws: making them may load a list.
+		key.add(SpriteList::changeCount());
+	}
+	const bool shown = speechShown();
+	key.add(shown);
+	if (!shown)
+		return;
+	const ActiveSpeech &s = _activeSpeech;
+	key.add(s.speechFlags & kSpeakSlow);
+	if (s.speechFlags & kSpeakSlow)
+		key.add(s.strings[0][s.slowModeCharIndex]);
+	else
+		key.addText(s.strings[0]);
+	key.add(s.actorsCount);
+	if (s.actorsCount == 1) {
+		key.add(s.drawRect);
+		key.add(s.speechColor[0]);
+		key.add(s.outlineColor[0]);
+		return;
+	}
+	key.add(_vm->_scene->getHeight());
+	for (int i = 0; i < s.actorsCount; i++) {
+		const ActorData *actor = getActor(s.actorIds[i]);
+		key.add(actor->_location.x);
+		key.add(actor->_location.y);
+		key.add(actor->_location.z);
+		key.add(s.speechColor[i]);
+		key.add(s.outlineColor[i]);
+	}
 }
 
 uint16 Actor::objectAt(const Common::Point &point, bool skipProtagonist) {
@@ -346,8 +407,7 @@ uint16 Actor::objectAt(const Common::Point &point, bool skipProtagonist) {
 		return 0;
 	if (!_frameDrawList)
 		buildDrawList();
-	for (DrawList::iterator it = _drawList.begin(); it != _drawList.end(); ++it) {
-		CommonObjectData *drawObject = *it;
+	for (CommonObjectData *drawObject : _drawList) {
 		if (skipProtagonist && drawObject == _protagonist)
 			continue;
 		int frameNumber;

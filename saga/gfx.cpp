@@ -34,8 +34,7 @@ void ChangedBlocks::mark(int left, int top, int right, int bottom) {
 	bottom = MIN(bottom, _h);
 	if (left >= right || top >= bottom)
 		return;
-	const int c0 = left / _blockWidth, c1 = (right - 1) / _blockWidth;
-	const uint64 columns = (c1 == 63 ? ~uint64(0) : (uint64(1) << (c1 + 1)) - 1) & ~((uint64(1) << c0) - 1);
+	const uint64 columns = columnsOf(left, right);
 	for (int r = top / kBlockHeight; r <= (bottom - 1) / kBlockHeight; r++)
 		_rowMasks[(size_t)r] |= columns;
 	_any = true;
@@ -64,6 +63,29 @@ void ChangedBlocks::add(const ChangedBlocks &other) {
 	for (size_t i = 0; i < _rowMasks.size(); i++)
 		_rowMasks[i] |= other._rowMasks[i];
 	_any = true;
+}
+
+bool ChangedBlocks::meets(const ChangedBlocks &other) const {
+	if (!_any || !other._any)
+		return false;
+	if (!sized(other._w, other._h))
+		return true;
+	for (size_t i = 0; i < _rowMasks.size(); i++)
+		if (_rowMasks[i] & other._rowMasks[i])
+			return true;
+	return false;
+}
+
+bool ChangedBlocks::meets(const Common::Rect &r) const {
+	const int left = MAX<int>(r.left, 0), top = MAX<int>(r.top, 0);
+	const int right = MIN<int>(r.right, _w), bottom = MIN<int>(r.bottom, _h);
+	if (!_any || left >= right || top >= bottom)
+		return false;
+	const uint64 columns = columnsOf(left, right);
+	for (int row = top / kBlockHeight; row <= (bottom - 1) / kBlockHeight; row++)
+		if (_rowMasks[(size_t)row] & columns)
+			return true;
+	return false;
 }
 
 void Surface::create(uint16 width, uint16 height, uint8 bpp) {

@@ -9,6 +9,8 @@
 #include "common/util.h"
 
 #include <cstring>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class GameDetector;
@@ -44,6 +46,10 @@ public:
 	// other's marks added; all marked when the sizes differ.
 	void add(const ChangedBlocks &other);
 	bool empty() const { return !_any; }
+	// Whether a block is marked in both (always when the sizes differ).
+	bool meets(const ChangedBlocks &other) const;
+	// Whether a block that r touches is marked.
+	bool meets(const Common::Rect &r) const;
 	bool marked(int column, int row) const { return _rowMasks[(size_t)row] >> column & 1; }
 	// Rectangles inside the surface that together cover the marked blocks once each: runs
 	// of columns in a row, joined by the rows below that have them all marked.
@@ -71,6 +77,11 @@ public:
 	}
 
 private:
+	// The bits of the columns that pixels left to right - 1 (inside the surface) lie in.
+	uint64 columnsOf(int left, int right) const {
+		const int c0 = left / _blockWidth, c1 = (right - 1) / _blockWidth;
+		return (c1 == 63 ? ~uint64(0) : (uint64(1) << (c1 + 1)) - 1) & ~((uint64(1) << c0) - 1);
+	}
 	static int lowestBit(uint64 v) {
 		int n = 0;
 		while (!(v & 1)) {
@@ -85,6 +96,48 @@ private:
 	bool _any = false;
 	std::vector<uint64> _rowMasks;
 	mutable std::vector<uint64> _scratch;
+};
+
+// What a frame's drawing depends on, byte for byte: a frame whose key is the last one's draws
+// the same pixels.
+class FrameKey {
+public:
+	void clear() { _size = 0; }
+	template<class T>
+	void add(T v) {
+		static_assert(std::is_scalar<T>::value, "scalars only: a struct's padding is not its value");
+		put(&v, sizeof(T));
+	}
+	void add(const Common::Point &p) {
+		add(p.x);
+		add(p.y);
+	}
+	void add(const Common::Rect &r) {
+		add(r.left);
+		add(r.top);
+		add(r.right);
+		add(r.bottom);
+	}
+	// The text itself: the same pointer may hold other words later.
+	void addText(const char *text) { put(text, strlen(text) + 1); }
+	bool operator==(const FrameKey &other) const {
+		return _size == other._size && (!_size || !memcmp(_bytes.data(), other._bytes.data(), _size));
+	}
+	void swap(FrameKey &other) {
+		_bytes.swap(other._bytes);
+		std::swap(_size, other._size);
+	}
+
+private:
+	void put(const void *p, size_t n) {
+		if (_size + n > _bytes.size())
+			_bytes.resize(MAX<size_t>(_bytes.size() * 2, _size + n + 256));
+		memcpy(&_bytes[_size], p, n);
+		_size += n;
+	}
+
+	std::vector<byte> _bytes;
+	size_t _size = 0;
 };
 
 // An 8-bit surface with the engine's own drawing. Every write through it, and those that

@@ -32,6 +32,7 @@ bool sameRect(const Common::Rect &a, const Common::Rect &b) {
 
 bool Render::s_checkRestores = false;
 int Render::s_restoreMismatches = 0;
+int Render::s_skippedFrames = 0;
 
 Render::Render(SagaEngine *vm, OSystem *system)
     : _vm(vm), _system(system), _initialized(false), _fps(0), _frameCount(0), _flags(0), _totalFrames(0) {
@@ -104,6 +105,9 @@ void Render::present(bool plain) {
 	Surface &backBuffer = _vm->_screen->backBuffer();
 	ChangedBlocks &changes = backBuffer.changes();
 	const bool paletteChanged = _vm->_screen->takePaletteChange();
+	_late = changes;
+	if (!_skipped)
+		changes.add(_composition);
 	if (!plain || paletteChanged || !_restored.sized(backBuffer.w, backBuffer.h)) {
 		_system->copyRectToScreen((const byte *)backBuffer.pixels, backBuffer.w, 0, 0, backBuffer.w, backBuffer.h);
 		_composed = _composed && plain;
@@ -115,9 +119,77 @@ void Render::present(bool plain) {
 			                          r.height());
 		});
 	}
-	_drawnOver = changes;
+	// A frame that drew nothing of the scene left the last one's drawing there.
+	if (_skipped)
+		_drawnOver.add(changes);
+	else
+		_drawnOver = changes;
 	changes.clear();
 	_restored.clear();
+}
+
+void Render::drawSceneLayers(const Common::Point &mousePoint) {
+	if (_vm->_interface->getFadeMode() == kFadeOut)
+		return;
+	Surface &backBuffer = _vm->_screen->backBuffer();
+	if (_vm->_puzzle->isActive()) {
+		_vm->_puzzle->followPointer(mousePoint);
+		_vm->_actor->drawSpeechText();
+	} else if (!(_flags & kRenderNoActors)) {
+		_vm->_actor->drawSceneActors();
+	}
+	if (_flags & kRenderMapTest)
+		_vm->_scene->drawObjectMaps(&backBuffer, mousePoint);
+	if (_flags & kRenderPathTest)
+		_vm->_actor->drawPathOverlay();
+}
+
+bool Render::sameAsLastFrame(bool plain) {
+	const uint32 overScene = kRenderShowFps | kRenderPaused | kRenderTextTest | kRenderPaletteTest | kRenderMapTest |
+	                         kRenderPathTest;
+	if (!plain || (_flags & overScene)) {
+		_lastKeyValid = false;
+		return false;
+	}
+	Scene *scene = _vm->_scene;
+	_key.clear();
+	_key.add(scene->currentSceneNumber());
+	_key.add(scene->currentSceneResourceId());
+	_key.add(scene->getSceneClip());
+	int maskWidth = 0, maskHeight = 0;
+	byte *mask = nullptr;
+	size_t maskLength = 0;
+	_key.add(scene->getBGMaskInfoIfLoaded(maskWidth, maskHeight, mask, maskLength));
+	_key.add(mask);
+	_key.add(maskWidth);
+	_key.add(maskHeight);
+	if (!(_flags & kRenderNoActors))
+		_vm->_actor->addFrameKey(_key);
+	scene->addTextsKey(_key);
+	Surface &backBuffer = _vm->_screen->backBuffer();
+	const ChangedBlocks &since = backBuffer.changes();
+	const Common::Rect area = scene->backgroundArea();
+	const bool same = _lastKeyValid && _key == _lastKey && _composed && sameRect(area, _composedArea) &&
+	                  _restored.sized(backBuffer.w, backBuffer.h) && _backGroundSurface.changes().empty() &&
+	                  !since.meets(area) && !since.meets(_composition) && !_late.meets(area) &&
+	                  !_late.meets(_composition);
+	_key.swap(_lastKey);
+	_lastKeyValid = true;
+	return same;
+}
+
+void Render::checkSkipped(const Common::Point &mousePoint) {
+	Surface &backBuffer = _vm->_screen->backBuffer();
+	const size_t size = (size_t)backBuffer.pitch * backBuffer.h;
+	_checkPixels.assign((const byte *)backBuffer.pixels, (const byte *)backBuffer.pixels + size);
+	const ChangedBlocks changes = backBuffer.changes();
+	_vm->_scene->restoreBackground(nullptr);
+	drawSceneLayers(mousePoint);
+	_vm->_scene->drawTexts(&backBuffer);
+	if (memcmp(_checkPixels.data(), backBuffer.pixels, size))
+		s_restoreMismatches++;
+	memcpy(backBuffer.pixels, _checkPixels.data(), size);
+	backBuffer.changes() = changes;
 }
 
 void Render::drawScene() {
@@ -129,20 +201,19 @@ void Render::drawScene() {
 	_vm->_actor->frameDrawListDone();
 	const bool plain = plainFrame();
 
+	_skipped = false;
 	if (!(_flags & (kRenderPlacard | kRenderMapPanel | kRenderNoScene))) {
-		composeBackground(plain);
-		if (_vm->_interface->getFadeMode() != kFadeOut) {
-			if (_vm->_puzzle->isActive()) {
-				_vm->_puzzle->followPointer(mousePoint);
-				_vm->_actor->drawSpeechText();
-			} else if (!(_flags & kRenderNoActors)) {
-				_vm->_actor->drawSceneActors();
-			}
-			if (_flags & kRenderMapTest)
-				_vm->_scene->drawObjectMaps(&backBuffer, mousePoint);
-			if (_flags & kRenderPathTest)
-				_vm->_actor->drawPathOverlay();
+		_skipped = sameAsLastFrame(plain);
+		if (!_skipped) {
+			composeBackground(plain);
+			drawSceneLayers(mousePoint);
+		} else {
+			s_skippedFrames++;
+			if (s_checkRestores)
+				checkSkipped(mousePoint);
 		}
+	} else {
+		_lastKeyValid = false;
 	}
 
 	if (_flags & kRenderMapPanel)
@@ -152,7 +223,11 @@ void Render::drawScene() {
 	if (mode == kModeOptions || mode == kModeSave || mode == kModeQuit || mode == kModeLoad)
 		_vm->_interface->drawOptionPanels();
 
-	_vm->_scene->drawTexts(&backBuffer);
+	if (!_skipped) {
+		_vm->_scene->drawTexts(&backBuffer);
+		_composition = backBuffer.changes();
+		backBuffer.changes().clear();
+	}
 
 	_vm->handleInput();
 

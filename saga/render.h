@@ -53,9 +53,13 @@ public:
 	int totalFrames() const { return _totalFrames; }
 
 	// Tests: each frame that puts back only the changed blocks checks that the back buffer
-	// then shows the whole background, and counts those that did not.
+	// then shows the whole background, and each frame that draws nothing because it would
+	// draw the last one's pixels checks that by drawing them; the frames that failed are
+	// counted.
 	static void checkRestores(bool check) { s_checkRestores = check; }
 	static int restoreMismatches() { return s_restoreMismatches; }
+	// Frames that drew nothing of the scene, since the start.
+	static int skippedFrames() { return s_skippedFrames; }
 
 private:
 	Render(const Render &);
@@ -67,6 +71,12 @@ private:
 	bool plainFrame() const;
 	void composeBackground(bool plain);
 	bool backgroundShown(const Common::Rect &area);
+	// The actors (or the puzzle) and the debug drawings over the scene.
+	void drawSceneLayers(const Common::Point &mousePoint);
+	// Whether the scene, its actors and texts would come out as the last frame left them,
+	// and nothing was written over them since; the frame's key is kept for the next.
+	bool sameAsLastFrame(bool plain);
+	void checkSkipped(const Common::Point &mousePoint);
 	// Sends the frame: the changed blocks of a plain one, else all of it.
 	void present(bool plain);
 
@@ -88,9 +98,19 @@ private:
 	// differed from it, and every write since is recorded.
 	bool _composed = false;
 	Common::Rect _composedArea;
+	// What the scene drawing depended on in this frame and the last.
+	FrameKey _key, _lastKey;
+	bool _lastKeyValid = false;
+	// This frame draws nothing of the scene.
+	bool _skipped = false;
+	// The blocks the last frame that drew the scene wrote by it, and those written after
+	// it in the last frame sent.
+	ChangedBlocks _composition, _late;
+	std::vector<byte> _checkPixels;
 
 	static bool s_checkRestores;
 	static int s_restoreMismatches;
+	static int s_skippedFrames;
 };
 
 } // End of namespace Saga

@@ -536,4 +536,22 @@ void Scene::drawTexts(Surface *surface) {
 	}
 }
 
+void Scene::addTextsKey(FrameKey &key) const {
+	for (TextList::List::const_iterator it = _textList.begin(); it != _textList.end(); ++it) {
+		const TextListEntry &entry = *it;
+		if (!entry.display || !entry.text)
+			continue;
+		key.add(entry.knownColor);
+		key.add(entry.effectKnownColor);
+		key.add(entry.font);
+		key.add(entry.flags);
+		key.add(entry.useRect);
+		if (entry.useRect)
+			key.add(entry.rect);
+		else
+			key.add(entry.point);
+		key.addText(entry.text);
+	}
+}
+
 } // End of namespace Saga

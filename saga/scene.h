@@ -12,6 +12,7 @@
 namespace Saga {
 
 class ChangedBlocks;
+class FrameKey;
 class ObjectMap;
 class Surface;
 struct ResourceContext;
@@ -148,6 +149,8 @@ public:
 	int size() const { return _list.size(); }
 	List::iterator begin() { return _list.begin(); }
 	List::iterator end() { return _list.end(); }
+	List::const_iterator begin() const { return _list.begin(); }
+	List::const_iterator end() const { return _list.end(); }
 
 private:
 	List _list;
@@ -206,6 +209,8 @@ public:
 	// Where the background is copied: the scene's rows of a plain scene.
 	Common::Rect backgroundArea();
 	void drawTexts(Surface *surface);
+	// What drawTexts would draw now, added to key.
+	void addTextsKey(FrameKey &key) const;
 
 	// Loaded scene.
 	bool isSceneLoaded() const { return _sceneLoaded; }

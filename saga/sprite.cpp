@@ -15,7 +15,10 @@
 
 namespace Saga {
 
+uint32 SpriteList::s_changes = 0;
+
 void SpriteList::freeMem() {
+	changed();
 	if (ownsImages && images)
 		for (int i = 0; i < spriteCount; i++)
 			free(images[i].buffer);
@@ -79,6 +82,7 @@ void Sprite::loadList(int resourceId, SpriteList &spriteList) {
 void Sprite::loadList(const byte *data, size_t size, bool bigEndian, bool big, SpriteList &spriteList) {
 	if (size == 0)
 		return;
+	SpriteList::changed();
 	MemoryReadStreamEndian readS(data, (uint32)size, bigEndian);
 	const int count = readS.readUint16();
 	debug(9, "Sprites: %d", count);

@@ -38,8 +38,12 @@ struct SpriteList {
 	void freeMem();
 	// Shares other's images; the copy never frees them.
 	void shareWith(const SpriteList &other);
+	// Counts the changes of any list's images, so that a frame can tell they stayed.
+	static uint32 changeCount() { return s_changes; }
+	static void changed() { s_changes++; }
 
 private:
+	static uint32 s_changes;
 	SpriteList(const SpriteList &);
 	SpriteList &operator=(const SpriteList &);
 };

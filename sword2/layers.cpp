@@ -279,7 +279,11 @@ void Screen::renderParallax(byte *parallax, int16 slot, const byte *cells) {
 			const byte *row = cells + i * _gridWide;
 			for (int j = 0; j < _gridWide;) {
 				if (!row[j]) {
-					j++;
+					// Most of the grid is unmarked: eight cells a word.
+					uint64 w = 0;
+					if (j + 8 <= _gridWide)
+						memcpy(&w, row + j, 8);
+					j += j + 8 <= _gridWide && !w ? 8 : 1;
 					continue;
 				}
 				const int first = j;

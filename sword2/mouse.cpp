@@ -709,6 +709,7 @@ void Mouse::checkPlayerActivity(uint32 seconds) {
 void Mouse::pauseMouse() {
 	removePointerText();
 	// The luggage's picture goes, its number stays for the resume.
+	_cursors.clear();
 	free(_luggageAnim.data);
 	_luggageAnim.data = nullptr;
 	setPointer(0);

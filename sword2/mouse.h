@@ -7,6 +7,8 @@
 #include "common/rect.h"
 #include "common/types.h"
 
+#include <vector>
+
 namespace Sword2 {
 
 class Sword2Engine;
@@ -194,6 +196,9 @@ private:
 	uint32 _pointerRes;
 	CursorAnim _pointerAnim;
 	CursorAnim _luggageAnim;
+	// The cursors made from the two shapes, by pointer frame, while the shapes stay: the
+	// pointer's animation shows them over and over.
+	std::vector<std::vector<byte>> _cursors;
 	uint8 _pointerFrame;
 	uint32 _mode;
 	bool _pointerOff;

@@ -44,6 +44,7 @@ int32 Mouse::setShape(CursorAnim &anim, const byte *data, int32 size) {
 }
 
 int32 Mouse::setPointerAnim(const byte *data, int32 size, int32 flash) {
+	_cursors.clear();
 	free(_pointerAnim.data);
 	_pointerAnim.data = nullptr;
 	if (!data) {
@@ -67,6 +68,7 @@ int32 Mouse::setPointerAnim(const byte *data, int32 size, int32 flash) {
 }
 
 int32 Mouse::setLuggageAnim(const byte *data, int32 size) {
+	_cursors.clear();
 	free(_luggageAnim.data);
 	_luggageAnim.data = nullptr;
 	if (!data) {
@@ -161,13 +163,21 @@ void Mouse::drawMouse() {
 		warning("Mouse cursor too large");
 		return;
 	}
-	byte buffer[kCursorMax * kCursorMax];
-	memset(buffer, 0, sizeof(buffer));
-	if (_luggageAnim.data)
-		decodeCursorFrame(buffer, _luggageAnim, 0, cursorWide, deltaX, deltaY);
-	if (_pointerAnim.data)
-		decodeCursorFrame(buffer, _pointerAnim, _pointerFrame, cursorWide, 0, 0);
-	_vm->_system->setMouseCursor(buffer, cursorWide, cursorDeep, hotX, hotY, 0, 1);
+	const size_t frame = _pointerAnim.data ? _pointerFrame : 0;
+	if (_cursors.size() <= frame)
+		_cursors.resize(frame + 1);
+	std::vector<byte> &cursor = _cursors[frame];
+	if (cursor.empty()) {
+		byte buffer[kCursorMax * kCursorMax];
+		memset(buffer, 0, sizeof(buffer));
+		if (_luggageAnim.data)
+			decodeCursorFrame(buffer, _luggageAnim, 0, cursorWide, deltaX, deltaY);
+		if (_pointerAnim.data)
+			decodeCursorFrame(buffer, _pointerAnim, _pointerFrame, cursorWide, 0, 0);
+		// One byte at least, so that an empty cursor is known too.
+		cursor.assign(buffer, buffer + MAX(1, cursorWide * cursorDeep));
+	}
+	_vm->_system->setMouseCursor(cursor.data(), cursorWide, cursorDeep, hotX, hotY, 0, 1);
 }
 
 void Mouse::setPointer(uint32 res) {

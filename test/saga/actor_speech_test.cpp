@@ -5,6 +5,7 @@
 
 #include "saga/font.h"
 #include "saga/gfx.h"
+#include "saga/render.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,77 @@ TEST_F(SagaActorDrawTest, EachFramesPointerTestSeesWhatTheFrameDrew) {
 	f1->_location = at(40, 100);
 	EXPECT_EQ(0, actor()->objectAt(Common::Point(200, 92), true)) << "after the frame";
 	EXPECT_EQ(0x2001, actor()->objectAt(Common::Point(40, 92), true)) << "after the frame";
+}
+
+// A frame draws the scene again only when what it shows changed: each change below makes
+// the next frame draw it, and the frame after that (nothing changed) draws nothing. The
+// harness checks each frame that draws nothing against one drawn whole, and the platform's
+// screen must show the back buffer.
+TEST_F(SagaActorDrawTest, AFrameDrawsTheSceneAgainOnlyWhenWhatItShowsChanged) {
+	enter(ActorScene(), false);
+	vm()->_readingSpeed = 3;
+	vm()->_subtitlesEnabled = true;
+	Saga::ActorData *f1 = actor()->getActor(0x2001);
+	actor()->getActor(0x2002)->_inScene = false;
+	pose(rif(), 100, 100);
+	pose(f1, 200, 100);
+	Saga::Surface &bb = vm()->_screen->backBuffer();
+	char words[] = "words";
+	char said[] = "said";
+	Saga::TextListEntry text;
+	text.display = true;
+	text.point = Common::Point(20, 20);
+	text.text = words;
+	Saga::TextListEntry *entry = nullptr;
+	char below[] = "below";
+	Saga::TextListEntry low = text;
+	low.point = Common::Point(200, 150);
+	low.text = below;
+	const struct {
+		const char *what;
+		std::function<void()> change;
+		bool drawn;
+	} cases[] = {
+		{ "an actor moved", [&] { f1->_location = at(210, 100); }, true },
+		{ "an actor's frame", [&] { f1->_frameNumber = 3; }, true },
+		{ "a text put up", [&] { entry = vm()->_scene->_textList.addEntry(text); }, true },
+		{ "its words changed where they lie", [&] { words[1] = 'a'; }, true },
+		{ "the text moved", [&] { entry->point.x += 5; }, true },
+		{ "the text hidden", [&] { entry->display = false; }, true },
+		{ "speech", [&] {
+			  const char *strings[] = { said };
+			  actor()->speak(1, strings, 1, -1, Saga::kSpeakNoAnimate);
+			  actor()->stepSpeech(0);
+		  }, true },
+		{ "its words changed where they lie", [&] { said[0] = 'p'; }, true },
+		{ "written over the scene", [&] { bb.fillRect(Common::Rect(150, 60, 170, 70), 9); }, true },
+		{ "written below the scene, away from what it drew", [&] { bb.fillRect(Common::Rect(10, 150, 30, 156), 9); }, false },
+		{ "a text below the scene", [&] { vm()->_scene->_textList.addEntry(low); }, true },
+		{ "written under that text", [&] { bb.fillRect(Common::Rect(195, 148, 260, 162), 9); }, true },
+		{ "the background changed", [&] { vm()->_render->getBackGroundSurface()->fillRect(Common::Rect(0, 0, 8, 8), 5); }, true },
+		{ "the actors hidden", [&] { vm()->_render->setFlag(Saga::kRenderNoActors); }, true },
+		{ "shown again", [&] { vm()->_render->clearFlag(Saga::kRenderNoActors); }, true },
+		{ "an actor's images loaded again", [&] { f1->_spriteList.freeMem(); }, true },
+	};
+	harness->steps(2);
+	auto showsBackBuffer = [&] {
+		for (int y = 0; y < bb.h; y++)
+			if (memcmp(bb.getBasePtr(0, y), &harness->system.screen[(size_t)y * bb.w], bb.w))
+				return false;
+		return true;
+	};
+	for (const auto &c : cases) {
+		c.change();
+		int skipped = Saga::Render::skippedFrames();
+		harness->steps(1);
+		EXPECT_EQ(c.drawn, Saga::Render::skippedFrames() == skipped) << c.what;
+		EXPECT_TRUE(showsBackBuffer()) << c.what;
+		skipped = Saga::Render::skippedFrames();
+		harness->steps(1);
+		EXPECT_EQ(skipped + 1, Saga::Render::skippedFrames()) << "the frame after: " << c.what;
+		EXPECT_TRUE(showsBackBuffer()) << "the frame after: " << c.what;
+	}
+	EXPECT_EQ(100 + 3, screen(210, 92)) << "the actor as drawn last";
 }
 
 const char *const kTwentyTwo = "abcdefghijklmnopqrstuv";

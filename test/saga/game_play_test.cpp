@@ -8,6 +8,7 @@
 
 #include "saga/actor.h"
 #include "saga/interface.h"
+#include "saga/render.h"
 #include "saga/scene.h"
 #include "saga/sound.h"
 #include "common/savefile.h"
@@ -277,8 +278,11 @@ TEST_F(SagaGamePlay, EveryFrameOfAPlayAsBefore) {
 	    { "the garden", [&]() { return gardenShown(); }, nullptr, 0 },
 	    { "the garden's script ends the game", [&]() { return says(l().farewell); }, nullptr, 0 },
 	};
+	const int skippedBefore = Saga::Render::skippedFrames();
 	EXPECT_TRUE(play(steps, 25000));
 	EXPECT_EQ(0, _frames.screenNotBackBuffer) << "of " << _frames.count << " frames";
+	// Frames of a still scene draw nothing of it (the fixture checks each of them).
+	EXPECT_GT(Saga::Render::skippedFrames(), skippedBefore);
 	// Digests of the frames as they were when they were taken; a change of the game's output
 	// that is meant takes new ones.
 	EXPECT_EQ(0x1155c82ef2f70832ULL, _frames.backBuffer) << std::hex << _frames.backBuffer << std::dec << " over " << _frames.count << " frames";

@@ -286,6 +286,30 @@ TEST(SagaSurface, ChangedBlocksGiveTheirRectangles) {
 					ASSERT_TRUE(want || !inMark[(size_t)y * size.w + x]) << "marked pixel " << x << "," << y;
 					ASSERT_EQ(want ? 1 : 0, covered[(size_t)y * size.w + x]) << size.w << "x" << size.h << " at " << x << "," << y;
 				}
+			// A rectangle meets the record where it touches a marked block, reaching past the
+			// edges or not; a record meets another where both mark a block.
+			const int columns = (size.w + b.blockWidth() - 1) / b.blockWidth();
+			const int rows = (size.h + Saga::ChangedBlocks::kBlockHeight - 1) / Saga::ChangedBlocks::kBlockHeight;
+			const int x = next(size.w + 40) - 20, y = next(size.h + 40) - 20;
+			const Common::Rect query((int16)x, (int16)y, (int16)(x + next(size.w / 3 + 2)), (int16)(y + next(size.h / 3 + 2)));
+			bool touches = false;
+			for (int py = std::max(y, 0); py < std::min<int>(query.bottom, size.h); py++)
+				for (int px = std::max(x, 0); px < std::min<int>(query.right, size.w); px++)
+					touches = touches || b.marked(px / b.blockWidth(), py / Saga::ChangedBlocks::kBlockHeight);
+			EXPECT_EQ(touches, b.meets(query)) << size.w << "x" << size.h << " round " << round;
+			Saga::ChangedBlocks second;
+			second.resize(size.w, size.h);
+			second.clear();
+			for (int k = 0; k < round % 3; k++) {
+				const int sx = next(size.w), sy = next(size.h);
+				second.mark(sx, sy, sx + 1 + next(20), sy + 1 + next(10));
+			}
+			bool both = false;
+			for (int r = 0; r < rows; r++)
+				for (int c = 0; c < columns; c++)
+					both = both || (b.marked(c, r) && second.marked(c, r));
+			EXPECT_EQ(both, b.meets(second)) << size.w << "x" << size.h << " round " << round;
+			EXPECT_EQ(both, second.meets(b));
 		}
 		// Records of other sizes add up to everything.
 		Saga::ChangedBlocks other;
@@ -295,5 +319,9 @@ TEST(SagaSurface, ChangedBlocksGiveTheirRectangles) {
 		int area = 0;
 		b.forEachRect([&](const Common::Rect &r) { area += r.width() * r.height(); });
 		EXPECT_EQ(size.w * size.h, area);
+		// Records of other sizes meet when neither is empty.
+		EXPECT_TRUE(b.meets(other));
+		other.clear();
+		EXPECT_FALSE(b.meets(other));
 	}
 }

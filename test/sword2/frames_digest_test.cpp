@@ -1,6 +1,7 @@
 // Stretches of play on the small adventure pinned by a digest of the pictures the platform
-// showed (each new picture with its time) and of every sample the mixer made on the way:
-// work done to make the main loop cheaper must leave both as they were.
+// showed (each new picture with its time), of the cursors it showed with them, and of every
+// sample the mixer made on the way:
+// work done to make the main loop cheaper must leave them as they were.
 #include "support/sword2/adventure.h"
 #include "sword2_fixture.h"
 
@@ -29,7 +30,7 @@ struct PlayCase {
 	bool layered; // the cellar with every kind of layer
 	std::vector<PassClick> clicks;
 	int passes;
-	uint64_t pictures, sounds;
+	uint64_t pictures, sounds, cursors;
 };
 
 class Sword2FramesDigest : public Sword2Fixture, public testing::WithParamInterface<PlayCase> {
@@ -51,11 +52,24 @@ protected:
 
 TEST_P(Sword2FramesDigest, PicturesAndSamplesStayAsTheyWere) {
 	const PlayCase &c = GetParam();
-	TestSupport::Fnv1a pictures, sounds;
-	uint64_t last = 0;
+	TestSupport::Fnv1a pictures, sounds, cursors;
+	uint64_t last = 0, lastCursor = 0;
+	int cursorChanges = 0;
 	int changed = 0;
 	long loud = 0;
 	_system.onUpdateScreen = [&] {
+		// The cursor shown with the picture, each new one with its time.
+		TestSupport::Fnv1a shape;
+		shape.add(_system.cursor.data(), _system.cursor.size());
+		const int32_t place[] = {(int32_t)_system.cursorW, (int32_t)_system.cursorH, _system.cursorHotspotX,
+		                         _system.cursorHotspotY, _system.mouseVisible};
+		shape.add(place, sizeof(place));
+		if (shape.value != lastCursor) {
+			lastCursor = shape.value;
+			cursorChanges++;
+			cursors.add(&shape.value, sizeof(shape.value));
+			cursors.add(&_system.millis, sizeof(_system.millis));
+		}
 		TestSupport::Fnv1a one;
 		one.add(_system.screen.data(), _system.screen.size());
 		one.add(_system.palette, sizeof(_system.palette));
@@ -91,17 +105,22 @@ TEST_P(Sword2FramesDigest, PicturesAndSamplesStayAsTheyWere) {
 	EXPECT_GT(loud, 0) << "samples that are not silence";
 	EXPECT_EQ(pictures.value, c.pictures) << std::hex << "pictures 0x" << pictures.value;
 	EXPECT_EQ(sounds.value, c.sounds) << std::hex << "sounds 0x" << sounds.value;
+	EXPECT_GT(cursorChanges, 1) << "an animated pointer";
+	EXPECT_EQ(cursors.value, c.cursors) << std::hex << "cursors 0x" << cursors.value;
 }
 
 const int kTop = 40; // the game area's first screen row
 
 const PlayCase kPlays[] = {
     // George walks to one end of the cellar, to the other and back.
-    {"CellarWalks", false, {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, 280, 0xa78d5538bfa4a4a8ull, 0x9a6c9a46171678b7ull},
+    {"CellarWalks", false, {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, 280, 0xa78d5538bfa4a4a8ull, 0x9a6c9a46171678b7ull,
+     0xdfe0627ceb081a77ull},
     // He walks to the key, takes it with a clink and says so under a subtitle.
-    {"CellarKey", false, {{30, kKeyX + 10, kTop + kKeyY + 4}}, 200, 0x90960f036fff50f4ull, 0x75440fbc85ac5eb8ull},
+    {"CellarKey", false, {{30, kKeyX + 10, kTop + kKeyY + 4}}, 200, 0x90960f036fff50f4ull, 0x75440fbc85ac5eb8ull,
+     0x1b292f86a5e72cc7ull},
     // The same walks past the pillar, under the dots, the hole in the wall above.
-    {"LayeredCellarWalks", true, {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, 280, 0x1dbcfcc071474e3aull, 0x9a6c9a46171678b7ull},
+    {"LayeredCellarWalks", true, {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, 280, 0x1dbcfcc071474e3aull, 0x9a6c9a46171678b7ull,
+     0xdfe0627ceb081a77ull},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plays, Sword2FramesDigest, testing::ValuesIn(kPlays),

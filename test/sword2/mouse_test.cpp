@@ -10,6 +10,8 @@
 
 #include "sword2_fixture.h"
 
+#include <functional>
+
 namespace Sword2Test {
 namespace MouseCases {
 
@@ -141,6 +143,43 @@ TEST_F(Sword2MouseTest, TheLuggageLiesUnderThePointerWithItsHotSpotOnThePointers
 	EXPECT_TRUE(_system.mouseVisible);
 	mouse()->setLuggageAnim(nullptr, 0);
 	EXPECT_FALSE(_system.mouseVisible);
+}
+
+// Each change of the pointer or the luggage, and each frame of the animation, shows in the
+// cursor: shapes of the same size and frame count in other colours are not taken for the
+// ones before them.
+TEST_F(Sword2MouseTest, TheCursorShowsTheShapesAsTheyAreNow) {
+	auto filled = [](uint8_t w, uint8_t h, int frames, int colour) {
+		Shape s = plainShape(w, h, frames);
+		for (int i = 0; i < frames; i++)
+			s.frames[(size_t)i] = Picture(w, h, (uint8_t)(colour + i));
+		return shapePayload(s);
+	};
+	const Bytes first = shape(8, 8, 10), second = filled(8, 8, 10, 220);
+	const Bytes luggage = filled(12, 12, 1, 250), other = filled(12, 12, 1, 240);
+	const struct {
+		const char *what;
+		std::function<void()> change;
+		unsigned width;
+		int pointer, luggage; // the colours at (0, 0) and (11, 11); 0 clear
+	} steps[] = {
+	    {"a pointer", [&] { mouse()->setPointerAnim(first.data(), (int32)first.size(), 1); }, 8, 185, -1},
+	    {"two frames on", [&] { mouse()->advancePointerFrame(), mouse()->advancePointerFrame(); }, 8, 187, -1},
+	    {"another pointer", [&] { mouse()->setPointerAnim(second.data(), (int32)second.size(), 1); }, 8, 221, -1},
+	    // New luggage moves the pointer a frame on.
+	    {"luggage under it", [&] { mouse()->setLuggageAnim(luggage.data(), (int32)luggage.size()); }, 12, 222, 250},
+	    {"a frame on", [&] { mouse()->advancePointerFrame(); }, 12, 223, 250},
+	    {"other luggage", [&] { mouse()->setLuggageAnim(other.data(), (int32)other.size()); }, 12, 224, 240},
+	    {"the luggage gone", [&] { mouse()->setLuggageAnim(nullptr, 0); }, 8, 224, -1},
+	    {"the first pointer again", [&] { mouse()->setPointerAnim(first.data(), (int32)first.size(), 1); }, 8, 185, -1},
+	};
+	for (const auto &step : steps) {
+		step.change();
+		ASSERT_EQ(step.width, _system.cursorW) << step.what;
+		EXPECT_EQ(step.pointer, _system.cursor[0]) << step.what;
+		if (step.luggage >= 0)
+			EXPECT_EQ(step.luggage, _system.cursor[11 * 12 + 11]) << step.what;
+	}
 }
 
 TEST_F(Sword2MouseTest, OddShapesStayInsideTheCursor) {
