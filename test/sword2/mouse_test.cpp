@@ -177,8 +177,9 @@ TEST_F(Sword2MouseTest, TheCursorShowsTheShapesAsTheyAreNow) {
 		step.change();
 		ASSERT_EQ(step.width, _system.cursorW) << step.what;
 		EXPECT_EQ(step.pointer, _system.cursor[0]) << step.what;
-		if (step.luggage >= 0)
+		if (step.luggage >= 0) {
 			EXPECT_EQ(step.luggage, _system.cursor[11 * 12 + 11]) << step.what;
+		}
 	}
 }
 
