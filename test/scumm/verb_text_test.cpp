@@ -113,6 +113,18 @@ const VerbCase kCases[] = {
 		     rename(e, 1 + f % 2, names[f]);
      },
      0x7fefa1eb8e06b936ull},
+    {"a_name_rewritten_where_it_lies", 5,
+     [](Scumm::ScummEngine_v7 *e, int f) {
+	     if (f == 0)
+		     setVerb(e, 1, 10, 170, "Open");
+	     // As when the allocator gives the freed name's place to the new one.
+	     if (f == 2 || f == 3) {
+		     memcpy(e->getResourceAddress(Scumm::rtVerb, 1), f == 2 ? "Shut" : "Lock", 4);
+		     e->res.createResource(Scumm::rtTemp, 1, 16);
+		     e->res.nukeResource(Scumm::rtTemp, 1);
+	     }
+     },
+     0xc849e58d2bc0ec33ull},
     {"a_number_that_changes", 6,
      [](Scumm::ScummEngine_v7 *e, int f) {
 	     if (f == 0)
