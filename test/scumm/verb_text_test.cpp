@@ -169,6 +169,25 @@ const VerbCase kCases[] = {
 	     e->_verbs[1].curmode = (byte)(f == 4 ? 2 : 1);
      },
      0x7be72154bfec845cull},
+    {"a_charset_replaced", 7,
+     [](Scumm::ScummEngine_v7 *e, int f) {
+	     if (f == 0) {
+		     setVerb(e, 1, 10, 170, "Measured");
+		     e->_charset->setCurID(2);
+	     }
+	     // Charset 1 takes charset 2's glyphs, then is dropped and loaded again.
+	     if (f == 2) {
+		     const uint32 size = e->getResourceSize(Scumm::rtCharset, 2);
+		     std::string copy((const char *)e->getResourceAddress(Scumm::rtCharset, 2), size);
+		     e->res.nukeResource(Scumm::rtCharset, 1);
+		     memcpy(e->res.createResource(Scumm::rtCharset, 1, size), copy.data(), size);
+	     }
+	     if (f == 4)
+		     e->res.nukeResource(Scumm::rtCharset, 1);
+	     if (f == 6)
+		     e->loadCharset(1);
+     },
+     0x9d080c339f81ab26ull},
     {"a_full_queue", 5,
      [](Scumm::ScummEngine_v7 *e, int f) {
 	     if (f == 0)
