@@ -23,7 +23,7 @@ namespace Scumm {
 namespace {
 
 // A block's memory: the payload size, the payload, two spare bytes.
-const uint32 kBlockHeader = 4;
+const uint32 kBlockHeader = ResourceManager::kBlockHeader;
 const uint32 kBlockSpare = 2;
 // Larger blocks cannot be allocated with their header on the handheld or anywhere else.
 const uint32 kMaxBlockSize = 0x7FFFFFF0;
@@ -81,10 +81,6 @@ ResourceManager::ResourceManager(ScummEngine *vm) : _vm(vm) {
 
 ResourceManager::~ResourceManager() {
 	freeResources();
-}
-
-uint32 ResourceManager::blockSize(const byte *payload) {
-	return READ_LE_UINT32(payload - kBlockHeader);
 }
 
 bool ResourceManager::validateResource(const char *str, int type, int idx) const {
@@ -482,7 +478,16 @@ byte *ScummEngine::getResourceAddress(int type, int idx) {
 	if (_heversion >= 80 && type == rtString)
 		idx &= ~0x33539000;
 	res.validateResource("getResourceAddress", type, idx);
+	// Asked for a hundred times a frame, nearly always loaded: the rest stays out of line.
+	byte *const *slots = res.address[type];
+	if (slots && slots[idx] && !debugChannelOnInline(DEBUG_RESOURCE)) {
+		res.setResourceCounter(type, idx, 1);
+		return slots[idx];
+	}
+	return loadedResourceAddress(type, idx);
+}
 
+byte *ScummEngine::loadedResourceAddress(int type, int idx) {
 	if (!res.address[type]) {
 		debugChannel(DEBUG_RESOURCE, "getResourceAddress(%s,%d), res.address[type] == NULL", nameOfResType(type), idx);
 		return nullptr;

@@ -2,6 +2,7 @@
 #ifndef SCUMM_RESOURCE_H
 #define SCUMM_RESOURCE_H
 
+#include "common/endian.h"
 #include "common/types.h"
 
 #include <vector>
@@ -92,7 +93,9 @@ public:
 	bool validateResource(const char *str, int type, int idx) const;
 	bool isResourceInUse(int type, int idx) const;
 	// The payload size stored in a block's header.
-	static uint32 blockSize(const byte *payload);
+	static uint32 blockSize(const byte *payload) { return READ_LE_UINT32(payload - kBlockHeader); }
+	// A block's memory starts with its payload size, little-endian.
+	static const uint32 kBlockHeader = 4;
 
 	// The block that holds p: its payload and payload size. False when p lies in no
 	// resource of this manager.

@@ -247,6 +247,11 @@ private:
 // The SCUMM engine constructed last; null when none exists.
 extern ScummEngine *g_currentScummEngine;
 
+// debugChannelOn without a call, for paths taken hundreds of times a frame.
+inline bool debugChannelOnInline(int channel) {
+	return (g_currentScummEngine && (g_currentScummEngine->_debugChannelMask & (uint32)channel)) || gDebugLevel > 8;
+}
+
 } // End of namespace Scumm
 
 // Registers the engine with the plugin manager.
