@@ -36,6 +36,11 @@ const C64Verb kC64Verbs[15] = {{"Open", 8, 0},     {"Close", 8, 1},   {"Give", 0
                                {"Push", 0, 0},      {"Pull", 0, 1},    {"Use", 24, 2},    {"Read", 8, 2},
                                {"Walk To", 15, 0},  {"Pick Up", 15, 1}, {"What Is", 15, 2}};
 
+// A verb in use, not saved away.
+bool verbShown(const VerbSlot &vs) {
+	return !vs.saveid && vs.curmode && vs.verbid;
+}
+
 } // End of anonymous namespace
 
 int ScummEngine::getVerbSlot(int id, int mode) const {
@@ -81,6 +86,9 @@ void ScummEngine::redrawVerbs() {
 		return;
 	const int over = _cursorState > 0 ? findVerbAtPos(_mousePos.x, _mousePos.y) : 0;
 	for (int i = _numVerbs - 1; i >= 0; i--) {
+		// Versions 7 and 8 queue their verbs every frame, and nothing for a slot not shown.
+		if (_version >= 7 && !verbShown(_verbs[i]))
+			continue;
 		if (i == over && _verbs[i].hicolor)
 			drawVerb(i, 1);
 		else
@@ -108,7 +116,7 @@ void ScummEngine::drawVerb(int slot, int highlighted) {
 	if (!slot || !_verbs || slot >= _numVerbs)
 		return;
 	VerbSlot &vs = _verbs[slot];
-	if (vs.saveid || !vs.curmode || !vs.verbid) {
+	if (!verbShown(vs)) {
 		if (_version < 7 && _gameId != GID_FT)
 			restoreVerbBG(slot);
 		return;
