@@ -202,9 +202,11 @@ const VerbCase kCases[] = {
 class VerbTexts : public ScummFixture, public testing::WithParamInterface<VerbCase> {
 protected:
 	Scumm::ScummEngine_v7 *start() {
-		_game->writeFile("language.bnd", "@VERBS\r\n1/Opened\r\n2/Closed %___\r\n3//INNER.001/Inner\r\n@NEW\r\n10/a deep pit\r\n");
+		_game->writeFile("language.bnd",
+		                 "@VERBS\r\n1/Opened\r\n2/Closed %___\r\n3//INNER.001/Inner\r\n@NEW\r\n10/a deep pit\r\n");
 		Game game(7);
-		game.addRoom(1, 1, roomHeader(7, 320, 200) + roomImageV5(imageBlock(kBigImage, encodePicture(testPicture(320, 200, 8, 3), 28)), 1));
+		game.addRoom(1, 1, roomHeader(7, 320, 200) +
+		                       roomImageV5(imageBlock(kBigImage, encodePicture(testPicture(320, 200, 8, 3), 28)), 1));
 		game.addResource(kCharsetResource, 1, 1, charBlock(2, 9, 128, glyphs(0), {40, 41, 42}));
 		game.addResource(kCharsetResource, 2, 1, charBlock(2, 12, 128, glyphs(2), {50, 51, 52}));
 		Scumm::ScummEngine *e = startBuilt(game, "dig");
