@@ -150,10 +150,6 @@ bool ResourceManager::isResourceLoaded(int type, int idx) const {
 	return address[type] && address[type][idx] != nullptr;
 }
 
-void ResourceManager::setResourceCounter(int type, int idx, byte value) {
-	flags[type][idx] = (flags[type][idx] & 0x80) | (value & 0x7F);
-}
-
 void ResourceManager::increaseResourceCounter() {
 	for (int type = rtFirst; type <= rtLast; type++) {
 		if (!flags[type])
@@ -474,20 +470,8 @@ void ScummEngine::allocResTypeData(int id, uint32 tag, int n, const char *name, 
 		error("Out of memory while allocating %d", n);
 }
 
-byte *ScummEngine::getResourceAddress(int type, int idx) {
-	if (_heversion >= 80 && type == rtString)
-		idx &= ~0x33539000;
-	res.validateResource("getResourceAddress", type, idx);
-	// Asked for a hundred times a frame, nearly always loaded: the rest stays out of line.
-	byte *const *slots = res.address[type];
-	if (slots && slots[idx] && !debugChannelOnInline(DEBUG_RESOURCE)) {
-		res.setResourceCounter(type, idx, 1);
-		return slots[idx];
-	}
-	return loadedResourceAddress(type, idx);
-}
-
 byte *ScummEngine::loadedResourceAddress(int type, int idx) {
+	res.validateResource("getResourceAddress", type, idx);
 	if (!res.address[type]) {
 		debugChannel(DEBUG_RESOURCE, "getResourceAddress(%s,%d), res.address[type] == NULL", nameOfResType(type), idx);
 		return nullptr;

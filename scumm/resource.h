@@ -81,7 +81,9 @@ public:
 	bool isLocked(int type, int idx) const;
 	bool isResourceLoaded(int type, int idx) const;
 	// Replaces the usage counter, keeping the lock bit; the resource must exist.
-	void setResourceCounter(int type, int idx, byte value);
+	void setResourceCounter(int type, int idx, byte value) {
+		flags[type][idx] = (flags[type][idx] & 0x80) | (value & 0x7F);
+	}
 	void increaseResourceCounter();
 	// Frees least recently used resources until size more bytes fit the budget.
 	void expireResources(uint32 size);
