@@ -253,6 +253,14 @@ inline bool debugChannelOnInline(int channel) {
 	return (g_currentScummEngine && (g_currentScummEngine->_debugChannelMask & (uint32)channel)) || gDebugLevel > 8;
 }
 
+// Hundreds of script bytes a frame: a byte of code that stayed where it was, inline.
+inline byte ScummEngine::fetchScriptByte() {
+	if ((!_lastCodePtr || *_lastCodePtr == _scriptOrgPointer) && _scriptPointer >= _scriptOrgPointer &&
+	    _scriptPointer < _scriptCodeEnd)
+		return *_scriptPointer++;
+	return fetchMovedScriptByte();
+}
+
 // Asked for hundreds of times a frame, nearly always of a loaded resource: that case inline.
 inline byte *ScummEngine::getResourceAddress(int type, int idx) {
 	if (_heversion >= 80 && type == rtString)
