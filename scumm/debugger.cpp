@@ -40,7 +40,7 @@ const DebugChannelEntry kDebugChannels[] = {
 const int kNumDebugChannels = ARRAYSIZE(kDebugChannels);
 
 bool debugChannelOn(int channel) {
-	return (g_currentScummEngine && (g_currentScummEngine->_debugChannelMask & (uint32)channel)) || gDebugLevel > 8;
+	return debugChannelOnInline(channel);
 }
 
 void debugChannel(int channel, const char *format, ...) {

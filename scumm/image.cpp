@@ -534,15 +534,44 @@ inline int nextBit(const uint32 *words, int count, int from) {
 	return MIN(count, 32 * w + __builtin_ctz(m));
 }
 
+// Lines of kWords * 8 bytes from src to dst: a fixed size copies without a call.
+template<int kWords>
+void copyLines(byte *dst, const byte *src, int pitch, int lines) {
+	for (int line = 0; line < lines; line++, dst += pitch, src += pitch)
+		memcpy(dst, src, 8 * kWords);
+}
+
+void copyLines(byte *dst, const byte *src, int pitch, int lines, int width) {
+	typedef void (*Copy)(byte *, const byte *, int, int);
+	static const Copy kFixed[] = {nullptr, copyLines<1>, copyLines<2>, copyLines<3>, copyLines<4>,
+	                              copyLines<5>, copyLines<6>, copyLines<7>, copyLines<8>};
+	if (width % 8 == 0 && width / 8 < (int)ARRAYSIZE(kFixed) && width > 0) {
+		kFixed[width / 8](dst, src, pitch, lines);
+		return;
+	}
+	for (int line = 0; line < lines; line++, dst += pitch, src += pitch)
+		memcpy(dst, src, width);
+}
+
 } // End of anonymous namespace
 
 void Gdi::resetBackgroundRows(const StripRows *rows, int perStrip, const int *counts, int strips) {
 	VirtScreen *vs = &_vm->_virtScreens[kMainVirtScreen];
 	const int kMaxStrips = 80, kMaxLines = 1024, kMaxEvents = 2 * kMaxStrips * 16;
 	assert(strips <= _numStrips && strips <= kMaxStrips);
-	// A range the tables below do not hold is restored on its own.
-	auto inTable = [&](int b, int index) { return b <= kMaxLines && 2 * index < kMaxEvents; };
-	int top = vs->h, bottom = 0, index = 0;
+	// The lines where ranges start or end, each with a list of the strips whose ranges start
+	// there and one of those whose ranges end there; a line's lists are made when it is first
+	// marked.
+	int16 starts[kMaxLines + 1], ends[kMaxLines + 1], strip[kMaxEvents], nextEvent[kMaxEvents];
+	uint32 marked[(kMaxLines + 32) / 32] = {};
+	auto mark = [&](int y) {
+		const uint32 bit = 1u << (y % 32);
+		if (!(marked[y / 32] & bit)) {
+			marked[y / 32] |= bit;
+			starts[y] = ends[y] = -1;
+		}
+	};
+	int top = vs->h, bottom = 0, events = 0;
 	for (int i = 0; i < strips; i++) {
 		for (int k = 0; k < counts[i]; k++) {
 			const int t = MAX(rows[i * perStrip + k].top, 0), b = MIN(rows[i * perStrip + k].bottom, (int)vs->h);
@@ -552,28 +581,15 @@ void Gdi::resetBackgroundRows(const StripRows *rows, int perStrip, const int *co
 				vs->dirtyTop[i] = (uint16)MIN<int>(vs->dirtyTop[i], t);
 				vs->dirtyBottom[i] = (uint16)MAX<int>(vs->dirtyBottom[i], b);
 			}
-			if (!inTable(b, index++)) {
+			// A range the tables do not hold is restored on its own.
+			if (b > kMaxLines || events + 2 > kMaxEvents) {
 				resetBackground(t, b, i);
 				continue;
 			}
 			top = MIN(top, t);
 			bottom = MAX(bottom, b);
-		}
-	}
-	if (top >= bottom)
-		return;
-	// The lines where ranges start or end, each with a list of the strips whose ranges start
-	// there and one of those whose ranges end there.
-	int16 starts[kMaxLines + 1], ends[kMaxLines + 1], strip[kMaxEvents], nextEvent[kMaxEvents];
-	for (int y = top; y <= bottom; y++)
-		starts[y] = ends[y] = -1;
-	int events = 0;
-	index = 0;
-	for (int i = 0; i < strips; i++) {
-		for (int k = 0; k < counts[i]; k++) {
-			const int t = MAX(rows[i * perStrip + k].top, 0), b = MIN(rows[i * perStrip + k].bottom, (int)vs->h);
-			if (t >= b || !inTable(b, index++))
-				continue;
+			mark(t);
+			mark(b);
 			strip[events] = (int16)i;
 			nextEvent[events] = starts[t];
 			starts[t] = (int16)events++;
@@ -582,6 +598,8 @@ void Gdi::resetBackgroundRows(const StripRows *rows, int perStrip, const int *co
 			ends[b] = (int16)events++;
 		}
 	}
+	if (top >= bottom)
+		return;
 	const bool light = _vm->screenLightOn();
 	// Stretches of lines over which no range starts or ends: the strips that cover them, side
 	// by side in memory, are restored together.
@@ -592,19 +610,18 @@ void Gdi::resetBackgroundRows(const StripRows *rows, int perStrip, const int *co
 			covered[strip[e] / 32] &= ~(1u << (strip[e] % 32));
 		for (int e = starts[y]; e >= 0; e = nextEvent[e])
 			covered[strip[e] / 32] |= 1u << (strip[e] % 32);
-		int stop = y + 1;
-		while (stop < bottom && starts[stop] < 0 && ends[stop] < 0)
-			stop++;
+		// The last range's end is marked: the next mark is at most bottom.
+		const int stop = nextBit<true>(marked, kMaxLines + 1, y + 1);
 		for (int from = nextBit<true>(covered, strips, 0); from < strips;) {
 			const int to = nextBit<false>(covered, strips, from);
 			const int width = 8 * (to - from);
-			const uint32 left = 8 * (vs->scrollX / 8 + from);
-			for (int line = y; line < stop; line++) {
-				const uint32 offset = left + line * vs->pitch;
-				if (light)
-					memcpy((byte *)vs->pixels + offset, vs->backPixels + offset, width);
-				else
-					memset((byte *)vs->pixels + offset, 0, width);
+			const uint32 offset = 8 * (vs->scrollX / 8 + from) + y * vs->pitch;
+			byte *dst = (byte *)vs->pixels + offset;
+			if (light) {
+				copyLines(dst, vs->backPixels + offset, vs->pitch, stop - y, width);
+			} else {
+				for (int line = y; line < stop; line++, dst += vs->pitch)
+					memset(dst, 0, width);
 			}
 			from = nextBit<true>(covered, strips, to);
 		}

@@ -23,7 +23,7 @@ namespace Scumm {
 namespace {
 
 // A block's memory: the payload size, the payload, two spare bytes.
-const uint32 kBlockHeader = 4;
+const uint32 kBlockHeader = ResourceManager::kBlockHeader;
 const uint32 kBlockSpare = 2;
 // Larger blocks cannot be allocated with their header on the handheld or anywhere else.
 const uint32 kMaxBlockSize = 0x7FFFFFF0;
@@ -81,10 +81,6 @@ ResourceManager::ResourceManager(ScummEngine *vm) : _vm(vm) {
 
 ResourceManager::~ResourceManager() {
 	freeResources();
-}
-
-uint32 ResourceManager::blockSize(const byte *payload) {
-	return READ_LE_UINT32(payload - kBlockHeader);
 }
 
 bool ResourceManager::validateResource(const char *str, int type, int idx) const {
@@ -152,10 +148,6 @@ bool ResourceManager::isLocked(int type, int idx) const {
 bool ResourceManager::isResourceLoaded(int type, int idx) const {
 	validateResource("isResourceLoaded", type, idx);
 	return address[type] && address[type][idx] != nullptr;
-}
-
-void ResourceManager::setResourceCounter(int type, int idx, byte value) {
-	flags[type][idx] = (flags[type][idx] & 0x80) | (value & 0x7F);
 }
 
 void ResourceManager::increaseResourceCounter() {
@@ -478,11 +470,8 @@ void ScummEngine::allocResTypeData(int id, uint32 tag, int n, const char *name, 
 		error("Out of memory while allocating %d", n);
 }
 
-byte *ScummEngine::getResourceAddress(int type, int idx) {
-	if (_heversion >= 80 && type == rtString)
-		idx &= ~0x33539000;
+byte *ScummEngine::loadedResourceAddress(int type, int idx) {
 	res.validateResource("getResourceAddress", type, idx);
-
 	if (!res.address[type]) {
 		debugChannel(DEBUG_RESOURCE, "getResourceAddress(%s,%d), res.address[type] == NULL", nameOfResType(type), idx);
 		return nullptr;

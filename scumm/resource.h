@@ -2,6 +2,7 @@
 #ifndef SCUMM_RESOURCE_H
 #define SCUMM_RESOURCE_H
 
+#include "common/endian.h"
 #include "common/types.h"
 
 #include <vector>
@@ -80,7 +81,9 @@ public:
 	bool isLocked(int type, int idx) const;
 	bool isResourceLoaded(int type, int idx) const;
 	// Replaces the usage counter, keeping the lock bit; the resource must exist.
-	void setResourceCounter(int type, int idx, byte value);
+	void setResourceCounter(int type, int idx, byte value) {
+		flags[type][idx] = (flags[type][idx] & 0x80) | (value & 0x7F);
+	}
 	void increaseResourceCounter();
 	// Frees least recently used resources until size more bytes fit the budget.
 	void expireResources(uint32 size);
@@ -92,7 +95,9 @@ public:
 	bool validateResource(const char *str, int type, int idx) const;
 	bool isResourceInUse(int type, int idx) const;
 	// The payload size stored in a block's header.
-	static uint32 blockSize(const byte *payload);
+	static uint32 blockSize(const byte *payload) { return READ_LE_UINT32(payload - kBlockHeader); }
+	// A block's memory starts with its payload size, little-endian.
+	static const uint32 kBlockHeader = 4;
 
 	// The block that holds p: its payload and payload size. False when p lies in no
 	// resource of this manager.

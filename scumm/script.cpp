@@ -348,7 +348,7 @@ void ScummEngine::scriptFetchError(uint32 offset) const {
 		}                                                                           \
 	} while (0)
 
-byte ScummEngine::fetchScriptByte() {
+byte ScummEngine::fetchMovedScriptByte() {
 	SCUMM_REFRESH_SCRIPT_POINTER();
 	if (_scriptPointer < _scriptOrgPointer || _scriptPointer >= _scriptCodeEnd)
 		scriptFetchError((uint32)(_scriptPointer - _scriptOrgPointer));

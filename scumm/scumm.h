@@ -10,6 +10,7 @@
 #include "common/util.h"
 #include "scumm/boxes.h"
 #include "scumm/charset.h"
+#include "scumm/debugger.h"
 #include "scumm/gfx.h"
 #include "scumm/resource.h"
 #include "scumm/script.h"
@@ -246,6 +247,31 @@ private:
 
 // The SCUMM engine constructed last; null when none exists.
 extern ScummEngine *g_currentScummEngine;
+
+// debugChannelOn without a call, for paths taken hundreds of times a frame.
+inline bool debugChannelOnInline(int channel) {
+	return (g_currentScummEngine && (g_currentScummEngine->_debugChannelMask & (uint32)channel)) || gDebugLevel > 8;
+}
+
+// Hundreds of script bytes a frame: a byte of code that stayed where it was, inline.
+inline byte ScummEngine::fetchScriptByte() {
+	if ((!_lastCodePtr || *_lastCodePtr == _scriptOrgPointer) && _scriptPointer >= _scriptOrgPointer &&
+	    _scriptPointer < _scriptCodeEnd)
+		return *_scriptPointer++;
+	return fetchMovedScriptByte();
+}
+
+// Asked for hundreds of times a frame, nearly always of a loaded resource: that case inline.
+inline byte *ScummEngine::getResourceAddress(int type, int idx) {
+	if (_heversion >= 80 && type == rtString)
+		idx &= ~0x33539000;
+	if (type >= rtFirst && type <= rtLast && (uint)idx < (uint)res.num[type] && res.address[type] &&
+	    res.address[type][idx] && !debugChannelOnInline(DEBUG_RESOURCE)) {
+		res.setResourceCounter(type, idx, 1);
+		return res.address[type][idx];
+	}
+	return loadedResourceAddress(type, idx);
+}
 
 } // End of namespace Scumm
 

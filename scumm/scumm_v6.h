@@ -55,6 +55,8 @@ public:
 	int32 _blastTextQueuePos = 0;
 	// Converts text into the next blast text; a full queue drops it with a warning.
 	void enqueueText(const byte *text, int x, int y, byte color, byte charset, bool center);
+	// The next blast text set up but for its text; null, with the warning, when the queue is full.
+	BlastText *nextBlastText(int x, int y, byte color, byte charset, bool center);
 
 	void clearDrawQueues() override;
 	// Width and height 0: the object's own size.

@@ -4,6 +4,8 @@
 
 #include "scumm/scumm_v6.h"
 
+#include <vector>
+
 namespace Scumm {
 
 class ScummEngine_v7 : public ScummEngine_v6 {
@@ -33,6 +35,22 @@ public:
 		int32 offset;
 	};
 	void loadLanguageBundle() override;
+
+	// A text verb queued for the blast texts and measured; msg is its resource.
+	void drawTextVerb(int slot, const byte *msg, byte color);
+	// A verb's name as its last drawing converted it, twice (for the measure and for the
+	// queue), with the tag each left, and its size in the charset it was measured with. It
+	// holds while the name's resource is where it was and no block was made or freed since,
+	// when no value was put in.
+	struct VerbTextMemo {
+		const byte *msg = nullptr;
+		uint32 blockChanges = 0;
+		std::vector<byte> shown, queued;
+		char shownTag[13] = {}, queuedTag[13] = {};
+		const CharsetRenderer *renderer = nullptr; // null: not measured
+		int charset = 0, width = 0, height = 0;
+	};
+	std::vector<VerbTextMemo> _verbTextMemos;
 	void translateText(const byte *text, byte *transBuf, int transBufSize) override;
 	int32 _languageIndexSize = 0;    // entries of _languageIndex
 	bool _existLanguageFile = false; // a bundle is loaded

@@ -11,18 +11,23 @@
 namespace Scumm {
 
 void ScummEngine_v6::enqueueText(const byte *text, int x, int y, byte color, byte charset, bool center) {
+	if (BlastText *bt = nextBlastText(x, y, color, charset, center))
+		convertMessageToString(text, bt->text, sizeof(bt->text));
+}
+
+ScummEngine_v6::BlastText *ScummEngine_v6::nextBlastText(int x, int y, byte color, byte charset, bool center) {
 	if (_blastTextQueuePos >= kBlastTextQueueSize) {
 		warning("enqueueText: the queue of %d texts is full, text dropped", kBlastTextQueueSize);
-		return;
+		return nullptr;
 	}
 	BlastText &bt = _blastTextQueue[_blastTextQueuePos++];
-	convertMessageToString(text, bt.text, sizeof(bt.text));
 	bt.xpos = (int16)x;
 	bt.ypos = (int16)y;
 	bt.color = color;
 	bt.charset = charset;
 	bt.center = center;
 	bt.rect = Common::Rect();
+	return &bt;
 }
 
 void ScummEngine_v6::drawBlastTexts() {

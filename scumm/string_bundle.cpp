@@ -61,6 +61,7 @@ void ScummEngine_v7::loadLanguageBundle() {
 	free(_languageIndex);
 	_languageBuffer = _languageIndex = nullptr;
 	_languageIndexSize = 0;
+	_verbTextMemos.clear();
 	_existLanguageFile = false;
 
 	ScummFile file;

@@ -126,6 +126,7 @@ int ScummEngine::convertMessageToString(const byte *msg, byte *dst, int dstSize)
 				src += argBytes;
 				const int left = dstSize - pos;
 				int n = 0;
+				_messageInserts++;
 				if (code == 4)
 					n = insertIntValue(dst + pos, left, num);
 				else if (code == 5)

@@ -10,7 +10,7 @@
 #include "scumm/object.h"
 #include "scumm/resource.h"
 #include "scumm/scumm_v2.h"
-#include "scumm/scumm_v6.h"
+#include "scumm/scumm_v7.h"
 
 #include <cstring>
 
@@ -35,6 +35,11 @@ const C64Verb kC64Verbs[15] = {{"Open", 8, 0},     {"Close", 8, 1},   {"Give", 0
                                {"Turn Off", 32, 1}, {"Fix", 32, 2},    {"New Kid", 24, 0}, {"Unlock", 24, 1},
                                {"Push", 0, 0},      {"Pull", 0, 1},    {"Use", 24, 2},    {"Read", 8, 2},
                                {"Walk To", 15, 0},  {"Pick Up", 15, 1}, {"What Is", 15, 2}};
+
+// A verb in use, not saved away.
+bool verbShown(const VerbSlot &vs) {
+	return !vs.saveid && vs.curmode && vs.verbid;
+}
 
 } // End of anonymous namespace
 
@@ -81,6 +86,9 @@ void ScummEngine::redrawVerbs() {
 		return;
 	const int over = _cursorState > 0 ? findVerbAtPos(_mousePos.x, _mousePos.y) : 0;
 	for (int i = _numVerbs - 1; i >= 0; i--) {
+		// Versions 7 and 8 queue their verbs every frame, and nothing for a slot not shown.
+		if (_version >= 7 && !verbShown(_verbs[i]))
+			continue;
 		if (i == over && _verbs[i].hicolor)
 			drawVerb(i, 1);
 		else
@@ -108,7 +116,7 @@ void ScummEngine::drawVerb(int slot, int highlighted) {
 	if (!slot || !_verbs || slot >= _numVerbs)
 		return;
 	VerbSlot &vs = _verbs[slot];
-	if (vs.saveid || !vs.curmode || !vs.verbid) {
+	if (!verbShown(vs)) {
 		if (_version < 7 && _gameId != GID_FT)
 			restoreVerbBG(slot);
 		return;
@@ -123,26 +131,7 @@ void ScummEngine::drawVerb(int slot, int highlighted) {
 		return;
 
 	if (_version >= 7) {
-		byte buf[384];
-		convertMessageToString(msg, buf, sizeof(buf));
-		const byte *text = buf;
-		// Leading codes are skipped whole, zero bytes of their arguments included.
-		while (text + 4 < buf + sizeof(buf) && text[0] == 0xFF)
-			text += 4;
-		ScummEngine_v6 *v6 = static_cast<ScummEngine_v6 *>(this);
-		v6->enqueueText(text, vs.curRect.left, vs.curRect.top, color, vs.charset_nr, vs.center);
-		const int oldId = _charset->getCurID();
-		useTextCharset(vs.charset_nr);
-		int width = 0, height = 0;
-		for (const byte *p = text; p < buf + sizeof(buf) && *p; p++) {
-			width += _charset->getCharWidth(*p);
-			height = MAX(height, _charset->getCharHeight(*p));
-		}
-		if (oldId != _charset->getCurID())
-			useTextCharset(oldId);
-		vs.curRect.right = (int16)(vs.curRect.left + width);
-		vs.curRect.bottom = (int16)(vs.curRect.top + height);
-		vs.oldRect = vs.curRect;
+		static_cast<ScummEngine_v7 *>(this)->drawTextVerb(slot, msg, color);
 		return;
 	}
 
@@ -161,6 +150,66 @@ void ScummEngine::drawVerb(int slot, int highlighted) {
 	vs.curRect.bottom = _charset->_str.bottom;
 	vs.oldRect = _charset->_str;
 	_charset->_str.left = _charset->_str.right;
+}
+
+void ScummEngine_v7::drawTextVerb(int slot, const byte *msg, byte color) {
+	VerbSlot &vs = _verbs[slot];
+	if (_verbTextMemos.size() < (size_t)_numVerbs)
+		_verbTextMemos.resize(_numVerbs);
+	VerbTextMemo &memo = _verbTextMemos[slot];
+	const uint32 changes = res.blockChanges(), inserts = _messageInserts;
+	// The names are drawn again every frame: converting them is most of the work.
+	const bool known = memo.msg == msg && memo.blockChanges == changes;
+	byte buf[384];
+	if (known) {
+		memcpy(buf, memo.shown.data(), memo.shown.size());
+		memcpy(_lastStringTag, memo.shownTag, sizeof(_lastStringTag));
+	} else {
+		memo.renderer = nullptr;
+		const int len = convertMessageToString(msg, buf, sizeof(buf));
+		memo.shown.assign(buf, buf + len + 1);
+		memcpy(memo.shownTag, _lastStringTag, sizeof(_lastStringTag));
+	}
+	const byte *text = buf;
+	// Leading codes are skipped whole, zero bytes of their arguments included.
+	while (text + 4 < buf + sizeof(buf) && text[0] == 0xFF)
+		text += 4;
+	BlastText *bt = nextBlastText(vs.curRect.left, vs.curRect.top, color, vs.charset_nr, vs.center);
+	if (bt && known) {
+		memcpy(bt->text, memo.queued.data(), memo.queued.size());
+		memcpy(_lastStringTag, memo.queuedTag, sizeof(_lastStringTag));
+	} else if (bt) {
+		const int len = convertMessageToString(text, bt->text, sizeof(bt->text));
+		const bool same = _messageInserts == inserts && res.blockChanges() == changes;
+		memo.msg = same ? msg : nullptr;
+		memo.blockChanges = changes;
+		memo.queued.assign(bt->text, bt->text + len + 1);
+		memcpy(memo.queuedTag, _lastStringTag, sizeof(_lastStringTag));
+	} else if (!known) {
+		memo.msg = nullptr;
+	}
+	const int oldId = _charset->getCurID();
+	useTextCharset(vs.charset_nr);
+	// The same text in the same charset, whose glyphs lie in a block, measures the same.
+	int width = 0, height = 0;
+	if (memo.msg == msg && memo.renderer == _charset && memo.charset == _charset->getCurID()) {
+		width = memo.width;
+		height = memo.height;
+	} else {
+		for (const byte *p = text; p < buf + sizeof(buf) && *p; p++) {
+			width += _charset->getCharWidth(*p);
+			height = MAX(height, _charset->getCharHeight(*p));
+		}
+		memo.renderer = _version == 7 && res.blockChanges() == changes ? _charset : nullptr;
+		memo.charset = _charset->getCurID();
+		memo.width = width;
+		memo.height = height;
+	}
+	if (oldId != _charset->getCurID())
+		useTextCharset(oldId);
+	vs.curRect.right = (int16)(vs.curRect.left + width);
+	vs.curRect.bottom = (int16)(vs.curRect.top + height);
+	vs.oldRect = vs.curRect;
 }
 
 void ScummEngine::drawVerbBitmap(int slot, int x, int y) {
