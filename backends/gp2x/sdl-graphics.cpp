@@ -518,6 +518,8 @@ void store64(byte *p, uint64 v) {
 // rectangles of more than 64 columns are redrawn whole.
 const int kColumnBytes = 16;
 const int kMaxColumns = 64;
+// Rows wider than this first go through a memcmp, which passes over unchanged bytes faster.
+const int kFewColumnsBytes = 4 * kColumnBytes;
 
 // Copies a row of n bytes through the C library's memcpy. Kept apart so that GCC cannot
 // see the callers' bound on n: a memcpy of a size it knows to be bounded becomes an
@@ -562,7 +564,10 @@ inline bool copyShortIfChanged(const byte *a, byte *b, int n) {
 }
 
 // Copies n bytes from a to b; bit k of the result: whether column k differed.
-uint64 copyNotingColumns(const byte *a, byte *b, int n) {
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline uint64 copyNotingColumns(const byte *a, byte *b, int n) {
 	const int whole = n / kColumnBytes;
 	uint64 mask = 0;
 	for (int k = 0; k < whole; ++k) {
@@ -580,6 +585,63 @@ uint64 copyNotingColumns(const byte *a, byte *b, int n) {
 	const int done = whole * kColumnBytes;
 	if (done < n && copyShortIfChanged(a + done, b + done, n - done))
 		mask |= 1ull << whole;
+	return mask;
+}
+
+// Copies the n bytes (kColumnBytes <= n <= kFewColumnsBytes) from a to b where any of them
+// differ, in words, the last one ending at n; whether they did.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool copyWordsIfChanged(const byte *a, byte *b, int n) {
+	uint64 diff = load64(a + n - 8) ^ load64(b + n - 8);
+	for (int i = 0; i + 8 < n; i += 8)
+		diff |= load64(a + i) ^ load64(b + i);
+	if (!diff)
+		return false;
+	for (int i = 0; i + 8 < n; i += 8)
+		store64(b + i, load64(a + i));
+	store64(b + n - 8, load64(a + n - 8));
+	return true;
+}
+
+// How the rows of a rectangle are compared: one short column; a few columns, compared
+// column by column at once; or more, whose unchanged rows a memcmp passes over faster.
+enum RowWidth { kShortRow, kFewColumns, kManyColumns };
+
+// Copies the rows of a band (at most 32) where they changed. Returns the changed columns
+// of all of them, every column for a row that changed below a band changed everywhere
+// (wholeRows); bit i of changedRows: whether row i changed. One loop for each kind of
+// row, so that no row pays for the test of its kind.
+template <RowWidth Kind>
+uint64 copyBand(const byte *from, int pitch, byte *to, int dstPitch, int w, int rows, bool wholeRows, uint64 allColumns,
+                uint32 &changedRows) {
+	uint64 mask = 0;
+	uint32 changed = 0;
+	for (int i = 0; i < rows; ++i, from += pitch, to += dstPitch) {
+		uint64 row;
+		if (Kind == kShortRow) {
+			row = copyShortIfChanged(from, to, w) ? allColumns : 0;
+		} else if (Kind == kFewColumns) {
+			if (wholeRows)
+				row = copyWordsIfChanged(from, to, w) ? allColumns : 0;
+			else
+				row = copyNotingColumns(from, to, w);
+		} else {
+			// Most rows are as they were.
+			if (memcmp(from, to, w) == 0)
+				continue;
+			if (wholeRows) {
+				copyRow(to, from, w);
+				row = allColumns;
+			} else {
+				row = copyNotingColumns(from, to, w);
+			}
+		}
+		mask |= row;
+		changed |= (uint32)(row != 0) << i;
+	}
+	changedRows = changed;
 	return mask;
 }
 
@@ -606,54 +668,44 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 		int top, bottom;
 	};
 	const int kMaxSpans = kMaxColumns / 2;
-	Span open[kMaxSpans], continued[kMaxSpans];
+	Span spans[2][kMaxSpans];
+	Span *open = spans[0], *continued = spans[1];
 	int openCount = 0;
 	auto mark = [&](const Span &s) {
 		const int left = s.from * kColumnBytes, right = s.to * kColumnBytes < w ? s.to * kColumnBytes : w;
 		addDirtyRect(x + left, y + s.top, right - left, s.bottom - s.top + 1, false);
 	};
 	const uint64 allColumns = columns == 64 ? ~0ull : (1ull << columns) - 1;
+	const RowWidth kind = w < kColumnBytes ? kShortRow : w <= kFewColumnsBytes ? kFewColumns : kManyColumns;
 	uint64 bandMask = 0;
-	for (int band = 0; band * 8 < h; ++band) {
+	for (int first = 0; first < h; first += 8) {
+		const int rows = h - first < 8 ? h - first : 8;
+		const byte *from = buf + first * pitch;
+		byte *to = dst + first * dstPitch;
 		// Below a band that changed everywhere (a scroll, a new room), a changed row is
-		// taken as changed in every column: copied at once, not compared column by column.
+		// taken as changed in every column.
 		const bool wholeRows = bandMask == allColumns;
-		bandMask = 0;
-		int top = -1, bottom = -1;
-		for (int i = band * 8; i < h && i < band * 8 + 8; ++i) {
-			const byte *from = buf + i * pitch;
-			byte *to = dst + i * dstPitch;
-			if (w < kColumnBytes) {
-				// One short column (a strip of eight pixels, mostly): compared and copied
-				// in one pass, without the calls of a memcmp and a memcpy.
-				if (!copyShortIfChanged(from, to, w))
-					continue;
-				bandMask = allColumns;
-			} else {
-				// Most rows are as they were.
-				if (memcmp(from, to, w) == 0)
-					continue;
-				if (wholeRows) {
-					copyRow(to, from, w);
-					bandMask = allColumns;
-				} else {
-					bandMask |= copyNotingColumns(from, to, w);
-				}
-			}
-			if (top < 0)
-				top = i;
-			bottom = i;
-		}
+		uint32 changedRows;
+		if (kind == kShortRow)
+			bandMask = copyBand<kShortRow>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+		else if (kind == kFewColumns)
+			bandMask = copyBand<kFewColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+		else
+			bandMask = copyBand<kManyColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+		if (!bandMask && !openCount)
+			continue;
+		const int top = changedRows ? first + __builtin_ctz(changedRows) : -1;
+		const int bottom = changedRows ? first + 31 - __builtin_clz(changedRows) : -1;
 		// With each single unchanged column between changed ones filled in, every run of
 		// ones is one span.
 		uint64 runs = bandMask | ((bandMask >> 1) & (bandMask << 1));
 		int continuedCount = 0;
 		while (runs) {
-			const int from = __builtin_ctzll(runs);
-			const uint64 beyond = ~(runs >> from);
-			const int to = beyond ? from + __builtin_ctzll(beyond) : 64;
-			runs = to < 64 ? runs & (~0ull << to) : 0;
-			Span run = {from, to, top, bottom};
+			const int runFrom = __builtin_ctzll(runs);
+			const uint64 beyond = ~(runs >> runFrom);
+			const int runTo = beyond ? runFrom + __builtin_ctzll(beyond) : 64;
+			runs = runTo < 64 ? runs & (~0ull << runTo) : 0;
+			Span run = {runFrom, runTo, top, bottom};
 			for (int o = 0; o < openCount; ++o) {
 				if (open[o].from == run.from && open[o].to == run.to) {
 					run.top = open[o].top;
@@ -666,8 +718,9 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 		for (int o = 0; o < openCount; ++o)
 			if (open[o].from >= 0)
 				mark(open[o]);
-		for (int o = 0; o < continuedCount; ++o)
-			open[o] = continued[o];
+		Span *const done = open;
+		open = continued;
+		continued = done;
 		openCount = continuedCount;
 	}
 	for (int o = 0; o < openCount; ++o)
