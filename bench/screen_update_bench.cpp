@@ -174,16 +174,15 @@ public:
 	explicit StripRoom(int figures) : _figures(figures), _frame(makeFrame(320, 200)), _background(_frame) {}
 	// Draws the next frame into the room and sends what changed.
 	void next(OSystem_SDL &sys) {
-		int from[kMaxFigures], to[kMaxFigures];
-		for (int f = 0; f < _figures; ++f) {
-			from[f] = place(f, _step) / 8 * 8;
+		for (int f = 0; f < _figures; ++f)
 			paint(f, _step, true);
-		}
 		++_step;
 		for (int f = 0; f < _figures; ++f) {
 			paint(f, _step, false);
-			to[f] = (place(f, _step) + kFigureWidth + 7) / 8 * 8;
-			sys.copyRectToScreen(&_frame[top(f) * 320 + from[f]], 320, from[f], top(f), to[f] - from[f], kFigureHeight);
+			// The strips under the old place and the new one (left of it when it wrapped).
+			const int was = place(f, _step - 1), is = place(f, _step);
+			const int from = (was < is ? was : is) / 8 * 8, to = ((was > is ? was : is) + kFigureWidth + 7) / 8 * 8;
+			sys.copyRectToScreen(&_frame[top(f) * 320 + from], 320, from, top(f), to - from, kFigureHeight);
 		}
 		// The verb area: one line of it changes every fourth frame.
 		if (_step % 4 == 0)
