@@ -588,12 +588,33 @@ inline uint64 copyNotingColumns(const byte *a, byte *b, int n) {
 	return mask;
 }
 
+#if defined(__GNUC__)
+// Sixteen bytes as one value where the compiler offers vectors; compares of a row by
+// them take half the steps of words.
+typedef uint64 Chunk __attribute__((vector_size(16)));
+#endif
+
 // Copies the n bytes (kColumnBytes <= n <= kFewColumnsBytes) from a to b where any of them
-// differ, in words, the last one ending at n; whether they did.
+// differ, the last piece ending at n; whether they did.
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
 inline bool copyWordsIfChanged(const byte *a, byte *b, int n) {
+#if defined(__GNUC__)
+	auto load = [](const byte *p) {
+		Chunk c;
+		memcpy(&c, p, sizeof(c));
+		return c;
+	};
+	Chunk diff = load(a + n - 16) ^ load(b + n - 16);
+	for (int i = 0; i + 16 < n; i += 16)
+		diff |= load(a + i) ^ load(b + i);
+	if ((diff[0] | diff[1]) == 0)
+		return false;
+	for (int i = 0; i + 16 < n; i += 16)
+		memcpy(b + i, a + i, 16);
+	memcpy(b + n - 16, a + n - 16, 16);
+#else
 	uint64 diff = load64(a + n - 8) ^ load64(b + n - 8);
 	for (int i = 0; i + 8 < n; i += 8)
 		diff |= load64(a + i) ^ load64(b + i);
@@ -602,6 +623,7 @@ inline bool copyWordsIfChanged(const byte *a, byte *b, int n) {
 	for (int i = 0; i + 8 < n; i += 8)
 		store64(b + i, load64(a + i));
 	store64(b + n - 8, load64(a + n - 8));
+#endif
 	return true;
 }
 
