@@ -171,7 +171,15 @@ BENCHMARK(BM_AutoDirtyFrameUpdate)->Args({0, 0})->Args({0, 3})->Args({1, 3});
 // line of text changes (range 0: the number of figures). Most rows sent are as they were.
 class StripRoom {
 public:
-	explicit StripRoom(int figures) : _figures(figures), _frame(makeFrame(320, 200)), _background(_frame) {}
+	static const int kMaxFigures = 4;
+	explicit StripRoom(int figures) : _figures(figures), _frame(makeFrame(320, 200)), _background(_frame) {
+		for (int f = 0; f < kMaxFigures; ++f) {
+			_images[f].resize(kFigureWidth * kFigureHeight);
+			for (int j = 0; j < kFigureHeight; ++j)
+				for (int i = 0; i < kFigureWidth; ++i)
+					_images[f][j * kFigureWidth + i] = (byte)(100 + f * 20 + (i + j) % 7);
+		}
+	}
 	// Draws the next frame into the room and sends what changed.
 	void next(OSystem_SDL &sys) {
 		for (int f = 0; f < _figures; ++f)
@@ -198,22 +206,22 @@ public:
 		}
 		return true;
 	}
-	static const int kMaxFigures = 4;
 
 private:
 	static const int kFigureWidth = 20, kFigureHeight = 110, kVerbTop = 144;
 	static int place(int f, int step) { return (20 + f * 70 + step) % (320 - kFigureWidth - 8); }
 	static int top(int f) { return 20 + f * 5; }
+	// Row by row, as a game's drawing costs little beside the update.
 	void paint(int f, int step, bool erase) {
 		const int x = place(f, step);
 		for (int j = 0; j < kFigureHeight; ++j) {
 			const int at = (top(f) + j) * 320 + x;
-			for (int i = 0; i < kFigureWidth; ++i)
-				_frame[at + i] = erase ? _background[at + i] : (byte)(100 + f * 20 + (i + j) % 7);
+			memcpy(&_frame[at], erase ? &_background[at] : &_images[f][j * kFigureWidth], kFigureWidth);
 		}
 	}
 	int _figures, _step = 0;
 	std::vector<byte> _frame, _background;
+	std::vector<byte> _images[kMaxFigures];
 };
 
 void BM_StripUpdate(benchmark::State &state) {
