@@ -1021,6 +1021,42 @@ void OSystem_SDL::markChangedBlocks() {
 		memcpy(previous, current, (size_t)_checksumCount * sizeof(uint32));
 }
 
+namespace {
+
+// Sets bit k of mask (bit k % 64 of word k / 64) for each of the blocks 8-byte pieces at a
+// and b that differ. Four pieces a step: a step with none changed, the most common, costs
+// one test.
+void noteChangedBlocks(const byte *a, const byte *b, int blocks, uint64 *mask) {
+	int k = 0;
+	for (; k + 4 <= blocks; k += 4) {
+		const byte *p = a + k * 8, *q = b + k * 8;
+#if defined(__GNUC__)
+		Chunk u, v, x, y;
+		memcpy(&u, p, 16);
+		memcpy(&v, p + 16, 16);
+		memcpy(&x, q, 16);
+		memcpy(&y, q + 16, 16);
+		const Chunk low = u ^ x, high = v ^ y, both = low | high;
+		if ((both[0] | both[1]) == 0)
+			continue;
+		const uint64 d0 = low[0], d1 = low[1], d2 = high[0], d3 = high[1];
+#else
+		const uint64 d0 = load64(p) ^ load64(q), d1 = load64(p + 8) ^ load64(q + 8);
+		const uint64 d2 = load64(p + 16) ^ load64(q + 16), d3 = load64(p + 24) ^ load64(q + 24);
+		if ((d0 | d1 | d2 | d3) == 0)
+			continue;
+#endif
+		// A step starts on a multiple of four, so its bits share one word.
+		const uint64 bits = (uint64)(d0 != 0) | (uint64)(d1 != 0) << 1 | (uint64)(d2 != 0) << 2 | (uint64)(d3 != 0) << 3;
+		mask[k >> 6] |= bits << (k & 63);
+	}
+	for (; k < blocks; ++k)
+		if (load64(a + k * 8) != load64(b + k * 8))
+			mask[k >> 6] |= 1ull << (k & 63);
+}
+
+} // End of anonymous namespace
+
 void OSystem_SDL::copyWholeComparing(const byte *buf) {
 	const int blocksX = _screenWidth / 8;
 	const int blocksY = _screenHeight / 8;
@@ -1053,17 +1089,7 @@ void OSystem_SDL::copyWholeComparing(const byte *buf) {
 			}
 			if (memcmp(a, b, _screenWidth) == 0)
 				continue;
-			// The changed blocks lie between the first and the last that differ.
-			auto differs = [&](int bx) { return load64(a + bx * 8) != load64(b + bx * 8); };
-			int first = 0, last = blocksX - 1;
-			while (first <= last && !differs(first))
-				++first;
-			while (last > first && !differs(last))
-				--last;
-			for (int bx = first; bx <= last; ++bx) {
-				if (differs(bx))
-					changed[bx >> 6] |= 1ull << (bx & 63);
-			}
+			noteChangedBlocks(a, b, blocksX, changed);
 			allChanged = changed[maskWords - 1] == lastWordFull;
 			for (int k = 0; k < maskWords - 1; ++k)
 				allChanged = allChanged && changed[k] == ~0ull;
@@ -1074,8 +1100,13 @@ void OSystem_SDL::copyWholeComparing(const byte *buf) {
 			continue;
 		auto isChanged = [&](int bx) { return (changed[bx >> 6] >> (bx & 63)) & 1; };
 		for (int bx = 0; bx < blocksX; ++bx) {
-			if (!isChanged(bx))
+			// Straight to the next changed block: most of a band is as it was.
+			uint64 ahead = changed[bx >> 6] >> (bx & 63);
+			if (!ahead) {
+				bx = (bx | 63);
 				continue;
+			}
+			bx += __builtin_ctzll(ahead);
 			uint32 sums[16];
 			int n = 1;
 			// Sixteen changed blocks in a row (a new picture) take the wide path where
