@@ -706,7 +706,8 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 		byte *to = dst + first * dstPitch;
 		// Below a band that changed everywhere (a scroll, a new room), a changed row is
 		// taken as changed in every column.
-		const bool wholeRows = bandMask == allColumns;
+		const uint64 above = bandMask;
+		const bool wholeRows = above == allColumns;
 		uint32 changedRows;
 		if (kind == kShortRow)
 			bandMask = copyBand<kShortRow>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
@@ -718,6 +719,13 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 			continue;
 		const int top = changedRows ? first + __builtin_ctz(changedRows) : -1;
 		const int bottom = changedRows ? first + 31 - __builtin_clz(changedRows) : -1;
+		if (bandMask && bandMask == above) {
+			// The columns of the band above, so the runs of its spans, which all go on
+			// (a sprite's bands, mostly).
+			for (int o = 0; o < openCount; ++o)
+				open[o].bottom = bottom;
+			continue;
+		}
 		// With each single unchanged column between changed ones filled in, every run of
 		// ones is one span.
 		uint64 runs = bandMask | ((bandMask >> 1) & (bandMask << 1));
