@@ -166,6 +166,87 @@ void BM_AutoDirtyFrameUpdate(benchmark::State &state) {
 }
 BENCHMARK(BM_AutoDirtyFrameUpdate)->Args({0, 0})->Args({0, 3})->Args({1, 3});
 
+// A SCUMM room as its engine sends it: the strips (columns of eight pixels) each moving
+// figure touched, in runs, over the figure's rows, and the verb area whole, of which one
+// line of text changes (range 0: the number of figures). Most rows sent are as they were.
+class StripRoom {
+public:
+	static const int kMaxFigures = 4;
+	explicit StripRoom(int figures) : _figures(figures), _frame(makeFrame(320, 200)), _background(_frame) {
+		for (int f = 0; f < kMaxFigures; ++f) {
+			_images[f].resize(kFigureWidth * kFigureHeight);
+			for (int j = 0; j < kFigureHeight; ++j)
+				for (int i = 0; i < kFigureWidth; ++i)
+					_images[f][j * kFigureWidth + i] = (byte)(100 + f * 20 + (i + j) % 7);
+		}
+	}
+	// Draws the next frame into the room and sends what changed.
+	void next(OSystem_SDL &sys) {
+		for (int f = 0; f < _figures; ++f)
+			paint(f, _step, true);
+		++_step;
+		for (int f = 0; f < _figures; ++f) {
+			paint(f, _step, false);
+			// The strips under the old place and the new one (left of it when it wrapped).
+			const int was = place(f, _step - 1), is = place(f, _step);
+			const int from = (was < is ? was : is) / 8 * 8, to = ((was > is ? was : is) + kFigureWidth + 7) / 8 * 8;
+			sys.copyRectToScreen(&_frame[top(f) * 320 + from], 320, from, top(f), to - from, kFigureHeight);
+		}
+		// The verb area: one line of it changes every fourth frame.
+		if (_step % 4 == 0)
+			memset(&_frame[(kVerbTop + 20) * 320 + 16], (byte)_step, 96);
+		sys.copyRectToScreen(&_frame[kVerbTop * 320], 320, 0, kVerbTop, 128, 200 - kVerbTop);
+	}
+	// The last frame's figures are where the display shows them.
+	bool shown(OSystem_SDL &sys) const {
+		for (int f = 0; f < _figures; ++f) {
+			const int x = place(f, _step) + 3, y = top(f) + 10;
+			if (!displayShows(sys, x, y, _frame[y * 320 + x]))
+				return false;
+		}
+		return true;
+	}
+
+private:
+	static const int kFigureWidth = 20, kFigureHeight = 110, kVerbTop = 144;
+	static int place(int f, int step) { return (20 + f * 70 + step) % (320 - kFigureWidth - 8); }
+	static int top(int f) { return 20 + f * 5; }
+	// Row by row, as a game's drawing costs little beside the update.
+	void paint(int f, int step, bool erase) {
+		const int x = place(f, step);
+		for (int j = 0; j < kFigureHeight; ++j) {
+			const int at = (top(f) + j) * 320 + x;
+			memcpy(&_frame[at], erase ? &_background[at] : &_images[f][j * kFigureWidth], kFigureWidth);
+		}
+	}
+	int _figures, _step = 0;
+	std::vector<byte> _frame, _background;
+	std::vector<byte> _images[kMaxFigures];
+};
+
+void BM_StripUpdate(benchmark::State &state) {
+	const int figures = (int)state.range(0);
+	if (figures > StripRoom::kMaxFigures) {
+		state.SkipWithError("too many figures");
+		return;
+	}
+	std::unique_ptr<OSystem_SDL> sys = makeBackend(false);
+	const std::vector<byte> frame = makeFrame(320, 200);
+	sys->copyRectToScreen(frame.data(), 320, 0, 0, 320, 200);
+	sys->updateScreen();
+	StripRoom room(figures);
+	const Yardstick::LoopClock clock;
+	for (auto _ : state) {
+		room.next(*sys);
+		sys->updateScreen();
+	}
+	Yardstick::report(state, clock, 320 * 200);
+	if (!room.shown(*sys))
+		state.SkipWithError("the figures did not reach the display");
+	state.SetLabel("320x200 strips");
+}
+BENCHMARK(BM_StripUpdate)->Arg(1)->Arg(4);
+
 // A 640x480 game shown whole, reduced by 2: copy, 2x2 averages straight from the indices.
 void BM_LargeFrameUpdate(benchmark::State &state) {
 	std::unique_ptr<OSystem_SDL> sys = makeBackend(false, 640, 480);

@@ -37,20 +37,21 @@ inline void put32(uint8 *d, uint32 v) {
 	memcpy(d, &v, 4);
 }
 
-// One row of width indices at s to pixels at d. Inlined into both callers: a call for
+// One row of width indices at s to pixels at d, the last width % 16 of them known at
+// compile time where Tail is one of 0 to 15 (-1: not). Inlined into the callers: a call for
 // each row costs more than a narrow row's pixels.
+template <int Tail>
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
 inline void convertRow(const byte *s, uint8 *d, int width, const PixelTable &table) {
 	const uint32 *f = table.first(), *g = table.second();
-	int x = 0;
 	// Sixteen pixels a step, in pairs stored as one word (half the stores of a pixel at a
 	// time). Half of the indices are read byte by byte and half taken out of two words:
 	// the byte reads use load slots, the words' shifts arithmetic ones, and mixing the two
 	// keeps both busy. Each pair is named on its own: a loop or an array here left GCC
 	// with variable shifts through the stack.
-	for (; x + 16 <= width; x += 16) {
+	for (const byte *end = s + (width & ~15); s != end; s += 16, d += 32) {
 		const uint32 a = loadLE32(s + 4), b = loadLE32(s + 12);
 		put32(d, f[s[0]] | g[s[1]]);
 		put32(d + 4, f[s[2]] | g[s[3]]);
@@ -60,12 +61,40 @@ inline void convertRow(const byte *s, uint8 *d, int width, const PixelTable &tab
 		put32(d + 20, f[s[10]] | g[s[11]]);
 		put32(d + 24, f[b & 0xFF] | g[(b >> 8) & 0xFF]);
 		put32(d + 28, f[(b >> 16) & 0xFF] | g[b >> 24]);
-		s += 16;
-		d += 32;
 	}
-	for (; x < width; ++x) {
-		put16(d, table.pixel(*s++));
-		d += 2;
+	// The rest in pairs too, by the bits of the width: rectangles of a strip or two of
+	// eight pixels (and one more on each side) are the common ones.
+	const int tail = Tail >= 0 ? Tail : width & 15;
+	if (tail & 8) {
+		put32(d, f[s[0]] | g[s[1]]);
+		put32(d + 4, f[s[2]] | g[s[3]]);
+		put32(d + 8, f[s[4]] | g[s[5]]);
+		put32(d + 12, f[s[6]] | g[s[7]]);
+		s += 8;
+		d += 16;
+	}
+	if (tail & 4) {
+		put32(d, f[s[0]] | g[s[1]]);
+		put32(d + 4, f[s[2]] | g[s[3]]);
+		s += 4;
+		d += 8;
+	}
+	if (tail & 2) {
+		put32(d, f[s[0]] | g[s[1]]);
+		s += 2;
+		d += 4;
+	}
+	if (tail & 1)
+		put16(d, table.pixel(*s));
+}
+
+template <int Tail>
+void convertRows(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                 const PixelTable &table) {
+	for (int y = 0; y < height; ++y) {
+		convertRow<Tail>(src, dst, width, table);
+		src += srcPitch;
+		dst += dstPitch;
 	}
 }
 
@@ -73,11 +102,14 @@ inline void convertRow(const byte *s, uint8 *d, int width, const PixelTable &tab
 
 void convert8To16Plain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
                        const PixelTable &table) {
-	for (int y = 0; y < height; ++y) {
-		convertRow(src, dst, width, table);
-		src += srcPitch;
-		dst += dstPitch;
-	}
+	if (width <= 0)
+		return;
+	// The rows' loop without the tests of their last pixels: one for each count of them.
+	static void (*const kRows[16])(const byte *, uint32, uint8 *, uint32, int, int, const PixelTable &) = {
+	    convertRows<0>, convertRows<1>, convertRows<2>,  convertRows<3>,  convertRows<4>,  convertRows<5>,
+	    convertRows<6>, convertRows<7>, convertRows<8>,  convertRows<9>,  convertRows<10>, convertRows<11>,
+	    convertRows<12>, convertRows<13>, convertRows<14>, convertRows<15>};
+	kRows[width & 15](src, srcPitch, dst, dstPitch, width, height, table);
 }
 
 namespace {
@@ -98,7 +130,8 @@ struct ConvertFeed {
 	// The same by the plain row, without a call for each.
 	static const uint16 *plainRow(void *context, int index, uint16 *scratch) {
 		const ConvertFeed &f = *(const ConvertFeed *)context;
-		convertRow(f.src + (uint32)index * f.srcPitch, (uint8 *)scratch, f.width, *f.table);
+		if (f.width > 0)
+			convertRow<-1>(f.src + (uint32)index * f.srcPitch, (uint8 *)scratch, f.width, *f.table);
 		return scratch;
 	}
 };

@@ -4,6 +4,7 @@
 
 #include "backends/gp2x/korean-overlay.h"
 #include "backends/gp2x/pixel-convert.h"
+#include "backends/gp2x/row-compare.h"
 #include "common/debug.h"
 #include "graphics/surface.h"
 
@@ -502,90 +503,9 @@ void OSystem_SDL::copyRectToScreen(const byte *buf, int pitch, int x, int y, int
 	SDL_UnlockSurface(_screen);
 }
 
-namespace {
-
-uint64 load64(const byte *p) {
-	uint64 v;
-	memcpy(&v, p, 8);
-	return v;
-}
-
-void store64(byte *p, uint64 v) {
-	memcpy(p, &v, 8);
-}
-
-// The columns of a row compared and copied: 16 bytes each, the last one possibly shorter;
-// rectangles of more than 64 columns are redrawn whole.
-const int kColumnBytes = 16;
-const int kMaxColumns = 64;
-
-// Copies a row of n bytes through the C library's memcpy. Kept apart so that GCC cannot
-// see the callers' bound on n: a memcpy of a size it knows to be bounded becomes an
-// inline "rep movs", which costs about a row's copy to start on some machines.
-__attribute__((noinline)) void copyRow(byte *to, const byte *from, int n) {
-	memcpy(to, from, n);
-}
-
-// Copies the n bytes (sizeof(Word) <= n <= 2 sizeof(Word)) from a to b where they differ,
-// as two words that may overlap; whether they did.
-template <typename Word>
-bool copyWordPairIfChanged(const byte *a, byte *b, int n) {
-	Word u, v, x, y;
-	memcpy(&u, a, sizeof(Word));
-	memcpy(&v, a + n - sizeof(Word), sizeof(Word));
-	memcpy(&x, b, sizeof(Word));
-	memcpy(&y, b + n - sizeof(Word), sizeof(Word));
-	if (((u ^ x) | (v ^ y)) == 0)
-		return false;
-	memcpy(b, &u, sizeof(Word));
-	memcpy(b + n - sizeof(Word), &v, sizeof(Word));
-	return true;
-}
-
-// Copies the n bytes (0 < n < kColumnBytes) from a to b where they differ; whether they
-// did. The calls of a memcmp and a memcpy cost more than the bytes of a short column, and
-// so does a call of this for each row.
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline bool copyShortIfChanged(const byte *a, byte *b, int n) {
-	if (n >= 8)
-		return copyWordPairIfChanged<uint64>(a, b, n);
-	if (n >= 4)
-		return copyWordPairIfChanged<uint32>(a, b, n);
-	bool changed = false;
-	for (int i = 0; i < n; ++i) {
-		changed |= a[i] != b[i];
-		b[i] = a[i];
-	}
-	return changed;
-}
-
-// Copies n bytes from a to b; bit k of the result: whether column k differed.
-uint64 copyNotingColumns(const byte *a, byte *b, int n) {
-	const int whole = n / kColumnBytes;
-	uint64 mask = 0;
-	for (int k = 0; k < whole; ++k) {
-		const byte *p = a + k * kColumnBytes;
-		byte *q = b + k * kColumnBytes;
-		const uint64 u = load64(p), v = load64(p + 8);
-		// Changed columns come in runs (sprites), which the branch predicts; the others
-		// are left as they are, which also saves their stores.
-		if ((u ^ load64(q)) | (v ^ load64(q + 8))) {
-			store64(q, u);
-			store64(q + 8, v);
-			mask |= 1ull << k;
-		}
-	}
-	const int done = whole * kColumnBytes;
-	if (done < n && copyShortIfChanged(a + done, b + done, n - done))
-		mask |= 1ull << whole;
-	return mask;
-}
-
-} // End of anonymous namespace
 
 void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int w, int h) {
+	using namespace Gp2x::RowCompare;
 	lockSurface(_screen);
 	// A local: the calls in the loop below would have the member read again on every row.
 	const int dstPitch = _screen->pitch;
@@ -606,54 +526,52 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 		int top, bottom;
 	};
 	const int kMaxSpans = kMaxColumns / 2;
-	Span open[kMaxSpans], continued[kMaxSpans];
+	Span spans[2][kMaxSpans];
+	Span *open = spans[0], *continued = spans[1];
 	int openCount = 0;
 	auto mark = [&](const Span &s) {
 		const int left = s.from * kColumnBytes, right = s.to * kColumnBytes < w ? s.to * kColumnBytes : w;
 		addDirtyRect(x + left, y + s.top, right - left, s.bottom - s.top + 1, false);
 	};
 	const uint64 allColumns = columns == 64 ? ~0ull : (1ull << columns) - 1;
+	const RowWidth kind = w < kColumnBytes ? kShortRow : w <= kFewColumnsBytes ? kFewColumns : kManyColumns;
 	uint64 bandMask = 0;
-	for (int band = 0; band * 8 < h; ++band) {
+	for (int first = 0; first < h; first += 8) {
+		const int rows = h - first < 8 ? h - first : 8;
+		const byte *from = buf + first * pitch;
+		byte *to = dst + first * dstPitch;
 		// Below a band that changed everywhere (a scroll, a new room), a changed row is
-		// taken as changed in every column: copied at once, not compared column by column.
-		const bool wholeRows = bandMask == allColumns;
-		bandMask = 0;
-		int top = -1, bottom = -1;
-		for (int i = band * 8; i < h && i < band * 8 + 8; ++i) {
-			const byte *from = buf + i * pitch;
-			byte *to = dst + i * dstPitch;
-			if (w < kColumnBytes) {
-				// One short column (a strip of eight pixels, mostly): compared and copied
-				// in one pass, without the calls of a memcmp and a memcpy.
-				if (!copyShortIfChanged(from, to, w))
-					continue;
-				bandMask = allColumns;
-			} else {
-				// Most rows are as they were.
-				if (memcmp(from, to, w) == 0)
-					continue;
-				if (wholeRows) {
-					copyRow(to, from, w);
-					bandMask = allColumns;
-				} else {
-					bandMask |= copyNotingColumns(from, to, w);
-				}
-			}
-			if (top < 0)
-				top = i;
-			bottom = i;
+		// taken as changed in every column.
+		const uint64 above = bandMask;
+		const bool wholeRows = above == allColumns;
+		uint32 changedRows;
+		if (kind == kShortRow)
+			bandMask = copyBand<kShortRow>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+		else if (kind == kFewColumns)
+			bandMask = copyBand<kFewColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+		else
+			bandMask = copyBand<kManyColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+		if (!bandMask && !openCount)
+			continue;
+		const int top = changedRows ? first + __builtin_ctz(changedRows) : -1;
+		const int bottom = changedRows ? first + 31 - __builtin_clz(changedRows) : -1;
+		if (bandMask && bandMask == above) {
+			// The columns of the band above, so the runs of its spans, which all go on
+			// (a sprite's bands, mostly).
+			for (int o = 0; o < openCount; ++o)
+				open[o].bottom = bottom;
+			continue;
 		}
 		// With each single unchanged column between changed ones filled in, every run of
 		// ones is one span.
 		uint64 runs = bandMask | ((bandMask >> 1) & (bandMask << 1));
 		int continuedCount = 0;
 		while (runs) {
-			const int from = __builtin_ctzll(runs);
-			const uint64 beyond = ~(runs >> from);
-			const int to = beyond ? from + __builtin_ctzll(beyond) : 64;
-			runs = to < 64 ? runs & (~0ull << to) : 0;
-			Span run = {from, to, top, bottom};
+			const int runFrom = __builtin_ctzll(runs);
+			const uint64 beyond = ~(runs >> runFrom);
+			const int runTo = beyond ? runFrom + __builtin_ctzll(beyond) : 64;
+			runs = runTo < 64 ? runs & (~0ull << runTo) : 0;
+			Span run = {runFrom, runTo, top, bottom};
 			for (int o = 0; o < openCount; ++o) {
 				if (open[o].from == run.from && open[o].to == run.to) {
 					run.top = open[o].top;
@@ -666,8 +584,9 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 		for (int o = 0; o < openCount; ++o)
 			if (open[o].from >= 0)
 				mark(open[o]);
-		for (int o = 0; o < continuedCount; ++o)
-			open[o] = continued[o];
+		Span *const done = open;
+		open = continued;
+		continued = done;
 		openCount = continuedCount;
 	}
 	for (int o = 0; o < openCount; ++o)
@@ -949,7 +868,9 @@ void OSystem_SDL::markChangedBlocks() {
 		memcpy(previous, current, (size_t)_checksumCount * sizeof(uint32));
 }
 
+
 void OSystem_SDL::copyWholeComparing(const byte *buf) {
+	using namespace Gp2x::RowCompare;
 	const int blocksX = _screenWidth / 8;
 	const int blocksY = _screenHeight / 8;
 	const int kMaskWords = (kMaxComparedWidth / 8 + 63) / 64;
@@ -981,17 +902,7 @@ void OSystem_SDL::copyWholeComparing(const byte *buf) {
 			}
 			if (memcmp(a, b, _screenWidth) == 0)
 				continue;
-			// The changed blocks lie between the first and the last that differ.
-			auto differs = [&](int bx) { return load64(a + bx * 8) != load64(b + bx * 8); };
-			int first = 0, last = blocksX - 1;
-			while (first <= last && !differs(first))
-				++first;
-			while (last > first && !differs(last))
-				--last;
-			for (int bx = first; bx <= last; ++bx) {
-				if (differs(bx))
-					changed[bx >> 6] |= 1ull << (bx & 63);
-			}
+			noteChangedBlocks(a, b, blocksX, changed);
 			allChanged = changed[maskWords - 1] == lastWordFull;
 			for (int k = 0; k < maskWords - 1; ++k)
 				allChanged = allChanged && changed[k] == ~0ull;
@@ -1002,8 +913,13 @@ void OSystem_SDL::copyWholeComparing(const byte *buf) {
 			continue;
 		auto isChanged = [&](int bx) { return (changed[bx >> 6] >> (bx & 63)) & 1; };
 		for (int bx = 0; bx < blocksX; ++bx) {
-			if (!isChanged(bx))
+			// Straight to the next changed block: most of a band is as it was.
+			uint64 ahead = changed[bx >> 6] >> (bx & 63);
+			if (!ahead) {
+				bx = (bx | 63);
 				continue;
+			}
+			bx += __builtin_ctzll(ahead);
 			uint32 sums[16];
 			int n = 1;
 			// Sixteen changed blocks in a row (a new picture) take the wide path where

@@ -84,6 +84,15 @@ TEST(PixelConvertTest, PackedAndWideRows) {
 	}
 }
 
+// A width below one converts nothing and writes nothing, whatever its low bits.
+TEST(PixelConvertTest, NoWidthWritesNothing) {
+	for (const auto &path : kPaths) {
+		SCOPED_TRACE(path.name);
+		for (int width : {0, -1, -2, -8, -15, -16, -17})
+			check(path.convert, kPalettes[0], width, 3, 0, 0, 32, 64);
+	}
+}
+
 // A repeatable sequence of numbers, each below the n asked for.
 class Random {
 public:

@@ -369,22 +369,24 @@ uint64 foldDirtyRects(const OSystem_SDL &sys, uint64 hash) {
 // The dirty rectangles each whole copy leaves, and with the dirty-block checksums on the
 // checksums too, pinned with the display after each update: bytes changed at random places (runs of changed columns with gaps
 // of one column and more between them), whole bands changed and parts below them, whole
-// new pictures, with and without the stretch.
+// new pictures, with and without the stretch, and on a screen of more than 64 blocks across.
 TEST(FramePinTest, DirtyRectanglesOfWholeCopiesStayTheSame) {
 	struct Shape {
 		const char *name;
+		int width, height;
 		bool aspect, autoDirty;
 		uint32 seed;
 		int newPictureEvery; // 0: never
 		int shake;
 		uint64 want, wantDisplays;
-	} shapes[] = {{"320x200", false, false, 3, 0, 0, 0x57d98ac2663aa829ull, 0x215dfd62d717ff45ull},
-	              {"aspect", true, false, 3, 0, 0, 0x42ac6e1c7d96600eull, 0x3358fcd89977d8e6ull},
-	              {"320x200, dirty blocks", false, true, 9, 7, 0, 0xbb0660560bf5425aull, 0x2179f9971cd14a34ull},
-	              {"aspect, dirty blocks", true, true, 9, 7, 0, 0x5ea070bbfa132770ull, 0x3f8fb2491c0031c2ull},
-	              {"aspect, dirty blocks, shaken", true, true, 9, 7, 3, 0x5ea070bbfa132770ull, 0x5ed75dd3cb3ee635ull}};
+	} shapes[] = {{"320x200", 320, 200, false, false, 3, 0, 0, 0x57d98ac2663aa829ull, 0x215dfd62d717ff45ull},
+	              {"aspect", 320, 200, true, false, 3, 0, 0, 0x42ac6e1c7d96600eull, 0x3358fcd89977d8e6ull},
+	              {"320x200, dirty blocks", 320, 200, false, true, 9, 7, 0, 0xbb0660560bf5425aull, 0x2179f9971cd14a34ull},
+	              {"aspect, dirty blocks", 320, 200, true, true, 9, 7, 0, 0x5ea070bbfa132770ull, 0x3f8fb2491c0031c2ull},
+	              {"aspect, dirty blocks, shaken", 320, 200, true, true, 9, 7, 3, 0x5ea070bbfa132770ull, 0x5ed75dd3cb3ee635ull},
+	              {"640x480 reduced, dirty blocks", 640, 480, false, true, 9, 7, 0, 0x934c4e25c4341f9dull, 0xad3fd37c1bdfd889ull}};
 	for (const Shape &c : shapes) {
-		Player p;
+		Player p(c.width, c.height);
 		OSystem_SDL &sys = p.sys();
 		if (c.aspect)
 			sys.setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
@@ -405,13 +407,13 @@ TEST(FramePinTest, DirtyRectanglesOfWholeCopiesStayTheSame) {
 					b = (byte)(b * 5 + 1);
 			} else if (t % 5 == 4) {
 				// A band of rows changed everywhere, and scattered bytes below it.
-				const int top = (int)next(150);
-				for (int i = top * 320; i < (top + 8 + (int)next(30)) * 320; ++i)
+				const int top = (int)next((uint32)(c.height - 50));
+				for (int i = top * c.width; i < (top + 8 + (int)next(30)) * c.width; ++i)
 					++frame[i];
 			}
 			const int changes = (int)next(60);
 			for (int k = 0; k < changes; ++k)
-				frame[next(320 * 200)] ^= (byte)(1 + next(255));
+				frame[next((uint32)(c.width * c.height))] ^= (byte)(1 + next(255));
 			p.copyWhole();
 			hash = foldDirtyRects(sys, hash);
 			const uint64 checksums = c.autoDirty ? p.checksumHash() : 0;
