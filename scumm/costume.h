@@ -97,14 +97,36 @@ inline void drawUncoveredCostumeRun(const CostumeRowSpot *spots, int n, byte *co
 	}
 }
 
+// n rows (none when n <= 0) of one colour down a column from at, a pitch apart; unrolled, as
+// a figure's runs are a few pixels long.
+inline void fillCostumeColumn(byte *at, int n, intptr_t pitch, byte colour) {
+	if (n <= 0)
+		return;
+	if (n & 1) {
+		*at = colour;
+		at += pitch;
+	}
+	if (n & 2) {
+		at[0] = colour;
+		at[pitch] = colour;
+		at += 2 * pitch;
+	}
+	for (n >>= 2; n; n--) {
+		at[0] = colour;
+		at[pitch] = colour;
+		at[2 * pitch] = colour;
+		at[3 * pitch] = colour;
+		at += 4 * pitch;
+	}
+}
+
 // The same where the rows lie a pitch apart from the first at, every one on the target.
 inline void drawStraightCostumeRun(byte *at, int n, intptr_t pitch, byte colour, const byte *lookup) {
 	if (lookup) {
 		for (int i = 0; i < n; i++, at += pitch)
 			*at = lookup[*at];
 	} else {
-		for (int i = 0; i < n; i++, at += pitch)
-			*at = colour;
+		fillCostumeColumn(at, n, pitch, colour);
 	}
 }
 
@@ -192,6 +214,14 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 	};
 	if (kCovered)
 		maskColumn();
+	// A run byte's solid colour where it is a one-pixel run drawn as it is, else -1: runs of
+	// detailed pictures are mostly such, taken four at a time with one test.
+	int16 single[256];
+	if (!kCovered) {
+		memset(single, 0xFF, sizeof(single));
+		for (int k = 1; k < (256 >> kShr); k++)
+			single[(k << kShr) | 1] = c.solid[k];
+	}
 	// Draws n rows from at in colour number k (not 0), when the part is drawn.
 	auto fill = [&](int n, int k) {
 		if (kCut && part != 1)
@@ -207,8 +237,7 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 			for (; p != stop; p += pitch)
 				*p = lookup[*p];
 		} else {
-			for (; p != stop; p += pitch)
-				*p = colour;
+			fillCostumeColumn(p, n, pitch, colour);
 		}
 	};
 	auto advance = [&](int n) {
@@ -216,6 +245,8 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 		if (kCovered)
 			mask += n * maskPitch;
 	};
+	// Four run bytes may be read at src while it lies before this.
+	const byte *const quadEnd = end - src > 3 ? end - 3 : src;
 	for (;;) {
 		if (len) {
 			// The run reaches the part's end: drawn there, the rest in the parts after.
@@ -249,6 +280,33 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 		for (;;) {
 			if (src >= end)
 				return columns - 1;
+			if (!kCovered && (!kCut || part == 1)) {
+				// Where one-pixel runs come, more tend to follow: four at a time.
+				const int s = single[*src];
+				if (s >= 0 && left > 1) {
+					*(byte *)at = (byte)s;
+					at += pitch;
+					left--;
+					src++;
+					while (left > 4 && src < quadEnd) {
+						const int s0 = single[src[0]];
+						if (s0 < 0)
+							break;
+						const int s1 = single[src[1]], s2 = single[src[2]], s3 = single[src[3]];
+						if ((s1 | s2 | s3) < 0)
+							break;
+						*(byte *)at = (byte)s0;
+						*(byte *)(at + pitch) = (byte)s1;
+						at += 2 * pitch;
+						*(byte *)at = (byte)s2;
+						*(byte *)(at + pitch) = (byte)s3;
+						at += 2 * pitch;
+						left -= 4;
+						src += 4;
+					}
+					continue;
+				}
+			}
 			const byte b = *src++;
 			color = b >> kShr;
 			len = b & ((1 << kShr) - 1);
@@ -275,10 +333,7 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 						m += maskPitch;
 					} while (p != (byte *)stop);
 				} else {
-					do {
-						*p = (byte)solid;
-						p += pitch;
-					} while (p != (byte *)stop);
+					fillCostumeColumn(p, len, pitch, (byte)solid);
 				}
 			} else if (color) {
 				fill(len, color);
