@@ -215,9 +215,10 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 	if (kCovered)
 		maskColumn();
 	// A run byte's solid colour where it is a one-pixel run drawn as it is, else -1: runs of
-	// detailed pictures are mostly such, taken four at a time with one test.
+	// detailed pictures are mostly such, taken four at a time with one test. Cut and covered
+	// pictures go without, as the tests of each run there cost more than they save.
 	int16 single[256];
-	if (!kCovered) {
+	if (!kCovered && !kCut) {
 		memset(single, 0xFF, sizeof(single));
 		for (int k = 1; k < (256 >> kShr); k++)
 			single[(k << kShr) | 1] = c.solid[k];
@@ -280,7 +281,7 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 		for (;;) {
 			if (src >= end)
 				return columns - 1;
-			if (!kCovered && (!kCut || part == 1)) {
+			if (!kCovered && !kCut) {
 				// Where one-pixel runs come, more tend to follow: four at a time.
 				const int s = single[*src];
 				if (s >= 0 && left > 1) {
@@ -331,6 +332,12 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 							*p = (byte)solid;
 						p += pitch;
 						m += maskPitch;
+					} while (p != (byte *)stop);
+				} else if (kCut) {
+					// Unrolled, this loop costs cut pictures more than it saves.
+					do {
+						*p = (byte)solid;
+						p += pitch;
 					} while (p != (byte *)stop);
 				} else {
 					fillCostumeColumn(p, len, pitch, (byte)solid);
