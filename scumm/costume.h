@@ -126,7 +126,8 @@ inline void drawStraightCostumeRun(byte *at, int n, intptr_t pitch, byte colour,
 		for (int i = 0; i < n; i++, at += pitch)
 			*at = lookup[*at];
 	} else {
-		fillCostumeColumn(at, n, pitch, colour);
+		for (int i = 0; i < n; i++, at += pitch)
+			*at = colour;
 	}
 }
 
