@@ -9,6 +9,7 @@
 #include "graphics/surface.h"
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace Scumm {
@@ -224,6 +225,8 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 		for (int k = 1; k < (256 >> kShr); k++)
 			single[(k << kShr) | 1] = c.solid[k];
 	}
+	bool detailed = true; // whether the column's runs are taken as mostly of one pixel
+	const byte *columnStart = src;
 	// Draws n rows from at in colour number k (not 0), when the part is drawn.
 	auto fill = [&](int n, int k) {
 		if (kCut && part != 1)
@@ -249,40 +252,15 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 	};
 	// Four run bytes may be read at src while it lies before this.
 	const byte *const quadEnd = end - src > 3 ? end - 3 : src;
-	for (;;) {
-		if (len) {
-			// The run reaches the part's end: drawn there, the rest in the parts after.
-			while (len >= left) {
-				if (color)
-					fill(left, color);
-				advance(left);
-				len -= left;
-				do {
-					if (!kCut || ++part == 3) {
-						if (--columns == 0)
-							return 0;
-						at += nextColumn;
-						if (kCovered) {
-							x += (int)step;
-							maskColumn();
-						}
-						part = kCut ? 0 : 1;
-					}
-				} while (!parts[part]);
-				left = parts[part];
-			}
-			if (len) {
-				if (color)
-					fill(len, color);
-				advance(len);
-				left -= len;
-			}
-		}
-		// The runs of a part, those that end inside it drawn straight away.
+	// The runs of a part, those that end inside it drawn straight away; false at the stream's
+	// end. Where a column took more than a byte for two rows, the next one's runs are mostly of
+	// one pixel: those it draws a few at a time (detailed), with a look-up that would only cost
+	// the others.
+	auto partRuns = [&](auto detailed) -> bool {
 		for (;;) {
 			if (src >= end)
-				return columns - 1;
-			if (!kCovered && !kCut) {
+				return false;
+			if (decltype(detailed)::value) {
 				// Where one-pixel runs come, more tend to follow: four at a time.
 				const int s = single[*src];
 				if (s >= 0 && left > 1) {
@@ -314,13 +292,13 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 			len = b & ((1 << kShr) - 1);
 			if (!len) {
 				if (src >= end)
-					return columns - 1;
+					return false;
 				len = *src++;
 				if (!len)
 					continue;
 			}
 			if (len >= left)
-				break;
+				return true;
 			left -= len;
 			const uintptr_t stop = at + len * pitch;
 			const int solid = c.solid[color];
@@ -350,6 +328,46 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 			if (kCovered)
 				mask += len * maskPitch;
 		}
+	};
+	for (;;) {
+		if (len) {
+			// The run reaches the part's end: drawn there, the rest in the parts after.
+			while (len >= left) {
+				if (color)
+					fill(left, color);
+				advance(left);
+				len -= left;
+				do {
+					if (!kCut || ++part == 3) {
+						if (--columns == 0)
+							return 0;
+						at += nextColumn;
+						if (kCovered) {
+							x += (int)step;
+							maskColumn();
+						}
+						if (!kCovered && !kCut) {
+							// A column of a run or two (a blank one) keeps the way of the one before.
+							const intptr_t bytes = src - columnStart;
+							if (bytes > 2)
+								detailed = 2 * bytes > height;
+							columnStart = src;
+						}
+						part = kCut ? 0 : 1;
+					}
+				} while (!parts[part]);
+				left = parts[part];
+			}
+			if (len) {
+				if (color)
+					fill(len, color);
+				advance(len);
+				left -= len;
+			}
+		}
+		const bool more = !kCovered && !kCut && detailed ? partRuns(std::true_type()) : partRuns(std::false_type());
+		if (!more)
+			return columns - 1;
 	}
 }
 
