@@ -254,13 +254,13 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 	const byte *const quadEnd = end - src > 3 ? end - 3 : src;
 	// The runs of a part, those that end inside it drawn straight away; false at the stream's
 	// end. Where a column took more than a byte for two rows, the next one's runs are mostly of
-	// one pixel: those it draws a few at a time (detailed), with a look-up that would only cost
-	// the others.
-	auto partRuns = [&](auto detailed) -> bool {
+	// one pixel: then ofSingles draws those a few at a time, with a look-up on each run that
+	// would only cost the other columns.
+	auto partRuns = [&](auto ofSingles) -> bool {
 		for (;;) {
 			if (src >= end)
 				return false;
-			if (decltype(detailed)::value) {
+			if (decltype(ofSingles)::value) {
 				// Where one-pixel runs come, more tend to follow: four at a time.
 				const int s = single[*src];
 				if (s >= 0 && left > 1) {
