@@ -6,6 +6,8 @@
 #include "common/types.h"
 #include "scumm/costume.h"
 
+#include <cstring>
+
 namespace Scumm {
 
 class Actor;
@@ -143,6 +145,18 @@ struct AkosScaleTable {
 	int size;
 	bool wrap;
 	byte operator()(int i) const { return table[wrap ? i & 0xFF : i < 0 ? 0 : i >= size ? size - 1 : i]; }
+	// Whether none of the n entries from i is 255, so that full scale keeps all their rows; one
+	// search where they lie in a row in the table.
+	bool noneFull(int i, int n) const {
+		if (n <= 0)
+			return true;
+		if (wrap ? (i & 0xFF) + n <= 256 : i >= 0 && i < size && n <= size - i)
+			return !memchr(table + (wrap ? i & 0xFF : i), 255, (size_t)n);
+		for (int r = 0; r < n; r++)
+			if ((*this)(i + r) == 255)
+				return false;
+		return true;
+	}
 };
 
 // The colour map, mirroring and codecs that draw AKOS limbs into the renderer's target.

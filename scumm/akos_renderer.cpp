@@ -303,10 +303,16 @@ bool AkosRenderer::drawUncovered(const CostumeCodecState &v1, const byte *src, c
 	const int height = _height;
 	_keptRows.resize((size_t)height + 1);
 	int *kept = _keptRows.data();
-	kept[0] = 0;
-	for (int r = 0; r < height; r++)
-		kept[r + 1] = kept[r] + (entry(scaleIndexY + r) < _scaleY);
-	const int keptRows = kept[height];
+	// At full scale every row is kept unless the table holds 255 for it: then the kept rows
+	// before each row are made only for the scaled decoder.
+	const bool allKept = _scaleY == 255 && entry.noneFull(scaleIndexY, height);
+	int keptRows = height;
+	if (!allKept) {
+		kept[0] = 0;
+		for (int r = 0; r < height; r++)
+			kept[r + 1] = kept[r] + (entry(scaleIndexY + r) < _scaleY);
+		keptRows = kept[height];
+	}
 	const int firstKept = CLIP(-y, 0, keptRows), endKept = CLIP(_out.h - y, firstKept, keptRows);
 	// Lines past the plane's whole lines are never hidden.
 	const int maskedEnd = CLIP(masks.rows - y, firstKept, endKept);
@@ -327,6 +333,9 @@ bool AkosRenderer::drawUncovered(const CostumeCodecState &v1, const byte *src, c
 	}
 	if (!clear)
 		return false;
+	if (allKept)
+		for (int r = 0; r <= height; r++)
+			kept[r] = r;
 	AkosColumnStep next = {entry, _scaleX != 255, _scaleX, scaleIndexX, v1.scaleXstep, x, _out.w};
 	scaledCostumeColumns<AkosColumnStep>(v1.shr)(src, end, pixels, top, pitch, next, columns, height, v1.repcolor,
 	                                             v1.replen, kept, firstKept, endKept, colours);

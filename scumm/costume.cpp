@@ -362,11 +362,15 @@ void ClassicCostumeRenderer::setPalette(byte *palette) {
 		memset(_palette, 8, _loaded._numColors);
 		_palette[12] = 0;
 	} else {
-		for (int i = 0; i < _loaded._numColors; i++) {
+		// The costume's colours stand where the actor's are 255: those inside the costume, each
+		// tested only where they do not all lie inside it.
+		const int n = _loaded._numColors;
+		const bool whole = _loaded.inside(_loaded._palette, n);
+		for (int i = 0; i < n; i++) {
 			if (palette[i] != 255)
 				_palette[i] = palette[i];
 			else
-				_palette[i] = _loaded.inside(_loaded._palette + i, 1) ? _loaded._palette[i] : 0;
+				_palette[i] = whole || _loaded.inside(_loaded._palette + i, 1) ? _loaded._palette[i] : 0;
 		}
 	}
 }

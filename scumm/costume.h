@@ -9,6 +9,7 @@
 #include "graphics/surface.h"
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace Scumm {
@@ -94,6 +95,29 @@ inline void drawUncoveredCostumeRun(const CostumeRowSpot *spots, int n, byte *co
 		for (int i = 0; i < n; i++)
 			if (spots[i].dst >= 0)
 				column[spots[i].dst] = colour;
+	}
+}
+
+// n rows (none when n <= 0) of one colour down a column from at, a pitch apart; unrolled, as
+// a figure's runs are a few pixels long.
+inline void fillCostumeColumn(byte *at, int n, intptr_t pitch, byte colour) {
+	if (n <= 0)
+		return;
+	if (n & 1) {
+		*at = colour;
+		at += pitch;
+	}
+	if (n & 2) {
+		at[0] = colour;
+		at[pitch] = colour;
+		at += 2 * pitch;
+	}
+	for (n >>= 2; n; n--) {
+		at[0] = colour;
+		at[pitch] = colour;
+		at[2 * pitch] = colour;
+		at[3 * pitch] = colour;
+		at += 4 * pitch;
 	}
 }
 
@@ -192,6 +216,17 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 	};
 	if (kCovered)
 		maskColumn();
+	// A run byte's solid colour where it is a one-pixel run drawn as it is, else -1: runs of
+	// detailed pictures are mostly such, taken four at a time with one test. Cut and covered
+	// pictures go without, as the tests of each run there cost more than they save.
+	int16 single[256];
+	if (!kCovered && !kCut) {
+		memset(single, 0xFF, sizeof(single));
+		for (int k = 1; k < (256 >> kShr); k++)
+			single[(k << kShr) | 1] = c.solid[k];
+	}
+	bool detailed = true; // whether the column's runs are taken as mostly of one pixel
+	const byte *columnStart = src;
 	// Draws n rows from at in colour number k (not 0), when the part is drawn.
 	auto fill = [&](int n, int k) {
 		if (kCut && part != 1)
@@ -207,14 +242,92 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 			for (; p != stop; p += pitch)
 				*p = lookup[*p];
 		} else {
-			for (; p != stop; p += pitch)
-				*p = colour;
+			fillCostumeColumn(p, n, pitch, colour);
 		}
 	};
 	auto advance = [&](int n) {
 		at += n * pitch;
 		if (kCovered)
 			mask += n * maskPitch;
+	};
+	// Four run bytes may be read at src while it lies before this.
+	const byte *const quadEnd = end - src > 3 ? end - 3 : src;
+	// The runs of a part, those that end inside it drawn straight away; false at the stream's
+	// end. Where a column took more than a byte for two rows, the next one's runs are mostly of
+	// one pixel: then ofSingles draws those a few at a time, with a look-up on each run that
+	// would only cost the other columns.
+	auto partRuns = [&](auto ofSingles) -> bool {
+		for (;;) {
+			if (src >= end)
+				return false;
+			if (decltype(ofSingles)::value) {
+				// Where one-pixel runs come, more tend to follow: four at a time.
+				const int s = single[*src];
+				if (s >= 0 && left > 1) {
+					*(byte *)at = (byte)s;
+					at += pitch;
+					left--;
+					src++;
+					while (left > 4 && src < quadEnd) {
+						const int s0 = single[src[0]];
+						if (s0 < 0)
+							break;
+						const int s1 = single[src[1]], s2 = single[src[2]], s3 = single[src[3]];
+						if ((s1 | s2 | s3) < 0)
+							break;
+						*(byte *)at = (byte)s0;
+						*(byte *)(at + pitch) = (byte)s1;
+						at += 2 * pitch;
+						*(byte *)at = (byte)s2;
+						*(byte *)(at + pitch) = (byte)s3;
+						at += 2 * pitch;
+						left -= 4;
+						src += 4;
+					}
+					continue;
+				}
+			}
+			const byte b = *src++;
+			color = b >> kShr;
+			len = b & ((1 << kShr) - 1);
+			if (!len) {
+				if (src >= end)
+					return false;
+				len = *src++;
+				if (!len)
+					continue;
+			}
+			if (len >= left)
+				return true;
+			left -= len;
+			const uintptr_t stop = at + len * pitch;
+			const int solid = c.solid[color];
+			if (solid >= 0 && (!kCut || part == 1)) {
+				byte *p = (byte *)at;
+				if (kCovered) {
+					intptr_t m = mask;
+					do {
+						if ((uintptr_t)m >= maskEnd || !(plane[m] & maskBit))
+							*p = (byte)solid;
+						p += pitch;
+						m += maskPitch;
+					} while (p != (byte *)stop);
+				} else if (kCut) {
+					// Unrolled, this loop costs cut pictures more than it saves.
+					do {
+						*p = (byte)solid;
+						p += pitch;
+					} while (p != (byte *)stop);
+				} else {
+					fillCostumeColumn(p, len, pitch, (byte)solid);
+				}
+			} else if (color) {
+				fill(len, color);
+			}
+			at = stop;
+			if (kCovered)
+				mask += len * maskPitch;
+		}
 	};
 	for (;;) {
 		if (len) {
@@ -233,6 +346,13 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 							x += (int)step;
 							maskColumn();
 						}
+						if (!kCovered && !kCut) {
+							// A column of a run or two (a blank one) keeps the way of the one before.
+							const intptr_t bytes = src - columnStart;
+							if (bytes > 2)
+								detailed = 2 * bytes > height;
+							columnStart = src;
+						}
 						part = kCut ? 0 : 1;
 					}
 				} while (!parts[part]);
@@ -245,48 +365,9 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 				left -= len;
 			}
 		}
-		// The runs of a part, those that end inside it drawn straight away.
-		for (;;) {
-			if (src >= end)
-				return columns - 1;
-			const byte b = *src++;
-			color = b >> kShr;
-			len = b & ((1 << kShr) - 1);
-			if (!len) {
-				if (src >= end)
-					return columns - 1;
-				len = *src++;
-				if (!len)
-					continue;
-			}
-			if (len >= left)
-				break;
-			left -= len;
-			const uintptr_t stop = at + len * pitch;
-			const int solid = c.solid[color];
-			if (solid >= 0 && (!kCut || part == 1)) {
-				byte *p = (byte *)at;
-				if (kCovered) {
-					intptr_t m = mask;
-					do {
-						if ((uintptr_t)m >= maskEnd || !(plane[m] & maskBit))
-							*p = (byte)solid;
-						p += pitch;
-						m += maskPitch;
-					} while (p != (byte *)stop);
-				} else {
-					do {
-						*p = (byte)solid;
-						p += pitch;
-					} while (p != (byte *)stop);
-				}
-			} else if (color) {
-				fill(len, color);
-			}
-			at = stop;
-			if (kCovered)
-				mask += len * maskPitch;
-		}
+		const bool more = !kCovered && !kCut && detailed ? partRuns(std::true_type()) : partRuns(std::false_type());
+		if (!more)
+			return columns - 1;
 	}
 }
 

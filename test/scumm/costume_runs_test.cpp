@@ -49,6 +49,17 @@ Pixels onePixelRuns(int w, int h, int colours) {
 	return p;
 }
 
+// One-pixel runs with one-pixel holes between some of them, and columns that end in a
+// one-pixel run: runs that may be taken several at a time, and where that must stop.
+Pixels scatteredHoles(int w, int h, int colours) {
+	Pixels p{w, h, std::vector<uint8_t>((size_t)w * h)};
+	for (int y = 0; y < h; y++)
+		for (int x = 0; x < w; x++)
+			p.pixels[(size_t)y * w + x] =
+			    (uint8_t)((x * 3 + y) % 7 == 0 || (x % 4 == 1 && y % 9 < 2) ? 0 : 1 + (x * 5 + y * 3) % (colours - 1));
+	return p;
+}
+
 Pixels figure() {
 	const Picture f = figurePicture(16);
 	return Pixels{f.width, f.height, f.pixels};
@@ -237,6 +248,37 @@ TEST_F(ClassicRuns, PicturesDrawnAtEveryScaleEdgeAndPlaneArePinned) {
 	}
 }
 
+TEST_F(ClassicRuns, OnePixelRunsBetweenHolesArePinned) {
+	struct Case {
+		const char *what;
+		Plane plane;
+		bool shade;
+		uint32 digest[2]; // 16 and 32 colours
+	};
+	const Case cases[] = {
+	    {"plain", kNoPlane, false, {0x2513B112, 0xFB3C7B07}},
+	    {"plane in parts", kPlaneInParts, false, {0x60781DE8, 0x49FD375F}},
+	    {"colour 13 shaded", kNoPlane, true, {0xEEE203FD, 0x928CA8AB}},
+	};
+	const Spot spots[] = {{150, 100}, {6, 100}, {314, 100}, {150, 30}, {150, 170}};
+	const ScalePair scales[] = {{255, 255}, {150, 200}};
+	for (const Case &c : cases) {
+		fillPlane(e, c.plane == kNoPlane ? kClearPlane : c.plane, e->gdi._numStrips, 144);
+		for (int k = 0; k < 2; k++) {
+			SCOPED_TRACE(testing::Message() << c.what << ", " << (k ? 32 : 16) << " colours");
+			put(scatteredHoles(23, 41 + k * 6, k ? 32 : 16), k ? 0x59 : 0x58);
+			Digest d;
+			int changed = 0;
+			for (const Spot &at : spots)
+				for (const ScalePair &s : scales)
+					for (int left = 0; left < 2; left++)
+						draw(d, changed, at, s, left != 0, c.plane == kNoPlane ? 0 : 1, c.shade ? shadow : nullptr, 0);
+			EXPECT_GT(changed, 0);
+			EXPECT_EQ(d.value, c.digest[k]) << "0x" << std::hex << d.value;
+		}
+	}
+}
+
 // ---- AKOS codec 1 ----
 
 class AkosRuns : public ScummFixture {
@@ -372,6 +414,37 @@ TEST_F(AkosRuns, Codec1PicturesDrawnAtEveryScaleEdgeAndPlaneArePinned) {
 				for (const ScalePair &s : kScales)
 					for (int m = 0; m < 2; m++)
 						draw(d, changed, at, s, m == 0, c.plane == kNoPlane ? 0 : 1, c.mode, c.he, c.hits);
+			EXPECT_GT(changed, 0);
+			EXPECT_EQ(d.value, c.digest[k]) << "0x" << std::hex << d.value;
+		}
+	}
+}
+
+TEST_F(AkosRuns, Codec1OnePixelRunsBetweenHolesArePinned) {
+	struct Case {
+		const char *what;
+		Plane plane;
+		byte mode;
+		uint32 digest[3]; // 16, 32 and 64 colours
+	};
+	const Case cases[] = {
+	    {"plain", kNoPlane, 0, {0x7005B3F8, 0x2AB804CF, 0xB46EBCCF}},
+	    {"plane in parts", kPlaneInParts, 0, {0xB02A094B, 0x64002ADC, 0x363E290F}},
+	    {"colour 13 shaded", kNoPlane, 1, {0x8F1012F1, 0x9CB9FA13, 0x85A20676}},
+	};
+	const Spot spots[] = {{100, 80}, {6, 80}, {196, 80}, {100, 25}, {100, 140}};
+	const ScalePair scales[] = {{255, 255}, {150, 200}};
+	for (int k = 0; k < 3; k++) {
+		start(scatteredHoles(23, 41 + k * 6, 16 << k), 4 + k);
+		for (const Case &c : cases) {
+			SCOPED_TRACE(testing::Message() << c.what << ", " << (16 << k) << " colours");
+			fillPlane(e, c.plane == kNoPlane ? kClearPlane : c.plane, kW / 8 + 1, kH);
+			Digest d;
+			int changed = 0;
+			for (const Spot &at : spots)
+				for (const ScalePair &s : scales)
+					for (int m = 0; m < 2; m++)
+						draw(d, changed, at, s, m == 0, c.plane == kNoPlane ? 0 : 1, c.mode, false, false);
 			EXPECT_GT(changed, 0);
 			EXPECT_EQ(d.value, c.digest[k]) << "0x" << std::hex << d.value;
 		}
