@@ -1,7 +1,8 @@
 // Costume pictures through their run decoders, classic costumes and AKOS codec 1: pictures of
-// one-pixel runs, figures and long runs, at several scales, both facings, cut at each edge or
-// off the target, under z-plane bits in parts or all over, and shaded. The pixels, what each
-// draw returns, the rows it says it drew and the strips it marked are pinned by their digests.
+// one-pixel runs, figures, long runs and runs of every length, at several scales, both
+// facings, cut at each edge or off the target, under z-plane bits in parts or all over, and
+// shaded. The pixels, what each draw returns, the rows it says it drew and the strips it
+// marked are pinned by their digests.
 #include "scumm/actor.h"
 #include "scumm/akos.h"
 #include "scumm/costume.h"
@@ -80,6 +81,23 @@ Pixels longRuns() {
 				v = 2;
 			p.pixels[(size_t)y * p.width + x] = v;
 		}
+	return p;
+}
+
+// Solid runs of every length from 1 to 23 down each column, each column starting its lengths
+// at another one, some runs transparent: runs that end at each row of an unrolled store.
+Pixels runsOfEveryLength(int w, int h, int colours) {
+	Pixels p{w, h, std::vector<uint8_t>((size_t)w * h)};
+	for (int x = 0; x < w; x++) {
+		int run = x, y = 0;
+		while (y < h) {
+			const int n = 1 + run % 23;
+			const uint8_t v = run % 5 == 4 ? 0 : (uint8_t)(1 + (run * 3 + x) % (colours - 1));
+			for (int i = 0; i < n && y < h; i++, y++)
+				p.pixels[(size_t)y * w + x] = v;
+			run++;
+		}
+	}
 	return p;
 }
 
@@ -279,6 +297,37 @@ TEST_F(ClassicRuns, OnePixelRunsBetweenHolesArePinned) {
 	}
 }
 
+TEST_F(ClassicRuns, RunsOfEveryLengthArePinned) {
+	struct Case {
+		const char *what;
+		Plane plane;
+		bool shade;
+		uint32 digest[2]; // 16 and 32 colours
+	};
+	const Case cases[] = {
+	    {"plain", kNoPlane, false, {0x97DE8D4A, 0x5F8409C0}},
+	    {"plane in parts", kPlaneInParts, false, {0xAFA5546C, 0x29D03890}},
+	    {"colour 13 shaded", kNoPlane, true, {0x9F30ECAC, 0x3AC3DBFC}},
+	};
+	const Spot spots[] = {{150, 100}, {6, 100}, {314, 100}, {150, 40}, {150, 170}, {3, 35}};
+	const ScalePair scales[] = {{255, 255}, {150, 200}};
+	for (const Case &c : cases) {
+		fillPlane(e, c.plane == kNoPlane ? kClearPlane : c.plane, e->gdi._numStrips, 144);
+		for (int k = 0; k < 2; k++) {
+			SCOPED_TRACE(testing::Message() << c.what << ", " << (k ? 32 : 16) << " colours");
+			put(runsOfEveryLength(27, 93, k ? 32 : 16), k ? 0x59 : 0x58);
+			Digest d;
+			int changed = 0;
+			for (const Spot &at : spots)
+				for (const ScalePair &s : scales)
+					for (int left = 0; left < 2; left++)
+						draw(d, changed, at, s, left != 0, c.plane == kNoPlane ? 0 : 1, c.shade ? shadow : nullptr, 0);
+			EXPECT_GT(changed, 0);
+			EXPECT_EQ(d.value, c.digest[k]) << "0x" << std::hex << d.value;
+		}
+	}
+}
+
 // ---- AKOS codec 1 ----
 
 class AkosRuns : public ScummFixture {
@@ -436,6 +485,37 @@ TEST_F(AkosRuns, Codec1OnePixelRunsBetweenHolesArePinned) {
 	const ScalePair scales[] = {{255, 255}, {150, 200}};
 	for (int k = 0; k < 3; k++) {
 		start(scatteredHoles(23, 41 + k * 6, 16 << k), 4 + k);
+		for (const Case &c : cases) {
+			SCOPED_TRACE(testing::Message() << c.what << ", " << (16 << k) << " colours");
+			fillPlane(e, c.plane == kNoPlane ? kClearPlane : c.plane, kW / 8 + 1, kH);
+			Digest d;
+			int changed = 0;
+			for (const Spot &at : spots)
+				for (const ScalePair &s : scales)
+					for (int m = 0; m < 2; m++)
+						draw(d, changed, at, s, m == 0, c.plane == kNoPlane ? 0 : 1, c.mode, false, false);
+			EXPECT_GT(changed, 0);
+			EXPECT_EQ(d.value, c.digest[k]) << "0x" << std::hex << d.value;
+		}
+	}
+}
+
+TEST_F(AkosRuns, Codec1RunsOfEveryLengthArePinned) {
+	struct Case {
+		const char *what;
+		Plane plane;
+		byte mode;
+		uint32 digest[3]; // 16, 32 and 64 colours
+	};
+	const Case cases[] = {
+	    {"plain", kNoPlane, 0, {0xF7133A0E, 0x60D41419, 0x6BF14F9B}},
+	    {"plane in parts", kPlaneInParts, 0, {0x2CAA16AF, 0x15CF0E9C, 0x4A684B95}},
+	    {"colour 13 shaded", kNoPlane, 1, {0xA313B45C, 0x6A4A199E, 0xAE2B8B04}},
+	};
+	const Spot spots[] = {{100, 100}, {6, 100}, {196, 100}, {100, 40}, {100, 150}, {3, 35}};
+	const ScalePair scales[] = {{255, 255}, {150, 200}};
+	for (int k = 0; k < 3; k++) {
+		start(runsOfEveryLength(27, 93, 16 << k), 4 + k);
 		for (const Case &c : cases) {
 			SCOPED_TRACE(testing::Message() << c.what << ", " << (16 << k) << " colours");
 			fillPlane(e, c.plane == kNoPlane ? kClearPlane : c.plane, kW / 8 + 1, kH);
