@@ -98,27 +98,33 @@ inline void drawUncoveredCostumeRun(const CostumeRowSpot *spots, int n, byte *co
 	}
 }
 
-// n rows (none when n <= 0) of one colour down a column from at, a pitch apart; unrolled, as
-// a figure's runs are a few pixels long.
+// n rows (none when n <= 0) of one colour down a column from at, a pitch apart. Four rows a
+// step, the last four ending at the run's end, so that rows stored twice stand in for the
+// tests of the rows left over: a figure's runs are a few pixels long.
 inline void fillCostumeColumn(byte *at, int n, intptr_t pitch, byte colour) {
 	if (n <= 0)
 		return;
-	if (n & 1) {
-		*at = colour;
-		at += pitch;
-	}
-	if (n & 2) {
+	byte *const stop = at + n * pitch;
+	if (n < 4) {
 		at[0] = colour;
-		at[pitch] = colour;
-		at += 2 * pitch;
+		if (n > 1) {
+			at[pitch] = colour;
+			stop[-pitch] = colour;
+		}
+		return;
 	}
-	for (n >>= 2; n; n--) {
+	for (int k = (n - 1) >> 2; k; k--) {
 		at[0] = colour;
 		at[pitch] = colour;
 		at[2 * pitch] = colour;
 		at[3 * pitch] = colour;
 		at += 4 * pitch;
 	}
+	byte *const last = stop - 4 * pitch;
+	last[0] = colour;
+	last[pitch] = colour;
+	last[2 * pitch] = colour;
+	last[3 * pitch] = colour;
 }
 
 // The same where the rows lie a pitch apart from the first at, every one on the target.

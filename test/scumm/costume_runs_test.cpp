@@ -1,7 +1,8 @@
 // Costume pictures through their run decoders, classic costumes and AKOS codec 1: pictures of
-// one-pixel runs, figures and long runs, at several scales, both facings, cut at each edge or
-// off the target, under z-plane bits in parts or all over, and shaded. The pixels, what each
-// draw returns, the rows it says it drew and the strips it marked are pinned by their digests.
+// one-pixel runs, figures, long runs and runs of every length, at several scales, both
+// facings, cut at each edge or off the target, under z-plane bits in parts or all over, and
+// shaded. The pixels, what each draw returns, the rows it says it drew and the strips it
+// marked are pinned by their digests.
 #include "scumm/actor.h"
 #include "scumm/akos.h"
 #include "scumm/costume.h"
@@ -83,6 +84,23 @@ Pixels longRuns() {
 	return p;
 }
 
+// Solid runs of every length from 1 to 23 down each column, each column starting its lengths
+// at another one, some runs transparent: runs that end at each row of an unrolled store.
+Pixels runsOfEveryLength(int w, int h, int colours) {
+	Pixels p{w, h, std::vector<uint8_t>((size_t)w * h)};
+	for (int x = 0; x < w; x++) {
+		int run = x, y = 0;
+		while (y < h) {
+			const int n = 1 + run % 23;
+			const uint8_t v = run % 5 == 4 ? 0 : (uint8_t)(1 + (run * 3 + x) % (colours - 1));
+			for (int i = 0; i < n && y < h; i++, y++)
+				p.pixels[(size_t)y * w + x] = v;
+			run++;
+		}
+	}
+	return p;
+}
+
 // Where the actor stands: the pictures hang from it, centred.
 struct Spot {
 	int x, y;
@@ -124,7 +142,7 @@ void addDrawn(Digest &d, const Scumm::BaseCostumeRenderer &r, const Scumm::VirtS
 // ---- classic costumes ----
 
 class ClassicRuns : public ScummFixture {
-protected:
+public:
 	void SetUp() override {
 		ScummFixture::SetUp();
 		Game game(5);
@@ -248,41 +266,62 @@ TEST_F(ClassicRuns, PicturesDrawnAtEveryScaleEdgeAndPlaneArePinned) {
 	}
 }
 
-TEST_F(ClassicRuns, OnePixelRunsBetweenHolesArePinned) {
-	struct Case {
-		const char *what;
-		Plane plane;
-		bool shade;
-		uint32 digest[2]; // 16 and 32 colours
-	};
-	const Case cases[] = {
-	    {"plain", kNoPlane, false, {0x2513B112, 0xFB3C7B07}},
-	    {"plane in parts", kPlaneInParts, false, {0x60781DE8, 0x49FD375F}},
-	    {"colour 13 shaded", kNoPlane, true, {0xEEE203FD, 0x928CA8AB}},
-	};
-	const Spot spots[] = {{150, 100}, {6, 100}, {314, 100}, {150, 30}, {150, 170}};
+// Runs where the decoders' ways part: each picture (16 and 32 colours) plain, under plane bits
+// in parts and shaded, unscaled and scaled, at the spots given.
+struct RunsCase {
+	const char *what;
+	Plane plane;
+	bool shade;
+	uint32 digest[3]; // per picture
+};
+
+void expectClassicRunsPinned(ClassicRuns &t, Pixels (*picture)(int k), const RunsCase (&cases)[3],
+                             const std::vector<Spot> &spots) {
 	const ScalePair scales[] = {{255, 255}, {150, 200}};
-	for (const Case &c : cases) {
-		fillPlane(e, c.plane == kNoPlane ? kClearPlane : c.plane, e->gdi._numStrips, 144);
+	for (const RunsCase &c : cases) {
+		fillPlane(t.e, c.plane == kNoPlane ? kClearPlane : c.plane, t.e->gdi._numStrips, 144);
 		for (int k = 0; k < 2; k++) {
 			SCOPED_TRACE(testing::Message() << c.what << ", " << (k ? 32 : 16) << " colours");
-			put(scatteredHoles(23, 41 + k * 6, k ? 32 : 16), k ? 0x59 : 0x58);
+			t.put(picture(k), k ? 0x59 : 0x58);
 			Digest d;
 			int changed = 0;
 			for (const Spot &at : spots)
 				for (const ScalePair &s : scales)
 					for (int left = 0; left < 2; left++)
-						draw(d, changed, at, s, left != 0, c.plane == kNoPlane ? 0 : 1, c.shade ? shadow : nullptr, 0);
+						t.draw(d, changed, at, s, left != 0, c.plane == kNoPlane ? 0 : 1, c.shade ? t.shadow : nullptr, 0);
 			EXPECT_GT(changed, 0);
 			EXPECT_EQ(d.value, c.digest[k]) << "0x" << std::hex << d.value;
 		}
 	}
 }
 
+TEST_F(ClassicRuns, OnePixelRunsBetweenHolesArePinned) {
+	const RunsCase cases[] = {
+	    {"plain", kNoPlane, false, {0x2513B112, 0xFB3C7B07}},
+	    {"plane in parts", kPlaneInParts, false, {0x60781DE8, 0x49FD375F}},
+	    {"colour 13 shaded", kNoPlane, true, {0xEEE203FD, 0x928CA8AB}},
+	};
+	expectClassicRunsPinned(
+	    *this, [](int k) { return scatteredHoles(23, 41 + k * 6, k ? 32 : 16); }, cases,
+	    {{150, 100}, {6, 100}, {314, 100}, {150, 30}, {150, 170}});
+}
+
+TEST_F(ClassicRuns, RunsOfEveryLengthArePinned) {
+	const RunsCase cases[] = {
+	    {"plain", kNoPlane, false, {0x97DE8D4A, 0x5F8409C0}},
+	    {"plane in parts", kPlaneInParts, false, {0xAFA5546C, 0x29D03890}},
+	    {"colour 13 shaded", kNoPlane, true, {0x9F30ECAC, 0x3AC3DBFC}},
+	};
+	expectClassicRunsPinned(
+	    *this, [](int k) { return runsOfEveryLength(27, 93, k ? 32 : 16); }, cases,
+	    {{150, 100}, {6, 100}, {314, 100}, {150, 40}, {150, 170}, {3, 35}});
+}
+
+
 // ---- AKOS codec 1 ----
 
 class AkosRuns : public ScummFixture {
-protected:
+public:
 	static const int kW = 200, kH = 120;
 
 	void start(const Pixels &p, int colourBits) {
@@ -420,36 +459,49 @@ TEST_F(AkosRuns, Codec1PicturesDrawnAtEveryScaleEdgeAndPlaneArePinned) {
 	}
 }
 
-TEST_F(AkosRuns, Codec1OnePixelRunsBetweenHolesArePinned) {
-	struct Case {
-		const char *what;
-		Plane plane;
-		byte mode;
-		uint32 digest[3]; // 16, 32 and 64 colours
-	};
-	const Case cases[] = {
-	    {"plain", kNoPlane, 0, {0x7005B3F8, 0x2AB804CF, 0xB46EBCCF}},
-	    {"plane in parts", kPlaneInParts, 0, {0xB02A094B, 0x64002ADC, 0x363E290F}},
-	    {"colour 13 shaded", kNoPlane, 1, {0x8F1012F1, 0x9CB9FA13, 0x85A20676}},
-	};
-	const Spot spots[] = {{100, 80}, {6, 80}, {196, 80}, {100, 25}, {100, 140}};
+// The same for AKOS codec 1 (16, 32 and 64 colours), colour 13 shaded by the actor's table.
+void expectAkosRunsPinned(AkosRuns &t, Pixels (*picture)(int k), const RunsCase (&cases)[3],
+                          const std::vector<Spot> &spots) {
 	const ScalePair scales[] = {{255, 255}, {150, 200}};
 	for (int k = 0; k < 3; k++) {
-		start(scatteredHoles(23, 41 + k * 6, 16 << k), 4 + k);
-		for (const Case &c : cases) {
+		t.start(picture(k), 4 + k);
+		for (const RunsCase &c : cases) {
 			SCOPED_TRACE(testing::Message() << c.what << ", " << (16 << k) << " colours");
-			fillPlane(e, c.plane == kNoPlane ? kClearPlane : c.plane, kW / 8 + 1, kH);
+			fillPlane(t.e, c.plane == kNoPlane ? kClearPlane : c.plane, AkosRuns::kW / 8 + 1, AkosRuns::kH);
 			Digest d;
 			int changed = 0;
 			for (const Spot &at : spots)
 				for (const ScalePair &s : scales)
 					for (int m = 0; m < 2; m++)
-						draw(d, changed, at, s, m == 0, c.plane == kNoPlane ? 0 : 1, c.mode, false, false);
+						t.draw(d, changed, at, s, m == 0, c.plane == kNoPlane ? 0 : 1, c.shade ? 1 : 0, false, false);
 			EXPECT_GT(changed, 0);
 			EXPECT_EQ(d.value, c.digest[k]) << "0x" << std::hex << d.value;
 		}
 	}
 }
+
+TEST_F(AkosRuns, Codec1OnePixelRunsBetweenHolesArePinned) {
+	const RunsCase cases[] = {
+	    {"plain", kNoPlane, false, {0x7005B3F8, 0x2AB804CF, 0xB46EBCCF}},
+	    {"plane in parts", kPlaneInParts, false, {0xB02A094B, 0x64002ADC, 0x363E290F}},
+	    {"colour 13 shaded", kNoPlane, true, {0x8F1012F1, 0x9CB9FA13, 0x85A20676}},
+	};
+	expectAkosRunsPinned(
+	    *this, [](int k) { return scatteredHoles(23, 41 + k * 6, 16 << k); }, cases,
+	    {{100, 80}, {6, 80}, {196, 80}, {100, 25}, {100, 140}});
+}
+
+TEST_F(AkosRuns, Codec1RunsOfEveryLengthArePinned) {
+	const RunsCase cases[] = {
+	    {"plain", kNoPlane, false, {0xF7133A0E, 0x60D41419, 0x6BF14F9B}},
+	    {"plane in parts", kPlaneInParts, false, {0x2CAA16AF, 0x15CF0E9C, 0x4A684B95}},
+	    {"colour 13 shaded", kNoPlane, true, {0xA313B45C, 0x6A4A199E, 0xAE2B8B04}},
+	};
+	expectAkosRunsPinned(
+	    *this, [](int k) { return runsOfEveryLength(27, 93, 16 << k); }, cases,
+	    {{100, 100}, {6, 100}, {196, 100}, {100, 40}, {100, 150}, {3, 35}});
+}
+
 
 } // End of namespace costume_runs_test
 } // End of namespace ScummTest
