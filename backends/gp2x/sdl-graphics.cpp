@@ -560,17 +560,23 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 			bandMask = copyBand<kFewColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
 		else
 			bandMask = copyBand<kManyColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
-		if (!bandMask && !openCount)
+		if (!bandMask) {
+			// Nothing changed here: the spans above end.
+			for (int o = 0; o < openCount; ++o)
+				mark(open[o]);
+			openCount = 0;
 			continue;
-		const int top = changedRows ? first + __builtin_ctz(changedRows) : -1;
-		const int bottom = changedRows ? first + 31 - __builtin_clz(changedRows) : -1;
-		if (bandMask && bandMask == above) {
+		}
+		// A band with a changed column has a changed row.
+		const int bottom = first + 31 - __builtin_clz(changedRows);
+		if (bandMask == above) {
 			// The columns of the band above, so the runs of its spans, which all go on
 			// (a sprite's bands, mostly).
 			for (int o = 0; o < openCount; ++o)
 				open[o].bottom = bottom;
 			continue;
 		}
+		const int top = first + __builtin_ctz(changedRows);
 		// With each single unchanged column between changed ones filled in, every run of
 		// ones is one span.
 		uint64 runs = bandMask | ((bandMask >> 1) & (bandMask << 1));
