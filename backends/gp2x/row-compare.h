@@ -7,13 +7,6 @@
 
 #include <cstring>
 
-// Forces a function or lambda inline where the compiler offers it.
-#if defined(__GNUC__)
-#define PELLMAR_ALWAYS_INLINE __attribute__((always_inline))
-#else
-#define PELLMAR_ALWAYS_INLINE
-#endif
-
 namespace Gp2x {
 
 namespace RowCompare {

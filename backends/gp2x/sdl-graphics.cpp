@@ -16,7 +16,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
-#include <type_traits>
 #include <unistd.h>
 
 #ifdef __SSE2__
@@ -548,76 +547,67 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 		addDirtyRect(x + left, y + s.top, right - left, s.bottom - s.top + 1, false);
 	};
 	const uint64 allColumns = columns == 64 ? ~0ull : (1ull << columns) - 1;
+	const RowWidth kind = w < kColumnBytes ? kShortRow : w <= kFewColumnsBytes ? kFewColumns : kManyColumns;
 	uint64 bandMask = 0;
-	// One loop over the bands for each kind of row, and the eight rows of a band a
-	// constant, so that the compiler unrolls them.
-	auto bands = [&](auto kindTag) {
-		constexpr RowWidth kKind = decltype(kindTag)::value;
-		auto band = [&](int first, int rows) PELLMAR_ALWAYS_INLINE {
-			const byte *from = buf + first * pitch;
-			byte *to = dst + first * dstPitch;
-			// Below a band that changed everywhere (a scroll, a new room), a changed row is
-			// taken as changed in every column.
-			const uint64 above = bandMask;
-			const bool wholeRows = above == allColumns;
-			uint32 changedRows;
-			bandMask = copyBand<kKind>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
-			if (!bandMask) {
-				// Nothing changed here: the spans above end.
-				for (int o = 0; o < openCount; ++o)
-					mark(open[o]);
-				openCount = 0;
-				return;
-			}
-			// A band with a changed column has a changed row.
-			const int bottom = first + 31 - __builtin_clz(changedRows);
-			if (bandMask == above) {
-				// The columns of the band above, so the runs of its spans, which all go on
-				// (a sprite's bands, mostly).
-				for (int o = 0; o < openCount; ++o)
-					open[o].bottom = bottom;
-				return;
-			}
-			const int top = first + __builtin_ctz(changedRows);
-			// With each single unchanged column between changed ones filled in, every run
-			// of ones is one span.
-			uint64 runs = bandMask | ((bandMask >> 1) & (bandMask << 1));
-			int continuedCount = 0;
-			while (runs) {
-				const int runFrom = __builtin_ctzll(runs);
-				const uint64 beyond = ~(runs >> runFrom);
-				const int runTo = beyond ? runFrom + __builtin_ctzll(beyond) : 64;
-				runs = runTo < 64 ? runs & (~0ull << runTo) : 0;
-				Span run = {runFrom, runTo, top, bottom};
-				for (int o = 0; o < openCount; ++o) {
-					if (open[o].from == run.from && open[o].to == run.to) {
-						run.top = open[o].top;
-						open[o].from = -1;
-						break;
-					}
-				}
-				continued[continuedCount++] = run;
-			}
+	for (int first = 0; first < h; first += 8) {
+		const int rows = h - first < 8 ? h - first : 8;
+		const byte *from = buf + first * pitch;
+		byte *to = dst + first * dstPitch;
+		// Below a band that changed everywhere (a scroll, a new room), a changed row is
+		// taken as changed in every column.
+		const uint64 above = bandMask;
+		const bool wholeRows = above == allColumns;
+		uint32 changedRows;
+		if (kind == kShortRow)
+			bandMask = copyBand<kShortRow>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+		else if (kind == kFewColumns)
+			bandMask = copyBand<kFewColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+		else
+			bandMask = copyBand<kManyColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+		if (!bandMask) {
+			// Nothing changed here: the spans above end.
 			for (int o = 0; o < openCount; ++o)
-				if (open[o].from >= 0)
-					mark(open[o]);
-			Span *const done = open;
-			open = continued;
-			continued = done;
-			openCount = continuedCount;
-		};
-		const int whole = h & ~7;
-		for (int first = 0; first < whole; first += 8)
-			band(first, 8);
-		if (whole < h)
-			band(whole, h - whole);
-	};
-	if (w < kColumnBytes)
-		bands(std::integral_constant<RowWidth, kShortRow>());
-	else if (w <= kFewColumnsBytes)
-		bands(std::integral_constant<RowWidth, kFewColumns>());
-	else
-		bands(std::integral_constant<RowWidth, kManyColumns>());
+				mark(open[o]);
+			openCount = 0;
+			continue;
+		}
+		// A band with a changed column has a changed row.
+		const int bottom = first + 31 - __builtin_clz(changedRows);
+		if (bandMask == above) {
+			// The columns of the band above, so the runs of its spans, which all go on
+			// (a sprite's bands, mostly).
+			for (int o = 0; o < openCount; ++o)
+				open[o].bottom = bottom;
+			continue;
+		}
+		const int top = first + __builtin_ctz(changedRows);
+		// With each single unchanged column between changed ones filled in, every run of
+		// ones is one span.
+		uint64 runs = bandMask | ((bandMask >> 1) & (bandMask << 1));
+		int continuedCount = 0;
+		while (runs) {
+			const int runFrom = __builtin_ctzll(runs);
+			const uint64 beyond = ~(runs >> runFrom);
+			const int runTo = beyond ? runFrom + __builtin_ctzll(beyond) : 64;
+			runs = runTo < 64 ? runs & (~0ull << runTo) : 0;
+			Span run = {runFrom, runTo, top, bottom};
+			for (int o = 0; o < openCount; ++o) {
+				if (open[o].from == run.from && open[o].to == run.to) {
+					run.top = open[o].top;
+					open[o].from = -1;
+					break;
+				}
+			}
+			continued[continuedCount++] = run;
+		}
+		for (int o = 0; o < openCount; ++o)
+			if (open[o].from >= 0)
+				mark(open[o]);
+		Span *const done = open;
+		open = continued;
+		continued = done;
+		openCount = continuedCount;
+	}
 	for (int o = 0; o < openCount; ++o)
 		mark(open[o]);
 	SDL_UnlockSurface(_screen);
