@@ -1,6 +1,6 @@
 // Screen update speed on SDL's dummy display: frames in which every pixel changed, typical
 // game frames (a whole copy with a few moving sprites, by rows compared or by the dirty-block
-// checksums), partial frames, an animated pointer, the checksums and the 8-to-16-bit conversion alone, each beside
+// checksums), partial frames, an animated pointer, palette fades, the checksums and the 8-to-16-bit conversion alone, each beside
 // SDL's own blit of a 320x200 frame measured in the same run (x_sdl).
 #include "backends/gp2x/pixel-convert.h"
 #include "backends/gp2x/sdl-system.h"
@@ -339,6 +339,38 @@ void BM_AnimatedPointerUpdate(benchmark::State &state) {
 	state.SetLabel("640x480 -> 320x240");
 }
 BENCHMARK(BM_AnimatedPointerUpdate);
+
+// A palette fade over a still game: each step sets all 256 colours and updates, and the
+// colours alternate between two sets that draw the same 16-bit pixels, as the steps of a
+// slow fade often do (range 0: 320x200; 1: 640x480 reduced).
+void BM_PaletteFadeUpdate(benchmark::State &state) {
+	const bool large = state.range(0) != 0;
+	const int w = large ? 640 : 320, h = large ? 480 : 200;
+	std::unique_ptr<OSystem_SDL> sys = makeBackend(false, w, h);
+	const std::vector<byte> frame = makeFrame(w, h);
+	sys->copyRectToScreen(frame.data(), w, 0, 0, w, h);
+	sys->updateScreen();
+	byte steps[2][256 * 4];
+	memcpy(steps[0], gPalette, sizeof(steps[0]));
+	for (int i = 0; i < 256 * 4; ++i)
+		steps[1][i] = (byte)(gPalette[i] ^ 1);
+	int n = 0;
+	const Yardstick::LoopClock clock;
+	for (auto _ : state) {
+		n ^= 1;
+		sys->setPalette(steps[n], 0, 256);
+		sys->updateScreen();
+	}
+	Yardstick::report(state, clock, 256 * 4);
+	byte got[256 * 4];
+	sys->grabPalette(got, 0, 256);
+	if (got[0] != steps[n][0] || got[4 * 255 + 2] != steps[n][4 * 255 + 2])
+		state.SkipWithError("the palette was not set");
+	if (!large && !displayShows(*sys, 7, 5, frame[5 * 320 + 7]))
+		state.SkipWithError("the display does not show the game");
+	state.SetLabel(large ? "640x480 -> 320x240" : "320x200");
+}
+BENCHMARK(BM_PaletteFadeUpdate)->Arg(0)->Arg(1);
 
 // The checksums of one frame alone.
 class ChecksumSystem : public OSystem_SDL {

@@ -151,11 +151,16 @@ inline uint64 copyBand(const byte *from, int pitch, byte *to, int dstPitch, int 
                 uint32 &changedRows) {
 	uint64 mask = 0;
 	uint32 changed = 0;
+	if (Kind == kShortRow) {
+		// One column: the rows changed say it all.
+		for (int i = 0; i < rows; ++i, from += pitch, to += dstPitch)
+			changed |= (uint32)copyShortIfChanged(from, to, w) << i;
+		changedRows = changed;
+		return changed ? allColumns : 0;
+	}
 	for (int i = 0; i < rows; ++i, from += pitch, to += dstPitch) {
 		uint64 row;
-		if (Kind == kShortRow) {
-			row = copyShortIfChanged(from, to, w) ? allColumns : 0;
-		} else if (Kind == kFewColumns) {
+		if (Kind == kFewColumns) {
 			if (wholeRows)
 				row = copyWordsIfChanged(from, to, w) ? allColumns : 0;
 			else

@@ -329,9 +329,9 @@ void OSystem_SDL::reloadGFXMode() {
 	_screenChangePending = true;
 }
 
-void OSystem_SDL::setScreenColors(uint from, uint to) {
+bool OSystem_SDL::setScreenColors(uint from, uint to) {
 	if (!_screen)
-		return;
+		return false;
 	SDL_Color colors[256];
 	for (uint i = from; i < to; ++i) {
 		const byte *c = _gamePalette + i * 4;
@@ -342,13 +342,26 @@ void OSystem_SDL::setScreenColors(uint from, uint to) {
 	}
 	SDL_SetColors(_screen, colors, from, to - from);
 	const SDL_Surface *work = _tmpscreen ? _tmpscreen : _hwscreen;
+	bool changed = false;
 	if (work) {
+		// SDL_MapRGB's own sum for a format without a palette, without a call per entry.
+		const SDL_PixelFormat &f = *work->format;
+		assert(!f.palette);
 		for (uint i = from; i < to; ++i) {
 			const byte *c = _gamePalette + i * 4;
-			_screenLut.set((int)i, (uint16)SDL_MapRGB(work->format, c[0], c[1], c[2]));
-			_screenQuarterLut[i] = quarterLutEntry(_screenLut.pixel((int)i));
+			const uint16 pixel = (uint16)((uint32)(c[0] >> f.Rloss) << f.Rshift | (uint32)(c[1] >> f.Gloss) << f.Gshift |
+			                              (uint32)(c[2] >> f.Bloss) << f.Bshift | f.Amask);
+			// The quarter entry follows the scaler's pixel format too, so it is compared
+			// on its own.
+			const uint32 quarter = quarterLutEntry(pixel);
+			if (pixel == _screenLut.pixel((int)i) && quarter == _screenQuarterLut[i])
+				continue;
+			_screenLut.set((int)i, pixel);
+			_screenQuarterLut[i] = quarter;
+			changed = true;
 		}
 	}
+	return changed;
 }
 
 void OSystem_SDL::setFullscreenMode(bool enable) {
@@ -551,17 +564,23 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 			bandMask = copyBand<kFewColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
 		else
 			bandMask = copyBand<kManyColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
-		if (!bandMask && !openCount)
+		if (!bandMask) {
+			// Nothing changed here: the spans above end.
+			for (int o = 0; o < openCount; ++o)
+				mark(open[o]);
+			openCount = 0;
 			continue;
-		const int top = changedRows ? first + __builtin_ctz(changedRows) : -1;
-		const int bottom = changedRows ? first + 31 - __builtin_clz(changedRows) : -1;
-		if (bandMask && bandMask == above) {
+		}
+		// A band with a changed column has a changed row.
+		const int bottom = first + 31 - __builtin_clz(changedRows);
+		if (bandMask == above) {
 			// The columns of the band above, so the runs of its spans, which all go on
 			// (a sprite's bands, mostly).
 			for (int o = 0; o < openCount; ++o)
 				open[o].bottom = bottom;
 			continue;
 		}
+		const int top = first + __builtin_ctz(changedRows);
 		// With each single unchanged column between changed ones filled in, every run of
 		// ones is one span.
 		uint64 runs = bandMask | ((bandMask >> 1) & (bandMask << 1));
@@ -658,7 +677,8 @@ void OSystem_SDL::clearOverlay() {
 		return;
 	GraphicsLock lock(_graphicsMutex);
 
-	// Colours set since the last update already count; the update still redraws all.
+	// Colours set since the last update already count; this forces a full redraw, which
+	// shows them however the next update finds the table.
 	if (_paletteChangedTo != 0)
 		setScreenColors(_paletteChangedFrom, _paletteChangedTo);
 
@@ -1105,10 +1125,13 @@ void OSystem_SDL::internUpdateScreen() {
 		}
 	}
 
+	// Colours that draw the pixels already shown need no redraw (fades have many such
+	// steps). Korean lines take the game's colours by value, so they still redraw.
 	if (_paletteChangedTo != 0) {
-		setScreenColors(_paletteChangedFrom, _paletteChangedTo);
+		if (setScreenColors(_paletteChangedFrom, _paletteChangedTo) || koreanTextToDraw())
+			_forceFullRedraw = true;
+		_paletteChangedFrom = 256;
 		_paletteChangedTo = 0;
-		_forceFullRedraw = true;
 	}
 
 	if (!_forceFullRedraw && _dirtyRectCount == 0 && cursorAsDrawn())

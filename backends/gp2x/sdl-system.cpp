@@ -77,7 +77,7 @@ OSystem_SDL::OSystem_SDL()
       _blockChecksums(nullptr), _checksumsValid(false), _checksumCount(0), _screenShown(true), _cursorVisible(false),
       _cursorImage(nullptr), _cursorKeyColor(0), _cursorTargetScale(1), _cursorOwnPalette(false),
       _cursorPaletteDisabled(true), _mouseOrigSurface(nullptr), _mouseSurface(nullptr), _joystick(nullptr),
-      _shakeShown(0), _shakeWanted(0), _gamePalette(nullptr), _paletteChangedFrom(0), _paletteChangedTo(0),
+      _shakeShown(0), _shakeWanted(0), _gamePalette(nullptr), _paletteChangedFrom(256), _paletteChangedTo(0),
       _cursorPalette(nullptr), _graphicsMutex(nullptr), _reduction(1), _offsetX(0), _offsetY(0),
       _cursorInGameSpace(true), _sdlStarted(false), _mainThread(pthread_self()) {
 	memset(&_pendingChanges, 0, sizeof(_pendingChanges));

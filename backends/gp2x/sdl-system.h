@@ -274,6 +274,7 @@ protected:
 	int _shakeShown, _shakeWanted;
 
 	byte *_gamePalette;
+	// The entries set since the last update; none while _paletteChangedTo is 0.
 	uint _paletteChangedFrom, _paletteChangedTo;
 	byte *_cursorPalette;
 
@@ -321,8 +322,9 @@ private:
 	void copyChangedRows(const byte *buf, int pitch, int x, int y, int w, int h);
 	// w x h pixels of the game screen (converted) or the overlay at (x, y) to dst.
 	void copySourceRect(SDL_Surface *source, int x, int y, uint8 *dst, uint32 dstPitch, int w, int h);
-	// Gives _screen the palette entries from..to-1 and updates the conversion table.
-	void setScreenColors(uint from, uint to);
+	// Gives _screen the palette entries from..to-1 and updates the conversion table;
+	// true when a pixel of the table changed.
+	bool setScreenColors(uint from, uint to);
 	static int createScreenshotFile(const char *filename);
 	bool writeScreenshot(int fd);
 	static bool remapKeyHook(void *context, const SDL_Event &sdlEvent, Event &event);

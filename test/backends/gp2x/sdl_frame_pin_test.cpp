@@ -306,6 +306,103 @@ TEST(FramePinTest, SequencesOfFramesStayTheSame) {
 	}
 }
 
+// Palette sets between updates: the same colours again, new ones, ones whose 16-bit pixels
+// stay the same, and a fade, with the overlay shown and hidden, the pointer in the game's
+// colours, the stretch and the reduced large screen. Each update's display is pinned.
+TEST(FramePinTest, PaletteSetsStayTheSame) {
+	// The Player's own colours, every channel shifted or its lowest bit turned over (a
+	// 16-bit pixel keeps only the top bits, so the latter draw the same).
+	auto colours = [](int from, int count, int shift, int flip) {
+		std::vector<byte> c(count * 4);
+		for (int i = 0; i < count; ++i) {
+			const int n = from + i;
+			c[i * 4] = (byte)((n * 3 + shift) ^ flip);
+			c[i * 4 + 1] = (byte)((n * 11 + 5 + shift) ^ flip);
+			c[i * 4 + 2] = (byte)((255 - n + shift) ^ flip);
+			c[i * 4 + 3] = 0;
+		}
+		return c;
+	};
+	auto set = [&](Player &p, int from, int count, int shift, int flip) {
+		const std::vector<byte> c = colours(from, count, shift, flip);
+		p.sys().setPalette(c.data(), from, count);
+	};
+	auto sets = [&](Player &p) {
+		set(p, 0, 256, 0, 0); // the same again
+		p.update();
+		set(p, 40, 4, 0, 1); // the same pixels
+		p.update();
+		set(p, 40, 4, 8, 0); // new pixels
+		p.update();
+		set(p, 100, 1, 8, 1); // the same pixels, then a sprite over them
+		p.drawSprites(2, 3);
+		p.copyWhole();
+		p.update();
+		set(p, 0, 256, 0, 1);
+		p.copyPart(10, 10, 50, 30);
+		p.update();
+		// A fade in small steps: some keep every pixel, some change a few.
+		for (int k = 1; k <= 6; ++k) {
+			std::vector<byte> c = colours(0, 256, 0, 0);
+			for (byte &b : c)
+				b = (byte)(b * (64 - k) / 64);
+			p.sys().setPalette(c.data(), 0, 256);
+			p.update();
+		}
+		set(p, 0, 256, 0, 0);
+		p.update();
+	};
+	struct Shape {
+		const char *name;
+		int width, height;
+		bool aspect, cursor;
+		uint64 want;
+	} shapes[] = {{"320x200", 320, 200, false, false, 0x3c1f99b2fe9bdf96ull},
+	              {"aspect", 320, 200, true, false, 0xfefea98494a57c44ull},
+	              {"aspect and cursor", 320, 200, true, true, 0xfaeb91a87b426883ull},
+	              {"640x480 reduced and cursor", 640, 480, false, true, 0x945cf1096381499full}};
+	for (const Shape &c : shapes) {
+		Player p(c.width, c.height);
+		OSystem_SDL &sys = p.sys();
+		if (c.aspect)
+			sys.setFeatureState(OSystem::kFeatureAspectRatioCorrection, true);
+		std::vector<byte> cursor(11 * 13);
+		for (size_t i = 0; i < cursor.size(); ++i)
+			cursor[i] = i % 5 ? (byte)(40 + i % 5) : 255;
+		if (c.cursor) {
+			sys.setMouseCursor(cursor.data(), 11, 13, 5, 6, 255, 1);
+			sys.showMouse(true);
+			sys.warpMouse(c.width / 3, c.height / 4);
+		}
+		p.copyWhole();
+		p.update();
+		sets(p);
+		// The overlay shown: the game's colours change under it, and clearing it takes
+		// them early; then hidden again.
+		sys.showOverlay();
+		p.update();
+		sets(p);
+		set(p, 40, 4, 16, 0);
+		sys.clearOverlay();
+		p.update();
+		set(p, 50, 4, 16, 0);
+		sys.clearOverlay();
+		sys.hideOverlay();
+		p.update();
+		sets(p);
+		// Colours taken early by a clear, the overlay hidden before any update.
+		sys.showOverlay();
+		set(p, 60, 30, 24, 0);
+		sys.clearOverlay();
+		sys.hideOverlay();
+		p.update();
+		set(p, 60, 30, 24, 1);
+		p.update();
+		EXPECT_EQ(c.want, p.hash()) << c.name << ": 0x" << std::hex << p.hash();
+		EXPECT_EQ(p.redrawn(), p.shown()) << c.name;
+	}
+}
+
 // A frame copied whole redraws only the parts that changed, and the display then holds
 // what a full redraw of the same screen gives: random sprites over random frames, drawn
 // with and without the stretch, reduced, and under the cursor. The full redraw comes every
