@@ -344,13 +344,9 @@ bool OSystem_SDL::setScreenColors(uint from, uint to) {
 	const SDL_Surface *work = _tmpscreen ? _tmpscreen : _hwscreen;
 	bool changed = false;
 	if (work) {
-		// SDL_MapRGB's own sum for a format without a palette, without a call per entry.
-		const SDL_PixelFormat &f = *work->format;
-		assert(!f.palette);
 		for (uint i = from; i < to; ++i) {
 			const byte *c = _gamePalette + i * 4;
-			const uint16 pixel = (uint16)((uint32)(c[0] >> f.Rloss) << f.Rshift | (uint32)(c[1] >> f.Gloss) << f.Gshift |
-			                              (uint32)(c[2] >> f.Bloss) << f.Bshift | f.Amask);
+			const uint16 pixel = (uint16)SDL_MapRGB(work->format, c[0], c[1], c[2]);
 			// The quarter entry follows the scaler's pixel format too, so it is compared
 			// on its own.
 			const uint32 quarter = quarterLutEntry(pixel);
