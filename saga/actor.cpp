@@ -214,6 +214,7 @@ void Actor::clearActorList() {
 	_protagonist = nullptr;
 	_centerActor = nullptr;
 	_drawList.clear();
+	forgetDraws();
 }
 
 void Actor::clearObjList() {
@@ -223,6 +224,7 @@ void Actor::clearObjList() {
 	_objs = nullptr;
 	_objsCount = 0;
 	_drawList.clear();
+	forgetDraws();
 }
 
 ActorData *Actor::getActor(uint16 actorId) {

@@ -330,6 +330,11 @@ public:
 	// The frame's pointer test finds the actors in the list the frame drew them from, which
 	// stays theirs until the frame ends or an event comes (only events move them between).
 	void frameDrawListDone() { _frameDrawList = false; }
+	// The draws made for the frame point into the lists: made again once a list is freed.
+	void forgetDraws() {
+		_draws.clear();
+		_frameDrawList = false;
+	}
 	void drawPathOverlay() {}
 	const DrawList &drawList() const { return _drawList; }
 
