@@ -403,7 +403,7 @@ void KyraEngine::startup() {
 void KyraEngine::mainLoop() {
 	debug(9, "KyraEngine::mainLoop()");
 	while (!_quitFlag) {
-		const uint32 frameTime = _system->getMillis();
+		const uint32 frameTime = _frameStart = _system->getMillis();
 		updateMousePointer(false);
 		updateGameTimers();
 		_sprites->updateSceneAnims();

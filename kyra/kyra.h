@@ -435,6 +435,8 @@ public:
 	int32 _paletteChanged;
 	uint16 _frameLength;
 	uint16 _tickLength;
+	// When the main loop's current frame began.
+	uint32 _frameStart = 0;
 
 	Character *_characterList;
 	Character *_currentCharacter;
