@@ -63,6 +63,14 @@ void KyraEngine::updateGameTimers() {
 	}
 }
 
+uint32 KyraEngine::nextTimerRun() const {
+	uint32 next = ~0u;
+	for (const Timer &t : _timers)
+		if (t.active && t.countdown > -1)
+			next = MIN(next, t.nextRun);
+	return next;
+}
+
 static bool timerInRange(uint8 timer, const char *caller) {
 	if (timer < KyraEngine::kNumTimers)
 		return true;

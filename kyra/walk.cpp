@@ -92,7 +92,10 @@ void KyraEngine::moveCharacterToPos(int character, int facing, int xpos, int ypo
 			if ((int32)(end - now) <= 0)
 				break;
 			updateGameTimers();
-			_system->delayMillis(MIN<uint32>(end - now, 10));
+			// Nothing but the timers runs here: sleep to the step at which the next is due.
+			const uint32 next = nextTimerRun();
+			const uint32 toTimers = next > now ? next - now : 1;
+			_system->delayMillis(MIN<uint32>(end - now, (toTimers + 9) / 10 * 10));
 		}
 	}
 	enableTimer(19);
@@ -462,7 +465,12 @@ void KyraEngine::waitWalkStep(uint32 millis) {
 		const uint32 now = _system->getMillis();
 		if ((int32)(end - now) <= 0 || _quitFlag)
 			break;
-		delay(MIN<uint32>(end - now, 10));
+		// The step of delay this loop took each 10 ms, sleeping on while neither the timers
+		// nor the text fade (a shade a call) are due.
+		uint32 due = MIN(nextTimerRun(), end);
+		if (_fadeText)
+			due = now;
+		delayStep(MIN<uint32>(end - now, 10), due, end - now);
 	} while (!_quitFlag && (int32)(end - _system->getMillis()) > 0);
 }
 

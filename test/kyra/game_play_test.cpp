@@ -421,9 +421,14 @@ TEST_F(KyraAdventurePlay, AStretchOfPlayShowsAndSoundsAsBefore) {
 	_system.onUpdateScreen = nullptr;
 	const uint64_t notes = TestSupport::PlayDigest::ofNumbers(_notes);
 	// Digests of the play as it was when they were taken; a change of the game's output
-	// that is meant takes new ones.
-	EXPECT_EQ(0x62b51df14c579ba4ULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis - begun << " ms";
-	EXPECT_EQ(0x8f2cfe9814ab6c85ULL, _digest.samples) << std::hex << _digest.samples;
+	// that is meant takes new ones. The main loop's wait reads input at the frame's start
+	// and where an animation or the objects are due, no longer every 10 ms: the first click
+	// and the last are read 40 ms after they came, the pictures after them come as much
+	// later, and the talk started 40 ms later shows its first mouth picture on its own
+	// frame after the head timer, 10 ms before the time it had (the same 83 pictures, in
+	// the same order; the speech starts with its click).
+	EXPECT_EQ(0x0f231c23a1349564ULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis - begun << " ms";
+	EXPECT_EQ(0x63b5e52595cae905ULL, _digest.samples) << std::hex << _digest.samples;
 	EXPECT_EQ(0xbf8a18a63614e9fbULL, notes) << std::hex << notes << std::dec << " from " << _notes.size() << " notes";
 }
 
