@@ -484,4 +484,54 @@ TEST_F(KyraAdventurePlay, AStretchOfPlayWithAnAnimationShowsAsBefore) {
 	EXPECT_EQ(0x85729f2831dbb275ULL, kept) << std::hex << kept;
 }
 
+// A held joystick moves the pointer a step at each read of input 25 ms or more after the one
+// before: while it moves, the game reads input every 10 ms as it always did, so the steps come
+// as often and the pointer goes as far; after it, a wait sleeps on, and a lone move is read
+// within 50 ms. (A read shows at the tick after it: 10 ms is a move read as it came.)
+TEST_F(KyraAdventurePlay, WaitsReadInputEveryStepWhileThePointerMoves) {
+	start();
+	enum { kIdle, kHeld, kQuiet, kLone, kDone } phase = kIdle;
+	int x = 100, pushedX = -1;
+	uint32_t pushedAt = 0, readAt = 0;
+	std::vector<uint32_t> heldLatency;
+	uint32_t loneLatency = 0;
+	auto push = [&](int to) {
+		_system.pushMouse(OSystem::kEventMouseMove, to, 80);
+		pushedX = to;
+		pushedAt = _system.millis;
+	};
+	_eachTick = [&] {
+		if (phase == kIdle || phase == kDone)
+			return;
+		if (pushedX >= 0 && _vm->_mouseX == pushedX) {
+			(phase == kLone ? loneLatency : heldLatency.emplace_back()) = _system.millis - pushedAt;
+			pushedX = -1;
+			readAt = _system.millis - 10;
+		}
+		if (pushedX >= 0)
+			return;
+		if (phase == kHeld && heldLatency.size() == 20) {
+			phase = kQuiet;
+		} else if (phase == kHeld && _system.millis - readAt >= 30) {
+			push(++x);
+		} else if (phase == kQuiet && _system.millis - readAt >= 200) {
+			phase = kLone;
+			push(200);
+		} else if (phase == kLone) {
+			phase = kDone;
+		}
+	};
+	ASSERT_TRUE(play({
+		{"the hall", [&] { return hallShown() && brandonAt(l().startX, l().startY); }, [&] { phase = kHeld; }},
+		{"the pointer moved", [&] { return phase == kDone; }, [&] { press('q'); }, 0},
+	}));
+	ASSERT_EQ(20u, heldLatency.size());
+	// The first move of a hold comes to a wait that sleeps: read within 50 ms.
+	EXPECT_LE(heldLatency[0], 50u);
+	for (size_t i = 1; i < heldLatency.size(); ++i)
+		EXPECT_EQ(10u, heldLatency[i]) << "move " << i;
+	EXPECT_GT(loneLatency, 0u);
+	EXPECT_LE(loneLatency, 50u);
+}
+
 } // End of anonymous namespace
