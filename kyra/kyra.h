@@ -414,8 +414,14 @@ public:
 	void seq_showPicture(const char *name);
 	// Handles the pending events the way waitTicks does (fast mode, skips, quit).
 	void pollIntroEvents();
-	// When updateGameTimers next runs a timer (~0: none is on).
-	uint32 nextTimerRun() const;
+	// When updateGameTimers next runs a timer's function (~0: none is on). The others only
+	// set their next run.
+	uint32 nextFunctionTimerRun() const;
+	// The calls of updateGameTimers a wait that made one every 10 ms slept through, at the
+	// steps after from and before to, where no timer's function was due.
+	void replayGameTimers(uint32 from, uint32 to);
+	// updateGameTimers at the platform's time (live) or, without the functions, at at.
+	void runGameTimers(bool live, uint32 at);
 	// When a wait last read an event.
 	uint32 _inputAt = 0;
 

@@ -92,10 +92,12 @@ void KyraEngine::moveCharacterToPos(int character, int facing, int xpos, int ypo
 			if ((int32)(end - now) <= 0)
 				break;
 			updateGameTimers();
-			// Nothing but the timers runs here: sleep to the step at which the next is due.
-			const uint32 next = nextTimerRun();
+			// Nothing but the timers runs here: sleep to the step at which the next with a
+			// function is due, and set the others as the steps slept through would have.
+			const uint32 next = nextFunctionTimerRun();
 			const uint32 toTimers = next > now ? next - now : 1;
 			_system->delayMillis(MIN<uint32>(end - now, (toTimers + 9) / 10 * 10));
+			replayGameTimers(now, _system->getMillis());
 		}
 	}
 	enableTimer(19);
@@ -467,10 +469,11 @@ void KyraEngine::waitWalkStep(uint32 millis) {
 			break;
 		// The step of delay this loop took each 10 ms, sleeping on while neither the timers
 		// nor the text fade (a shade a call) are due.
-		uint32 due = MIN(nextTimerRun(), end);
+		uint32 due = MIN(nextFunctionTimerRun(), end);
 		if (_fadeText)
 			due = now;
 		delayStep(MIN<uint32>(end - now, 10), due, end - now);
+		replayGameTimers(now, _system->getMillis());
 	} while (!_quitFlag && (int32)(end - _system->getMillis()) > 0);
 }
 
