@@ -505,9 +505,8 @@ uint32 KyraEngine::sceneSleep(uint32 due) {
 	// pass draws nothing, so its calls may be left out.
 	if ((_animStates && _screen && !_objectPassSteady) || _updateScreen || (_debugger && _debugger->isConsoleActive()))
 		return kStep;
-	if (_sprites) {
+	if (_sprites)
 		due = MIN(due, _sprites->nextAnimRun(now));
-	}
 	return inputSleep(now, due);
 }
 
@@ -525,7 +524,7 @@ void KyraEngine::delayStep(uint32 amount, uint32 due, uint32 cap) {
 void KyraEngine::delay(uint32 amount) {
 	const uint32 start = _system->getMillis();
 	do {
-		// The old steps of 10 ms ended on the first at or after the deadline; so does this.
+		// Ends on the first 10 ms step at or after the deadline, however long it sleeps.
 		delayStep(amount, start + amount, ~0u);
 		if (_fastMode || _quitFlag)
 			return;

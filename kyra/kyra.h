@@ -142,8 +142,8 @@ public:
 	// something is due, and at most cap.
 	void delayStep(uint32 amount, uint32 due, uint32 cap);
 	// Whole 10 ms steps from now to the first at or after due, from one to five so that
-	// input is read every 50 ms; one only for 50 ms after input (a joystick moves the
-	// pointer at each read, and stepped ten times as often before).
+	// input is read every 50 ms; one only for 50 ms after input (a held joystick moves the
+	// pointer a step at a read 25 ms or more after the last, so it keeps its pace).
 	uint32 inputSleep(uint32 now, uint32 due) const;
 	// inputSleep to due or to the next step of a scene animation, or one step while a call
 	// of updateAllObjectShapes would still draw or the debugger's console is up.

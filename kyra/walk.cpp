@@ -94,9 +94,9 @@ void KyraEngine::moveCharacterToPos(int character, int facing, int xpos, int ypo
 			updateGameTimers();
 			// Nothing but the timers runs here: sleep to the step at which the next with a
 			// function is due, and set the others as the steps slept through would have.
-			const uint32 next = nextFunctionTimerRun();
-			const uint32 toTimers = next > now ? next - now : 1;
-			_system->delayMillis(MIN<uint32>(end - now, (toTimers + 9) / 10 * 10));
+			const uint32 next = nextFunctionTimerRun(), rest = end - now;
+			const uint32 toTimers = next > now ? MIN(next - now, rest) : 1;
+			_system->delayMillis(MIN(rest, (toTimers + 9) / 10 * 10));
 			replayGameTimers(now, _system->getMillis());
 		}
 	}
@@ -467,8 +467,9 @@ void KyraEngine::waitWalkStep(uint32 millis) {
 		const uint32 now = _system->getMillis();
 		if ((int32)(end - now) <= 0 || _quitFlag)
 			break;
-		// The step of delay this loop took each 10 ms, sleeping on while neither the timers
-		// nor the text fade (a shade a call) are due.
+		// A step of delay, sleeping on while neither a timer with a function nor the text
+		// fade (a shade a call) is due; the other timers are set as the steps slept through
+		// would have set them.
 		uint32 due = MIN(nextFunctionTimerRun(), end);
 		if (_fadeText)
 			due = now;
