@@ -403,7 +403,7 @@ void KyraEngine::startup() {
 void KyraEngine::mainLoop() {
 	debug(9, "KyraEngine::mainLoop()");
 	while (!_quitFlag) {
-		const uint32 frameTime = _system->getMillis();
+		const uint32 frameTime = _frameStart = _system->getMillis();
 		updateMousePointer(false);
 		updateGameTimers();
 		_sprites->updateSceneAnims();
@@ -434,61 +434,98 @@ void KyraEngine::handleDebuggerFrame() {
 		_debugger->onFrame();
 }
 
-void KyraEngine::delay(uint32 amount) {
+namespace {
+const uint32 kStep = 10;
+const uint32 kMaxSteps = 5;
+const uint32 kInputHold = 50;
+} // End of anonymous namespace
+
+bool KyraEngine::pollGameEvents() {
 	OSystem::Event event;
-	const uint32 start = _system->getMillis();
-	do {
-		while (_system->pollEvent(event)) {
-			switch (event.type) {
-			case OSystem::kEventKeyDown:
-				if (event.kbd.keycode == 'q' || event.kbd.keycode == 27) {
-					_quitFlag = true;
-				} else if (event.kbd.keycode == 'd') {
-					if (_debugger && !_debugger->isConsoleActive())
-						_debugger->attach();
-				} else if (event.kbd.keycode >= '0' && event.kbd.keycode <= '9' &&
-				           (event.kbd.flags == OSystem::kKeyFlagCtrl || event.kbd.flags == OSystem::kKeyFlagAlt)) {
-					char saveLoadSlot[20];
-					snprintf(saveLoadSlot, sizeof(saveLoadSlot), "KYRA1.00%d", event.kbd.keycode - '0');
-					if (event.kbd.flags == OSystem::kKeyFlagCtrl)
-						saveGame(saveLoadSlot, saveLoadSlot);
-					else
-						loadGame(saveLoadSlot);
-				} else if (event.kbd.flags == OSystem::kKeyFlagCtrl && event.kbd.keycode == 'f') {
-					_fastMode = !_fastMode;
-				}
-				break;
-			case OSystem::kEventMouseMove:
+	bool any = false;
+	while (_system->pollEvent(event)) {
+		any = true;
+		switch (event.type) {
+		case OSystem::kEventKeyDown:
+			if (event.kbd.keycode == 'q' || event.kbd.keycode == 27) {
+				_quitFlag = true;
+			} else if (event.kbd.keycode == 'd') {
+				if (_debugger && !_debugger->isConsoleActive())
+					_debugger->attach();
+			} else if (event.kbd.keycode >= '0' && event.kbd.keycode <= '9' &&
+			           (event.kbd.flags == OSystem::kKeyFlagCtrl || event.kbd.flags == OSystem::kKeyFlagAlt)) {
+				char saveLoadSlot[20];
+				snprintf(saveLoadSlot, sizeof(saveLoadSlot), "KYRA1.00%d", event.kbd.keycode - '0');
+				if (event.kbd.flags == OSystem::kKeyFlagCtrl)
+					saveGame(saveLoadSlot, saveLoadSlot);
+				else
+					loadGame(saveLoadSlot);
+			} else if (event.kbd.flags == OSystem::kKeyFlagCtrl && event.kbd.keycode == 'f') {
+				_fastMode = !_fastMode;
+			}
+			break;
+		case OSystem::kEventMouseMove:
+			_mouseX = event.mouse.x;
+			_mouseY = event.mouse.y;
+			break;
+		case OSystem::kEventLButtonDown:
+			if (_walkInterruptible) {
+				_walkInterrupted = 1;
 				_mouseX = event.mouse.x;
 				_mouseY = event.mouse.y;
-				break;
-			case OSystem::kEventLButtonDown:
-				if (_walkInterruptible) {
-					_walkInterrupted = 1;
-					_mouseX = event.mouse.x;
-					_mouseY = event.mouse.y;
-				}
-				if (_handleInput) {
-					_mouseX = event.mouse.x;
-					_mouseY = event.mouse.y;
-					_handleInput = 0;
-					processInput(_mouseX, _mouseY);
-					_handleInput = 1;
-				}
-				break;
-			case OSystem::kEventQuit:
-				quitGame();
-				break;
-			default:
-				break;
 			}
+			if (_handleInput) {
+				_mouseX = event.mouse.x;
+				_mouseY = event.mouse.y;
+				_handleInput = 0;
+				processInput(_mouseX, _mouseY);
+				_handleInput = 1;
+			}
+			break;
+		case OSystem::kEventQuit:
+			quitGame();
+			break;
+		default:
+			break;
 		}
-		handleDebuggerFrame();
-		if (_sprites)
-			_sprites->updateSceneAnims();
-		updateAllObjectShapes();
-		if (amount > 0)
-			_system->delayMillis(amount < 10 ? amount : 10);
+	}
+	return any;
+}
+
+uint32 KyraEngine::inputSleep(uint32 now, uint32 due) const {
+	const int64 left = (int64)due - now;
+	if (now - _inputAt < kInputHold || left <= kStep)
+		return kStep;
+	return (uint32)MIN<int64>((left + kStep - 1) / kStep, kMaxSteps) * kStep;
+}
+
+uint32 KyraEngine::sceneSleep(uint32 due) {
+	const uint32 now = _system->getMillis();
+	// A pass that changed something is followed by one that checks it is done; the steady
+	// pass draws nothing, so its calls may be left out.
+	if ((_animStates && _screen && !_objectPassSteady) || _updateScreen || (_debugger && _debugger->isConsoleActive()))
+		return kStep;
+	if (_sprites)
+		due = MIN(due, _sprites->nextAnimRun(now));
+	return inputSleep(now, due);
+}
+
+void KyraEngine::delayStep(uint32 amount, uint32 due, uint32 cap) {
+	if (pollGameEvents())
+		_inputAt = _system->getMillis();
+	handleDebuggerFrame();
+	if (_sprites)
+		_sprites->updateSceneAnims();
+	updateAllObjectShapes();
+	if (amount > 0)
+		_system->delayMillis(amount < kStep ? amount : MIN(sceneSleep(due), cap));
+}
+
+void KyraEngine::delay(uint32 amount) {
+	const uint32 start = _system->getMillis();
+	do {
+		// Ends on the first 10 ms step at or after the deadline, however long it sleeps.
+		delayStep(amount, start + amount, ~0u);
 		if (_fastMode || _quitFlag)
 			return;
 	} while (_system->getMillis() < start + amount);
@@ -497,6 +534,7 @@ void KyraEngine::delay(uint32 amount) {
 void KyraEngine::pollIntroEvents() {
 	OSystem::Event event;
 	while (_system->pollEvent(event)) {
+		_inputAt = _system->getMillis();
 		switch (event.type) {
 		case OSystem::kEventKeyDown:
 			if (event.kbd.flags == OSystem::kKeyFlagCtrl) {
@@ -521,7 +559,7 @@ void KyraEngine::waitTicks(int ticks) {
 	const uint32 end = _system->getMillis() + ticks * 1000 / 60;
 	do {
 		pollIntroEvents();
-		_system->delayMillis(10);
+		_system->delayMillis(inputSleep(_system->getMillis(), end));
 		if (_fastMode || _quitFlag)
 			return;
 	} while (_system->getMillis() < end);
@@ -532,6 +570,7 @@ void KyraEngine::waitForEvent() {
 	OSystem::Event event;
 	while (!finished && !_quitFlag) {
 		if (_system->pollEvent(event)) {
+			_inputAt = _system->getMillis();
 			switch (event.type) {
 			case OSystem::kEventKeyDown:
 			case OSystem::kEventLButtonDown:
@@ -549,7 +588,8 @@ void KyraEngine::waitForEvent() {
 			}
 		} else {
 			handleDebuggerFrame();
-			_system->delayMillis(10);
+			const uint32 now = _system->getMillis();
+			_system->delayMillis(_debugger && _debugger->isConsoleActive() ? kStep : inputSleep(now, now + kMaxSteps * kStep));
 		}
 	}
 }

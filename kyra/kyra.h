@@ -137,6 +137,19 @@ public:
 
 	// Waits while handling input and keeping the animations alive.
 	void delay(uint32 millis);
+	// One step of a wait: input, the scene's animations and objects, then a sleep of amount
+	// when that is below a step, else to the first 10 ms step at or after due at which
+	// something is due, and at most cap.
+	void delayStep(uint32 amount, uint32 due, uint32 cap);
+	// Whole 10 ms steps from now to the first at or after due, from one to five so that
+	// input is read every 50 ms; one only for 50 ms after input (a held joystick moves the
+	// pointer a step at a read 25 ms or more after the last, so it keeps its pace).
+	uint32 inputSleep(uint32 now, uint32 due) const;
+	// inputSleep to due or to the next step of a scene animation, or one step while a call
+	// of updateAllObjectShapes would still draw or the debugger's console is up.
+	uint32 sceneSleep(uint32 due);
+	// Reads the pending events as delay does; true when there were any.
+	bool pollGameEvents();
 	// Waits ticks of 1/60 s; Space, Return and Escape set _abortIntroFlag.
 	void waitTicks(int ticks);
 	// Waits for a key or a left click.
@@ -401,6 +414,16 @@ public:
 	void seq_showPicture(const char *name);
 	// Handles the pending events the way waitTicks does (fast mode, skips, quit).
 	void pollIntroEvents();
+	// When updateGameTimers next runs a timer's function (~0: none is on). The others only
+	// set their next run.
+	uint32 nextFunctionTimerRun() const;
+	// The calls of updateGameTimers a wait that made one every 10 ms slept through, at the
+	// steps after from and before to, where no timer's function was due.
+	void replayGameTimers(uint32 from, uint32 to);
+	// updateGameTimers at the platform's time (live) or, without the functions, at at.
+	void runGameTimers(bool live, uint32 at);
+	// When a wait last read an event.
+	uint32 _inputAt = 0;
 
 	// ---- parts, for the tests and the tools ----
 	Resource *resource() const { return _res; }
@@ -435,6 +458,8 @@ public:
 	int32 _paletteChanged;
 	uint16 _frameLength;
 	uint16 _tickLength;
+	// When the main loop's current frame began.
+	uint32 _frameStart = 0;
 
 	Character *_characterList;
 	Character *_currentCharacter;

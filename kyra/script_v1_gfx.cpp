@@ -206,7 +206,8 @@ int KyraEngine::cmd_runSceneAnimUntilDone(ScriptState *script) {
 	while (a->play && a->script && !_quitFlag) {
 		_sprites->updateSceneAnims();
 		updateAllObjectShapes();
-		delay(10);
+		// The animation ends only at one of its steps: sleep to the next.
+		delayStep(10, _system->getMillis() + 50, ~0u);
 	}
 	restoreAllObjectBackground();
 	_screen->showMouse();

@@ -220,6 +220,18 @@ void Sprites::refreshSceneAnimObject(uint8 animIndex, uint8 shape, uint16 x, uin
 		obj.flags &= ~1;
 }
 
+uint32 Sprites::nextAnimRun(uint32 now) const {
+	uint32 next = ~0u;
+	for (const Sprite &a : _anims) {
+		if (!a.script || !a.play)
+			continue;
+		if (a.nextRun == 0 || a.nextRun <= now)
+			return now;
+		next = MIN(next, a.nextRun);
+	}
+	return next;
+}
+
 void Sprites::updateSceneAnims() {
 	debug(9, "Sprites::updateSceneAnims()");
 	const uint32 currTime = _system->getMillis();

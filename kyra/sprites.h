@@ -60,6 +60,8 @@ public:
 	void freeSceneShapes();
 	// One step of every due animation slot.
 	void updateSceneAnims();
+	// When updateSceneAnims next has a slot to step: now when one is due, ~0 when none plays.
+	uint32 nextAnimRun(uint32 now) const;
 	void refreshSceneAnimObject(uint8 animIndex, uint8 shape, uint16 x, uint16 y, bool flipX, bool dissolve);
 	// The drawing layer of a foot y: the highest layer whose threshold is set and not
 	// above y, 1 at least and 6 at most.

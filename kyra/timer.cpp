@@ -48,19 +48,40 @@ void KyraEngine::setupTimers() {
 
 void KyraEngine::updateGameTimers() {
 	debug(9, "KyraEngine::updateGameTimers()");
-	if (_system->getMillis() < _timerNextRun)
+	runGameTimers(true, 0);
+}
+
+void KyraEngine::replayGameTimers(uint32 from, uint32 to) {
+	for (uint32 at = from + 10; at < to; at += 10)
+		runGameTimers(false, at);
+}
+
+void KyraEngine::runGameTimers(bool live, uint32 at) {
+	auto now = [&] { return live ? _system->getMillis() : at; };
+	if (now() < _timerNextRun)
 		return;
 	_timerNextRun += 99999;
 	for (int i = 0; i < kNumTimers; ++i) {
 		Timer &t = _timers[i];
-		if (t.active && t.countdown > -1 && _system->getMillis() >= t.nextRun) {
-			if (i > 4 && t.func)
+		const bool runsFunction = i > 4 && t.func;
+		if (t.active && t.countdown > -1 && now() >= t.nextRun && (live || !runsFunction)) {
+			if (runsFunction)
 				(this->*t.func)(i);
-			t.nextRun = _system->getMillis() + t.countdown * _tickLength;
+			t.nextRun = now() + t.countdown * _tickLength;
 		}
 		if (t.nextRun < _timerNextRun)
 			_timerNextRun = t.nextRun;
 	}
+}
+
+uint32 KyraEngine::nextFunctionTimerRun() const {
+	uint32 next = ~0u;
+	for (int i = 5; i < kNumTimers; ++i) {
+		const Timer &t = _timers[i];
+		if (t.active && t.countdown > -1 && t.func)
+			next = MIN(next, t.nextRun);
+	}
+	return next;
 }
 
 static bool timerInRange(uint8 timer, const char *caller) {

@@ -92,7 +92,12 @@ void KyraEngine::moveCharacterToPos(int character, int facing, int xpos, int ypo
 			if ((int32)(end - now) <= 0)
 				break;
 			updateGameTimers();
-			_system->delayMillis(MIN<uint32>(end - now, 10));
+			// Nothing but the timers runs here: sleep to the step at which the next with a
+			// function is due, and set the others as the steps slept through would have.
+			const uint32 next = nextFunctionTimerRun(), rest = end - now;
+			const uint32 toTimers = next > now ? MIN(next - now, rest) : 1;
+			_system->delayMillis(MIN(rest, (toTimers + 9) / 10 * 10));
+			replayGameTimers(now, _system->getMillis());
 		}
 	}
 	enableTimer(19);
@@ -462,7 +467,14 @@ void KyraEngine::waitWalkStep(uint32 millis) {
 		const uint32 now = _system->getMillis();
 		if ((int32)(end - now) <= 0 || _quitFlag)
 			break;
-		delay(MIN<uint32>(end - now, 10));
+		// A step of delay, sleeping on while neither a timer with a function nor the text
+		// fade (a shade a call) is due; the other timers are set as the steps slept through
+		// would have set them.
+		uint32 due = MIN(nextFunctionTimerRun(), end);
+		if (_fadeText)
+			due = now;
+		delayStep(MIN<uint32>(end - now, 10), due, end - now);
+		replayGameTimers(now, _system->getMillis());
 	} while (!_quitFlag && (int32)(end - _system->getMillis()) > 0);
 }
 

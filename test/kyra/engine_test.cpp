@@ -148,6 +148,37 @@ TEST_F(KyraEngineTest, Waits) {
 	EXPECT_TRUE(vm->quitFlag());
 }
 
+// A wait ends on the first of its 10 ms steps at or after its deadline, however long it
+// sleeps between them; one below a step sleeps just that.
+TEST_F(KyraEngineTest, DelaysEndOnTheirStep) {
+	writeGame(KyraTest::floppyEdition());
+	Kyra::KyraEngine *vm = makeEngine();
+	const struct {
+		uint32_t amount, lasts;
+	} cases[] = {{0, 0}, {5, 5}, {10, 10}, {45, 50}, {50, 50}, {333, 340}, {2000, 2000}};
+	for (const auto &c : cases) {
+		const uint32_t t = _system.millis;
+		vm->delay(c.amount);
+		EXPECT_EQ(c.lasts, _system.millis - t) << c.amount;
+	}
+	// Input that comes while a long wait sleeps is read within 50 ms.
+	uint32_t pushed = 0, read = 0;
+	const uint32_t begun = _system.millis;
+	_system.afterTick = [&] {
+		if (!pushed && _system.millis - begun >= 130) {
+			_system.pushMouse(OSystem::kEventMouseMove, 7, 9);
+			pushed = _system.millis;
+		}
+		if (pushed && !read && vm->mouseX() == 7)
+			read = _system.millis;
+	};
+	vm->delay(1000);
+	_system.afterTick = nullptr;
+	EXPECT_EQ(1000u, _system.millis - begun);
+	ASSERT_GT(read, 0u);
+	EXPECT_LE(read - pushed, 50u);
+}
+
 TEST_F(KyraEngineTest, CPSPicturesAndPalettes) {
 	writeGame(KyraTest::floppyEdition());
 	Bytes image(64000);

@@ -86,6 +86,7 @@ protected:
 		uint32_t since = _system.millis, readySince = 0;
 		bool wasReady = false, timedOut = false;
 		_system.afterTick = [&]() {
+			releaseHeldInput();
 			drainMidi();
 			pullMixer();
 			watch();
@@ -134,11 +135,33 @@ protected:
 
 	// ---- input as the platform delivers it ----
 	void click(int x, int y) {
-		_system.pushMouse(OSystem::kEventMouseMove, x, y);
-		_system.pushMouse(OSystem::kEventLButtonDown, x, y);
-		_system.pushMouse(OSystem::kEventLButtonUp, x, y);
+		pushMouse(OSystem::kEventMouseMove, x, y);
+		pushMouse(OSystem::kEventLButtonDown, x, y);
+		pushMouse(OSystem::kEventLButtonUp, x, y);
 	}
-	void press(int k, int flags = 0) { _system.pushKey(k, (uint16_t)k, (byte)flags); }
+	void press(int k, int flags = 0) {
+		_system.pushKey(k, (uint16_t)k, (byte)flags);
+		if (_inputAtFrames) {
+			_held.push_back(_system.events.back());
+			_system.events.pop_back();
+		}
+	}
+	void pushMouse(int type, int x, int y) {
+		_system.pushMouse(type, x, y);
+		if (_inputAtFrames) {
+			_held.push_back(_system.events.back());
+			_system.events.pop_back();
+		}
+	}
+	// With _inputAtFrames the player's input reaches the game as the main loop begins a
+	// frame: the one moment of its wait at which the game reads input however often it
+	// does in between, so a play's pictures do not hang on that.
+	void releaseHeldInput() {
+		if (_held.empty() || !_vm->_handleInput || _system.millis != _vm->_frameStart + _vm->_frameLength)
+			return;
+		_system.events.insert(_system.events.end(), _held.begin(), _held.end());
+		_held.clear();
+	}
 
 	// ---- what the player sees and hears ----
 	int screenAt(int x, int y) const { return _system.screen[(size_t)(y * 320 + x)]; }
@@ -226,6 +249,8 @@ protected:
 				_movieFrames.insert(k);
 		if (speaking() && _heardNow)
 			_voiceHeard = true;
+		if (_eachTick)
+			_eachTick();
 	}
 	void pullMixer() {
 		std::vector<int16> out((size_t)(_platform->outputRate / 100) * 2);
@@ -236,6 +261,27 @@ protected:
 	void watchPictures() {
 		_digest.reset();
 		_system.onUpdateScreen = [this]() { _digest.shown(_system); };
+	}
+	// Brandon walks east and west, tries the locked door, takes the key and drops it
+	// further west; the pictures are watched from the first walk on, begun its time.
+	std::vector<Step> hallStretch(uint32_t &begun) {
+		auto at = [this](int x) { return [this, x] { return brandonAt(x, l().startY) && !speaking() && !saysOnTop(l().lockedText); }; };
+		return {
+		    {"the hall", [this] { return hallShown() && brandonAt(l().startX, l().startY); },
+		     [this, &begun] {
+			     watchPictures();
+			     _notes.clear();
+			     begun = _system.millis;
+			     click(200, l().startY);
+		     }},
+		    {"east", at(200), [this] { click(40, l().startY); }},
+		    {"west", at(40), [this] { click(l().doorX + 12, l().doorY + 20); }},
+		    {"the door is locked", [this] { return saysOnTop(l().lockedText) && speaking(); }, nullptr, 50},
+		    {"by the door, quiet", [this] { return !saysOnTop(l().lockedText) && !speaking(); },
+		     [this] { click(l().keyX, l().keyY - 6); }},
+		    {"the key taken", [this] { return pointerIsKey() && keyGone(); }, [this] { click(60, l().startY); }},
+		    {"the key dropped", [this] { return _vm->_itemInHand == -1 && pointerIsNormal(); }, [this] { press('q'); }},
+		};
 	}
 	// The sequencer's bytes: 4-byte packets, the second byte of each a MIDI byte.
 	void drainMidi() {
@@ -276,6 +322,9 @@ protected:
 	byte _status = 0;
 	std::vector<int> _notes;
 	TestSupport::PlayDigest _digest;
+	bool _inputAtFrames = false;
+	std::function<void()> _eachTick;
+	std::vector<OSystem::Event> _held;
 	bool _heardNow = false, _voiceHeard = false;
 	int _lastX = -1, _lastY = -1, _lastRoom = -1;
 	size_t _roomNotes = 0;
@@ -368,30 +417,121 @@ TEST_F(KyraAdventurePlay, AStretchOfPlayShowsAndSoundsAsBefore) {
 	// The game's chances (where a dropped item may go) as in every run.
 	start()->_rnd.setSeed(1);
 	uint32_t begun = 0;
-	auto at = [&](int x) { return [this, x] { return brandonAt(x, l().startY) && !speaking() && !saysOnTop(l().lockedText); }; };
-	ASSERT_TRUE(play({
-		{"the hall", [&] { return hallShown() && brandonAt(l().startX, l().startY); },
-		 [&] {
-			 watchPictures();
-			 _notes.clear();
-			 begun = _system.millis;
-			 click(200, l().startY);
-		 }},
-		{"east", at(200), [&] { click(40, l().startY); }},
-		{"west", at(40), [&] { click(l().doorX + 12, l().doorY + 20); }},
-		{"the door is locked", [&] { return saysOnTop(l().lockedText) && speaking(); }, nullptr, 50},
-		{"by the door, quiet", [&] { return !saysOnTop(l().lockedText) && !speaking(); },
-		 [&] { click(l().keyX, l().keyY - 6); }},
-		{"the key taken", [&] { return pointerIsKey() && keyGone(); }, [&] { click(60, l().startY); }},
-		{"the key dropped", [&] { return _vm->_itemInHand == -1 && pointerIsNormal(); }, [&] { press('q'); }},
-	}));
+	ASSERT_TRUE(play(hallStretch(begun)));
 	_system.onUpdateScreen = nullptr;
 	const uint64_t notes = TestSupport::PlayDigest::ofNumbers(_notes);
 	// Digests of the play as it was when they were taken; a change of the game's output
-	// that is meant takes new ones.
-	EXPECT_EQ(0x62b51df14c579ba4ULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis - begun << " ms";
-	EXPECT_EQ(0x8f2cfe9814ab6c85ULL, _digest.samples) << std::hex << _digest.samples;
+	// that is meant takes new ones. The main loop's wait reads input at the frame's start
+	// and where an animation or the objects are due, no longer every 10 ms: the first click
+	// and the last are read 40 ms after they came, the pictures after them come as much
+	// later, and the talk started 40 ms later shows its first mouth picture on its own
+	// frame after the head timer, 10 ms before the time it had (the same 83 pictures, in
+	// the same order; the speech starts with its click).
+	EXPECT_EQ(0x0f231c23a1349564ULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis - begun << " ms";
+	EXPECT_EQ(0x63b5e52595cae905ULL, _digest.samples) << std::hex << _digest.samples;
 	EXPECT_EQ(0xbf8a18a63614e9fbULL, notes) << std::hex << notes << std::dec << " from " << _notes.size() << " notes";
+}
+
+// The hall with an animation on its wall: the open door's shape shown at two places in
+// turn, for 3 and for 5 steps of the animation clock (16 ms each, so its waits end between
+// the game's 10 ms steps), while Brandon walks, talks, takes the key and drops it. Every
+// picture shown and when, the samples, the notes and the state of the timers and the
+// animation are pinned: the game's waits may sleep longer only where nothing is due.
+TEST_F(KyraAdventurePlay, AStretchOfPlayWithAnAnimationShowsAsBefore) {
+	KyraTest::DatFile dat;
+	dat.walkLimits = 0x8C30;
+	dat.withShapeList = true;
+	dat.shapes = {{0, 0, 150, 3, 40}};
+	dat.exits[1][0] = 300;
+	dat.exits[1][1] = 100;
+	dat.exits[3][0] = (uint16_t)l().westEntryX;
+	dat.exits[3][1] = (uint16_t)l().westEntryY;
+	KyraTest::DatAnimation wall;
+	wall.x = 120;
+	wall.y = 24;
+	wall.width = 4;
+	wall.height = 40;
+	wall.commands = {0xFF88, 0, 0, 120, 24, 0xFF8A, 3, 0xFF8C, 0xFF88, 0, 0, 128, 24, 0xFF8A, 5, 0xFF8C, 0xFF8B};
+	dat.animations = {wall};
+	for (KyraTest::AdventureFile &f : KyraTest::adventureFiles()) {
+		if (f.name != "FOYER.PAK")
+			continue;
+		for (auto &m : f.members)
+			if (m.first == "FOYER.DAT")
+				m.second = dat.build();
+		ASSERT_TRUE(KyraTest::writeFile(_game.path() + "/" + f.name, f.bytes()));
+	}
+
+	start()->_rnd.setSeed(1);
+	_inputAtFrames = true;
+	std::set<int> wallAt;
+	_eachTick = [&] { wallAt.insert(_vm->_sprites->_anims[0].x); };
+	uint32_t begun = 0;
+	ASSERT_TRUE(play(hallStretch(begun)));
+	_system.onUpdateScreen = nullptr;
+	EXPECT_TRUE(wallAt.count(120) && wallAt.count(128)) << "the animation ran at both places";
+	std::vector<int> state;
+	for (int i = 0; i < Kyra::KyraEngine::kNumTimers; ++i)
+		state.insert(state.end(), {(int)_vm->_timers[i].nextRun, (int)_vm->_timers[i].countdown});
+	const Kyra::Sprite &a = _vm->_sprites->_anims[0];
+	state.insert(state.end(), {(int)a.nextRun, a.x, a.y, a.sprite, _vm->_currentCharacter->x1, _vm->_currentCharacter->y1,
+	                           _vm->_currentCharacter->facing, (int)_system.millis});
+	const uint64_t notes = TestSupport::PlayDigest::ofNumbers(_notes);
+	const uint64_t kept = TestSupport::PlayDigest::ofNumbers(state);
+	EXPECT_EQ(0x1d1b6bcfc64521b1ULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis - begun << " ms";
+	EXPECT_EQ(0xe32d30baaca8e525ULL, _digest.samples) << std::hex << _digest.samples;
+	EXPECT_EQ(0xbf8a18a63614e9fbULL, notes) << std::hex << notes << std::dec << " from " << _notes.size() << " notes";
+	EXPECT_EQ(0x85729f2831dbb275ULL, kept) << std::hex << kept;
+}
+
+// A held joystick moves the pointer a step at each read of input 25 ms or more after the one
+// before: while it moves, the game reads input every 10 ms as it always did, so the steps come
+// as often and the pointer goes as far; after it, a wait sleeps on, and a lone move is read
+// within 50 ms. (A read shows at the tick after it: 10 ms is a move read as it came.)
+TEST_F(KyraAdventurePlay, WaitsReadInputEveryStepWhileThePointerMoves) {
+	start();
+	enum { kIdle, kHeld, kQuiet, kLone, kDone } phase = kIdle;
+	int x = 100, pushedX = -1;
+	uint32_t pushedAt = 0, readAt = 0;
+	std::vector<uint32_t> heldLatency;
+	uint32_t loneLatency = 0;
+	auto push = [&](int to) {
+		_system.pushMouse(OSystem::kEventMouseMove, to, 80);
+		pushedX = to;
+		pushedAt = _system.millis;
+	};
+	_eachTick = [&] {
+		if (phase == kIdle || phase == kDone)
+			return;
+		if (pushedX >= 0 && _vm->_mouseX == pushedX) {
+			(phase == kLone ? loneLatency : heldLatency.emplace_back()) = _system.millis - pushedAt;
+			pushedX = -1;
+			readAt = _system.millis - 10;
+		}
+		if (pushedX >= 0)
+			return;
+		if (phase == kHeld && heldLatency.size() == 20) {
+			phase = kQuiet;
+		} else if (phase == kHeld && _system.millis - readAt >= 30) {
+			push(++x);
+		} else if (phase == kQuiet && _system.millis - readAt >= 200) {
+			phase = kLone;
+			push(200);
+		} else if (phase == kLone) {
+			phase = kDone;
+		}
+	};
+	ASSERT_TRUE(play({
+		{"the hall", [&] { return hallShown() && brandonAt(l().startX, l().startY); }, [&] { phase = kHeld; }},
+		{"the pointer moved", [&] { return phase == kDone; }, [&] { press('q'); }, 0},
+	}));
+	ASSERT_EQ(20u, heldLatency.size());
+	// The first move of a hold comes to a wait that sleeps: read within 50 ms.
+	EXPECT_LE(heldLatency[0], 50u);
+	for (size_t i = 1; i < heldLatency.size(); ++i)
+		EXPECT_EQ(10u, heldLatency[i]) << "move " << i;
+	EXPECT_GT(loneLatency, 0u);
+	EXPECT_LE(loneLatency, 50u);
 }
 
 } // End of anonymous namespace

@@ -10,6 +10,7 @@
 #include "kyra/wsamovie.h"
 #include "kyra_fixture.h"
 #include "support/kyra/emc_assembler.h"
+#include "support/play_digest.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +364,27 @@ TEST_F(ScriptFunctionsTest, SceneAnimationSwitches) {
 	ASSERT_EQ(nullptr, sprites->_anims[6].script);
 	EXPECT_EQ(0, call("cmd_runSceneAnimUntilDone", {6}));
 	EXPECT_EQ(0, call("cmd_runSceneAnimUntilDone", {11}));
+}
+
+// The wait for an animation that never ends (room 5's first, moving right) shows its steps,
+// and when, as when this was taken, until Escape ends the wait.
+TEST_F(ScriptFunctionsTest, AWaitForAnAnimationShowsItsStepsAsBefore) {
+	TestSupport::PlayDigest digest;
+	_system.onUpdateScreen = [&] { digest.shown(_system); };
+	const uint32_t start = _system.millis;
+	_system.afterTick = [&] {
+		if (_system.millis - start == 1500)
+			key(27);
+	};
+	EXPECT_EQ(0, call("cmd_runSceneAnimUntilDone", {0}));
+	_system.afterTick = nullptr;
+	_system.onUpdateScreen = nullptr;
+	EXPECT_TRUE(_vm->quitFlag());
+	const Kyra::Sprite &a = _vm->sprites()->_anims[0];
+	const std::vector<int> state = {(int)(_system.millis - start), a.x, a.y, (int)(a.nextRun - start), a.play};
+	const uint64_t kept = TestSupport::PlayDigest::ofNumbers(state);
+	EXPECT_EQ(0xd82c8c85a6a2d13fULL, digest.pictures) << std::hex << digest.pictures;
+	EXPECT_EQ(0xf71a3852c91ceb2aULL, kept) << std::hex << kept << std::dec << " after " << state[0] << " ms, x " << a.x;
 }
 
 TEST_F(ScriptFunctionsTest, SceneShapesDrawOnTheirPage) {

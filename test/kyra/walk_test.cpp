@@ -5,6 +5,7 @@
 
 #include "kyra/screen.h"
 #include "kyra_fixture.h"
+#include "support/play_digest.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,20 @@ TEST_F(WalkTest, StraightWalks) {
 	// A straight walk to a point far off the screen stops after crossing it.
 	_vm->moveCharacterToPos(0, 2, 30000, 94);
 	EXPECT_LT(_vm->_currentCharacter->x1, 2000);
+}
+
+// A straight walk waits each step on the game timers: every timer's next run and count, the
+// time the walk took and where it ended are as they were when this was taken.
+TEST_F(WalkTest, StraightWalksRunTheTimersAsBefore) {
+	placePlayer(100, 100, 2);
+	const uint32 start = _system.getMillis();
+	_vm->moveCharacterToPos(0, 2, 180, 100);
+	_vm->moveCharacterToPos(0, 4, 180, 120);
+	std::vector<int> state = {(int)(_system.getMillis() - start), _vm->_currentCharacter->x1, _vm->_currentCharacter->y1};
+	for (const Kyra::Timer &t : _vm->_timers)
+		state.insert(state.end(), {(int)(t.nextRun - start), (int)t.countdown, t.active});
+	const uint64_t digest = TestSupport::PlayDigest::ofNumbers(state);
+	EXPECT_EQ(0x461ddbe37d50751bULL, digest) << std::hex << digest << std::dec << " after " << state[0] << " ms";
 }
 
 TEST_F(WalkTest, FacingsFromPointToPoint) {
