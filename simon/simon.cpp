@@ -72,6 +72,7 @@ SimonEngine::SimonEngine(GameDetector *detector, OSystem *system)
 	_appendLine = nullptr;
 
 	_lastAnimTick = 0;
+	_pointerMovedAt = 0;
 	_scriptCutShort = _suppressIconRefresh = _textFlushBusy = _fadeInPause = _inTimerCallback = 0;
 	_slowDown = 1;
 	_fastMode = 0;
@@ -534,6 +535,25 @@ void SimonEngine::handleEvent(const OSystem::Event &event) {
 	}
 }
 
+namespace {
+
+// A wait looks for input every slice for this long after the pointer last moved.
+const uint32 kPointerLookMs = 100;
+
+} // End of anonymous namespace
+
+bool SimonEngine::pollInput(uint32 now) {
+	OSystem::Event event;
+	while (_system->pollEvent(event)) {
+		handleEvent(event);
+		if (event.type == OSystem::kEventMouseMove)
+			_pointerMovedAt = now;
+		if (_quitRequested)
+			return false;
+	}
+	return true;
+}
+
 void SimonEngine::delay(uint amount) {
 	if (_quitRequested)
 		return;
@@ -553,7 +573,19 @@ void SimonEngine::delay(uint amount) {
 
 	_rnd.getRandomNumber(2);
 
-	do {
+	// The wait keeps the pace of looking every slice: the ticks due before its last look
+	// run inside it, those after wait for the next call, it looks for input at that last
+	// look and it returns at the first slice past the amount. In between it sleeps until
+	// the next tick; while the pointer moves (the joystick's pointer moves a step a look at
+	// most) it looks every slice as well.
+	const uint slice = _fastMode ? 1 : 20 * (uint)_slowDown;
+	const uint32 step = amount < slice ? amount : slice;
+	uint32 look = start + step;
+	bool woken = false;
+	for (;;) {
+		// After a sleep the input comes first: the tick due now sees what came before it.
+		if (woken && !pollInput(now))
+			return;
 		while (!_inTimerCallback && _lastAnimTick + period <= now && !_pause) {
 			_lastAnimTick += period;
 			// A long stall costs one tick, not a burst.
@@ -565,20 +597,35 @@ void SimonEngine::delay(uint amount) {
 			if (_quitRequested)
 				return;
 		}
-
-		OSystem::Event event;
-		while (_system->pollEvent(event)) {
-			handleEvent(event);
-			if (_quitRequested)
-				return;
-		}
+		if (!woken && !pollInput(now))
+			return;
 
 		if (amount == 0)
-			break;
-		const uint slice = _fastMode ? 1 : 20 * (uint)_slowDown;
-		_system->delayMillis(slice < amount ? slice : amount);
+			return;
+		const uint32 after = _system->getMillis();
+		// Time the work took (a wait inside a tick) moves the slices on.
+		if (after > now)
+			look = after + step;
+		uint32 end = look;
+		while (end < start + amount)
+			end += step;
+		const uint32 lastLook = end - step;
+		uint32 wake = end;
+		if (lastLook >= look && lastLook > after)
+			wake = lastLook;
+		const uint32 due = _lastAnimTick + period;
+		if (!_inTimerCallback && !_pause && due > after && due <= lastLook && due < wake)
+			wake = due;
+		if ((_fastMode || after - _pointerMovedAt < kPointerLookMs) && look < wake)
+			wake = look;
+		_system->delayMillis(wake > after ? wake - after : 0);
 		now = _system->getMillis();
-	} while (now < start + amount);
+		if (now >= end)
+			return;
+		woken = true;
+		while (look <= now)
+			look += step;
+	}
 }
 
 void SimonEngine::shutdown() {

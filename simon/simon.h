@@ -75,6 +75,8 @@ public:
 
 	// Pumps the events and runs the VGA clock for amount milliseconds; 0 polls once.
 	void delay(uint amount);
+	// Hands the platform's pending events to handleEvent; false once the game quits.
+	bool pollInput(uint32 now);
 	// Asks the platform to quit; the loops unwind when its quit returns.
 	void shutdown();
 	// Set once the player or the platform asked to quit.
@@ -513,6 +515,7 @@ public:
 	SubroutineLine *_appendLine; // line: appending does not walk the chain again
 
 	uint32 _lastAnimTick;
+	uint32 _pointerMovedAt; // the clock at the last pointer move seen by a wait
 	uint8 _scriptCutShort;
 	uint8 _suppressIconRefresh;
 	uint8 _textFlushBusy;

@@ -22,10 +22,14 @@ struct Pin {
 	int shown;
 };
 
+// The waits sleep until the next tick rather than a slice at a time: a tick runs on its due
+// time, not at the first 20 ms slice at or after it. So each picture shows up to 20 ms
+// sooner than when the waits slept in slices (the pictures, their order and the state stay),
+// and Simon 2's door creak, started by an animation script, starts 10 ms sooner.
 const Pin kPins[] = {
-	{"Simon1DosCd", kSimon1DosCd, kRowDosCd, 0xdde50c2b65dc5029ULL, 0xccd7894cb8d03e07ULL, 0xceb08e61b857612bULL,
+	{"Simon1DosCd", kSimon1DosCd, kRowDosCd, 0x30061b644f7d7a89ULL, 0xccd7894cb8d03e07ULL, 0xceb08e61b857612bULL,
 	 0x8e8a1701abe849a9ULL, 159},
-	{"Simon2DosCd", kSimon2Talkie, kRowSimon2Talkie, 0x87a26959e86ecb10ULL, 0xbf5c4c6941b94ffaULL, 0x4e08f337bc4a07a9ULL,
+	{"Simon2DosCd", kSimon2Talkie, kRowSimon2Talkie, 0x48bc8672a007c52cULL, 0xbf5c4c6941b94ffaULL, 0x9e3f27dda74067a9ULL,
 	 0xba438d0190f0a4e1ULL, 131},
 };
 
@@ -74,8 +78,9 @@ TEST_P(PlayDigests, PicturesSamplesAndStateOfAPlay) {
 		}
 	};
 	// Input comes 10 ms after a multiple of 450 ms, just after a tick of both games (50 ms in
-	// Simon 1, 45 in Simon 2), so that the frame that first sees it does not hang on where
-	// within the tick the main loop looks for input.
+	// Simon 1, 45 in Simon 2). A tick sees the input that came before its due time, where the
+	// slices saw only what came before the slice ahead of it; input in the 20 ms before a
+	// tick may be seen a frame sooner, which input just after a tick never is.
 	const std::vector<std::pair<uint32, std::function<void()>>> actions = {
 	    {1360, moveTo(300, 100)},
 	    {1810, click(300, 100)},
