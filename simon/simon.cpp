@@ -73,6 +73,7 @@ SimonEngine::SimonEngine(GameDetector *detector, OSystem *system)
 
 	_lastAnimTick = 0;
 	_pointerMovedAt = 0;
+	_eventsSeen = 0;
 	_scriptCutShort = _suppressIconRefresh = _textFlushBusy = _fadeInPause = _inTimerCallback = 0;
 	_slowDown = 1;
 	_fastMode = 0;
@@ -546,12 +547,49 @@ bool SimonEngine::pollInput(uint32 now) {
 	OSystem::Event event;
 	while (_system->pollEvent(event)) {
 		handleEvent(event);
+		_eventsSeen++;
 		if (event.type == OSystem::kEventMouseMove)
 			_pointerMovedAt = now;
 		if (_quitRequested)
 			return false;
 	}
 	return true;
+}
+
+uint32 SimonEngine::tickPeriod() const {
+	if (_fastMode)
+		return 10;
+	return (getGameType() == GType_SIMON2 ? 45 : 50) * (uint32)_slowDown;
+}
+
+void SimonEngine::delayUntilTick(uint amount) {
+	if (_quitRequested)
+		return;
+	const uint32 start = _system->getMillis(), period = tickPeriod();
+	if (amount == 0 || amount > 20 * (uint)_slowDown || _fastMode || _pause || _inTimerCallback || isDebuggerAttached() ||
+	    start - _pointerMovedAt < kPointerLookMs || _lastAnimTick + period <= start) {
+		delay(amount);
+		return;
+	}
+	// The first call as delay would make it: nothing due, so only input can end it.
+	_rnd.getRandomNumber(2);
+	_eventsSeen = 0;
+	if (!pollInput(start))
+		return;
+	if (_eventsSeen) {
+		_system->delayMillis(amount);
+		return;
+	}
+	// The calls after it see nothing until the one at or after the next tick's due time:
+	// sleep until that call, which runs the tick.
+	const uint32 due = _lastAnimTick + period;
+	const uint32 calls = (due - start + amount - 1) / amount;
+	_system->delayMillis(start + calls * amount - start);
+	for (uint32 i = 1; i < calls; i++)
+		_rnd.getRandomNumber(2);
+	const uint32 now = _system->getMillis();
+	if (pollInput(now))
+		delay(amount);
 }
 
 void SimonEngine::delay(uint amount) {
@@ -563,14 +601,7 @@ void SimonEngine::delay(uint amount) {
 	if (isDebuggerAttached())
 		debuggerOnFrame();
 
-	uint32 period;
-	if (_fastMode)
-		period = 10;
-	else if (getGameType() == GType_SIMON2)
-		period = 45 * (uint32)_slowDown;
-	else
-		period = 50 * (uint32)_slowDown;
-
+	const uint32 period = tickPeriod();
 	_rnd.getRandomNumber(2);
 
 	// The wait keeps the pace of looking every slice: the ticks due before its last look

@@ -77,6 +77,12 @@ public:
 	void delay(uint amount);
 	// Hands the platform's pending events to handleEvent; false once the game quits.
 	bool pollInput(uint32 now);
+	// The animation tick's period in milliseconds.
+	uint32 tickPeriod() const;
+	// As delay(amount) called again and again by a loop that only a tick or input can
+	// end: returns when the call that ran the next tick or saw input would have returned.
+	// amount at most a slice (20 ms, times the slow-down).
+	void delayUntilTick(uint amount);
 	// Asks the platform to quit; the loops unwind when its quit returns.
 	void shutdown();
 	// Set once the player or the platform asked to quit.
@@ -516,6 +522,7 @@ public:
 
 	uint32 _lastAnimTick;
 	uint32 _pointerMovedAt; // the clock at the last pointer move seen by a wait
+	uint32 _eventsSeen;     // events handed to handleEvent since a wait counted them
 	uint8 _scriptCutShort;
 	uint8 _suppressIconRefresh;
 	uint8 _textFlushBusy;
