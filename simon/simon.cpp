@@ -584,7 +584,7 @@ void SimonEngine::delayUntilTick(uint amount) {
 	// sleep until that call, which runs the tick.
 	const uint32 due = _lastAnimTick + period;
 	const uint32 calls = (due - start + amount - 1) / amount;
-	_system->delayMillis(start + calls * amount - start);
+	_system->delayMillis(calls * amount);
 	for (uint32 i = 1; i < calls; i++)
 		_rnd.getRandomNumber(2);
 	const uint32 now = _system->getMillis();
