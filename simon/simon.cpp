@@ -119,7 +119,8 @@ SimonEngine::SimonEngine(GameDetector *detector, OSystem *system)
 	_quickRequestKind = _quickRequestSlot = 0;
 	memset(_quickRequestName, 0, sizeof(_quickRequestName));
 	_eventMouseX = _eventMouseY = 0;
-	_frontBuf = _backBuf = _screenBuf = nullptr;
+	_frontBuf = _backBuf = _screenBuf = _shownBuf = nullptr;
+	_shownValid = false;
 	memset(_vgaBufferPointers, 0, sizeof(_vgaBufferPointers));
 	_vgaBufferBase = _vgaBufStart = _vgaBufEnd = _vgaBufFree = nullptr;
 	_quitRequested = false;
@@ -234,6 +235,7 @@ SimonEngine::~SimonEngine() {
 	free(_frontBuf);
 	free(_backBuf);
 	free(_screenBuf);
+	free(_shownBuf);
 	free(_vgaBufferBase);
 }
 
@@ -489,6 +491,8 @@ void SimonEngine::allocScreenBuffers() {
 	_frontBuf = (byte *)calloc(screenSize, 1);
 	_backBuf = (byte *)calloc(screenSize, 1);
 	_screenBuf = (byte *)calloc(screenSize, 1);
+	_shownBuf = (byte *)calloc(screenSize, 1);
+	_shownValid = false;
 }
 
 void SimonEngine::handleEvent(const OSystem::Event &event) {

@@ -586,6 +586,10 @@ public:
 
 	int _eventMouseX, _eventMouseY;
 	byte *_frontBuf, *_backBuf, *_screenBuf;
+	// The frame last handed to the platform, while the platform's screen still shows it
+	// (_shownValid): a frame equal to it is not handed over again.
+	byte *_shownBuf;
+	bool _shownValid;
 	Common::RandomSource _rnd;
 
 	// VGA memory.
