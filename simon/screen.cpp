@@ -5,6 +5,7 @@
 #include "common/system.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Simon {
 
@@ -54,6 +55,7 @@ void SimonEngine::clearTopRows(int n) {
 		return;
 	memset(_screenBuf, 0, _screenWidth * n);
 	_system->copyRectToScreen(_screenBuf, _screenWidth, 0, 0, _screenWidth, n);
+	_shownValid = false;
 	if (_frontBufferDrawing) {
 		memset(_backBuf, 0, _screenWidth * n);
 		memset(_frontBuf, 0, _screenWidth * n);
@@ -97,9 +99,16 @@ void SimonEngine::updateScreen() {
 			_system->setPalette(_displayPalette, 0, 256);
 		}
 	}
-	_system->copyRectToScreen(_screenBuf, _screenWidth, 0, 0, _screenWidth, _screenHeight);
+	// Most ticks compose the frame they showed before: comparing it here is cheaper than the
+	// platform's own comparison of a whole screen.
+	const size_t size = (size_t)_screenWidth * _screenHeight;
+	if (!_shownValid || memcmp(_screenBuf, _shownBuf, size)) {
+		_system->copyRectToScreen(_screenBuf, _screenWidth, 0, 0, _screenWidth, _screenHeight);
+		std::swap(_screenBuf, _shownBuf);
+		_shownValid = true;
+	}
 	_system->updateScreen();
-	memcpy(_screenBuf, _backBuf, _screenWidth * _screenHeight);
+	memcpy(_screenBuf, _backBuf, size);
 
 	if (_fadeInCount) {
 		if (getGameType() == GType_SIMON1 && _fadeInPause) {

@@ -143,7 +143,7 @@ void SimonEngine::o_waitForMark() {
 			skipSpeech();
 			return;
 		}
-		delay(10);
+		delayUntilTick(10);
 	}
 }
 

@@ -72,6 +72,8 @@ SimonEngine::SimonEngine(GameDetector *detector, OSystem *system)
 	_appendLine = nullptr;
 
 	_lastAnimTick = 0;
+	_pointerMovedAt = 0;
+	_eventsSeen = 0;
 	_scriptCutShort = _suppressIconRefresh = _textFlushBusy = _fadeInPause = _inTimerCallback = 0;
 	_slowDown = 1;
 	_fastMode = 0;
@@ -117,7 +119,8 @@ SimonEngine::SimonEngine(GameDetector *detector, OSystem *system)
 	_quickRequestKind = _quickRequestSlot = 0;
 	memset(_quickRequestName, 0, sizeof(_quickRequestName));
 	_eventMouseX = _eventMouseY = 0;
-	_frontBuf = _backBuf = _screenBuf = nullptr;
+	_frontBuf = _backBuf = _screenBuf = _shownBuf = nullptr;
+	_shownValid = false;
 	memset(_vgaBufferPointers, 0, sizeof(_vgaBufferPointers));
 	_vgaBufferBase = _vgaBufStart = _vgaBufEnd = _vgaBufFree = nullptr;
 	_quitRequested = false;
@@ -232,6 +235,7 @@ SimonEngine::~SimonEngine() {
 	free(_frontBuf);
 	free(_backBuf);
 	free(_screenBuf);
+	free(_shownBuf);
 	free(_vgaBufferBase);
 }
 
@@ -487,6 +491,8 @@ void SimonEngine::allocScreenBuffers() {
 	_frontBuf = (byte *)calloc(screenSize, 1);
 	_backBuf = (byte *)calloc(screenSize, 1);
 	_screenBuf = (byte *)calloc(screenSize, 1);
+	_shownBuf = (byte *)calloc(screenSize, 1);
+	_shownValid = false;
 }
 
 void SimonEngine::handleEvent(const OSystem::Event &event) {
@@ -534,6 +540,62 @@ void SimonEngine::handleEvent(const OSystem::Event &event) {
 	}
 }
 
+namespace {
+
+// A wait looks for input every slice for this long after the pointer last moved.
+const uint32 kPointerLookMs = 100;
+
+} // End of anonymous namespace
+
+bool SimonEngine::pollInput(uint32 now) {
+	OSystem::Event event;
+	while (_system->pollEvent(event)) {
+		handleEvent(event);
+		_eventsSeen++;
+		if (event.type == OSystem::kEventMouseMove)
+			_pointerMovedAt = now;
+		if (_quitRequested)
+			return false;
+	}
+	return true;
+}
+
+uint32 SimonEngine::tickPeriod() const {
+	if (_fastMode)
+		return 10;
+	return (getGameType() == GType_SIMON2 ? 45 : 50) * (uint32)_slowDown;
+}
+
+void SimonEngine::delayUntilTick(uint amount) {
+	if (_quitRequested)
+		return;
+	const uint32 start = _system->getMillis(), period = tickPeriod();
+	if (amount == 0 || amount > 20 * (uint)_slowDown || _fastMode || _pause || _inTimerCallback || isDebuggerAttached() ||
+	    start - _pointerMovedAt < kPointerLookMs || _lastAnimTick + period <= start) {
+		delay(amount);
+		return;
+	}
+	// The first call as delay would make it: nothing due, so only input can end it.
+	_rnd.getRandomNumber(2);
+	_eventsSeen = 0;
+	if (!pollInput(start))
+		return;
+	if (_eventsSeen) {
+		_system->delayMillis(amount);
+		return;
+	}
+	// The calls after it see nothing until the one at or after the next tick's due time:
+	// sleep until that call, which runs the tick.
+	const uint32 due = _lastAnimTick + period;
+	const uint32 calls = (due - start + amount - 1) / amount;
+	_system->delayMillis(calls * amount);
+	for (uint32 i = 1; i < calls; i++)
+		_rnd.getRandomNumber(2);
+	const uint32 now = _system->getMillis();
+	if (pollInput(now))
+		delay(amount);
+}
+
 void SimonEngine::delay(uint amount) {
 	if (_quitRequested)
 		return;
@@ -543,17 +605,22 @@ void SimonEngine::delay(uint amount) {
 	if (isDebuggerAttached())
 		debuggerOnFrame();
 
-	uint32 period;
-	if (_fastMode)
-		period = 10;
-	else if (getGameType() == GType_SIMON2)
-		period = 45 * (uint32)_slowDown;
-	else
-		period = 50 * (uint32)_slowDown;
-
+	const uint32 period = tickPeriod();
 	_rnd.getRandomNumber(2);
 
-	do {
+	// The wait keeps the pace of looking every slice: the ticks due before its last look
+	// run inside it, those after wait for the next call, it looks for input at that last
+	// look and it returns at the first slice past the amount. In between it sleeps until
+	// the next tick; while the pointer moves (the joystick's pointer moves a step a look at
+	// most) it looks every slice as well.
+	const uint slice = _fastMode ? 1 : 20 * (uint)_slowDown;
+	const uint32 step = amount < slice ? amount : slice;
+	uint32 look = start + step;
+	bool woken = false;
+	for (;;) {
+		// After a sleep the input comes first: the tick due now sees what came before it.
+		if (woken && !pollInput(now))
+			return;
 		while (!_inTimerCallback && _lastAnimTick + period <= now && !_pause) {
 			_lastAnimTick += period;
 			// A long stall costs one tick, not a burst.
@@ -565,20 +632,35 @@ void SimonEngine::delay(uint amount) {
 			if (_quitRequested)
 				return;
 		}
-
-		OSystem::Event event;
-		while (_system->pollEvent(event)) {
-			handleEvent(event);
-			if (_quitRequested)
-				return;
-		}
+		if (!woken && !pollInput(now))
+			return;
 
 		if (amount == 0)
-			break;
-		const uint slice = _fastMode ? 1 : 20 * (uint)_slowDown;
-		_system->delayMillis(slice < amount ? slice : amount);
+			return;
+		const uint32 after = _system->getMillis();
+		// Time the work took (a wait inside a tick) moves the slices on.
+		if (after > now)
+			look = after + step;
+		uint32 end = look;
+		while (end < start + amount)
+			end += step;
+		const uint32 lastLook = end - step;
+		uint32 wake = end;
+		if (lastLook >= look && lastLook > after)
+			wake = lastLook;
+		const uint32 due = _lastAnimTick + period;
+		if (!_inTimerCallback && !_pause && due > after && due <= lastLook && due < wake)
+			wake = due;
+		if ((_fastMode || after - _pointerMovedAt < kPointerLookMs) && look < wake)
+			wake = look;
+		_system->delayMillis(wake > after ? wake - after : 0);
 		now = _system->getMillis();
-	} while (now < start + amount);
+		if (now >= end)
+			return;
+		woken = true;
+		while (look <= now)
+			look += step;
+	}
 }
 
 void SimonEngine::shutdown() {

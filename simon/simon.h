@@ -75,6 +75,14 @@ public:
 
 	// Pumps the events and runs the VGA clock for amount milliseconds; 0 polls once.
 	void delay(uint amount);
+	// Hands the platform's pending events to handleEvent; false once the game quits.
+	bool pollInput(uint32 now);
+	// The animation tick's period in milliseconds.
+	uint32 tickPeriod() const;
+	// As delay(amount) called again and again by a loop that only a tick or input can
+	// end: returns when the call that ran the next tick or saw input would have returned.
+	// amount at most a slice (20 ms, times the slow-down).
+	void delayUntilTick(uint amount);
 	// Asks the platform to quit; the loops unwind when its quit returns.
 	void shutdown();
 	// Set once the player or the platform asked to quit.
@@ -513,6 +521,8 @@ public:
 	SubroutineLine *_appendLine; // line: appending does not walk the chain again
 
 	uint32 _lastAnimTick;
+	uint32 _pointerMovedAt; // the clock at the last pointer move seen by a wait
+	uint32 _eventsSeen;     // events handed to handleEvent since a wait counted them
 	uint8 _scriptCutShort;
 	uint8 _suppressIconRefresh;
 	uint8 _textFlushBusy;
@@ -576,6 +586,10 @@ public:
 
 	int _eventMouseX, _eventMouseY;
 	byte *_frontBuf, *_backBuf, *_screenBuf;
+	// The frame last handed to the platform, while the platform's screen still shows it
+	// (_shownValid): a frame equal to it is not handed over again.
+	byte *_shownBuf;
+	bool _shownValid;
 	Common::RandomSource _rnd;
 
 	// VGA memory.

@@ -662,7 +662,7 @@ void SimonEngine::startVideoMode(uint mode, uint vga_res) {
 	if (getGameType() == GType_SIMON1 && _waitForFadeIn) {
 		_waitForFadeIn = 0;
 		while (_fadeInCount && !_quitRequested)
-			delay(10);
+			delayUntilTick(10);
 	}
 }
 
@@ -688,7 +688,7 @@ void SimonEngine::waitForVgaIdent(uint ident) {
 		} else {
 			handleKeyCommand();
 		}
-		delay(10);
+		delayUntilTick(10);
 		if (_quitRequested)
 			return;
 		if (_vgaWaitTicks >= timeout) {

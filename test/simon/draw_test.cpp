@@ -277,6 +277,40 @@ TEST_F(DrawTest, FramesAndPaletteOutput) {
 	EXPECT_EQ(9, _system.screen[5]);
 }
 
+// A frame equal to the one the platform shows is not handed over again; one that differs in
+// a pixel is, and so is any frame after rows were cleared on the platform's screen.
+TEST_F(DrawTest, FramesReachThePlatformWhenItsScreenDiffers) {
+	Simon::SimonEngine *vm = images(kRowDosCd, {ramp(kImage4Bit)});
+	auto compose = [&](byte seed) {
+		for (int i = 0; i < 64000; i++)
+			vm->_screenBuf[i] = (byte)(i * 7 + seed);
+	};
+	auto shows = [&](byte seed) {
+		for (int i = 0; i < 64000; i++)
+			if (_system.screen[i] != (byte)(i * 7 + seed))
+				return false;
+		return true;
+	};
+	memset(vm->_backBuf, 4, 64000);
+	compose(1);
+	vm->updateScreen();
+	EXPECT_TRUE(shows(1));
+	for (int i = 0; i < 64000; i += 997)
+		ASSERT_EQ(4, vm->_screenBuf[i]) << "the next frame starts from the background";
+	// Rows cleared on the platform's screen: the same frame again is handed over.
+	vm->clearTopRows(20);
+	compose(1);
+	vm->updateScreen();
+	EXPECT_TRUE(shows(1));
+	compose(1);
+	vm->_screenBuf[31999] ^= 0xFF;
+	vm->updateScreen();
+	EXPECT_EQ((byte)(31999 * 7 + 1) ^ 0xFF, _system.screen[31999]);
+	compose(2);
+	vm->updateScreen();
+	EXPECT_TRUE(shows(2));
+}
+
 TEST_F(DrawTest, SlowFadeIn) {
 	Simon::SimonEngine *vm = images(kRowDosCd, {ramp(kImage4Bit)});
 	for (int i = 0; i < 256; i++)

@@ -204,6 +204,101 @@ TEST_F(EngineTest, StalledClockCatchesUpOnce) {
 	EXPECT_EQ(270u, vm->_lastAnimTick);
 }
 
+// A wait sleeps until what is due, but keeps the pace of the loop that slept a slice (20 ms
+// times the slow-down, at most the amount) at a time: the ticks due before its last slice
+// run inside it, it returns at the first slice at or past the amount.
+TEST_F(EngineTest, WaitsKeepThePaceOfTheirSlices) {
+	struct Case {
+		int row;
+		const char *slowDown;
+		uint32 start, lastTick; // the clock and _lastAnimTick at the call
+		uint amount;
+	} cases[] = {
+		{kRowDosCd, "1", 0, 0, 100},      {kRowDosCd, "1", 30, 0, 100},    {kRowDosCd, "1", 37, 0, 100},
+		{kRowDosCd, "1", 45, 0, 100},     {kRowDosCd, "1", 7, 0, 10},      {kRowDosCd, "1", 48, 0, 5},
+		{kRowDosCd, "1", 13, 0, 1000},    {kRowDosCd, "1", 0, 0, 30},      {kRowSimon2Talkie, "1", 31, 0, 100},
+		{kRowSimon2Talkie, "1", 44, 0, 90}, {kRowSimon2Talkie, "2", 10, 0, 100}, {kRowFeeble, "3", 5, 0, 100},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.row) + " slow " + c.slowDown + " at " + std::to_string(c.start) + " for " +
+		             std::to_string(c.amount));
+		_engine.reset();
+		set("slow_down", c.slowDown);
+		Simon::SimonEngine *vm = makeEngine(c.row);
+		// The loop of slices: a look at start and after each slice before the end.
+		const uint32 period = vm->tickPeriod(), slice = 20 * (uint32)atoi(c.slowDown);
+		const uint32 step = c.amount < slice ? c.amount : slice;
+		uint32 tick = c.lastTick, look = c.start, ticks = 0;
+		for (; look < c.start + c.amount; look += step)
+			for (; tick + period <= look; ticks++)
+				tick += period;
+		_system.millis = c.start;
+		vm->_lastAnimTick = c.lastTick;
+		const uint16 frames = vm->_vgaFrameCount;
+		vm->delay(c.amount);
+		EXPECT_EQ(look, _system.millis);
+		EXPECT_EQ(tick, vm->_lastAnimTick);
+		EXPECT_EQ(ticks, (uint32)(uint16)(vm->_vgaFrameCount - frames));
+	}
+}
+
+// Waiting for a tick 10 ms at a time, in one call: it returns when the call that ran the tick
+// (or saw input) would have, and draws the random numbers those calls drew.
+TEST_F(EngineTest, WaitingForATickIsTheLoopOfItsCalls) {
+	struct Case {
+		int row;
+		uint32 start, lastTick;
+		int keyAt; // the clock at which a key comes, -1 none
+	} cases[] = {
+		{kRowDosCd, 1000, 1000, -1},         {kRowDosCd, 1003, 1000, -1}, {kRowDosCd, 1050, 1000, -1},
+		{kRowDosCd, 1020, 1000, 1000},       {kRowDosCd, 1020, 1000, 1025}, {kRowDosCd, 1001, 1000, 1045},
+		{kRowSimon2Talkie, 1012, 1035, -1},  {kRowSimon2Talkie, 1040, 1000, -1},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::to_string(c.row) + " at " + std::to_string(c.start) + " key " + std::to_string(c.keyAt));
+		uint32 endAt[2], tickAt[2];
+		uint rnd[2];
+		int pressed[2];
+		for (int once = 0; once < 2; once++) {
+			_engine.reset();
+			Simon::SimonEngine *vm = makeEngine(c.row);
+			vm->_rnd.setSeed(1234);
+			vm->_keyPressed = 0;
+			_system.events.clear();
+			_system.millis = c.start;
+			vm->_lastAnimTick = c.lastTick;
+			if (c.keyAt >= 0 && (uint32)c.keyAt <= c.start)
+				key(';');
+			_system.afterTick = [&]() {
+				if (c.keyAt > (int)c.start && _system.millis == (uint32)c.keyAt)
+					key(';');
+			};
+			const uint16 frames = vm->_vgaFrameCount;
+			do {
+				if (once)
+					vm->delayUntilTick(10);
+				else
+					vm->delay(10);
+			} while (vm->_vgaFrameCount == frames && !vm->_keyPressed);
+			_system.afterTick = nullptr;
+			endAt[once] = _system.millis;
+			tickAt[once] = vm->_lastAnimTick;
+			rnd[once] = vm->_rnd.getRandomNumber(0xFFFF);
+			pressed[once] = vm->_keyPressed;
+		}
+		EXPECT_EQ(pressed[0], pressed[1]);
+		EXPECT_EQ(tickAt[0], tickAt[1]);
+		if (c.keyAt < 0 || (uint32)c.keyAt <= c.start) {
+			EXPECT_EQ(endAt[0], endAt[1]);
+			EXPECT_EQ(rnd[0], rnd[1]);
+		} else {
+			// Input that comes while it sleeps is seen at the tick, up to 50 ms later.
+			EXPECT_GE(endAt[1], endAt[0]);
+			EXPECT_LE(endAt[1], endAt[0] + 50);
+		}
+	}
+}
+
 TEST_F(EngineTest, QuickKeys) {
 	Simon::SimonEngine *vm = makeEngine(kRowDosCd);
 	vm->_mouseHideCount = 1;
