@@ -94,5 +94,77 @@ const PlayCase kPlays[] = {
 INSTANTIATE_TEST_SUITE_P(Plays, Sword1FramesDigest, testing::ValuesIn(kPlays),
                          [](const testing::TestParamInfo<PlayCase> &i) { return std::string(i.param.name); });
 
+// The same plays told apart from their timing: the pictures in the order shown, the sound mixed
+// a frame's worth at every picture (so each sound sits at the frame that started it, whatever
+// the clock said), the script variables at the end, and, on their own, the times of the pictures.
+struct OrderCase {
+	const char *name;
+	std::function<void(const std::string &)> write;
+	std::vector<RoomClick> clicks;
+	int frames;
+	uint64_t order, sounds, state, times;
+};
+
+class Sword1FramesInOrder : public Sword1EngineTest, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(Sword1FramesInOrder, PicturesSoundsAndStateStayInTheirFrames) {
+	const OrderCase &c = GetParam();
+	Common::RandomSource::fixSeed(1);
+	set("subtitles", "true");
+	c.write(_data.path());
+	launch(_data.path());
+	TestSupport::RecordingSystem &audio = *(TestSupport::RecordingSystem *)OSystem::instance();
+	TestSupport::Fnv1a order, sounds, times, state;
+	uint64_t lastFrame = 0;
+	int changed = 0;
+	long loud = 0;
+	size_t nextClick = 0;
+	_system.onFrame = [&](int frame) {
+		TestSupport::Fnv1a one;
+		one.add(_system.screen.data(), _system.screen.size());
+		one.add(_system.palette, sizeof(_system.palette));
+		if (one.value != lastFrame) {
+			lastFrame = one.value;
+			changed++;
+			order.add(&one.value, sizeof(one.value));
+			times.add(&_system.millis, sizeof(_system.millis));
+		}
+		int16_t mix[1830 * 2];
+		audio.mix((byte *)mix, (int)sizeof(mix));
+		sounds.add(mix, sizeof(mix));
+		for (int16_t v : mix)
+			loud += v != 0;
+		if (nextClick < c.clicks.size() && frame >= c.clicks[nextClick].at) {
+			const RoomClick &k = c.clicks[nextClick++];
+			const int x = k.x - 128 - Sword1::Logic::_scriptVars[Sword1::SCROLL_X];
+			const int y = k.y - 128 + 40 - Sword1::Logic::_scriptVars[Sword1::SCROLL_Y];
+			_system.pushMouse(OSystem::kEventMouseMove, x, y);
+			_system.pushMouse(OSystem::kEventLButtonDown, x, y);
+			_system.pushMouse(OSystem::kEventLButtonUp, x, y);
+		}
+	};
+	_system.quitAfter = c.frames;
+	EXPECT_EQ(_engine->run(), 0);
+	_system.onFrame = nullptr;
+	state.add(Sword1::Logic::_scriptVars, sizeof(Sword1::Logic::_scriptVars));
+	EXPECT_GT(changed * 10, c.frames) << "frames that differ from the one before";
+	EXPECT_GT(loud, 0) << "samples that are not silence";
+	EXPECT_EQ(order.value, c.order) << std::hex << "order 0x" << order.value;
+	EXPECT_EQ(sounds.value, c.sounds) << std::hex << "sounds 0x" << sounds.value;
+	EXPECT_EQ(state.value, c.state) << std::hex << "state 0x" << state.value;
+	EXPECT_EQ(times.value, c.times) << std::hex << "times 0x" << times.value;
+}
+
+const OrderCase kOrders[] = {
+    {"BusyRoom", [](const std::string &dir) { Sword1Data::writeBusyRoom(dir); }, {}, 300, 0xcc8b9f59ee2e712bull, 0xec36f88c72cd766bull,
+     0x770f53e6ab1bf228ull, 0xb81405abdd4234fcull},
+    {"SmallGameKey", [](const std::string &dir) { Small::write(dir); },
+     {{20, Small::kKeyX + Small::kKeyW / 2, Small::kKeyY + Small::kKeyH / 2}}, 400, 0x95fe4d8afef5faf4ull, 0xec367447a75ff93full,
+     0x8a32cb51055d2a17ull, 0xc2ddf0c54c8a6aa6ull},
+};
+
+INSTANTIATE_TEST_SUITE_P(Plays, Sword1FramesInOrder, testing::ValuesIn(kOrders),
+                         [](const testing::TestParamInfo<OrderCase> &i) { return std::string(i.param.name); });
+
 } // End of namespace frames_digest_test
 } // End of namespace Sword1Test

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ struct PlayCase {
 	uint64_t pictures, sounds, cursors;
 };
 
-class Sword2FramesDigest : public Sword2Fixture, public testing::WithParamInterface<PlayCase> {
+class Sword2PlayFixture : public Sword2Fixture {
 protected:
 	void SetUp() override {
 		Sword2Fixture::SetUp();
@@ -49,6 +50,8 @@ protected:
 		Sword2Fixture::TearDown();
 	}
 };
+
+class Sword2FramesDigest : public Sword2PlayFixture, public testing::WithParamInterface<PlayCase> {};
 
 TEST_P(Sword2FramesDigest, PicturesAndSamplesStayAsTheyWere) {
 	const PlayCase &c = GetParam();
@@ -125,6 +128,100 @@ const PlayCase kPlays[] = {
 
 INSTANTIATE_TEST_SUITE_P(Plays, Sword2FramesDigest, testing::ValuesIn(kPlays),
                          [](const testing::TestParamInfo<PlayCase> &i) { return std::string(i.param.name); });
+
+// The same kind of play told apart from its timing: the pictures and pointers in the order shown,
+// the sound mixed a cycle's worth after every pass (so each sound sits at the cycle that started
+// it, whatever the clock said), the global variables at the end, and, on their own, the times
+// of the pictures and pointers.
+struct PassMove {
+	int at, x, y;
+};
+
+struct OrderCase {
+	const char *name;
+	std::vector<PassClick> clicks;
+	std::vector<PassMove> moves; // the pointer alone, no click
+	int passes;
+	bool bar; // the inventory bar zooms in and out on the way
+	uint64_t order, sounds, state, times;
+};
+
+class Sword2FramesInOrder : public Sword2PlayFixture, public testing::WithParamInterface<OrderCase> {};
+
+TEST_P(Sword2FramesInOrder, PicturesSoundsAndStateStayInTheirCycles) {
+	const OrderCase &c = GetParam();
+	TestSupport::Fnv1a order, sounds, state, times;
+	uint64_t last = 0, lastCursor = 0;
+	int changed = 0, cursorChanges = 0, barPictures = 0;
+	long loud = 0;
+	_system.onUpdateScreen = [&] {
+		TestSupport::Fnv1a shape;
+		shape.add(_system.cursor.data(), _system.cursor.size());
+		const int32_t place[] = {(int32_t)_system.cursorW, (int32_t)_system.cursorH, _system.cursorHotspotX,
+		                         _system.cursorHotspotY, _system.mouseVisible};
+		shape.add(place, sizeof(place));
+		TestSupport::Fnv1a one;
+		one.add(_system.screen.data(), _system.screen.size());
+		one.add(_system.palette, sizeof(_system.palette));
+		if (shape.value == lastCursor && one.value == last)
+			return;
+		cursorChanges += shape.value != lastCursor;
+		changed += one.value != last;
+		lastCursor = shape.value;
+		last = one.value;
+		const std::vector<byte> &screen = _system.screen;
+		barPictures += std::any_of(screen.end() - 40 * 640, screen.end(), [](byte b) { return b != 0; });
+		order.add(&shape.value, sizeof(shape.value));
+		order.add(&one.value, sizeof(one.value));
+		times.add(&_system.millis, sizeof(_system.millis));
+	};
+	start(adventureGame(false));
+	size_t next = 0, nextMove = 0;
+	for (int pass = 0; pass < c.passes; pass++) {
+		if (next < c.clicks.size() && pass == c.clicks[next].at)
+			_system.pushMouse(OSystem::kEventMouseMove, c.clicks[next].x, c.clicks[next].y);
+		if (next < c.clicks.size() && pass == c.clicks[next].at + 4) {
+			_system.pushMouse(OSystem::kEventLButtonDown, c.clicks[next].x, c.clicks[next].y);
+			_system.pushMouse(OSystem::kEventLButtonUp, c.clicks[next].x, c.clicks[next].y);
+			next++;
+		}
+		if (nextMove < c.moves.size() && pass == c.moves[nextMove].at) {
+			_system.pushMouse(OSystem::kEventMouseMove, c.moves[nextMove].x, c.moves[nextMove].y);
+			nextMove++;
+		}
+		_engine->runMainLoopPass();
+		int16 out[1830 * 2];
+		static_cast<TestSupport::RecordingSystem *>(OSystem::instance())->mix((byte *)out, sizeof(out));
+		sounds.add(out, sizeof(out));
+		for (int16 v : out)
+			loud += v != 0;
+	}
+	for (uint32_t v = 0; v < _engine->_logic->varCount(); v++) {
+		const int32_t value = _engine->_logic->readVar(v);
+		state.add(&value, sizeof(value));
+	}
+	EXPECT_GT(changed * 10, c.passes) << "pictures that differ from the one before";
+	EXPECT_GT(loud, 0) << "samples that are not silence";
+	EXPECT_GT(cursorChanges, 1) << "an animated pointer";
+	if (c.bar) {
+		EXPECT_GT(barPictures, 8) << "pictures of the bar opening and closing";
+	}
+	EXPECT_EQ(order.value, c.order) << std::hex << "order 0x" << order.value;
+	EXPECT_EQ(sounds.value, c.sounds) << std::hex << "sounds 0x" << sounds.value;
+	EXPECT_EQ(state.value, c.state) << std::hex << "state 0x" << state.value;
+	EXPECT_EQ(times.value, c.times) << std::hex << "times 0x" << times.value;
+}
+
+const OrderCase kOrders[] = {
+    {"CellarWalks", {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, {}, 280, false, 0xafb50e8ad424f11bull,
+     0x63d5638db876d997ull, 0xdf4828bde685968dull, 0x5ab952cafa3f2fdbull},
+    // He takes the key, then the pointer opens the inventory bar at the bottom and leaves it.
+    {"CellarKeyInventory", {{30, kKeyX + 10, kTop + kKeyY + 4}}, {{150, 300, 465}, {200, 300, 240}}, 240, true,
+     0x7868aafdc509faf6ull, 0x0f07d011ccf5cf24ull, 0xc750d981b1fe808aull, 0xf6455320dc9420c6ull},
+};
+
+INSTANTIATE_TEST_SUITE_P(Plays, Sword2FramesInOrder, testing::ValuesIn(kOrders),
+                         [](const testing::TestParamInfo<OrderCase> &i) { return std::string(i.param.name); });
 
 } // End of namespace frames_digest_test
 } // End of namespace Sword2Test
