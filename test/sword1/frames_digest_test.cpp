@@ -166,5 +166,37 @@ const OrderCase kOrders[] = {
 INSTANTIATE_TEST_SUITE_P(Plays, Sword1FramesInOrder, testing::ValuesIn(kOrders),
                          [](const testing::TestParamInfo<OrderCase> &i) { return std::string(i.param.name); });
 
+// The pointer moved at each moment of a frame: how many pictures later the game has it. The
+// game takes input between frames, so this pins which frame sees input that came when.
+TEST_F(Sword1EngineTest, InputIsSeenInTheFrameItCameIn) {
+	std::string seen;
+	for (uint32 offset = 0; offset < 90; offset += 3) {
+		Common::RandomSource::fixSeed(1);
+		Small::write(_data.path());
+		launch(_data.path());
+		int movedAt = -1, seenAt = -1;
+		_system.timed.clear();
+		_system.events.clear();
+		_system.updateCount = 0;
+		_system.onFrame = [&](int frame) {
+			if (frame == 30) {
+				OSystem::Event move;
+				move.type = OSystem::kEventMouseMove;
+				move.mouse.x = 300;
+				move.mouse.y = 300;
+				_system.pushAt(_system.millis + offset, move);
+				movedAt = frame;
+			} else if (movedAt > 0 && seenAt < 0 && var(Sword1::POINTER_Y) == 300 + var(Sword1::SCROLL_Y) + 88) {
+				seenAt = frame;
+			}
+		};
+		_system.quitAfter = 40;
+		EXPECT_EQ(_engine->run(), 0);
+		_system.onFrame = nullptr;
+		seen += seenAt < 0 ? '-' : (char)('0' + seenAt - movedAt);
+	}
+	EXPECT_EQ(seen, "111111111112222222222222222222");
+}
+
 } // End of namespace frames_digest_test
 } // End of namespace Sword1Test
