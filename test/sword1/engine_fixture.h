@@ -47,9 +47,14 @@ public:
 		}
 		return RecordingSystem::pollEvent(event);
 	}
+	void delayMillis(uint msecs) override {
+		sleeps.push_back(msecs);
+		RecordingSystem::delayMillis(msecs);
+	}
 	std::function<void(int)> onFrame;
 	int quitAfter = 0;
 	std::deque<std::pair<uint32, Event>> timed;
+	std::vector<uint> sleeps; // each delayMillis asked for
 };
 
 class Sword1EngineTest : public testing::Test {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -84,11 +85,15 @@ TEST_P(Sword1FramesDigest, FramesAndSamplesStayAsTheyWere) {
 	EXPECT_EQ(sounds.value, c.sounds) << std::hex << "sounds 0x" << sounds.value;
 }
 
+// The times are those of frames 83 ms long, a half frame of 41 and one of 42: the waits end on
+// their deadlines. Sleeping 10 ms at a time they ended on the next slice, at 50 and 90, so the
+// same pictures came later and the clock-paced sound lay differently under them (the order test
+// below shows pictures, sound and state unchanged frame by frame).
 const PlayCase kPlays[] = {
-    {"BusyRoom", [](const std::string &dir) { Sword1Data::writeBusyRoom(dir); }, {}, 300, 0x429a11599af5ed5cull, 0x74d8b119393af88full},
+    {"BusyRoom", [](const std::string &dir) { Sword1Data::writeBusyRoom(dir); }, {}, 300, 0xc014a0fed0ee94ebull, 0x7d2c79f841d1b7b3ull},
     // George walks round the bar to the key, takes it and says so.
     {"SmallGameKey", [](const std::string &dir) { Small::write(dir); },
-     {{20, Small::kKeyX + Small::kKeyW / 2, Small::kKeyY + Small::kKeyH / 2}}, 400, 0xdc36bac38d110844ull, 0x4ddd97e0e97a8137ull},
+     {{20, Small::kKeyX + Small::kKeyW / 2, Small::kKeyY + Small::kKeyH / 2}}, 400, 0xaa32104da8869b4eull, 0x03b9274b2bbf9833ull},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plays, Sword1FramesDigest, testing::ValuesIn(kPlays),
@@ -155,12 +160,13 @@ TEST_P(Sword1FramesInOrder, PicturesSoundsAndStateStayInTheirFrames) {
 	EXPECT_EQ(times.value, c.times) << std::hex << "times 0x" << times.value;
 }
 
+// Only the times differ from 10 ms slices: frames of 83 ms where the slices made them 90.
 const OrderCase kOrders[] = {
     {"BusyRoom", [](const std::string &dir) { Sword1Data::writeBusyRoom(dir); }, {}, 300, 0xcc8b9f59ee2e712bull, 0xec36f88c72cd766bull,
-     0x770f53e6ab1bf228ull, 0xb81405abdd4234fcull},
+     0x770f53e6ab1bf228ull, 0xa9294ef0166bc2afull},
     {"SmallGameKey", [](const std::string &dir) { Small::write(dir); },
      {{20, Small::kKeyX + Small::kKeyW / 2, Small::kKeyY + Small::kKeyH / 2}}, 400, 0x95fe4d8afef5faf4ull, 0xec367447a75ff93full,
-     0x8a32cb51055d2a17ull, 0xc2ddf0c54c8a6aa6ull},
+     0x8a32cb51055d2a17ull, 0x5d8cc3a101196ae5ull},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plays, Sword1FramesInOrder, testing::ValuesIn(kOrders),
@@ -168,6 +174,10 @@ INSTANTIATE_TEST_SUITE_P(Plays, Sword1FramesInOrder, testing::ValuesIn(kOrders),
 
 // The pointer moved at each moment of a frame: how many pictures later the game has it. The
 // game takes input between frames, so this pins which frame sees input that came when.
+// The picture is shown 41 ms into the frame and the frame ends 42 ms later with a last read of
+// the input. Sleeping 10 ms at a time, the picture came at 50 ms, the last read at 80 and the
+// frame ended at 90, so input of the last 10 ms waited for the next frame: offsets 33 to 42
+// are now seen a frame sooner, none later.
 TEST_F(Sword1EngineTest, InputIsSeenInTheFrameItCameIn) {
 	std::string seen;
 	for (uint32 offset = 0; offset < 90; offset += 3) {
@@ -195,7 +205,29 @@ TEST_F(Sword1EngineTest, InputIsSeenInTheFrameItCameIn) {
 		_system.onFrame = nullptr;
 		seen += seenAt < 0 ? '-' : (char)('0' + seenAt - movedAt);
 	}
-	EXPECT_EQ(seen, "111111111112222222222222222222");
+	EXPECT_EQ(seen, "111111111111111222222222222222");
+}
+
+// A joystick pointer steps at most once a read of the input, so while the pointer moves the
+// waits read it every 10 ms as they always did; at rest they sleep to their deadlines.
+TEST_F(Sword1EngineTest, WaitsReadTheInputOftenWhileThePointerMoves) {
+	Small::write(_data.path());
+	launch(_data.path());
+	std::vector<uint> moving, resting;
+	_system.onFrame = [&](int frame) {
+		std::vector<uint> &into = frame > 20 && frame <= 30 ? moving : resting;
+		into.insert(into.end(), _system.sleeps.begin(), _system.sleeps.end());
+		_system.sleeps.clear();
+		if (frame >= 20 && frame < 30)
+			_system.pushMouse(OSystem::kEventMouseMove, 300 + frame, 300);
+	};
+	_system.quitAfter = 45;
+	EXPECT_EQ(_engine->run(), 0);
+	_system.onFrame = nullptr;
+	ASSERT_FALSE(moving.empty());
+	for (uint ms : moving)
+		EXPECT_LE(ms, 10u);
+	EXPECT_GT(*std::max_element(resting.begin(), resting.end()), 40u);
 }
 
 } // End of namespace frames_digest_test
