@@ -129,7 +129,7 @@ const PlayCase kPlays[] = {
 INSTANTIATE_TEST_SUITE_P(Plays, Sword2FramesDigest, testing::ValuesIn(kPlays),
                          [](const testing::TestParamInfo<PlayCase> &i) { return std::string(i.param.name); });
 
-// The same kind of play told apart from its timing: the pictures and pointers in the order shown,
+// The same kind of play told apart from its timing: the pictures and the pointers in the order shown,
 // the sound mixed a cycle's worth after every pass (so each sound sits at the cycle that started
 // it, whatever the clock said), the global variables at the end, and, on their own, the times
 // of the pictures and pointers.
@@ -143,14 +143,14 @@ struct OrderCase {
 	std::vector<PassMove> moves; // the pointer alone, no click
 	int passes;
 	bool bar; // the inventory bar zooms in and out on the way
-	uint64_t order, sounds, state, times;
+	uint64_t order, pointers, sounds, state, times;
 };
 
 class Sword2FramesInOrder : public Sword2PlayFixture, public testing::WithParamInterface<OrderCase> {};
 
 TEST_P(Sword2FramesInOrder, PicturesSoundsAndStateStayInTheirCycles) {
 	const OrderCase &c = GetParam();
-	TestSupport::Fnv1a order, sounds, state, times;
+	TestSupport::Fnv1a order, pointers, sounds, state, times;
 	uint64_t last = 0, lastCursor = 0;
 	int changed = 0, cursorChanges = 0, barPictures = 0;
 	long loud = 0;
@@ -163,17 +163,22 @@ TEST_P(Sword2FramesInOrder, PicturesSoundsAndStateStayInTheirCycles) {
 		TestSupport::Fnv1a one;
 		one.add(_system.screen.data(), _system.screen.size());
 		one.add(_system.palette, sizeof(_system.palette));
-		if (shape.value == lastCursor && one.value == last)
-			return;
-		cursorChanges += shape.value != lastCursor;
-		changed += one.value != last;
-		lastCursor = shape.value;
-		last = one.value;
-		const std::vector<byte> &screen = _system.screen;
-		barPictures += std::any_of(screen.end() - 40 * 640, screen.end(), [](byte b) { return b != 0; });
-		order.add(&shape.value, sizeof(shape.value));
-		order.add(&one.value, sizeof(one.value));
-		times.add(&_system.millis, sizeof(_system.millis));
+		// Pictures and pointers each in their own order: a new pointer shown a moment before the
+		// picture that came with it is no change of either.
+		if (shape.value != lastCursor) {
+			cursorChanges++;
+			lastCursor = shape.value;
+			pointers.add(&shape.value, sizeof(shape.value));
+			times.add(&_system.millis, sizeof(_system.millis));
+		}
+		if (one.value != last) {
+			changed++;
+			last = one.value;
+			const std::vector<byte> &screen = _system.screen;
+			barPictures += std::any_of(screen.end() - 40 * 640, screen.end(), [](byte b) { return b != 0; });
+			order.add(&one.value, sizeof(one.value));
+			times.add(&_system.millis, sizeof(_system.millis));
+		}
 	};
 	start(adventureGame(false));
 	size_t next = 0, nextMove = 0;
@@ -207,17 +212,18 @@ TEST_P(Sword2FramesInOrder, PicturesSoundsAndStateStayInTheirCycles) {
 		EXPECT_GT(barPictures, 8) << "pictures of the bar opening and closing";
 	}
 	EXPECT_EQ(order.value, c.order) << std::hex << "order 0x" << order.value;
+	EXPECT_EQ(pointers.value, c.pointers) << std::hex << "pointers 0x" << pointers.value;
 	EXPECT_EQ(sounds.value, c.sounds) << std::hex << "sounds 0x" << sounds.value;
 	EXPECT_EQ(state.value, c.state) << std::hex << "state 0x" << state.value;
 	EXPECT_EQ(times.value, c.times) << std::hex << "times 0x" << times.value;
 }
 
 const OrderCase kOrders[] = {
-    {"CellarWalks", {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, {}, 280, false, 0xafb50e8ad424f11bull,
-     0x63d5638db876d997ull, 0xdf4828bde685968dull, 0x5ab952cafa3f2fdbull},
+    {"CellarWalks", {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, {}, 280, false, 0xf4a9ba12b0fe0081ull,
+     0xcbb40d92c56211a3ull, 0x63d5638db876d997ull, 0xdf4828bde685968dull, 0xd8e92cc5fb693282ull},
     // He takes the key, then the pointer opens the inventory bar at the bottom and leaves it.
     {"CellarKeyInventory", {{30, kKeyX + 10, kTop + kKeyY + 4}}, {{150, 300, 465}, {200, 300, 240}}, 240, true,
-     0x7868aafdc509faf6ull, 0x0f07d011ccf5cf24ull, 0xc750d981b1fe808aull, 0xf6455320dc9420c6ull},
+     0xd7b9197472211fd8ull, 0x7beeb3e832a158dcull, 0x0f07d011ccf5cf24ull, 0xc750d981b1fe808aull, 0x2acd48c94db00e62ull},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plays, Sword2FramesInOrder, testing::ValuesIn(kOrders),
