@@ -229,5 +229,35 @@ const OrderCase kOrders[] = {
 INSTANTIATE_TEST_SUITE_P(Plays, Sword2FramesInOrder, testing::ValuesIn(kOrders),
                          [](const testing::TestParamInfo<OrderCase> &i) { return std::string(i.param.name); });
 
+// A click at each moment of a pass of the main loop: how many passes later the game has it.
+// The game takes input at the start of a cycle, so this pins which cycle sees input that came when.
+TEST_F(Sword2PlayFixture, InputIsSeenInTheCycleItCameIn) {
+	std::string seen;
+	for (uint32 offset = 0; offset < 90; offset += 3) {
+		start(adventureGame(false));
+		_system.timed.clear();
+		_system.events.clear();
+		cycles(40);
+		const uint32 from = _system.millis;
+		for (int type : {OSystem::kEventMouseMove, OSystem::kEventLButtonDown, OSystem::kEventLButtonUp}) {
+			OSystem::Event e;
+			e.type = type;
+			e.mouse.x = 500;
+			e.mouse.y = 380;
+			_system.pushAt(from + offset, e);
+		}
+		const int32_t before = _engine->_logic->readVar(Sword2::kVarClickX);
+		int passes = 1;
+		for (; passes < 6; passes++) {
+			_engine->runMainLoopPass();
+			if (_engine->_logic->readVar(Sword2::kVarClickX) != before)
+				break;
+		}
+		seen += passes < 6 ? (char)('0' + passes) : '-';
+		_engine.reset();
+	}
+	EXPECT_EQ(seen, "222222222222222222222222222333");
+}
+
 } // End of namespace frames_digest_test
 } // End of namespace Sword2Test
