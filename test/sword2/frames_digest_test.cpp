@@ -114,16 +114,20 @@ TEST_P(Sword2FramesDigest, PicturesAndSamplesStayAsTheyWere) {
 
 const int kTop = 40; // the game area's first screen row
 
+// The cycles end on their deadlines, where the 10 ms slices ended them on the first slice past
+// (0 to 9 ms later): the same pictures and pointers come up to 9 ms sooner, and the sound paced
+// by the clock lies up to 9 ms differently under them (the order test below shows pictures,
+// pointers, sound and state unchanged cycle by cycle).
 const PlayCase kPlays[] = {
     // George walks to one end of the cellar, to the other and back.
-    {"CellarWalks", false, {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, 280, 0xa78d5538bfa4a4a8ull, 0x9a6c9a46171678b7ull,
-     0xdfe0627ceb081a77ull},
+    {"CellarWalks", false, {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, 280, 0x169979956c1e7c92ull, 0x9a6c9a46171678b7ull,
+     0x21aa731a0ebaee1aull},
     // He walks to the key, takes it with a clink and says so under a subtitle.
-    {"CellarKey", false, {{30, kKeyX + 10, kTop + kKeyY + 4}}, 200, 0x90960f036fff50f4ull, 0x75440fbc85ac5eb8ull,
-     0x1b292f86a5e72cc7ull},
+    {"CellarKey", false, {{30, kKeyX + 10, kTop + kKeyY + 4}}, 200, 0xb4e140976fef2e3eull, 0x0c743ed1c6f67f2dull,
+     0x56470aff6b02db97ull},
     // The same walks past the pillar, under the dots, the hole in the wall above.
-    {"LayeredCellarWalks", true, {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, 280, 0x1dbcfcc071474e3aull, 0x9a6c9a46171678b7ull,
-     0xdfe0627ceb081a77ull},
+    {"LayeredCellarWalks", true, {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, 280, 0xe0077be994e18308ull, 0x9a6c9a46171678b7ull,
+     0x21aa731a0ebaee1aull},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plays, Sword2FramesDigest, testing::ValuesIn(kPlays),
@@ -218,12 +222,14 @@ TEST_P(Sword2FramesInOrder, PicturesSoundsAndStateStayInTheirCycles) {
 	EXPECT_EQ(times.value, c.times) << std::hex << "times 0x" << times.value;
 }
 
+// Only the times differ from 10 ms slices: each picture and pointer comes 0 to 9 ms sooner, as
+// the cycle it belongs to ends on its deadline, not on the first slice past it.
 const OrderCase kOrders[] = {
     {"CellarWalks", {{30, 120, 380}, {110, 520, 380}, {200, 120, 380}}, {}, 280, false, 0xf4a9ba12b0fe0081ull,
-     0xcbb40d92c56211a3ull, 0x63d5638db876d997ull, 0xdf4828bde685968dull, 0xd8e92cc5fb693282ull},
+     0xcbb40d92c56211a3ull, 0x63d5638db876d997ull, 0xdf4828bde685968dull, 0x0b4e1c8cc18cfb21ull},
     // He takes the key, then the pointer opens the inventory bar at the bottom and leaves it.
     {"CellarKeyInventory", {{30, kKeyX + 10, kTop + kKeyY + 4}}, {{150, 300, 465}, {200, 300, 240}}, 240, true,
-     0xd7b9197472211fd8ull, 0x7beeb3e832a158dcull, 0x0f07d011ccf5cf24ull, 0xc750d981b1fe808aull, 0x2acd48c94db00e62ull},
+     0xd7b9197472211fd8ull, 0x7beeb3e832a158dcull, 0x0f07d011ccf5cf24ull, 0xc750d981b1fe808aull, 0x03dce39dda28efe3ull},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plays, Sword2FramesInOrder, testing::ValuesIn(kOrders),
@@ -231,6 +237,9 @@ INSTANTIATE_TEST_SUITE_P(Plays, Sword2FramesInOrder, testing::ValuesIn(kOrders),
 
 // A click at each moment of a pass of the main loop: how many passes later the game has it.
 // The game takes input at the start of a cycle, so this pins which cycle sees input that came when.
+// The idle at the end of a pass reads the input once more on its deadline: sleeping 10 ms at a
+// time its last read was the slice before, so a click in the last few ms of a pass (offset 81)
+// waited for the cycle after; now it is seen a cycle sooner, none later.
 TEST_F(Sword2PlayFixture, InputIsSeenInTheCycleItCameIn) {
 	std::string seen;
 	for (uint32 offset = 0; offset < 90; offset += 3) {
@@ -256,7 +265,38 @@ TEST_F(Sword2PlayFixture, InputIsSeenInTheCycleItCameIn) {
 		seen += passes < 6 ? (char)('0' + passes) : '-';
 		_engine.reset();
 	}
-	EXPECT_EQ(seen, "222222222222222222222222222333");
+	EXPECT_EQ(seen, "222222222222222222222222222233");
+}
+
+// The reads a fade's palettes and a joystick pointer's steps are taken at stay 10 ms apart;
+// with neither, the idle at the end of a pass sleeps on to its next menu step or deadline.
+TEST_F(Sword2PlayFixture, IdlesReadTheInputOftenWhileFadingOrWhileThePointerMoves) {
+	start(adventureGame(false));
+	std::vector<uint> fading, moving, resting;
+	auto pass = [&](std::vector<uint> &into) {
+		_system.sleeps.clear();
+		_engine->runMainLoopPass();
+		into.insert(into.end(), _system.sleeps.begin(), _system.sleeps.end());
+	};
+	// The passes the fade lasts through, not the one it ends in.
+	for (;;) {
+		std::vector<uint> one;
+		pass(one);
+		if (_engine->_screen->getFadeStatus() != Sword2::kFadeUp)
+			break;
+		fading.insert(fading.end(), one.begin(), one.end());
+	}
+	for (int i = 0; i < 10; i++)
+		pass(resting);
+	for (int i = 0; i < 10; i++) {
+		_system.pushMouse(OSystem::kEventMouseMove, 300 + i, 300);
+		pass(moving);
+	}
+	for (const std::vector<uint> *sleeps : {&fading, &moving}) {
+		ASSERT_FALSE(sleeps->empty());
+		EXPECT_LE(*std::max_element(sleeps->begin(), sleeps->end()), 10u);
+	}
+	EXPECT_GT(*std::max_element(resting.begin(), resting.end()), 40u);
 }
 
 } // End of namespace frames_digest_test
