@@ -83,9 +83,10 @@ const uint32 kDefaultEventMask = kButtonLeftUp | kButtonRightUp | kWheelUp | kWh
 
 Sword2Engine::Sword2Engine(GameDetector *detector, OSystem *system)
     : Engine(system), _eventMask(0), _bootParam(0), _saveSlot(-1), _totalStartups(0), _totalScreenManagers(0), _startRes(0),
-      _subtitles(false), _quitRequested(false), _pointerMovedAt(system->getMillis() - 100), _features(0), _memory(nullptr), _resman(nullptr), _sound(nullptr),
-      _screen(nullptr), _mouse(nullptr), _logic(nullptr), _fontRenderer(nullptr), _debugger(nullptr), _speechFont(0),
-      _controlsFont(0), _redFont(0), _sfxLogging(false), _cycleCount(0), _paused(false), _detailLowered(false) {
+      _subtitles(false), _quitRequested(false), _pointerMovedAt(system->getMillis() - 100), _features(0), _memory(nullptr),
+      _resman(nullptr), _sound(nullptr), _screen(nullptr), _mouse(nullptr), _logic(nullptr), _fontRenderer(nullptr),
+      _debugger(nullptr), _speechFont(0), _controlsFont(0), _redFont(0), _sfxLogging(false), _cycleCount(0), _paused(false),
+      _detailLowered(false) {
 	memset(&_mouseEvent, 0, sizeof(_mouseEvent));
 	memset(&_keyboardEvent, 0, sizeof(_keyboardEvent));
 	memset(_startList, 0, sizeof(_startList));
