@@ -485,8 +485,12 @@ void Screen::restoreBackground() {
 	_builtWhole = false;
 	for (int32 r = 0; r < _gridHeight; r++) {
 		byte *cells = _drawnGrid + r * _gridWidth;
-		_builtBands[r] = memchr(cells, 1, (size_t)_gridWidth) != nullptr;
-		for (int32 c = 0; c < _gridWidth;) {
+		// The cells hold 0 or 1: a band with no 1 has nothing to put back.
+		const byte *drawn = (const byte *)memchr(cells, 1, (size_t)_gridWidth);
+		_builtBands[r] = drawn != nullptr;
+		if (!drawn)
+			continue;
+		for (int32 c = (int32)(drawn - cells); c < _gridWidth;) {
 			if (!cells[c]) {
 				c++;
 				continue;
@@ -896,6 +900,12 @@ void Screen::updateDisplay() {
 				while (c <= lastCol) {
 					if (!cells[c]) {
 						c++;
+						// Most of the window is still: eight clean cells at a time.
+						for (uint64 eight; c + 8 <= lastCol + 1; c += 8) {
+							memcpy(&eight, cells + c, 8);
+							if (eight)
+								break;
+						}
 						continue;
 					}
 					const int32 runStart = c;
