@@ -953,11 +953,20 @@ void Screen::drawIcon(uint16 x, uint16 y, uint32 resourceId, uint32 frame, const
 			memcpy(box + (4 + r) * 40 + 2, src + r * w, drawW);
 		_resMan->resClose(resourceId);
 	}
-	if (fadeMask)
-		for (int by = 0; by < 40; by++)
+	if (fadeMask) {
+		// The mask repeats every 8 pixels each way: each of its rows once, as the bytes a
+		// box line is ANDed with (0 where dark).
+		byte keep[8][40];
+		for (int my = 0; my < 8; my++)
 			for (int bx = 0; bx < 40; bx++)
-				if ((int8)fadeMask[(by % 8) * 8 + bx % 8] >= fadeLevel)
-					box[by * 40 + bx] = 0;
+				keep[my][bx] = (int8)fadeMask[my * 8 + (bx & 7)] >= fadeLevel ? 0 : 0xFF;
+		for (int by = 0; by < 40; by++) {
+			const byte *row = keep[by & 7];
+			byte *line = box + by * 40;
+			for (int bx = 0; bx < 40; bx++)
+				line[bx] &= row[bx];
+		}
+	}
 	_system->copyRectToScreen(box, 40, x, y, 40, 40);
 }
 
