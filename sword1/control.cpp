@@ -27,6 +27,7 @@ namespace {
 const int kPanelWidth = 640;
 const int kPanelHeight = 480;
 const uint32 kFrameMillis = 83;
+const uint32 kKeyReadMillis = 42;
 
 enum : uint32 {
 	kFont = 0x04050000,
@@ -452,6 +453,7 @@ void Control::pollPanelInput(uint32 ms) {
 			case OSystem::kEventMouseMove:
 				_mouseX = (uint16)event.mouse.x;
 				_mouseY = (uint16)event.mouse.y;
+				SwordEngine::pointerMoved(_system->getMillis());
 				break;
 			case OSystem::kEventLButtonDown:
 				_mouseX = (uint16)event.mouse.x;
@@ -483,9 +485,11 @@ void Control::pollPanelInput(uint32 ms) {
 			_keyRepeatTime = start + 100;
 			return;
 		}
-		if (_system->getMillis() - start >= ms)
+		const uint32 now = _system->getMillis();
+		if (now - start >= ms)
 			return;
-		_system->delayMillis(10);
+		// A key ends the wait at once: read at least every kKeyReadMillis, so it is seen soon.
+		_system->delayMillis(SwordEngine::sleepBeforePoll(now, ms - (now - start), kKeyReadMillis));
 	}
 }
 

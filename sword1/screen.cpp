@@ -485,8 +485,12 @@ void Screen::restoreBackground() {
 	_builtWhole = false;
 	for (int32 r = 0; r < _gridHeight; r++) {
 		byte *cells = _drawnGrid + r * _gridWidth;
-		_builtBands[r] = memchr(cells, 1, (size_t)_gridWidth) != nullptr;
-		for (int32 c = 0; c < _gridWidth;) {
+		// The cells hold 0 or 1: a band with no 1 has nothing to put back.
+		const byte *drawn = (const byte *)memchr(cells, 1, (size_t)_gridWidth);
+		_builtBands[r] = drawn != nullptr;
+		if (!drawn)
+			continue;
+		for (int32 c = (int32)(drawn - cells); c < _gridWidth;) {
 			if (!cells[c]) {
 				c++;
 				continue;
@@ -896,6 +900,12 @@ void Screen::updateDisplay() {
 				while (c <= lastCol) {
 					if (!cells[c]) {
 						c++;
+						// Most of the window is still: eight clean cells at a time.
+						for (uint64 eight; c + 8 <= lastCol + 1; c += 8) {
+							memcpy(&eight, cells + c, 8);
+							if (eight)
+								break;
+						}
 						continue;
 					}
 					const int32 runStart = c;
@@ -943,11 +953,20 @@ void Screen::drawIcon(uint16 x, uint16 y, uint32 resourceId, uint32 frame, const
 			memcpy(box + (4 + r) * 40 + 2, src + r * w, drawW);
 		_resMan->resClose(resourceId);
 	}
-	if (fadeMask)
-		for (int by = 0; by < 40; by++)
+	if (fadeMask) {
+		// The mask repeats every 8 pixels each way: each of its rows once, as the bytes a
+		// box line is ANDed with (0 where dark).
+		byte keep[8][40];
+		for (int my = 0; my < 8; my++)
 			for (int bx = 0; bx < 40; bx++)
-				if ((int8)fadeMask[(by % 8) * 8 + bx % 8] >= fadeLevel)
-					box[by * 40 + bx] = 0;
+				keep[my][bx] = (int8)fadeMask[my * 8 + (bx & 7)] >= fadeLevel ? 0 : 0xFF;
+		for (int by = 0; by < 40; by++) {
+			const byte *row = keep[by & 7];
+			byte *line = box + by * 40;
+			for (int bx = 0; bx < 40; bx++)
+				line[bx] &= row[bx];
+		}
+	}
 	_system->copyRectToScreen(box, 40, x, y, 40, 40);
 }
 

@@ -28,6 +28,7 @@
 namespace Sword1 {
 
 SystemState SwordEngine::_systemVars;
+uint32 SwordEngine::_pointerMovedAt;
 
 namespace {
 
@@ -135,6 +136,7 @@ SwordEngine::SwordEngine(GameDetector *detector, OSystem *system)
       _screen(nullptr), _music(nullptr), _sound(nullptr), _menu(nullptr), _logic(nullptr), _control(nullptr),
       _mouseCoordX(0), _mouseCoordY(0), _mouseButtons(0), _keyPressed(0) {
 	memset(&_systemVars, 0, sizeof(_systemVars));
+	_pointerMovedAt = system->getMillis() - 100;
 	if (!_mixer->isReady())
 		warning("Sound initialization failed");
 	for (const char *dir : {"CLUSTERS/", "MUSIC/", "SPEECH/", "VIDEO/", "clusters/", "music/", "speech/", "video/"})
@@ -498,6 +500,12 @@ int SwordEngine::mainLoop() {
 	return result;
 }
 
+uint32 SwordEngine::sleepBeforePoll(uint32 now, uint32 left, uint32 cap) {
+	if (now - _pointerMovedAt < 100)
+		cap = MIN<uint32>(cap, 10);
+	return MIN(left, cap);
+}
+
 void SwordEngine::waitAndPollInput(int32 ms) {
 	const uint32 start = _system->getMillis();
 	for (;;) {
@@ -510,6 +518,7 @@ void SwordEngine::waitAndPollInput(int32 ms) {
 			case OSystem::kEventMouseMove:
 				_mouseCoordX = (uint16)event.mouse.x;
 				_mouseCoordY = (uint16)event.mouse.y;
+				pointerMoved(_system->getMillis());
 				break;
 			case OSystem::kEventLButtonDown:
 				_mouseButtons |= kBsLeftDown;
@@ -530,11 +539,12 @@ void SwordEngine::waitAndPollInput(int32 ms) {
 				break;
 			}
 		}
-		if (ms <= 0)
+		const uint32 now = _system->getMillis();
+		if (ms <= 0 || now - start >= (uint32)ms)
 			break;
-		_system->delayMillis(10);
-		if (_system->getMillis() - start >= (uint32)ms)
-			break;
+		// What came while it slept is acted on after the wait, so nothing is missed by
+		// sleeping to the end; the joystick pointer alone wants the reads as often as before.
+		_system->delayMillis(sleepBeforePoll(now, (uint32)ms - (now - start), (uint32)ms));
 	}
 }
 

@@ -58,8 +58,16 @@ public:
 	int run() override;
 	void formatErrorMessage(const char *in, char *out) override;
 
-	// Reads pending events until ms have passed (at least once), sleeping 10 ms at a time.
+	// Reads pending events until ms have passed (at least once, and again at the end),
+	// sleeping as long as sleepBeforePoll allows between reads.
 	void waitAndPollInput(int32 ms);
+
+	// How long a wait may sleep before its next read of the events: what is left of it (ms),
+	// at most cap, and at most 10 while the pointer has moved in the last 100 ms: a joystick
+	// pointer steps at most once a read, so it keeps its pace only if read as often as before.
+	static uint32 sleepBeforePoll(uint32 now, uint32 left, uint32 cap);
+	// Called with the time a pointer motion is read.
+	static void pointerMoved(uint32 now) { _pointerMovedAt = now; }
 
 	static SystemState _systemVars;
 
@@ -83,6 +91,7 @@ public:
 	uint32 features() const { return _features; }
 
 private:
+	static uint32 _pointerMovedAt;
 	void checkDataFiles();
 	void showFileErrorMsg(uint8 type, const bool *fileExists);
 

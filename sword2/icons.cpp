@@ -102,6 +102,14 @@ void Mouse::closeMenusAtOnce() {
 	}
 }
 
+uint32 Mouse::nextMenuStep() const {
+	// Not yet started: the first call sets the pace; the next comes a slice later.
+	if (!_lastMenuTime)
+		return _vm->millis() + 10;
+	const uint32 rate = _iconCount + 8;
+	return _lastMenuTime + (750 + rate - 1) / rate;
+}
+
 void Mouse::animateMenus() {
 	const uint32 now = _vm->millis();
 	uint8 steps;

@@ -127,6 +127,8 @@ public:
 	int32 setPocketIcon(uint8 menu, uint8 pocket, const byte *icon);
 	void closeMenusAtOnce();
 	void animateMenus();
+	// The time animateMenus next has a step to take (it keeps its pace even while no bar moves).
+	uint32 nextMenuStep() const;
 	void addMenuObject(byte *ptr);
 	void buildInventoryMenu();
 	void buildSystemMenu();

@@ -83,9 +83,10 @@ const uint32 kDefaultEventMask = kButtonLeftUp | kButtonRightUp | kWheelUp | kWh
 
 Sword2Engine::Sword2Engine(GameDetector *detector, OSystem *system)
     : Engine(system), _eventMask(0), _bootParam(0), _saveSlot(-1), _totalStartups(0), _totalScreenManagers(0), _startRes(0),
-      _subtitles(false), _quitRequested(false), _features(0), _memory(nullptr), _resman(nullptr), _sound(nullptr),
-      _screen(nullptr), _mouse(nullptr), _logic(nullptr), _fontRenderer(nullptr), _debugger(nullptr), _speechFont(0),
-      _controlsFont(0), _redFont(0), _sfxLogging(false), _cycleCount(0), _paused(false), _detailLowered(false) {
+      _subtitles(false), _quitRequested(false), _pointerMovedAt(system->getMillis() - 100), _features(0), _memory(nullptr),
+      _resman(nullptr), _sound(nullptr), _screen(nullptr), _mouse(nullptr), _logic(nullptr), _fontRenderer(nullptr),
+      _debugger(nullptr), _speechFont(0), _controlsFont(0), _redFont(0), _sfxLogging(false), _cycleCount(0), _paused(false),
+      _detailLowered(false) {
 	memset(&_mouseEvent, 0, sizeof(_mouseEvent));
 	memset(&_keyboardEvent, 0, sizeof(_keyboardEvent));
 	memset(_startList, 0, sizeof(_startList));
@@ -278,11 +279,29 @@ uint32 Sword2Engine::millis() {
 }
 
 void Sword2Engine::idleUntil(uint32 time) {
+	bool readAtEnd = false;
 	while (millis() < time && !_quitRequested) {
 		_mouse->animateMenus();
 		_screen->updateDisplay(false);
-		_system->delayMillis(10);
+		const uint32 now = millis();
+		const uint8 fade = _screen->getFadeStatus();
+		if (fade == kFadeUp || fade == kFadeDown || _keyboardEvent.repeatAt || now - _pointerMovedAt < 100) {
+			// A fade's palettes, a held key's repeats and a joystick pointer's steps are taken
+			// at the reads themselves: those keep the reads where the 10 ms slices had them, at
+			// the clock's 10 ms marks and on to the first one past the deadline.
+			_system->delayMillis(10 - now % 10);
+			readAtEnd = false;
+		} else {
+			// Else nothing is due before the next menu step or the deadline.
+			if (now >= time)
+				break;
+			_system->delayMillis(MIN(MAX(now + 1, _mouse->nextMenuStep()), time) - now);
+			readAtEnd = true;
+		}
 	}
+	// What came during a long sleep is read by the deadline, to be this cycle's input.
+	if (readAtEnd && !_quitRequested)
+		pollInput();
 }
 
 void Sword2Engine::pollInput() {
@@ -303,6 +322,7 @@ void Sword2Engine::pollInput() {
 			_keyboardEvent.repeatAt = 0;
 			break;
 		case OSystem::kEventMouseMove:
+			_pointerMovedAt = now;
 			if (!(_eventMask & kKeysAndMotion))
 				_mouse->setPos(event.mouse.x, event.mouse.y - kMenuDeep);
 			break;

@@ -167,6 +167,7 @@ public:
 	StartUp _startList[kMaxStartups];
 
 	bool _quitRequested;
+	uint32 _pointerMovedAt; // when pollInput last read a pointer motion
 	uint32 _features;
 	Common::String _targetName;
 

@@ -13,9 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Sword1Test {
@@ -36,8 +38,23 @@ public:
 			pushEvent(quit);
 		}
 	}
+	// Input that arrives at a time of the clock: polls from then on see it.
+	void pushAt(uint32 at, const Event &event) { timed.push_back({at, event}); }
+	bool pollEvent(Event &event) override {
+		while (!timed.empty() && timed.front().first <= millis) {
+			pushEvent(timed.front().second);
+			timed.pop_front();
+		}
+		return RecordingSystem::pollEvent(event);
+	}
+	void delayMillis(uint msecs) override {
+		sleeps.push_back(msecs);
+		RecordingSystem::delayMillis(msecs);
+	}
 	std::function<void(int)> onFrame;
 	int quitAfter = 0;
+	std::deque<std::pair<uint32, Event>> timed;
+	std::vector<uint> sleeps; // each delayMillis asked for
 };
 
 class Sword1EngineTest : public testing::Test {

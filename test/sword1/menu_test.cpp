@@ -1,6 +1,8 @@
 // Sword1 menus: the bars' fades, holding and looking at objects, choosers and their subjects.
 #include "world.h"
 
+#include "support/test_util.h"
+
 #include <gtest/gtest.h>
 
 using namespace Sword1Data;
@@ -34,11 +36,15 @@ struct MenuWorld {
 
 TEST(Sword1MenuTest, TheObjectBarFadesInOverNineFrames) {
 	MenuWorld w;
+	// Every picture of the bar on the way, in and out.
+	TestSupport::Fnv1a bar;
+	auto shown = [&] { bar.add(w.world->system.screen.data(), 640 * 40); };
 	w.menu->openObjectBar();
 	EXPECT_EQ(w.menu->objectCount(), 2u);
 	for (int frame = 0; frame < 9; frame++) {
 		EXPECT_EQ(w.menu->objectBarState(), Sword1::kMenuOpening) << frame;
 		w.menu->refresh(Sword1::kMenuTop);
+		shown();
 		if (frame == 0) {
 			EXPECT_EQ(w.screenAt(5, 5), 0) << "level 0 is all black";
 		}
@@ -48,9 +54,12 @@ TEST(Sword1MenuTest, TheObjectBarFadesInOverNineFrames) {
 	EXPECT_EQ(w.screenAt(45, 6), 82);
 	EXPECT_EQ(w.screenAt(85, 6), 199) << "an empty position is the bare box";
 	w.menu->closeObjectBar();
-	for (int frame = 0; frame < 9; frame++)
+	for (int frame = 0; frame < 9; frame++) {
 		w.menu->refresh(Sword1::kMenuTop);
+		shown();
+	}
 	EXPECT_EQ(w.menu->objectBarState(), Sword1::kMenuClosed);
+	EXPECT_EQ(bar.value, 0xd909f81a4cf54edbull) << std::hex << "bar 0x" << bar.value;
 }
 
 TEST(Sword1MenuTest, ClicksHoldLookAndCombine) {

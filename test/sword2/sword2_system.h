@@ -5,6 +5,8 @@
 
 #include "support/ticking_system.h"
 
+#include <deque>
+#include <utility>
 #include <vector>
 
 namespace Sword2Test {
@@ -26,6 +28,22 @@ public:
 	}
 	// The screen pixel, palette index.
 	byte pixel(int x, int y) { return screen[y * getWidth() + x]; }
+	// Input that arrives at a time of the clock: reads from then on see it.
+	void pushAt(uint32 at, const Event &event) { timed.push_back({at, event}); }
+	bool pollEvent(Event &event) override {
+		while (!timed.empty() && timed.front().first <= millis) {
+			pushEvent(timed.front().second);
+			timed.pop_front();
+		}
+		return TickingSystem::pollEvent(event);
+	}
+	void delayMillis(uint msecs) override {
+		sleeps.push_back(msecs);
+		TickingSystem::delayMillis(msecs);
+	}
+
+	std::deque<std::pair<uint32, Event>> timed;
+	std::vector<uint> sleeps; // each delayMillis asked for
 
 	std::vector<CopiedRect> rects;
 	std::vector<std::pair<int, int>> paletteCalls;
