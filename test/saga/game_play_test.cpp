@@ -51,6 +51,54 @@ protected:
 	void SetUp() override { setUpGame(SagaData::smallGame(), "ite", 320); }
 	static const SmallGameLayout &l() { return SagaData::smallGameLayout(); }
 
+	// A play from the intro to the garden: the intro's animation, dissolves and narration,
+	// the cellar's walks, speech coming and going, verbs and the status line under the
+	// pointer, the key taken into the inventory, the option panel over the scene and gone
+	// again, the door opening and the way into the garden.
+	std::vector<Step> introToGarden(uint32 &begun) {
+		return {
+		    { "the intro", [this]() { return introShown(); }, [this, &begun]() { begun = _system.millis; }, 0 },
+		    { "its animation and the next scenes play", [this, &begun]() { return _system.millis - begun >= 15000 || cellarShown(); },
+		      [this]() {
+			      if (!cellarShown())
+				      key(27);
+		      },
+		      0 },
+		    { "the cellar, quiet", [this]() { return cellarShown() && silentScene(); },
+		      [this]() {
+			      point(Common::Point(l().keyX, l().keyY - 5));
+			      point(Common::Point(l().doorLeft + 10, 100));
+			      click(Common::Point(200, 110));
+		      } },
+		    { "east", [this]() { return quiet() && std::abs(rifX() - 200) < 4; },
+		      [this]() {
+			      click(kPickUpVerb);
+			      point(Common::Point(l().keyX, l().keyY - 5));
+		      } },
+		    { "the status line names the key", [this]() { return statusShows("Pick Up the key"); },
+		      [this]() { click(Common::Point(l().keyX, l().keyY - 5)); } },
+		    { "the key found", [this]() { return says(l().found); }, nullptr, 0 },
+		    { "the key in the box", [this]() { return quiet() && keyInFirstBox(); }, [this]() { click(kFirstBox); } },
+		    { "Rif looks at it", [this]() { return says(l().looked); }, nullptr, 0 },
+		    { "the options", [this]() { return quiet(); }, [this]() { click(kSaveReminder); } },
+		    { "the option panel; continue", [this]() { return optionPanelShown(); }, [this]() { click(kOptionContinue); } },
+		    { "the key on the door", [this]() { return ui()->getMode() == Saga::kModeMain && quiet(); },
+		      [this]() {
+			      click(kUseVerb);
+			      click(kFirstBox);
+			      click(Common::Point(l().doorLeft + 10, 100));
+		      } },
+		    { "the door opens", [this]() { return says(l().opened); }, nullptr, 0 },
+		    { "walk out", [this]() { return quiet(); },
+		      [this]() {
+			      click(kWalkToVerb);
+			      click(Common::Point(l().exitLeft + 10, 100));
+		      } },
+		    { "the garden", [this]() { return gardenShown(); }, nullptr, 0 },
+		    { "the garden's script ends the game", [this]() { return says(l().farewell); }, nullptr, 0 },
+		};
+	}
+
 	// What the game shows, for a step waited for in vain.
 	std::string state() const override {
 		const Saga::ActiveSpeech &sp = _engine->_actor->activeSpeech();
@@ -168,6 +216,7 @@ protected:
 				return true;
 		return false;
 	}
+	bool quiet() const { return silentScene() && idle(); }
 	bool silentScene() const {
 		return _engine->_actor->activeSpeech().stringsCount == 0 && count(0, 0, 320, 137, rif()->_speechColor) == 0;
 	}
@@ -225,6 +274,7 @@ TEST_F(SagaGamePlay, AStretchOfPlayShowsAndSoundsAsBefore) {
 	EXPECT_EQ(0x8cb110593368a9c2ULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis - begun << " ms";
 	EXPECT_EQ(0xa401278103931091ULL, _digest.samples) << std::hex << _digest.samples;
 	EXPECT_EQ(0x889b0a8e224addfbULL, notes) << std::hex << notes << std::dec << " from " << _sequencer.notes.size() << " notes";
+	EXPECT_EQ(0x01c42b36d16e9661ULL, _stateDigest) << std::hex << _stateDigest;
 }
 
 // Every frame of a play from the intro to the garden, as the engine composes it and as the
@@ -236,48 +286,7 @@ TEST_F(SagaGamePlay, EveryFrameOfAPlayAsBefore) {
 	start()->randomSource().setSeed(1);
 	watchFrames();
 	uint32 begun = 0;
-	auto quiet = [this]() { return silentScene() && idle(); };
-	std::vector<Step> steps = {
-	    { "the intro", [&]() { return introShown(); }, [&]() { begun = _system.millis; }, 0 },
-	    { "its animation and the next scenes play", [&]() { return _system.millis - begun >= 15000 || cellarShown(); },
-	      [&]() {
-		      if (!cellarShown())
-			      key(27);
-	      },
-	      0 },
-	    { "the cellar, quiet", [&]() { return cellarShown() && silentScene(); },
-	      [&]() {
-		      point(Common::Point(l().keyX, l().keyY - 5));
-		      point(Common::Point(l().doorLeft + 10, 100));
-		      click(Common::Point(200, 110));
-	      } },
-	    { "east", [&]() { return quiet() && std::abs(rifX() - 200) < 4; },
-	      [&]() {
-		      click(kPickUpVerb);
-		      point(Common::Point(l().keyX, l().keyY - 5));
-	      } },
-	    { "the status line names the key", [&]() { return statusShows("Pick Up the key"); },
-	      [&]() { click(Common::Point(l().keyX, l().keyY - 5)); } },
-	    { "the key found", [&]() { return says(l().found); }, nullptr, 0 },
-	    { "the key in the box", [&]() { return quiet() && keyInFirstBox(); }, [&]() { click(kFirstBox); } },
-	    { "Rif looks at it", [&]() { return says(l().looked); }, nullptr, 0 },
-	    { "the options", [&]() { return quiet(); }, [&]() { click(kSaveReminder); } },
-	    { "the option panel; continue", [&]() { return optionPanelShown(); }, [&]() { click(kOptionContinue); } },
-	    { "the key on the door", [&]() { return ui()->getMode() == Saga::kModeMain && quiet(); },
-	      [&]() {
-		      click(kUseVerb);
-		      click(kFirstBox);
-		      click(Common::Point(l().doorLeft + 10, 100));
-	      } },
-	    { "the door opens", [&]() { return says(l().opened); }, nullptr, 0 },
-	    { "walk out", [&]() { return quiet(); },
-	      [&]() {
-		      click(kWalkToVerb);
-		      click(Common::Point(l().exitLeft + 10, 100));
-	      } },
-	    { "the garden", [&]() { return gardenShown(); }, nullptr, 0 },
-	    { "the garden's script ends the game", [&]() { return says(l().farewell); }, nullptr, 0 },
-	};
+	std::vector<Step> steps = introToGarden(begun);
 	const int skippedBefore = Saga::Render::skippedFrames();
 	EXPECT_TRUE(play(steps, 25000));
 	EXPECT_EQ(0, _frames.screenNotBackBuffer) << "of " << _frames.count << " frames";
@@ -287,6 +296,27 @@ TEST_F(SagaGamePlay, EveryFrameOfAPlayAsBefore) {
 	// that is meant takes new ones.
 	EXPECT_EQ(0x1155c82ef2f70832ULL, _frames.backBuffer) << std::hex << _frames.backBuffer << std::dec << " over " << _frames.count << " frames";
 	EXPECT_EQ(0x1155c82ef2f70832ULL, _frames.screen) << std::hex << _frames.screen;
+	EXPECT_EQ(0x0ea1d1682ebcaac9ULL, _frames.changed) << std::hex << _frames.changed << std::dec << " over " << _frames.changes << " changes";
+}
+
+// The same play with its input on a 50 ms grid of the clock: every picture shown and when,
+// every frame unlike the one before and when, the samples, the notes and the game's state
+// beside each picture, pinned so that work on how the main loop waits keeps them.
+TEST_F(SagaGamePlay, APlayWithInputOnAGridShowsSoundsAndActsAsBefore) {
+	start()->randomSource().setSeed(1);
+	_inputOnGrid = true;
+	watchPictures();
+	watchFrames();
+	uint32 begun = 0;
+	EXPECT_TRUE(play(introToGarden(begun), 25000));
+	_system.onUpdateScreen = nullptr;
+	EXPECT_EQ(0, _frames.screenNotBackBuffer) << "of " << _frames.count << " frames";
+	const uint64_t notes = TestSupport::PlayDigest::ofNumbers(_sequencer.notes);
+	EXPECT_EQ(0x331d9000a056bbbcULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis << " ms";
+	EXPECT_EQ(0xb21ae9c2240618f7ULL, _frames.changed) << std::hex << _frames.changed << std::dec << " over " << _frames.changes << " changes";
+	EXPECT_EQ(0xbb2484ae450814c3ULL, _digest.samples) << std::hex << _digest.samples;
+	EXPECT_EQ(0x423c264a25bebee3ULL, notes) << std::hex << notes << std::dec << " from " << _sequencer.notes.size() << " notes";
+	EXPECT_EQ(0x8e1a6d860f4c069dULL, _stateDigest) << std::hex << _stateDigest;
 }
 
 TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {
