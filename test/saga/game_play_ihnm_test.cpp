@@ -284,11 +284,15 @@ TEST_F(SagaIhnmGamePlay, FromTheIntroThroughGorristersChapterToTheEnd) {
 	throughGorristersChapter();
 	// Every frame as the engine composed it and the platform showed it, pinned so that work
 	// on how a frame is composed keeps them; a change of the game's output that is meant
-	// takes new digests.
+	// takes new digests. The first two fold every frame presented, one a pass of the main
+	// loop, which sleeps until its next update rather than a slice at a time; and the input
+	// here comes at any tick, which the loop may see up to 40 ms later (it polls at the
+	// slice before each update and at least every 50 ms), so the frames' times move with
+	// it. The play with its input on the polling grid pins that nothing else changes.
 	EXPECT_EQ(0, _frames.screenNotBackBuffer) << "of " << _frames.count << " frames";
-	EXPECT_EQ(0xb8549781e2308d34ULL, _frames.backBuffer) << std::hex << _frames.backBuffer << std::dec << " over " << _frames.count << " frames";
-	EXPECT_EQ(0xb8549781e2308d34ULL, _frames.screen) << std::hex << _frames.screen;
-	EXPECT_EQ(0xdb0fb6cd54c657d9ULL, _frames.changed) << std::hex << _frames.changed << std::dec << " over " << _frames.changes << " changes";
+	EXPECT_EQ(0x9ee11d0ead2940d1ULL, _frames.backBuffer) << std::hex << _frames.backBuffer << std::dec << " over " << _frames.count << " frames";
+	EXPECT_EQ(0x9ee11d0ead2940d1ULL, _frames.screen) << std::hex << _frames.screen;
+	EXPECT_EQ(0x808d2c9dfe8682b7ULL, _frames.changed) << std::hex << _frames.changed << std::dec << " over " << _frames.changes << " changes";
 }
 
 // The same play with its input on a 50 ms grid of the clock: every picture shown and when,

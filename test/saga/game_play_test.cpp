@@ -270,11 +270,15 @@ TEST_F(SagaGamePlay, AStretchOfPlayShowsAndSoundsAsBefore) {
 	_system.onUpdateScreen = nullptr;
 	const uint64_t notes = TestSupport::PlayDigest::ofNumbers(_sequencer.notes);
 	// Digests of the play as it was when they were taken; a change of the game's output
-	// that is meant takes new ones.
-	EXPECT_EQ(0x8cb110593368a9c2ULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis - begun << " ms";
-	EXPECT_EQ(0xa401278103931091ULL, _digest.samples) << std::hex << _digest.samples;
+	// that is meant takes new ones. The clicks here come at any 10 ms tick; the main loop
+	// polls input only at the slice before each update and at least every 50 ms, so it may
+	// see a click up to 40 ms later than a loop that polled every slice, and the times of
+	// the play after it (so its length and the samples heard in it) move with it. The plays
+	// with their input on the polling grid pin that nothing else changes.
+	EXPECT_EQ(0xa690f13662825feeULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis - begun << " ms";
+	EXPECT_EQ(0x248eb92b89edaf71ULL, _digest.samples) << std::hex << _digest.samples;
 	EXPECT_EQ(0x889b0a8e224addfbULL, notes) << std::hex << notes << std::dec << " from " << _sequencer.notes.size() << " notes";
-	EXPECT_EQ(0x01c42b36d16e9661ULL, _stateDigest) << std::hex << _stateDigest;
+	EXPECT_EQ(0xcd6a76d7458d3585ULL, _stateDigest) << std::hex << _stateDigest;
 }
 
 // Every frame of a play from the intro to the garden, as the engine composes it and as the
@@ -293,10 +297,13 @@ TEST_F(SagaGamePlay, EveryFrameOfAPlayAsBefore) {
 	// Frames of a still scene draw nothing of it (the fixture checks each of them).
 	EXPECT_GT(Saga::Render::skippedFrames(), skippedBefore);
 	// Digests of the frames as they were when they were taken; a change of the game's output
-	// that is meant takes new ones.
-	EXPECT_EQ(0x1155c82ef2f70832ULL, _frames.backBuffer) << std::hex << _frames.backBuffer << std::dec << " over " << _frames.count << " frames";
-	EXPECT_EQ(0x1155c82ef2f70832ULL, _frames.screen) << std::hex << _frames.screen;
-	EXPECT_EQ(0x0ea1d1682ebcaac9ULL, _frames.changed) << std::hex << _frames.changed << std::dec << " over " << _frames.changes << " changes";
+	// that is meant takes new ones. The first two fold every frame presented, one a pass of
+	// the main loop, which sleeps until its next update rather than a slice at a time; and
+	// the input here comes at any tick, which the loop may see up to 40 ms later (see the
+	// stretch of play above).
+	EXPECT_EQ(0x66e422fa21c7fcaeULL, _frames.backBuffer) << std::hex << _frames.backBuffer << std::dec << " over " << _frames.count << " frames";
+	EXPECT_EQ(0x66e422fa21c7fcaeULL, _frames.screen) << std::hex << _frames.screen;
+	EXPECT_EQ(0x9e8b19f1d1e037edULL, _frames.changed) << std::hex << _frames.changed << std::dec << " over " << _frames.changes << " changes";
 }
 
 // The same play with its input on a 50 ms grid of the clock: every picture shown and when,
