@@ -326,6 +326,54 @@ TEST_F(SagaGamePlay, APlayWithInputOnAGridShowsSoundsAndActsAsBefore) {
 	EXPECT_EQ(0x8e1a6d860f4c069dULL, _stateDigest) << std::hex << _stateDigest;
 }
 
+// The main loop sleeps until its next update, but sees a key that comes meanwhile by the
+// next multiple of 50 ms of the clock, also while the game is paused and nothing updates.
+TEST_F(SagaGamePlay, KeysThatComeWhileTheLoopSleepsAreSeenWithin50ms) {
+	start()->randomSource().setSeed(1);
+	// Each 'z' toggles the pause, at these ms after a multiple of 50, 300 ms apart.
+	const uint32 offsets[] = { 0, 10, 20, 30, 40, 0, 30, 10 };
+	const size_t n = sizeof(offsets) / sizeof(offsets[0]);
+	std::vector<uint32> pushed, seen;
+	std::vector<Step> steps = {
+	    { "the intro", [&]() { return introShown(); }, [&]() { key(27); } },
+	    { "the cellar, quiet", [&]() { return cellarShown() && quiet(); },
+	      [&]() {
+		      const uint32 from = (_system.millis / 50 + 2) * 50;
+		      for (size_t i = 0; i < n; i++) {
+			      const uint32 at = from + 300 * (uint32)i + offsets[i];
+			      _inputs.push_back({ at, [this, at, &pushed]() {
+				                         pushed.push_back(at);
+				                         key('z');
+			                         } });
+		      }
+		      bool paused = false;
+		      _watch = [this, paused, &seen]() mutable {
+			      const bool now = (_engine->_render->getFlags() & Saga::kRenderPaused) != 0;
+			      if (now != paused)
+				      seen.push_back(_system.millis);
+			      paused = now;
+		      };
+	      } },
+	    { "every key seen", [&]() { return seen.size() == n; },
+	      [&]() {
+		      OSystem::Event e;
+		      e.type = OSystem::kEventQuit;
+		      _system.pushEvent(e);
+	      },
+	      0 },
+	};
+	ASSERT_TRUE(play(steps));
+	ASSERT_EQ(n, pushed.size());
+	ASSERT_EQ(n, seen.size());
+	for (size_t i = 0; i < n; i++) {
+		// Seen in the pass at the first multiple of 50 from the key's arrival (or earlier),
+		// which the watch, at the tick after that pass, reports.
+		const uint32 poll = (pushed[i] + 49) / 50 * 50;
+		EXPECT_GT(seen[i], pushed[i]) << i;
+		EXPECT_LE(seen[i], poll + 10) << i << ": the key came at " << pushed[i];
+	}
+}
+
 TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {
 	Saga::SagaEngine *vm = start();
 	Saga::Interface *ui = vm->_interface;
