@@ -285,6 +285,9 @@ public:
 	// ITE's dragon: one action step of its chase after the protagonist.
 	void stepDragon(ActorData *actor);
 	int actionDivisor() const { return _handleActionDiv; }
+	// The elapsed ms after which updateActors next acts (0: at its next call); large when
+	// nothing of it waits on time.
+	int msecUntilDue() const;
 	void toggleActionDivisor() { _handleActionDiv = _handleActionDiv == 15 ? 50 : 15; }
 
 	// Path finding.

@@ -12,6 +12,7 @@
 #include "saga/sndres.h"
 #include "saga/sound.h"
 
+#include <climits>
 #include <cstdlib>
 
 namespace Saga {
@@ -67,6 +68,15 @@ void Actor::updateActors(int msec) {
 		stepActions(msec, false);
 	}
 	stepSpeech(msec);
+}
+
+int Actor::msecUntilDue() const {
+	if (!_vm->_scene->getEntryCount() || _vm->_interface->statusInputOpen())
+		return INT_MAX;
+	if (_vm->_script->_skipSpeeches || (!_activeSpeech.playing && _activeSpeech.stringsCount != 0))
+		return 0;
+	const int step = 1000 / _handleActionDiv - _lastTickMsec + 1;
+	return _activeSpeech.playing ? MIN(step, _activeSpeech.playingTime) : step;
 }
 
 void Actor::stepActions(int msec, bool setup) {

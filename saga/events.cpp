@@ -15,6 +15,8 @@
 #include "saga/sndres.h"
 #include "saga/sound.h"
 
+#include <climits>
+
 namespace Saga {
 
 namespace {
@@ -151,6 +153,21 @@ void EventQueue::step(int msec) {
 			++it;
 		}
 	}
+}
+
+int EventQueue::msecUntilDue() const {
+	int due = INT_MAX;
+	for (EventList::const_iterator it = _eventList.begin(); it != _eventList.end(); ++it) {
+		const Event *event = *it;
+		int at = 0;
+		if (event->type == kEventOneShot)
+			at = event->time;
+		else if ((event->type == kEventContinuous || event->type == kEventImmediate) && event->duration > 0)
+			// Acts at every step once begun.
+			at = event->time - event->duration;
+		due = MIN(due, at);
+	}
+	return due;
 }
 
 double EventQueue::eventProgress(Event *event, bool &done, bool &notBegun) {

@@ -129,6 +129,9 @@ public:
 	Event *chain(Event *headEvent, const Event &event);
 	// Runs what is due after msec more milliseconds.
 	void step(int msec);
+	// The elapsed ms after which step next acts (0: at its next call); large when the queue
+	// is empty.
+	int msecUntilDue() const;
 	// Drops every event without kEventKeep, with its chain.
 	void clearList();
 	// Drops every event.

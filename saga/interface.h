@@ -173,6 +173,8 @@ public:
 	// On the main loop: presses the key of each repeat due.
 	void keyRepeatStep();
 	int keyRepeatPhase() const { return _keyRepeatPhase; }
+	// A key held down repeats from the timer's ticks.
+	bool keyRepeating() const { return _keyRepeatPhase != 0 || _keyRepeatDue > 0; }
 
 	// The map, the scene substitute and the boss screen.
 	void mapPanelShow();

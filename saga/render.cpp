@@ -178,6 +178,10 @@ bool Render::sameAsLastFrame(bool plain) {
 	return same;
 }
 
+bool Render::drewLateOverScene() const {
+	return _late.meets(_vm->_scene->backgroundArea()) || _late.meets(_composition);
+}
+
 void Render::checkSkipped(const Common::Point &mousePoint) {
 	Surface &backBuffer = _vm->_screen->backBuffer();
 	const size_t size = (size_t)backBuffer.pitch * backBuffer.h;

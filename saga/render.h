@@ -51,6 +51,9 @@ public:
 	int frameCount() const { return _frameCount; }
 	// Frames drawn since the start; script threads wait for it.
 	int totalFrames() const { return _totalFrames; }
+	// Whether the last frame drew over the scene after composing it (the interface's
+	// sprites reach into it): the next frame draws the scene there again.
+	bool drewLateOverScene() const;
 
 	// Tests: each frame that puts back only the changed blocks checks that the back buffer
 	// then shows the whole background, and each frame that draws nothing because it would

@@ -89,8 +89,14 @@ const char *const kInterfaceTexts[2][kTextCount] = {
 
 enum {
 	kMaxElapsedMillis = 100,
-	kLoopDelayMillis = 10
+	kLoopDelayMillis = 10,
+	// Input is polled at least this often however long the updates wait.
+	kPollMillis = 50
 };
+
+// Debug views that draw at every pass.
+const uint32 kEveryPassFlags =
+    kRenderShowFps | kRenderPaletteTest | kRenderTextTest | kRenderMapTest | kRenderPathTest | kRenderMapPanel;
 
 } // End of anonymous namespace
 
@@ -113,7 +119,7 @@ SagaEngine::SagaEngine(GameDetector *detector, OSystem *system)
       _subtitlesEnabled(false), _readingSpeed(0), _framesEsc(0), _anim(nullptr), _console(nullptr), _events(nullptr), _font(nullptr), _interface(nullptr), _isoMap(nullptr), _palanim(nullptr), _puzzle(nullptr), _script(nullptr), _actor(nullptr), _sprite(nullptr), _render(nullptr), _resource(nullptr),
       _scene(nullptr), _screen(nullptr), _sndRes(nullptr), _sound(nullptr), _music(nullptr), _midiDriver(nullptr), _nativeMT32(false), _adlib(false), _previousTicks(0),
       _targetName(detector ? detector->_targetName : Common::String()), _mousePos(0, 0),
-      _leftMouseButtonPressed(false), _rightMouseButtonPressed(false), _quit(false), _gameNumber(-1),
+      _leftMouseButtonPressed(false), _rightMouseButtonPressed(false), _quit(false), _passesAfterInput(0), _gameNumber(-1),
       _gameDescription(nullptr) {
 	memset(_ethicsPoints, 0, sizeof(_ethicsPoints));
 	memset(_saveFiles, 0, sizeof(_saveFiles));
@@ -267,12 +273,53 @@ int SagaEngine::run() {
 		_scene->startScene();
 	}
 
-	while (!_quit)
-		mainLoopStep();
+	while (!_quit) {
+		mainLoopWork();
+		_system->delayMillis(kLoopDelayMillis * slicesToSleep());
+	}
 	return 0;
 }
 
 void SagaEngine::mainLoopStep() {
+	mainLoopWork();
+	_system->delayMillis(kLoopDelayMillis);
+}
+
+bool SagaEngine::actorsStep() const {
+	const int mode = _interface->getMode();
+	return !_puzzle->isActive() && _scene->isGameStarted() &&
+	       (mode == kModeNone || mode == kModeMain || mode == kModeConverse || mode == kModeChapterSelection ||
+	        mode == kModeCutaway);
+}
+
+int SagaEngine::slicesToSleep() {
+	const bool input = _passesAfterInput > 0;
+	if (input)
+		_passesAfterInput--;
+	// What changes at every pass keeps a pass every slice; so do the passes after input.
+	if (input || _quit || _console->isAttached() || _puzzle->isActive() || _interface->keyRepeating() ||
+	    _interface->textInputActive() || _interface->getFadeMode() != kNoFade || _scene->isIsometric() ||
+	    _anim->isCutawayActive() || (_render->getFlags() & kEveryPassFlags) || _render->drewLateOverScene())
+		return 1;
+	int due = kPollMillis * 2;
+	if (!(_render->getFlags() & kRenderPaused)) {
+		if (actorsStep())
+			due = MIN(due, _actor->msecUntilDue());
+		due = MIN(due, _events->msecUntilDue());
+		due = MIN(due, _script->msecUntilDue());
+	}
+	// Until the slice before the one where the first of them acts: input that comes while
+	// the loop sleeps is then seen before that update, as it was a slice at a time.
+	const int dueSlices = due <= kLoopDelayMillis ? 1 : (due + kLoopDelayMillis - 1) / kLoopDelayMillis;
+	const int slices = dueSlices > 1 ? dueSlices - 1 : 1;
+	// And no later than the first slice from the next multiple of kPollMillis of the clock.
+	const uint32 now = _system->getMillis();
+	const uint32 poll = (now / kPollMillis + 1) * kPollMillis;
+	const int pollSlices = (int)((poll - now + kLoopDelayMillis - 1) / kLoopDelayMillis);
+	return MIN(slices, pollSlices);
+}
+
+void SagaEngine::mainLoopWork() {
 	if (_console->isAttached())
 		_console->onFrame();
 
@@ -291,23 +338,24 @@ void SagaEngine::mainLoopStep() {
 		if (_puzzle->isActive()) {
 			_puzzle->runDueHint();
 			_actor->stepSpeech(msec);
-		} else {
-			const int mode = _interface->getMode();
-			if (_scene->isGameStarted() && (mode == kModeNone || mode == kModeMain || mode == kModeConverse ||
-			                                mode == kModeChapterSelection || mode == kModeCutaway))
-				_actor->updateActors(msec);
+		} else if (actorsStep()) {
+			_actor->updateActors(msec);
 		}
 		_events->step(msec);
 		_script->stepThreads(msec);
 		_interface->keyRepeatStep();
 	}
 	_render->drawScene();
-	_system->delayMillis(kLoopDelayMillis);
 }
 
 void SagaEngine::handleInput() {
 	OSystem::Event event;
 	while (_system->pollEvent(event)) {
+		// The next pass follows the pointer to where the input left it, the one after draws
+		// what that set (the panels' highlights). And while input comes the polls stay a
+		// slice apart: the joystick pointer takes a step at a poll at least 25 ms after its
+		// last, which sends its move as input.
+		_passesAfterInput = 3;
 		_actor->frameDrawListDone();
 		switch (event.type) {
 		case OSystem::kEventKeyDown:

@@ -117,9 +117,16 @@ public:
 	int init(GameDetector &detector) override;
 	int run() override;
 	void formatErrorMessage(const char *in, char *out) override;
+	// Whether the passes step the actors (the puzzle steps only the speech).
+	bool actorsStep() const;
 
-	// One pass of the main loop after the game started (run's loop body).
+	// One pass of the main loop after the game started, then one slice of sleep.
 	void mainLoopStep();
+	// A pass's work: the timed updates, then the frame.
+	void mainLoopWork();
+	// The slices the loop may sleep after a pass and give the same pictures, sounds and
+	// state as passes a slice apart.
+	int slicesToSleep();
 	// Drains the platform's events; called by the frame renderer once per frame.
 	void handleInput();
 
@@ -239,6 +246,7 @@ private:
 	bool _leftMouseButtonPressed;
 	bool _rightMouseButtonPressed;
 	bool _quit;
+	int _passesAfterInput; // passes still a slice apart after input
 
 	int _gameNumber;
 	const GameDescription *_gameDescription;

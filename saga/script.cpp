@@ -7,6 +7,7 @@
 #include "saga/render.h"
 #include "saga/rscfile.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -401,6 +402,32 @@ void Script::stepThreads(uint msec) {
 		}
 		++it;
 	}
+}
+
+int Script::msecUntilDue() const {
+	if (_vm->_interface->statusInputOpen())
+		return INT_MAX;
+	int due = INT_MAX;
+	for (ScriptThreadList::const_iterator it = _threadList.begin(); it != _threadList.end(); ++it) {
+		const ScriptThread *thread = *it;
+		if (!(thread->_flags & kTFlagWaiting) || (thread->_flags & (kTFlagFinished | kTFlagAborted)))
+			return 0;
+		switch (thread->_waitType) {
+		case kWaitTypeDelay:
+			due = MIN(due, (int)MIN<uint>(thread->_sleepTime, INT_MAX));
+			break;
+		case kWaitTypeWalk:
+			if (((const ActorData *)thread->_threadObj)->_currentAction == kActionIdle)
+				return 0;
+			break;
+		case kWaitTypeWaitFrames:
+			// Counted in frames, one a pass.
+			return 0;
+		default:
+			break;
+		}
+	}
+	return due;
 }
 
 void Script::drainThreads() {

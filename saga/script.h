@@ -203,6 +203,9 @@ public:
 	// False when the thread ended the caller's step (see the scheduler).
 	bool runThread(ScriptThread *thread, int instructionLimit);
 	void stepThreads(uint msec);
+	// The elapsed ms after which stepThreads next acts (0: at its next call); large when
+	// every thread waits on something else than time.
+	int msecUntilDue() const;
 	void drainThreads();
 	void abortThreads();
 	void wakeThreads(int waitType);

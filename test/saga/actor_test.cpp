@@ -2,12 +2,16 @@
 // protagonist states, ids, frame lists and ranges, sprite lists that run on.
 #include "saga/actor.h"
 
+#include "saga/gfx.h"
 #include "saga/rscfile.h"
 #include "saga/scene.h"
 
 #include "saga_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
 
 using namespace SagaTest;
 using SagaData::Bytes;
@@ -317,6 +321,68 @@ TEST_F(SagaIhnmActorTest, ChapterListsAndStates) {
 	EXPECT_EQ(actor()->actorAt(0), actor()->_protagonist);
 	EXPECT_EQ(0x21, actor()->actorAt(0)->_flags);
 	EXPECT_EQ(0x02, actor()->actorAt(1)->_flags);
+}
+
+// The draws made for a frame point into the actor and object lists: a list loaded again
+// before the next draw is drawn from its new records, not the freed ones.
+TEST_F(SagaIhnmActorTest, ListsLoadedAgainAreDrawnFromTheNewRecords) {
+	SagaData::GameBuilder g = basicGame(kRowIhnm);
+	SagaData::SceneSpec s;
+	s.resources.push_back({ kTypeBackground, scenePicture(g, 640, 304, 6) });
+	s.resources.push_back({ kTypeEntries, SagaData::makeEntryList({ { 100, 200, 0, 2 } }, false) });
+	g.addScene(4, s);
+	const SagaData::MetaSpec meta = g.addChapter(2, 4);
+	// An object elsewhere with the second main sprite (colour 61; the chapter's shows 60).
+	const uint32_t moved = g.allocate();
+	g.put(SagaData::kResource, moved, SagaData::makeIhnmObject(0, 4, 300, 250, 1, 0));
+	start(g);
+	enter(0);
+	vm()->_scene->changeScene(4, 0, Saga::kSceneCut);
+	ASSERT_EQ(4, vm()->_scene->currentSceneNumber());
+	Saga::Surface &bb = vm()->_screen->backBuffer();
+	// Pixels of colours first to first + count - 1.
+	auto pixelsOf = [&](int first, int count = 1) {
+		int n = 0;
+		for (int y = 0; y < bb.h; y++)
+			for (int x = 0; x < bb.w; x++) {
+				const int c = *(const byte *)bb.getBasePtr(x, y);
+				n += c >= first && c < first + count;
+			}
+		return n;
+	};
+	auto draw = [&] {
+		memset(bb.pixels, 0, (size_t)bb.pitch * bb.h);
+		actor()->drawSceneActors();
+	};
+	// The actors' eight frames are colours 110 to 117.
+	const int kObjectColour = 60, kMovedColour = 61, kActorColour = 110, kActorFrames = 8;
+	struct Case {
+		const char *what;
+		std::function<void()> reload;
+		int shown, shownCount, gone;
+	} cases[] = {
+		{ "objects", [&] { actor()->loadObjList(1, (int)moved); }, kMovedColour, 1, kObjectColour },
+		{ "actors",
+		  [&] {
+			  actor()->loadActorList(0, meta.actorCount, meta.actors, meta.protagonistStateCount,
+			                         meta.protagonistStates);
+			  actor()->updateActorsScene(0);
+		  },
+		  kActorColour, kActorFrames, -1 },
+	};
+	for (const Case &c : cases) {
+		actor()->loadObjList(meta.objectCount, meta.objects);
+		draw();
+		ASSERT_GT(pixelsOf(kObjectColour), 0) << c.what;
+		ASSERT_GT(pixelsOf(kActorColour, kActorFrames), 0) << c.what;
+		// No frame ends between: the draws are still the frame's.
+		c.reload();
+		draw();
+		EXPECT_GT(pixelsOf(c.shown, c.shownCount), 0) << c.what;
+		if (c.gone >= 0) {
+			EXPECT_EQ(0, pixelsOf(c.gone)) << c.what;
+		}
+	}
 }
 
 TEST_F(SagaIhnmActorTest, BadChapterListsEndTheProgram) {

@@ -9,7 +9,9 @@
 
 #include "saga/actor.h"
 #include "saga/gfx.h"
+#include "saga/interface.h"
 #include "saga/render.h"
+#include "saga/scene.h"
 #include "saga/sound.h"
 #include "support/play_digest.h"
 #include "support/play_steps.h"
@@ -50,8 +52,13 @@ protected:
 		_platform->soundAvailable = true;
 		_timer.reset(new Common::Timer(&_system));
 		_system.onUpdateScreen = [this]() {
-			if (_watchingPictures)
+			if (_watchingPictures) {
+				const uint64_t before = _digest.last;
 				_digest.shown(_system);
+				if (_digest.last != before)
+					_stateDigest = TestSupport::PlayDigest::fold(_stateDigest,
+					                                             (uint32)TestSupport::PlayDigest::ofNumbers(stateNumbers()));
+			}
 			if (_watchingFrames)
 				frameShown();
 		};
@@ -126,7 +133,26 @@ protected:
 		};
 	}
 
+	// The game's state beside each picture: the scene, the mode, the protagonist, the speech,
+	// the inventory and the render flags.
+	std::vector<int> stateNumbers() const {
+		std::vector<int> n = { _engine->_scene->currentSceneNumber(), _engine->_interface->getMode(),
+			                   _engine->_actor->activeSpeech().stringsCount, _engine->_interface->inventoryCount(),
+			                   (int)_engine->_render->getFlags() };
+		if (const Saga::ActorData *a = _engine->_actor->_protagonist)
+			n.insert(n.end(), { a->_location.x, a->_location.y, a->_location.z, a->_currentAction, a->_frameNumber,
+			                    a->_facingDirection });
+		return n;
+	}
+
 	// ---- input as the platform delivers it ----
+	// With the input on the grid, the clicks, points and keys go in at multiples of kInputGrid
+	// ms of the clock, where the main loop polls however long it sleeps between.
+	enum { kInputGrid = 50 };
+	uint32 nextInputAt() const {
+		const uint32 at = _inputs.empty() ? _system.millis : _inputs.back().first + 100;
+		return _inputOnGrid ? (at + kInputGrid - 1) / kInputGrid * kInputGrid : at;
+	}
 	void moveTo(const Common::Point &p) { _system.pushMouse(OSystem::kEventMouseMove, p.x, p.y); }
 	void press(const Common::Point &p) {
 		moveTo(p);
@@ -136,7 +162,7 @@ protected:
 	// The pointer goes there, and the button is pressed and let go a moment later, once the
 	// game has seen what is under the pointer. Clicks one after the other queue up.
 	void click(const Common::Point &p) {
-		uint32 at = _inputs.empty() ? _system.millis : _inputs.back().first + 100;
+		const uint32 at = nextInputAt();
 		_inputs.push_back({ at, [this, p]() { moveTo(p); } });
 		_inputs.push_back({ at + 100, [this, p]() {
 			                   press(p);
@@ -145,9 +171,14 @@ protected:
 	}
 	// The pointer goes there after the input queued before.
 	void point(const Common::Point &p) {
-		_inputs.push_back({ _inputs.empty() ? _system.millis : _inputs.back().first + 100, [this, p]() { moveTo(p); } });
+		_inputs.push_back({ nextInputAt(), [this, p]() { moveTo(p); } });
 	}
-	void key(int k) { _system.pushKey(k, (uint16)k); }
+	void key(int k) {
+		if (_inputOnGrid)
+			_inputs.push_back({ nextInputAt(), [this, k]() { _system.pushKey(k, (uint16)k); } });
+		else
+			_system.pushKey(k, (uint16)k);
+	}
 	void type(const std::string &text) {
 		for (char c : text)
 			_system.pushKey(c, (uint16)c);
@@ -206,6 +237,7 @@ protected:
 	// From now on, what the player sees and hears into _digest.
 	void watchPictures() {
 		_digest.reset();
+		_stateDigest = TestSupport::PlayDigest::kBasis;
 		_watchingPictures = true;
 	}
 	// From now on, each frame the engine presents: its back buffer and the platform's screen
@@ -214,9 +246,11 @@ protected:
 		_frames = Frames();
 		_watchingFrames = true;
 	}
+	// changed: each frame unlike the one before, back buffer and screen, with its time.
 	struct Frames {
 		uint64_t backBuffer = TestSupport::PlayDigest::kBasis, screen = TestSupport::PlayDigest::kBasis;
-		int count = 0, screenNotBackBuffer = 0;
+		uint64_t changed = TestSupport::PlayDigest::kBasis, lastBackBuffer = 0, lastScreen = 0;
+		int count = 0, screenNotBackBuffer = 0, changes = 0;
 	};
 	void frameShown() {
 		const Saga::Surface &b = _engine->_screen->backBuffer();
@@ -235,6 +269,16 @@ protected:
 		_frames.screen = TestSupport::PlayDigest::fold(_frames.screen, (uint32)hs ^ (uint32)(hs >> 32));
 		_frames.count++;
 		_frames.screenNotBackBuffer += !same;
+		if (hb != _frames.lastBackBuffer || hs != _frames.lastScreen) {
+			_frames.lastBackBuffer = hb;
+			_frames.lastScreen = hs;
+			_frames.changes++;
+			_frames.changed = TestSupport::PlayDigest::fold(
+			    TestSupport::PlayDigest::fold(
+			        TestSupport::PlayDigest::fold(_frames.changed, (uint32)hb ^ (uint32)(hb >> 32)),
+			        (uint32)hs ^ (uint32)(hs >> 32)),
+			    _system.millis);
+		}
 	}
 
 	TestSupport::TickingSystem _system;
@@ -249,7 +293,8 @@ protected:
 	int _screenWidth = 320;
 	bool _heard = false;
 	TestSupport::PlayDigest _digest;
-	bool _watchingPictures = false, _watchingFrames = false;
+	uint64_t _stateDigest = TestSupport::PlayDigest::kBasis;
+	bool _watchingPictures = false, _watchingFrames = false, _inputOnGrid = false;
 	int _mismatches = 0;
 	Frames _frames;
 	std::deque<std::pair<uint32, std::function<void()>>> _inputs;

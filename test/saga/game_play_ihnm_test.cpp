@@ -153,132 +153,161 @@ protected:
 	}
 	// Speech is drawn in the release's font of role 4, the seventh: 14 rows high here.
 	bool inTheGamesFont(const std::string &text) const { return lettersShown(text, 14, l().speechColor, kSceneHeight); }
+	// The play from the intro through Gorrister's chapter to its end; onGrid: with the
+	// input on the grid and the pictures watched.
+	void throughGorristersChapter(bool onGrid = false) {
+		Saga::SagaEngine *vm = start();
+		vm->randomSource().setSeed(1);
+		watchFrames();
+		if (onGrid) {
+			_inputOnGrid = true;
+			watchPictures();
+		}
+		Saga::Interface *ui = vm->_interface;
+		auto watchWalk = [&]() {
+			SagaPlayFixture::watchWalk([&]() { return keyOnTheFloor() && std::abs(hisX() - l().keyX) < 20; },
+			                           [&](int frame) { return heIsShown(frame); });
+		};
+		const Common::Point portrait(l().portraitX, l().portraitY - l().portraitHeight / 2);
+		const Common::Point keyOnFloor(l().keyX, l().keyY - l().keyHeight / 2);
+		const Common::Point door(l().doorLeft + 20, 200);
+
+		std::vector<Step> game = {
+		    { "the intro's first picture", [&]() { return introShown(); },
+		      [&]() { EXPECT_EQ(Saga::kModeVideo, ui->getMode()); }, 0 },
+		    { "Esc leaves the intro for the chapter choice", [&]() { return true; }, [&]() { key(27); } },
+		    { "the chapter choice and Gorrister's portrait", [&]() { return selectionShown(); },
+		      [&]() {
+			      EXPECT_EQ(Saga::kModeChapterSelection, ui->getMode());
+			      EXPECT_EQ(8, vm->_scene->currentChapterNumber());
+			      EXPECT_EQ(l().selection, vm->_scene->currentSceneNumber());
+			      click(portrait);
+		      } },
+		    { "Gorrister's chapter: the hall, Gorrister where he comes in, the hall's song",
+		      [&]() {
+			      return vm->_scene->currentChapterNumber() == l().chapter && hallShown() && hisX() == l().entryX &&
+			             hisY() == l().entryY && heardNote(l().hallNote);
+		      },
+		      [&]() {
+			      EXPECT_EQ(l().hall, vm->_scene->currentSceneNumber());
+			      EXPECT_EQ(Saga::kModeMain, ui->getMode());
+			      EXPECT_TRUE(keyOnTheFloor());
+			      EXPECT_TRUE(heIsShown(him()->_frameNumber)) << him()->_frameNumber;
+			      ASSERT_EQ(1, ui->inventoryCount()) << "the chapter's first object is carried";
+			      EXPECT_EQ(l().photo, ui->inventoryItem(0));
+			      EXPECT_TRUE(inBox(357, l().photoColor));
+		      } },
+		    { "Gorrister has been here before, in the game's letters", [&]() { return says(l().greeting); },
+		      [&]() { EXPECT_TRUE(inTheGamesFont(l().greeting)); }, 0 },
+		    { "then the use verb, and the pointer on the key", [&]() { return silentScene(); },
+		      [&]() {
+			      click(kUseVerb);
+			      point(keyOnFloor);
+		      } },
+		    { "the status line names the verb and the key", [&]() { return statusShows("Use the key"); },
+		      [&]() {
+			      watchWalk();
+			      click(keyOnFloor);
+		      } },
+		    { "Gorrister walks to the key", [&]() { return !idle(); }, nullptr, 0 },
+		    { "he takes it: the effect plays, the key is in the first box and gone from the floor",
+		      [&]() { return says(l().found); },
+		      [&]() {
+			      EXPECT_EQ(3u, _walkFrames.size()) << "walking frames seen";
+			      EXPECT_GT(_walkSteps, 10);
+			      EXPECT_TRUE(effectHeard());
+			      EXPECT_FALSE(keyInTheScene());
+			      ASSERT_EQ(2, ui->inventoryCount());
+			      EXPECT_EQ(l().key, ui->inventoryItem(0));
+			      EXPECT_EQ(l().photo, ui->inventoryItem(1));
+			      EXPECT_TRUE(inBox(357, l().keyColor));
+			      EXPECT_TRUE(inBox(421, l().photoColor));
+			      EXPECT_LT(std::abs(hisX() - l().keyX), 40);
+			      _watch = nullptr;
+		      },
+		      0 },
+		    { "a look at it in the box", [&]() { return silentScene() && idle(); },
+		      [&]() {
+			      click(kLookAtVerb);
+			      click(kFirstBox);
+		      } },
+		    { "it is cold", [&]() { return says(l().looked); }, [&]() { EXPECT_TRUE(inTheGamesFont(l().looked)); }, 0 },
+		    { "F5 for the options", [&]() { return silentScene() && idle(); }, [&]() { key(286); } },
+		    { "the option panel over the whole screen, with nothing on it to save with",
+		      [&]() {
+			      return ui->getMode() == Saga::kModeOptions &&
+			             count(0, 0, 640, 480, SagaData::GameBuilder::kOptionPanelColor) == 640 * 480;
+		      },
+		      [&]() { key(27); } },
+		    { "Esc leads back to the hall as it was", [&]() { return ui->getMode() == Saga::kModeMain && hallShown(); },
+		      [&]() {
+			      EXPECT_TRUE(inBox(357, l().keyColor));
+			      EXPECT_TRUE(inBox(421, l().photoColor));
+		      } },
+		    { "the door will not open by hand", [&]() { return silentScene() && idle(); },
+		      [&]() {
+			      click(kUseVerb);
+			      click(door);
+		      } },
+		    { "it will not move", [&]() { return says(l().locked); }, [&]() { EXPECT_LT(hisX(), l().maskDoorLeft); }, 0 },
+		    { "the key on the door", [&]() { return silentScene() && idle(); },
+		      [&]() {
+			      click(kUseVerb);
+			      click(kFirstBox);
+			      click(door);
+		      } },
+		    { "the lock gives", [&]() { return says(l().opened); }, [&]() { EXPECT_TRUE(effectHeard()); }, 0 },
+		    { "walk to the way out", [&]() { return silentScene() && idle(); },
+		      [&]() {
+			      watchWalk();
+			      click(kWalkToVerb);
+			      click(Common::Point(l().exitLeft + 20, 250));
+		      } },
+		    { "through the open door", [&]() { return hisX() >= l().maskDoorRight; }, nullptr, 0 },
+		    { "the yard, its song", [&]() { return yardShown() && heardNote(l().yardNote); },
+		      [&]() {
+			      EXPECT_EQ(3u, _walkFrames.size()) << "walking frames seen";
+			      EXPECT_EQ(l().yard, vm->_scene->currentSceneNumber());
+			      EXPECT_EQ(l().yardEntryX, hisX());
+			      EXPECT_EQ(l().yardEntryY, hisY());
+			      EXPECT_TRUE(inBox(357, l().keyColor)) << "the key goes along";
+			      _watch = nullptr;
+		      } },
+		    { "it is over: the yard's script ends the game", [&]() { return says(l().farewell); },
+		      [&]() { EXPECT_TRUE(inTheGamesFont(l().farewell)); }, 0 },
+		};
+		EXPECT_TRUE(play(game));
+	}
 };
 
 TEST_F(SagaIhnmGamePlay, FromTheIntroThroughGorristersChapterToTheEnd) {
-	Saga::SagaEngine *vm = start();
-	vm->randomSource().setSeed(1);
-	watchFrames();
-	Saga::Interface *ui = vm->_interface;
-	auto watchWalk = [&]() {
-		SagaPlayFixture::watchWalk([&]() { return keyOnTheFloor() && std::abs(hisX() - l().keyX) < 20; },
-		                           [&](int frame) { return heIsShown(frame); });
-	};
-	const Common::Point portrait(l().portraitX, l().portraitY - l().portraitHeight / 2);
-	const Common::Point keyOnFloor(l().keyX, l().keyY - l().keyHeight / 2);
-	const Common::Point door(l().doorLeft + 20, 200);
-
-	std::vector<Step> game = {
-	    { "the intro's first picture", [&]() { return introShown(); },
-	      [&]() { EXPECT_EQ(Saga::kModeVideo, ui->getMode()); }, 0 },
-	    { "Esc leaves the intro for the chapter choice", [&]() { return true; }, [&]() { key(27); } },
-	    { "the chapter choice and Gorrister's portrait", [&]() { return selectionShown(); },
-	      [&]() {
-		      EXPECT_EQ(Saga::kModeChapterSelection, ui->getMode());
-		      EXPECT_EQ(8, vm->_scene->currentChapterNumber());
-		      EXPECT_EQ(l().selection, vm->_scene->currentSceneNumber());
-		      click(portrait);
-	      } },
-	    { "Gorrister's chapter: the hall, Gorrister where he comes in, the hall's song",
-	      [&]() {
-		      return vm->_scene->currentChapterNumber() == l().chapter && hallShown() && hisX() == l().entryX &&
-		             hisY() == l().entryY && heardNote(l().hallNote);
-	      },
-	      [&]() {
-		      EXPECT_EQ(l().hall, vm->_scene->currentSceneNumber());
-		      EXPECT_EQ(Saga::kModeMain, ui->getMode());
-		      EXPECT_TRUE(keyOnTheFloor());
-		      EXPECT_TRUE(heIsShown(him()->_frameNumber)) << him()->_frameNumber;
-		      ASSERT_EQ(1, ui->inventoryCount()) << "the chapter's first object is carried";
-		      EXPECT_EQ(l().photo, ui->inventoryItem(0));
-		      EXPECT_TRUE(inBox(357, l().photoColor));
-	      } },
-	    { "Gorrister has been here before, in the game's letters", [&]() { return says(l().greeting); },
-	      [&]() { EXPECT_TRUE(inTheGamesFont(l().greeting)); }, 0 },
-	    { "then the use verb, and the pointer on the key", [&]() { return silentScene(); },
-	      [&]() {
-		      click(kUseVerb);
-		      point(keyOnFloor);
-	      } },
-	    { "the status line names the verb and the key", [&]() { return statusShows("Use the key"); },
-	      [&]() {
-		      watchWalk();
-		      click(keyOnFloor);
-	      } },
-	    { "Gorrister walks to the key", [&]() { return !idle(); }, nullptr, 0 },
-	    { "he takes it: the effect plays, the key is in the first box and gone from the floor",
-	      [&]() { return says(l().found); },
-	      [&]() {
-		      EXPECT_EQ(3u, _walkFrames.size()) << "walking frames seen";
-		      EXPECT_GT(_walkSteps, 10);
-		      EXPECT_TRUE(effectHeard());
-		      EXPECT_FALSE(keyInTheScene());
-		      ASSERT_EQ(2, ui->inventoryCount());
-		      EXPECT_EQ(l().key, ui->inventoryItem(0));
-		      EXPECT_EQ(l().photo, ui->inventoryItem(1));
-		      EXPECT_TRUE(inBox(357, l().keyColor));
-		      EXPECT_TRUE(inBox(421, l().photoColor));
-		      EXPECT_LT(std::abs(hisX() - l().keyX), 40);
-		      _watch = nullptr;
-	      },
-	      0 },
-	    { "a look at it in the box", [&]() { return silentScene() && idle(); },
-	      [&]() {
-		      click(kLookAtVerb);
-		      click(kFirstBox);
-	      } },
-	    { "it is cold", [&]() { return says(l().looked); }, [&]() { EXPECT_TRUE(inTheGamesFont(l().looked)); }, 0 },
-	    { "F5 for the options", [&]() { return silentScene() && idle(); }, [&]() { key(286); } },
-	    { "the option panel over the whole screen, with nothing on it to save with",
-	      [&]() {
-		      return ui->getMode() == Saga::kModeOptions &&
-		             count(0, 0, 640, 480, SagaData::GameBuilder::kOptionPanelColor) == 640 * 480;
-	      },
-	      [&]() { key(27); } },
-	    { "Esc leads back to the hall as it was", [&]() { return ui->getMode() == Saga::kModeMain && hallShown(); },
-	      [&]() {
-		      EXPECT_TRUE(inBox(357, l().keyColor));
-		      EXPECT_TRUE(inBox(421, l().photoColor));
-	      } },
-	    { "the door will not open by hand", [&]() { return silentScene() && idle(); },
-	      [&]() {
-		      click(kUseVerb);
-		      click(door);
-	      } },
-	    { "it will not move", [&]() { return says(l().locked); }, [&]() { EXPECT_LT(hisX(), l().maskDoorLeft); }, 0 },
-	    { "the key on the door", [&]() { return silentScene() && idle(); },
-	      [&]() {
-		      click(kUseVerb);
-		      click(kFirstBox);
-		      click(door);
-	      } },
-	    { "the lock gives", [&]() { return says(l().opened); }, [&]() { EXPECT_TRUE(effectHeard()); }, 0 },
-	    { "walk to the way out", [&]() { return silentScene() && idle(); },
-	      [&]() {
-		      watchWalk();
-		      click(kWalkToVerb);
-		      click(Common::Point(l().exitLeft + 20, 250));
-	      } },
-	    { "through the open door", [&]() { return hisX() >= l().maskDoorRight; }, nullptr, 0 },
-	    { "the yard, its song", [&]() { return yardShown() && heardNote(l().yardNote); },
-	      [&]() {
-		      EXPECT_EQ(3u, _walkFrames.size()) << "walking frames seen";
-		      EXPECT_EQ(l().yard, vm->_scene->currentSceneNumber());
-		      EXPECT_EQ(l().yardEntryX, hisX());
-		      EXPECT_EQ(l().yardEntryY, hisY());
-		      EXPECT_TRUE(inBox(357, l().keyColor)) << "the key goes along";
-		      _watch = nullptr;
-	      } },
-	    { "it is over: the yard's script ends the game", [&]() { return says(l().farewell); },
-	      [&]() { EXPECT_TRUE(inTheGamesFont(l().farewell)); }, 0 },
-	};
-	EXPECT_TRUE(play(game));
+	throughGorristersChapter();
 	// Every frame as the engine composed it and the platform showed it, pinned so that work
 	// on how a frame is composed keeps them; a change of the game's output that is meant
-	// takes new digests.
+	// takes new digests. The first two fold every frame presented, one a pass of the main
+	// loop, which sleeps until its next update rather than a slice at a time; and the input
+	// here comes at any tick, which the loop may see up to 40 ms later (it polls at the
+	// slice before each update and at least every 50 ms), so the frames' times move with
+	// it. The play with its input on the polling grid pins that nothing else changes.
 	EXPECT_EQ(0, _frames.screenNotBackBuffer) << "of " << _frames.count << " frames";
-	EXPECT_EQ(0xb8549781e2308d34ULL, _frames.backBuffer) << std::hex << _frames.backBuffer << std::dec << " over " << _frames.count << " frames";
-	EXPECT_EQ(0xb8549781e2308d34ULL, _frames.screen) << std::hex << _frames.screen;
+	EXPECT_EQ(0x9ee11d0ead2940d1ULL, _frames.backBuffer) << std::hex << _frames.backBuffer << std::dec << " over " << _frames.count << " frames";
+	EXPECT_EQ(0x9ee11d0ead2940d1ULL, _frames.screen) << std::hex << _frames.screen;
+	EXPECT_EQ(0x808d2c9dfe8682b7ULL, _frames.changed) << std::hex << _frames.changed << std::dec << " over " << _frames.changes << " changes";
+}
+
+// The same play with its input on a 50 ms grid of the clock: every picture shown and when,
+// every frame unlike the one before and when, the samples, the notes and the game's state
+// beside each picture, pinned so that work on how the main loop waits keeps them.
+TEST_F(SagaIhnmGamePlay, APlayWithInputOnAGridShowsSoundsAndActsAsBefore) {
+	throughGorristersChapter(true);
+	_system.onUpdateScreen = nullptr;
+	EXPECT_EQ(0, _frames.screenNotBackBuffer) << "of " << _frames.count << " frames";
+	const uint64_t notes = TestSupport::PlayDigest::ofNumbers(_sequencer.notes);
+	EXPECT_EQ(0xf346cd88f3d509bdULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis << " ms";
+	EXPECT_EQ(0x3538a20877952e95ULL, _frames.changed) << std::hex << _frames.changed << std::dec << " over " << _frames.changes << " changes";
+	EXPECT_EQ(0x4319903201be5addULL, _digest.samples) << std::hex << _digest.samples;
+	EXPECT_EQ(0xdb0dea5dd041a1efULL, notes) << std::hex << notes << std::dec << " from " << _sequencer.notes.size() << " notes";
+	EXPECT_EQ(0x28542ba4889f9e7dULL, _stateDigest) << std::hex << _stateDigest;
 }
 
 } // End of namespace game_play_ihnm_test

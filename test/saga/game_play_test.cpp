@@ -51,6 +51,54 @@ protected:
 	void SetUp() override { setUpGame(SagaData::smallGame(), "ite", 320); }
 	static const SmallGameLayout &l() { return SagaData::smallGameLayout(); }
 
+	// A play from the intro to the garden: the intro's animation, dissolves and narration,
+	// the cellar's walks, speech coming and going, verbs and the status line under the
+	// pointer, the key taken into the inventory, the option panel over the scene and gone
+	// again, the door opening and the way into the garden.
+	std::vector<Step> introToGarden(uint32 &begun) {
+		return {
+		    { "the intro", [this]() { return introShown(); }, [this, &begun]() { begun = _system.millis; }, 0 },
+		    { "its animation and the next scenes play", [this, &begun]() { return _system.millis - begun >= 15000 || cellarShown(); },
+		      [this]() {
+			      if (!cellarShown())
+				      key(27);
+		      },
+		      0 },
+		    { "the cellar, quiet", [this]() { return cellarShown() && silentScene(); },
+		      [this]() {
+			      point(Common::Point(l().keyX, l().keyY - 5));
+			      point(Common::Point(l().doorLeft + 10, 100));
+			      click(Common::Point(200, 110));
+		      } },
+		    { "east", [this]() { return quiet() && std::abs(rifX() - 200) < 4; },
+		      [this]() {
+			      click(kPickUpVerb);
+			      point(Common::Point(l().keyX, l().keyY - 5));
+		      } },
+		    { "the status line names the key", [this]() { return statusShows("Pick Up the key"); },
+		      [this]() { click(Common::Point(l().keyX, l().keyY - 5)); } },
+		    { "the key found", [this]() { return says(l().found); }, nullptr, 0 },
+		    { "the key in the box", [this]() { return quiet() && keyInFirstBox(); }, [this]() { click(kFirstBox); } },
+		    { "Rif looks at it", [this]() { return says(l().looked); }, nullptr, 0 },
+		    { "the options", [this]() { return quiet(); }, [this]() { click(kSaveReminder); } },
+		    { "the option panel; continue", [this]() { return optionPanelShown(); }, [this]() { click(kOptionContinue); } },
+		    { "the key on the door", [this]() { return ui()->getMode() == Saga::kModeMain && quiet(); },
+		      [this]() {
+			      click(kUseVerb);
+			      click(kFirstBox);
+			      click(Common::Point(l().doorLeft + 10, 100));
+		      } },
+		    { "the door opens", [this]() { return says(l().opened); }, nullptr, 0 },
+		    { "walk out", [this]() { return quiet(); },
+		      [this]() {
+			      click(kWalkToVerb);
+			      click(Common::Point(l().exitLeft + 10, 100));
+		      } },
+		    { "the garden", [this]() { return gardenShown(); }, nullptr, 0 },
+		    { "the garden's script ends the game", [this]() { return says(l().farewell); }, nullptr, 0 },
+		};
+	}
+
 	// What the game shows, for a step waited for in vain.
 	std::string state() const override {
 		const Saga::ActiveSpeech &sp = _engine->_actor->activeSpeech();
@@ -168,6 +216,7 @@ protected:
 				return true;
 		return false;
 	}
+	bool quiet() const { return silentScene() && idle(); }
 	bool silentScene() const {
 		return _engine->_actor->activeSpeech().stringsCount == 0 && count(0, 0, 320, 137, rif()->_speechColor) == 0;
 	}
@@ -221,10 +270,15 @@ TEST_F(SagaGamePlay, AStretchOfPlayShowsAndSoundsAsBefore) {
 	_system.onUpdateScreen = nullptr;
 	const uint64_t notes = TestSupport::PlayDigest::ofNumbers(_sequencer.notes);
 	// Digests of the play as it was when they were taken; a change of the game's output
-	// that is meant takes new ones.
-	EXPECT_EQ(0x8cb110593368a9c2ULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis - begun << " ms";
-	EXPECT_EQ(0xa401278103931091ULL, _digest.samples) << std::hex << _digest.samples;
+	// that is meant takes new ones. The clicks here come at any 10 ms tick; the main loop
+	// polls input only at the slice before each update and at least every 50 ms, so it may
+	// see a click up to 40 ms later than a loop that polled every slice, and the times of
+	// the play after it (so its length and the samples heard in it) move with it. The plays
+	// with their input on the polling grid pin that nothing else changes.
+	EXPECT_EQ(0xa690f13662825feeULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis - begun << " ms";
+	EXPECT_EQ(0x248eb92b89edaf71ULL, _digest.samples) << std::hex << _digest.samples;
 	EXPECT_EQ(0x889b0a8e224addfbULL, notes) << std::hex << notes << std::dec << " from " << _sequencer.notes.size() << " notes";
+	EXPECT_EQ(0xcd6a76d7458d3585ULL, _stateDigest) << std::hex << _stateDigest;
 }
 
 // Every frame of a play from the intro to the garden, as the engine composes it and as the
@@ -236,57 +290,88 @@ TEST_F(SagaGamePlay, EveryFrameOfAPlayAsBefore) {
 	start()->randomSource().setSeed(1);
 	watchFrames();
 	uint32 begun = 0;
-	auto quiet = [this]() { return silentScene() && idle(); };
-	std::vector<Step> steps = {
-	    { "the intro", [&]() { return introShown(); }, [&]() { begun = _system.millis; }, 0 },
-	    { "its animation and the next scenes play", [&]() { return _system.millis - begun >= 15000 || cellarShown(); },
-	      [&]() {
-		      if (!cellarShown())
-			      key(27);
-	      },
-	      0 },
-	    { "the cellar, quiet", [&]() { return cellarShown() && silentScene(); },
-	      [&]() {
-		      point(Common::Point(l().keyX, l().keyY - 5));
-		      point(Common::Point(l().doorLeft + 10, 100));
-		      click(Common::Point(200, 110));
-	      } },
-	    { "east", [&]() { return quiet() && std::abs(rifX() - 200) < 4; },
-	      [&]() {
-		      click(kPickUpVerb);
-		      point(Common::Point(l().keyX, l().keyY - 5));
-	      } },
-	    { "the status line names the key", [&]() { return statusShows("Pick Up the key"); },
-	      [&]() { click(Common::Point(l().keyX, l().keyY - 5)); } },
-	    { "the key found", [&]() { return says(l().found); }, nullptr, 0 },
-	    { "the key in the box", [&]() { return quiet() && keyInFirstBox(); }, [&]() { click(kFirstBox); } },
-	    { "Rif looks at it", [&]() { return says(l().looked); }, nullptr, 0 },
-	    { "the options", [&]() { return quiet(); }, [&]() { click(kSaveReminder); } },
-	    { "the option panel; continue", [&]() { return optionPanelShown(); }, [&]() { click(kOptionContinue); } },
-	    { "the key on the door", [&]() { return ui()->getMode() == Saga::kModeMain && quiet(); },
-	      [&]() {
-		      click(kUseVerb);
-		      click(kFirstBox);
-		      click(Common::Point(l().doorLeft + 10, 100));
-	      } },
-	    { "the door opens", [&]() { return says(l().opened); }, nullptr, 0 },
-	    { "walk out", [&]() { return quiet(); },
-	      [&]() {
-		      click(kWalkToVerb);
-		      click(Common::Point(l().exitLeft + 10, 100));
-	      } },
-	    { "the garden", [&]() { return gardenShown(); }, nullptr, 0 },
-	    { "the garden's script ends the game", [&]() { return says(l().farewell); }, nullptr, 0 },
-	};
+	std::vector<Step> steps = introToGarden(begun);
 	const int skippedBefore = Saga::Render::skippedFrames();
 	EXPECT_TRUE(play(steps, 25000));
 	EXPECT_EQ(0, _frames.screenNotBackBuffer) << "of " << _frames.count << " frames";
 	// Frames of a still scene draw nothing of it (the fixture checks each of them).
 	EXPECT_GT(Saga::Render::skippedFrames(), skippedBefore);
 	// Digests of the frames as they were when they were taken; a change of the game's output
-	// that is meant takes new ones.
-	EXPECT_EQ(0x1155c82ef2f70832ULL, _frames.backBuffer) << std::hex << _frames.backBuffer << std::dec << " over " << _frames.count << " frames";
-	EXPECT_EQ(0x1155c82ef2f70832ULL, _frames.screen) << std::hex << _frames.screen;
+	// that is meant takes new ones. The first two fold every frame presented, one a pass of
+	// the main loop, which sleeps until its next update rather than a slice at a time; and
+	// the input here comes at any tick, which the loop may see up to 40 ms later (see the
+	// stretch of play above).
+	EXPECT_EQ(0x66e422fa21c7fcaeULL, _frames.backBuffer) << std::hex << _frames.backBuffer << std::dec << " over " << _frames.count << " frames";
+	EXPECT_EQ(0x66e422fa21c7fcaeULL, _frames.screen) << std::hex << _frames.screen;
+	EXPECT_EQ(0x9e8b19f1d1e037edULL, _frames.changed) << std::hex << _frames.changed << std::dec << " over " << _frames.changes << " changes";
+}
+
+// The same play with its input on a 50 ms grid of the clock: every picture shown and when,
+// every frame unlike the one before and when, the samples, the notes and the game's state
+// beside each picture, pinned so that work on how the main loop waits keeps them.
+TEST_F(SagaGamePlay, APlayWithInputOnAGridShowsSoundsAndActsAsBefore) {
+	start()->randomSource().setSeed(1);
+	_inputOnGrid = true;
+	watchPictures();
+	watchFrames();
+	uint32 begun = 0;
+	EXPECT_TRUE(play(introToGarden(begun), 25000));
+	_system.onUpdateScreen = nullptr;
+	EXPECT_EQ(0, _frames.screenNotBackBuffer) << "of " << _frames.count << " frames";
+	const uint64_t notes = TestSupport::PlayDigest::ofNumbers(_sequencer.notes);
+	EXPECT_EQ(0x331d9000a056bbbcULL, _digest.pictures) << std::hex << _digest.pictures << std::dec << " over " << _system.millis << " ms";
+	EXPECT_EQ(0xb21ae9c2240618f7ULL, _frames.changed) << std::hex << _frames.changed << std::dec << " over " << _frames.changes << " changes";
+	EXPECT_EQ(0xbb2484ae450814c3ULL, _digest.samples) << std::hex << _digest.samples;
+	EXPECT_EQ(0x423c264a25bebee3ULL, notes) << std::hex << notes << std::dec << " from " << _sequencer.notes.size() << " notes";
+	EXPECT_EQ(0x8e1a6d860f4c069dULL, _stateDigest) << std::hex << _stateDigest;
+}
+
+// The main loop sleeps until its next update, but sees a key that comes meanwhile by the
+// next multiple of 50 ms of the clock, also while the game is paused and nothing updates.
+TEST_F(SagaGamePlay, KeysThatComeWhileTheLoopSleepsAreSeenWithin50ms) {
+	start()->randomSource().setSeed(1);
+	// Each 'z' toggles the pause, at these ms after a multiple of 50, 300 ms apart.
+	const uint32 offsets[] = { 0, 10, 20, 30, 40, 0, 30, 10 };
+	const size_t n = sizeof(offsets) / sizeof(offsets[0]);
+	std::vector<uint32> pushed, seen;
+	std::vector<Step> steps = {
+	    { "the intro", [&]() { return introShown(); }, [&]() { key(27); } },
+	    { "the cellar, quiet", [&]() { return cellarShown() && quiet(); },
+	      [&]() {
+		      const uint32 from = (_system.millis / 50 + 2) * 50;
+		      for (size_t i = 0; i < n; i++) {
+			      const uint32 at = from + 300 * (uint32)i + offsets[i];
+			      _inputs.push_back({ at, [this, at, &pushed]() {
+				                         pushed.push_back(at);
+				                         key('z');
+			                         } });
+		      }
+		      bool paused = false;
+		      _watch = [this, paused, &seen]() mutable {
+			      const bool now = (_engine->_render->getFlags() & Saga::kRenderPaused) != 0;
+			      if (now != paused)
+				      seen.push_back(_system.millis);
+			      paused = now;
+		      };
+	      } },
+	    { "every key seen", [&]() { return seen.size() == n; },
+	      [&]() {
+		      OSystem::Event e;
+		      e.type = OSystem::kEventQuit;
+		      _system.pushEvent(e);
+	      },
+	      0 },
+	};
+	ASSERT_TRUE(play(steps));
+	ASSERT_EQ(n, pushed.size());
+	ASSERT_EQ(n, seen.size());
+	for (size_t i = 0; i < n; i++) {
+		// Seen in the pass at the first multiple of 50 from the key's arrival (or earlier),
+		// which the watch, at the tick after that pass, reports.
+		const uint32 poll = (pushed[i] + 49) / 50 * 50;
+		EXPECT_GT(seen[i], pushed[i]) << i;
+		EXPECT_LE(seen[i], poll + 10) << i << ": the key came at " << pushed[i];
+	}
 }
 
 TEST_F(SagaGamePlay, FromTheIntroToTheGardenWithASaveBetween) {
