@@ -58,7 +58,15 @@ bool copyWordPairIfChanged(const byte *a, byte *b, int n) {
 __attribute__((always_inline))
 #endif
 inline bool copyShortIfChanged(const byte *a, byte *b, int n) {
-	if (n >= 8)
+	if (n == 8) {
+		// The last strip of a rectangle of strips.
+		const uint64 u = load64(a);
+		if (u == load64(b))
+			return false;
+		store64(b, u);
+		return true;
+	}
+	if (n > 8)
 		return copyWordPairIfChanged<uint64>(a, b, n);
 	if (n >= 4)
 		return copyWordPairIfChanged<uint32>(a, b, n);
