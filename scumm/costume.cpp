@@ -124,15 +124,19 @@ byte ClassicCostumeLoader::command(uint32 j) const {
 }
 
 void ClassicCostumeLoader::loadCostume(int id) {
+	byte *ptr = _vm->getResourceAddress(rtCostume, id);
+	// Each actor's draw asks again for its costume: one read before, still in its block,
+	// is what a reading now would give.
+	if (ptr && _baseptr && id == _id && ptr == _start && _vm->res.blockChanges() == _readAt)
+		return;
 	_id = id;
 	_start = _end = _adjBase = _baseptr = nullptr;
 	_animCmds = _dataOffsets = _palette = _frameOffsets = nullptr;
 	_numColors = _numAnim = _format = 0;
 	_mirror = false;
-
-	byte *ptr = _vm->getResourceAddress(rtCostume, id);
 	if (!ptr)
 		return;
+	_readAt = _vm->res.blockChanges();
 	_start = ptr;
 	_end = ptr + ResourceManager::blockSize(ptr);
 

@@ -113,12 +113,20 @@ inline void fillCostumeColumn(byte *at, int n, intptr_t pitch, byte colour) {
 		}
 		return;
 	}
-	for (int k = (n - 1) >> 2; k; k--) {
+	if (n > 8) {
+		for (int k = (n - 1) >> 2; k; k--) {
+			at[0] = colour;
+			at[pitch] = colour;
+			at[2 * pitch] = colour;
+			at[3 * pitch] = colour;
+			at += 4 * pitch;
+		}
+	} else if (n > 4) {
+		// Most runs of a figure: the four rows from the top and the four to the end.
 		at[0] = colour;
 		at[pitch] = colour;
 		at[2 * pitch] = colour;
 		at[3 * pitch] = colour;
-		at += 4 * pitch;
 	}
 	byte *const last = stop - 4 * pitch;
 	last[0] = colour;
@@ -317,12 +325,6 @@ inline int drawUnscaledCostumeColumns(const byte *src, const byte *end, byte *pi
 							*p = (byte)solid;
 						p += pitch;
 						m += maskPitch;
-					} while (p != (byte *)stop);
-				} else if (kCut) {
-					// Unrolled, this loop costs cut pictures more than it saves.
-					do {
-						*p = (byte)solid;
-						p += pitch;
 					} while (p != (byte *)stop);
 				} else {
 					fillCostumeColumn(p, len, pitch, (byte)solid);
@@ -619,6 +621,8 @@ public:
 	bool _mirror = false;
 	// The costume's bytes end here; nothing is read at or past it.
 	const byte *_end = nullptr;
+	// The resource manager's count of blocks made and freed when the costume was read.
+	uint32 _readAt = 0;
 
 	// Table positions are pointers into the costume: _frameOffsets the limbs' picture tables,
 	// _dataOffsets the animations' definitions, _animCmds the command bytes.

@@ -58,7 +58,15 @@ bool copyWordPairIfChanged(const byte *a, byte *b, int n) {
 __attribute__((always_inline))
 #endif
 inline bool copyShortIfChanged(const byte *a, byte *b, int n) {
-	if (n >= 8)
+	if (n == 8) {
+		// The last strip of a rectangle of strips.
+		const uint64 u = load64(a);
+		if (u == load64(b))
+			return false;
+		store64(b, u);
+		return true;
+	}
+	if (n > 8)
 		return copyWordPairIfChanged<uint64>(a, b, n);
 	if (n >= 4)
 		return copyWordPairIfChanged<uint32>(a, b, n);
@@ -134,9 +142,10 @@ inline bool copyWordsIfChanged(const byte *a, byte *b, int n) {
 	return true;
 }
 
-// How the rows of a rectangle are compared: one short column; a few columns, compared
-// column by column at once; or more, whose unchanged rows a memcmp passes over faster.
-enum RowWidth { kShortRow, kFewColumns, kManyColumns };
+// How the rows of a rectangle are compared: one short column; one word (a game's strip of
+// eight pixels, the most common); a few columns, compared column by column at once; or more,
+// whose unchanged rows a memcmp passes over faster.
+enum RowWidth { kShortRow, kWordRow, kFewColumns, kManyColumns };
 
 // Copies the rows of a band (at most 32) where they changed. Returns the changed columns
 // of all of them, every column for a row that changed below a band changed everywhere
@@ -155,6 +164,17 @@ inline uint64 copyBand(const byte *from, int pitch, byte *to, int dstPitch, int 
 		// One column: the rows changed say it all.
 		for (int i = 0; i < rows; ++i, from += pitch, to += dstPitch)
 			changed |= (uint32)copyShortIfChanged(from, to, w) << i;
+		changedRows = changed;
+		return changed ? allColumns : 0;
+	}
+	if (Kind == kWordRow) {
+		for (int i = 0; i < rows; ++i, from += pitch, to += dstPitch) {
+			const uint64 u = load64(from);
+			if (u != load64(to)) {
+				store64(to, u);
+				changed |= 1u << i;
+			}
+		}
 		changedRows = changed;
 		return changed ? allColumns : 0;
 	}

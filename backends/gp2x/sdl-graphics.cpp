@@ -543,7 +543,7 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 		addDirtyRect(x + left, y + s.top, right - left, s.bottom - s.top + 1, false);
 	};
 	const uint64 allColumns = columns == 64 ? ~0ull : (1ull << columns) - 1;
-	const RowWidth kind = w < kColumnBytes ? kShortRow : w <= kFewColumnsBytes ? kFewColumns : kManyColumns;
+	const RowWidth kind = w == 8 ? kWordRow : w < kColumnBytes ? kShortRow : w <= kFewColumnsBytes ? kFewColumns : kManyColumns;
 	uint64 bandMask = 0;
 	for (int first = 0; first < h; first += 8) {
 		const int rows = h - first < 8 ? h - first : 8;
@@ -554,7 +554,9 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 		const uint64 above = bandMask;
 		const bool wholeRows = above == allColumns;
 		uint32 changedRows;
-		if (kind == kShortRow)
+		if (kind == kWordRow)
+			bandMask = copyBand<kWordRow>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+		else if (kind == kShortRow)
 			bandMask = copyBand<kShortRow>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
 		else if (kind == kFewColumns)
 			bandMask = copyBand<kFewColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);

@@ -243,6 +243,38 @@ TEST_F(ScummCostume, InvalidFormatIsFatal) {
 	EXPECT_DEATH(e->_costumeLoader->loadCostume(7), "Costume 7 with format 0x42 is invalid");
 }
 
+TEST_F(ScummCostume, ACostumeWhoseBlockChangedIsReadAgain) {
+	Scumm::ClassicCostumeLoader &loader = static_cast<Scumm::ClassicCostumeLoader &>(*e->_costumeLoader);
+	const CostumeSpec plain = oneLimb(0x58, picture(8, 8, 16, 1));
+	CostumeSpec mirrored = plain;
+	mirrored.mirror = true;
+	const std::string first = costumeBlock(kCostumeBig, plain), second = costumeBlock(kCostumeBig, mirrored);
+	ASSERT_EQ(first.size(), second.size());
+
+	put(3, first);
+	loader.loadCostume(3);
+	EXPECT_FALSE(loader._mirror);
+	// Put again under its number, in a new block.
+	put(3, second);
+	loader.loadCostume(3);
+	EXPECT_TRUE(loader._mirror);
+	// Asked again, as each draw does.
+	loader.loadCostume(3);
+	EXPECT_TRUE(loader._mirror);
+	// Another costume and back.
+	put(4, first);
+	loader.loadCostume(4);
+	EXPECT_FALSE(loader._mirror);
+	loader.loadCostume(3);
+	EXPECT_TRUE(loader._mirror);
+	// A block freed and another made where it lay: the same address, other bytes.
+	memcpy(e->getResourceAddress(Scumm::rtCostume, 3), first.data(), first.size());
+	put(5, first);
+	loader.loadCostume(3);
+	EXPECT_FALSE(loader._mirror);
+	EXPECT_EQ(loader._start, e->getResourceAddress(Scumm::rtCostume, 3));
+}
+
 TEST_F(ScummCostume, AnimationsDecodeAndAdvance) {
 	// Commands: picture 0, 1, 2 (a loop of three), a count, picture 3, stop, restart.
 	CostumeSpec spec = oneLimb(0x58, picture(8, 8, 16, 1));
