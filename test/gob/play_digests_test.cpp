@@ -2,7 +2,9 @@
 // (screen and palette, with the time it came) pinned by its digest: the bands with a bar that
 // moves over them of the main-loop benchmark, and a scene that draws with every primitive on the front surface and on
 // the back one, loads palettes now and then and moves an animated pointer. A change that is
-// only to be faster must leave each of them as it was.
+// only to be faster must leave each of them as it was. The input comes either after each new
+// picture, or on the game's clock as a held joystick moves the pointer; an update that shows
+// nothing new drives nothing, so updates left out change no digest.
 #include "gob_fixture.h"
 
 #include "support/gob/gob_scenes.h"
@@ -17,8 +19,8 @@ using namespace GobTest;
 struct SceneCase {
 	const char *name;
 	std::function<StkWriter()> game;
-	int frames;
-	// The pointer moves every frame, in steps of this many pixels to the right and down.
+	int frames; // new pictures before the quit
+	// The pointer moves every new picture, in steps of this many pixels to the right and down.
 	int pointerStep;
 	uint64_t pictures;
 	int32_t loops; // variable 30 when the game stops
@@ -107,8 +109,8 @@ StkWriter everyPrimitive() {
 }
 
 const SceneCase kCases[] = {
-    {"bands", bandsGame, 120, 0, 0xe16138b8b496d3d6ull, 60},
-    {"every_primitive", everyPrimitive, 160, 3, 0x8ff94914372bd870ull, 36},
+    {"bands", bandsGame, 120, 0, 0x98b4321ccdb44b75ull, 120},
+    {"every_primitive", everyPrimitive, 160, 3, 0x3d61116ced0ececcull, 63},
 };
 
 class GobPlayDigests : public EngineFixture, public testing::WithParamInterface<SceneCase> {};
@@ -122,7 +124,10 @@ TEST_P(GobPlayDigests, EveryPictureIsAsPinned) {
 	int frames = 0;
 	int32_t loops = -1;
 	_system.onUpdateScreen = [&] {
+		const uint64_t before = digest.last;
 		digest.shown(_system);
+		if (digest.last == before)
+			return;
 		frames++;
 		loops = (int32_t)Gob::VAR(30);
 		if (c.pointerStep) {
@@ -146,5 +151,64 @@ TEST_P(GobPlayDigests, EveryPictureIsAsPinned) {
 
 INSTANTIATE_TEST_SUITE_P(BuiltScenes, GobPlayDigests, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<SceneCase> &info) { return std::string(info.param.name); });
+
+struct ClockCase {
+	const char *name;
+	std::function<StkWriter()> game;
+	uint32_t quitAt; // game milliseconds
+	int pointerStep; // pixels moved every 10 ms, 0 for none
+	uint64_t pictures;
+	int32_t loops;
+};
+
+void PrintTo(const ClockCase &c, std::ostream *os) { *os << c.name; }
+
+// The quits fall where every wait of the scene has already read the input before it.
+const ClockCase kClockCases[] = {
+    {"bands", bandsGame, 3030, 0, 0x0e56c00e7ed29b7bull, 62},
+    {"every_primitive", everyPrimitive, 6030, 1, 0x4d263e821079bbb6ull, 81},
+};
+
+class GobPlayOnTheClock : public EngineFixture, public testing::WithParamInterface<ClockCase> {};
+
+TEST_P(GobPlayOnTheClock, EveryPictureIsAsPinned) {
+	const ClockCase &c = GetParam();
+	writeIntro(c.game());
+	Gob::GobEngine *vm = makeEngine();
+	vm->_rnd.setSeed(1234);
+	TestSupport::PlayDigest digest;
+	int32_t loops = -1;
+	_system.onUpdateScreen = [&] {
+		digest.shown(_system);
+		loops = (int32_t)Gob::VAR(30);
+	};
+	bool quitSent = false;
+	const uint32_t start = _system.millis;
+	_system.afterTick = [&] {
+		const uint32_t t = _system.millis - start;
+		if (c.pointerStep) {
+			const int step = (int)(t / 10) * c.pointerStep;
+			OSystem::Event e;
+			e.type = OSystem::kEventMouseMove;
+			e.mouse = Common::Point((int16)(step % 340 - 10), (int16)(step % 215 - 10));
+			_system.pushEvent(e);
+		}
+		if (!quitSent && t >= c.quitAt) {
+			quitSent = true;
+			OSystem::Event quit;
+			quit.type = OSystem::kEventQuit;
+			_system.pushEvent(quit);
+		}
+	};
+	EXPECT_EQ(vm->run(), 0);
+	_system.onUpdateScreen = nullptr;
+	_system.afterTick = nullptr;
+	EXPECT_TRUE(quitSent);
+	EXPECT_EQ(loops, c.loops);
+	EXPECT_EQ(digest.pictures, c.pictures) << std::hex << "0x" << digest.pictures;
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltScenes, GobPlayOnTheClock, testing::ValuesIn(kClockCases),
+                         [](const testing::TestParamInfo<ClockCase> &info) { return std::string(info.param.name); });
 
 } // namespace play_digests_test
