@@ -240,12 +240,19 @@ void util_delay(int16 ms) {
 }
 
 void util_longDelay(uint16 ms) {
+	// It ends where its 25 ms steps used to: on the first step at or past ms.
+	const uint32 length = ms <= 25 ? 25 : (ms + 24u) / 25u * 25u;
 	const uint32 start = util_getTimeKey();
+	// Nothing draws while it waits: the screen is shown once, and the input is read every
+	// 50 ms rather than every step.
+	util_updateScreen();
+	uint32 elapsed = 0;
 	do {
-		util_updateScreen();
 		util_processInput();
-		util_delay(25);
-	} while (util_getTimeKey() - start < ms && !util_quitRequested);
+		const uint32 left = length - elapsed;
+		util_delay((int16)(left < 50 ? left : 50));
+		elapsed = util_getTimeKey() - start;
+	} while (elapsed < ms && !util_quitRequested);
 }
 
 void util_setFrameRate(int16 rate) {

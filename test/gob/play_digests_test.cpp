@@ -163,10 +163,15 @@ struct ClockCase {
 
 void PrintTo(const ClockCase &c, std::ostream *os) { *os << c.name; }
 
-// The quits fall where every wait of the scene has already read the input before it.
+// A wait reads the input every 50 ms, where it read it every 25 ms before: a quit that
+// came within the 25 ms after one of the reads left out is seen 25 ms later, after one more
+// picture. The quit at 6030 ms is such a one: what it shows is what the quit at 6060 ms
+// showed before (the old digest for 6030 was 0x4d263e821079bbb6, 81 loops, that of 6020).
 const ClockCase kClockCases[] = {
     {"bands", bandsGame, 3030, 0, 0x0e56c00e7ed29b7bull, 62},
-    {"every_primitive", everyPrimitive, 6030, 1, 0x4d263e821079bbb6ull, 81},
+    {"every_primitive", everyPrimitive, 6020, 1, 0x4d263e821079bbb6ull, 81},
+    {"every_primitive_quit_after_a_read_left_out", everyPrimitive, 6030, 1, 0xc26a7109f92d19edull, 82},
+    {"every_primitive_late_quit", everyPrimitive, 6060, 1, 0xc26a7109f92d19edull, 82},
 };
 
 class GobPlayOnTheClock : public EngineFixture, public testing::WithParamInterface<ClockCase> {};

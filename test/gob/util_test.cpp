@@ -95,8 +95,8 @@ TEST_F(GobUtilTest, FramesArePaced) {
 	EXPECT_LT(_system->millis, 3380u);
 }
 
-// A long delay ends on the first 25 ms step at or past its length, reads the input on the
-// way and ends soon after a quit.
+// A long delay ends on the first 25 ms step at or past its length, shows the screen once,
+// reads the input on the way and ends soon after a quit.
 TEST_F(GobUtilTest, LongDelaysEndOnTheirStepAndReadInput) {
 	const struct {
 		uint16 ms;
@@ -114,6 +114,9 @@ TEST_F(GobUtilTest, LongDelaysEndOnTheirStepAndReadInput) {
 	Gob::util_longDelay(100);
 	_system->onUpdateScreen = nullptr;
 	EXPECT_EQ(Gob::util_checkKey(), 'k') << "a key pressed during the wait is kept";
+	const int updates = _system->updateCount;
+	Gob::util_longDelay(300);
+	EXPECT_EQ(_system->updateCount - updates, 1) << "nothing is drawn during the wait: the screen is shown once";
 	_system->millis = 0;
 	_system->onUpdateScreen = [&] {
 		OSystem::Event quit;
