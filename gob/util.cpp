@@ -80,6 +80,11 @@ struct FoldTable {
 
 const FoldTable kFold;
 
+// When the platform last had an event, for the waits that read the input less often
+// without it.
+bool inputSeen;
+uint32 lastInputTime;
+
 } // End of anonymous namespace
 
 OSystem *util_system() { return g_gobEngine ? g_gobEngine->_system : OSystem::instance(); }
@@ -90,6 +95,8 @@ void util_reset() {
 	frameWaitTime = 0;
 	startFrameTime = 0;
 	util_quitRequested = false;
+	inputSeen = false;
+	lastInputTime = 0;
 }
 
 void util_initInput() {
@@ -123,6 +130,8 @@ void util_processInput() {
 	OSystem *system = util_system();
 	OSystem::Event event;
 	while (system->pollEvent(event)) {
+		inputSeen = true;
+		lastInputTime = util_getTimeKey();
 		switch (event.type) {
 		case OSystem::kEventKeyDown:
 			util_addKey((int16)event.kbd.keycode);
@@ -240,12 +249,23 @@ void util_delay(int16 ms) {
 }
 
 void util_longDelay(uint16 ms) {
+	// It ends where its 25 ms steps used to: on the first step at or past ms.
+	const uint32 length = ms <= 25 ? 25 : (ms + 24u) / 25u * 25u;
 	const uint32 start = util_getTimeKey();
+	// Nothing draws while it waits: the screen is shown once, and the input is read every
+	// 50 ms rather than every step; every step for 50 ms after input, as a held joystick
+	// moves the pointer one step at each read.
+	util_updateScreen();
+	uint32 elapsed = 0;
 	do {
-		util_updateScreen();
 		util_processInput();
-		util_delay(25);
-	} while (util_getTimeKey() - start < ms && !util_quitRequested);
+		const uint32 steps = inputSeen && util_getTimeKey() - lastInputTime < 50 ? 1 : 2;
+		uint32 until = (elapsed / 25 + steps) * 25;
+		if (until > length)
+			until = length;
+		util_delay((int16)(until - elapsed));
+		elapsed = util_getTimeKey() - start;
+	} while (elapsed < ms && !util_quitRequested);
 }
 
 void util_setFrameRate(int16 rate) {

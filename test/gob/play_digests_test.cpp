@@ -2,7 +2,9 @@
 // (screen and palette, with the time it came) pinned by its digest: the bands with a bar that
 // moves over them of the main-loop benchmark, and a scene that draws with every primitive on the front surface and on
 // the back one, loads palettes now and then and moves an animated pointer. A change that is
-// only to be faster must leave each of them as it was.
+// only to be faster must leave each of them as it was. The input comes either after each new
+// picture, or on the game's clock as a held joystick moves the pointer; an update that shows
+// nothing new drives nothing, so updates left out change no digest.
 #include "gob_fixture.h"
 
 #include "support/gob/gob_scenes.h"
@@ -17,8 +19,8 @@ using namespace GobTest;
 struct SceneCase {
 	const char *name;
 	std::function<StkWriter()> game;
-	int frames;
-	// The pointer moves every frame, in steps of this many pixels to the right and down.
+	int frames; // new pictures before the quit
+	// The pointer moves every new picture, in steps of this many pixels to the right and down.
 	int pointerStep;
 	uint64_t pictures;
 	int32_t loops; // variable 30 when the game stops
@@ -37,7 +39,7 @@ Bytes pattern(int w, int h, int colours, int shift) {
 // it; then draws on the front surface (20) with every primitive, some crossing the edges,
 // copies parts of one surface to the other, every 16 loops loads a palette, either at once
 // or with the picture drawn again under it, and animates the pointer over all of it.
-StkWriter everyPrimitive() {
+StkWriter primitivesScene(bool readPointer) {
 	TotFile intro;
 	intro.resourceTable = true;
 	ResourceItem pal, dark, rle, raw, lzss, cursor;
@@ -97,6 +99,8 @@ StkWriter everyPrimitive() {
 				s.ifThen({mod(32), op("=="), num(0)}, [&] { s.cmd("palLoad").b(0x80 | 53).w(1); },
 				         [&] { s.cmd("palLoad").b(53).w(0); });
 			});
+			if (readPointer)
+				s.cmd("keyFunc").w(1);
 			s.cmd("animateCursor");
 			s.cmd("keyFunc").w(30);
 		});
@@ -106,9 +110,14 @@ StkWriter everyPrimitive() {
 	return stk;
 }
 
+StkWriter everyPrimitive() { return primitivesScene(false); }
+// The same, reading the keys and the pointer before it animates the pointer, so the pointer
+// is drawn where it went.
+StkWriter pointerScene() { return primitivesScene(true); }
+
 const SceneCase kCases[] = {
-    {"bands", bandsGame, 120, 0, 0xe16138b8b496d3d6ull, 60},
-    {"every_primitive", everyPrimitive, 160, 3, 0x8ff94914372bd870ull, 36},
+    {"bands", bandsGame, 120, 0, 0x98b4321ccdb44b75ull, 120},
+    {"every_primitive", everyPrimitive, 160, 3, 0x3d61116ced0ececcull, 63},
 };
 
 class GobPlayDigests : public EngineFixture, public testing::WithParamInterface<SceneCase> {};
@@ -122,7 +131,10 @@ TEST_P(GobPlayDigests, EveryPictureIsAsPinned) {
 	int frames = 0;
 	int32_t loops = -1;
 	_system.onUpdateScreen = [&] {
+		const uint64_t before = digest.last;
 		digest.shown(_system);
+		if (digest.last == before)
+			return;
 		frames++;
 		loops = (int32_t)Gob::VAR(30);
 		if (c.pointerStep) {
@@ -146,5 +158,93 @@ TEST_P(GobPlayDigests, EveryPictureIsAsPinned) {
 
 INSTANTIATE_TEST_SUITE_P(BuiltScenes, GobPlayDigests, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<SceneCase> &info) { return std::string(info.param.name); });
+
+struct ClockCase {
+	const char *name;
+	std::function<StkWriter()> game;
+	uint32_t quitAt; // game milliseconds
+	int pointerStep; // pixels moved every 10 ms, 0 for none
+	uint64_t pictures;
+	int32_t loops;
+	// The pointer moves as a held joystick moves it from this game millisecond on: a step at
+	// a read at least 25 ms after the one before, so it goes as far as the engine reads often.
+	bool joystick = false;
+	uint32_t holdFrom = 0;
+};
+
+void PrintTo(const ClockCase &c, std::ostream *os) { *os << c.name; }
+
+// With no input in the last 50 ms a wait reads the input every 50 ms, where it read it every
+// 25 ms before: a quit that came within the 25 ms after one of the reads left out is seen
+// 25 ms later, after one more picture. The quit at 6030 ms is such a one: what it shows is what the quit at 6060 ms
+// showed before (the old digest for 6030 was 0x4d263e821079bbb6, 81 loops, that of 6020).
+const ClockCase kClockCases[] = {
+    {"bands", bandsGame, 3030, 0, 0x0e56c00e7ed29b7bull, 62},
+    {"every_primitive", everyPrimitive, 6020, 1, 0x4d263e821079bbb6ull, 81},
+    {"every_primitive_quit_after_a_read_left_out", everyPrimitive, 6030, 0, 0xc26a7109f92d19edull, 82},
+    {"every_primitive_late_quit", everyPrimitive, 6060, 0, 0xc26a7109f92d19edull, 82},
+    // While the joystick is held the waits read the input every 25 ms as before, so the
+    // pointer goes as far and is drawn where it was; but its first step, before any input,
+    // waits for a read every 50 ms: held from 1010 ms it is read 10 ms later, and the pictures
+    // are those of a hold from 1020 ms before (the old digest for 1010 was 0xaf096914d1c7316c).
+    {"pointer_joystick", pointerScene, 6020, 3, 0x0a525c046028f935ull, 81, true, 1000},
+    {"pointer_joystick_first_step_after_a_read_left_out", pointerScene, 6020, 3, 0x47383ea6a241f75dull, 81, true, 1010},
+    {"pointer_joystick_later", pointerScene, 6020, 3, 0x47383ea6a241f75dull, 81, true, 1020},
+    {"pointer_still", pointerScene, 6020, 0, 0x230716a45eb464caull, 81},
+    {"pointer_on_the_clock", pointerScene, 6020, 1, 0x9cb90dfe7c0d7503ull, 81},
+};
+
+class GobPlayOnTheClock : public EngineFixture, public testing::WithParamInterface<ClockCase> {};
+
+TEST_P(GobPlayOnTheClock, EveryPictureIsAsPinned) {
+	const ClockCase &c = GetParam();
+	writeIntro(c.game());
+	Gob::GobEngine *vm = makeEngine();
+	vm->_rnd.setSeed(1234);
+	TestSupport::PlayDigest digest;
+	int32_t loops = -1;
+	_system.onUpdateScreen = [&] {
+		digest.shown(_system);
+		loops = (int32_t)Gob::VAR(30);
+	};
+	bool quitSent = false;
+	const uint32_t start = _system.millis;
+	int steps = 0;
+	uint32_t lastStep = 0;
+	_system.afterTick = [&] {
+		const uint32_t t = _system.millis - start;
+		bool move = c.pointerStep != 0;
+		if (c.joystick) {
+			// The step before has been read (the queue is empty) and its delay is over.
+			move = t >= c.holdFrom && _system.events.empty() && t - lastStep >= 25;
+			if (move) {
+				steps++;
+				lastStep = t;
+			}
+		}
+		if (move) {
+			const int step = (c.joystick ? steps : (int)(t / 10)) * c.pointerStep;
+			OSystem::Event e;
+			e.type = OSystem::kEventMouseMove;
+			e.mouse = Common::Point((int16)(step % 340 - 10), (int16)(step % 215 - 10));
+			_system.pushEvent(e);
+		}
+		if (!quitSent && t >= c.quitAt) {
+			quitSent = true;
+			OSystem::Event quit;
+			quit.type = OSystem::kEventQuit;
+			_system.pushEvent(quit);
+		}
+	};
+	EXPECT_EQ(vm->run(), 0);
+	_system.onUpdateScreen = nullptr;
+	_system.afterTick = nullptr;
+	EXPECT_TRUE(quitSent);
+	EXPECT_EQ(loops, c.loops);
+	EXPECT_EQ(digest.pictures, c.pictures) << std::hex << "0x" << digest.pictures;
+}
+
+INSTANTIATE_TEST_SUITE_P(BuiltScenes, GobPlayOnTheClock, testing::ValuesIn(kClockCases),
+                         [](const testing::TestParamInfo<ClockCase> &info) { return std::string(info.param.name); });
 
 } // namespace play_digests_test

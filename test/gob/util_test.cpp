@@ -95,6 +95,40 @@ TEST_F(GobUtilTest, FramesArePaced) {
 	EXPECT_LT(_system->millis, 3380u);
 }
 
+// A long delay ends on the first 25 ms step at or past its length, shows the screen once,
+// reads the input on the way and ends soon after a quit.
+TEST_F(GobUtilTest, LongDelaysEndOnTheirStepAndReadInput) {
+	const struct {
+		uint16 ms;
+		uint32 took;
+	} kCases[] = {{0, 25}, {1, 25}, {25, 25}, {26, 50}, {50, 50}, {51, 75}, {300, 300}, {2000, 2000}};
+	for (const auto &c : kCases) {
+		_system->millis = 5000;
+		Gob::util_longDelay(c.ms);
+		EXPECT_EQ(_system->millis - 5000, c.took) << c.ms << " ms";
+	}
+	Gob::videoMode = 0x13;
+	TestSupport::captureStderr([] { Gob::vid_initPrimary(0x13); });
+	_system->millis = 0;
+	_system->onUpdateScreen = [&] { _system->pushKey('k', 'k'); };
+	Gob::util_longDelay(100);
+	_system->onUpdateScreen = nullptr;
+	EXPECT_EQ(Gob::util_checkKey(), 'k') << "a key pressed during the wait is kept";
+	const int updates = _system->updateCount;
+	Gob::util_longDelay(300);
+	EXPECT_EQ(_system->updateCount - updates, 1) << "nothing is drawn during the wait: the screen is shown once";
+	_system->millis = 0;
+	_system->onUpdateScreen = [&] {
+		OSystem::Event quit;
+		quit.type = OSystem::kEventQuit;
+		_system->pushEvent(quit);
+	};
+	Gob::util_longDelay(2000);
+	_system->onUpdateScreen = nullptr;
+	EXPECT_TRUE(Gob::util_quitRequested);
+	EXPECT_LE(_system->millis, 50u) << "a quit ends the wait";
+}
+
 TEST_F(GobUtilTest, StringsFoldCutAndInsert) {
 	char s[64] = "  L'Ecole  DU/Roi! ";
 	Gob::util_prepareStr(s);
