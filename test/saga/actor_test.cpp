@@ -434,10 +434,9 @@ TEST_F(SagaIhnmActorTest, BadChapterListsEndTheProgram) {
 	EXPECT_EQ(1, actor()->objsCount());
 }
 
-} // End of anonymous namespace
-
-// The actors drawn are those in the scene, each once, through flags set and cleared, scene
-// changes, list loads and clears.
+// The loops of every pass walk only the actors in the scene: the list of them must follow
+// the flags through scene changes, list loads and clears, or an actor drops out of the
+// picture or is drawn twice.
 TEST_F(SagaIhnmActorTest, TheActorsInTheSceneFollowTheirFlags) {
 	IhnmChapter ch;
 	SagaData::SceneSpec other;
@@ -454,6 +453,12 @@ TEST_F(SagaIhnmActorTest, TheActorsInTheSceneFollowTheirFlags) {
 	start(ch.game);
 	enter(0);
 	vm()->_scene->changeScene(4, 0, Saga::kSceneCut);
+	auto listed = [&] {
+		std::vector<int> l;
+		for (int i = actor()->nextInScene(0); i >= 0; i = actor()->nextInScene(i + 1))
+			l.push_back(i);
+		return l;
+	};
 	auto drawn = [&] {
 		actor()->buildDrawList();
 		std::vector<int> d;
@@ -495,6 +500,10 @@ TEST_F(SagaIhnmActorTest, TheActorsInTheSceneFollowTheirFlags) {
 			if (actor()->actorAt(i)->_inScene)
 				flagged.push_back(i);
 		EXPECT_EQ(s.inScene, flagged) << s.what;
+		EXPECT_EQ(s.inScene, listed()) << s.what;
 		EXPECT_EQ(s.inScene, drawn()) << s.what;
 	}
+	EXPECT_EQ(-1, actor()->nextInScene(0));
 }
+
+} // End of anonymous namespace
