@@ -7,6 +7,7 @@
 #include "saga/scene.h"
 #include "saga/sprite.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -56,9 +57,30 @@ const ObjectTableData *iteObjectTable() {
 	return table;
 }
 
+InSceneFlag &InSceneFlag::operator=(bool value) {
+	if (value == _value)
+		return *this;
+	_value = value;
+	if (_list) {
+		auto at = std::lower_bound(_list->begin(), _list->end(), _index);
+		if (value)
+			_list->insert(at, _index);
+		else
+			_list->erase(at);
+	}
+	return *this;
+}
+
+void InSceneFlag::attach(std::vector<int> *list, int index) {
+	_list = list;
+	_index = index;
+	if (_value)
+		_list->insert(std::lower_bound(_list->begin(), _list->end(), _index), _index);
+}
+
 ActorData::ActorData()
     : _frames(nullptr), _framesOwned(true), _framesCount(0), _frameListResourceId(0), _speechColor(0),
-      _inScene(false), _actorFlags(0), _currentAction(0), _facingDirection(0), _actionDirection(0), _actionCycle(0),
+      _inScene(), _actorFlags(0), _currentAction(0), _facingDirection(0), _actionDirection(0), _actionCycle(0),
       _targetObject(0), _lastZone(nullptr), _cycleFrameSequence(0), _cycleDelay(0), _cycleTimeCount(0),
       _cycleFlags(0), _fallVelocity(0), _fallAcceleration(0), _fallPosition(0), _dragonBaseFrame(0),
       _dragonStepCycle(0), _dragonMoveType(0), _frameNumber(0), _walkStepsCount(0), _walkStepIndex(0),
@@ -145,6 +167,7 @@ Actor::Actor(SagaEngine *vm, const ActorTableData *actorTable, int actorTableCou
 		_actors[i] = actor;
 		actor->_id = actorIndexToId(i);
 		actor->_index = i;
+		actor->_inScene.attach(&_inSceneActors, i);
 		debug(9, "init actor id=%d index=%d", actor->_id, actor->_index);
 		// Rows not known here stand for nobody.
 		if (emptyRow(row)) {
@@ -211,6 +234,7 @@ void Actor::clearActorList() {
 	free(_actors);
 	_actors = nullptr;
 	_actorsCount = 0;
+	_inSceneActors.clear();
 	_protagonist = nullptr;
 	_centerActor = nullptr;
 	_drawList.clear();
@@ -426,8 +450,10 @@ void Actor::loadActorList(int protagonistIndex, int actorCount, const byte *data
 
 	_actorsCount = actorCount;
 	_actors = (ActorData **)calloc(_actorsCount ? _actorsCount : 1, sizeof(ActorData *));
-	for (int i = 0; i < _actorsCount; i++)
+	for (int i = 0; i < _actorsCount; i++) {
 		_actors[i] = records[i];
+		_actors[i]->_inScene.attach(&_inSceneActors, i);
+	}
 	if (_actorsCount > 0) {
 		_actors[protagonistIndex]->_flags |= kFlagProtagonist | kFlagExtended;
 		for (int i = 0; i < _actorsCount; i++) {

@@ -9,6 +9,7 @@
 #include "saga/gfx.h"
 #include "saga/sprite.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Saga {
@@ -136,6 +137,26 @@ struct ObjData : public CommonObjectData {
 	ObjData() : _interactBits(0) {}
 };
 
+// An actor's in-scene flag. Writing it keeps the owner's list of the indexes of the actors in
+// the scene, in actor order, so the loops of every pass skip the many actors out of it
+// without touching their records.
+class InSceneFlag {
+public:
+	InSceneFlag() : _value(false), _list(nullptr), _index(0) {}
+	operator bool() const { return _value; }
+	InSceneFlag &operator=(bool value);
+	InSceneFlag &operator=(const InSceneFlag &other) { return *this = other._value; }
+	// Kept in the list from now on; entered at once if set.
+	void attach(std::vector<int> *list, int index);
+
+private:
+	InSceneFlag(const InSceneFlag &);
+
+	bool _value;
+	std::vector<int> *_list;
+	int _index;
+};
+
 struct ActorData : public CommonObjectData {
 	SpriteList _spriteList;
 	ActorFrameSet *_frames; // owned unless it points into the protagonist states
@@ -143,7 +164,7 @@ struct ActorData : public CommonObjectData {
 	int32 _framesCount;
 	int32 _frameListResourceId;
 	byte _speechColor;
-	bool _inScene;
+	InSceneFlag _inScene;
 	uint16 _actorFlags;
 	int32 _currentAction;
 	int32 _facingDirection;
@@ -250,6 +271,12 @@ public:
 	int actorsCount() const { return _actorsCount; }
 	int objsCount() const { return _objsCount; }
 	ActorData *actorAt(int index) { return _actors[index]; }
+	// The first index from `from` on of an actor in the scene, or -1. Looked up afresh at each
+	// step, a loop sees flags changed on the way as a loop over every actor would.
+	int nextInScene(int from) const {
+		auto at = std::lower_bound(_inSceneActors.begin(), _inSceneActors.end(), from);
+		return at == _inSceneActors.end() ? -1 : *at;
+	}
 	ObjData *objAt(int index) { return _objs[index]; }
 	const char *getActorName(uint16 actorId);
 	const char *getObjectName(uint16 objId);
@@ -382,6 +409,7 @@ private:
 
 	int _actorsCount;
 	ActorData **_actors;
+	std::vector<int> _inSceneActors; // ascending
 	int _objsCount;
 	ObjData **_objs;
 

@@ -285,10 +285,9 @@ void Actor::buildDrawList() {
 		_drawList.insert(_drawList.begin() + (ptrdiff_t)at, element);
 		_drawKeys.insert(_drawKeys.begin() + (ptrdiff_t)at, key);
 	};
-	// Most actors are out of the scene: their flag is looked at first, on its own cache line.
-	for (int i = 0; i < _actorsCount; i++) {
+	for (int i = nextInScene(0); i >= 0; i = nextInScene(i + 1)) {
 		ActorData *actor = _actors[i];
-		if (actor->_inScene && !actor->_disabled && computeScreenPosition(actor))
+		if (!actor->_disabled && computeScreenPosition(actor))
 			insertSorted(actor);
 	}
 	const int sceneNumber = _vm->_scene->currentSceneNumber();

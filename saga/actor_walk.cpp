@@ -82,9 +82,9 @@ int Actor::msecUntilDue() const {
 void Actor::stepActions(int msec, bool setup) {
 	(void)msec;
 	const bool iso = _vm->_scene->isIsometric();
-	for (int i = 0; i < _actorsCount; i++) {
+	for (int i = nextInScene(0); i >= 0; i = nextInScene(i + 1)) {
 		ActorData *actor = _actors[i];
-		if (actor->_disabled || !actor->_inScene)
+		if (actor->_disabled)
 			continue;
 		if (_vm->isITE() && i == kDragonActorIndex) {
 			stepDragon(actor);
@@ -490,9 +490,9 @@ bool Actor::startWalk(uint16 actorId, const Location &toLocation) {
 			}
 			_barrierCount = 0;
 			if (!(actor->_actorFlags & kWalkNoCollide)) {
-				for (int i = 0; i < _actorsCount && _barrierCount < kMaxPathBarriers; i++) {
+				for (int i = nextInScene(0); i >= 0 && _barrierCount < kMaxPathBarriers; i = nextInScene(i + 1)) {
 					ActorData *other = _actors[i];
-					if (other == actor || other->_disabled || !other->_inScene)
+					if (other == actor || other->_disabled)
 						continue;
 					const Common::Point c((int16)(other->_screenScale / 16), (int16)(other->_screenScale / 64));
 					const Common::Point s = other->_screenPosition;
@@ -704,9 +704,9 @@ void Actor::updateActorsScene(int actorsEntrance) {
 
 	int followerDirection = _protagonist->_facingDirection + 3;
 	computeScreenPosition(_protagonist);
-	for (int i = 0; i < _actorsCount; i++) {
+	for (int i = nextInScene(0); i >= 0; i = nextInScene(i + 1)) {
 		ActorData *actor = _actors[i];
-		if (actor->_disabled || !actor->_inScene || !(actor->_flags & kFlagFollower))
+		if (actor->_disabled || !(actor->_flags & kFlagFollower))
 			continue;
 		actor->_facingDirection = actor->_actionDirection = _protagonist->_facingDirection;
 		actor->_currentAction = kActionIdle;

@@ -245,9 +245,9 @@ void IsoMap::findRoute(ActorData *actor, const Location &start, const Location &
 
 	Actor *actors = _vm->_actor;
 	if (!(actor->_actorFlags & kWalkNoCollide) && _vm->_scene->currentSceneResourceId() != kIsoOverviewMapScene) {
-		for (int i = 0; i < actors->actorsCount(); i++) {
+		for (int i = actors->nextInScene(0); i >= 0; i = actors->nextInScene(i + 1)) {
 			const ActorData *other = actors->actorAt(i);
-			if (other == actor || !other->_inScene || other->_disabled)
+			if (other == actor || other->_disabled)
 				continue;
 			const int u = (other->_location.x >> 4) - uBase, v = (other->_location.y >> 4) - vBase;
 			if (u >= 1 && u < kIsoSearchSize && v >= 1 && v < kIsoSearchSize &&
@@ -291,9 +291,9 @@ void IsoMap::findFreeSpot(const Location &start, Location &result, int distance,
 	clearSearch();
 
 	Actor *actors = _vm->_actor;
-	for (int i = 0; i < actors->actorsCount(); i++) {
+	for (int i = actors->nextInScene(0); i >= 0; i = actors->nextInScene(i + 1)) {
 		const ActorData *other = actors->actorAt(i);
-		if (!other->_inScene || other->_disabled)
+		if (other->_disabled)
 			continue;
 		const int u = (other->_location.x >> 4) - uBase, v = (other->_location.y >> 4) - vBase;
 		if (u >= 0 && u < kIsoSearchSize && v >= 0 && v < kIsoSearchSize &&

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -431,6 +432,78 @@ TEST_F(SagaIhnmActorTest, BadChapterListsEndTheProgram) {
 	start(ch.game);
 	enter(0);
 	EXPECT_EQ(1, actor()->objsCount());
+}
+
+// The loops of every pass walk only the actors in the scene: the list of them must follow
+// the flags through scene changes, list loads and clears, or an actor drops out of the
+// picture or is drawn twice.
+TEST_F(SagaIhnmActorTest, TheActorsInTheSceneFollowTheirFlags) {
+	IhnmChapter ch;
+	SagaData::SceneSpec other;
+	other.resources.push_back({ kTypeBackground, scenePicture(ch.game, 640, 304, 6) });
+	ch.game.addScene(5, other);
+	auto at = [](int scene, int x) {
+		SagaData::IhnmActorSpec a;
+		a.scene = scene;
+		a.x = x * 4;
+		a.y = 200 * 4;
+		return SagaData::makeIhnmActor(a);
+	};
+	ch.actors(at(4, 100) + at(4, 200) + at(5, 300) + at(4, 400) + at(5, 500), 5);
+	start(ch.game);
+	enter(0);
+	vm()->_scene->changeScene(4, 0, Saga::kSceneCut);
+	auto listed = [&] {
+		std::vector<int> l;
+		for (int i = actor()->nextInScene(0); i >= 0; i = actor()->nextInScene(i + 1))
+			l.push_back(i);
+		return l;
+	};
+	auto drawn = [&] {
+		actor()->buildDrawList();
+		std::vector<int> d;
+		for (Saga::CommonObjectData *o : actor()->drawList())
+			if (o->_isActor)
+				d.push_back(o->_index);
+		std::sort(d.begin(), d.end());
+		return d;
+	};
+	const struct {
+		const char *what;
+		std::function<void()> change;
+		std::vector<int> inScene;
+	} steps[] = {
+		{ "the chapter's scene", [] {}, { 0, 1, 3 } },
+		{ "set", [&] { actor()->actorAt(2)->_inScene = true; }, { 0, 1, 2, 3 } },
+		{ "set again", [&] { actor()->actorAt(2)->_inScene = true; }, { 0, 1, 2, 3 } },
+		{ "cleared", [&] { actor()->actorAt(1)->_inScene = false; }, { 0, 2, 3 } },
+		{ "cleared again", [&] { actor()->actorAt(1)->_inScene = false; }, { 0, 2, 3 } },
+		{ "the last", [&] { actor()->actorAt(4)->_inScene = true; }, { 0, 2, 3, 4 } },
+		{ "the first", [&] { actor()->actorAt(0)->_inScene = false; }, { 2, 3, 4 } },
+		{ "placed again", [&] { actor()->updateActorsScene(0); }, { 0, 1, 3 } },
+		{ "the protagonist to the other scene", [&] { vm()->_scene->changeScene(5, 0, Saga::kSceneCut); }, { 0, 2, 4 } },
+		{ "and back", [&] { vm()->_scene->changeScene(4, 0, Saga::kSceneCut); }, { 0, 1, 3 } },
+		{ "the list loaded again", [&] {
+			  actor()->loadActorList(0, ch.meta.actorCount, ch.meta.actors, 0, 0);
+		  }, {} },
+		{ "and placed", [&] { actor()->updateActorsScene(0); }, { 0, 1, 3 } },
+		{ "the chapter entered again", [&] {
+			  enter(2);
+			  vm()->_scene->changeScene(4, 0, Saga::kSceneCut);
+		  }, { 0, 1, 2, 3 } },
+		{ "the list cleared", [&] { actor()->clearActorList(); }, {} },
+	};
+	for (const auto &s : steps) {
+		s.change();
+		std::vector<int> flagged;
+		for (int i = 0; i < actor()->actorsCount(); i++)
+			if (actor()->actorAt(i)->_inScene)
+				flagged.push_back(i);
+		EXPECT_EQ(s.inScene, flagged) << s.what;
+		EXPECT_EQ(s.inScene, listed()) << s.what;
+		EXPECT_EQ(s.inScene, drawn()) << s.what;
+	}
+	EXPECT_EQ(-1, actor()->nextInScene(0));
 }
 
 } // End of anonymous namespace
