@@ -135,7 +135,7 @@ if [ -n "${FUZZ_REPLAY:-}" ]; then
     printf '%-24s %8s %8s\n' "$t" "$n" "$d"
     if [ -s "$build/logs/$t.replay" ]; then
       failed=1
-      sed "s|^|  $t: |" "$build/logs/$t.replay" | head -10 >&2
+      sed "s|^|  $t: |" "$build/logs/$t.replay" | sed -n 1,10p >&2
     fi
   done
   exit $failed
