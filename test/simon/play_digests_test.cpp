@@ -97,26 +97,12 @@ TEST_P(PlayDigests, PicturesSamplesAndStateOfAPlay) {
 	    {22060, moveTo(160, 60)},
 	};
 	const uint32 end = 30010;
-	size_t next = 0;
-	bool quit = false;
 	// 10 ms of the mixer's output at each timer tick, as the audio device takes it.
 	std::vector<int16> out((size_t)(_platform->outputRate / 100) * 2);
-	_system.millis = 0;
-	_system.afterTick = [&]() {
+	EXPECT_EQ(actions.size(), runGame(vm, end, actions, [&]() {
 		_platform->mix((byte *)out.data(), (int)(out.size() * sizeof(int16)));
 		_digest.heard(out.data(), out.size());
-		while (next < actions.size() && _system.millis >= actions[next].first)
-			actions[next++].second();
-		if (!quit && _system.millis >= end) {
-			OSystem::Event e;
-			e.type = OSystem::kEventQuit;
-			_system.pushEvent(e);
-			quit = true;
-		}
-	};
-	EXPECT_EQ(0, vm->run());
-	_system.afterTick = nullptr;
-	EXPECT_EQ(actions.size(), next);
+	}));
 
 	uint64_t state = TestSupport::PlayDigest::kBasis;
 	auto fold = [&](int v) { state = TestSupport::PlayDigest::fold(state, (uint32_t)v); };

@@ -179,12 +179,16 @@ protected:
 	}
 
 	// Runs the game from the clock's start until it reaches end, when the platform quits;
-	// each action runs at the first timer tick at or after its time.
-	void runGame(Simon::SimonEngine *vm, uint32 end, std::vector<std::pair<uint32, std::function<void()>>> actions = {}) {
+	// each action runs at the first timer tick at or after its time, after eachTick.
+	// Returns how many actions ran.
+	size_t runGame(Simon::SimonEngine *vm, uint32 end, std::vector<std::pair<uint32, std::function<void()>>> actions = {},
+	               const std::function<void()> &eachTick = nullptr) {
 		_system.millis = 0;
 		size_t next = 0;
 		bool quit = false;
 		_system.afterTick = [&]() {
+			if (eachTick)
+				eachTick();
 			while (next < actions.size() && _system.millis >= actions[next].first)
 				actions[next++].second();
 			if (!quit && _system.millis >= end) {
@@ -196,6 +200,7 @@ protected:
 		};
 		EXPECT_EQ(0, vm->run());
 		_system.afterTick = nullptr;
+		return next;
 	}
 
 	TestSupport::TickingSystem _system;

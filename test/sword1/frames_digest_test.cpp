@@ -32,7 +32,19 @@ struct PlayCase {
 	uint64_t pictures, sounds;
 };
 
-class Sword1FramesDigest : public Sword1EngineTest, public testing::WithParamInterface<PlayCase> {};
+// Moves to and clicks a room position, placed on the screen by the scroll at that moment.
+class RoomPlay : public Sword1EngineTest {
+protected:
+	void clickRoom(const RoomClick &k) {
+		const int x = k.x - 128 - Sword1::Logic::_scriptVars[Sword1::SCROLL_X];
+		const int y = k.y - 128 + 40 - Sword1::Logic::_scriptVars[Sword1::SCROLL_Y];
+		_system.pushMouse(OSystem::kEventMouseMove, x, y);
+		_system.pushMouse(OSystem::kEventLButtonDown, x, y);
+		_system.pushMouse(OSystem::kEventLButtonUp, x, y);
+	}
+};
+
+class Sword1FramesDigest : public RoomPlay, public testing::WithParamInterface<PlayCase> {};
 
 TEST_P(Sword1FramesDigest, FramesAndSamplesStayAsTheyWere) {
 	const PlayCase &c = GetParam();
@@ -67,12 +79,7 @@ TEST_P(Sword1FramesDigest, FramesAndSamplesStayAsTheyWere) {
 				loud += v != 0;
 		}
 		if (nextClick < c.clicks.size() && frame >= c.clicks[nextClick].at) {
-			const RoomClick &k = c.clicks[nextClick++];
-			const int x = k.x - 128 - Sword1::Logic::_scriptVars[Sword1::SCROLL_X];
-			const int y = k.y - 128 + 40 - Sword1::Logic::_scriptVars[Sword1::SCROLL_Y];
-			_system.pushMouse(OSystem::kEventMouseMove, x, y);
-			_system.pushMouse(OSystem::kEventLButtonDown, x, y);
-			_system.pushMouse(OSystem::kEventLButtonUp, x, y);
+			clickRoom(c.clicks[nextClick++]);
 		}
 	};
 	_system.quitAfter = c.frames;
@@ -110,7 +117,7 @@ struct OrderCase {
 	uint64_t order, sounds, state, times;
 };
 
-class Sword1FramesInOrder : public Sword1EngineTest, public testing::WithParamInterface<OrderCase> {};
+class Sword1FramesInOrder : public RoomPlay, public testing::WithParamInterface<OrderCase> {};
 
 TEST_P(Sword1FramesInOrder, PicturesSoundsAndStateStayInTheirFrames) {
 	const OrderCase &c = GetParam();
@@ -140,12 +147,7 @@ TEST_P(Sword1FramesInOrder, PicturesSoundsAndStateStayInTheirFrames) {
 		for (int16_t v : mix)
 			loud += v != 0;
 		if (nextClick < c.clicks.size() && frame >= c.clicks[nextClick].at) {
-			const RoomClick &k = c.clicks[nextClick++];
-			const int x = k.x - 128 - Sword1::Logic::_scriptVars[Sword1::SCROLL_X];
-			const int y = k.y - 128 + 40 - Sword1::Logic::_scriptVars[Sword1::SCROLL_Y];
-			_system.pushMouse(OSystem::kEventMouseMove, x, y);
-			_system.pushMouse(OSystem::kEventLButtonDown, x, y);
-			_system.pushMouse(OSystem::kEventLButtonUp, x, y);
+			clickRoom(c.clicks[nextClick++]);
 		}
 	};
 	_system.quitAfter = c.frames;

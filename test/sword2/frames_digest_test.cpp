@@ -36,6 +36,22 @@ struct PlayCase {
 
 class Sword2PlayFixture : public Sword2Fixture {
 protected:
+	// The pointer as shown: its image, size, hot spot and whether it is seen.
+	TestSupport::Fnv1a pointerShown() const {
+		TestSupport::Fnv1a shape;
+		shape.add(_system.cursor.data(), _system.cursor.size());
+		const int32_t place[] = {(int32_t)_system.cursorW, (int32_t)_system.cursorH, _system.cursorHotspotX,
+		                         _system.cursorHotspotY, _system.mouseVisible};
+		shape.add(place, sizeof(place));
+		return shape;
+	}
+	// The picture as shown: the screen and its colours.
+	TestSupport::Fnv1a pictureShown() const {
+		TestSupport::Fnv1a one;
+		one.add(_system.screen.data(), _system.screen.size());
+		one.add(_system.palette, sizeof(_system.palette));
+		return one;
+	}
 	void SetUp() override {
 		Sword2Fixture::SetUp();
 		clearStoredOptions();
@@ -62,20 +78,14 @@ TEST_P(Sword2FramesDigest, PicturesAndSamplesStayAsTheyWere) {
 	long loud = 0;
 	_system.onUpdateScreen = [&] {
 		// The cursor shown with the picture, each new one with its time.
-		TestSupport::Fnv1a shape;
-		shape.add(_system.cursor.data(), _system.cursor.size());
-		const int32_t place[] = {(int32_t)_system.cursorW, (int32_t)_system.cursorH, _system.cursorHotspotX,
-		                         _system.cursorHotspotY, _system.mouseVisible};
-		shape.add(place, sizeof(place));
+		const TestSupport::Fnv1a shape = pointerShown();
 		if (shape.value != lastCursor) {
 			lastCursor = shape.value;
 			cursorChanges++;
 			cursors.add(&shape.value, sizeof(shape.value));
 			cursors.add(&_system.millis, sizeof(_system.millis));
 		}
-		TestSupport::Fnv1a one;
-		one.add(_system.screen.data(), _system.screen.size());
-		one.add(_system.palette, sizeof(_system.palette));
+		const TestSupport::Fnv1a one = pictureShown();
 		if (one.value == last)
 			return;
 		last = one.value;
@@ -159,14 +169,8 @@ TEST_P(Sword2FramesInOrder, PicturesSoundsAndStateStayInTheirCycles) {
 	int changed = 0, cursorChanges = 0, barPictures = 0;
 	long loud = 0;
 	_system.onUpdateScreen = [&] {
-		TestSupport::Fnv1a shape;
-		shape.add(_system.cursor.data(), _system.cursor.size());
-		const int32_t place[] = {(int32_t)_system.cursorW, (int32_t)_system.cursorH, _system.cursorHotspotX,
-		                         _system.cursorHotspotY, _system.mouseVisible};
-		shape.add(place, sizeof(place));
-		TestSupport::Fnv1a one;
-		one.add(_system.screen.data(), _system.screen.size());
-		one.add(_system.palette, sizeof(_system.palette));
+		const TestSupport::Fnv1a shape = pointerShown();
+		const TestSupport::Fnv1a one = pictureShown();
 		// Pictures and pointers each in their own order: a new pointer shown a moment before the
 		// picture that came with it is no change of either.
 		if (shape.value != lastCursor) {
