@@ -69,4 +69,30 @@ inline uint64 loadLE64(const void *ptr) {
 	return v;
 }
 
+// Words in the machine's own byte order, at any address.
+inline uint16 load16(const void *p) {
+	uint16 v;
+	memcpy(&v, p, 2);
+	return v;
+}
+inline void store16(void *p, uint16 v) {
+	memcpy(p, &v, 2);
+}
+inline uint32 load32(const void *p) {
+	uint32 v;
+	memcpy(&v, p, 4);
+	return v;
+}
+inline void store32(void *p, uint32 v) {
+	memcpy(p, &v, 4);
+}
+inline uint64 load64(const void *p) {
+	uint64 v;
+	memcpy(&v, p, 8);
+	return v;
+}
+inline void store64(void *p, uint64 v) {
+	memcpy(p, &v, 8);
+}
+
 #endif

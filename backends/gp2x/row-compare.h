@@ -3,6 +3,7 @@
 #ifndef BACKENDS_GP2X_ROW_COMPARE_H
 #define BACKENDS_GP2X_ROW_COMPARE_H
 
+#include "common/endian.h"
 #include "common/types.h"
 
 #include <cstring>
@@ -10,16 +11,6 @@
 namespace Gp2x {
 
 namespace RowCompare {
-
-inline uint64 load64(const byte *p) {
-	uint64 v;
-	memcpy(&v, p, 8);
-	return v;
-}
-
-inline void store64(byte *p, uint64 v) {
-	memcpy(p, &v, 8);
-}
 
 // The columns of a row compared and copied: 16 bytes each, the last one possibly shorter;
 // rectangles of more than 64 columns are redrawn whole.

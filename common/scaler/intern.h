@@ -2,6 +2,7 @@
 #ifndef COMMON_SCALER_INTERN_H
 #define COMMON_SCALER_INTERN_H
 
+#include "common/endian.h"
 #include "common/types.h"
 
 #include <cstring>
@@ -46,27 +47,6 @@ inline uint32 interpolate4(uint32 a, uint32 b, uint32 c, uint32 d) {
 	uint32 high = ((a & M::kQuarterHigh) >> 2) + ((b & M::kQuarterHigh) >> 2) + ((c & M::kQuarterHigh) >> 2) + ((d & M::kQuarterHigh) >> 2);
 	uint32 low = (((a & M::kQuarterLow) + (b & M::kQuarterLow) + (c & M::kQuarterLow) + (d & M::kQuarterLow)) >> 2) & M::kQuarterLow;
 	return high + low;
-}
-
-// Unaligned-safe loads and stores.
-inline uint16 load16(const void *p) {
-	uint16 v;
-	memcpy(&v, p, 2);
-	return v;
-}
-
-inline void store16(void *p, uint16 v) {
-	memcpy(p, &v, 2);
-}
-
-inline uint32 load32(const void *p) {
-	uint32 v;
-	memcpy(&v, p, 4);
-	return v;
-}
-
-inline void store32(void *p, uint32 v) {
-	memcpy(p, &v, 4);
 }
 
 // Each of the dstWidth x dstHeight output pixels the average of a 2x2 source block.
