@@ -43,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const int x = (int8_t)data[3] * 3, y = (int8_t)data[4] * 2;
 	// From 40 pixels outside the screen to 40 inside.
 	const int inset = data[5] % 81 - 40;
-	Saga::SagaEngine *vm = builtEngine(flags & 4 ? 17 : 11);
+	// Both before the first input: making one changes what the platform and the engine
+	// made before it share.
+	static Saga::SagaEngine *const engines[2] = { builtEngine(11), builtEngine(17) };
+	Saga::SagaEngine *vm = engines[(flags & 4) != 0];
 	Saga::Sprite *sprite = vm->_sprite;
 	const int w = vm->getDisplayInfo().logicalWidth, h = vm->getDisplayInfo().logicalHeight;
 	static Saga::Surface surfaces[2];
