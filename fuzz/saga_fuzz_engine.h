@@ -25,7 +25,10 @@ inline std::string writeSagaGame(const SagaData::GameBuilder &game, const std::s
 	return dir;
 }
 
+// Searches only dir for the game: with the folders of an engine made before among the
+// default ones, detection finds that one's game.
 inline Saga::SagaEngine *makeSagaEngineIn(const std::string &dir) {
+	resetDefaultDirectories();
 	Bench::benchSystem();
 	Common::ConfigManager &cm = Common::ConfigManager::instance();
 	cm.set("path", dir.c_str(), Common::ConfigManager::kTransientDomain);
@@ -51,7 +54,6 @@ public:
 	    : _dir(writeSagaGame(game, folder)), _setUp(setUp) {}
 
 	std::unique_ptr<Saga::SagaEngine> engine() const {
-		resetDefaultDirectories();
 		Bench::benchSystem().setMillis(0);
 		std::unique_ptr<Saga::SagaEngine> vm(makeSagaEngineIn(_dir));
 		_setUp(vm.get());
