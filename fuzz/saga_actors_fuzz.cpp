@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	objectsSize = objectsSize < left ? objectsSize : left;
 	left -= objectsSize;
 	const uint8_t *actorBytes = p, *objectBytes = p + actorsSize, *stateBytes = p + actorsSize + objectsSize;
-	// The walks and frames the actions pick draw from it.
+	// The random numbers as the first input found them: the actions' walks and frames
+	// draw on them.
 	static const Common::RandomSource random = vm->randomSource();
 	FuzzSupport::guarded([&] {
 		actor->loadObjList(objects, objectBytes, objectsSize);

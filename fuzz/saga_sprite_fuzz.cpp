@@ -11,10 +11,6 @@ namespace {
 
 // Row 11: ITE on DOS; row 17: IHNM. Scene 1 has a mask of every depth.
 Saga::SagaEngine *builtEngine(int row) {
-	static Saga::SagaEngine *engines[2] = { nullptr, nullptr };
-	Saga::SagaEngine *&engine = engines[row == 17];
-	if (engine)
-		return engine;
 	SagaData::GameBuilder game(row);
 	const bool ihnm = game.row().ihnm;
 	const int w = ihnm ? 640 : 320, h = ihnm ? 304 : 137;
@@ -27,7 +23,7 @@ Saga::SagaEngine *builtEngine(int row) {
 		mask[i] = (uint8_t)((i / 7) % 16);
 	scene.resources.push_back({ 3, SagaData::makeImage(w - 40, h - 20, mask, SagaData::rampPalette(0), false, ihnm) });
 	game.addScene(1, scene);
-	engine = FuzzSupport::makeSagaEngine(game, "game" + std::to_string(row));
+	Saga::SagaEngine *engine = FuzzSupport::makeSagaEngine(game, "game" + std::to_string(row));
 	// The game asked for, whichever engine was made first.
 	if (engine->isIHNM() != ihnm)
 		abort();
