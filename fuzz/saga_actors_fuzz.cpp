@@ -8,6 +8,13 @@
 
 namespace {
 
+void emptyLists(Saga::Actor *actor) {
+	actor->clearObjList();
+	actor->clearActorList();
+	// Its scratch tables too, of nothing now.
+	actor->buildDrawList();
+}
+
 Saga::SagaEngine *builtEngine() {
 	static Saga::SagaEngine *engine = nullptr;
 	if (engine)
@@ -22,6 +29,29 @@ Saga::SagaEngine *builtEngine() {
 	engine = FuzzSupport::makeSagaEngine(game, "game");
 	engine->_scene->changeScene(-2, 0, Saga::kSceneCut, 2);
 	engine->_scene->changeScene(1, 0, Saga::kSceneCut);
+	// The actors' tables of the scene grown once to the most an input can ask for (255
+	// actors and 255 objects, all in the scene), so that no input finds more or less room
+	// than another: then each input loads lists of its own.
+	Saga::Actor *actor = engine->_actor;
+	SagaData::IhnmActorSpec spec;
+	spec.flags = 1;
+	spec.scene = 1;
+	spec.x = 400;
+	spec.y = 800;
+	spec.spriteList = 13;
+	std::string actors, objects;
+	for (int i = 0; i < 255; i++) {
+		actors += SagaData::makeIhnmActor(spec);
+		objects += SagaData::makeIhnmObject(0, 1, 100, 100, 0, 0);
+	}
+	if (!FuzzSupport::guarded([&] {
+		    actor->loadObjList(255, (const byte *)objects.data(), objects.size());
+		    actor->loadActorList(0, 255, (const byte *)actors.data(), actors.size(), 0, nullptr, 0);
+		    actor->updateActorsScene(0);
+		    actor->drawSceneActors();
+	    }))
+		abort();
+	emptyLists(actor);
 	return engine;
 }
 
@@ -47,6 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	objectsSize = objectsSize < left ? objectsSize : left;
 	left -= objectsSize;
 	const uint8_t *actorBytes = p, *objectBytes = p + actorsSize, *stateBytes = p + actorsSize + objectsSize;
+	// The random numbers as the first input found them: the actions' walks and frames
+	// draw on them.
+	static const Common::RandomSource random = vm->randomSource();
 	FuzzSupport::guarded([&] {
 		actor->loadObjList(objects, objectBytes, objectsSize);
 		actor->loadActorList(protagonist, actors, actorBytes, actorsSize, states, stateBytes, left);
@@ -65,5 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		actor->drawSceneActors();
 		actor->objectAt(Common::Point(100, 180), false);
 	});
+	// Gone with the input, not at the start of the next one.
+	emptyLists(actor);
+	vm->randomSource() = random;
 	return 0;
 }

@@ -10,6 +10,15 @@
 
 namespace {
 
+// The isometric map as the scene left it but without its resources: a map made anew and
+// scrolled to the protagonist, as the scene's load did. Made anew, not emptied, so that
+// its tables keep no room from the inputs before.
+void freshMap(Saga::SagaEngine *vm) {
+	delete vm->_isoMap;
+	vm->_isoMap = new Saga::IsoMap(vm);
+	vm->_isoMap->followCenterActor(true);
+}
+
 Saga::SagaEngine *builtEngine() {
 	static Saga::SagaEngine *engine = nullptr;
 	if (engine)
@@ -22,8 +31,31 @@ Saga::SagaEngine *builtEngine() {
 	game.addScene(2, scene);
 	engine = FuzzSupport::makeSagaEngine(game, "game");
 	engine->_scene->changeScene(2, 0, Saga::kSceneCut);
+	const Common::Point scroll = engine->_isoMap->viewScroll();
+	freshMap(engine);
+	if (engine->_isoMap->viewScroll() != scroll)
+		abort();
 	return engine;
 }
+
+// What an input changes of the protagonist: the route searches store their route in it.
+struct Route {
+	std::vector<byte> directions;
+	int32 steps, index;
+	int32 actionDirection, facingDirection;
+
+	explicit Route(const Saga::ActorData &a)
+	    : directions(a._tileDirections), steps(a._walkStepsCount), index(a._walkStepIndex),
+	      actionDirection(a._actionDirection), facingDirection(a._facingDirection) {}
+	// Put back with no more room than before, so a longer route grows it again.
+	void restore(Saga::ActorData &a) const {
+		std::vector<byte>(directions).swap(a._tileDirections);
+		a._walkStepsCount = steps;
+		a._walkStepIndex = index;
+		a._actionDirection = actionDirection;
+		a._facingDirection = facingDirection;
+	}
+};
 
 } // End of anonymous namespace
 
@@ -46,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		p += n;
 		left -= n;
 	}
-	map->freeResources();
+	Saga::ActorData *rif = vm->_actor->_protagonist;
+	static const Route start(*rif);
 	FuzzSupport::guarded([&] {
 		map->loadImages(parts[0], lengths[0]);
 		map->loadMap(parts[1], lengths[1]);
@@ -55,7 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		map->loadMulti(parts[4], lengths[4]);
 		Saga::Surface &bb = vm->_screen->backBuffer();
 		map->drawMap(&bb);
-		Saga::ActorData *rif = vm->_actor->_protagonist;
 		map->drawOccludedSprite(&bb, rif->_spriteList, 0, rif->_location, map->project(rif->_location), 256);
 		const Saga::Location to(rif->_location.x + 100, rif->_location.y - 60, rif->_location.z);
 		map->findRoute(rif, rif->_location, to);
@@ -66,5 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		int direction;
 		map->findEmptyTileEdge(u, v, direction);
 	});
+	// Gone with the input, not at the start of the next one.
+	freshMap(vm);
+	start.restore(*rif);
 	return 0;
 }

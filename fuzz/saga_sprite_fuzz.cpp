@@ -11,10 +11,6 @@ namespace {
 
 // Row 11: ITE on DOS; row 17: IHNM. Scene 1 has a mask of every depth.
 Saga::SagaEngine *builtEngine(int row) {
-	static Saga::SagaEngine *engines[2] = { nullptr, nullptr };
-	Saga::SagaEngine *&engine = engines[row == 17];
-	if (engine)
-		return engine;
 	SagaData::GameBuilder game(row);
 	const bool ihnm = game.row().ihnm;
 	const int w = ihnm ? 640 : 320, h = ihnm ? 304 : 137;
@@ -27,7 +23,10 @@ Saga::SagaEngine *builtEngine(int row) {
 		mask[i] = (uint8_t)((i / 7) % 16);
 	scene.resources.push_back({ 3, SagaData::makeImage(w - 40, h - 20, mask, SagaData::rampPalette(0), false, ihnm) });
 	game.addScene(1, scene);
-	engine = FuzzSupport::makeSagaEngine(game, "game" + std::to_string(row));
+	Saga::SagaEngine *engine = FuzzSupport::makeSagaEngine(game, "game" + std::to_string(row));
+	// The game asked for, whichever engine was made first.
+	if (engine->isIHNM() != ihnm)
+		abort();
 	engine->_scene->changeScene(1, 0, Saga::kSceneCut);
 	return engine;
 }
@@ -43,13 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const int x = (int8_t)data[3] * 3, y = (int8_t)data[4] * 2;
 	// From 40 pixels outside the screen to 40 inside.
 	const int inset = data[5] % 81 - 40;
-	Saga::SagaEngine *vm = builtEngine(flags & 4 ? 17 : 11);
+	// Both before the first input, so that no input finds the other game's engine made or
+	// not made by the inputs before.
+	static Saga::SagaEngine *const engines[2] = { builtEngine(11), builtEngine(17) };
+	Saga::SagaEngine *vm = engines[(flags & 4) != 0];
 	Saga::Sprite *sprite = vm->_sprite;
 	const int w = vm->getDisplayInfo().logicalWidth, h = vm->getDisplayInfo().logicalHeight;
+	// A screen for each game, made with the engines.
 	static Saga::Surface surfaces[2];
-	Saga::Surface &surface = surfaces[w == 640];
-	if (!surface.pixels)
-		surface.create((uint16)w, (uint16)h, 1);
+	if (!surfaces[0].pixels)
+		for (int i = 0; i < 2; i++)
+			surfaces[i].create((uint16)engines[i]->getDisplayInfo().logicalWidth,
+			                   (uint16)engines[i]->getDisplayInfo().logicalHeight, 1);
+	Saga::Surface &surface = surfaces[(flags & 4) != 0];
 	FuzzSupport::guarded([&] {
 		Saga::SpriteList list;
 		sprite->loadList(data + 6, size - 6, flags & 2, flags & 1, list);

@@ -7,26 +7,30 @@
 
 namespace {
 
-Saga::SagaEngine *builtEngine() {
-	static Saga::SagaEngine *engine = nullptr;
-	if (engine)
-		return engine;
+SagaData::GameBuilder builtGame() {
 	SagaData::GameBuilder game(11);
 	SagaData::SceneSpec scene;
 	scene.resources.push_back({ 2, SagaData::makeImage(320, 137, SagaData::patternPixels(320, 137, 1),
 	                                                   SagaData::rampPalette(1), false) });
 	game.addScene(1, scene);
-	engine = FuzzSupport::makeSagaEngine(game, "game");
-	engine->_scene->changeScene(1, 0, Saga::kSceneCut);
-	return engine;
+	return game;
+}
+
+const FuzzSupport::SagaFuzzGame &fuzzGame() {
+	static const FuzzSupport::SagaFuzzGame game(builtGame(), "game", [](Saga::SagaEngine *vm) {
+		vm->_scene->changeScene(1, 0, Saga::kSceneCut);
+	});
+	return game;
 }
 
 } // End of anonymous namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	Saga::SagaEngine *vm = builtEngine();
-	Saga::Script *script = vm->_script;
 	Saga::ModuleData module;
+	// A script can change any part of the engine: each input has one of its own, gone
+	// before its module.
+	const std::unique_ptr<Saga::SagaEngine> vm = fuzzGame().engine();
+	Saga::Script *script = vm->_script;
 	static const char strings[] = "\x04\x00\x06\x00one\x00two\x00";
 	vm->loadStrings(module.strings, (const byte *)strings, sizeof(strings) - 1);
 	FuzzSupport::guarded([&] {
@@ -36,8 +40,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		for (int i = 0; i < 1000 && !script->threads().isEmpty(); i++)
 			script->stepThreads(10);
 	});
-	// The threads run this input's code: none may outlive it.
-	FuzzSupport::guarded([&] { script->abortThreads(); });
-	script->_conversingThread = nullptr;
 	return 0;
 }

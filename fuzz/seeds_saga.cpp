@@ -156,9 +156,12 @@ Seeds sagaActorsSeeds(const std::string &) {
 	const std::string objects = SagaData::makeIhnmObject(0, 1, 100, 100, 0, 0);
 	const std::string states =
 	    SagaData::makeFrameList({ SagaData::FrameRecord(4, { 0, 1 }), SagaData::FrameRecord(4, { 1, 3 }) }, false);
-	SagaData::Bytes head(false);
+	SagaData::Bytes head(false), headOne(false);
 	head.u8(1).u8(2).u8(1).u8(2).u16le((int)actors.size()).u16le((int)objects.size());
-	return { { "two_actors", head.str() + actors + objects + states } };
+	// Fewer actors and no objects: run after the seed above, it must find none of its lists.
+	const std::string one = SagaData::makeIhnmActor(protagonist);
+	headOne.u8(0).u8(1).u8(0).u8(0).u16le((int)one.size()).u16le(0);
+	return { { "two_actors", head.str() + actors + objects + states }, { "one_actor", headOne.str() + one } };
 }
 
 Seeds sagaIsomapSeeds(const std::string &) {
@@ -169,7 +172,8 @@ Seeds sagaIsomapSeeds(const std::string &) {
 	std::string all = head.str();
 	for (const auto &part : parts)
 		all += part.second;
-	return { { "plain_with_door", all } };
+	// No map at all: run after the one above, it must find none of its tiles.
+	return { { "plain_with_door", all }, { "empty", std::string(10, '\0') } };
 }
 
 } // End of anonymous namespace
