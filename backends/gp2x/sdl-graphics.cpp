@@ -558,7 +558,7 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 		else if (kind == kShortRow)
 			bandMask = copyBand<kShortRow>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
 		else if (kind == kFewColumns)
-			bandMask = copyBand<kFewColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+			bandMask = copyFewColumnsBand(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
 		else
 			bandMask = copyBand<kManyColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
 		if (!bandMask) {
