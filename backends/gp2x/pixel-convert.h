@@ -9,7 +9,8 @@ namespace Gp2x {
 
 // A palette's 16-bit pixels as the conversion takes them: each pixel as the first and as the
 // second half of a pair in memory, the other half 0, so a pair is put together by one OR and
-// stored at once; and the pixels' low and high bytes apart, as byte lookups take them.
+// stored at once; the same for the four places of a 64-bit word; and the pixels' low and
+// high bytes apart, as byte lookups take them.
 class PixelTable {
 public:
 	PixelTable();
