@@ -118,3 +118,34 @@ void BM_Scale2xFilter(benchmark::State &state) {
 BENCHMARK(BM_Scale2xFilter);
 
 } // End of anonymous namespace
+
+namespace {
+
+// A 640x480 game shown reduced by 2, straight from its palette indices (range 0: the
+// build's path, 1: the plain one), in 565.
+void BM_ReduceIndexed2x(benchmark::State &state) {
+	const bool plain = state.range(0) != 0;
+	setScalerPixelFormat(565);
+	QuarterTable quarters;
+	for (int i = 0; i < 256; ++i)
+		quarters.set(i, (uint16)(i * 40503u));
+	std::vector<byte> game(640 * 480);
+	uint32 seed = 1;
+	for (byte &b : game) {
+		seed = seed * 1103515245 + 12345;
+		b = (byte)(seed >> 16);
+	}
+	std::vector<uint16> out(320 * 240);
+	auto reduce = plain ? reduceIndexed2xPlain : reduceIndexed2x;
+	const Yardstick::LoopClock clock;
+	for (auto _ : state) {
+		reduce(game.data(), 640, (uint8 *)out.data(), 640, 320, 240, quarters);
+		benchmark::DoNotOptimize(out.data());
+		benchmark::ClobberMemory();
+	}
+	report(state, clock, 320 * 240 * 2, out.data());
+	state.SetLabel(plain ? "plain" : "chosen");
+}
+BENCHMARK(BM_ReduceIndexed2x)->Arg(0)->Arg(1);
+
+} // End of anonymous namespace

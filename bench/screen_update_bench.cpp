@@ -224,8 +224,11 @@ private:
 	std::vector<byte> _images[kMaxFigures];
 };
 
+// Range 1: the caches filled with other data before each frame, outside the time, as the
+// sleep between a game's frames leaves them.
 void BM_StripUpdate(benchmark::State &state) {
 	const int figures = (int)state.range(0);
+	const bool cold = state.range(1) != 0;
 	if (figures > StripRoom::kMaxFigures) {
 		state.SkipWithError("too many figures");
 		return;
@@ -235,17 +238,34 @@ void BM_StripUpdate(benchmark::State &state) {
 	sys->copyRectToScreen(frame.data(), 320, 0, 0, 320, 200);
 	sys->updateScreen();
 	StripRoom room(figures);
+	std::vector<byte> other(cold ? 8 << 20 : 0);
+	byte fill = 0;
 	const Yardstick::LoopClock clock;
 	for (auto _ : state) {
+		if (cold) {
+			state.PauseTiming();
+			memset(other.data(), ++fill, other.size());
+			benchmark::ClobberMemory();
+			state.ResumeTiming();
+		}
 		room.next(*sys);
 		sys->updateScreen();
 	}
-	Yardstick::report(state, clock, 320 * 200);
+	if (cold) {
+		// The loop's clock counts the filling too: the framework's time of the frames alone.
+		const double sdl = Yardstick::sdlBlitNanos();
+		state.counters["sdl_ns"] = sdl;
+		state.counters["x_sdl"] =
+		    benchmark::Counter(sdl * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+		state.counters["memcpy_ns"] = Yardstick::memcpyNanos(320 * 200);
+	} else {
+		Yardstick::report(state, clock, 320 * 200);
+	}
 	if (!room.shown(*sys))
 		state.SkipWithError("the figures did not reach the display");
-	state.SetLabel("320x200 strips");
+	state.SetLabel(cold ? "320x200 strips, cold caches" : "320x200 strips");
 }
-BENCHMARK(BM_StripUpdate)->Arg(1)->Arg(4);
+BENCHMARK(BM_StripUpdate)->Args({1, 0})->Args({4, 0})->Args({4, 1});
 
 // A 640x480 game shown whole, reduced by 2: copy, 2x2 averages straight from the indices.
 void BM_LargeFrameUpdate(benchmark::State &state) {

@@ -12,6 +12,7 @@ namespace Gp2x {
 PixelTable::PixelTable() {
 	memset(_first, 0, sizeof(_first));
 	memset(_second, 0, sizeof(_second));
+	memset(_lanes, 0, sizeof(_lanes));
 	memset(_pixels, 0, sizeof(_pixels));
 	memset(_low, 0, sizeof(_low));
 	memset(_high, 0, sizeof(_high));
@@ -22,6 +23,11 @@ void PixelTable::set(int index, uint16 pixel) {
 	const uint16 first[2] = {pixel, 0}, second[2] = {0, pixel};
 	memcpy(&_first[index], first, 4);
 	memcpy(&_second[index], second, 4);
+	for (int k = 0; k < 4; ++k) {
+		uint16 lanes[4] = {0, 0, 0, 0};
+		lanes[k] = pixel;
+		memcpy(&_lanes[k][index], lanes, 8);
+	}
 	_pixels[index] = pixel;
 	_low[index] = (byte)(pixel & 0xFF);
 	_high[index] = (byte)(pixel >> 8);
@@ -37,45 +43,67 @@ inline void put32(uint8 *d, uint32 v) {
 	memcpy(d, &v, 4);
 }
 
+inline void put64(uint8 *d, uint64 v) {
+	memcpy(d, &v, 8);
+}
+
 // One row of width indices at s to pixels at d, the last width % 16 of them known at
 // compile time where Tail is one of 0 to 15 (-1: not). Inlined into the callers: a call for
-// each row costs more than a narrow row's pixels.
-template <int Tail>
+// each row costs more than a narrow row's pixels. Words: four pixels a 64-bit store, put
+// together from tables that hold each pixel in one of the four places, in place of pairs
+// in 32-bit stores (fewer stores and ORs where words are 64 bits wide).
+template <int Tail, bool Words>
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
 inline void convertRow(const byte *s, uint8 *d, int width, const PixelTable &table) {
 	const uint32 *f = table.first(), *g = table.second();
-	// Sixteen pixels a step, in pairs stored as one word (half the stores of a pixel at a
-	// time). Half of the indices are read byte by byte and half taken out of two words:
-	// the byte reads use load slots, the words' shifts arithmetic ones, and mixing the two
-	// keeps both busy. Each pair is named on its own: a loop or an array here left GCC
-	// with variable shifts through the stack.
+	const uint64 *l0 = table.lane(0), *l1 = table.lane(1), *l2 = table.lane(2), *l3 = table.lane(3);
+	// Sixteen pixels a step. Half of the indices are read byte by byte and half taken out
+	// of two words: the byte reads use load slots, the words' shifts arithmetic ones, and
+	// mixing the two keeps both busy. Each pair is named on its own: a loop or an array
+	// here left GCC with variable shifts through the stack.
 	for (const byte *end = s + (width & ~15); s != end; s += 16, d += 32) {
 		const uint32 a = loadLE32(s + 4), b = loadLE32(s + 12);
-		put32(d, f[s[0]] | g[s[1]]);
-		put32(d + 4, f[s[2]] | g[s[3]]);
-		put32(d + 8, f[a & 0xFF] | g[(a >> 8) & 0xFF]);
-		put32(d + 12, f[(a >> 16) & 0xFF] | g[a >> 24]);
-		put32(d + 16, f[s[8]] | g[s[9]]);
-		put32(d + 20, f[s[10]] | g[s[11]]);
-		put32(d + 24, f[b & 0xFF] | g[(b >> 8) & 0xFF]);
-		put32(d + 28, f[(b >> 16) & 0xFF] | g[b >> 24]);
+		if (Words) {
+			put64(d, l0[s[0]] | l1[s[1]] | l2[s[2]] | l3[s[3]]);
+			put64(d + 8, l0[a & 0xFF] | l1[(a >> 8) & 0xFF] | l2[(a >> 16) & 0xFF] | l3[a >> 24]);
+			put64(d + 16, l0[s[8]] | l1[s[9]] | l2[s[10]] | l3[s[11]]);
+			put64(d + 24, l0[b & 0xFF] | l1[(b >> 8) & 0xFF] | l2[(b >> 16) & 0xFF] | l3[b >> 24]);
+		} else {
+			put32(d, f[s[0]] | g[s[1]]);
+			put32(d + 4, f[s[2]] | g[s[3]]);
+			put32(d + 8, f[a & 0xFF] | g[(a >> 8) & 0xFF]);
+			put32(d + 12, f[(a >> 16) & 0xFF] | g[a >> 24]);
+			put32(d + 16, f[s[8]] | g[s[9]]);
+			put32(d + 20, f[s[10]] | g[s[11]]);
+			put32(d + 24, f[b & 0xFF] | g[(b >> 8) & 0xFF]);
+			put32(d + 28, f[(b >> 16) & 0xFF] | g[b >> 24]);
+		}
 	}
-	// The rest in pairs too, by the bits of the width: rectangles of a strip or two of
-	// eight pixels (and one more on each side) are the common ones.
+	// The rest by the bits of the width: rectangles of a strip or two of eight pixels (and
+	// one more on each side) are the common ones.
 	const int tail = Tail >= 0 ? Tail : width & 15;
 	if (tail & 8) {
-		put32(d, f[s[0]] | g[s[1]]);
-		put32(d + 4, f[s[2]] | g[s[3]]);
-		put32(d + 8, f[s[4]] | g[s[5]]);
-		put32(d + 12, f[s[6]] | g[s[7]]);
+		if (Words) {
+			put64(d, l0[s[0]] | l1[s[1]] | l2[s[2]] | l3[s[3]]);
+			put64(d + 8, l0[s[4]] | l1[s[5]] | l2[s[6]] | l3[s[7]]);
+		} else {
+			put32(d, f[s[0]] | g[s[1]]);
+			put32(d + 4, f[s[2]] | g[s[3]]);
+			put32(d + 8, f[s[4]] | g[s[5]]);
+			put32(d + 12, f[s[6]] | g[s[7]]);
+		}
 		s += 8;
 		d += 16;
 	}
 	if (tail & 4) {
-		put32(d, f[s[0]] | g[s[1]]);
-		put32(d + 4, f[s[2]] | g[s[3]]);
+		if (Words) {
+			put64(d, l0[s[0]] | l1[s[1]] | l2[s[2]] | l3[s[3]]);
+		} else {
+			put32(d, f[s[0]] | g[s[1]]);
+			put32(d + 4, f[s[2]] | g[s[3]]);
+		}
 		s += 4;
 		d += 8;
 	}
@@ -88,28 +116,44 @@ inline void convertRow(const byte *s, uint8 *d, int width, const PixelTable &tab
 		put16(d, table.pixel(*s));
 }
 
-template <int Tail>
+template <int Tail, bool Words>
 void convertRows(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
                  const PixelTable &table) {
 	for (int y = 0; y < height; ++y) {
-		convertRow<Tail>(src, dst, width, table);
+		convertRow<Tail, Words>(src, dst, width, table);
 		src += srcPitch;
 		dst += dstPitch;
 	}
 }
 
+// The rows' loop without the tests of their last pixels: one for each count of them.
+template <bool Words>
+void convertRowsByTail(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                       const PixelTable &table) {
+	if (width <= 0)
+		return;
+	static void (*const kRows[16])(const byte *, uint32, uint8 *, uint32, int, int, const PixelTable &) = {
+	    convertRows<0, Words>,  convertRows<1, Words>,  convertRows<2, Words>,  convertRows<3, Words>,
+	    convertRows<4, Words>,  convertRows<5, Words>,  convertRows<6, Words>,  convertRows<7, Words>,
+	    convertRows<8, Words>,  convertRows<9, Words>,  convertRows<10, Words>, convertRows<11, Words>,
+	    convertRows<12, Words>, convertRows<13, Words>, convertRows<14, Words>, convertRows<15, Words>};
+	kRows[width & 15](src, srcPitch, dst, dstPitch, width, height, table);
+}
+
+// Where words are 64 bits wide, the words path costs less; on 32-bit machines (the
+// handheld) a 64-bit store is two anyway and the pairs' tables take a quarter of the cache.
+const bool kWordsPay = sizeof(void *) >= 8;
+
 } // End of anonymous namespace
 
 void convert8To16Plain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
                        const PixelTable &table) {
-	if (width <= 0)
-		return;
-	// The rows' loop without the tests of their last pixels: one for each count of them.
-	static void (*const kRows[16])(const byte *, uint32, uint8 *, uint32, int, int, const PixelTable &) = {
-	    convertRows<0>, convertRows<1>, convertRows<2>,  convertRows<3>,  convertRows<4>,  convertRows<5>,
-	    convertRows<6>, convertRows<7>, convertRows<8>,  convertRows<9>,  convertRows<10>, convertRows<11>,
-	    convertRows<12>, convertRows<13>, convertRows<14>, convertRows<15>};
-	kRows[width & 15](src, srcPitch, dst, dstPitch, width, height, table);
+	convertRowsByTail<false>(src, srcPitch, dst, dstPitch, width, height, table);
+}
+
+void convert8To16Words(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                       const PixelTable &table) {
+	convertRowsByTail<true>(src, srcPitch, dst, dstPitch, width, height, table);
 }
 
 namespace {
@@ -127,11 +171,12 @@ struct ConvertFeed {
 		f.convert(f.src + (uint32)index * f.srcPitch, 0, (uint8 *)scratch, 0, f.width, 1, *f.table);
 		return scratch;
 	}
-	// The same by the plain row, without a call for each.
+	// The same by the plain or the words row, without a call for each.
+	template <bool Words>
 	static const uint16 *plainRow(void *context, int index, uint16 *scratch) {
 		const ConvertFeed &f = *(const ConvertFeed *)context;
 		if (f.width > 0)
-			convertRow<-1>(f.src + (uint32)index * f.srcPitch, (uint8 *)scratch, f.width, *f.table);
+			convertRow<-1, Words>(f.src + (uint32)index * f.srcPitch, (uint8 *)scratch, f.width, *f.table);
 		return scratch;
 	}
 };
@@ -141,8 +186,34 @@ struct ConvertFeed {
 int convertAndStretchPlain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
                            int firstGameRow, const PixelTable &table) {
 	ConvertFeed feed = {src, srcPitch, width, &table, nullptr};
-	return stretchRowsTo240Lines(dst, dstPitch, width, height, firstGameRow, ConvertFeed::plainRow, &feed);
+	return stretchRowsTo240Lines(dst, dstPitch, width, height, firstGameRow, ConvertFeed::plainRow<false>, &feed);
 }
+
+int convertAndStretchWords(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                           int firstGameRow, const PixelTable &table) {
+	ConvertFeed feed = {src, srcPitch, width, &table, nullptr};
+	return stretchRowsTo240Lines(dst, dstPitch, width, height, firstGameRow, ConvertFeed::plainRow<true>, &feed);
+}
+
+namespace {
+
+// The conversion and the stretch of machines without the wide path.
+void convertNotWide(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                    const PixelTable &table) {
+	(kWordsPay ? convert8To16Words : convert8To16Plain)(src, srcPitch, dst, dstPitch, width, height, table);
+}
+
+int convertAndStretchNotWide(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                             int firstGameRow, const PixelTable &table) {
+	return (kWordsPay ? convertAndStretchWords : convertAndStretchPlain)(src, srcPitch, dst, dstPitch, width, height,
+	                                                                     firstGameRow, table);
+}
+
+const char *notWidePath() {
+	return kWordsPay ? "words" : "plain";
+}
+
+} // End of anonymous namespace
 
 #ifdef PELLMAR_WIDE_CONVERT_AVX512VBMI
 
@@ -165,13 +236,13 @@ void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch,
 	if (wideConvertRuns())
 		convert8To16Wide(src, srcPitch, dst, dstPitch, width, height, table.lowBytes(), table.highBytes());
 	else
-		convert8To16Plain(src, srcPitch, dst, dstPitch, width, height, table);
+		convertNotWide(src, srcPitch, dst, dstPitch, width, height, table);
 }
 
 int convertAndStretch(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height, int firstGameRow,
                       const PixelTable &table) {
 	if (!wideConvertRuns())
-		return convertAndStretchPlain(src, srcPitch, dst, dstPitch, width, height, firstGameRow, table);
+		return convertAndStretchNotWide(src, srcPitch, dst, dstPitch, width, height, firstGameRow, table);
 	ConvertFeed feed = {src, srcPitch, width, &table, convert8To16};
 	// Each five game rows from a multiple of five make six display rows of their own, so
 	// the whole groups go to the wide path and the rows before and after them to the
@@ -194,7 +265,7 @@ int convertAndStretch(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPi
 }
 
 const char *convert8To16Path() {
-	return wideConvertRuns() ? "avx512vbmi" : "plain";
+	return wideConvertRuns() ? "avx512vbmi" : notWidePath();
 }
 
 bool blockChecksums16(const byte *p, int pitch, uint32 *out) {
@@ -208,16 +279,16 @@ bool blockChecksums16(const byte *p, int pitch, uint32 *out) {
 
 void convert8To16(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
                   const PixelTable &table) {
-	convert8To16Plain(src, srcPitch, dst, dstPitch, width, height, table);
+	convertNotWide(src, srcPitch, dst, dstPitch, width, height, table);
 }
 
 int convertAndStretch(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height, int firstGameRow,
                       const PixelTable &table) {
-	return convertAndStretchPlain(src, srcPitch, dst, dstPitch, width, height, firstGameRow, table);
+	return convertAndStretchNotWide(src, srcPitch, dst, dstPitch, width, height, firstGameRow, table);
 }
 
 const char *convert8To16Path() {
-	return "plain";
+	return notWidePath();
 }
 
 bool blockChecksums16(const byte *, int, uint32 *) {

@@ -69,12 +69,15 @@ inline bool copyShortIfChanged(const byte *a, byte *b, int n) {
 	return changed;
 }
 
-// Copies n bytes from a to b; bit k of the result: whether column k differed.
+// Copies n bytes from a to b; bit k of the result: whether column k differed. Whole: the
+// number of whole columns where the caller knows it (-1: not), so that the loop over them
+// is unrolled.
+template <int Whole = -1>
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
 inline uint64 copyNotingColumns(const byte *a, byte *b, int n) {
-	const int whole = n / kColumnBytes;
+	const int whole = Whole >= 0 ? Whole : n / kColumnBytes;
 	uint64 mask = 0;
 	for (int k = 0; k < whole; ++k) {
 		const byte *p = a + k * kColumnBytes;
@@ -101,23 +104,26 @@ typedef uint64 Chunk __attribute__((vector_size(16)));
 #endif
 
 // Copies the n bytes (kColumnBytes <= n <= kFewColumnsBytes) from a to b where any of them
-// differ, the last piece ending at n; whether they did.
+// differ, the last piece ending at n; whether they did. Whole: as for copyNotingColumns;
+// the pieces before the last are at most that many.
+template <int Whole = -1>
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
 inline bool copyWordsIfChanged(const byte *a, byte *b, int n) {
 #if defined(__GNUC__)
+	const int before = Whole >= 0 ? Whole * 16 : n;
 	auto load = [](const byte *p) {
 		Chunk c;
 		memcpy(&c, p, sizeof(c));
 		return c;
 	};
 	Chunk diff = load(a + n - 16) ^ load(b + n - 16);
-	for (int i = 0; i + 16 < n; i += 16)
+	for (int i = 0; i + 16 < n && i < before; i += 16)
 		diff |= load(a + i) ^ load(b + i);
 	if ((diff[0] | diff[1]) == 0)
 		return false;
-	for (int i = 0; i + 16 < n; i += 16)
+	for (int i = 0; i + 16 < n && i < before; i += 16)
 		memcpy(b + i, a + i, 16);
 	memcpy(b + n - 16, a + n - 16, 16);
 #else
@@ -142,8 +148,8 @@ enum RowWidth { kShortRow, kWordRow, kFewColumns, kManyColumns };
 // of all of them, every column for a row that changed below a band changed everywhere
 // (wholeRows); bit i of changedRows: whether row i changed. One loop for each kind of
 // row, so that no row pays for the test of its kind, inlined into the loop over bands: a
-// call for each band costs more than its rows save.
-template <RowWidth Kind>
+// call for each band costs more than its rows save. Whole: as for copyNotingColumns.
+template <RowWidth Kind, int Whole = -1>
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
@@ -173,9 +179,9 @@ inline uint64 copyBand(const byte *from, int pitch, byte *to, int dstPitch, int 
 		uint64 row;
 		if (Kind == kFewColumns) {
 			if (wholeRows)
-				row = copyWordsIfChanged(from, to, w) ? allColumns : 0;
+				row = copyWordsIfChanged<Whole>(from, to, w) ? allColumns : 0;
 			else
-				row = copyNotingColumns(from, to, w);
+				row = copyNotingColumns<Whole>(from, to, w);
 		} else {
 			// Most rows are as they were.
 			if (memcmp(from, to, w) == 0)
@@ -192,6 +198,24 @@ inline uint64 copyBand(const byte *from, int pitch, byte *to, int dstPitch, int 
 	}
 	changedRows = changed;
 	return mask;
+}
+
+// copyBand for rows of a few columns, by their count of whole columns.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline uint64 copyFewColumnsBand(const byte *from, int pitch, byte *to, int dstPitch, int w, int rows, bool wholeRows,
+                                 uint64 allColumns, uint32 &changedRows) {
+	switch (w / kColumnBytes) {
+	case 1:
+		return copyBand<kFewColumns, 1>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+	case 2:
+		return copyBand<kFewColumns, 2>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+	case 3:
+		return copyBand<kFewColumns, 3>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+	default:
+		return copyBand<kFewColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+	}
 }
 
 // Sets bit k of mask (bit k % 64 of word k / 64) for each of the blocks 8-byte pieces at a

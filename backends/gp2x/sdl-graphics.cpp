@@ -349,11 +349,10 @@ bool OSystem_SDL::setScreenColors(uint from, uint to) {
 			const uint16 pixel = (uint16)SDL_MapRGB(work->format, c[0], c[1], c[2]);
 			// The quarter entry follows the scaler's pixel format too, so it is compared
 			// on its own.
-			const uint32 quarter = quarterLutEntry(pixel);
-			if (pixel == _screenLut.pixel((int)i) && quarter == _screenQuarterLut[i])
+			if (pixel == _screenLut.pixel((int)i) && quarterLutEntry(pixel) == _screenQuarters.packed()[i])
 				continue;
 			_screenLut.set((int)i, pixel);
-			_screenQuarterLut[i] = quarter;
+			_screenQuarters.set((int)i, pixel);
 			changed = true;
 		}
 	}
@@ -559,7 +558,7 @@ void OSystem_SDL::copyChangedRows(const byte *buf, int pitch, int x, int y, int 
 		else if (kind == kShortRow)
 			bandMask = copyBand<kShortRow>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
 		else if (kind == kFewColumns)
-			bandMask = copyBand<kFewColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
+			bandMask = copyFewColumnsBand(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
 		else
 			bandMask = copyBand<kManyColumns>(from, pitch, to, dstPitch, w, rows, wholeRows, allColumns, changedRows);
 		if (!bandMask) {
@@ -1764,7 +1763,7 @@ void OSystem_SDL::updateReducedPicture(SDL_Surface *source, int sourceWidth, int
 				copySourceRect(source, x0, y0, dst, _hwscreen->pitch, cols, rows);
 			} else if (n == 2) {
 				reduceIndexed2x((const byte *)source->pixels + y0 * source->pitch + x0, source->pitch, dst, _hwscreen->pitch, cols,
-				                rows, _screenQuarterLut);
+				                rows, _screenQuarters);
 			} else {
 				uint8 *work = (uint8 *)_tmpscreen->pixels + (y0 + 1) * _tmpscreen->pitch + (x0 + 1) * 2;
 				copySourceRect(source, x0, y0, work, _tmpscreen->pitch, cols * n, rows * n);

@@ -84,7 +84,6 @@ OSystem_SDL::OSystem_SDL()
 	memset(_dirtyRects, 0, sizeof(_dirtyRects));
 	memset(&_cursorLastRect, 0, sizeof(_cursorLastRect));
 	memset(&_cursorState, 0, sizeof(_cursorState));
-	memset(_screenQuarterLut, 0, sizeof(_screenQuarterLut));
 	_gamePalette = (byte *)calloc(256, 4);
 	_cursorPalette = (byte *)calloc(256, 4);
 	assert(_gamePalette && _cursorPalette);

@@ -331,8 +331,8 @@ private:
 
 	// _screen's palette in the work surfaces' pixel layout.
 	Gp2x::PixelTable _screenLut;
-	// The same as quarterLutEntry values, for the reduction by 2.
-	uint32 _screenQuarterLut[256];
+	// The same for the reduction by 2.
+	QuarterTable _screenQuarters;
 	bool _sdlStarted;
 	pthread_t _mainThread;
 };

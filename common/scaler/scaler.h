@@ -81,10 +81,35 @@ int displayReduction(int width, int height, int displayWidth, int displayHeight)
 // (fractions dropped) of a factor x factor block of 16-bit source pixels in gPixelFormat.
 void reduceBlocks(int factor, const uint8 *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int dstWidth, int dstHeight);
 
-// The same by 2 straight from palette indices, through a table of quarterLutEntry values
-// of each index's pixel; the result equals converting and then calling reduceBlocks.
+// A pixel's channels apart for the reduction by 2: all but their two lowest bits, shifted
+// down by two, in the high half; those two bits in the low half.
 uint32 quarterLutEntry(uint16 pixel);
+
+// A palette's pixels as the reduction by 2 sums them, in the forms its two paths take:
+// quarterLutEntry values, and the same for the first and the second pixel of a pair summed
+// in one 64-bit word.
+class QuarterTable {
+public:
+	QuarterTable();
+	// Entry index from pixel, in gPixelFormat as it is now.
+	void set(int index, uint16 pixel);
+	const uint32 *packed() const { return _packed; }
+	const uint64 *even() const { return _even; }
+	const uint64 *odd() const { return _odd; }
+
+private:
+	uint32 _packed[256];
+	uint64 _even[256], _odd[256];
+};
+
+// The same by 2 straight from palette indices through table; the result equals converting
+// and then calling reduceBlocks. Takes the path that costs least for the build's words.
 void reduceIndexed2x(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int dstWidth, int dstHeight,
-                     const uint32 *quarterLut);
+                     const QuarterTable &table);
+// Its paths: 32-bit sums of each output pixel, the reference; and 64-bit sums of two.
+void reduceIndexed2xPlain(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int dstWidth, int dstHeight,
+                          const QuarterTable &table);
+void reduceIndexed2xPairs(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int dstWidth, int dstHeight,
+                          const QuarterTable &table);
 
 #endif

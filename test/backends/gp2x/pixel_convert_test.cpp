@@ -29,11 +29,13 @@ const Palette kPalettes[] = {
 typedef void (*Convert)(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
                         const Gp2x::PixelTable &table);
 
-// The path the program takes, and the plain one that is the reference on every machine.
+// The path the program takes, the plain one that is the reference on every machine, and the
+// words one of 64-bit machines, tested on every machine.
 const struct {
 	const char *name;
 	Convert convert;
-} kPaths[] = {{"chosen", Gp2x::convert8To16}, {"plain", Gp2x::convert8To16Plain}};
+} kPaths[] = {
+    {"chosen", Gp2x::convert8To16}, {"plain", Gp2x::convert8To16Plain}, {"words", Gp2x::convert8To16Words}};
 
 // Converts width x height of src at srcOffset into a target that starts dstOffset pixels
 // into a buffer filled with a guard, and checks every pixel of the buffer.
@@ -113,15 +115,15 @@ Gp2x::PixelTable randomTable(Random &next) {
 	return table;
 }
 
-bool widePathBuilt() {
+bool chosenPathIsNotPlain() {
 	return strcmp(Gp2x::convert8To16Path(), "plain") != 0;
 }
 
-// The wide path and the plain one give the same bytes over random tables, shapes and
-// places, the untouched bytes round them included.
+// The program's path (wide or words) and the plain one give the same bytes over random
+// tables, shapes and places, the untouched bytes round them included.
 TEST(PixelConvertTest, WidePathMatchesPlain) {
-	if (!widePathBuilt())
-		GTEST_SKIP() << "this build has no wide conversion";
+	if (!chosenPathIsNotPlain())
+		GTEST_SKIP() << "this build converts by the plain path";
 	Random next(77);
 	for (int round = 0; round < 300; ++round) {
 		const Gp2x::PixelTable table = randomTable(next);
@@ -142,12 +144,13 @@ TEST(PixelConvertTest, WidePathMatchesPlain) {
 	}
 }
 
-// Converted and stretched in one pass, the wide path and the plain one give the same
-// bytes: rectangles starting on every row of a group, of every height round whole groups,
-// widths round the chunks, in both pixel formats, the bytes round them untouched.
-TEST(PixelConvertTest, WideStretchMatchesPlain) {
-	if (!widePathBuilt())
-		GTEST_SKIP() << "this build has no wide conversion";
+typedef int (*ConvertAndStretch)(const byte *src, uint32 srcPitch, uint8 *dst, uint32 dstPitch, int width, int height,
+                                 int firstGameRow, const Gp2x::PixelTable &table);
+
+// Converted and stretched in one pass, a path and the plain one give the same bytes:
+// rectangles starting on every row of a group, of every height round whole groups, widths
+// round the chunks, in both pixel formats, the bytes round them untouched.
+void checkStretchMatchesPlain(ConvertAndStretch convertAndStretch) {
 	Random next(5);
 	for (int format : {565, 555}) {
 		setScalerPixelFormat(format);
@@ -163,8 +166,8 @@ TEST(PixelConvertTest, WideStretchMatchesPlain) {
 			for (uint16 &w : wide)
 				w = (uint16)next(65536);
 			plain = wide;
-			const int n = Gp2x::convertAndStretch(src.data(), srcPitch, (uint8 *)(wide.data() + 1), dstPitch, width, height,
-			                                      firstGameRow, table);
+			const int n = convertAndStretch(src.data(), srcPitch, (uint8 *)(wide.data() + 1), dstPitch, width, height,
+			                                firstGameRow, table);
 			const int m = Gp2x::convertAndStretchPlain(src.data(), srcPitch, (uint8 *)(plain.data() + 1), dstPitch, width,
 			                                           height, firstGameRow, table);
 			ASSERT_EQ(m, n);
@@ -173,6 +176,16 @@ TEST(PixelConvertTest, WideStretchMatchesPlain) {
 		}
 	}
 	setScalerPixelFormat(565);
+}
+
+TEST(PixelConvertTest, WideStretchMatchesPlain) {
+	if (!chosenPathIsNotPlain())
+		GTEST_SKIP() << "this build converts by the plain path";
+	checkStretchMatchesPlain(Gp2x::convertAndStretch);
+}
+
+TEST(PixelConvertTest, WordsStretchMatchesPlain) {
+	checkStretchMatchesPlain(Gp2x::convertAndStretchWords);
 }
 
 } // namespace PixelConvertTestCases

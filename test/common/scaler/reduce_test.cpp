@@ -61,29 +61,42 @@ TEST(ReduceTest, BlocksAreAveragedPerChannelInBothFormats) {
 
 TEST(ReduceTest, FromIndicesEqualsConvertingFirst) {
 	FormatGuard guard;
+	struct Path {
+		const char *name;
+		void (*reduce)(const byte *, uint32, uint8 *, uint32, int, int, const QuarterTable &);
+	};
+	const Path paths[] = {{"chosen", reduceIndexed2x}, {"plain", reduceIndexed2xPlain}, {"pairs", reduceIndexed2xPairs}};
 	for (int format : {565, 555}) {
 		setScalerPixelFormat(format);
+		const uint16 all = format == 565 ? 0xFFFF : 0x7FFF;
 		uint16 lut[256];
-		uint32 quarter[256];
+		QuarterTable quarters;
 		for (int i = 0; i < 256; ++i) {
-			lut[i] = (uint16)((i * 40503u) & (format == 565 ? 0xFFFF : 0x7FFF));
-			quarter[i] = quarterLutEntry(lut[i]);
+			lut[i] = (uint16)((i * 40503u) & all);
+			// Every channel at its top: the sums of four fill their fields.
+			if (i == 255)
+				lut[i] = all;
+			quarters.set(i, lut[i]);
 		}
-		// Widths that are not a multiple of four take the single-pixel tail.
-		for (int outW : {1, 2, 3, 4, 5, 7, 160}) {
-			const int outH = 3, pitch = outW * 2 + 5;
+		// Widths that take every tail of the steps of four and eight; every other row
+		// pair all index 255.
+		for (int outW : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 15, 16, 17, 160}) {
+			const int outH = 4, pitch = outW * 2 + 5;
 			std::vector<byte> idx(pitch * outH * 2);
 			for (size_t i = 0; i < idx.size(); ++i)
-				idx[i] = (byte)(i * 97 + i / 7);
+				idx[i] = (i / pitch) % 4 >= 2 ? 255 : (byte)(i * 97 + i / 7);
 			std::vector<uint16> converted(pitch * outH * 2);
 			for (size_t i = 0; i < idx.size(); ++i)
 				converted[i] = lut[idx[i]];
-			std::vector<uint16> expected(outW * outH), got(outW * outH + 1, 0x5555);
+			std::vector<uint16> expected(outW * outH);
 			reduceBlocks(2, (const uint8 *)converted.data(), pitch * 2, (uint8 *)expected.data(), outW * 2, outW, outH);
-			reduceIndexed2x(idx.data(), pitch, (uint8 *)got.data(), outW * 2, outW, outH, quarter);
-			for (int i = 0; i < outW * outH; ++i)
-				ASSERT_EQ(expected[i], got[i]) << format << " width " << outW << " at " << i;
-			EXPECT_EQ(0x5555, got[outW * outH]); // nothing past the output
+			for (const Path &path : paths) {
+				std::vector<uint16> got(outW * outH + 1, 0x5555);
+				path.reduce(idx.data(), pitch, (uint8 *)got.data(), outW * 2, outW, outH, quarters);
+				for (int i = 0; i < outW * outH; ++i)
+					ASSERT_EQ(expected[i], got[i]) << path.name << " " << format << " width " << outW << " at " << i;
+				EXPECT_EQ(0x5555, got[outW * outH]) << path.name; // nothing past the output
+			}
 		}
 	}
 }
