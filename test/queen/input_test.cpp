@@ -41,7 +41,10 @@ public:
 // A wait reads the events at its start, at most 50 ms apart, and last on the last 20 ms step
 // before its end, where a wait that read on every step read last: what it hands to the frame
 // after it is the same. While the pointer has moved in the last 100 ms every step is read, as
-// a joystick pointer steps once a read.
+// a joystick pointer steps once a read. What may differ from reading every step: an event is
+// read up to 20 ms later within its wait (never in a later frame), and a joystick held while
+// the pointer stood still makes its first step up to 40 ms later, the next ones on the reads
+// of every step after it.
 TEST(QueenInputWait, ReadsOnTheStepsBeforeItsEnd) {
 	const struct {
 		uint amount;

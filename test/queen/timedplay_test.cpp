@@ -167,7 +167,9 @@ protected:
 // The intro, then the hotel room: pointer moves over its objects, a verb key and a click on
 // the radiator (Joe walks there and speaks), a text skipped with the space bar, a walk by a
 // click on the floor, a verb from the panel on Anderson, a stretch in fast mode. The input
-// comes at odd times of the clock, so it falls in every part of a frame's wait.
+// comes at odd times of the clock, so it falls in every part of a frame's wait. The waits
+// read the input less often than on every 20 ms step, but last on the same step, so each frame
+// sees the same input: nothing here may differ, not even a picture's time.
 TEST_F(QueenTimedPlay, IntroAndHotelRoomShowSoundAndActTheSame) {
 	const std::string dir = realDataDir();
 	if (dir.empty())
