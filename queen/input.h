@@ -20,9 +20,9 @@ public:
 		DELAY_SCREEN_BLANKER = 5 * 60 * 1000
 	};
 	enum {
-		READ_STEP = 20,          // a wait's reads fall on these steps from its start
-		READ_GAP_MAX = 50,       // and are at most this far apart
-		POINTER_READS_FOR = 100  // every step read for this long after a pointer motion
+		READ_STEP = 20,         // a wait's reads fall on these steps from its start
+		READ_GAP_MAX = 50,      // and are at most this far apart
+		POINTER_READS_FOR = 100 // every step read for this long after a pointer motion
 	};
 	enum {
 		KEY_ESCAPE = 27,

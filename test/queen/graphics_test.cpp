@@ -375,8 +375,8 @@ TEST_F(QueenBobs, EmptyBankNameLoadsNothing) {
 	EXPECT_EQ(4, bm()->bankFrameCount(6));
 }
 
-// The pattern bank's frames drawn plain and mirrored, clipped on each side and by a bob's own box, after an overpack too: the pixels
-// over a patterned screen, pinned.
+// The pattern bank's frames drawn plain and mirrored, clipped on each side and by a bob's own
+// box, after an overpack too: the pixels over a patterned screen, pinned.
 TEST_F(QueenBobs, PatternedFramesPixelsPinned) {
 	bm()->load("PATTERN.BBK", 15);
 
