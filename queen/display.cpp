@@ -574,41 +574,80 @@ void Display::drawTexts() {
 }
 
 void Display::drawText(uint16 x, uint16 y, uint8 color, const char *text, bool outlined) {
-	static const int dx[] = { -1, 0, 1, 1, 1, 0, -1, -1 };
-	static const int dy[] = { -1, -1, -1, 0, 1, 1, 1, 0 };
 	const uint8 *str = (const uint8 *)text;
 	const uint16 xs = x;
 	while (*str && x < GAME_SCREEN_WIDTH) {
-		const uint8 *pchr = _font + *str * 8;
-		if (outlined) {
-			for (int i = 0; i < 8; ++i)
-				drawChar((uint16)(x + dx[i]), (uint16)(y + dy[i]), TEXT_COLOR_OUTLINE, pchr);
-		}
-		drawChar(x, y, color, pchr);
+		drawGlyph(x, y, color, _font + *str * 8, outlined);
 		x += _charWidth[*str];
 		++str;
 	}
 	markDirty(xs - 1, y - 1, x - xs + 2, 10);
 }
 
-void Display::drawChar(uint16 x, uint16 y, uint8 color, const uint8 *chr) {
-	// Texts near the screen's edges would write past the frame: clip to it.
-	const int x0 = (int16)x;
-	const int y0 = (int16)y;
-	drawnOver(x0, y0, 8, 8);
-	for (int j = 0; j < 8; ++j) {
-		const int yy = y0 + j;
+namespace {
+
+// Each font row (its leftmost pixel in the top bit) with its leftmost pixel in bit 0.
+struct LeftFirstRows {
+	uint8 row[256];
+	LeftFirstRows() {
+		for (int v = 0; v < 256; ++v) {
+			row[v] = 0;
+			for (int i = 0; i < 8; ++i)
+				if (v & (0x80 >> i))
+					row[v] |= (uint8)(1 << i);
+		}
+	}
+};
+
+inline uint16 widened(uint16 row) {
+	return (uint16)(row | row << 1 | row >> 1);
+}
+
+} // End of anonymous namespace
+
+void Display::drawGlyph(uint16 x, uint16 y, uint8 color, const uint8 *chr, bool outlined) {
+	// The glyph's rows and its outline in a 10x10 field from a pixel up and left of (x, y), bit
+	// c for column c. The outline is the glyph moved one pixel each way, drawn before it, so
+	// a pixel of both shows the glyph. Texts near the screen's edges are clipped to it.
+	static const LeftFirstRows leftFirst;
+	uint16 body[10], edge[10];
+	body[0] = body[9] = 0;
+	for (int j = 0; j < 8; ++j)
+		body[j + 1] = (uint16)(leftFirst.row[chr[j]] << 1);
+	const int x0 = (int16)x - 1, y0 = (int16)y - 1;
+	int first = 1, last = 8;
+	if (outlined) {
+		for (int r = 0; r < 10; ++r) {
+			uint16 e = widened(body[r]);
+			if (r > 0)
+				e |= widened(body[r - 1]);
+			if (r < 9)
+				e |= widened(body[r + 1]);
+			edge[r] = (uint16)(e & ~body[r]);
+		}
+		first = 0;
+		last = 9;
+		drawnOver(x0, y0, 10, 10);
+	} else {
+		memset(edge, 0, sizeof(edge));
+		drawnOver(x0 + 1, y0 + 1, 8, 8);
+	}
+	// the columns on the screen
+	const int cLo = MAX(0, -x0), cHi = MIN(9, (int)SCREEN_W - 1 - x0);
+	if (cLo > cHi)
+		return;
+	const uint16 onScreen = (uint16)(((2u << cHi) - 1) & ~((1u << cLo) - 1));
+	for (int r = first; r <= last; ++r) {
+		const int yy = y0 + r;
 		if (yy < 0 || yy >= SCREEN_H)
 			continue;
-		uint8 *dst = _screenBuf + yy * SCREEN_W;
-		const uint8 c = chr[j];
-		if (!c)
+		uint8 *row = _screenBuf + yy * SCREEN_W;
+		const uint16 bits = (uint16)((body[r] | edge[r]) & onScreen);
+		if (!bits)
 			continue;
-		for (int i = 0; i < 8; ++i) {
-			const int xx = x0 + i;
-			if ((c & (0x80 >> i)) && xx >= 0 && xx < SCREEN_W)
-				dst[xx] = color;
-		}
+		for (int c = cLo; c <= cHi; ++c)
+			if ((bits >> c) & 1)
+				row[x0 + c] = (body[r] >> c) & 1 ? color : (uint8)TEXT_COLOR_OUTLINE;
 	}
 }
 

@@ -75,7 +75,8 @@ public:
 	uint8 charWidth(uint8 c) const { return _charWidth[c]; }
 	void drawTexts();
 	void drawText(uint16 x, uint16 y, uint8 color, const char *text, bool outlined = true);
-	void drawChar(uint16 x, uint16 y, uint8 color, const uint8 *chr);
+	// One glyph (eight font rows) at (x, y), outlined or not.
+	void drawGlyph(uint16 x, uint16 y, uint8 color, const uint8 *chr, bool outlined);
 
 	void screenSaver();
 

@@ -29,7 +29,7 @@ Input::Input(char language, OSystem *system)
     : _system(system), _fastMode(false), _keyVerb(VERB_NONE), _cutawayRunning(false), _canQuit(false),
       _cutawayQuit(false), _dialogueRunning(false), _talkQuit(false), _quickSave(false), _quickLoad(false),
       _debugger(false), _inKey(0), _mouseX(0), _mouseY(0), _mouseButton(0), _idleTime(0),
-      _currentCommandKeys(nullptr) {
+      _pointerMovedAt(system->getMillis() - POINTER_READS_FOR), _currentCommandKeys(nullptr) {
 	switch (language) {
 	case 'E':
 		_currentCommandKeys = kCommandKeysEnglish;
@@ -76,6 +76,7 @@ void Input::pollEvents() {
 		case OSystem::kEventMouseMove:
 			_mouseX = event.mouse.x;
 			_mouseY = event.mouse.y;
+			_pointerMovedAt = _system->getMillis();
 			break;
 		case OSystem::kEventLButtonDown:
 			_mouseButton |= MOUSE_LBUTTON;
@@ -100,13 +101,28 @@ void Input::delay(uint amount) {
 	if (_idleTime < DELAY_SCREEN_BLANKER)
 		_idleTime += amount;
 	const uint32 start = _system->getMillis();
+	pollEvents();
+	if (amount == 0)
+		return;
+	// The frame acts on what came by the last read of a wait that read every 20 ms, so the
+	// reads left out between stay left out and that last one is kept; a joystick pointer
+	// steps once a read, so while it moves every read is kept.
+	const uint32 lastRead = (amount - 1) / READ_STEP * READ_STEP;
 	for (;;) {
-		pollEvents();
-		if (amount == 0)
+		const uint32 now = _system->getMillis();
+		const uint32 elapsed = now - start;
+		if (elapsed >= amount)
 			break;
-		_system->delayMillis(MIN(amount, 20u));
-		if (_system->getMillis() - start >= amount)
-			break;
+		uint32 next = amount;
+		if (elapsed < lastRead) {
+			if (now - _pointerMovedAt < POINTER_READS_FOR)
+				next = (elapsed / READ_STEP + 1) * READ_STEP;
+			else
+				next = MIN(lastRead, (elapsed + READ_GAP_MAX) / READ_STEP * READ_STEP);
+		}
+		_system->delayMillis(next - elapsed);
+		if (next < amount && _system->getMillis() - start < amount)
+			pollEvents();
 	}
 }
 

@@ -20,6 +20,11 @@ public:
 		DELAY_SCREEN_BLANKER = 5 * 60 * 1000
 	};
 	enum {
+		READ_STEP = 20,         // a wait's reads fall on these steps from its start
+		READ_GAP_MAX = 50,      // and are at most this far apart
+		POINTER_READS_FOR = 100 // every step read for this long after a pointer motion
+	};
+	enum {
 		KEY_ESCAPE = 27,
 		KEY_SPACE = 32,
 		KEY_F1 = 282,
@@ -33,7 +38,9 @@ public:
 
 	// Waits one frame (100 ms, 10 ms in fast mode) while collecting the events.
 	void delay();
-	// Waits amount ms (0: one poll), polling the events at least every 20 ms.
+	// Waits amount ms (0: one poll), polling the events at its start and then on 20 ms steps
+	// from it, at most 50 ms apart and on every step while the pointer moves; the last read
+	// is on the last step before the end, as when every step was read.
 	void delay(uint amount);
 	// Maps the pending key; returns it (0 none) and clears it.
 	int checkKeys();
@@ -87,6 +94,7 @@ private:
 	int _mouseX, _mouseY;
 	int _mouseButton;
 	uint32 _idleTime;
+	uint32 _pointerMovedAt;
 	const char *_currentCommandKeys;
 
 	static const Verb _verbKeys[8];

@@ -6,6 +6,7 @@
 #include "queen/logic.h"
 
 #include "queen_fixture.h"
+#include "support/play_digest.h"
 
 #include <gtest/gtest.h>
 
@@ -454,4 +455,33 @@ TEST_F(QueenDisplay, ScreenSaverRunsUntilInput) {
 	d->screenSaver();
 	EXPECT_EQ(0u, in->idleTime());
 	EXPECT_EQ(2, d->fullRedraw());
+}
+
+// Texts plain and outlined, every character, at the screen's edges and corners, glyphs whose
+// outlines cross their neighbours: the pixels drawn over a patterned screen, pinned.
+TEST_F(QueenDisplay, TextPixelsPinned) {
+	Queen::Display *d = display();
+	std::string all;
+	for (int c = 1; c < 256; ++c)
+		all += (char)c;
+	const struct {
+		uint16 x, y;
+		const char *text;
+	} cases[] = {
+		{ 0, 0, "Hello there" },     { 5, 5, "MWmw@#%&" },       { 300, 100, "Wide words" }, { 315, 196, "ab" },
+		{ 0, 199, "low" },           { 100, 198, "gjpqy" },      { 160, 0, "top" },          { 319, 50, "W" },
+		{ 1, 80, all.c_str() },      { 2, 120, all.c_str() + 100 }, { 3, 160, all.c_str() + 200 },
+	};
+	uint64_t h = TestSupport::PlayDigest::kBasis;
+	for (int outlined = 0; outlined < 2; ++outlined) {
+		for (const auto &c : cases) {
+			uint8 *screen = d->screen();
+			for (int i = 0; i < 320 * 200; ++i)
+				screen[i] = (uint8)(i * 13 + i / 320);
+			d->drawText(c.x, c.y, (uint8)(40 + c.x % 7), c.text, outlined != 0);
+			for (int i = 0; i < 320 * 200; ++i)
+				h = TestSupport::PlayDigest::fold(h, screen[i]);
+		}
+	}
+	EXPECT_EQ(0xce3f19c179d1fec7ULL, h) << std::hex << h;
 }

@@ -7,6 +7,7 @@
 #include "queen/sound.h"
 
 #include "queen_fixture.h"
+#include "support/play_digest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ using namespace QueenTest;
 using Queen::BobSlot;
 
 namespace {
+
+std::string patternBank();
 
 class QueenBobs : public ::testing::Test {
 protected:
@@ -33,6 +36,7 @@ protected:
 		std::string cut = makeBbk(frames);
 		cut.resize(cut.size() - 5);
 		e["CUT.BBK"] = cut;
+		e["PATTERN.BBK"] = patternBank();
 		folder.reset(new GameFolder(e));
 		harness.reset(new EngineHarness(folder->dir.path()));
 	}
@@ -47,6 +51,31 @@ protected:
 	std::unique_ptr<GameFolder> folder;
 	std::unique_ptr<EngineHarness> harness;
 };
+
+// Frames with transparent margins, holes and solid runs of every length.
+std::string patternBank() {
+	auto pixel = [](int w, int x, int y) -> uint8_t {
+		const int left = (y * 7) % 13, right = w - (y * 5) % 11;
+		if (x < left || x >= right)
+			return 0;
+		if (y % 4 == 1 && (x * 3 + y) % 17 == 0)
+			return 0; // holes
+		return (uint8_t)(100 + (x * 5 + y * 3) % 90);
+	};
+	const int sizes[][2] = { { 61, 23 }, { 9, 5 }, { 130, 12 }, { 33, 40 } };
+	std::string bank;
+	putLE16(bank, 4);
+	for (const auto &s : sizes) {
+		putLE16(bank, s[0]);
+		putLE16(bank, s[1]);
+		putLE16(bank, s[0] / 2);
+		putLE16(bank, s[1] - 1);
+		for (int y = 0; y < s[1]; ++y)
+			for (int x = 0; x < s[0]; ++x)
+				bank += (char)pixel(s[0], x, y);
+	}
+	return bank;
+}
 
 BobSlot freshBob() {
 	BobSlot b = BobSlot();
@@ -344,4 +373,42 @@ TEST_F(QueenBobs, EmptyBankNameLoadsNothing) {
 	bm()->load("TEST.BBK", 6);
 	bm()->load("", 6); // keeps what the slot holds
 	EXPECT_EQ(4, bm()->bankFrameCount(6));
+}
+
+// The pattern bank's frames drawn plain and mirrored, clipped on each side and by a bob's own
+// box, after an overpack too: the pixels over a patterned screen, pinned.
+TEST_F(QueenBobs, PatternedFramesPixelsPinned) {
+	bm()->load("PATTERN.BBK", 15);
+
+	const struct {
+		int x, y;
+		bool xflip;
+		bool ownBox;
+	} places[] = {
+		{ 100, 50, false, false }, { 100, 50, true, false },  { -20, 10, false, false }, { -20, 10, true, false },
+		{ 290, 140, false, false }, { 290, 140, true, false }, { 5, -7, false, false },  { 300, 190, true, true },
+		{ 40, 60, false, true },   { 40, 60, true, true },
+	};
+	uint64_t h = TestSupport::PlayDigest::kBasis;
+	for (uint32 frame = 1; frame <= 5; ++frame) {
+		if (frame <= 4)
+			bm()->unpack(frame, 50, 15);
+		else
+			bm()->overpack(2, 50, 15); // a small frame over the last one's pixels
+		const Queen::BobFrame *bf = bm()->fetchFrame(50);
+		for (const auto &p : places) {
+			uint8 *screen = d()->screen();
+			for (int i = 0; i < 320 * 200; ++i)
+				screen[i] = (uint8)(i * 11 + i / 320);
+			BobSlot b = freshBob();
+			b.frameNum = 50;
+			b.xflip = p.xflip;
+			if (p.ownBox)
+				b.box = Queen::Box(30, 55, 310, 195);
+			g()->drawBob(&b, bf, &Queen::Graphics::_gameScreenBox, (int16)p.x, (int16)p.y);
+			for (int i = 0; i < 320 * 200; ++i)
+				h = TestSupport::PlayDigest::fold(h, screen[i]);
+		}
+	}
+	EXPECT_EQ(0xab1e3c4b26a1856cULL, h) << std::hex << h;
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace Queen;
 
 namespace {
@@ -17,7 +19,62 @@ protected:
 	Input input;
 };
 
+// Lists the clock at each read of the events; a pointer motion is handed over at its time.
+class ReadsSystem : public TestSupport::RecordingSystem {
+public:
+	bool pollEvent(Event &event) override {
+		if (reads.empty() || reads.back() != millis)
+			reads.push_back(millis);
+		if (moveAt < 0 || (uint32)moveAt > millis)
+			return false;
+		moveAt = -1;
+		event.type = kEventMouseMove;
+		event.mouse = Common::Point(10, 20);
+		return true;
+	}
+	std::vector<uint32> reads;
+	long moveAt = -1;
+};
+
 } // End of anonymous namespace
+
+// A wait reads the events at its start, at most 50 ms apart, and last on the last 20 ms step
+// before its end, where a wait that read on every step read last: what it hands to the frame
+// after it is the same. While the pointer has moved in the last 100 ms every step is read, as
+// a joystick pointer steps once a read. What may differ from reading every step: an event is
+// read up to 20 ms later within its wait (never in a later frame), and a joystick held while
+// the pointer stood still makes its first step up to 40 ms later, the next ones on the reads
+// of every step after it.
+TEST(QueenInputWait, ReadsOnTheStepsBeforeItsEnd) {
+	const struct {
+		uint amount;
+		long moveAt; // ms after the start, or -1
+		std::vector<uint32> reads;
+	} cases[] = {
+		{ 0, -1, { 0 } },
+		{ 10, -1, { 0 } },
+		{ 20, -1, { 0 } },
+		{ 21, -1, { 0, 20 } },
+		{ 100, -1, { 0, 40, 80 } },
+		{ 250, -1, { 0, 40, 80, 120, 160, 200, 240 } },
+		{ 100, 0, { 0, 20, 40, 60, 80 } },
+		{ 250, 30, { 0, 40, 60, 80, 100, 120, 140, 180, 220, 240 } },
+	};
+	for (const auto &c : cases) {
+		ReadsSystem sys;
+		sys.millis = 1000;
+		Input input('E', &sys);
+		sys.moveAt = c.moveAt < 0 ? -1 : 1000 + c.moveAt;
+		input.delay(c.amount);
+		EXPECT_EQ(1000 + c.amount, sys.millis) << c.amount;
+		std::vector<uint32> reads;
+		for (uint32 r : sys.reads)
+			reads.push_back(r - 1000);
+		EXPECT_EQ(c.reads, reads) << c.amount << " ms, pointer moved at " << c.moveAt;
+		if (c.moveAt >= 0)
+			EXPECT_EQ(10, input.mousePosX());
+	}
+}
 
 TEST_F(QueenInput, FramePacing) {
 	const uint32 start = sys.millis;
@@ -29,8 +86,6 @@ TEST_F(QueenInput, FramePacing) {
 	const uint32 t = sys.millis;
 	input.delay();
 	EXPECT_EQ(t + 10, sys.millis);
-	// at most 20 ms between polls: 100 ms take five sleeps
-	sys.log.clear();
 	const uint32 t2 = sys.millis;
 	input.delay(100);
 	EXPECT_EQ(t2 + 100, sys.millis);

@@ -357,14 +357,15 @@ public:
 // engine after init.
 class EngineHarness {
 public:
-	explicit EngineHarness(const std::string &dir, bool sound = false, TestSupport::RecordingSystem *platform = nullptr)
+	explicit EngineHarness(const std::string &dir, bool sound = false, TestSupport::RecordingSystem *platform = nullptr,
+	                       const char *musicDriver = "null")
 	    : system(platform ? *platform : TestSupport::recordingSystem()), engine(nullptr) {
 		// the process's platform object (the mixer's) starts fresh either way
 		TestSupport::recordingSystem().soundAvailable = sound;
 		system.soundAvailable = sound;
 		Common::ConfigManager &cm = Common::ConfigManager::instance();
 		cm.set("path", dir.c_str(), Common::ConfigManager::kTransientDomain);
-		cm.set("music_driver", "null", Common::ConfigManager::kTransientDomain);
+		cm.set("music_driver", musicDriver, Common::ConfigManager::kTransientDomain);
 		engine = new Queen::QueenEngine(&detector, &system);
 		// A fatal error opens the debugger console, which nobody closes in a headless
 		// run: the messages go out as they are.
