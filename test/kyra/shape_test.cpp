@@ -420,6 +420,7 @@ TEST_F(ShapeTest, LayeredShapesMirroredScaledAndCut) {
 		const char *what;
 		int x, flags;
 		Bytes want; // from column 0
+		int lookups = 1;
 	};
 	const Case cases[] = {
 		{"plain", 0, 0x800, {1, 20, 3, 20, 10}},
@@ -430,6 +431,10 @@ TEST_F(ShapeTest, LayeredShapesMirroredScaledAndCut) {
 		{"cut at the left, mirrored", -1, 0x800 | mirrored, {3, 20, 1, 10}},
 		{"mirrored, through the table", 0, 0x900 | mirrored, {14, 20, 12, 20, 10}},
 		{"twice as wide, through the table", 0, 0x900 | scaled, {11, 20, 12, 20, 13, 20, 14, 20, 10}},
+		{"through the table no times", 0, 0x900, {1, 20, 3, 20, 10}, 0},
+		{"through the table twice", 0, 0x900, {21, 20, 23, 20, 10}, 2},
+		{"mirrored, through the table three times", 0, 0x900 | mirrored, {34, 20, 32, 20, 10}, 3},
+		{"twice as wide, through the table twice", 0, 0x900 | scaled, {21, 20, 22, 20, 23, 20, 24, 20, 10}, 2},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -438,7 +443,7 @@ TEST_F(ShapeTest, LayeredShapesMirroredScaledAndCut) {
 			pixel(6, x, 0) = x % 2 ? 3 : 0;
 		memset(page(8), 20, 320);
 		if (c.flags & 0x100)
-			_screen->drawShape(4, shape.data(), c.x, 0, 0, c.flags, lookup, 1, 2, 512, 256);
+			_screen->drawShape(4, shape.data(), c.x, 0, 0, c.flags, lookup, c.lookups, 2, 512, 256);
 		else
 			_screen->drawShape(4, shape.data(), c.x, 0, 0, c.flags, 2, 512, 256);
 		EXPECT_EQ(Bytes(page(4), page(4) + c.want.size()), c.want);
