@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -244,6 +246,43 @@ TEST_F(ShapeTest, AShapeWhoseBytesChangedDrawsItsNewPicture) {
 					}
 					ASSERT_EQ(pixel(4, x, y), v) << c.what << (compressed ? ", compressed, " : ", ") << x << "," << y;
 				}
+		}
+	}
+}
+
+// Shapes drawn in turn, more of them than are kept decoded, each of them again and again
+// (as a walk's frames are), each in its own buffer or all in one: every draw shows its own
+// picture.
+TEST_F(ShapeTest, ManyShapesDrawnInTurnEachShowTheirOwn) {
+	const int count = 40;
+	auto pixels = [](int seed) {
+		Bytes p(12 * 5);
+		for (size_t i = 0; i < p.size(); ++i)
+			p[i] = (uint8_t)((i + (size_t)seed) % 4 == 0 ? 0 : 1 + (i * 3 + (size_t)seed * 11) % 200);
+		return p;
+	};
+	std::vector<Bytes> shapes;
+	for (int k = 0; k < count; ++k)
+		shapes.push_back(KyraTest::shapeFile(12, 5, pixels(k), false, k % 2 == 1));
+	std::vector<uint8_t> shared(1024, 0);
+	for (bool oneBuffer : {false, true}) {
+		for (int round = 0; round < 3; ++round) {
+			for (int k = 0; k < count; ++k) {
+				// Rounds step through the shapes with strides 1, 7 and 13 of the 40.
+				const int n = (k * (round * 6 + 1)) % count;
+				const uint8_t *shape = shapes[(size_t)n].data();
+				if (oneBuffer) {
+					std::copy(shapes[(size_t)n].begin(), shapes[(size_t)n].end(), shared.begin());
+					shape = shared.data();
+				}
+				_screen->clearPage(4);
+				_screen->drawShape(4, shape, 0, 0, 0, 0);
+				const Bytes want = pixels(n);
+				for (int y = 0; y < 5; ++y)
+					for (int x = 0; x < 12; ++x)
+						ASSERT_EQ(pixel(4, x, y), want[(size_t)(y * 12 + x)])
+						    << "shape " << n << " round " << round << (oneBuffer ? " in one buffer " : " ") << x << "," << y;
+			}
 		}
 	}
 }
