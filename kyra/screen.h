@@ -221,7 +221,8 @@ private:
 		std::vector<uint8> pixels;
 		int shortAt = -1; // where the run-length data ended short of the pixels, or -1
 	};
-	enum { kDecodedShapes = 8 };
+	// Enough for a walk's eight frames with the faces and items of a room.
+	enum { kDecodedShapes = 16 };
 	DecodedShape _decodedShapes[kDecodedShapes];
 	int _nextDecodedShape = 0;
 	const uint8 *decodeShapePixels(const uint8 *shapeData, const uint8 *header, int headerSize, int dataSize,
