@@ -8,6 +8,7 @@
 #include "kyra/sprites.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace Kyra {
 
@@ -49,6 +50,13 @@ void backgroundBlock(const AnimObject *obj, bool restore, int &x, int &y, int &w
 		y = 0;
 	// The buffer holds rectSize bytes: never more is copied.
 	rows = w > 0 ? MIN(h, obj->rectSize / w) : 0;
+}
+
+// A value at a time: the vector keeps its room from pass to pass, and a range insert takes
+// its general path for every few values.
+void append(std::vector<int64> &v, std::initializer_list<int64> values) {
+	for (int64 x : values)
+		v.push_back(x);
 }
 
 } // End of anonymous namespace
@@ -279,22 +287,22 @@ bool KyraEngine::captureObjectPassValues(std::vector<int64> &v) {
 	v.clear();
 	if (_talkingCharNum != -1 || (_brandonStatusBit & 0x60))
 		return false;
-	v.insert(v.end(), {_screen->_currentPage, _brandonStatusBit, _scaleMode, _drawScaleX, _drawScaleY,
+	append(v, {_screen->_currentPage, _brandonStatusBit, _scaleMode, _drawScaleX, _drawScaleY,
 	                   (int64)(intptr_t)_screen->_shapePages[0], (int64)(intptr_t)_screen->_shapePages[1]});
 	for (const AnimObject *cur = _drawQueue; cur; cur = cur->nextAnimObject) {
-		v.insert(v.end(), {cur->index, cur->active});
+		append(v, {cur->index, cur->active});
 		if (!cur->active)
 			continue;
 		// Plain and layered drawing only: the other pixel modes take tables or state the
 		// pass does not hold, or read what they draw over.
 		if (cur->shape && (cur->flags & ~(uint32)(0x800 | Screen::DSF_X_FLIPPED | Screen::DSF_Y_FLIPPED)))
 			return false;
-		v.insert(v.end(), {cur->refreshFlag, cur->bkgdChangeFlag, cur->disable, cur->flags, cur->drawY,
+		append(v, {cur->refreshFlag, cur->bkgdChangeFlag, cur->disable, cur->flags, cur->drawY,
 		                   (int64)(intptr_t)cur->shape, (int64)(intptr_t)cur->background, cur->rectSize, cur->x1,
 		                   cur->y1, cur->x2, cur->y2, cur->width, cur->height, cur->width2, cur->height2});
 		int x, y, w, rows;
 		backgroundBlock(cur, true, x, y, w, rows);
-		v.insert(v.end(), {cur->background ? x : 0, y, cur->background ? w : 0, rows});
+		append(v, {cur->background ? x : 0, y, cur->background ? w : 0, rows});
 		if (!cur->shape)
 			continue;
 		const int layer = (cur->flags & 0x800) ? (cur->disable ? 0 : _sprites->getDrawLayer(cur->drawY)) : 7;
@@ -312,7 +320,7 @@ bool KyraEngine::captureObjectPassValues(std::vector<int64> &v) {
 		const int64 right = MIN<int64>(cur->x1 + MIN<int64>((shapeW * scaleX) >> 8, 0x4000), Screen::SCREEN_W);
 		const int64 bottom = MIN<int64>(cur->y1 + MIN<int64>((shapeH * scaleY) >> 8, 0x4000), Screen::SCREEN_H);
 		const int64 shapeSize = header[6] | header[7] << 8;
-		v.insert(v.end(), {layer, scaleX, scaleY, left, top, MAX(right, left), MAX(bottom, top), shapeSize});
+		append(v, {layer, scaleX, scaleY, left, top, MAX(right, left), MAX(bottom, top), shapeSize});
 	}
 	return true;
 }
