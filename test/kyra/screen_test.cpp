@@ -99,6 +99,25 @@ TEST_F(ScreenTest, EveryWriteToTheScreenPageReachesTheNextUpdate) {
 	};
 	const Case cases[] = {
 	    {"a pixel on the last row, through page 1", [&] { _screen->setPagePixel(1, 319, 199, 3); }},
+	    {"a pixel in the first column", [&] { _screen->setPagePixel(0, 0, 50, 3); }},
+	    {"a region cut at the right", [&] { _screen->copyRegion(0, 0, 300, 60, 40, 20, 4, 0); }},
+	    {"a region mirrored at the right", [&] { _screen->copyRegion(0, 50, 290, 70, 40, 20, 4, 0, 1); }},
+	    {"a block cut at the left", [&] { _screen->copyBlockToPage(0, -3, 40, 8, 8, block); }},
+	    {"a block at the right", [&] { _screen->copyBlockToPage(0, 312, 40, 8, 8, block); }},
+	    {"a fill of one column", [&] { _screen->fillRect(319, 10, 319, 20, 9, 0); }},
+	    {"a shape cut at the left", [&] { _screen->drawShape(0, shape.data(), -2, 30, 0, 0); }},
+	    {"a shape cut at the right", [&] { _screen->drawShape(0, shape.data(), 318, 30, 0, 0); }},
+	    {"a shuffle at the right", [&] { _screen->shuffleScreen(300, 100, 20, 10, 4, 0, 0, false); }},
+	    {"a letter at the right",
+	     [&] {
+		     _screen->_currentPage = 0;
+		     _screen->printText("A", 316, 100, 7, 6);
+	     }},
+	    {"two writes far apart",
+	     [&] {
+		     _screen->setPagePixel(0, 2, 3, 1);
+		     _screen->setPagePixel(0, 317, 190, 2);
+	     }},
 	    {"a region cut at the bottom", [&] { _screen->copyRegion(0, 0, 10, 190, 40, 20, 4, 0); }},
 	    {"a region mirrored", [&] { _screen->copyRegion(0, 50, 10, 0, 40, 20, 4, 0, 1); }},
 	    {"a block cut at the top", [&] { _screen->copyBlockToPage(0, 5, -3, 8, 8, block); }},
