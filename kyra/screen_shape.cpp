@@ -390,7 +390,7 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 		colIndex[c] = (flags & DSF_X_FLIPPED) ? shapeWidth - 1 - ci : ci;
 	}
 
-	notePageRows(pageNum, y, y + endRow - firstRow);
+	notePageRect(pageNum, x, y, x + numCols, y + endRow - firstRow);
 	uint8 *dstRow = _pages[pageNum] + y * SCREEN_W + x;
 	const int pageOffset = y * SCREEN_W + x;
 	for (int r = firstRow; r < endRow; ++r, dstRow += SCREEN_W) {
