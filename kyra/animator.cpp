@@ -8,6 +8,7 @@
 #include "kyra/sprites.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace Kyra {
 
@@ -49,6 +50,13 @@ void backgroundBlock(const AnimObject *obj, bool restore, int &x, int &y, int &w
 		y = 0;
 	// The buffer holds rectSize bytes: never more is copied.
 	rows = w > 0 ? MIN(h, obj->rectSize / w) : 0;
+}
+
+// A value at a time: the vector keeps its room from pass to pass, and a range insert takes
+// its general path for every few values.
+void append(std::vector<int64> &v, std::initializer_list<int64> values) {
+	for (int64 x : values)
+		v.push_back(x);
 }
 
 } // End of anonymous namespace
@@ -279,22 +287,22 @@ bool KyraEngine::captureObjectPassValues(std::vector<int64> &v) {
 	v.clear();
 	if (_talkingCharNum != -1 || (_brandonStatusBit & 0x60))
 		return false;
-	v.insert(v.end(), {_screen->_currentPage, _brandonStatusBit, _scaleMode, _drawScaleX, _drawScaleY,
+	append(v, {_screen->_currentPage, _brandonStatusBit, _scaleMode, _drawScaleX, _drawScaleY,
 	                   (int64)(intptr_t)_screen->_shapePages[0], (int64)(intptr_t)_screen->_shapePages[1]});
 	for (const AnimObject *cur = _drawQueue; cur; cur = cur->nextAnimObject) {
-		v.insert(v.end(), {cur->index, cur->active});
+		append(v, {cur->index, cur->active});
 		if (!cur->active)
 			continue;
 		// Plain and layered drawing only: the other pixel modes take tables or state the
 		// pass does not hold, or read what they draw over.
 		if (cur->shape && (cur->flags & ~(uint32)(0x800 | Screen::DSF_X_FLIPPED | Screen::DSF_Y_FLIPPED)))
 			return false;
-		v.insert(v.end(), {cur->refreshFlag, cur->bkgdChangeFlag, cur->disable, cur->flags, cur->drawY,
+		append(v, {cur->refreshFlag, cur->bkgdChangeFlag, cur->disable, cur->flags, cur->drawY,
 		                   (int64)(intptr_t)cur->shape, (int64)(intptr_t)cur->background, cur->rectSize, cur->x1,
 		                   cur->y1, cur->x2, cur->y2, cur->width, cur->height, cur->width2, cur->height2});
 		int x, y, w, rows;
 		backgroundBlock(cur, true, x, y, w, rows);
-		v.insert(v.end(), {cur->background ? x : 0, y, cur->background ? w : 0, rows});
+		append(v, {cur->background ? x : 0, y, cur->background ? w : 0, rows});
 		if (!cur->shape)
 			continue;
 		const int layer = (cur->flags & 0x800) ? (cur->disable ? 0 : _sprites->getDrawLayer(cur->drawY)) : 7;
@@ -312,20 +320,27 @@ bool KyraEngine::captureObjectPassValues(std::vector<int64> &v) {
 		const int64 right = MIN<int64>(cur->x1 + MIN<int64>((shapeW * scaleX) >> 8, 0x4000), Screen::SCREEN_W);
 		const int64 bottom = MIN<int64>(cur->y1 + MIN<int64>((shapeH * scaleY) >> 8, 0x4000), Screen::SCREEN_H);
 		const int64 shapeSize = header[6] | header[7] << 8;
-		v.insert(v.end(), {layer, scaleX, scaleY, left, top, MAX(right, left), MAX(bottom, top), shapeSize});
+		append(v, {layer, scaleX, scaleY, left, top, MAX(right, left), MAX(bottom, top), shapeSize});
 	}
 	return true;
 }
 
 template <class Visit> void KyraEngine::visitObjectPassBytes(const std::vector<int64> &v, Visit visit) {
-	visit(_playerColorTable, sizeof(_playerColorTable), false);
+	visit(_playerColorTable, sizeof(_playerColorTable), 1, false);
 	const uint8 *page = _screen->pageForReading(2);
-	// Whole rows, on the page: one comparison each, not one a row.
-	auto rows = [&](const uint8 *from, int64 top, int64 bottom) {
+	// A rectangle of a page, cut to it: only the columns the pass touches (an object is about
+	// a tenth of the room wide); one as wide as the page in one run.
+	auto rect = [&](const uint8 *from, int64 top, int64 bottom, int64 left, int64 right) {
 		top = MAX<int64>(top, 0);
 		bottom = MIN<int64>(bottom, Screen::SCREEN_H);
-		if (from && top < bottom)
-			visit(from + top * Screen::SCREEN_W, (size_t)((bottom - top) * Screen::SCREEN_W), true);
+		left = MAX<int64>(left, 0);
+		right = MIN<int64>(right, Screen::SCREEN_W);
+		if (!from || top >= bottom || left >= right)
+			return;
+		if (right - left == Screen::SCREEN_W)
+			visit(from + top * Screen::SCREEN_W, (size_t)((bottom - top) * Screen::SCREEN_W), 1, true);
+		else
+			visit(from + top * Screen::SCREEN_W + left, (size_t)(right - left), (size_t)(bottom - top), true);
 	};
 	// The values' layout: seven settings, then per object its index and activity and, when
 	// active, sixteen fields, the background block and, with a shape, eight more.
@@ -335,23 +350,26 @@ template <class Visit> void KyraEngine::visitObjectPassBytes(const std::vector<i
 		if (!cur->active)
 			continue;
 		i += 16;
-		const int64 y = v[i + 1], w = v[i + 2], h = v[i + 3];
+		const int64 x = v[i], y = v[i + 1], w = v[i + 2], h = v[i + 3];
 		i += 4;
 		const bool block = w > 0 && h > 0;
 		if (block)
-			visit(cur->background, (size_t)(w * h), false);
+			visit(cur->background, (size_t)(w * h), 1, false);
 		if (!cur->shape) {
 			if (block)
-				rows(page, y, y + h);
+				rect(page, y, y + h, x, x + w);
 			continue;
 		}
-		const int64 top = v[i + 4], bottom = v[i + 6], size = v[i + 7];
+		const int64 left = v[i + 3], top = v[i + 4], right = v[i + 5], bottom = v[i + 6], size = v[i + 7];
 		i += 8;
-		visit(cur->shape, (size_t)size, false);
-		// The block put back and the shape drawn over it, most often the same rows.
-		rows(page, block ? MIN(y, top) : top, block ? MAX(y + h, bottom) : bottom);
-		rows(_screen->_shapePages[0], top, bottom);
-		rows(_screen->_shapePages[1], top, bottom);
+		visit(cur->shape, (size_t)size, 1, false);
+		// The block put back and the shape drawn over it, most often much the same rectangle.
+		if (block)
+			rect(page, MIN(y, top), MAX(y + h, bottom), MIN(x, left), MAX(x + w, right));
+		else
+			rect(page, top, bottom, left, right);
+		rect(_screen->_shapePages[0], top, bottom, left, right);
+		rect(_screen->_shapePages[1], top, bottom, left, right);
 	}
 }
 
@@ -365,11 +383,11 @@ uint64 KyraEngine::objectPassPageWrites() const {
 void KyraEngine::captureObjectPassBytes(ObjectPass &pass) {
 	std::vector<uint8> &b = pass.bytes;
 	size_t used = 0;
-	visitObjectPassBytes(pass.values, [&](const uint8 *p, size_t n, bool) {
-		if (used + n > b.size())
-			b.resize(MAX(2 * b.size(), used + n));
-		memcpy(b.data() + used, p, n);
-		used += n;
+	visitObjectPassBytes(pass.values, [&](const uint8 *p, size_t n, size_t rows, bool) {
+		if (used + n * rows > b.size())
+			b.resize(MAX(2 * b.size(), used + n * rows));
+		for (size_t r = 0; r < rows; ++r, p += Screen::SCREEN_W, used += n)
+			memcpy(b.data() + used, p, n);
 	});
 	pass.used = used;
 	pass.pageWrites = objectPassPageWrites();
@@ -380,9 +398,12 @@ bool KyraEngine::objectPassBytesMatch(ObjectPass &pass) {
 	const bool pagesAsSeen = pageWrites == pass.pageWrites;
 	size_t at = 0;
 	bool same = true;
-	visitObjectPassBytes(pass.values, [&](const uint8 *p, size_t n, bool onAPage) {
-		same = same && at + n <= pass.used && ((onAPage && pagesAsSeen) || memcmp(pass.bytes.data() + at, p, n) == 0);
-		at += n;
+	visitObjectPassBytes(pass.values, [&](const uint8 *p, size_t n, size_t rows, bool onAPage) {
+		same = same && at + n * rows <= pass.used;
+		if (same && !(onAPage && pagesAsSeen))
+			for (size_t r = 0; r < rows && same; ++r, p += Screen::SCREEN_W)
+				same = memcmp(pass.bytes.data() + at + r * n, p, n) == 0;
+		at += n * rows;
 	});
 	same = same && at == pass.used;
 	if (same)

@@ -550,7 +550,7 @@ public:
 	uint8 _playerColorTable[256];
 	// What a pass of the anim objects reads and writes: values holds the queue, each
 	// object's fields, the drawing settings and the rectangles it touches, bytes the page 2,
-	// mask and backdrop rows of those rectangles, the saved backgrounds, the shapes and the
+	// mask and backdrop pixels of those rectangles, the saved backgrounds, the shapes and the
 	// player's colour table.
 	struct ObjectPass {
 		std::vector<int64> values;
@@ -563,7 +563,8 @@ public:
 	// False when the pass would draw with what it does not hold (dissolves, talking faces,
 	// tables given by scripts).
 	bool captureObjectPassValues(std::vector<int64> &values);
-	// Calls visit(bytes, count, onAPage) on each run of bytes the values name, in turn.
+	// Calls visit(bytes, count, rows, onAPage) on each block of bytes the values name, in turn:
+	// rows runs of count bytes, one a page row (rows is 1 off the pages).
 	template <class Visit> void visitObjectPassBytes(const std::vector<int64> &values, Visit visit);
 	uint64 objectPassPageWrites() const;
 	void captureObjectPassBytes(ObjectPass &pass);

@@ -132,13 +132,18 @@ void Screen::setPagePixel(int pageNum, int x, int y, uint8 color) {
 	debug(9, "Screen::setPagePixel(%d, %d, %d, %d)", pageNum, x, y, color);
 	if (!pageOk(pageNum) || x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H)
 		return;
-	notePageWrite(pageNum);
+	notePageRect(pageNum, x, y, x + 1, y + 1);
 	_pages[pageNum][y * SCREEN_W + x] = color;
 }
 
 void Screen::updateScreen() {
 	debug(9, "Screen::updateScreen()");
-	_system->copyRectToScreen(_pages[0], SCREEN_W, 0, 0, SCREEN_W, SCREEN_H);
+	if (_changedLeft < _changedRight && _changedTop < _changedBottom)
+		_system->copyRectToScreen(_pages[0] + _changedTop * SCREEN_W + _changedLeft, SCREEN_W, _changedLeft,
+		                          _changedTop, _changedRight - _changedLeft, _changedBottom - _changedTop);
+	_changedLeft = SCREEN_W;
+	_changedTop = SCREEN_H;
+	_changedRight = _changedBottom = 0;
 	_system->updateScreen();
 }
 
@@ -276,7 +281,7 @@ void Screen::copyRegion(int x1, int y1, int x2, int y2, int w, int h, int srcPag
 	debug(9, "Screen::copyRegion(%d, %d, %d, %d, %d, %d, %d, %d, %d)", x1, y1, x2, y2, w, h, srcPage, dstPage, flags);
 	if (!pageOk(srcPage) || !pageOk(dstPage) || w <= 0 || h <= 0)
 		return;
-	notePageWrite(dstPage);
+	notePageRect(dstPage, x2, y2, x2 + w, y2 + h);
 	const uint8 *src = _pages[srcPage];
 	uint8 *dst = _pages[dstPage];
 	if (flags & 1) {
@@ -357,7 +362,7 @@ void Screen::copyBlockToPage(int pageNum, int x, int y, int w, int h, const uint
 	int skipX, skipY;
 	if (!clipToPage(x, y, w, h, skipX, skipY))
 		return;
-	notePageWrite(pageNum);
+	notePageRect(pageNum, x, y, x + w, y + h);
 	uint8 *dst = _pages[pageNum] + y * SCREEN_W + x;
 	src += skipY * pitch + skipX;
 	for (int j = 0; j < h; ++j) {
@@ -381,7 +386,7 @@ void Screen::copyToPage0(int y, int h, uint8 page, uint8 *seenBuffer) {
 		return;
 	const uint8 *src = _pages[page] + y * SCREEN_W;
 	memcpy(seenBuffer, src, h * SCREEN_W);
-	notePageWrite(0);
+	notePageRect(0, 0, y, SCREEN_W, y + h);
 	memcpy(_pages[0] + y * SCREEN_W, src, h * SCREEN_W);
 }
 
@@ -440,7 +445,7 @@ void Screen::fillRect(int x1, int y1, int x2, int y2, uint8 color, int pageNum) 
 	y2 = MIN(y2, SCREEN_H - 1);
 	if (x1 > x2 || y1 > y2)
 		return;
-	notePageWrite(pageNum);
+	notePageRect(pageNum, x1, y1, x2 + 1, y2 + 1);
 	uint8 *dst = _pages[pageNum] + y1 * SCREEN_W + x1;
 	for (int y = y1; y <= y2; ++y) {
 		memset(dst, color, x2 - x1 + 1);
@@ -468,11 +473,12 @@ void Screen::shuffleScreen(int sx, int sy, int w, int h, int srcPage, int dstPag
 	for (int i = 0; i < h; ++i)
 		SWAP(y_offs[i], y_offs[randomNumber(h - 1)]);
 
-	notePageWrite(dstPage);
 	const uint8 *src = _pages[srcPage];
 	uint8 *dst = _pages[dstPage];
 	const uint32 delay = (uint32)(ticks * 1000 / 60);
 	for (int step = 0; step < h; ++step) {
+		// Each step's pixels lie on every row, shown by the update that ends it.
+		notePageRect(dstPage, sx, sy, sx + w, sy + h);
 		int rowIndex = step;
 		for (int i = 0; i < w; ++i) {
 			const int offs = (sy + y_offs[rowIndex]) * SCREEN_W + sx + x_offs[i];

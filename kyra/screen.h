@@ -67,16 +67,27 @@ public:
 
 	// ---- pages ----
 	// A page to write now: the page counts as written. Writes through a pointer kept for
-	// later are not counted; take the pointer again for them.
+	// later are not counted (nor shown by the next update); take the pointer again for them.
 	uint8 *getPagePtr(int pageNum);
 	const uint8 *pageForReading(int pageNum) const { return pageOk(pageNum) ? _pages[pageNum] : nullptr; }
 	// Writes to the page buffer at buffer (one of the pages' own), counted by everything that
 	// may write one, so that a reader can tell a page it looked at is unchanged; a buffer that
 	// is no page's never reads the same twice, and no buffer always reads 0.
 	uint64 pageWrites(const uint8 *buffer) const;
-	void notePageWrite(int pageNum) {
-		if (pageOk(pageNum))
-			_pageWrites[pageNum >> 1]++;
+	void notePageWrite(int pageNum) { notePageRect(pageNum, 0, 0, SCREEN_W, SCREEN_H); }
+	// The same for a write inside a rectangle only (right and bottom not included): the
+	// rectangle of the screen's page that holds all of them is what the next update hands
+	// to the platform.
+	void notePageRect(int pageNum, int left, int top, int right, int bottom) {
+		if (!pageOk(pageNum))
+			return;
+		_pageWrites[pageNum >> 1]++;
+		if (pageNum >> 1 == 0) {
+			_changedLeft = MIN(_changedLeft, MAX(left, 0));
+			_changedTop = MIN(_changedTop, MAX(top, 0));
+			_changedRight = MAX(_changedRight, MIN(right, (int)SCREEN_W));
+			_changedBottom = MAX(_changedBottom, MIN(bottom, (int)SCREEN_H));
+		}
 	}
 	void notePageWrite(const uint8 *buffer);
 	void clearPage(int pageNum);
@@ -85,6 +96,8 @@ public:
 	// Off the page reads 0 and writes nothing.
 	uint8 getPagePixel(int pageNum, int x, int y);
 	void setPagePixel(int pageNum, int x, int y, uint8 color);
+	// Hands the platform the rectangle of page 0 written since the last update (the rest is
+	// what it shows) and shows it.
 	void updateScreen();
 
 	// ---- palettes (768 bytes of 6-bit components) ----
@@ -194,6 +207,9 @@ private:
 
 	uint8 *_pages[SCREEN_PAGE_NUM]; // pages 2k and 2k+1 share a buffer
 	uint64 _pageWrites[SCREEN_PAGE_NUM / 2] = {};
+	// The rectangle of page 0 (and 1, its buffer) written since the last update; the whole
+	// page at first, as the platform's screen starts black.
+	int _changedLeft = 0, _changedTop = 0, _changedRight = SCREEN_W, _changedBottom = SCREEN_H;
 	mutable uint64 _otherBufferReads = 0;
 	uint8 *_palettes[4];
 	const ScreenDim *_currentDim;
@@ -208,7 +224,8 @@ private:
 		std::vector<uint8> pixels;
 		int shortAt = -1; // where the run-length data ended short of the pixels, or -1
 	};
-	enum { kDecodedShapes = 8 };
+	// Enough for a walk's eight frames with the faces and items of a room.
+	enum { kDecodedShapes = 16 };
 	DecodedShape _decodedShapes[kDecodedShapes];
 	int _nextDecodedShape = 0;
 	const uint8 *decodeShapePixels(const uint8 *shapeData, const uint8 *header, int headerSize, int dataSize,

@@ -158,7 +158,7 @@ void Screen::drawChar(uint8 c, int x, int y) {
 	if (bytesPerRow > 0 && (uint32)bitmapOffset + (uint32)rows * bytesPerRow > fnt.fontSize)
 		rows = bitmapOffset < fnt.fontSize ? (int)((fnt.fontSize - bitmapOffset) / bytesPerRow) : 0;
 
-	notePageWrite(_currentPage);
+	notePageRect(_currentPage, x, y, x + charWidth, y + charHeight);
 	uint8 *dst = _pages[_currentPage] + y * SCREEN_W + x;
 	const uint8 background = _textColorMap[0];
 	auto fillRows = [&](int count) {

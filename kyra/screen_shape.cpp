@@ -52,10 +52,12 @@ inline uint8 lookupN(const ShapeDrawState &st, uint8 c) {
 // page shows. Step 1 or -1 walks the source row from src. What the pixels read is held in
 // locals: a byte stored to the page could otherwise be any of the state's fields, read again
 // for every pixel.
-template <int Step>
-void drawLayeredRow(uint8 *dst, const uint8 *src, int numCols, const ShapeDrawState &st, bool lookup) {
+// Lookups is the number of passes through the table, or -1 for the count in the state (the
+// player's one pass is the common case: no loop for it).
+template <int Step, int Lookups>
+void drawLayeredRow(uint8 *dst, const uint8 *src, int numCols, const ShapeDrawState &st) {
 	const uint8 *const mask = st.maskRow, *const behind = st.backgroundRow, *const table = st.lookupTable;
-	const int layer = st.layer, lookups = lookup ? st.lookupCount : 0;
+	const int layer = st.layer, lookups = st.lookupCount;
 	for (int c = 0; c < numCols; ++c) {
 		uint8 v = src[c * Step];
 		if (!v)
@@ -64,10 +66,24 @@ void drawLayeredRow(uint8 *dst, const uint8 *src, int numCols, const ShapeDrawSt
 			dst[c] = behind[c];
 			continue;
 		}
-		for (int i = 0; i < lookups; ++i)
+		if (Lookups == 1)
 			v = table[v];
+		else if (Lookups < 0)
+			for (int i = 0; i < lookups; ++i)
+				v = table[v];
 		dst[c] = v;
 	}
+}
+
+template <int Step>
+void drawLayeredRow(uint8 *dst, const uint8 *src, int numCols, const ShapeDrawState &st, bool lookup) {
+	const int lookups = lookup ? st.lookupCount : 0;
+	if (lookups <= 0)
+		drawLayeredRow<Step, 0>(dst, src, numCols, st);
+	else if (lookups == 1)
+		drawLayeredRow<Step, 1>(dst, src, numCols, st);
+	else
+		drawLayeredRow<Step, -1>(dst, src, numCols, st);
 }
 
 inline uint8 blend(const ShapeDrawState &st, uint8 c, uint8 d) {
@@ -374,7 +390,7 @@ void Screen::drawShapeWith(uint8 pageNum, const uint8 *shapeData, int x, int y, 
 		colIndex[c] = (flags & DSF_X_FLIPPED) ? shapeWidth - 1 - ci : ci;
 	}
 
-	notePageWrite(pageNum);
+	notePageRect(pageNum, x, y, x + numCols, y + endRow - firstRow);
 	uint8 *dstRow = _pages[pageNum] + y * SCREEN_W + x;
 	const int pageOffset = y * SCREEN_W + x;
 	for (int r = firstRow; r < endRow; ++r, dstRow += SCREEN_W) {

@@ -57,17 +57,35 @@ void KyraEngine::replayGameTimers(uint32 from, uint32 to) {
 }
 
 void KyraEngine::runGameTimers(bool live, uint32 at) {
-	auto now = [&] { return live ? _system->getMillis() : at; };
-	if (now() < _timerNextRun)
+	if (!live) {
+		// A step slept through runs no function: nothing changes the table or the clock under
+		// the loop, so its next run is summed apart (a timer's field could be it, to the
+		// compiler).
+		if (at < _timerNextRun)
+			return;
+		uint32 next = _timerNextRun + 99999;
+		for (int i = 0; i < kNumTimers; ++i) {
+			Timer &t = _timers[i];
+			if (t.active && t.countdown > -1 && at >= t.nextRun && !(i > 4 && t.func))
+				t.nextRun = at + t.countdown * _tickLength;
+			next = MIN(next, t.nextRun);
+		}
+		_timerNextRun = next;
+		return;
+	}
+	// A function may take time: the clock is read again after each.
+	uint32 now = _system->getMillis();
+	if (now < _timerNextRun)
 		return;
 	_timerNextRun += 99999;
 	for (int i = 0; i < kNumTimers; ++i) {
 		Timer &t = _timers[i];
-		const bool runsFunction = i > 4 && t.func;
-		if (t.active && t.countdown > -1 && now() >= t.nextRun && (live || !runsFunction)) {
-			if (runsFunction)
+		if (t.active && t.countdown > -1 && now >= t.nextRun) {
+			if (i > 4 && t.func) {
 				(this->*t.func)(i);
-			t.nextRun = now() + t.countdown * _tickLength;
+				now = _system->getMillis();
+			}
+			t.nextRun = now + t.countdown * _tickLength;
 		}
 		if (t.nextRun < _timerNextRun)
 			_timerNextRun = t.nextRun;

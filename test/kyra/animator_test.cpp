@@ -172,6 +172,11 @@ TEST_F(AnimatorTest, AStandingItemIsDrawnAgainFromWhatLiesUnderIt) {
 	    {"the room picture, copied over", [&] { _screen->copyRegion(0, 0, obj.x1, obj.y1, 24, 16, 3, 2); }},
 	    {"the room picture, a block", [&] { _screen->copyBlockToPage(2, obj.x1, obj.y1, 24, 16, block.data()); }},
 	    {"the room picture, a pixel", [&] { _screen->setPagePixel(2, obj.x1 + 1, obj.y1 + 1, 200); }},
+	    // The corners of what the pass covers: the block's last pixel, beside the shape, and the
+	    // mask under the shape's last column.
+	    {"the room picture, the block's last pixel", [&] { _screen->setPagePixel(2, obj.x1 + 23, obj.y1 + 15, 200); }},
+	    {"the room picture, the block's first pixel", [&] { _screen->setPagePixel(2, obj.x1, obj.y1, 200); }},
+	    {"the mask, under the shape's last column", [&] { _screen->setPagePixel(5, obj.x1 + 15, obj.y1 + 14, 1); }},
 	    {"the saved background", [&] { memset(obj.background, 55, obj.rectSize); }},
 	};
 	for (const Change &c : changes) {
@@ -195,8 +200,8 @@ TEST_F(AnimatorTest, AStandingItemIsDrawnAgainFromWhatLiesUnderIt) {
 		ASSERT_EQ(obj.x1, 92);
 		ASSERT_EQ(obj.y1, 74);
 		for (int y = 0; y < 16; ++y)
-			for (int x = 0; x < 16; ++x) {
-				const uint8_t s = items[y * 320 + x];
+			for (int x = 0; x < 24; ++x) {
+				const uint8_t s = x < 16 ? items[y * 320 + x] : 0;
 				const int at = (obj.y1 + y) * 320 + obj.x1 + x;
 				const uint8_t want = !s ? obj.background[y * 24 + x] : (mask[at] & 7) > 2 ? behind[at] : s;
 				ASSERT_EQ(px(2, obj.x1 + x, obj.y1 + y), want) << x << "," << y;

@@ -334,9 +334,22 @@ protected:
 TEST_F(KyraAdventurePlay, FromStartToEndWithASaveInTheMiddle) {
 	const int walkX = 140;
 	const std::string save = _game.file("KYRA1.001");
+	// Every picture the platform shows is the screen's page as the engine left it: what the
+	// engine hands over at an update misses none of its rows that changed.
+	int updates = 0, differing = 0;
+	std::string firstDiffering;
+	const auto watchScreen = [&] {
+		_system.onUpdateScreen = [&] {
+			++updates;
+			const uint8_t *page = _vm->screen()->pageForReading(0);
+			if (page && memcmp(page, _system.screen.data(), 320 * 200) != 0 && !differing++)
+				firstDiffering = state() + " at " + std::to_string(_system.millis) + " ms";
+		};
+	};
 
 	// First session: walk, take the key, save, quit.
 	start();
+	watchScreen();
 	ASSERT_TRUE(play({
 		{"the hall, Brandon at the start, the key on the floor, the music",
 		 [&] { return hallShown() && doorShown(false) && keyOnFloor() && brandonAt(l().startX, l().startY) && heard(l().hallNote); },
@@ -367,6 +380,7 @@ TEST_F(KyraAdventurePlay, FromStartToEndWithASaveInTheMiddle) {
 
 	// Second session: a new engine on the folder starts over, then loads the save.
 	start();
+	watchScreen();
 	_voiceHeard = false;
 	ASSERT_TRUE(play({
 		{"the new game at the start",
@@ -408,6 +422,9 @@ TEST_F(KyraAdventurePlay, FromStartToEndWithASaveInTheMiddle) {
 			 press('q');
 		 }},
 	}));
+	_system.onUpdateScreen = nullptr;
+	EXPECT_GT(updates, 100);
+	EXPECT_EQ(0, differing) << "of " << updates << " pictures; the first: " << firstDiffering;
 }
 
 // A stretch of play in the hall: Brandon walks east and west, tries the locked door, takes

@@ -74,6 +74,78 @@ TEST_F(ScreenTest, PageWritesAreCountedByEveryWriter) {
 	EXPECT_NE(_screen->pageWrites(block), _screen->pageWrites(block)) << "a buffer that is no page's";
 }
 
+// Whatever writes the screen's page (0, or 1 on its buffer), the next update leaves the
+// platform showing the page as it is, its first and last rows and cut writes included.
+TEST_F(ScreenTest, EveryWriteToTheScreenPageReachesTheNextUpdate) {
+	_screen->setAnimBlockPtr(3750);
+	const Bytes shape = KyraTest::shapeFile(4, 4, Bytes(16, 5), false, false);
+	KyraTest::Glyph glyph;
+	glyph.width = 4;
+	glyph.above = 1;
+	glyph.rows = 2;
+	glyph.pixels = Bytes(8, 1);
+	const Bytes font = KyraTest::fontFile(4, {{'A', glyph}});
+	uint8_t *fontData = (uint8_t *)malloc(font.size());
+	memcpy(fontData, font.data(), font.size());
+	_screen->loadFont(Kyra::Screen::FID_8_FNT, fontData, (uint32_t)font.size());
+	_screen->setFont(Kyra::Screen::FID_8_FNT);
+	uint8_t block[64], seen[320 * 10];
+	memset(block, 7, sizeof(block));
+	for (int i = 0; i < 64000; ++i)
+		page(4)[i] = (uint8_t)(1 + i % 251);
+	struct Case {
+		const char *what;
+		std::function<void()> act;
+	};
+	const Case cases[] = {
+	    {"a pixel on the last row, through page 1", [&] { _screen->setPagePixel(1, 319, 199, 3); }},
+	    {"a pixel in the first column", [&] { _screen->setPagePixel(0, 0, 50, 3); }},
+	    {"a region cut at the right", [&] { _screen->copyRegion(0, 0, 300, 60, 40, 20, 4, 0); }},
+	    {"a region mirrored at the right", [&] { _screen->copyRegion(0, 50, 290, 70, 40, 20, 4, 0, 1); }},
+	    {"a block cut at the left", [&] { _screen->copyBlockToPage(0, -3, 40, 8, 8, block); }},
+	    {"a block at the right", [&] { _screen->copyBlockToPage(0, 312, 40, 8, 8, block); }},
+	    {"a fill of one column", [&] { _screen->fillRect(319, 10, 319, 20, 9, 0); }},
+	    {"a shape cut at the left", [&] { _screen->drawShape(0, shape.data(), -2, 30, 0, 0); }},
+	    {"a shape cut at the right", [&] { _screen->drawShape(0, shape.data(), 318, 30, 0, 0); }},
+	    {"a shuffle at the right", [&] { _screen->shuffleScreen(300, 100, 20, 10, 4, 0, 0, false); }},
+	    {"a letter at the right",
+	     [&] {
+		     _screen->_currentPage = 0;
+		     _screen->printText("A", 316, 100, 7, 6);
+	     }},
+	    {"two writes far apart",
+	     [&] {
+		     _screen->setPagePixel(0, 2, 3, 1);
+		     _screen->setPagePixel(0, 317, 190, 2);
+	     }},
+	    {"a region cut at the bottom", [&] { _screen->copyRegion(0, 0, 10, 190, 40, 20, 4, 0); }},
+	    {"a region mirrored", [&] { _screen->copyRegion(0, 50, 10, 0, 40, 20, 4, 0, 1); }},
+	    {"a block cut at the top", [&] { _screen->copyBlockToPage(0, 5, -3, 8, 8, block); }},
+	    {"rows copied to page 0", [&] { _screen->copyToPage0(100, 10, 4, seen); }},
+	    {"a fill down to the last row", [&] { _screen->fillRect(0, 190, 319, 199, 9, 0); }},
+	    {"a shuffle, shown step by step", [&] { _screen->shuffleScreen(0, 180, 16, 20, 4, 0, 0, false); }},
+	    {"a shape cut at the top", [&] { _screen->drawShape(0, shape.data(), 10, -2, 0, 0); }},
+	    {"a shape on the last rows", [&] { _screen->drawShape(1, shape.data(), 10, 196, 0, 0); }},
+	    {"a letter on the last rows",
+	     [&] {
+		     _screen->_currentPage = 0;
+		     _screen->printText("A", 0, 196, 7, 6);
+	     }},
+	    {"a pointer to write", [&] { _screen->getPagePtr(0)[199 * 320 + 300] = 4; }},
+	    {"the page cleared", [&] { _screen->clearPage(1); }},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		memset(page(0), 200, 64000);
+		_screen->updateScreen();
+		c.act();
+		_screen->updateScreen();
+		ASSERT_EQ(_system->screen.size(), 64000u);
+		ASSERT_NE(memcmp(page(0), Bytes(64000, 200).data(), 64000), 0) << "the write changed the page";
+		EXPECT_EQ(memcmp(_system->screen.data(), page(0), 64000), 0);
+	}
+}
+
 TEST_F(ScreenTest, PaletteComponentsWidenToEightBits) {
 	uint8_t pal[768] = {};
 	pal[0] = 63;

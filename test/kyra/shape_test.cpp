@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -248,6 +250,43 @@ TEST_F(ShapeTest, AShapeWhoseBytesChangedDrawsItsNewPicture) {
 	}
 }
 
+// Shapes drawn in turn, more of them than are kept decoded, each of them again and again
+// (as a walk's frames are), each in its own buffer or all in one: every draw shows its own
+// picture.
+TEST_F(ShapeTest, ManyShapesDrawnInTurnEachShowTheirOwn) {
+	const int count = 40;
+	auto pixels = [](int seed) {
+		Bytes p(12 * 5);
+		for (size_t i = 0; i < p.size(); ++i)
+			p[i] = (uint8_t)((i + (size_t)seed) % 4 == 0 ? 0 : 1 + (i * 3 + (size_t)seed * 11) % 200);
+		return p;
+	};
+	std::vector<Bytes> shapes;
+	for (int k = 0; k < count; ++k)
+		shapes.push_back(KyraTest::shapeFile(12, 5, pixels(k), false, k % 2 == 1));
+	std::vector<uint8_t> shared(1024, 0);
+	for (bool oneBuffer : {false, true}) {
+		for (int round = 0; round < 3; ++round) {
+			for (int k = 0; k < count; ++k) {
+				// Rounds step through the shapes with strides 1, 7 and 13 of the 40.
+				const int n = (k * (round * 6 + 1)) % count;
+				const uint8_t *shape = shapes[(size_t)n].data();
+				if (oneBuffer) {
+					std::copy(shapes[(size_t)n].begin(), shapes[(size_t)n].end(), shared.begin());
+					shape = shared.data();
+				}
+				_screen->clearPage(4);
+				_screen->drawShape(4, shape, 0, 0, 0, 0);
+				const Bytes want = pixels(n);
+				for (int y = 0; y < 5; ++y)
+					for (int x = 0; x < 12; ++x)
+						ASSERT_EQ(pixel(4, x, y), want[(size_t)(y * 12 + x)])
+						    << "shape " << n << " round " << round << (oneBuffer ? " in one buffer " : " ") << x << "," << y;
+			}
+		}
+	}
+}
+
 TEST_F(ShapeTest, EncodedFormsAndTheColorTable) {
 	_screen->clearPage(2);
 	uint8_t *empty = cut(0, 0, 300, 2, 2);
@@ -420,6 +459,7 @@ TEST_F(ShapeTest, LayeredShapesMirroredScaledAndCut) {
 		const char *what;
 		int x, flags;
 		Bytes want; // from column 0
+		int lookups = 1;
 	};
 	const Case cases[] = {
 		{"plain", 0, 0x800, {1, 20, 3, 20, 10}},
@@ -430,6 +470,10 @@ TEST_F(ShapeTest, LayeredShapesMirroredScaledAndCut) {
 		{"cut at the left, mirrored", -1, 0x800 | mirrored, {3, 20, 1, 10}},
 		{"mirrored, through the table", 0, 0x900 | mirrored, {14, 20, 12, 20, 10}},
 		{"twice as wide, through the table", 0, 0x900 | scaled, {11, 20, 12, 20, 13, 20, 14, 20, 10}},
+		{"through the table no times", 0, 0x900, {1, 20, 3, 20, 10}, 0},
+		{"through the table twice", 0, 0x900, {21, 20, 23, 20, 10}, 2},
+		{"mirrored, through the table three times", 0, 0x900 | mirrored, {34, 20, 32, 20, 10}, 3},
+		{"twice as wide, through the table twice", 0, 0x900 | scaled, {21, 20, 22, 20, 23, 20, 24, 20, 10}, 2},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
@@ -438,7 +482,7 @@ TEST_F(ShapeTest, LayeredShapesMirroredScaledAndCut) {
 			pixel(6, x, 0) = x % 2 ? 3 : 0;
 		memset(page(8), 20, 320);
 		if (c.flags & 0x100)
-			_screen->drawShape(4, shape.data(), c.x, 0, 0, c.flags, lookup, 1, 2, 512, 256);
+			_screen->drawShape(4, shape.data(), c.x, 0, 0, c.flags, lookup, c.lookups, 2, 512, 256);
 		else
 			_screen->drawShape(4, shape.data(), c.x, 0, 0, c.flags, 2, 512, 256);
 		EXPECT_EQ(Bytes(page(4), page(4) + c.want.size()), c.want);

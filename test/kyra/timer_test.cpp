@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 class TimerTest : public KyraTest::EngineFixture {
@@ -33,6 +36,47 @@ TEST_F(TimerTest, TheTableStartUpFills) {
 		EXPECT_EQ(_vm->_timers[r.timer].countdown, r.countdown) << r.timer;
 		EXPECT_EQ(_vm->_timers[r.timer].func != nullptr, r.hasFunc) << r.timer;
 		EXPECT_EQ(_vm->_timers[r.timer].active, 1);
+	}
+}
+
+// The 10 ms steps a wait slept through set the timers' next runs and the table's next look
+// as the calls at those steps would have, leaving the functions out: against a model of
+// those calls, over tables of every kind of timer, due, overdue and idle.
+TEST_F(TimerTest, StepsSleptThroughSetTheTimesAsTheCallsDid) {
+	std::mt19937 rng(5);
+	const int32 countdowns[] = {-1, 0, 1, 2, 5, 420};
+	for (int trial = 0; trial < 300; ++trial) {
+		SCOPED_TRACE(trial);
+		const uint32 base = 100000 + rng() % 1000;
+		Kyra::Timer want[Kyra::KyraEngine::kNumTimers];
+		_vm->setupTimers();
+		for (int i = 0; i < Kyra::KyraEngine::kNumTimers; ++i) {
+			Kyra::Timer &t = _vm->_timers[i];
+			t.active = rng() % 5 != 0;
+			t.countdown = countdowns[rng() % 6];
+			t.nextRun = base - 30 + rng() % 230;
+			if (rng() % 3 == 0)
+				t.func = nullptr;
+			want[i] = t;
+		}
+		_vm->_timerNextRun = base - 50 + rng() % 150;
+		uint32 wantNext = _vm->_timerNextRun;
+		const uint32 to = base + rng() % 200;
+		for (uint32 at = base + 10; at < to; at += 10) {
+			if (at < wantNext)
+				continue;
+			wantNext += 99999;
+			for (int i = 0; i < Kyra::KyraEngine::kNumTimers; ++i) {
+				Kyra::Timer &t = want[i];
+				if (t.active && t.countdown > -1 && at >= t.nextRun && !(i > 4 && t.func))
+					t.nextRun = at + t.countdown * 20;
+				wantNext = std::min(wantNext, t.nextRun);
+			}
+		}
+		_vm->replayGameTimers(base, to);
+		for (int i = 0; i < Kyra::KyraEngine::kNumTimers; ++i)
+			ASSERT_EQ(_vm->_timers[i].nextRun, want[i].nextRun) << "timer " << i;
+		ASSERT_EQ(_vm->_timerNextRun, wantNext);
 	}
 }
 
