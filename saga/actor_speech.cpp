@@ -291,9 +291,18 @@ void Actor::buildDrawList() {
 			insertSorted(actor);
 	}
 	const int sceneNumber = _vm->_scene->currentSceneNumber();
-	for (int i = 0; i < _objsCount; i++) {
+	if (!_objsInSceneKnown || _objsInSceneOf != sceneNumber || _objsInSceneAt != SceneNumber::changes()) {
+		_objsInScene.clear();
+		for (int i = 0; i < _objsCount; i++)
+			if (_objs[i]->_sceneNumber == sceneNumber)
+				_objsInScene.push_back(i);
+		_objsInSceneKnown = true;
+		_objsInSceneOf = sceneNumber;
+		_objsInSceneAt = SceneNumber::changes();
+	}
+	for (int i : _objsInScene) {
 		ObjData *obj = _objs[i];
-		if (!obj->_disabled && obj->_sceneNumber == sceneNumber && computeScreenPosition(obj))
+		if (!obj->_disabled && computeScreenPosition(obj))
 			insertSorted(obj);
 	}
 }
