@@ -297,6 +297,30 @@ TEST(SagaSpriteDraw, OpaquePoints) {
 		    << c.x << "," << c.y << " at " << c.scale;
 }
 
+// The pointer test of a sprite with holes at sizes from the smallest to the largest, at every
+// point of its box and a band round it: the answers are pinned.
+TEST(SagaSpriteDraw, OpaquePointsAtEverySizeAsBefore) {
+	Lists l;
+	SpriteSpec s = countingSprite(37, 23, -18, -22);
+	for (int y = 0; y < 23; y++)
+		for (int x = 0; x < 37; x++)
+			if ((x * 7 + y * 3) % 5 == 0)
+				s.pixels[(size_t)y * 37 + x] = 0;
+	l.load(SagaData::makeSpriteList({ s }, false, false), false, false);
+	const Common::Point at(100, 80);
+	TestSupport::Fnv1a digest;
+	int opaque = 0;
+	for (int scale : { 1, 2, 3, 7, 50, 64, 100, 127, 128, 129, 170, 200, 230, 254, 255, 256 })
+		for (int y = 80 - 26; y < 80 + 4; y++)
+			for (int x = 100 - 22; x < 100 + 22; x++) {
+				const byte hit = l.sprite.isOpaqueAt(l.list, 0, at, scale, Common::Point((int16)x, (int16)y));
+				digest.add(&hit, 1);
+				opaque += hit;
+			}
+	EXPECT_GT(opaque, 2000);
+	EXPECT_EQ(0x8ff05404a3e76fbcULL, digest.value) << std::hex << digest.value;
+}
+
 // Drawing with the engine: the scene's depth mask, and IHNM's row order.
 class SagaSpriteEngineTest : public EngineTest {
 protected:
