@@ -144,26 +144,43 @@ void Sprite::decodeRLEBuffer(const byte *inbuf, size_t inLength, size_t outLengt
 	}
 }
 
-bool Sprite::getScaledSpriteBuffer(SpriteList &spriteList, int spriteNumber, int scale, int &width, int &height,
-                                   int &xAlign, int &yAlign, const byte *&buffer) {
+namespace {
+
+const SpriteImage *imageOf(const SpriteList &spriteList, int spriteNumber) {
 	if (spriteNumber < 0 || spriteNumber >= spriteList.spriteCount) {
 		warning("Sprite: sprite %d of a list of %d", spriteNumber, spriteList.spriteCount);
-		return false;
+		return nullptr;
 	}
-	const SpriteImage &image = spriteList.images[spriteNumber];
+	return &spriteList.images[spriteNumber];
+}
+
+void scaledBox(const SpriteImage &image, int scale, int &width, int &height, int &xAlign, int &yAlign) {
 	if (scale < 256) {
 		xAlign = (image.xAlign * scale) >> 8;
 		yAlign = (image.yAlign * scale) >> 8;
 		height = (image.height * scale + 0x7F) >> 8;
 		width = (image.width * scale + 0x7F) >> 8;
-		scaleSpriteData(image.buffer, image.width, image.height, scale);
-		buffer = _decodeBuf;
 	} else {
 		xAlign = image.xAlign;
 		yAlign = image.yAlign;
 		height = image.height;
 		width = image.width;
-		buffer = image.buffer;
+	}
+}
+
+} // End of anonymous namespace
+
+bool Sprite::getScaledSpriteBuffer(SpriteList &spriteList, int spriteNumber, int scale, int &width, int &height,
+                                   int &xAlign, int &yAlign, const byte *&buffer) {
+	const SpriteImage *image = imageOf(spriteList, spriteNumber);
+	if (!image)
+		return false;
+	scaledBox(*image, scale, width, height, xAlign, yAlign);
+	if (scale < 256) {
+		scaleSpriteData(image->buffer, image->width, image->height, scale);
+		buffer = _decodeBuf;
+	} else {
+		buffer = image->buffer;
 	}
 	return true;
 }
@@ -269,14 +286,47 @@ void Sprite::drawMasked(Surface *ds, const Common::Rect &clipRect, SpriteList &s
 
 bool Sprite::hitTest(SpriteList &spriteList, int spriteNumber, const Common::Point &screenCoord, int scale,
                      const Common::Point &testPoint) {
-	int width, height, xAlign, yAlign;
-	const byte *buffer;
-	if (!getScaledSpriteBuffer(spriteList, spriteNumber, scale, width, height, xAlign, yAlign, buffer))
+	const SpriteImage *image = imageOf(spriteList, spriteNumber);
+	if (!image)
 		return false;
+	int width, height, xAlign, yAlign;
+	scaledBox(*image, scale, width, height, xAlign, yAlign);
 	const int x = screenCoord.x + xAlign, y = screenCoord.y + yAlign;
 	if (testPoint.y < y || testPoint.y >= y + height || testPoint.x < x || testPoint.x >= x + width)
 		return false;
-	return buffer[(testPoint.y - y) * width + (testPoint.x - x)] != 0;
+	const int row = testPoint.y - y, column = testPoint.x - x;
+	if (scale >= 256)
+		return image->buffer[row * width + column] != 0;
+	if (scale <= 0)
+		return false; // nothing of it is drawn
+	// The one source pixel that scaleSpriteData leaves there, found by running its counters
+	// alone: the pointer test runs at every pass, and the picture need not be made for it.
+	const byte skip = (byte)(256 - scale);
+	int sourceRow = -1;
+	byte vertCounter = 0x80;
+	for (int sy = 0, kept = 0; sy < image->height; sy++) {
+		vertCounter = (byte)(vertCounter + skip);
+		if (vertCounter < skip)
+			continue;
+		if (kept++ == row) {
+			sourceRow = sy;
+			break;
+		}
+	}
+	// The last column written to the place: a column dropped is written over by the next.
+	int sourceColumn = -1;
+	byte horizCounter = 0x80;
+	for (int sx = 0, at = 0; sx < image->width && at <= column; sx++) {
+		if (at == column)
+			sourceColumn = sx;
+		at++;
+		horizCounter = (byte)(horizCounter + skip);
+		if (horizCounter < skip)
+			at--;
+	}
+	if (sourceRow < 0 || sourceColumn < 0)
+		return false;
+	return image->buffer[sourceRow * image->width + sourceColumn] != 0;
 }
 
 } // End of namespace Saga
