@@ -349,6 +349,22 @@ protected:
 		const std::string data = SagaData::makeSpriteList({ s }, big, false);
 		vm()->_sprite->loadList((const byte *)data.data(), data.size(), false, big, list);
 	}
+	// Rows of transparent runs of every length from 1 to 24 between opaque runs of 1 to 3.
+	static SpriteSpec runsSprite() {
+		SpriteSpec sprite{ 0, 0, 64, 24, {} };
+		for (int y = 0; y < 24; y++) {
+			int x = 0, run = y % 7;
+			while (x < 64) {
+				for (int k = 0; k < y + 1 && x < 64; k++, x++)
+					sprite.pixels.push_back(0);
+				for (int k = 0; k < run % 3 + 1 && x < 64; k++, x++)
+					sprite.pixels.push_back((uint8_t)(1 + (x * 3 + y) % 250));
+				run++;
+			}
+		}
+		return sprite;
+	}
+	static int varyingMask(int x, int y) { return ((x * 5 + y * 3) % 16) | ((x + y) % 3) << 4; }
 	Saga::SpriteList list;
 };
 
@@ -385,19 +401,8 @@ TEST_F(SagaSpriteEngineTest, MaskedRunsAsBefore) {
 	for (int row : { kRowIteDosCD, kRowIhnm }) {
 		const bool ihnm = row == kRowIhnm;
 		const int w = ihnm ? 640 : 320, h = ihnm ? 304 : 137;
-		startWithMask(row, w, h, [](int x, int y) { return ((x * 5 + y * 3) % 16) | ((x + y) % 3) << 4; });
-		SpriteSpec sprite{ 0, 0, 64, 24, {} };
-		for (int y = 0; y < 24; y++) {
-			int x = 0, run = y % 7;
-			while (x < 64) {
-				for (int k = 0; k < y + 1 && x < 64; k++, x++)
-					sprite.pixels.push_back(0);
-				for (int k = 0; k < run % 3 + 1 && x < 64; k++, x++)
-					sprite.pixels.push_back((uint8_t)(1 + (x * 3 + y) % 250));
-				run++;
-			}
-		}
-		loadSprite(sprite);
+		startWithMask(row, w, h, varyingMask);
+		loadSprite(runsSprite());
 		TestSupport::Fnv1a digest;
 		int drawn = 0;
 		const Common::Rect clips[] = { Common::Rect(0, 0, (int16)w, (int16)h), Common::Rect(45, 0, (int16)w, (int16)h),
@@ -414,6 +419,32 @@ TEST_F(SagaSpriteEngineTest, MaskedRunsAsBefore) {
 					}
 		EXPECT_GT(drawn, 10000) << (ihnm ? "IHNM" : "ITE");
 		EXPECT_EQ(ihnm ? 0xbf221d344b5ea297ULL : 0x504ddc2e90360d24ULL, digest.value) << std::hex << digest.value << (ihnm ? " IHNM" : " ITE");
+	}
+}
+
+// The same at sizes from the smallest to the largest, placed with a left anchor, whole and
+// clipped at the left and the top.
+TEST_F(SagaSpriteEngineTest, MaskedAtEverySizeAsBefore) {
+	for (int row : { kRowIteDosCD, kRowIhnm }) {
+		const bool ihnm = row == kRowIhnm;
+		const int w = ihnm ? 640 : 320, h = ihnm ? 304 : 137;
+		startWithMask(row, w, h, varyingMask);
+		SpriteSpec sprite = runsSprite();
+		sprite.xAlign = -20;
+		sprite.yAlign = -24;
+		loadSprite(sprite);
+		TestSupport::Fnv1a digest;
+		int drawn = 0;
+		const Common::Rect clips[] = { Common::Rect(0, 0, (int16)w, (int16)h), Common::Rect(37, 41, (int16)w, (int16)h) };
+		for (const Common::Rect &clip : clips)
+			for (int scale : { 1, 2, 3, 7, 50, 64, 100, 127, 129, 170, 200, 230, 254, 255 }) {
+				Canvas c(w, h);
+				vm()->_sprite->drawMasked(&c.s, clip, list, 0, Common::Point(50, 60), scale, 6);
+				digest.add(c.s.pixels, (size_t)w * h);
+				drawn += w * h - c.count(0xEE);
+			}
+		EXPECT_GT(drawn, 1000) << (ihnm ? "IHNM" : "ITE");
+		EXPECT_EQ(ihnm ? 0xa6f1e4243c5391f8ULL : 0x32ecb00c00676ba6ULL, digest.value) << std::hex << digest.value << (ihnm ? " IHNM" : " ITE");
 	}
 }
 
