@@ -323,11 +323,19 @@ void BM_SagaFindPath(benchmark::State &state) {
 // search's time over SDL's blit of a 320x200 frame in the same run.
 BENCHMARK(BM_SagaFindPath)->Arg(11)->Arg(17)->Unit(benchmark::kMillisecond);
 
-// Ten actors of 40 x 80 pixels across a scene with depth rows, each drawn scaled and
-// masked by a mask of changing depths.
-void BM_SagaDrawSceneActors(benchmark::State &state) {
+// Ten actors of 40 x 80 pixels across a scene with depth rows, nine of them scaled, over a
+// mask of changing depths.
+struct ScaledActorsScene {
+	SagaScene scene;
+	Saga::SagaEngine *vm;
+	int scaled = 0;
+	ScaledActorsScene();
 	static Saga::ActorTableData rows[10];
-	SagaScene scene(11, false, nullptr, [&](SagaData::GameBuilder &game, SagaData::SceneSpec &spec) {
+};
+Saga::ActorTableData ScaledActorsScene::rows[10];
+
+ScaledActorsScene::ScaledActorsScene()
+    : scene(11, false, nullptr, [](SagaData::GameBuilder &game, SagaData::SceneSpec &spec) {
 		std::vector<SagaData::SpriteSpec> frames;
 		for (int f = 0; f < 8; f++)
 			frames.push_back(SagaData::blockSprite(40, 80, 100 + f, -20, -80));
@@ -340,11 +348,11 @@ void BM_SagaDrawSceneActors(benchmark::State &state) {
 		spec.resources.push_back({ 12, SagaData::makeEntryList({ { 30, 130, 0, 4 } }, false) });
 		spec.minScaleRow = 20;
 		spec.fullScaleRow = 130;
-	});
+	  }) {
 	for (int i = 0; i < 10; i++)
 		rows[i] = { (byte)(i ? 0 : 0x21), 0, 1, (int16)(4 * (30 + 28 * i)), (int16)(4 * (60 + 7 * i)), 0, 900, 901, 0,
 			        1, 10, 4, 4 };
-	Saga::SagaEngine *vm = scene.engine;
+	vm = scene.engine;
 	delete vm->_actor;
 	vm->_actor = new Saga::Actor(vm, rows, 10, nullptr, 0);
 	vm->_scene->changeScene(1, 0, Saga::kSceneCut);
@@ -352,9 +360,14 @@ void BM_SagaDrawSceneActors(benchmark::State &state) {
 		vm->_actor->actorAt(i)->_frameNumber = i % 8;
 	vm->_actor->drawSceneActors();
 	clearBackBuffer(vm);
-	int scaled = 0;
 	for (int i = 0; i < 10; i++)
 		scaled += vm->_actor->actorAt(i)->_screenScale < 256;
+}
+
+void BM_SagaDrawSceneActors(benchmark::State &state) {
+	ScaledActorsScene actors;
+	Saga::SagaEngine *vm = actors.vm;
+	const int scaled = actors.scaled;
 	const auto begin = std::chrono::steady_clock::now();
 	for (auto _ : state)
 		vm->_actor->drawSceneActors();
@@ -364,6 +377,26 @@ void BM_SagaDrawSceneActors(benchmark::State &state) {
 	state.counters["percent_of_10ms_step"] = state.iterations() ? seconds / state.iterations() / 0.010 * 100.0 : 0;
 }
 BENCHMARK(BM_SagaDrawSceneActors)->Unit(benchmark::kMicrosecond);
+
+// The pointer test of every pass over the same actors, at a point of the scene where none
+// stands, so that each actor's picture is asked; the protagonist's feet are asked once to
+// show the test finds him.
+void BM_SagaPointerOverScaledActors(benchmark::State &state) {
+	ScaledActorsScene actors;
+	Saga::Actor *a = actors.vm->_actor;
+	const Common::Point empty(310, 5);
+	const Saga::ActorData *rif = a->actorAt(0);
+	const Common::Point onRif(rif->_screenPosition.x, (int16)(rif->_screenPosition.y - 2));
+	uint16 found = 0;
+	for (auto _ : state) {
+		a->frameDrawListDone();
+		found |= a->objectAt(empty, false);
+	}
+	Bench::check(state, found == 0 && a->objectAt(onRif, false) == rif->_id && a->drawList().size() == 10,
+	             "the pointer test did not ask every actor");
+	state.counters["scaled"] = actors.scaled;
+}
+BENCHMARK(BM_SagaPointerOverScaledActors)->Unit(benchmark::kMicrosecond);
 
 // One frame of play: the scene, five scaled actors (ITE), a speech line, and the whole
 // interface drawn again (main panel, verbs, a full inventory, the status line).

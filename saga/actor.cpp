@@ -57,6 +57,8 @@ const ObjectTableData *iteObjectTable() {
 	return table;
 }
 
+uint32 SceneNumber::s_changes = 0;
+
 InSceneFlag &InSceneFlag::operator=(bool value) {
 	if (value == _value)
 		return *this;
@@ -125,7 +127,8 @@ void ActiveSpeech::reset() {
 Actor::Actor(SagaEngine *vm, const ActorTableData *actorTable, int actorTableCount, const ObjectTableData *objectTable,
              int objectTableCount)
     : _protagonist(nullptr), _centerActor(nullptr), _dragonHunt(true), _vm(vm), _actorContext(nullptr),
-      _actorsCount(0), _actors(nullptr), _objsCount(0), _objs(nullptr), _lastTickMsec(0), _handleActionDiv(15), _frameDrawList(false),
+      _actorsCount(0), _actors(nullptr), _objsCount(0), _objs(nullptr), _objsInSceneKnown(false), _objsInSceneOf(0),
+      _objsInSceneAt(0), _lastTickMsec(0), _handleActionDiv(15), _frameDrawList(false),
       _protagState(0), _protagStates(nullptr), _protagStatesCount(0), _pathCells(nullptr), _pathPitch(0), _xCellCount(0),
       _yCellCount(0), _barrierCount(0), _pathListIndex(0) {
 	_emptyRange.frameIndex = 0;
@@ -247,6 +250,8 @@ void Actor::clearObjList() {
 	free(_objs);
 	_objs = nullptr;
 	_objsCount = 0;
+	_objsInScene.clear();
+	_objsInSceneKnown = false;
 	_drawList.clear();
 	forgetDraws();
 }

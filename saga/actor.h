@@ -111,6 +111,28 @@ struct ActorFrameSet {
 	ActorFrameRange directions[4];
 };
 
+// A record's scene number. Each write that changes one is counted, so that a list of the
+// objects in the scene made from them stands until the next such write.
+class SceneNumber {
+public:
+	explicit SceneNumber(int32 value = 0) : _value(value) { s_changes++; }
+	SceneNumber(const SceneNumber &other) : _value(other._value) { s_changes++; }
+	operator int32() const { return _value; }
+	SceneNumber &operator=(int32 value) {
+		if (value != _value) {
+			_value = value;
+			s_changes++;
+		}
+		return *this;
+	}
+	SceneNumber &operator=(const SceneNumber &other) { return *this = other._value; }
+	static uint32 changes() { return s_changes; }
+
+private:
+	int32 _value;
+	static uint32 s_changes;
+};
+
 struct CommonObjectData {
 	bool _disabled;
 	int32 _index;
@@ -118,7 +140,7 @@ struct CommonObjectData {
 	int32 _scriptEntrypointNumber;
 	uint16 _flags;
 	int32 _nameIndex;
-	int32 _sceneNumber;
+	SceneNumber _sceneNumber;
 	int32 _spriteListResourceId;
 	Location _location;
 	Common::Point _screenPosition;
@@ -412,6 +434,12 @@ private:
 	std::vector<int> _inSceneActors; // ascending
 	int _objsCount;
 	ObjData **_objs;
+	// The indexes of the objects whose scene number is _objsInSceneOf, ascending, made when
+	// scene numbers had changed SceneNumber::changes() times (_objsInSceneAt).
+	std::vector<int> _objsInScene;
+	bool _objsInSceneKnown;
+	int _objsInSceneOf;
+	uint32 _objsInSceneAt;
 
 	int _lastTickMsec;
 	int _handleActionDiv;

@@ -241,11 +241,11 @@ void Actor::drawSpeechText() {
 
 bool Actor::computeScreenPosition(CommonObjectData *commonObjectData) {
 	Location &location = commonObjectData->_location;
+	const int height = _vm->_scene->getHeight();
 	if (_vm->_scene->isIsometric()) {
 		commonObjectData->_screenPosition = _vm->_isoMap->project(location);
 		commonObjectData->_screenScale = 256;
 	} else {
-		const int height = _vm->_scene->getHeight();
 		const int m = height - location.y / 4;
 		int beginSlope, endSlope;
 		_vm->_scene->getDepthSlopes(beginSlope, endSlope);
@@ -267,8 +267,7 @@ bool Actor::computeScreenPosition(CommonObjectData *commonObjectData) {
 		commonObjectData->_screenPosition.y = (int16)(location.y / 4 - location.z);
 	}
 	const Common::Point &p = commonObjectData->_screenPosition;
-	return p.x > -64 && p.x < _vm->getDisplayInfo().logicalWidth + 64 && p.y > -64 &&
-	       p.y < _vm->_scene->getHeight() + 64;
+	return p.x > -64 && p.x < _vm->getDisplayInfo().logicalWidth + 64 && p.y > -64 && p.y < height + 64;
 }
 
 void Actor::buildDrawList() {
@@ -282,6 +281,11 @@ void Actor::buildDrawList() {
 		size_t at = _drawList.size();
 		while (at > 0 && _drawKeys[at - 1] > key)
 			at--;
+		if (at == _drawList.size()) {
+			_drawList.push_back(element);
+			_drawKeys.push_back(key);
+			return;
+		}
 		_drawList.insert(_drawList.begin() + (ptrdiff_t)at, element);
 		_drawKeys.insert(_drawKeys.begin() + (ptrdiff_t)at, key);
 	};
@@ -291,9 +295,18 @@ void Actor::buildDrawList() {
 			insertSorted(actor);
 	}
 	const int sceneNumber = _vm->_scene->currentSceneNumber();
-	for (int i = 0; i < _objsCount; i++) {
+	if (!_objsInSceneKnown || _objsInSceneOf != sceneNumber || _objsInSceneAt != SceneNumber::changes()) {
+		_objsInScene.clear();
+		for (int i = 0; i < _objsCount; i++)
+			if (_objs[i]->_sceneNumber == sceneNumber)
+				_objsInScene.push_back(i);
+		_objsInSceneKnown = true;
+		_objsInSceneOf = sceneNumber;
+		_objsInSceneAt = SceneNumber::changes();
+	}
+	for (int i : _objsInScene) {
 		ObjData *obj = _objs[i];
-		if (!obj->_disabled && obj->_sceneNumber == sceneNumber && computeScreenPosition(obj))
+		if (!obj->_disabled && computeScreenPosition(obj))
 			insertSorted(obj);
 	}
 }

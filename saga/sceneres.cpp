@@ -331,8 +331,9 @@ void Scene::getBackgroundInfo(BGInfo &bgInfo) {
 }
 
 void Scene::getDepthSlopes(int &beginSlope, int &endSlope) {
-	beginSlope = getHeight() - _sceneDescription.beginSlope;
-	endSlope = getHeight() - _sceneDescription.endSlope;
+	const int height = getHeight();
+	beginSlope = height - _sceneDescription.beginSlope;
+	endSlope = height - _sceneDescription.endSlope;
 }
 
 void Scene::setDoorState(int doorNumber, int doorState) {

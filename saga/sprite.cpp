@@ -144,26 +144,57 @@ void Sprite::decodeRLEBuffer(const byte *inbuf, size_t inLength, size_t outLengt
 	}
 }
 
-bool Sprite::getScaledSpriteBuffer(SpriteList &spriteList, int spriteNumber, int scale, int &width, int &height,
-                                   int &xAlign, int &yAlign, const byte *&buffer) {
+namespace {
+
+const SpriteImage *imageOf(const SpriteList &spriteList, int spriteNumber) {
 	if (spriteNumber < 0 || spriteNumber >= spriteList.spriteCount) {
 		warning("Sprite: sprite %d of a list of %d", spriteNumber, spriteList.spriteCount);
-		return false;
+		return nullptr;
 	}
-	const SpriteImage &image = spriteList.images[spriteNumber];
+	return &spriteList.images[spriteNumber];
+}
+
+void scaledBox(const SpriteImage &image, int scale, int &width, int &height, int &xAlign, int &yAlign) {
 	if (scale < 256) {
 		xAlign = (image.xAlign * scale) >> 8;
 		yAlign = (image.yAlign * scale) >> 8;
 		height = (image.height * scale + 0x7F) >> 8;
 		width = (image.width * scale + 0x7F) >> 8;
-		scaleSpriteData(image.buffer, image.width, image.height, scale);
-		buffer = _decodeBuf;
 	} else {
 		xAlign = image.xAlign;
 		yAlign = image.yAlign;
 		height = image.height;
 		width = image.width;
-		buffer = image.buffer;
+	}
+}
+
+// The elements (rows, or the columns of a row) that scaleSpriteData keeps at a scale below
+// 256, in order, up to places of them: one is left out where adding to its counter wraps it
+// (a column so is written over by the next).
+void keptIndexes(int count, int scale, int places, std::vector<int> &kept) {
+	kept.clear();
+	const byte skip = (byte)(256 - scale);
+	byte counter = 0x80;
+	for (int i = 0; i < count && (int)kept.size() < places; i++) {
+		counter = (byte)(counter + skip);
+		if (counter >= skip)
+			kept.push_back(i);
+	}
+}
+
+} // End of anonymous namespace
+
+bool Sprite::getScaledSpriteBuffer(SpriteList &spriteList, int spriteNumber, int scale, int &width, int &height,
+                                   int &xAlign, int &yAlign, const byte *&buffer) {
+	const SpriteImage *image = imageOf(spriteList, spriteNumber);
+	if (!image)
+		return false;
+	scaledBox(*image, scale, width, height, xAlign, yAlign);
+	if (scale < 256) {
+		scaleSpriteData(image->buffer, image->width, image->height, scale);
+		buffer = _decodeBuf;
+	} else {
+		buffer = image->buffer;
 	}
 	return true;
 }
@@ -242,10 +273,11 @@ void Sprite::drawMasked(Surface *ds, const Common::Rect &clipRect, SpriteList &s
 		draw(ds, clipRect, spriteList, spriteNumber, screenCoord, scale);
 		return;
 	}
-	int width, height, xAlign, yAlign;
-	const byte *buffer;
-	if (!getScaledSpriteBuffer(spriteList, spriteNumber, scale, width, height, xAlign, yAlign, buffer))
+	const SpriteImage *image = imageOf(spriteList, spriteNumber);
+	if (!image)
 		return;
+	int width, height, xAlign, yAlign;
+	scaledBox(*image, scale, width, height, xAlign, yAlign);
 	const int x0 = screenCoord.x + xAlign, y0 = screenCoord.y + yAlign;
 	// Inside the clip, the surface and the mask: the mask answers only for its own pixels.
 	const int left = MAX(MAX<int>(x0, clipRect.left), 0);
@@ -256,27 +288,59 @@ void Sprite::drawMasked(Surface *ds, const Common::Rect &clipRect, SpriteList &s
 		return;
 	ds->markChanged(left, top, right, bottom);
 	const bool reversed = _vm->isIHNM();
+	// A smaller picture is read from the image through the rows and columns the scaling keeps,
+	// only where it shows, not made whole first.
+	const bool scaled = scale < 256;
+	if (scaled) {
+		keptIndexes(image->height, scale, height, _keptRows);
+		keptIndexes(image->width, scale, width, _keptColumns);
+		// The scaling keeps as many as the box has (its sizes are the same sums).
+		if ((int)_keptRows.size() < height || (int)_keptColumns.size() < width)
+			return;
+	}
 	for (int y = top; y < bottom; y++) {
 		const int row = reversed ? height - 1 - (y - y0) : y - y0;
-		const byte *src = buffer + row * width + (left - x0);
 		const byte *mask = maskBuffer + (size_t)y * maskWidth + left;
 		byte *dst = ds->getBasePtr(left, y);
-		for (int x = left; x < right; x++, src++, mask++, dst++)
-			if (*src && (*mask & 0x0F) > depth)
-				*dst = *src;
+		if (!scaled) {
+			const byte *src = image->buffer + row * width + (left - x0);
+			for (int x = left; x < right; x++, src++, mask++, dst++)
+				if (*src && (*mask & 0x0F) > depth)
+					*dst = *src;
+			continue;
+		}
+		const byte *src = image->buffer + _keptRows[(size_t)row] * image->width;
+		const int *column = _keptColumns.data() + (left - x0);
+		for (int x = left; x < right; x++, column++, mask++, dst++) {
+			const byte p = src[*column];
+			if (p && (*mask & 0x0F) > depth)
+				*dst = p;
+		}
 	}
 }
 
 bool Sprite::hitTest(SpriteList &spriteList, int spriteNumber, const Common::Point &screenCoord, int scale,
                      const Common::Point &testPoint) {
-	int width, height, xAlign, yAlign;
-	const byte *buffer;
-	if (!getScaledSpriteBuffer(spriteList, spriteNumber, scale, width, height, xAlign, yAlign, buffer))
+	const SpriteImage *image = imageOf(spriteList, spriteNumber);
+	if (!image)
 		return false;
+	int width, height, xAlign, yAlign;
+	scaledBox(*image, scale, width, height, xAlign, yAlign);
 	const int x = screenCoord.x + xAlign, y = screenCoord.y + yAlign;
 	if (testPoint.y < y || testPoint.y >= y + height || testPoint.x < x || testPoint.x >= x + width)
 		return false;
-	return buffer[(testPoint.y - y) * width + (testPoint.x - x)] != 0;
+	const int row = testPoint.y - y, column = testPoint.x - x;
+	if (scale >= 256)
+		return image->buffer[row * width + column] != 0;
+	if (scale <= 0)
+		return false; // nothing of it is drawn
+	// The one source pixel that scaleSpriteData leaves there, found by running its counters
+	// alone: the pointer test runs at every pass, and the picture need not be made for it.
+	keptIndexes(image->height, scale, row + 1, _keptRows);
+	keptIndexes(image->width, scale, column + 1, _keptColumns);
+	if ((int)_keptRows.size() <= row || (int)_keptColumns.size() <= column)
+		return false;
+	return image->buffer[_keptRows.back() * image->width + _keptColumns.back()] != 0;
 }
 
 } // End of namespace Saga

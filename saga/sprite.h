@@ -7,6 +7,7 @@
 #include "common/types.h"
 
 #include <cstddef>
+#include <vector>
 
 namespace Saga {
 
@@ -93,6 +94,8 @@ private:
 	SagaEngine *_vm;
 	ResourceContext *_spriteContext;
 	byte *_decodeBuf;
+	// The rows and columns a scaled picture keeps, made for each draw or pointer test.
+	std::vector<int> _keptRows, _keptColumns;
 };
 
 } // End of namespace Saga

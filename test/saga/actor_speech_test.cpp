@@ -60,6 +60,52 @@ TEST_F(SagaActorDrawTest, BackToFrontByYLessZ) {
 	EXPECT_EQ(std::vector<uint16>({ 1 }), drawOrder());
 }
 
+// The objects drawn are those of the scene shown, in table order, through their scene
+// numbers written, scene changes, disabled flags and the list cleared.
+TEST_F(SagaActorDrawTest, TheObjectsDrawnAreThoseOfTheScene) {
+	enter(ActorScene());
+	const int count = actor()->objsCount();
+	ASSERT_GT(count, 6);
+	const int last = count - 1;
+	for (int i = 0; i < count; i++) {
+		actor()->objAt(i)->_sceneNumber = 7;
+		actor()->objAt(i)->_disabled = false;
+		actor()->objAt(i)->_location = at(20 + i * 5, 100); // one key: table order
+	}
+	auto drawn = [&] {
+		std::vector<int> d;
+		for (uint16 id : drawOrder())
+			if (id >= 0x4000)
+				d.push_back(id - 0x4000);
+		return d;
+	};
+	auto place = [&](int i, int scene) { return [=] { actor()->objAt(i)->_sceneNumber = scene; }; };
+	const struct {
+		const char *what;
+		std::function<void()> change;
+		std::vector<int> drawn;
+	} steps[] = {
+		{ "none in the scene", [] {}, {} },
+		{ "one put in", place(3, 2), { 3 } },
+		{ "the first", place(0, 2), { 0, 3 } },
+		{ "the last", place(last, 2), { 0, 3, last } },
+		{ "put in again", place(3, 2), { 0, 3, last } },
+		{ "taken", place(0, -1), { 3, last } },
+		{ "disabled", [&] { actor()->objAt(last)->_disabled = true; }, { 3 } },
+		{ "enabled", [&] { actor()->objAt(last)->_disabled = false; }, { 3, last } },
+		{ "to the other scene", [&] { vm()->_scene->changeScene(3, 0, Saga::kSceneCut); }, {} },
+		{ "one put in there", place(5, 3), { 5 } },
+		{ "one taken from the first", place(3, -1), { 5 } },
+		{ "and back", [&] { vm()->_scene->changeScene(2, 0, Saga::kSceneCut); }, { last } },
+		{ "dropped here", place(0, 2), { 0, last } },
+		{ "the list cleared", [&] { actor()->clearObjList(); }, {} },
+	};
+	for (const auto &s : steps) {
+		s.change();
+		EXPECT_EQ(s.drawn, drawn()) << s.what;
+	}
+}
+
 TEST_F(SagaActorDrawTest, ScaleAndDepthFromTheDepthRows) {
 	struct Case {
 		int minScaleRow, fullScaleRow;

@@ -6,8 +6,11 @@
 #include "saga/scene.h"
 
 #include "saga_fixture.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace SagaTest;
 using SagaData::Bytes;
@@ -294,11 +297,38 @@ TEST(SagaSpriteDraw, OpaquePoints) {
 		    << c.x << "," << c.y << " at " << c.scale;
 }
 
+// The pointer test of a sprite with holes at sizes from the smallest to the largest, at every
+// point of its box and a band round it: the answers are pinned.
+TEST(SagaSpriteDraw, OpaquePointsAtEverySizeAsBefore) {
+	Lists l;
+	SpriteSpec s = countingSprite(37, 23, -18, -22);
+	for (int y = 0; y < 23; y++)
+		for (int x = 0; x < 37; x++)
+			if ((x * 7 + y * 3) % 5 == 0)
+				s.pixels[(size_t)y * 37 + x] = 0;
+	l.load(SagaData::makeSpriteList({ s }, false, false), false, false);
+	const Common::Point at(100, 80);
+	TestSupport::Fnv1a digest;
+	int opaque = 0;
+	for (int scale : { 1, 2, 3, 7, 50, 64, 100, 127, 128, 129, 170, 200, 230, 254, 255, 256 })
+		for (int y = 80 - 26; y < 80 + 4; y++)
+			for (int x = 100 - 22; x < 100 + 22; x++) {
+				const byte hit = l.sprite.isOpaqueAt(l.list, 0, at, scale, Common::Point((int16)x, (int16)y));
+				digest.add(&hit, 1);
+				opaque += hit;
+			}
+	EXPECT_GT(opaque, 2000);
+	EXPECT_EQ(0x8ff05404a3e76fbcULL, digest.value) << std::hex << digest.value;
+}
+
 // Drawing with the engine: the scene's depth mask, and IHNM's row order.
 class SagaSpriteEngineTest : public EngineTest {
 protected:
 	// A scene whose mask has depth leftDepth left of x 100 and rightDepth from it.
 	void startWithMask(int row, int maskW, int maskH, int leftDepth, int rightDepth) {
+		startWithMask(row, maskW, maskH, [=](int x, int) { return x < 100 ? leftDepth : rightDepth; });
+	}
+	void startWithMask(int row, int maskW, int maskH, const std::function<int(int x, int y)> &maskAt) {
 		SagaData::GameBuilder g = basicGame(row);
 		const bool ihnm = g.row().ihnm;
 		SagaData::SceneSpec s;
@@ -306,7 +336,7 @@ protected:
 		std::vector<uint8_t> mask((size_t)maskW * maskH);
 		for (int y = 0; y < maskH; y++)
 			for (int x = 0; x < maskW; x++)
-				mask[(size_t)y * maskW + x] = (uint8_t)(x < 100 ? leftDepth : rightDepth);
+				mask[(size_t)y * maskW + x] = (uint8_t)maskAt(x, y);
 		s.resources.push_back(
 		    { kTypeMask, SagaData::makeImage(maskW, maskH, mask, SagaData::rampPalette(0), g.bigEndian(), ihnm) });
 		g.addScene(2, s);
@@ -319,6 +349,22 @@ protected:
 		const std::string data = SagaData::makeSpriteList({ s }, big, false);
 		vm()->_sprite->loadList((const byte *)data.data(), data.size(), false, big, list);
 	}
+	// Rows of transparent runs of every length from 1 to 24 between opaque runs of 1 to 3.
+	static SpriteSpec runsSprite() {
+		SpriteSpec sprite{ 0, 0, 64, 24, {} };
+		for (int y = 0; y < 24; y++) {
+			int x = 0, run = y % 7;
+			while (x < 64) {
+				for (int k = 0; k < y + 1 && x < 64; k++, x++)
+					sprite.pixels.push_back(0);
+				for (int k = 0; k < run % 3 + 1 && x < 64; k++, x++)
+					sprite.pixels.push_back((uint8_t)(1 + (x * 3 + y) % 250));
+				run++;
+			}
+		}
+		return sprite;
+	}
+	static int varyingMask(int x, int y) { return ((x * 5 + y * 3) % 16) | ((x + y) % 3) << 4; }
 	Saga::SpriteList list;
 };
 
@@ -345,6 +391,61 @@ TEST_F(SagaSpriteEngineTest, MaskedByTheDepthNibble) {
 	EXPECT_EQ(0xEE, e.at(95, 21));
 	EXPECT_EQ(0xEE, e.at(90, 22));
 	EXPECT_EQ(10, 320 * 137 - e.count(0xEE));
+}
+
+// Rows of transparent runs of every length from 1 to 23 between opaque runs of 1 to 3, drawn
+// over a mask whose depth and type change at every pixel, at each of eight columns, depths
+// below, among and above the mask's, whole, clipped at either side and at half size: every
+// picture is pinned.
+TEST_F(SagaSpriteEngineTest, MaskedRunsAsBefore) {
+	for (int row : { kRowIteDosCD, kRowIhnm }) {
+		const bool ihnm = row == kRowIhnm;
+		const int w = ihnm ? 640 : 320, h = ihnm ? 304 : 137;
+		startWithMask(row, w, h, varyingMask);
+		loadSprite(runsSprite());
+		TestSupport::Fnv1a digest;
+		int drawn = 0;
+		const Common::Rect clips[] = { Common::Rect(0, 0, (int16)w, (int16)h), Common::Rect(45, 0, (int16)w, (int16)h),
+			                           Common::Rect(0, 0, 83, (int16)h), Common::Rect(0, 25, (int16)w, 40) };
+		for (const Common::Rect &clip : clips)
+			for (int column = 0; column < 8; column++)
+				for (int depth : { 0, 6, 15 })
+					for (int scale : { 256, 128 }) {
+						Canvas c(w, h);
+						vm()->_sprite->drawMasked(&c.s, clip, list, 0, Common::Point((int16)(30 + column), 20), scale,
+						                          depth);
+						digest.add(c.s.pixels, (size_t)w * h);
+						drawn += w * h - c.count(0xEE);
+					}
+		EXPECT_GT(drawn, 10000) << (ihnm ? "IHNM" : "ITE");
+		EXPECT_EQ(ihnm ? 0xbf221d344b5ea297ULL : 0x504ddc2e90360d24ULL, digest.value) << std::hex << digest.value << (ihnm ? " IHNM" : " ITE");
+	}
+}
+
+// The same at sizes from the smallest to the largest, placed with a left anchor, whole and
+// clipped at the left and the top.
+TEST_F(SagaSpriteEngineTest, MaskedAtEverySizeAsBefore) {
+	for (int row : { kRowIteDosCD, kRowIhnm }) {
+		const bool ihnm = row == kRowIhnm;
+		const int w = ihnm ? 640 : 320, h = ihnm ? 304 : 137;
+		startWithMask(row, w, h, varyingMask);
+		SpriteSpec sprite = runsSprite();
+		sprite.xAlign = -20;
+		sprite.yAlign = -24;
+		loadSprite(sprite);
+		TestSupport::Fnv1a digest;
+		int drawn = 0;
+		const Common::Rect clips[] = { Common::Rect(0, 0, (int16)w, (int16)h), Common::Rect(37, 41, (int16)w, (int16)h) };
+		for (const Common::Rect &clip : clips)
+			for (int scale : { 1, 2, 3, 7, 50, 64, 100, 127, 129, 170, 200, 230, 254, 255 }) {
+				Canvas c(w, h);
+				vm()->_sprite->drawMasked(&c.s, clip, list, 0, Common::Point(50, 60), scale, 6);
+				digest.add(c.s.pixels, (size_t)w * h);
+				drawn += w * h - c.count(0xEE);
+			}
+		EXPECT_GT(drawn, 1000) << (ihnm ? "IHNM" : "ITE");
+		EXPECT_EQ(ihnm ? 0xa6f1e4243c5391f8ULL : 0x32ecb00c00676ba6ULL, digest.value) << std::hex << digest.value << (ihnm ? " IHNM" : " ITE");
+	}
 }
 
 TEST_F(SagaSpriteEngineTest, MaskedDrawingStaysInsideTheMask) {
