@@ -2,7 +2,11 @@
 // the screen buffers, palette output and fades.
 #include "simon_fixture.h"
 
+#include "support/play_digest.h"
+
+#include <cstdio>
 #include <cstring>
+#include <functional>
 
 using namespace SimonTest;
 using namespace SimonData;
@@ -281,9 +285,12 @@ TEST_F(DrawTest, FramesAndPaletteOutput) {
 // a pixel is, and so is any frame after rows were cleared on the platform's screen.
 TEST_F(DrawTest, FramesReachThePlatformWhenItsScreenDiffers) {
 	Simon::SimonEngine *vm = images(kRowDosCd, {ramp(kImage4Bit)});
+	// Drawn through the buffer the engine hands out, as its drawing code does: taking it
+	// marks the whole screen written.
 	auto compose = [&](byte seed) {
+		byte *screen = vm->frontBuffer();
 		for (int i = 0; i < 64000; i++)
-			vm->_screenBuf[i] = (byte)(i * 7 + seed);
+			screen[i] = (byte)(i * 7 + seed);
 	};
 	auto shows = [&](byte seed) {
 		for (int i = 0; i < 64000; i++)
@@ -303,7 +310,7 @@ TEST_F(DrawTest, FramesReachThePlatformWhenItsScreenDiffers) {
 	vm->updateScreen();
 	EXPECT_TRUE(shows(1));
 	compose(1);
-	vm->_screenBuf[31999] ^= 0xFF;
+	vm->frontBuffer()[31999] ^= 0xFF;
 	vm->updateScreen();
 	EXPECT_EQ((byte)(31999 * 7 + 1) ^ 0xFF, _system.screen[31999]);
 	compose(2);
@@ -373,5 +380,81 @@ TEST_F(DrawTest, RectangleCopiesAreClipped) {
 	vm->clearTopRows(500);
 	vm->copyScreenToFront(900);
 }
+
+} // End of anonymous namespace
+
+namespace {
+
+// Frames made of every kind of write the engine makes to its buffers between two screen
+// updates: images in their forms over a background, text-like writes to the background,
+// rectangle copies both ways, cleared rows and the same frame again. Each picture handed to
+// the platform and the buffer the next frame starts from are pinned by a digest.
+struct FramePin {
+	const char *name;
+	int row;
+	uint64_t digest;
+};
+
+const FramePin kFramePins[] = {
+    {"Simon1", kRowDosCd, 0x57269958079ab045ULL},
+    {"Simon2", kRowSimon2Talkie, 0x1ee73428ae47f885ULL},
+};
+
+class FramesOfWrites : public DrawTest, public testing::WithParamInterface<FramePin> {};
+
+TEST_P(FramesOfWrites, PicturesAndTheNextFrameStart) {
+	Simon::SimonEngine *vm = images(GetParam().row, {ramp(kImage4Bit, 32, 20), ramp(kImage4BitCompressed, 32, 30),
+	                                                 ramp(kImage8Bit, 16, 12)});
+	vm->_vgaWindowTable[4] = {0, 0, 20, 200};
+	uint64_t h = TestSupport::PlayDigest::kBasis;
+	auto fold = [&](const byte *p, size_t n) {
+		for (size_t i = 0; i < n; i++)
+			h = TestSupport::PlayDigest::fold(h, p[i]);
+	};
+	auto show = [&]() {
+		vm->updateScreen();
+		fold(_system.screen.data(), _system.screen.size());
+		fold(vm->_screenBuf, 64000);
+	};
+	auto background = [&](int top, int rows, byte colour) {
+		byte *back = vm->backBuffer();
+		for (int y = top; y < top + rows; y++)
+			for (int x = 0; x < 320; x++)
+				back[y * 320 + x] = (byte)(colour + (x / 16 + y) % 5);
+	};
+	const std::vector<std::function<void()>> frames = {
+	    [&]() { background(0, 200, 0x30); },
+	    [&]() { draw(vm, 1, 2, 3, 40, 0); },
+	    [&]() { draw(vm, 1, 2, 3, 40, 0); },
+	    [&]() {},
+	    [&]() { draw(vm, 1, 2, 4, 42, 0); draw(vm, 2, 5, 10, 100, 0); },
+	    [&]() { draw(vm, 2, 5, 10, 100, 0x20); draw(vm, 1, 3, 30, 190, 2); },
+	    [&]() { draw(vm, 1, 2, 4, -5, 1); draw(vm, 2, 1, 38, 170, 1); },
+	    [&]() { background(120, 9, 0x50); draw(vm, 2, 5, 10, 100, 0); },
+	    [&]() { draw(vm, 3, 0xC, 2, 60, 0); vm->copyBackToScreen(80, 46, 128, 48); },
+	    [&]() { draw(vm, 1, 4, 12, 70, 0); vm->copyScreenToBack(176, 61, 144, 73); },
+	    [&]() { vm->restoreBackBufRect(90, 200, 10, 20); },
+	    [&]() { draw(vm, 1, 4, 12, 70, 0); vm->clearScreenBufRows(50); },
+	    [&]() { vm->clearTopRows(30); },
+	    [&]() { vm->clearTopRows(30); draw(vm, 2, 6, 0, 0, 0); },
+	    [&]() {
+		    vm->setGameFlag(171, true);
+		    draw(vm, 1, 7, 20, 150, 0x04);
+		    vm->setGameFlag(171, false);
+	    },
+	    [&]() { draw(vm, 1, 7, 20, 150, 0); },
+	    [&]() {},
+	};
+	for (const std::function<void()> &frame : frames) {
+		frame();
+		show();
+	}
+	if (h != GetParam().digest)
+		std::printf("%s: 0x%llxULL\n", GetParam().name, (unsigned long long)h);
+	EXPECT_EQ(GetParam().digest, h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, FramesOfWrites, testing::ValuesIn(kFramePins),
+                         [](const testing::TestParamInfo<FramePin> &info) { return std::string(info.param.name); });
 
 } // End of anonymous namespace
