@@ -238,6 +238,11 @@ public:
 	void clearScreenBufRows(int n);
 	void copyScreenToBack(int x, int y, int w, int h);
 	void copyBackToScreen(int x, int y, int w, int h);
+	// Rows written on the screen buffer, or on the background (which both the screen buffer
+	// and the frame shown are then no longer known to equal there); clipped to the screen.
+	void screenRowsWritten(int top, int bottom);
+	void backRowsWritten(int top, int bottom);
+	void drawRowsWritten(const byte *buffer, int top, int bottom);
 	void copyScreenToFront(int n);
 	void updateScreen();
 	void applyPaletteChange();
@@ -590,6 +595,28 @@ public:
 	// (_shownValid): a frame equal to it is not handed over again.
 	byte *_shownBuf;
 	bool _shownValid;
+	// Rows of _screenBuf and of _shownBuf that may differ from _backBuf; outside them each
+	// equals it. So the two frames can differ only in the rows of either, and a frame starts
+	// again from the background by copying its own rows alone.
+	struct Rows {
+		int top, bottom; // [top, bottom); none when top >= bottom
+
+		bool none() const { return top >= bottom; }
+		void add(int t, int b) {
+			if (t >= b)
+				return;
+			if (none()) {
+				top = t;
+				bottom = b;
+				return;
+			}
+			if (t < top)
+				top = t;
+			if (b > bottom)
+				bottom = b;
+		}
+	};
+	Rows _screenRows, _shownRows;
 	Common::RandomSource _rnd;
 
 	// VGA memory.

@@ -571,8 +571,10 @@ void SimonEngine::drawAllSprites() {
 
 	for (int i = 0; i < kSpriteCount && _spriteList[i].id; i++)
 		drawSpriteSlot(_spriteList[i]);
-	if (_dumpSprites)
+	if (_dumpSprites) {
 		memset(_screenBuf, 0, _screenWidth * _screenHeight);
+		screenRowsWritten(0, _screenHeight);
+	}
 	_screenDirty++;
 	setVgaScript(pos, start, end);
 }
