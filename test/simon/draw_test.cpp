@@ -458,3 +458,190 @@ INSTANTIATE_TEST_SUITE_P(Games, FramesOfWrites, testing::ValuesIn(kFramePins),
                          [](const testing::TestParamInfo<FramePin> &info) { return std::string(info.param.name); });
 
 } // End of anonymous namespace
+
+namespace {
+
+// Ticks over sprites, with each thing their drawing depends on changed between them.
+struct TickChange {
+	const char *name;
+	std::function<void(Simon::SimonEngine *)> apply;
+};
+
+class TicksOverSprites : public DrawTest, public testing::WithParamInterface<int> {
+protected:
+	struct Seen {
+		std::vector<byte> picture;
+		uint16 spriteId, windowNum;
+		uint8 paletteState;
+	};
+
+	void start() {
+		_vm = images(GetParam(), {ramp(kImage4Bit, 32, 20), ramp(kImage4BitCompressed, 32, 30), ramp(kImage8Bit, 16, 12)});
+		_vm->_vgaWindowTable[4] = {0, 0, 20, 200};
+		_images = _imageFile;
+		point(_images);
+		byte *back = _vm->backBuffer();
+		// Shadow colours above row 100.
+		for (int i = 0; i < 64000; i++)
+			back[i] = (byte)((i < 100 * 320 ? 0x20 : 0x30) + (i / 320 + i % 320 / 16) % 5);
+		sprite(0, 10, 1, 2, 3, 40, 0);
+		sprite(1, 11, 2, 5, 10, 90, 0);
+	}
+	void point(std::string &file) {
+		Simon::VgaZoneEntry &z = _vm->_vgaBufferPointers[1];
+		z.imageFile = (byte *)&file[0];
+		z.imageSize = (uint32)file.size();
+	}
+	void sprite(int slot, int id, int image, int palette, int x, int y, int flags) {
+		Simon::VgaSpriteSlot &s = _vm->_spriteList[slot];
+		s.id = (uint16)id;
+		s.zone = 1;
+		s.image = (uint16)image;
+		s.palette = (uint16)palette;
+		s.x = (int16)x;
+		s.y = (int16)y;
+		s.flags = (uint16)flags;
+		s.windowNum = 4;
+	}
+	// Three ticks after each change: the pictures and what the drawing leaves behind.
+	std::vector<Seen> play(const std::vector<TickChange> &changes) {
+		start();
+		std::vector<Seen> seen;
+		auto tick = [&]() {
+			_vm->vgaFrameTick();
+			seen.push_back({_system.screen, _vm->_vgaSpriteId, _vm->_vgaWindowNum, _vm->_paletteState});
+		};
+		tick();
+		for (const TickChange &c : changes) {
+			c.apply(_vm);
+			for (int i = 0; i < 3; i++)
+				tick();
+		}
+		return seen;
+	}
+
+	// Each thing a tick's drawing depends on, changed in turn.
+	std::vector<TickChange> tickChanges() {
+		return {
+		    {"nothing", [](Simon::SimonEngine *) {}},
+		    {"a sprite moved", [](Simon::SimonEngine *vm) { vm->_spriteList[0].x++; }},
+		    {"a sprite moved down", [](Simon::SimonEngine *vm) { vm->_spriteList[0].y += 3; }},
+		    {"another image", [](Simon::SimonEngine *vm) { vm->_spriteList[1].image = 1; }},
+		    {"another palette", [](Simon::SimonEngine *vm) { vm->_spriteList[1].palette = 7; }},
+		    {"opaque", [](Simon::SimonEngine *vm) { vm->_spriteList[1].flags = 2; }},
+		    {"a mask of the background over a sprite", [](Simon::SimonEngine *vm) {
+			 vm->_spriteList[0].palette = 3;
+			 vm->_spriteList[1].flags = 0x20;
+			 vm->_spriteList[1].x = 3;
+			 vm->_spriteList[1].y = 40;
+		     }},
+		    {"the mask over shadow only", [](Simon::SimonEngine *vm) { vm->setGameFlag(88, true); }},
+		    {"drawn plainly again", [](Simon::SimonEngine *vm) {
+			 vm->_spriteList[1].flags = 0;
+			 vm->_spriteList[1].x = 10;
+			 vm->_spriteList[1].y = 90;
+			 vm->setGameFlag(88, false);
+		     }},
+		    {"shifted by a variable", [](Simon::SimonEngine *vm) {
+			 vm->_variableArray[252] = 5;
+			 vm->_spriteList[1].image = 2;
+			 vm->_spriteList[1].flags = 0x40;
+		     }},
+		    {"the shift changed", [](Simon::SimonEngine *vm) { vm->_variableArray[252] = 9; }},
+		    {"not shifted", [](Simon::SimonEngine *vm) { vm->_spriteList[1].flags = 0; }},
+		    {"mirrored", [](Simon::SimonEngine *vm) { vm->_spriteList[0].flags = 1; }},
+		    {"not mirrored", [](Simon::SimonEngine *vm) { vm->_spriteList[0].flags = 0; }},
+		    {"a sprite more", [](Simon::SimonEngine *vm) {
+			 Simon::VgaSpriteSlot &s = vm->_spriteList[2];
+			 s = vm->_spriteList[0];
+			 s.id = 12;
+			 s.y = 150;
+			 s.flags = 0;
+		     }},
+		    {"a sprite fewer", [](Simon::SimonEngine *vm) { vm->_spriteList[2].id = 0; }},
+		    {"an image from a variable", [](Simon::SimonEngine *vm) {
+			 vm->_variableArray[20] = 2;
+			 vm->_spriteList[0].image = (uint16)-20;
+		     }},
+		    {"the variable changed", [](Simon::SimonEngine *vm) { vm->_variableArray[20] = 1; }},
+		    {"an image of its own", [](Simon::SimonEngine *vm) { vm->_spriteList[0].image = 1; }},
+		    {"the window cut short", [](Simon::SimonEngine *vm) { vm->_vgaWindowTable[4].height = 100; }},
+		    {"the window moved", [](Simon::SimonEngine *vm) { vm->_vgaWindowTable[4].y = 7; }},
+		    {"another window", [](Simon::SimonEngine *vm) {
+			 vm->_vgaWindowTable[5] = {2, 10, 10, 60};
+			 vm->_spriteList[0].windowNum = 5;
+		     }},
+		    {"another table", [](Simon::SimonEngine *vm) { vm->_currentTable = 2926; }},
+		    {"eight-bit pictures", [](Simon::SimonEngine *vm) {
+			 vm->_spriteList[1].image = 3;
+			 vm->_spriteList[1].palette = 12;
+		     }},
+		    {"four-bit again", [](Simon::SimonEngine *vm) {
+			 vm->_spriteList[1].image = 2;
+			 vm->_spriteList[1].palette = 5;
+		     }},
+		    {"a sprite that may go on the background", [](Simon::SimonEngine *vm) { vm->_spriteList[1].flags = 0x04; }},
+		    {"drawn on the background", [](Simon::SimonEngine *vm) { vm->setGameFlag(171, true); }},
+		    {"on the screen again", [](Simon::SimonEngine *vm) {
+			 vm->setGameFlag(171, false);
+			 vm->_spriteList[1].flags = 0;
+		     }},
+		    {"the background written", [](Simon::SimonEngine *vm) { vm->backBuffer()[100 * 320 + 90] = 7; }},
+		    {"a script drew on the screen", [](Simon::SimonEngine *vm) { vm->frontBuffer()[120 * 320 + 200] = 9; }},
+		    {"the pictures replaced", [&](Simon::SimonEngine *) {
+			 _otherImages = _images;
+			 for (size_t i = 40; i < _otherImages.size(); i++)
+				 _otherImages[i] = (char)(_otherImages[i] ^ 0x11);
+			 point(_otherImages);
+		     }},
+		    {"another zone", [](Simon::SimonEngine *vm) {
+			 vm->_vgaBufferPointers[2] = vm->_vgaBufferPointers[1];
+			 vm->_spriteList[0].zone = 2;
+		     }},
+		    {"pictures loaded where the old lay", [&](Simon::SimonEngine *vm) {
+			 vm->allocVgaBuffer(16);
+			 for (size_t i = 40; i < _otherImages.size(); i++)
+				 _otherImages[i] = (char)(_otherImages[i] ^ 0x22);
+		     }},
+		    {"a script set its window and sprite", [](Simon::SimonEngine *vm) {
+			 vm->_vgaWindowNum = 9;
+			 vm->_vgaSpriteId = 99;
+		     }},
+		    {"a palette loaded", [](Simon::SimonEngine *vm) { vm->_paletteState = 2; }},
+		    {"drawn on the front buffer", [](Simon::SimonEngine *vm) { vm->_frontBufferDrawing = 1; }},
+		    {"on the screen buffer again", [](Simon::SimonEngine *vm) { vm->_frontBufferDrawing = 0; }},
+		    {"a copy over the sprites", [](Simon::SimonEngine *vm) {
+			 vm->_regionCopyRequest = 1;
+			 vm->_spriteList[1].y = 60;
+		     }},
+		    {"no copy", [](Simon::SimonEngine *vm) { vm->_regionCopyRequest = 0; }},
+		    {"a copy of the screen to the background", [](Simon::SimonEngine *vm) { vm->_regionCopyRequest = 2; }},
+		    {"the platform's rows cleared", [](Simon::SimonEngine *vm) { vm->clearTopRows(30); }},
+		    {"the pointer hidden", [](Simon::SimonEngine *vm) { vm->_mouseHideCount = 1; }},
+		    {"nothing after all", [](Simon::SimonEngine *vm) { vm->_mouseHideCount = 0; }},
+		};
+	}
+
+	Simon::SimonEngine *_vm = nullptr;
+	std::string _images, _otherImages;
+};
+
+// The pictures of those ticks, and what their drawing leaves, pinned by a digest.
+TEST_P(TicksOverSprites, PicturesPinned) {
+	uint64_t h = TestSupport::PlayDigest::kBasis;
+	for (const Seen &s : play(tickChanges())) {
+		for (byte b : s.picture)
+			h = TestSupport::PlayDigest::fold(h, b);
+		for (int v : {(int)s.spriteId, (int)s.windowNum, (int)s.paletteState})
+			h = TestSupport::PlayDigest::fold(h, (uint32_t)v);
+	}
+	const uint64_t want = GetParam() == kRowDosCd ? 0x856fead241fa547aULL : 0x4e606df5ba21083eULL;
+	if (h != want)
+		std::printf("%d: 0x%llxULL\n", GetParam(), (unsigned long long)h);
+	EXPECT_EQ(want, h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, TicksOverSprites, testing::Values(kRowDosCd, kRowSimon2Talkie),
+                         [](const testing::TestParamInfo<int> &info) { return info.param == kRowDosCd ? "Simon1" : "Simon2"; });
+
+} // End of anonymous namespace
