@@ -45,10 +45,14 @@ void SimonEngine::vc10_draw() {
 		x -= _scrollColumn;
 	int y = (int16)vcFetchWord();
 	uint flags = getGameType() == GType_SIMON1 ? vcFetchWord() : vcFetchByte();
-	if (image < 0)
+	if (image < 0) {
 		image = (int16)vcReadVar((uint)-image);
+		_drawReusable = false;
+	}
 	if (image == 0)
 		return;
+	if (gDebugLevel >= 1 || _dumpImages || getGameType() == GType_FF || _frontBufferDrawing)
+		_drawReusable = false;
 	debug(1, "vc10_draw: image %d palette %d x %d y %d flags 0x0%x", image, palette, x, y, flags);
 
 	const bool ff = getGameType() == GType_FF;
@@ -102,6 +106,7 @@ void SimonEngine::vc10_draw() {
 			x = _variableArray[251];
 		_scrollColumn = x;
 		_variableArray[251] = (int16)x;
+		_drawReusable = false;
 		drawRowsWritten(front, 0, _scrollLines);
 		for (int strip = 0; strip < 40; strip++)
 			decodeScrollStrip(front + strip * 8, x + strip, _scrollLines);
@@ -112,6 +117,8 @@ void SimonEngine::vc10_draw() {
 		return;
 	}
 
+	if (!ff && (flags & (0x10 | 1)))
+		_drawReusable = false;
 	if (!ff) {
 		if (flags & 0x10) {
 			data = decodeMirrored(data, dataEnd, width, height, image);
@@ -262,6 +269,7 @@ void SimonEngine::drawImageSimon(ImageDrawState &state, byte *front, byte *back)
 
 	if (getGameType() == GType_SIMON2 && (state.flags & 0x04) && getGameFlag(171)) {
 		t.front = back;
+		_drawReusable = false;
 		drawRowsWritten(back, oy, oy + state.drawHeight);
 	}
 	const byte palette = state.palette;
@@ -406,6 +414,7 @@ void SimonEngine::decodeScrollStrip(byte *dest, int strip, int rows) {
 }
 
 void SimonEngine::scrollBackground() {
+	composeShown();
 	const int lines = _scrollLines < _screenHeight ? _scrollLines : _screenHeight;
 	const int bytes = _screenWidth * lines - 8;
 	if (_scrollDirection < 0) {

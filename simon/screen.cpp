@@ -45,7 +45,10 @@ byte *SimonEngine::frontBuffer() {
 	return _screenBuf;
 }
 
+// Called before the rows are written: a frame the buffer stands for is drawn first.
 void SimonEngine::screenRowsWritten(int top, int bottom) {
+	composeShown();
+	_bufferWrites++;
 	_screenRows.add(top < 0 ? 0 : top, bottom > _screenHeight ? _screenHeight : bottom);
 }
 
@@ -54,8 +57,23 @@ void SimonEngine::backRowsWritten(int top, int bottom) {
 		top = 0;
 	if (bottom > _screenHeight)
 		bottom = _screenHeight;
+	_bufferWrites++;
 	_screenRows.add(top, bottom);
 	_shownRows.add(top, bottom);
+}
+
+// The frame shown equals the background outside its rows, and so does the screen buffer
+// outside its own, which lie within them (a write to the background marks both): copying
+// the shown frame's rows makes the buffer that frame.
+void SimonEngine::composeShown() {
+	if (!_frameAsShown)
+		return;
+	_frameAsShown = false;
+	if (_shownRows.none())
+		return;
+	const size_t at = (size_t)_shownRows.top * _screenWidth;
+	memcpy(_screenBuf + at, _shownBuf + at, (size_t)(_shownRows.bottom - _shownRows.top) * _screenWidth);
+	_screenRows.add(_shownRows.top, _shownRows.bottom);
 }
 
 void SimonEngine::drawRowsWritten(const byte *buffer, int top, int bottom) {
@@ -79,8 +97,8 @@ void SimonEngine::clearTopRows(int n) {
 		n = _screenHeight;
 	if (n <= 0)
 		return;
-	memset(_screenBuf, 0, _screenWidth * n);
 	screenRowsWritten(0, n);
+	memset(_screenBuf, 0, _screenWidth * n);
 	_system->copyRectToScreen(_screenBuf, _screenWidth, 0, 0, _screenWidth, n);
 	_shownValid = false;
 	if (_frontBufferDrawing) {
@@ -94,12 +112,13 @@ void SimonEngine::clearScreenBufRows(int n) {
 	if (n > _screenHeight)
 		n = _screenHeight;
 	if (n > 0) {
-		memset(_screenBuf, 0, _screenWidth * n);
 		screenRowsWritten(0, n);
+		memset(_screenBuf, 0, _screenWidth * n);
 	}
 }
 
 void SimonEngine::copyScreenToBack(int x, int y, int w, int h) {
+	composeShown();
 	if (!clipRect(x, y, w, h, _screenWidth, _screenHeight))
 		return;
 	for (int r = 0; r < h; r++)
@@ -108,6 +127,7 @@ void SimonEngine::copyScreenToBack(int x, int y, int w, int h) {
 }
 
 void SimonEngine::copyBackToScreen(int x, int y, int w, int h) {
+	composeShown();
 	if (!clipRect(x, y, w, h, _screenWidth, _screenHeight))
 		return;
 	for (int r = 0; r < h; r++)
@@ -115,6 +135,7 @@ void SimonEngine::copyBackToScreen(int x, int y, int w, int h) {
 }
 
 void SimonEngine::copyScreenToFront(int n) {
+	composeShown();
 	if (n > _screenHeight)
 		n = _screenHeight;
 	if (n > 0)
@@ -133,11 +154,16 @@ void SimonEngine::updateScreen() {
 	// Most ticks compose the frame they showed before: comparing it here is cheaper than the
 	// platform's own comparison of a whole screen. Outside the rows of both the two frames
 	// equal the background, so only those rows are compared.
+	if (!_tickShowing)
+		_composed.valid = false;
 	Rows differ = _screenRows;
 	differ.add(_shownRows.top, _shownRows.bottom);
 	const size_t rowsAt = (size_t)differ.top * _screenWidth;
-	if (!_shownValid ||
-	    (!differ.none() && memcmp(_screenBuf + rowsAt, _shownBuf + rowsAt, (size_t)(differ.bottom - differ.top) * _screenWidth))) {
+	if (_frameAsShown) {
+		// The frame is the one shown (only frames the platform still shows stand for it).
+		_frameAsShown = false;
+	} else if (!_shownValid || (!differ.none() && memcmp(_screenBuf + rowsAt, _shownBuf + rowsAt,
+	                                                     (size_t)(differ.bottom - differ.top) * _screenWidth))) {
 		_system->copyRectToScreen(_screenBuf, _screenWidth, 0, 0, _screenWidth, _screenHeight);
 		std::swap(_screenBuf, _shownBuf);
 		std::swap(_screenRows, _shownRows);

@@ -461,7 +461,9 @@ INSTANTIATE_TEST_SUITE_P(Games, FramesOfWrites, testing::ValuesIn(kFramePins),
 
 namespace {
 
-// Ticks over sprites, with each thing their drawing depends on changed between them.
+// Ticks over sprites, with each thing their drawing depends on changed between them. A tick
+// over sprites that did not change shows the frame it showed before without drawing it
+// again; each change must show in the ticks after it as in ticks that draw everything.
 struct TickChange {
 	const char *name;
 	std::function<void(Simon::SimonEngine *)> apply;
@@ -504,10 +506,12 @@ protected:
 		s.windowNum = 4;
 	}
 	// Three ticks after each change: the pictures and what the drawing leaves behind.
-	std::vector<Seen> play(const std::vector<TickChange> &changes) {
+	std::vector<Seen> play(const std::vector<TickChange> &changes, bool drawEveryTick = false) {
 		start();
 		std::vector<Seen> seen;
 		auto tick = [&]() {
+			if (drawEveryTick)
+				_vm->_composed.valid = false;
 			_vm->vgaFrameTick();
 			seen.push_back({_system.screen, _vm->_vgaSpriteId, _vm->_vgaWindowNum, _vm->_paletteState});
 		};
@@ -639,6 +643,20 @@ TEST_P(TicksOverSprites, PicturesPinned) {
 	if (h != want)
 		std::printf("%d: 0x%llxULL\n", GetParam(), (unsigned long long)h);
 	EXPECT_EQ(want, h);
+}
+
+TEST_P(TicksOverSprites, ShowWhatDrawingEverythingShows) {
+	const std::vector<TickChange> changes = tickChanges();
+	const std::vector<Seen> kept = play(changes);
+	const std::vector<Seen> drawn = play(changes, true);
+	ASSERT_EQ(drawn.size(), kept.size());
+	for (size_t i = 0; i < kept.size(); i++) {
+		SCOPED_TRACE(i == 0 ? "the first tick" : changes[(i - 1) / 3].name);
+		EXPECT_TRUE(kept[i].picture == drawn[i].picture) << "tick " << (i - 1) % 3;
+		EXPECT_EQ(drawn[i].spriteId, kept[i].spriteId);
+		EXPECT_EQ(drawn[i].windowNum, kept[i].windowNum);
+		EXPECT_EQ(drawn[i].paletteState, kept[i].paletteState);
+	}
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, TicksOverSprites, testing::Values(kRowDosCd, kRowSimon2Talkie),
