@@ -389,7 +389,7 @@ void BM_AdventureFrameSimon2(benchmark::State &state) {
 BENCHMARK(BM_AdventureFrameSimon1);
 BENCHMARK(BM_AdventureFrameSimon2);
 
-// The screen update against a plain copy of the frame.
+// The screen update of a frame drawn over the whole screen against a plain copy of the frame.
 void BM_UpdateScreen(benchmark::State &state) {
 	Scene scene;
 	if (!scene.open(9, SimonData::kSimon1DosFloppy, SimonData::kZoneSimon1)) {
@@ -398,11 +398,15 @@ void BM_UpdateScreen(benchmark::State &state) {
 	}
 	// A picture in the game's screen and back buffers (each update starts the next frame
 	// from the back buffer), to be seen on the platform's screen.
-	memset(scene.vm->_screenBuf, 7, 64000);
-	memset(scene.vm->_backBuf, 7, 64000);
+	memset(scene.vm->frontBuffer(), 7, 64000);
+	memset(scene.vm->backBuffer(), 7, 64000);
 	Bench::benchSystem().clearScreen();
-	for (auto _ : state)
+	for (auto _ : state) {
+		// Taking the buffer marks every row written, as drawing over the whole screen does:
+		// the update compares the whole frame and starts the next from the background.
+		scene.vm->frontBuffer();
 		scene.vm->updateScreen();
+	}
 	Bench::check(state, Bench::countOtherThan(Bench::benchSystem().screen(), 64000, 0) > 0, "nothing reached the screen");
 	state.SetBytesProcessed((int64_t)state.iterations() * 64000);
 }

@@ -130,6 +130,8 @@ bool openSubtitleImage(SimonEngine *vm, uint spriteId, uint width, uint height, 
 		warning("Subtitle %d: image %d past zone %d's image file", spriteId, image, zone);
 		return false;
 	}
+	// The image is drawn anew in the zone's file: no frame drawn from it stands.
+	vm->_vgaLoads++;
 	byte *e = z.imageFile + entry;
 	uint32 offset;
 	if (vm->getGameType() == GType_FF) {

@@ -45,10 +45,14 @@ void SimonEngine::vc10_draw() {
 		x -= _scrollColumn;
 	int y = (int16)vcFetchWord();
 	uint flags = getGameType() == GType_SIMON1 ? vcFetchWord() : vcFetchByte();
-	if (image < 0)
+	if (image < 0) {
 		image = (int16)vcReadVar((uint)-image);
+		_drawReusable = false;
+	}
 	if (image == 0)
 		return;
+	if (gDebugLevel >= 1 || _dumpImages || getGameType() == GType_FF || _frontBufferDrawing)
+		_drawReusable = false;
 	debug(1, "vc10_draw: image %d palette %d x %d y %d flags 0x0%x", image, palette, x, y, flags);
 
 	const bool ff = getGameType() == GType_FF;
@@ -88,8 +92,10 @@ void SimonEngine::vc10_draw() {
 			flags |= 8;
 	}
 
-	byte *front = frontBuffer();
-	byte *back = backBuffer();
+	// The buffers taken without marking them written: the rows drawn are marked below.
+	_lastBufferPitch = _screenWidth;
+	byte *front = _frontBufferDrawing ? _frontBuf : _screenBuf;
+	byte *back = _backBuf;
 
 	if (getGameType() == GType_SIMON2 && width > 20) {
 		_scrollColumnMax = width * 2 - 40;
@@ -100,6 +106,8 @@ void SimonEngine::vc10_draw() {
 			x = _variableArray[251];
 		_scrollColumn = x;
 		_variableArray[251] = (int16)x;
+		_drawReusable = false;
+		drawRowsWritten(front, 0, _scrollLines);
 		for (int strip = 0; strip < 40; strip++)
 			decodeScrollStrip(front + strip * 8, x + strip, _scrollLines);
 		return;
@@ -109,6 +117,8 @@ void SimonEngine::vc10_draw() {
 		return;
 	}
 
+	if (!ff && (flags & (0x10 | 1)))
+		_drawReusable = false;
 	if (!ff) {
 		if (flags & 0x10) {
 			data = decodeMirrored(data, dataEnd, width, height, image);
@@ -186,6 +196,8 @@ void SimonEngine::drawImageSimon(ImageDrawState &state, byte *front, byte *back)
 
 	DrawTarget t = {front, back, _screenWidth, _screenHeight};
 	const int zone = _vgaSpriteZone;
+	// Every path below writes only rows oy to oy + drawHeight of the buffer it draws on.
+	drawRowsWritten(front, oy, oy + state.drawHeight);
 
 	if (state.flags & 0x20) {
 		// The background shows through the image's non-zero pixels.
@@ -255,8 +267,11 @@ void SimonEngine::drawImageSimon(ImageDrawState &state, byte *front, byte *back)
 		return;
 	}
 
-	if (getGameType() == GType_SIMON2 && (state.flags & 0x04) && getGameFlag(171))
+	if (getGameType() == GType_SIMON2 && (state.flags & 0x04) && getGameFlag(171)) {
 		t.front = back;
+		_drawReusable = false;
+		drawRowsWritten(back, oy, oy + state.drawHeight);
+	}
 	const byte palette = state.palette;
 	if (state.flags & 0x08) {
 		ColumnDecoder dec(state.source, state.sourceEnd, state.height, state.image, zone);
@@ -301,6 +316,7 @@ void SimonEngine::drawImageSimon(ImageDrawState &state, byte *front, byte *back)
 void SimonEngine::drawImageFeeble(ImageDrawState &state, byte *front, byte *back) {
 	DrawTarget t = {front, back, _screenWidth, _screenHeight};
 	const int ox = state.x, oy = state.y;
+	drawRowsWritten(front, oy, oy + state.drawHeight);
 	if (state.flags & (0x20 | 0x08)) {
 		const bool all = !(state.flags & 0x20) && (state.flags & 0x02);
 		ColumnDecoder dec(state.source, state.sourceEnd, state.height, state.image, _vgaSpriteZone);
@@ -398,6 +414,7 @@ void SimonEngine::decodeScrollStrip(byte *dest, int strip, int rows) {
 }
 
 void SimonEngine::scrollBackground() {
+	composeShown();
 	const int lines = _scrollLines < _screenHeight ? _scrollLines : _screenHeight;
 	const int bytes = _screenWidth * lines - 8;
 	if (_scrollDirection < 0) {
@@ -407,7 +424,9 @@ void SimonEngine::scrollBackground() {
 		memmove(_backBuf, _backBuf + 8, bytes);
 		decodeScrollStrip(_backBuf + _screenWidth - 8, _scrollColumn + 40, lines);
 	}
+	backRowsWritten(0, lines);
 	memcpy(_screenBuf, _backBuf, _screenWidth * _screenHeight);
+	_screenRows.bottom = _screenRows.top;
 	memcpy(_frontBuf, _screenBuf, _screenWidth * lines);
 	_scrollColumn += _scrollDirection;
 	_variableArray[251] = (int16)_scrollColumn;

@@ -116,6 +116,8 @@ void SimonEngine::read_vga_from_datfile_1(uint id) {
 	byte *dst = zone.imageFile;
 	if (!dst)
 		error("read_vga_from_datfile_1: zone 11 is not loaded");
+	// New pictures where the old lay: no frame drawn from them stands.
+	_vgaLoads++;
 	// Sets 23 and 328 replace zone 11's image file in its own block.
 	const uint32 room = zone.imageSize;
 

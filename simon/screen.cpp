@@ -30,14 +30,57 @@ bool clipRect(int &x, int &y, int &w, int &h, int width, int height) {
 
 } // End of anonymous namespace
 
+// Whoever takes a buffer may write anywhere in it.
 byte *SimonEngine::backBuffer() {
 	_lastBufferPitch = _screenWidth;
+	backRowsWritten(0, _screenHeight);
 	return _backBuf;
 }
 
 byte *SimonEngine::frontBuffer() {
 	_lastBufferPitch = _screenWidth;
-	return _frontBufferDrawing ? _frontBuf : _screenBuf;
+	if (_frontBufferDrawing)
+		return _frontBuf;
+	screenRowsWritten(0, _screenHeight);
+	return _screenBuf;
+}
+
+// Called before the rows are written: a frame the buffer stands for is drawn first.
+void SimonEngine::screenRowsWritten(int top, int bottom) {
+	composeShown();
+	_bufferWrites++;
+	_screenRows.add(top < 0 ? 0 : top, bottom > _screenHeight ? _screenHeight : bottom);
+}
+
+void SimonEngine::backRowsWritten(int top, int bottom) {
+	if (top < 0)
+		top = 0;
+	if (bottom > _screenHeight)
+		bottom = _screenHeight;
+	_bufferWrites++;
+	_screenRows.add(top, bottom);
+	_shownRows.add(top, bottom);
+}
+
+// The frame shown equals the background outside its rows, and so does the screen buffer
+// outside its own, which lie within them (a write to the background marks both): copying
+// the shown frame's rows makes the buffer that frame.
+void SimonEngine::composeShown() {
+	if (!_frameAsShown)
+		return;
+	_frameAsShown = false;
+	if (_shownRows.none())
+		return;
+	const size_t at = (size_t)_shownRows.top * _screenWidth;
+	memcpy(_screenBuf + at, _shownBuf + at, (size_t)(_shownRows.bottom - _shownRows.top) * _screenWidth);
+	_screenRows.add(_shownRows.top, _shownRows.bottom);
+}
+
+void SimonEngine::drawRowsWritten(const byte *buffer, int top, int bottom) {
+	if (buffer == _backBuf)
+		backRowsWritten(top, bottom);
+	else if (buffer == _screenBuf)
+		screenRowsWritten(top, bottom);
 }
 
 void SimonEngine::restoreBackBufRect(int endY, int endX, int startY, int startX) {
@@ -46,6 +89,7 @@ void SimonEngine::restoreBackBufRect(int endY, int endX, int startY, int startX)
 		return;
 	for (int r = 0; r < h; r++)
 		memcpy(_backBuf + (y + r) * _screenWidth + x, _frontBuf + (y + r) * _screenWidth + x, w);
+	backRowsWritten(y, y + h);
 }
 
 void SimonEngine::clearTopRows(int n) {
@@ -53,11 +97,13 @@ void SimonEngine::clearTopRows(int n) {
 		n = _screenHeight;
 	if (n <= 0)
 		return;
+	screenRowsWritten(0, n);
 	memset(_screenBuf, 0, _screenWidth * n);
 	_system->copyRectToScreen(_screenBuf, _screenWidth, 0, 0, _screenWidth, n);
 	_shownValid = false;
 	if (_frontBufferDrawing) {
 		memset(_backBuf, 0, _screenWidth * n);
+		backRowsWritten(0, n);
 		memset(_frontBuf, 0, _screenWidth * n);
 	}
 }
@@ -65,18 +111,23 @@ void SimonEngine::clearTopRows(int n) {
 void SimonEngine::clearScreenBufRows(int n) {
 	if (n > _screenHeight)
 		n = _screenHeight;
-	if (n > 0)
+	if (n > 0) {
+		screenRowsWritten(0, n);
 		memset(_screenBuf, 0, _screenWidth * n);
+	}
 }
 
 void SimonEngine::copyScreenToBack(int x, int y, int w, int h) {
+	composeShown();
 	if (!clipRect(x, y, w, h, _screenWidth, _screenHeight))
 		return;
 	for (int r = 0; r < h; r++)
 		memcpy(_backBuf + (y + r) * _screenWidth + x, _screenBuf + (y + r) * _screenWidth + x, w);
+	backRowsWritten(y, y + h);
 }
 
 void SimonEngine::copyBackToScreen(int x, int y, int w, int h) {
+	composeShown();
 	if (!clipRect(x, y, w, h, _screenWidth, _screenHeight))
 		return;
 	for (int r = 0; r < h; r++)
@@ -84,6 +135,7 @@ void SimonEngine::copyBackToScreen(int x, int y, int w, int h) {
 }
 
 void SimonEngine::copyScreenToFront(int n) {
+	composeShown();
 	if (n > _screenHeight)
 		n = _screenHeight;
 	if (n > 0)
@@ -100,15 +152,29 @@ void SimonEngine::updateScreen() {
 		}
 	}
 	// Most ticks compose the frame they showed before: comparing it here is cheaper than the
-	// platform's own comparison of a whole screen.
-	const size_t size = (size_t)_screenWidth * _screenHeight;
-	if (!_shownValid || memcmp(_screenBuf, _shownBuf, size)) {
+	// platform's own comparison of a whole screen. Outside the rows of both the two frames
+	// equal the background, so only those rows are compared.
+	if (!_tickShowing)
+		_composed.valid = false;
+	Rows differ = _screenRows;
+	differ.add(_shownRows.top, _shownRows.bottom);
+	const size_t rowsAt = (size_t)differ.top * _screenWidth;
+	if (_frameAsShown) {
+		// The frame is the one shown (only frames the platform still shows stand for it).
+		_frameAsShown = false;
+	} else if (!_shownValid || (!differ.none() && memcmp(_screenBuf + rowsAt, _shownBuf + rowsAt,
+	                                                     (size_t)(differ.bottom - differ.top) * _screenWidth))) {
 		_system->copyRectToScreen(_screenBuf, _screenWidth, 0, 0, _screenWidth, _screenHeight);
 		std::swap(_screenBuf, _shownBuf);
+		std::swap(_screenRows, _shownRows);
 		_shownValid = true;
 	}
 	_system->updateScreen();
-	memcpy(_screenBuf, _backBuf, size);
+	if (!_screenRows.none()) {
+		const size_t at = (size_t)_screenRows.top * _screenWidth;
+		memcpy(_screenBuf + at, _backBuf + at, (size_t)(_screenRows.bottom - _screenRows.top) * _screenWidth);
+		_screenRows.bottom = _screenRows.top;
+	}
 
 	if (_fadeInCount) {
 		if (getGameType() == GType_SIMON1 && _fadeInPause) {

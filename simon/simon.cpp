@@ -121,6 +121,12 @@ SimonEngine::SimonEngine(GameDetector *detector, OSystem *system)
 	_eventMouseX = _eventMouseY = 0;
 	_frontBuf = _backBuf = _screenBuf = _shownBuf = nullptr;
 	_shownValid = false;
+	_screenRows.top = _shownRows.top = 0;
+	_screenRows.bottom = _shownRows.bottom = 0;
+	_bufferWrites = _vgaLoads = 0;
+	_frameAsShown = _tickShowing = false;
+	_drawReusable = true;
+	memset(&_composed, 0, sizeof(_composed));
 	memset(_vgaBufferPointers, 0, sizeof(_vgaBufferPointers));
 	_vgaBufferBase = _vgaBufStart = _vgaBufEnd = _vgaBufFree = nullptr;
 	_quitRequested = false;
@@ -493,6 +499,10 @@ void SimonEngine::allocScreenBuffers() {
 	_screenBuf = (byte *)calloc(screenSize, 1);
 	_shownBuf = (byte *)calloc(screenSize, 1);
 	_shownValid = false;
+	_screenRows.top = _shownRows.top = 0;
+	_screenRows.bottom = _shownRows.bottom = _screenHeight;
+	_frameAsShown = false;
+	_composed.valid = false;
 }
 
 void SimonEngine::handleEvent(const OSystem::Event &event) {

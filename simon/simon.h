@@ -238,6 +238,14 @@ public:
 	void clearScreenBufRows(int n);
 	void copyScreenToBack(int x, int y, int w, int h);
 	void copyBackToScreen(int x, int y, int w, int h);
+	// Rows written on the screen buffer, or on the background (which both the screen buffer
+	// and the frame shown are then no longer known to equal there); clipped to the screen.
+	void screenRowsWritten(int top, int bottom);
+	void backRowsWritten(int top, int bottom);
+	void drawRowsWritten(const byte *buffer, int top, int bottom);
+	// Makes the screen buffer hold the frame it stands for (see _frameAsShown); called
+	// before its pixels are read or written anywhere but in updateScreen.
+	void composeShown();
 	void copyScreenToFront(int n);
 	void updateScreen();
 	void applyPaletteChange();
@@ -288,6 +296,9 @@ public:
 	void vgaTimerCallback();
 	void vgaFrameTick();
 	void drawAllSprites();
+	bool composedFrameStands(uint8 regionRequest) const;
+	void noteComposedFrame(uint8 regionRequest);
+	void reuseComposedFrame();
 	// Draws one sprite of the list as the redraw does.
 	void drawSpriteSlot(VgaSpriteSlot &sprite);
 	void o_set_video_mode_ex(uint mode, uint vga_res);
@@ -590,6 +601,57 @@ public:
 	// (_shownValid): a frame equal to it is not handed over again.
 	byte *_shownBuf;
 	bool _shownValid;
+	// Rows of _screenBuf and of _shownBuf that may differ from _backBuf; outside them each
+	// equals it. So the two frames can differ only in the rows of either, and a frame starts
+	// again from the background by copying its own rows alone.
+	struct Rows {
+		int top, bottom; // [top, bottom); none when top >= bottom
+
+		bool none() const { return top >= bottom; }
+		void add(int t, int b) {
+			if (t >= b)
+				return;
+			if (none()) {
+				top = t;
+				bottom = b;
+				return;
+			}
+			if (t < top)
+				top = t;
+			if (b > bottom)
+				bottom = b;
+		}
+	};
+	Rows _screenRows, _shownRows;
+	// Counts the writes to the screen buffer and the background, and the blocks taken in
+	// the VGA memory (where the images lie).
+	uint32 _bufferWrites, _vgaLoads;
+	// The screen buffer stands for the frame shown (the tick found its frame would be drawn
+	// again as it was): it holds only the background until composeShown() draws it.
+	bool _frameAsShown;
+	// Set while the tick shows its frame; any other update leaves no composed frame standing.
+	bool _tickShowing;
+	// Cleared by a draw that reads a variable, leaves state beside its pixels or draws on
+	// anything but the screen buffer: a frame of such draws is drawn again each tick.
+	bool _drawReusable;
+	// What the tick's last frame was drawn from. While all of it is the same, nothing was
+	// written since and the platform shows that frame, the tick would draw it again pixel
+	// for pixel: it shows the frame it has instead.
+	struct ComposedFrame {
+		bool valid;
+		uint32 writes, vgaLoads;
+		int count;
+		VgaSpriteSlot sprites[kSpriteCount];
+		const byte *images[kSpriteCount];
+		uint32 imageSizes[kSpriteCount];
+		VgaWindow windows[kWindowTableCount];
+		int scrollColumn;
+		uint currentTable;
+		uint8 frontBufferDrawing, regionRequest;
+		int16 variables[3];
+		bool shadowOnly, drawOnBack;
+	};
+	ComposedFrame _composed;
 	Common::RandomSource _rnd;
 
 	// VGA memory.

@@ -26,6 +26,7 @@ void SimonEngine::allocVgaMemory() {
 	if (!_vgaBufferBase)
 		error("Out of VGA memory");
 	_vgaBufStart = _vgaBufFree = _vgaBufferBase;
+	_vgaLoads++;
 	_vgaMark1 = _vgaMark2 = _vgaBufferBase;
 	_vgaBufEnd = _vgaBufferBase + _vgaBufferSize;
 }
@@ -89,6 +90,7 @@ byte *SimonEngine::allocVgaBuffer(uint32 size) {
 			if (zoneInRange(_vgaBufferPointers[z], _vgaBufFree, end))
 				memset(&_vgaBufferPointers[z], 0, sizeof(VgaZoneEntry));
 		_vgaBufFree = end;
+		_vgaLoads++;
 		return start;
 	}
 }
@@ -543,23 +545,105 @@ void SimonEngine::vgaFrameTick() {
 		}
 	}
 
-	drawAllSprites();
-	if (_dumpSprites)
-		dumpAndDrawSprites();
+	const uint8 regionRequest = _regionCopyRequest;
+	if (composedFrameStands(regionRequest)) {
+		reuseComposedFrame();
+	} else {
+		_composed.valid = false;
+		// A frame drawn on more than the background (a script drew on the screen buffer
+		// since the last frame was shown) is not drawn the same way again.
+		_drawReusable = _screenRows.none() && !_frameAsShown;
+		drawAllSprites();
+		if (_dumpSprites)
+			dumpAndDrawSprites();
 
-	if (_regionCopyRequest == 1) {
-		copyBackToScreen(80, 46, 128, 48);
-	} else if (_regionCopyRequest == 2) {
-		copyScreenToBack(176, 61, _screenWidth - 176, 73);
-		_regionCopyRequest = 0;
+		if (_regionCopyRequest == 1) {
+			copyBackToScreen(80, 46, 128, 48);
+		} else if (_regionCopyRequest == 2) {
+			copyScreenToBack(176, 61, _screenWidth - 176, 73);
+			_regionCopyRequest = 0;
+		}
+		noteComposedFrame(regionRequest);
 	}
 
 	if (_screenDirty) {
 		handleMouseMoved();
+		_tickShowing = true;
 		updateScreen();
+		_tickShowing = false;
 		_screenDirty = 0;
 	}
 	_lockWord &= ~0x02;
+}
+
+// ---- a frame drawn again as it was ----
+
+bool SimonEngine::composedFrameStands(uint8 regionRequest) const {
+	const ComposedFrame &c = _composed;
+	if (!c.valid || c.writes != _bufferWrites || c.vgaLoads != _vgaLoads || !_shownValid || !_screenRows.none() ||
+	    _frameAsShown || _dumpSprites || regionRequest == 2 || regionRequest != c.regionRequest)
+		return false;
+	if (getGameType() == GType_SIMON2 && _scrollDirection)
+		return false;
+	if (c.scrollColumn != _scrollColumn || c.currentTable != _currentTable || c.frontBufferDrawing != _frontBufferDrawing ||
+	    c.variables[0] != _variableArray[34] || c.variables[1] != _variableArray[251] || c.variables[2] != _variableArray[252] ||
+	    c.shadowOnly != getGameFlag(88) || c.drawOnBack != getGameFlag(171))
+		return false;
+	if (memcmp(c.windows, _vgaWindowTable, sizeof(c.windows)))
+		return false;
+	if (c.count < kSpriteCount && _spriteList[c.count].id)
+		return false;
+	for (int i = 0; i < c.count; i++) {
+		const VgaSpriteSlot &s = _spriteList[i];
+		if (memcmp(&s, &c.sprites[i], sizeof(s)))
+			return false;
+		const VgaZoneEntry &z = _vgaBufferPointers[s.zone < kVgaZoneCount ? s.zone : 0];
+		if (z.imageFile != c.images[i] || (z.imageFile ? z.imageSize : 0) != c.imageSizes[i])
+			return false;
+	}
+	return true;
+}
+
+void SimonEngine::noteComposedFrame(uint8 regionRequest) {
+	ComposedFrame &c = _composed;
+	c.valid = _drawReusable && !_dumpSprites && regionRequest != 2;
+	if (!c.valid)
+		return;
+	c.writes = _bufferWrites;
+	c.vgaLoads = _vgaLoads;
+	c.count = 0;
+	while (c.count < kSpriteCount && _spriteList[c.count].id) {
+		const VgaSpriteSlot &s = _spriteList[c.count];
+		const VgaZoneEntry &z = _vgaBufferPointers[s.zone < kVgaZoneCount ? s.zone : 0];
+		c.sprites[c.count] = s;
+		c.images[c.count] = z.imageFile;
+		c.imageSizes[c.count] = z.imageFile ? z.imageSize : 0;
+		c.count++;
+	}
+	memcpy(c.windows, _vgaWindowTable, sizeof(c.windows));
+	c.scrollColumn = _scrollColumn;
+	c.currentTable = _currentTable;
+	c.frontBufferDrawing = _frontBufferDrawing;
+	c.regionRequest = regionRequest;
+	c.variables[0] = _variableArray[34];
+	c.variables[1] = _variableArray[251];
+	c.variables[2] = _variableArray[252];
+	c.shadowOnly = getGameFlag(88);
+	c.drawOnBack = getGameFlag(171);
+}
+
+// What drawing the sprites again would leave besides their pixels.
+void SimonEngine::reuseComposedFrame() {
+	if (_paletteState == 2)
+		_paletteState = 1;
+	if (_composed.count) {
+		VgaSpriteSlot &s = _spriteList[_composed.count - 1];
+		setZonePointers(s.zone < kVgaZoneCount ? s.zone : 0);
+		_vgaWindowNum = s.windowNum;
+		_vgaSpriteId = s.id;
+	}
+	_screenDirty++;
+	_frameAsShown = true;
 }
 
 void SimonEngine::drawAllSprites() {
@@ -571,8 +655,10 @@ void SimonEngine::drawAllSprites() {
 
 	for (int i = 0; i < kSpriteCount && _spriteList[i].id; i++)
 		drawSpriteSlot(_spriteList[i]);
-	if (_dumpSprites)
+	if (_dumpSprites) {
+		screenRowsWritten(0, _screenHeight);
 		memset(_screenBuf, 0, _screenWidth * _screenHeight);
+	}
 	_screenDirty++;
 	setVgaScript(pos, start, end);
 }

@@ -2,7 +2,11 @@
 // the screen buffers, palette output and fades.
 #include "simon_fixture.h"
 
+#include "support/play_digest.h"
+
+#include <cstdio>
 #include <cstring>
+#include <functional>
 
 using namespace SimonTest;
 using namespace SimonData;
@@ -281,9 +285,12 @@ TEST_F(DrawTest, FramesAndPaletteOutput) {
 // a pixel is, and so is any frame after rows were cleared on the platform's screen.
 TEST_F(DrawTest, FramesReachThePlatformWhenItsScreenDiffers) {
 	Simon::SimonEngine *vm = images(kRowDosCd, {ramp(kImage4Bit)});
+	// Drawn through the buffer the engine hands out, as its drawing code does: taking it
+	// marks the whole screen written.
 	auto compose = [&](byte seed) {
+		byte *screen = vm->frontBuffer();
 		for (int i = 0; i < 64000; i++)
-			vm->_screenBuf[i] = (byte)(i * 7 + seed);
+			screen[i] = (byte)(i * 7 + seed);
 	};
 	auto shows = [&](byte seed) {
 		for (int i = 0; i < 64000; i++)
@@ -303,7 +310,7 @@ TEST_F(DrawTest, FramesReachThePlatformWhenItsScreenDiffers) {
 	vm->updateScreen();
 	EXPECT_TRUE(shows(1));
 	compose(1);
-	vm->_screenBuf[31999] ^= 0xFF;
+	vm->frontBuffer()[31999] ^= 0xFF;
 	vm->updateScreen();
 	EXPECT_EQ((byte)(31999 * 7 + 1) ^ 0xFF, _system.screen[31999]);
 	compose(2);
@@ -373,5 +380,286 @@ TEST_F(DrawTest, RectangleCopiesAreClipped) {
 	vm->clearTopRows(500);
 	vm->copyScreenToFront(900);
 }
+
+} // End of anonymous namespace
+
+namespace {
+
+// Frames made of every kind of write the engine makes to its buffers between two screen
+// updates: images in their forms over a background, text-like writes to the background,
+// rectangle copies both ways, cleared rows and the same frame again. Each picture handed to
+// the platform and the buffer the next frame starts from are pinned by a digest.
+struct FramePin {
+	const char *name;
+	int row;
+	uint64_t digest;
+};
+
+const FramePin kFramePins[] = {
+    {"Simon1", kRowDosCd, 0x57269958079ab045ULL},
+    {"Simon2", kRowSimon2Talkie, 0x1ee73428ae47f885ULL},
+};
+
+class FramesOfWrites : public DrawTest, public testing::WithParamInterface<FramePin> {};
+
+TEST_P(FramesOfWrites, PicturesAndTheNextFrameStart) {
+	Simon::SimonEngine *vm = images(GetParam().row, {ramp(kImage4Bit, 32, 20), ramp(kImage4BitCompressed, 32, 30),
+	                                                 ramp(kImage8Bit, 16, 12)});
+	vm->_vgaWindowTable[4] = {0, 0, 20, 200};
+	uint64_t h = TestSupport::PlayDigest::kBasis;
+	auto fold = [&](const byte *p, size_t n) {
+		for (size_t i = 0; i < n; i++)
+			h = TestSupport::PlayDigest::fold(h, p[i]);
+	};
+	auto show = [&]() {
+		vm->updateScreen();
+		fold(_system.screen.data(), _system.screen.size());
+		fold(vm->_screenBuf, 64000);
+	};
+	auto background = [&](int top, int rows, byte colour) {
+		byte *back = vm->backBuffer();
+		for (int y = top; y < top + rows; y++)
+			for (int x = 0; x < 320; x++)
+				back[y * 320 + x] = (byte)(colour + (x / 16 + y) % 5);
+	};
+	const std::vector<std::function<void()>> frames = {
+	    [&]() { background(0, 200, 0x30); },
+	    [&]() { draw(vm, 1, 2, 3, 40, 0); },
+	    [&]() { draw(vm, 1, 2, 3, 40, 0); },
+	    [&]() {},
+	    [&]() { draw(vm, 1, 2, 4, 42, 0); draw(vm, 2, 5, 10, 100, 0); },
+	    [&]() { draw(vm, 2, 5, 10, 100, 0x20); draw(vm, 1, 3, 30, 190, 2); },
+	    [&]() { draw(vm, 1, 2, 4, -5, 1); draw(vm, 2, 1, 38, 170, 1); },
+	    [&]() { background(120, 9, 0x50); draw(vm, 2, 5, 10, 100, 0); },
+	    [&]() { draw(vm, 3, 0xC, 2, 60, 0); vm->copyBackToScreen(80, 46, 128, 48); },
+	    [&]() { draw(vm, 1, 4, 12, 70, 0); vm->copyScreenToBack(176, 61, 144, 73); },
+	    [&]() { vm->restoreBackBufRect(90, 200, 10, 20); },
+	    [&]() { draw(vm, 1, 4, 12, 70, 0); vm->clearScreenBufRows(50); },
+	    [&]() { vm->clearTopRows(30); },
+	    [&]() { vm->clearTopRows(30); draw(vm, 2, 6, 0, 0, 0); },
+	    [&]() {
+		    vm->setGameFlag(171, true);
+		    draw(vm, 1, 7, 20, 150, 0x04);
+		    vm->setGameFlag(171, false);
+	    },
+	    [&]() { draw(vm, 1, 7, 20, 150, 0); },
+	    [&]() {},
+	};
+	for (const std::function<void()> &frame : frames) {
+		frame();
+		show();
+	}
+	if (h != GetParam().digest)
+		std::printf("%s: 0x%llxULL\n", GetParam().name, (unsigned long long)h);
+	EXPECT_EQ(GetParam().digest, h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, FramesOfWrites, testing::ValuesIn(kFramePins),
+                         [](const testing::TestParamInfo<FramePin> &info) { return std::string(info.param.name); });
+
+} // End of anonymous namespace
+
+namespace {
+
+// Ticks over sprites, with each thing their drawing depends on changed between them. A tick
+// over sprites that did not change shows the frame it showed before without drawing it
+// again; each change must show in the ticks after it as in ticks that draw everything.
+struct TickChange {
+	const char *name;
+	std::function<void(Simon::SimonEngine *)> apply;
+};
+
+class TicksOverSprites : public DrawTest, public testing::WithParamInterface<int> {
+protected:
+	struct Seen {
+		std::vector<byte> picture;
+		uint16 spriteId, windowNum;
+		uint8 paletteState;
+	};
+
+	void start() {
+		_vm = images(GetParam(), {ramp(kImage4Bit, 32, 20), ramp(kImage4BitCompressed, 32, 30), ramp(kImage8Bit, 16, 12)});
+		_vm->_vgaWindowTable[4] = {0, 0, 20, 200};
+		_images = _imageFile;
+		point(_images);
+		byte *back = _vm->backBuffer();
+		// Shadow colours above row 100.
+		for (int i = 0; i < 64000; i++)
+			back[i] = (byte)((i < 100 * 320 ? 0x20 : 0x30) + (i / 320 + i % 320 / 16) % 5);
+		sprite(0, 10, 1, 2, 3, 40, 0);
+		sprite(1, 11, 2, 5, 10, 90, 0);
+	}
+	void point(std::string &file) {
+		Simon::VgaZoneEntry &z = _vm->_vgaBufferPointers[1];
+		z.imageFile = (byte *)&file[0];
+		z.imageSize = (uint32)file.size();
+	}
+	void sprite(int slot, int id, int image, int palette, int x, int y, int flags) {
+		Simon::VgaSpriteSlot &s = _vm->_spriteList[slot];
+		s.id = (uint16)id;
+		s.zone = 1;
+		s.image = (uint16)image;
+		s.palette = (uint16)palette;
+		s.x = (int16)x;
+		s.y = (int16)y;
+		s.flags = (uint16)flags;
+		s.windowNum = 4;
+	}
+	// Three ticks after each change: the pictures and what the drawing leaves behind.
+	std::vector<Seen> play(const std::vector<TickChange> &changes, bool drawEveryTick = false) {
+		start();
+		std::vector<Seen> seen;
+		auto tick = [&]() {
+			if (drawEveryTick)
+				_vm->_composed.valid = false;
+			_vm->vgaFrameTick();
+			seen.push_back({_system.screen, _vm->_vgaSpriteId, _vm->_vgaWindowNum, _vm->_paletteState});
+		};
+		tick();
+		for (const TickChange &c : changes) {
+			c.apply(_vm);
+			for (int i = 0; i < 3; i++)
+				tick();
+		}
+		return seen;
+	}
+
+	// Each thing a tick's drawing depends on, changed in turn.
+	std::vector<TickChange> tickChanges() {
+		return {
+		    {"nothing", [](Simon::SimonEngine *) {}},
+		    {"a sprite moved", [](Simon::SimonEngine *vm) { vm->_spriteList[0].x++; }},
+		    {"a sprite moved down", [](Simon::SimonEngine *vm) { vm->_spriteList[0].y += 3; }},
+		    {"another image", [](Simon::SimonEngine *vm) { vm->_spriteList[1].image = 1; }},
+		    {"another palette", [](Simon::SimonEngine *vm) { vm->_spriteList[1].palette = 7; }},
+		    {"opaque", [](Simon::SimonEngine *vm) { vm->_spriteList[1].flags = 2; }},
+		    {"a mask of the background over a sprite", [](Simon::SimonEngine *vm) {
+			 vm->_spriteList[0].palette = 3;
+			 vm->_spriteList[1].flags = 0x20;
+			 vm->_spriteList[1].x = 3;
+			 vm->_spriteList[1].y = 40;
+		     }},
+		    {"the mask over shadow only", [](Simon::SimonEngine *vm) { vm->setGameFlag(88, true); }},
+		    {"drawn plainly again", [](Simon::SimonEngine *vm) {
+			 vm->_spriteList[1].flags = 0;
+			 vm->_spriteList[1].x = 10;
+			 vm->_spriteList[1].y = 90;
+			 vm->setGameFlag(88, false);
+		     }},
+		    {"shifted by a variable", [](Simon::SimonEngine *vm) {
+			 vm->_variableArray[252] = 5;
+			 vm->_spriteList[1].image = 2;
+			 vm->_spriteList[1].flags = 0x40;
+		     }},
+		    {"the shift changed", [](Simon::SimonEngine *vm) { vm->_variableArray[252] = 9; }},
+		    {"not shifted", [](Simon::SimonEngine *vm) { vm->_spriteList[1].flags = 0; }},
+		    {"mirrored", [](Simon::SimonEngine *vm) { vm->_spriteList[0].flags = 1; }},
+		    {"not mirrored", [](Simon::SimonEngine *vm) { vm->_spriteList[0].flags = 0; }},
+		    {"a sprite more", [](Simon::SimonEngine *vm) {
+			 Simon::VgaSpriteSlot &s = vm->_spriteList[2];
+			 s = vm->_spriteList[0];
+			 s.id = 12;
+			 s.y = 150;
+			 s.flags = 0;
+		     }},
+		    {"a sprite fewer", [](Simon::SimonEngine *vm) { vm->_spriteList[2].id = 0; }},
+		    {"an image from a variable", [](Simon::SimonEngine *vm) {
+			 vm->_variableArray[20] = 2;
+			 vm->_spriteList[0].image = (uint16)-20;
+		     }},
+		    {"the variable changed", [](Simon::SimonEngine *vm) { vm->_variableArray[20] = 1; }},
+		    {"an image of its own", [](Simon::SimonEngine *vm) { vm->_spriteList[0].image = 1; }},
+		    {"the window cut short", [](Simon::SimonEngine *vm) { vm->_vgaWindowTable[4].height = 100; }},
+		    {"the window moved", [](Simon::SimonEngine *vm) { vm->_vgaWindowTable[4].y = 7; }},
+		    {"another window", [](Simon::SimonEngine *vm) {
+			 vm->_vgaWindowTable[5] = {2, 10, 10, 60};
+			 vm->_spriteList[0].windowNum = 5;
+		     }},
+		    {"another table", [](Simon::SimonEngine *vm) { vm->_currentTable = 2926; }},
+		    {"eight-bit pictures", [](Simon::SimonEngine *vm) {
+			 vm->_spriteList[1].image = 3;
+			 vm->_spriteList[1].palette = 12;
+		     }},
+		    {"four-bit again", [](Simon::SimonEngine *vm) {
+			 vm->_spriteList[1].image = 2;
+			 vm->_spriteList[1].palette = 5;
+		     }},
+		    {"a sprite that may go on the background", [](Simon::SimonEngine *vm) { vm->_spriteList[1].flags = 0x04; }},
+		    {"drawn on the background", [](Simon::SimonEngine *vm) { vm->setGameFlag(171, true); }},
+		    {"on the screen again", [](Simon::SimonEngine *vm) {
+			 vm->setGameFlag(171, false);
+			 vm->_spriteList[1].flags = 0;
+		     }},
+		    {"the background written", [](Simon::SimonEngine *vm) { vm->backBuffer()[100 * 320 + 90] = 7; }},
+		    {"a script drew on the screen", [](Simon::SimonEngine *vm) { vm->frontBuffer()[120 * 320 + 200] = 9; }},
+		    {"the pictures replaced", [&](Simon::SimonEngine *) {
+			 _otherImages = _images;
+			 for (size_t i = 40; i < _otherImages.size(); i++)
+				 _otherImages[i] = (char)(_otherImages[i] ^ 0x11);
+			 point(_otherImages);
+		     }},
+		    {"another zone", [](Simon::SimonEngine *vm) {
+			 vm->_vgaBufferPointers[2] = vm->_vgaBufferPointers[1];
+			 vm->_spriteList[0].zone = 2;
+		     }},
+		    {"pictures loaded where the old lay", [&](Simon::SimonEngine *vm) {
+			 vm->allocVgaBuffer(16);
+			 for (size_t i = 40; i < _otherImages.size(); i++)
+				 _otherImages[i] = (char)(_otherImages[i] ^ 0x22);
+		     }},
+		    {"a script set its window and sprite", [](Simon::SimonEngine *vm) {
+			 vm->_vgaWindowNum = 9;
+			 vm->_vgaSpriteId = 99;
+		     }},
+		    {"a palette loaded", [](Simon::SimonEngine *vm) { vm->_paletteState = 2; }},
+		    {"drawn on the front buffer", [](Simon::SimonEngine *vm) { vm->_frontBufferDrawing = 1; }},
+		    {"on the screen buffer again", [](Simon::SimonEngine *vm) { vm->_frontBufferDrawing = 0; }},
+		    {"a copy over the sprites", [](Simon::SimonEngine *vm) {
+			 vm->_regionCopyRequest = 1;
+			 vm->_spriteList[1].y = 60;
+		     }},
+		    {"no copy", [](Simon::SimonEngine *vm) { vm->_regionCopyRequest = 0; }},
+		    {"a copy of the screen to the background", [](Simon::SimonEngine *vm) { vm->_regionCopyRequest = 2; }},
+		    {"the platform's rows cleared", [](Simon::SimonEngine *vm) { vm->clearTopRows(30); }},
+		    {"the pointer hidden", [](Simon::SimonEngine *vm) { vm->_mouseHideCount = 1; }},
+		    {"nothing after all", [](Simon::SimonEngine *vm) { vm->_mouseHideCount = 0; }},
+		};
+	}
+
+	Simon::SimonEngine *_vm = nullptr;
+	std::string _images, _otherImages;
+};
+
+// The pictures of those ticks, and what their drawing leaves, pinned by a digest.
+TEST_P(TicksOverSprites, PicturesPinned) {
+	uint64_t h = TestSupport::PlayDigest::kBasis;
+	for (const Seen &s : play(tickChanges())) {
+		for (byte b : s.picture)
+			h = TestSupport::PlayDigest::fold(h, b);
+		for (int v : {(int)s.spriteId, (int)s.windowNum, (int)s.paletteState})
+			h = TestSupport::PlayDigest::fold(h, (uint32_t)v);
+	}
+	const uint64_t want = GetParam() == kRowDosCd ? 0x856fead241fa547aULL : 0x4e606df5ba21083eULL;
+	if (h != want)
+		std::printf("%d: 0x%llxULL\n", GetParam(), (unsigned long long)h);
+	EXPECT_EQ(want, h);
+}
+
+TEST_P(TicksOverSprites, ShowWhatDrawingEverythingShows) {
+	const std::vector<TickChange> changes = tickChanges();
+	const std::vector<Seen> kept = play(changes);
+	const std::vector<Seen> drawn = play(changes, true);
+	ASSERT_EQ(drawn.size(), kept.size());
+	for (size_t i = 0; i < kept.size(); i++) {
+		SCOPED_TRACE(i == 0 ? "the first tick" : changes[(i - 1) / 3].name);
+		EXPECT_TRUE(kept[i].picture == drawn[i].picture) << "tick " << (i - 1) % 3;
+		EXPECT_EQ(drawn[i].spriteId, kept[i].spriteId);
+		EXPECT_EQ(drawn[i].windowNum, kept[i].windowNum);
+		EXPECT_EQ(drawn[i].paletteState, kept[i].paletteState);
+	}
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, TicksOverSprites, testing::Values(kRowDosCd, kRowSimon2Talkie),
+                         [](const testing::TestParamInfo<int> &info) { return info.param == kRowDosCd ? "Simon1" : "Simon2"; });
 
 } // End of anonymous namespace
