@@ -5,6 +5,7 @@
 #include "common/endian.h"
 #include "common/util.h"
 #include "scumm/actor.h"
+#include "scumm/costume_images.h"
 #include "scumm/gfx.h"
 #include "scumm/resource.h"
 #include "scumm/scumm.h"
@@ -83,6 +84,12 @@ byte BaseCostumeRenderer::drawCostume(const VirtScreen &vs, int numStrips, const
 	for (int limb = 0; limb < 16; limb++)
 		result |= drawLimb(a, limb);
 	return result;
+}
+
+BaseCostumeRenderer::BaseCostumeRenderer(ScummEngine *vm) : _vm(vm), _images(new CostumeImages()) {
+}
+
+BaseCostumeRenderer::~BaseCostumeRenderer() {
 }
 
 void BaseCostumeRenderer::skipCelLines(CostumeCodecState &v1, int count) {
