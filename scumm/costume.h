@@ -663,6 +663,9 @@ protected:
 	void procC64(CostumeCodecState &v1, int actor);
 	// The z-plane bit under column x of the state's mask row.
 	bool masked(const CostumeCodecState &v1, int x) const;
+
+	// Where the runs of the picture being drawn start, before columns are skipped.
+	const byte *_pictureStart = nullptr;
 };
 
 // Families other parts of the engine build; until then they load and draw nothing.
