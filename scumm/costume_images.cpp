@@ -108,8 +108,8 @@ inline void copySpan(byte *d, const byte *s, int n) {
 bool CostumeImages::draw(const byte *src, const byte *end, int shr, int width, int height, int step,
                          const CostumeRunColours &c, byte *pixels, intptr_t top, intptr_t pitch, int columns,
                          int firstRow, int endRow) {
-	if (!src || width <= 0 || height <= 0 || width > 0xFFFF || (uint32)width * (uint32)height > kMaxPixels ||
-	    shr < 2 || shr > 4)
+	if (!src || end <= src || width <= 0 || height <= 0 || width > 0xFFFF ||
+	    (uint32)width * (uint32)height > kMaxPixels || shr < 2 || shr > 4)
 		return false;
 	const int colourCount = 256 >> shr;
 	for (int k = 1; k < colourCount; k++)

@@ -237,6 +237,17 @@ TEST(CostumeImages, PicturesThatCannotBeKeptAreLeftToTheDecoder) {
 	Scumm::CostumeImages images;
 	Target t;
 	EXPECT_FALSE(images.draw(nullptr, nullptr, 4, 10, 10, 1, colours(4), t.pixels.data(), 0, kW, 10, 0, 10));
+	// Runs whose end lies before their start, as a damaged costume may give, draw nothing,
+	// even where the runs are those of a kept picture.
+	const Pic f = figure();
+	const std::string bytes = std::string(8, '\0') + f.runs;
+	const byte *runs = (const byte *)bytes.data() + 8;
+	for (int i = 0; i < 2; i++)
+		images.draw(runs, runs + f.runs.size(), f.shr, f.width, f.height, 1, colours(f.shr), t.pixels.data(), 0, kW,
+		            f.width, 0, f.height);
+	for (int i = 0; i < 2; i++)
+		EXPECT_FALSE(images.draw(runs, runs - 4, f.shr, f.width, f.height, 1, colours(f.shr), t.pixels.data(), 0, kW,
+		                         f.width, 0, f.height));
 }
 
 // Twenty pictures by turns, more than are kept: each draw as the decoder's.
