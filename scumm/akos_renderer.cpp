@@ -6,6 +6,7 @@
 #include "common/util.h"
 #include "scumm/actor.h"
 #include "scumm/bomp.h"
+#include "scumm/costume_images.h"
 #include "scumm/gfx.h"
 #include "scumm/resource.h"
 #include "scumm/scumm.h"
@@ -323,6 +324,12 @@ bool AkosRenderer::drawUncovered(const CostumeCodecState &v1, const byte *src, c
 	byte *pixels = (byte *)_out.pixels;
 	const int lastX = x + v1.scaleXstep * (columns - 1);
 	if (_scaleX == 255 && keptRows == height && lastX >= 0 && lastX < _out.w) {
+		// A picture drawn whole from its start, as walking actors are frame after frame, is
+		// put down from its image once it has been seen.
+		if (clear && src == _pic.data && !v1.replen &&
+		    _images->draw(src, end, v1.shr, _width, height, v1.scaleXstep, colours, pixels, top, pitch, columns,
+		                  firstKept, endKept))
+			return true;
 		// Unscaled: under plane bits, each pixel tested.
 		const CostumePlaneRows planeRows = {masks.base, planeSize, (intptr_t)y * masks.stride, masks.stride,
 		                                    masks.rows - y};

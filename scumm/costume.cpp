@@ -5,6 +5,7 @@
 #include "common/endian.h"
 #include "common/util.h"
 #include "scumm/actor.h"
+#include "scumm/costume_images.h"
 #include "scumm/gfx.h"
 #include "scumm/resource.h"
 #include "scumm/scumm.h"
@@ -83,6 +84,12 @@ byte BaseCostumeRenderer::drawCostume(const VirtScreen &vs, int numStrips, const
 	for (int limb = 0; limb < 16; limb++)
 		result |= drawLimb(a, limb);
 	return result;
+}
+
+BaseCostumeRenderer::BaseCostumeRenderer(ScummEngine *vm) : _vm(vm), _images(new CostumeImages()) {
+}
+
+BaseCostumeRenderer::~BaseCostumeRenderer() {
 }
 
 void BaseCostumeRenderer::skipCelLines(CostumeCodecState &v1, int count) {
@@ -442,6 +449,7 @@ byte ClassicCostumeRenderer::drawLimb(const Actor *a, int limb) {
 	const int ymoveCur = _ymove + relY;
 	_xmove += moveX;
 	_ymove -= moveY;
+	_pictureStart = _srcptr;
 	return mainRoutine(xmoveCur, ymoveCur);
 }
 
@@ -702,6 +710,15 @@ void ClassicCostumeRenderer::proc3(CostumeCodecState &v1) {
 		                                        plane, planeSize, firstByte, lastByte);
 		const intptr_t top = v1.x + (intptr_t)v1.y * pitch;
 		if (!kept && lastX >= 0 && lastX < targetW) {
+			// A picture drawn whole from its start, as walking actors are frame after frame, is
+			// put down from its image once it has been seen; the decoder would have ended
+			// with no column left.
+			if (clear && src == _pictureStart && !v1.replen &&
+			    _images->draw(src, end, v1.shr, _width, height, v1.scaleXstep, runColours, pixels, top, pitch,
+			                  v1.skip_width, firstKept, endKept)) {
+				_scaleIndexX = (byte)(_scaleIndexX + (v1.skip_width - 1) * v1.scaleXstep);
+				return;
+			}
 			// Unscaled: under plane bits, each pixel tested.
 			const CostumePlaneRows planeRows = {plane, planeSize, maskStart, planePitch, height};
 			const UnscaledCostumeColumns draw =

@@ -9,12 +9,14 @@
 #include "graphics/surface.h"
 
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
 namespace Scumm {
 
 class Actor;
+class CostumeImages;
 class ScummEngine;
 struct VirtScreen;
 
@@ -548,8 +550,8 @@ inline bool costumeAreaUncovered(intptr_t mask, intptr_t pitch, int n, const byt
 // Draws an actor limb by limb into a virtual screen.
 class BaseCostumeRenderer {
 public:
-	explicit BaseCostumeRenderer(ScummEngine *vm) : _vm(vm) {}
-	virtual ~BaseCostumeRenderer() {}
+	explicit BaseCostumeRenderer(ScummEngine *vm);
+	virtual ~BaseCostumeRenderer();
 
 	virtual void setPalette(byte *palette) = 0;
 	virtual void setFacing(const Actor *a) = 0;
@@ -596,6 +598,8 @@ protected:
 	// between pictures.
 	std::vector<CostumeRowSpot> _rowSpots;
 	std::vector<int> _keptRows;
+	// Unscaled pictures kept as images, for the pictures drawn again frame after frame.
+	std::unique_ptr<CostumeImages> _images;
 };
 
 // The costume it loaded last.
@@ -659,6 +663,9 @@ protected:
 	void procC64(CostumeCodecState &v1, int actor);
 	// The z-plane bit under column x of the state's mask row.
 	bool masked(const CostumeCodecState &v1, int x) const;
+
+	// Where the runs of the picture being drawn start, before columns are skipped.
+	const byte *_pictureStart = nullptr;
 };
 
 // Families other parts of the engine build; until then they load and draw nothing.

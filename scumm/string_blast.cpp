@@ -116,12 +116,19 @@ void ScummEngine_v7::addSubtitleToQueue(const byte *text, const Common::Point &p
 }
 
 void ScummEngine_v7::displaySubtitleQueue() {
-	const bool subtitles = Common::ConfigManager::instance().getBool("subtitles");
+	// The setting is looked up only for a line with a voice, once a frame: a look-up of the
+	// configuration each frame costs more than the rest of the queue.
+	int subtitles = -1;
 	for (int i = 0; i < _subtitleQueuePos; i++) {
 		const SubtitleText &st = _subtitleQueue[i];
 		// A line without a voice shows in every mode: there is nothing else to hear or see.
-		if (st.actorSpeechMsg || (subtitles && VAR_VOICE_MODE != 0xFF && VAR(VAR_VOICE_MODE) != 0))
-			enqueueText(st.text, st.xpos, st.ypos, st.color, st.charset, false);
+		if (!st.actorSpeechMsg) {
+			if (subtitles < 0)
+				subtitles = Common::ConfigManager::instance().getBool("subtitles") ? 1 : 0;
+			if (!subtitles || VAR_VOICE_MODE == 0xFF || VAR(VAR_VOICE_MODE) == 0)
+				continue;
+		}
+		enqueueText(st.text, st.xpos, st.ypos, st.color, st.charset, false);
 	}
 }
 

@@ -15,6 +15,7 @@
 #include "scumm_fixture.h"
 
 #include <cstring>
+#include <memory>
 
 namespace ScummTest {
 namespace costume_runs_test {
@@ -191,7 +192,11 @@ public:
 		vs.setDirtyRange(vs.h, 0);
 		a->_facing = left ? 270 : 90;
 		e->_costumeLoader->costumeDecodeData(a, 0, 0xFFFFFFFF);
-		Scumm::ClassicCostumeRenderer r(e);
+		// One renderer for every draw, as the engine keeps one: pictures it saw before are put
+		// down as they were drawn.
+		if (!renderer)
+			renderer.reset(new Scumm::ClassicCostumeRenderer(e));
+		Scumm::ClassicCostumeRenderer &r = *renderer;
 		r._actorID = 1;
 		r._actorX = at.x;
 		r._actorY = at.y;
@@ -217,6 +222,7 @@ public:
 
 	Scumm::ScummEngine *e = nullptr;
 	Scumm::Actor *a = nullptr;
+	std::unique_ptr<Scumm::ClassicCostumeRenderer> renderer;
 	byte shadow[256];
 };
 

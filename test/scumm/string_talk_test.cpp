@@ -265,5 +265,45 @@ TEST_F(Talk, VersionSevenTalkGoesThroughTheSubtitleQueue) {
 	EXPECT_EQ(e->_blastTextQueuePos, 0);
 }
 
+// A line with no voice shows in every mode; a voiced one only with subtitles on and the
+// game's voice mode not voice only. A frame's queue may hold both kinds.
+TEST_F(Talk, VersionSevenSubtitlesShowByTheirVoiceAndTheSettings) {
+	struct Case {
+		const char *subtitles;
+		int voiceMode;
+		bool voicedShown;
+	};
+	const Case cases[] = {
+	    {"true", 1, true}, {"true", 2, true}, {"true", 0, false}, {"false", 1, false}, {"false", 0, false},
+	};
+	Scumm::ScummEngine_v7 *e = static_cast<Scumm::ScummEngine_v7 *>(start(7, "dig"));
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << "subtitles " << c.subtitles << ", voice mode " << c.voiceMode);
+		set("subtitles", c.subtitles);
+		e->writeVar(e->VAR_VOICE_MODE, c.voiceMode);
+		for (int voiced = 0; voiced < 2; voiced++) {
+			e->clearSubtitleQueue();
+			e->_haveActorSpeechMsg = !voiced;
+			e->addSubtitleToQueue((const byte *)"alone", Common::Point(1, 1), 1, 1);
+			e->_blastTextQueuePos = 0;
+			e->displaySubtitleQueue();
+			EXPECT_EQ(e->_blastTextQueuePos, !voiced || c.voicedShown ? 1 : 0) << (voiced ? "voiced" : "voiceless");
+		}
+		// Voiced, voiceless, voiced: the voiceless line is shown whatever the others do.
+		e->clearSubtitleQueue();
+		const char *lines[] = {"one", "two", "three"};
+		for (int i = 0; i < 3; i++) {
+			e->_haveActorSpeechMsg = i == 1;
+			e->addSubtitleToQueue((const byte *)lines[i], Common::Point(1, 1 + 10 * i), 1, 1);
+		}
+		e->_blastTextQueuePos = 0;
+		e->displaySubtitleQueue();
+		ASSERT_EQ(e->_blastTextQueuePos, c.voicedShown ? 3 : 1);
+		EXPECT_STREQ((const char *)e->_blastTextQueue[0].text, c.voicedShown ? "one" : "two");
+	}
+	e->_blastTextQueuePos = 0;
+	e->clearSubtitleQueue();
+}
+
 } // End of namespace string_talk_test
 } // End of namespace ScummTest
