@@ -45,6 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 8 || size > 1 << 16)
 		return 0;
 	Scumm::ScummEngine *vm = engineFor(data[0] % 3);
+	// A renderer of its own: the pictures an earlier input left kept would change which code
+	// this one runs.
+	delete vm->_costumeRenderer;
+	vm->_costumeRenderer = new Scumm::AkosRenderer(vm);
 	FuzzSupport::guarded([&] {
 		Scumm::g_currentScummEngine = vm;
 		Scumm::Actor::initActorClass(vm);
