@@ -71,8 +71,9 @@ TEST(QueenInputWait, ReadsOnTheStepsBeforeItsEnd) {
 		for (uint32 r : sys.reads)
 			reads.push_back(r - 1000);
 		EXPECT_EQ(c.reads, reads) << c.amount << " ms, pointer moved at " << c.moveAt;
-		if (c.moveAt >= 0)
+		if (c.moveAt >= 0) {
 			EXPECT_EQ(10, input.mousePosX());
+		}
 	}
 }
 
