@@ -3,6 +3,11 @@
 // checked: every input must run the same code after any other inputs as it does alone.
 //
 //   <target>_replay OUT FILE...   writes one line per file to OUT: "<digest> <edges> FILE"
+//   PELLMAR_REPLAY_EDGES=LIST ... also writes to LIST, after a line "input FILE" for each
+//                                  file, its edges as "0x<offset> <bucket>": offsets in the
+//                                  program for llvm-symbolizer --obj=<target>_replay, so the
+//                                  lists of two runs of one input, diffed, name the source
+//                                  lines it ran differently
 //
 // The first file also runs once before them all, unprinted, so the setup a target makes on
 // its first inputs is in no digest: one file alone is replayed twice and the second run

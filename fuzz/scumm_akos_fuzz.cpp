@@ -30,7 +30,10 @@ Scumm::ScummEngine *engineFor(int pick) {
 		for (int i = 0; i < 3; i++)
 			vm->_actors[i]._number = (byte)i;
 		vm->_costumeLoader = new Scumm::AkosCostumeLoader(vm);
-		vm->_costumeRenderer = new Scumm::AkosRenderer(vm);
+		// A block made and freed: the manager's list of blocks grows its room on the first
+		// one, and which engine an input picks first would count that as its code.
+		vm->res.createResource(Scumm::rtCostume, 1, 1);
+		vm->res.nukeResource(Scumm::rtCostume, 1);
 		// The resources' ages begun, as the first block made begins them: else the first
 		// input an engine plays would age them and the others not.
 		vm->res._expireCounter = 0xFF;
@@ -45,9 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (size < 8 || size > 1 << 16)
 		return 0;
 	Scumm::ScummEngine *vm = engineFor(data[0] % 3);
-	// A renderer of its own: the pictures an earlier input left kept would change which code
-	// this one runs.
-	delete vm->_costumeRenderer;
+	// A renderer of its own, made here and freed at the end: the pictures an earlier input
+	// left kept would change which code this one runs, and so would freeing them.
 	vm->_costumeRenderer = new Scumm::AkosRenderer(vm);
 	FuzzSupport::guarded([&] {
 		Scumm::g_currentScummEngine = vm;
@@ -103,5 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		const FuzzSupport::UncountedScope uncounted;
 		vm->res.nukeResource(Scumm::rtCostume, 1);
 	}
+	delete vm->_costumeRenderer;
+	vm->_costumeRenderer = nullptr;
 	return 0;
 }

@@ -65,7 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		vm->_gameFeatures = form.features;
 		vm->_gamePlatform = form.platform;
 		vm->_globalVars[9] = data[7] & 8;
-		vm->res.nukeResource(Scumm::rtCostume, 1);
 		byte *cost = vm->res.createResource(Scumm::rtCostume, 1, (uint32)(size - 8));
 		memcpy(cost, data + 8, size - 8);
 		actor->_costume = 1;
@@ -97,7 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 			renderer.drawCostume(vs, 40, actor, false);
 			loader.increaseAnims(actor);
 		}
-		vm->res.nukeResource(Scumm::rtCostume, 1);
 	});
+	// Gone here even when a fatal message ended the input: a block an input left would
+	// change how the next one's resources are made and found.
+	vm->res.nukeResource(Scumm::rtCostume, 1);
 	return 0;
 }

@@ -26,9 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	Scumm::Actor::initActorClass(vm);
 	const uint8_t *body = data + 3;
 	const size_t len = size - 3;
+	const int id = (data[0] >> 1) % 26;
 	FuzzSupport::guarded([&] {
-		const int id = (data[0] >> 1) % 26;
-		vm->res.nukeResource(Scumm::rtCostume, id);
 		byte *res = vm->res.createResource(Scumm::rtCostume, id, (uint32)len);
 		memcpy(res, body, len);
 		// The NES sprite tables: quarters of the input.
@@ -68,6 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		renderer->setCostume(id, 0);
 		renderer->drawCostume(vm->_virtScreens[Scumm::kMainVirtScreen], vm->gdi._numStrips, actor.get(), false);
 	});
+	// Gone here even when a fatal message ended the input: a block an input left would
+	// change how the next one's resources are made and found.
+	vm->res.nukeResource(Scumm::rtCostume, id);
 	vm->_nesCostumeDescriptors = vm->_nesCostumeLengths = vm->_nesCostumeOffsets = vm->_nesCostumeData = nullptr;
 	vm->_nesCostumeDescriptorsSize = vm->_nesCostumeLengthsSize = vm->_nesCostumeOffsetsSize = vm->_nesCostumeDataSize = 0;
 	return 0;

@@ -253,6 +253,9 @@ bool ResourceManager::isResourceInUse(int type, int idx) const {
 void ResourceManager::forgetRecentBlocks() {
 	for (RecentBlock &r : _recent)
 		r = RecentBlock();
+	// Refilled from the first slot: which slot a block lands in, and so how long the next
+	// look-ups scan, then depends on the look-ups since and not on all those before.
+	_nextRecent = 0;
 }
 
 void ResourceManager::addBlock(const byte *start, int type, int idx) {
