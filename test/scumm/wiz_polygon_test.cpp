@@ -205,8 +205,9 @@ TEST_F(ScummWizPolygonMapping, ATurnedSquareTakesTheCornersWhereTheyGo) {
 	EXPECT_EQ(front(20, 14), pic.at(1, 1));
 	EXPECT_EQ(front(17, 11), 1) << "outside the diamond";
 	EXPECT_EQ(back(20, 14), 2) << "the front alone is drawn";
-	EXPECT_GE(vs.dirtyBottom[16 / 8], 18);
-	EXPECT_GE(vs.dirtyBottom[24 / 8], 18);
+	// Row 18 is drawn; a strip's dirty bottom is the row past its last.
+	EXPECT_GE(vs.dirtyBottom[16 / 8], 19);
+	EXPECT_GE(vs.dirtyBottom[24 / 8], 19);
 }
 
 TEST_F(ScummWizPolygonMapping, IntoAnImageBoundedByItsPixels) {
