@@ -71,8 +71,9 @@ void verbsInPlay(Scumm::ScummEngine *e, TestSupport::RecordingSystem *system, in
 	if (!e->_verbs)
 		return;
 	lit += e->_verbMouseOver > 0;
-	if (frame == kFrames - 1)
+	if (frame == kFrames - 1) {
 		EXPECT_GT(lit, 0) << "no verb was lit under the pointer";
+	}
 	if (frame == 5)
 		for (int slot = 1; slot < e->_numVerbs; slot++)
 			e->_verbs[slot].hicolor = 14;
@@ -94,18 +95,18 @@ void verbsInPlay(Scumm::ScummEngine *e, TestSupport::RecordingSystem *system, in
 }
 
 const DigestCase kCases[] = {
-    {"v6_busy_room", [] { return busyRoom(0, false); }, "tentacle", {}, 0xc70fbddc987574f0ull, 0x716a87756b820ecfull},
-    {"v6_busy_room_figures", [] { return busyRoom(0, true); }, "tentacle", {}, 0xb2fbddf0433e6e5bull, 0x716a87756b820ecfull},
-    {"v7_busy_room", [] { return busyRoom(1, false); }, "dig", {}, 0x5c89ef898dec1aa5ull, 0xebb1b29f7bc45b35ull},
-    {"v7_busy_room_figures", [] { return busyRoom(1, true); }, "dig", {}, 0x960a6168e1412bfbull, 0xebb1b29f7bc45b35ull},
-    {"v6_busy_room_changing_lines", [] { return busyRoom(0, true, true); }, "tentacle", {}, 0x35414cfca1d92e79ull, 0x716a87756b820ecfull},
-    {"v7_busy_room_changing_lines", [] { return busyRoom(1, true, true); }, "dig", {}, 0xea603878e5b0fd69ull, 0xebb1b29f7bc45b35ull},
+    {"v6_busy_room", [] { return busyRoom(0, false); }, "tentacle", {}, 0xc70fbddc987574f0ull, 0x716a87756b820ecfull, nullptr},
+    {"v6_busy_room_figures", [] { return busyRoom(0, true); }, "tentacle", {}, 0xb2fbddf0433e6e5bull, 0x716a87756b820ecfull, nullptr},
+    {"v7_busy_room", [] { return busyRoom(1, false); }, "dig", {}, 0x5c89ef898dec1aa5ull, 0xebb1b29f7bc45b35ull, nullptr},
+    {"v7_busy_room_figures", [] { return busyRoom(1, true); }, "dig", {}, 0x960a6168e1412bfbull, 0xebb1b29f7bc45b35ull, nullptr},
+    {"v6_busy_room_changing_lines", [] { return busyRoom(0, true, true); }, "tentacle", {}, 0x35414cfca1d92e79ull, 0x716a87756b820ecfull, nullptr},
+    {"v7_busy_room_changing_lines", [] { return busyRoom(1, true, true); }, "dig", {}, 0xea603878e5b0fd69ull, 0xebb1b29f7bc45b35ull, nullptr},
     {"v6_busy_room_verbs", [] { return busyRoom(0, true); }, "tentacle", {}, 0xb836da21a24e1a2bull, 0x716a87756b820ecfull,
      [](Scumm::ScummEngine *e, TestSupport::RecordingSystem *s, int f) { verbsInPlay(e, s, f, 0); }},
     {"v7_busy_room_verbs", [] { return busyRoom(1, true); }, "dig", {}, 0x076b7c7688fadc12ull, 0xebb1b29f7bc45b35ull,
      [](Scumm::ScummEngine *e, TestSupport::RecordingSystem *s, int f) { verbsInPlay(e, s, f, 1); }},
-    {"v8_deck", V8Game::files, V8Game::kTarget, deckWalk(), 0xe8fbeb8e22d7bd5cull, 0x1285dd842a6888d1ull},
-    {"he90_hall", He8Game::files, He8Game::kTarget, hallWalk(), 0x46e86127bd19330bull, 0x55c170b8b77a1b25ull},
+    {"v8_deck", V8Game::files, V8Game::kTarget, deckWalk(), 0xe8fbeb8e22d7bd5cull, 0x1285dd842a6888d1ull, nullptr},
+    {"he90_hall", He8Game::files, He8Game::kTarget, hallWalk(), 0x46e86127bd19330bull, 0x55c170b8b77a1b25ull, nullptr},
 };
 
 void PrintTo(const DigestCase &c, std::ostream *os) {
