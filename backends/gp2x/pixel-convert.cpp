@@ -35,18 +35,6 @@ void PixelTable::set(int index, uint16 pixel) {
 
 namespace {
 
-inline void put16(uint8 *d, uint16 v) {
-	memcpy(d, &v, 2);
-}
-
-inline void put32(uint8 *d, uint32 v) {
-	memcpy(d, &v, 4);
-}
-
-inline void put64(uint8 *d, uint64 v) {
-	memcpy(d, &v, 8);
-}
-
 // One row of width indices at s to pixels at d, the last width % 16 of them known at
 // compile time where Tail is one of 0 to 15 (-1: not). Inlined into the callers: a call for
 // each row costs more than a narrow row's pixels. Words: four pixels a 64-bit store, put
@@ -66,19 +54,19 @@ inline void convertRow(const byte *s, uint8 *d, int width, const PixelTable &tab
 	for (const byte *end = s + (width & ~15); s != end; s += 16, d += 32) {
 		const uint32 a = loadLE32(s + 4), b = loadLE32(s + 12);
 		if (Words) {
-			put64(d, l0[s[0]] | l1[s[1]] | l2[s[2]] | l3[s[3]]);
-			put64(d + 8, l0[a & 0xFF] | l1[(a >> 8) & 0xFF] | l2[(a >> 16) & 0xFF] | l3[a >> 24]);
-			put64(d + 16, l0[s[8]] | l1[s[9]] | l2[s[10]] | l3[s[11]]);
-			put64(d + 24, l0[b & 0xFF] | l1[(b >> 8) & 0xFF] | l2[(b >> 16) & 0xFF] | l3[b >> 24]);
+			store64(d, l0[s[0]] | l1[s[1]] | l2[s[2]] | l3[s[3]]);
+			store64(d + 8, l0[a & 0xFF] | l1[(a >> 8) & 0xFF] | l2[(a >> 16) & 0xFF] | l3[a >> 24]);
+			store64(d + 16, l0[s[8]] | l1[s[9]] | l2[s[10]] | l3[s[11]]);
+			store64(d + 24, l0[b & 0xFF] | l1[(b >> 8) & 0xFF] | l2[(b >> 16) & 0xFF] | l3[b >> 24]);
 		} else {
-			put32(d, f[s[0]] | g[s[1]]);
-			put32(d + 4, f[s[2]] | g[s[3]]);
-			put32(d + 8, f[a & 0xFF] | g[(a >> 8) & 0xFF]);
-			put32(d + 12, f[(a >> 16) & 0xFF] | g[a >> 24]);
-			put32(d + 16, f[s[8]] | g[s[9]]);
-			put32(d + 20, f[s[10]] | g[s[11]]);
-			put32(d + 24, f[b & 0xFF] | g[(b >> 8) & 0xFF]);
-			put32(d + 28, f[(b >> 16) & 0xFF] | g[b >> 24]);
+			store32(d, f[s[0]] | g[s[1]]);
+			store32(d + 4, f[s[2]] | g[s[3]]);
+			store32(d + 8, f[a & 0xFF] | g[(a >> 8) & 0xFF]);
+			store32(d + 12, f[(a >> 16) & 0xFF] | g[a >> 24]);
+			store32(d + 16, f[s[8]] | g[s[9]]);
+			store32(d + 20, f[s[10]] | g[s[11]]);
+			store32(d + 24, f[b & 0xFF] | g[(b >> 8) & 0xFF]);
+			store32(d + 28, f[(b >> 16) & 0xFF] | g[b >> 24]);
 		}
 	}
 	// The rest by the bits of the width: rectangles of a strip or two of eight pixels (and
@@ -86,34 +74,34 @@ inline void convertRow(const byte *s, uint8 *d, int width, const PixelTable &tab
 	const int tail = Tail >= 0 ? Tail : width & 15;
 	if (tail & 8) {
 		if (Words) {
-			put64(d, l0[s[0]] | l1[s[1]] | l2[s[2]] | l3[s[3]]);
-			put64(d + 8, l0[s[4]] | l1[s[5]] | l2[s[6]] | l3[s[7]]);
+			store64(d, l0[s[0]] | l1[s[1]] | l2[s[2]] | l3[s[3]]);
+			store64(d + 8, l0[s[4]] | l1[s[5]] | l2[s[6]] | l3[s[7]]);
 		} else {
-			put32(d, f[s[0]] | g[s[1]]);
-			put32(d + 4, f[s[2]] | g[s[3]]);
-			put32(d + 8, f[s[4]] | g[s[5]]);
-			put32(d + 12, f[s[6]] | g[s[7]]);
+			store32(d, f[s[0]] | g[s[1]]);
+			store32(d + 4, f[s[2]] | g[s[3]]);
+			store32(d + 8, f[s[4]] | g[s[5]]);
+			store32(d + 12, f[s[6]] | g[s[7]]);
 		}
 		s += 8;
 		d += 16;
 	}
 	if (tail & 4) {
 		if (Words) {
-			put64(d, l0[s[0]] | l1[s[1]] | l2[s[2]] | l3[s[3]]);
+			store64(d, l0[s[0]] | l1[s[1]] | l2[s[2]] | l3[s[3]]);
 		} else {
-			put32(d, f[s[0]] | g[s[1]]);
-			put32(d + 4, f[s[2]] | g[s[3]]);
+			store32(d, f[s[0]] | g[s[1]]);
+			store32(d + 4, f[s[2]] | g[s[3]]);
 		}
 		s += 4;
 		d += 8;
 	}
 	if (tail & 2) {
-		put32(d, f[s[0]] | g[s[1]]);
+		store32(d, f[s[0]] | g[s[1]]);
 		s += 2;
 		d += 4;
 	}
 	if (tail & 1)
-		put16(d, table.pixel(*s));
+		store16(d, table.pixel(*s));
 }
 
 template <int Tail, bool Words>
